@@ -1,0 +1,79 @@
+#include "QxTestEnv.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace quorlix::test {
+
+std::string ServiceVar(const std::string& kind, const std::string& key) {
+    const char* v = std::getenv(("QX_TEST_" + kind + "_" + key).c_str());
+    return v ? std::string(v) : std::string();
+}
+
+bool HasService(const std::string& kind) {
+    return !ServiceVar(kind, "HOST").empty() || !ServiceVar(kind, "URI").empty();
+}
+
+bool RunningUnderCI() {
+    const char* v = std::getenv("CI");
+    return v && (std::string(v) == "true" || std::string(v) == "1");
+}
+
+TTempDir::TTempDir() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device rd;
+    std::ostringstream name;
+    name << "qxtest_" << ::getpid() << "_" << counter++ << "_" << std::hex << rd();
+    Dir = std::filesystem::temp_directory_path() / name.str();
+    std::filesystem::create_directories(Dir);
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+}
+
+std::string TTempDir::File(const std::string& name) const { return (Dir / name).string(); }
+
+TTempConfigHome::TTempConfigHome() {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+        OldValue = old;
+        HadOld = true;
+    }
+    ::setenv("XDG_CONFIG_HOME", Dir.Path().c_str(), 1);
+}
+
+TTempConfigHome::~TTempConfigHome() {
+    if (HadOld)
+        ::setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+std::string TTempConfigHome::ConfigPath() const { return (Dir.Path() / "Quorlix").string() + "/"; }
+
+std::string UniqueName(const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    std::ostringstream s;
+    s << "qx_" << prefix << "_" << ::getpid() << "_" << counter++;
+    return s.str();
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteWholeFile(const std::string& fileName, const std::string& bytes) {
+    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace quorlix::test

@@ -1,0 +1,73 @@
+#pragma once
+// Helpers every test folder shares: temporary folders and the services that scripts/test starts.
+//
+// A service is described by environment variables QX_TEST_<KIND>_<KEY> (for example
+// QX_TEST_PG_HOST, QX_TEST_PG_PORT). A test that needs a service calls QX_REQUIRE_SERVICE: outside
+// CI a missing service skips the test, under CI (CI=true) it fails it, so a broken harness never
+// passes as "skipped".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace quorlix::test {
+
+// The value of QX_TEST_<kind>_<key>, empty when unset.
+std::string ServiceVar(const std::string& kind, const std::string& key);
+
+// True when QX_TEST_<kind>_HOST (or, for kinds addressed by URI, QX_TEST_<kind>_URI) is set.
+bool HasService(const std::string& kind);
+
+// True under CI, where a missing service is a failure.
+bool RunningUnderCI();
+
+// A fresh folder under the system temp folder, removed with its contents by the destructor.
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    const std::filesystem::path& Path() const { return Dir; }
+    // Path() / name as text.
+    std::string File(const std::string& name) const;
+
+private:
+    std::filesystem::path Dir;
+};
+
+// Sets XDG_CONFIG_HOME to a fresh temp folder for the lifetime of the object, so that every file
+// the program keeps in its configuration folder lands there; the old value is restored after.
+class TTempConfigHome {
+public:
+    TTempConfigHome();
+    ~TTempConfigHome();
+    // The program's configuration folder inside the temp home ("<tmp>/Quorlix/").
+    std::string ConfigPath() const;
+    const std::filesystem::path& Home() const { return Dir.Path(); }
+
+private:
+    TTempDir Dir;
+    std::string OldValue;
+    bool HadOld = false;
+};
+
+// A name that no other test run uses at the same time ("qx_<prefix>_<pid>_<counter>").
+std::string UniqueName(const std::string& prefix);
+
+// Whole file as bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& fileName);
+void WriteWholeFile(const std::string& fileName, const std::string& bytes);
+
+}  // namespace quorlix::test
+
+#define QX_REQUIRE_SERVICE(kind)                                                        \
+    do {                                                                                \
+        if (!::quorlix::test::HasService(kind)) {                                       \
+            if (::quorlix::test::RunningUnderCI())                                      \
+                FAIL() << "service " << (kind) << " is not running (QX_TEST_" << (kind) \
+                       << "_* unset) under CI";                                         \
+            else                                                                        \
+                GTEST_SKIP() << "service " << (kind) << " not started";                 \
+        }                                                                               \
+    } while (0)
