@@ -1,0 +1,365 @@
+#include "platform/rtl/UIniFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+// File times can be as coarse as the file system's tick (up to 2 s); a file whose time is that close
+// to the moment it was last seen may have changed again without a new time, so it is compared by
+// content instead.
+constexpr int64_t kRacyWindowNs = 2'000'000'000;
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+int64_t ToNs(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+[[noreturn]] void RaiseFileError(const char* action, const std::string& fileName, int err) {
+    throw EInOutError(std::string("Cannot ") + action + " file \"" + fileName + "\": " + std::strerror(err));
+}
+
+class TFd {
+public:
+    explicit TFd(int fd) : Fd(fd) {}
+    ~TFd() {
+        if (Fd >= 0) ::close(Fd);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return Fd; }
+    // Closes now and reports the error close gives (a delayed write error).
+    int Close() {
+        int r = ::close(Fd);
+        Fd = -1;
+        return r;
+    }
+
+private:
+    int Fd;
+};
+
+inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+std::string SectionHeaderName(std::string_view trimmed) {
+    return Trim(trimmed.substr(1, trimmed.size() - 2));
+}
+
+bool IsSectionHeader(std::string_view trimmed) {
+    return trimmed.size() >= 2 && trimmed.front() == '[' && trimmed.back() == ']';
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName, unsigned createMode) : Name(std::move(fileName)), CreateMode(createMode) {}
+
+void TIniFile::Refresh() const {
+    struct stat st {};
+    if (::stat(Name.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) RaiseFileError("read", Name, errno);
+        if (!Loaded || Stamp.Exists) Parse(std::string());
+        Stamp = TStamp{};
+        Loaded = true;
+        return;
+    }
+    auto stampOf = [](const struct stat& s) {
+        TStamp t;
+        t.Exists = true;
+        t.Device = s.st_dev;
+        t.Inode = s.st_ino;
+        t.Size = s.st_size;
+        t.MTimeNs = ToNs(s.st_mtim);
+        t.CTimeNs = ToNs(s.st_ctim);
+        return t;
+    };
+    TStamp now = stampOf(st);
+    const bool racy = now.MTimeNs + kRacyWindowNs >= StampTakenNs;
+    if (Loaded && now == Stamp && !racy) return;
+
+    TFd fd(::open(Name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) RaiseFileError("read", Name, errno);
+    if (::fstat(fd.Get(), &st) != 0) RaiseFileError("read", Name, errno);
+    if (S_ISDIR(st.st_mode)) RaiseFileError("read", Name, EISDIR);
+    std::string raw;
+    raw.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    while (true) {
+        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            RaiseFileError("read", Name, errno);
+        }
+        if (n == 0) break;
+        raw.append(buf, static_cast<size_t>(n));
+    }
+    Stamp = stampOf(st);
+    StampTakenNs = NowNs();
+    if (!Loaded || raw != Raw) Parse(std::move(raw));
+    Loaded = true;
+}
+
+void TIniFile::Parse(std::string raw) const {
+    Raw = std::move(raw);
+    Lines.clear();
+    std::string_view text(Raw);
+    Bom = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
+    if (Bom) text.remove_prefix(3);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) end = text.size();
+        size_t lineEnd = end;
+        if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
+        Lines.emplace_back(text.substr(start, lineEnd - start));
+        start = next;
+    }
+    Reindex();
+}
+
+void TIniFile::Reindex() const {
+    Sections.clear();
+    SectionIndex.clear();
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        std::string t = Trim(Lines[i]);
+        if (t.empty() || t[0] == ';') continue;
+        if (IsSectionHeader(t)) {
+            if (!Sections.empty()) Sections.back().End = i;
+            TSection s;
+            s.Name = SectionHeaderName(t);
+            s.Header = i;
+            SectionIndex.emplace(UpperCase(s.Name), Sections.size());
+            Sections.push_back(std::move(s));
+            continue;
+        }
+        if (Sections.empty()) continue;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = TrimRight(std::string_view(t).substr(0, eq));
+        if (key.empty()) continue;
+        TSection& s = Sections.back();
+        if (s.KeyIndex.emplace(UpperCase(key), i).second) s.KeyLines.push_back(i);
+    }
+    if (!Sections.empty()) Sections.back().End = Lines.size();
+}
+
+const TIniFile::TSection* TIniFile::FindSection(std::string_view section) const {
+    auto it = SectionIndex.find(UpperCase(Trim(section)));
+    return it == SectionIndex.end() ? nullptr : &Sections[it->second];
+}
+
+long TIniFile::FindKey(const TSection* s, std::string_view key) const {
+    if (!s) return -1;
+    auto it = s->KeyIndex.find(UpperCase(Trim(key)));
+    return it == s->KeyIndex.end() ? -1 : static_cast<long>(it->second);
+}
+
+std::string TIniFile::ValueAt(size_t line) const {
+    const std::string& l = Lines[line];
+    return Trim(std::string_view(l).substr(l.find('=') + 1));
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    Refresh();
+    long line = FindKey(FindSection(section), key);
+    return line < 0 ? std::string(def) : ValueAt(static_cast<size_t>(line));
+}
+
+bool TIniFile::SectionExists(std::string_view section) const {
+    Refresh();
+    return FindSection(section) != nullptr;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    Refresh();
+    return FindKey(FindSection(section), key) >= 0;
+}
+
+void TIniFile::ReadSection(std::string_view section, TStringList& keys) const {
+    Refresh();
+    keys.Clear();
+    if (const TSection* s = FindSection(section))
+        for (size_t line : s->KeyLines) {
+            const std::string& l = Lines[line];
+            keys.Add(Trim(std::string_view(l).substr(0, l.find('='))));
+        }
+}
+
+void TIniFile::ReadSections(TStringList& sections) const {
+    Refresh();
+    sections.Clear();
+    for (size_t i = 0; i < Sections.size(); ++i) {
+        auto it = SectionIndex.find(UpperCase(Sections[i].Name));
+        if (it != SectionIndex.end() && it->second == i) sections.Add(Sections[i].Name);
+    }
+}
+
+void TIniFile::ReadSectionValues(std::string_view section, TStringList& values) const {
+    Refresh();
+    values.Clear();
+    if (const TSection* s = FindSection(section))
+        for (size_t line : s->KeyLines) {
+            const std::string& l = Lines[line];
+            values.Add(Trim(std::string_view(l).substr(0, l.find('='))) + "=" + ValueAt(line));
+        }
+}
+
+void TIniFile::CheckWrite(std::string_view section, std::string_view key, std::string_view value) const {
+    auto fail = [&](const char* why) {
+        throw Exception("Cannot write key \"" + std::string(key) + "\" of section \"" + std::string(section) +
+                        "\" to file \"" + Name + "\": " + why);
+    };
+    auto hasBreak = [](std::string_view s) {
+        for (char c : s)
+            if (IsLineBreak(c)) return true;
+        return false;
+    };
+    if (hasBreak(section)) fail("the section name holds a line break");
+    if (hasBreak(key)) fail("the key holds a line break");
+    if (hasBreak(value)) fail("the value holds a line break");
+    std::string k = Trim(key);
+    if (k.empty()) fail("the key is empty");
+    if (k.find('=') != std::string::npos) fail("the key holds \"=\"");
+    if (k[0] == ';') fail("the key starts with \";\"");
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    CheckWrite(section, key, value);
+    Refresh();
+    const TSection* s = FindSection(section);
+    long line = FindKey(s, key);
+    if (line >= 0) {
+        std::string& l = Lines[static_cast<size_t>(line)];
+        // The key keeps its spelling and place; only the value changes.
+        std::string newLine = l.substr(0, l.find('=') + 1) + std::string(value);
+        if (newLine == l) return;
+        l = std::move(newLine);
+    } else if (s) {
+        size_t at = s->KeyLines.empty() ? s->Header + 1 : 0;
+        for (size_t k : s->KeyLines) at = std::max(at, k + 1);
+        Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(at), Trim(key) + "=" + std::string(value));
+    } else {
+        if (!Lines.empty() && !Trim(Lines.back()).empty()) Lines.emplace_back();
+        Lines.push_back("[" + Trim(section) + "]");
+        Lines.push_back(Trim(key) + "=" + std::string(value));
+    }
+    Save();
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteInt64(std::string_view section, std::string_view key, int64_t value) {
+    WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    WriteString(section, key, FloatToStr(value));
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+int64_t TIniFile::ReadInt64(std::string_view section, std::string_view key, int64_t def) const {
+    return StrToInt64Def(ReadString(section, key, ""), def);
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return StrToBoolDef(ReadString(section, key, ""), def);
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
+    return StrToFloatDef(ReadString(section, key, ""), def);
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    Refresh();
+    const TSection* s = FindSection(section);
+    if (FindKey(s, key) < 0) return;
+    const std::string wanted = UpperCase(Trim(key));
+    for (size_t i = s->End; i-- > s->Header + 1;) {
+        std::string t = Trim(Lines[i]);
+        size_t eq = t.find('=');
+        if (t.empty() || t[0] == ';' || eq == std::string::npos) continue;
+        if (UpperCase(TrimRight(std::string_view(t).substr(0, eq))) == wanted)
+            Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    Save();
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    Refresh();
+    if (!FindSection(section)) return;
+    const std::string wanted = UpperCase(Trim(section));
+    for (size_t k = Sections.size(); k-- > 0;) {
+        const TSection& s = Sections[k];
+        if (UpperCase(s.Name) == wanted)
+            Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(s.Header),
+                        Lines.begin() + static_cast<std::ptrdiff_t>(s.End));
+    }
+    Save();
+}
+
+void TIniFile::Save() {
+    std::string out = Bom ? "\xEF\xBB\xBF" : "";
+    size_t n = out.size();
+    for (const auto& l : Lines) n += l.size() + 2;
+    out.reserve(n);
+    for (const auto& l : Lines) {
+        out += l;
+        out += "\r\n";
+    }
+    TFd fd(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
+    if (fd.Get() < 0) {
+        int err = errno;
+        Loaded = false;  // the lines in memory no longer match the file
+        RaiseFileError("write", Name, err);
+    }
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t w = ::write(fd.Get(), out.data() + done, out.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            Loaded = false;
+            RaiseFileError("write", Name, err);
+        }
+        done += static_cast<size_t>(w);
+    }
+    struct stat st {};
+    bool haveStamp = ::fstat(fd.Get(), &st) == 0;
+    if (fd.Close() != 0) {
+        int err = errno;
+        Loaded = false;
+        RaiseFileError("write", Name, err);
+    }
+    Raw = std::move(out);
+    Reindex();
+    if (haveStamp) {
+        Stamp = TStamp{true, st.st_dev, st.st_ino, st.st_size, ToNs(st.st_mtim), ToNs(st.st_ctim)};
+        StampTakenNs = NowNs();
+    } else {
+        Loaded = false;
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,115 @@
+#pragma once
+// TIniFile: an INI text file read and written key by key, as settings, session and logon files are.
+//
+// File format as the platform read and wrote it:
+// - "[Section]" lines open a section; "key=value" lines inside a section are its keys; a line whose
+//   first non-blank character is ";" is a comment; any other line is kept but means nothing. Lines
+//   before the first section are kept and never read.
+// - Sections and keys are matched without letter case (ASCII), after trimming blanks; when a name
+//   occurs twice, the first occurrence is the one read and written.
+// - Values are raw: no quotes are stripped and no escapes processed. Blanks and control characters
+//   at both ends of a value are dropped when it is read (the platform did the same), so a value
+//   cannot keep outer blanks; inner text is kept byte for byte.
+// - Reading accepts LF and CR LF line ends and skips a UTF-8 byte-order mark; writing ends every line
+//   with CR LF and keeps a mark the file had. A missing file reads as empty.
+//
+// Writing is write-through: every Write*/DeleteKey/EraseSection rewrites the file (in place) before
+// it returns; a key set again is updated where it stands, a new key goes after the last key of its
+// section, a new section is appended at the end; every other line (comments and blank lines
+// included) keeps its place. A write that changes nothing does not touch the file. The folder must
+// exist: the caller creates it. Failures raise EInOutError naming the file and the system's reason.
+// Names and values that would break the file (a line break anywhere, "=" in a key, an empty key, a
+// key starting with ";") are refused with an Exception naming the key.
+//
+// The parsed content is kept between calls and the file is parsed again only when it changed on
+// disk (another TIniFile or program wrote it), so reading a file key by key costs one stat per call.
+// Not thread-safe: one object is used by one thread.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorlix {
+
+class TStringList;
+
+class TIniFile {
+public:
+    // createMode: the permission bits a file created by a write gets (before the umask); 0600 for
+    // files that hold secrets. An existing file keeps its mode.
+    explicit TIniFile(std::string fileName, unsigned createMode = 0666);
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return Name; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // The default when the key is missing or its value is no number.
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    int64_t ReadInt64(std::string_view section, std::string_view key, int64_t def) const;
+    void WriteInt64(std::string_view section, std::string_view key, int64_t value);
+    // "0" is false, any other integer true, "True"/"False" in any letter case; anything else and a
+    // missing key give the default. Written as "1" and "0".
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // With "." as decimal separator (FloatToStr/StrToFloat).
+    double ReadFloat(std::string_view section, std::string_view key, double def) const;
+    void WriteFloat(std::string_view section, std::string_view key, double value);
+
+    // keys: the key names of the section in file order (each once). sections: the section names.
+    void ReadSection(std::string_view section, TStringList& keys) const;
+    void ReadSections(TStringList& sections) const;
+    // values: "key=value" lines of the section in file order.
+    void ReadSectionValues(std::string_view section, TStringList& values) const;
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    // Removes every line of the key in the section; nothing when absent.
+    void DeleteKey(std::string_view section, std::string_view key);
+    // Removes every section of that name with all its lines.
+    void EraseSection(std::string_view section);
+
+private:
+    struct TSection {
+        std::string Name;
+        size_t Header = 0;  // line index of "[Name]"
+        size_t End = 0;     // one past the section's last line
+        std::vector<size_t> KeyLines;                    // first line of each distinct key, in order
+        std::unordered_map<std::string, size_t> KeyIndex;  // upper-cased key -> line index
+    };
+    struct TStamp {
+        bool Exists = false;
+        uint64_t Device = 0, Inode = 0;
+        int64_t Size = 0, MTimeNs = 0, CTimeNs = 0;
+        bool operator==(const TStamp&) const = default;
+    };
+
+    void Refresh() const;
+    void Parse(std::string raw) const;
+    void Reindex() const;
+    void Save();
+    const TSection* FindSection(std::string_view section) const;
+    // Line index of the key's first line in the section, -1 when absent.
+    long FindKey(const TSection* s, std::string_view key) const;
+    std::string ValueAt(size_t line) const;
+    void CheckWrite(std::string_view section, std::string_view key, std::string_view value) const;
+
+    std::string Name;
+    unsigned CreateMode;
+
+    // The file as last read or written.
+    mutable bool Loaded = false;
+    mutable TStamp Stamp;
+    mutable int64_t StampTakenNs = 0;  // when Stamp was taken; a file changed in the same tick is re-read
+    mutable std::string Raw;
+    mutable bool Bom = false;
+    mutable std::vector<std::string> Lines;
+    mutable std::vector<TSection> Sections;
+    mutable std::unordered_map<std::string, size_t> SectionIndex;  // upper-cased name -> first section
+};
+
+}  // namespace quorlix

@@ -1,0 +1,222 @@
+#include "platform/rtl/UIniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "QxTestEnv.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+using namespace quorlix;
+using quorlix::test::ReadWholeFile;
+using quorlix::test::TTempDir;
+using quorlix::test::WriteWholeFile;
+
+namespace {
+
+class IniFile : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    std::string File = Dir.File("settings.ini");
+};
+
+TEST_F(IniFile, MissingFileReadsAsEmptyAndIsNotCreatedByReads) {
+    TIniFile ini(File);
+    EXPECT_EQ(ini.ReadString("App", "Key", "def"), "def");
+    EXPECT_FALSE(ini.SectionExists("App"));
+    EXPECT_FALSE(ini.ValueExists("App", "Key"));
+    TStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list.Count(), 0u);
+    ini.DeleteKey("App", "Key");
+    ini.EraseSection("App");
+    EXPECT_FALSE(std::filesystem::exists(File));
+    EXPECT_EQ(ini.FileName(), File);
+}
+
+TEST_F(IniFile, WritesThroughWithCrLfAndUpdatesKeysInPlace) {
+    TIniFile ini(File);
+    ini.WriteString("Convert", "ConvertType", "MongoCollectionToTable");
+    EXPECT_EQ(ReadWholeFile(File), "[Convert]\r\nConvertType=MongoCollectionToTable\r\n");
+    ini.WriteString("Convert", "SourceType", "MongoCollection");
+    ini.WriteString("TargetDB", "DBType", "SQLite");
+    ini.WriteString("convert", "CONVERTTYPE", "MongoQueryToTable");  // other letter case: same key
+    ini.WriteInteger("Convert", "ErrorsToAllow", 50);
+    EXPECT_EQ(ReadWholeFile(File),
+              "[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoCollection\r\nErrorsToAllow=50\r\n"
+              "\r\n[TargetDB]\r\nDBType=SQLite\r\n");
+    // A second object sees what the first wrote.
+    TIniFile other(File);
+    EXPECT_EQ(other.ReadString("CONVERT", "converttype", ""), "MongoQueryToTable");
+    EXPECT_EQ(other.ReadInteger("Convert", "ErrorsToAllow", 0), 50);
+}
+
+TEST_F(IniFile, KeepsCommentsBlankLinesAndUnknownLines) {
+    WriteWholeFile(File,
+                   "; written by hand\n"
+                   "[A]\n"
+                   "x = 1\n"
+                   "; about y\n"
+                   "y=2\n"
+                   "junk line\n"
+                   "\n"
+                   "[B]\n"
+                   "z=3\n");
+    TIniFile ini(File);
+    ini.WriteString("a", "Y", "20");
+    ini.WriteString("A", "w", "new");
+    ini.WriteString("B", "z", "30");
+    EXPECT_EQ(ReadWholeFile(File),
+              "; written by hand\r\n[A]\r\nx = 1\r\n; about y\r\ny=20\r\nw=new\r\njunk line\r\n\r\n[B]\r\nz=30\r\n");
+}
+
+TEST_F(IniFile, ReadsLfCrLfAndByteOrderMarkAlike) {
+    const char* files[] = {"[S]\nk=v\nn=1", "[S]\r\nk=v\r\nn=1\r\n", "\xEF\xBB\xBF[S]\r\nk=v\r\nn=1\r\n"};
+    for (const char* content : files) {
+        WriteWholeFile(File, content);
+        TIniFile ini(File);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "v") << content;
+        EXPECT_EQ(ini.ReadInteger("S", "n", 0), 1) << content;
+    }
+    // A mark the file had is kept.
+    TIniFile ini(File);
+    ini.WriteString("S", "k", "w");
+    EXPECT_EQ(ReadWholeFile(File), "\xEF\xBB\xBF[S]\r\nk=w\r\nn=1\r\n");
+}
+
+TEST_F(IniFile, ValuesAreRawButTrimmed) {
+    WriteWholeFile(File, "[S]\r\nquoted=\"a b\"\r\nsingle='x'\r\nblanks=  inner  text \t\r\neq=a=b\r\nempty=\r\n");
+    TIniFile ini(File);
+    EXPECT_EQ(ini.ReadString("S", "quoted", ""), "\"a b\"");
+    EXPECT_EQ(ini.ReadString("S", "single", ""), "'x'");
+    EXPECT_EQ(ini.ReadString("S", "blanks", ""), "inner  text");
+    EXPECT_EQ(ini.ReadString("S", "eq", ""), "a=b");
+    EXPECT_EQ(ini.ReadString("S", "empty", "def"), "");
+    EXPECT_TRUE(ini.ValueExists("S", "empty"));
+    ini.WriteString("S", "path", "C:\\data\\x.txt");
+    EXPECT_EQ(TIniFile(File).ReadString("S", "path", ""), "C:\\data\\x.txt");
+}
+
+struct TBoolCase {
+    const char* Text;
+    bool Default;
+    bool Expected;
+};
+
+class IniBool : public ::testing::TestWithParam<TBoolCase> {};
+
+TEST_P(IniBool, ReadsLeniently) {
+    TTempDir dir;
+    std::string file = dir.File("b.ini");
+    WriteWholeFile(file, std::string("[S]\r\nv=") + GetParam().Text + "\r\n");
+    EXPECT_EQ(TIniFile(file).ReadBool("S", "v", GetParam().Default), GetParam().Expected) << GetParam().Text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, IniBool,
+                         ::testing::Values(TBoolCase{"1", false, true}, TBoolCase{"-1", false, true},
+                                           TBoolCase{"0", true, false}, TBoolCase{"True", false, true},
+                                           TBoolCase{"false", true, false}, TBoolCase{"TRUE", false, true},
+                                           TBoolCase{"yes", true, true}, TBoolCase{"yes", false, false},
+                                           TBoolCase{"", true, true}));
+
+TEST_F(IniFile, TypedValues) {
+    TIniFile ini(File);
+    ini.WriteBool("S", "on", true);
+    ini.WriteBool("S", "off", false);
+    ini.WriteInt64("S", "big", 9007199254740993LL);
+    ini.WriteFloat("S", "f", 0.1);
+    ini.WriteString("S", "bad", "12x");
+    EXPECT_EQ(ReadWholeFile(File), "[S]\r\non=1\r\noff=0\r\nbig=9007199254740993\r\nf=0.1\r\nbad=12x\r\n");
+    EXPECT_TRUE(ini.ReadBool("S", "on", false));
+    EXPECT_FALSE(ini.ReadBool("S", "off", true));
+    EXPECT_FALSE(ini.ReadBool("S", "missing", false));
+    EXPECT_EQ(ini.ReadInt64("S", "big", 0), 9007199254740993LL);
+    EXPECT_EQ(ini.ReadInteger("S", "big", 7), 7);  // out of range for int
+    EXPECT_EQ(ini.ReadInteger("S", "bad", 7), 7);
+    EXPECT_EQ(ini.ReadFloat("S", "f", 0), 0.1);
+    EXPECT_EQ(ini.ReadFloat("S", "bad", 2.5), 2.5);
+}
+
+TEST_F(IniFile, SectionListsDeleteAndErase) {
+    WriteWholeFile(File, "top=ignored\n[A]\nk1=a\n;c=comment\nk2= b \nK1=dup\nnokey\n[B]\n[a]\nk3=c\n");
+    TIniFile ini(File);
+    TStringList list;
+    ini.ReadSections(list);
+    EXPECT_EQ(list.CommaText(), "A,B");
+    ini.ReadSection("a", list);
+    EXPECT_EQ(list.CommaText(), "k1,k2");
+    ini.ReadSectionValues("A", list);
+    EXPECT_EQ(list.Text(), "k1=a\r\nk2=b\r\n");
+    EXPECT_EQ(ini.ReadString("A", "k1", ""), "a");  // the first of two wins
+    EXPECT_TRUE(ini.SectionExists("b"));           // a section without keys exists
+    EXPECT_FALSE(ini.SectionExists("top"));
+
+    ini.DeleteKey("A", "k1");  // every line of the key goes
+    EXPECT_FALSE(ini.ValueExists("A", "K1"));
+    EXPECT_EQ(ReadWholeFile(File), "top=ignored\r\n[A]\r\n;c=comment\r\nk2= b \r\nnokey\r\n[B]\r\n[a]\r\nk3=c\r\n");
+    ini.EraseSection("A");  // both sections named a/A go
+    EXPECT_EQ(ReadWholeFile(File), "top=ignored\r\n[B]\r\n");
+    ini.ReadSection("Missing", list);
+    EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST_F(IniFile, SeesChangesMadeByOthers) {
+    TIniFile a(File), b(File);
+    a.WriteString("S", "k", "1");
+    EXPECT_EQ(b.ReadString("S", "k", ""), "1");
+    // Same size, written within the same clock tick: still noticed.
+    WriteWholeFile(File, "[S]\r\nk=2\r\n");
+    EXPECT_EQ(b.ReadString("S", "k", ""), "2");
+    b.WriteString("S", "other", "x");
+    EXPECT_EQ(a.ReadString("S", "other", ""), "x");
+    a.WriteString("S", "k", "3");  // a does not overwrite b's key with stale content
+    EXPECT_EQ(ReadWholeFile(File), "[S]\r\nk=3\r\nother=x\r\n");
+    std::filesystem::remove(File);
+    EXPECT_EQ(a.ReadString("S", "k", "gone"), "gone");
+}
+
+TEST_F(IniFile, FailuresNameTheFile) {
+    std::string impossible = Dir.File("no/such/folder/x.ini");
+    TIniFile ini(impossible);
+    EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
+    try {
+        ini.WriteString("S", "k", "v");
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message().find("\"" + impossible + "\""), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("No such file or directory"), std::string::npos) << e.Message();
+    }
+    // A folder in place of the file cannot be read; the error is raised, not hidden as "empty".
+    std::filesystem::create_directory(Dir.File("folder.ini"));
+    EXPECT_THROW(TIniFile(Dir.File("folder.ini")).ReadString("S", "k", ""), EInOutError);
+}
+
+TEST_F(IniFile, RefusesTextsThatWouldBreakTheFile) {
+    TIniFile ini(File);
+    ini.WriteString("S", "k", "v");
+    const std::string before = ReadWholeFile(File);
+    struct {
+        const char* Section;
+        const char* Key;
+        const char* Value;
+    } bad[] = {{"S", "k", "a\r\nInjected=1"}, {"S", "k", "a\nb"}, {"S\n[X]", "k", "v"}, {"S", "a\nb", "v"},
+               {"S", "a=b", "v"},          {"S", "", "v"},     {"S", "  ", "v"},       {"S", ";k", "v"}};
+    for (const auto& c : bad) {
+        EXPECT_THROW(ini.WriteString(c.Section, c.Key, c.Value), Exception) << c.Key << " " << c.Value;
+    }
+    EXPECT_EQ(ReadWholeFile(File), before);
+}
+
+TEST_F(IniFile, CreateModeAppliesToNewFilesOnly) {
+    TIniFile secret(File, 0600);
+    secret.WriteString("Logon", "Password", "0A1B");
+    struct stat st {};
+    ASSERT_EQ(stat(File.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    chmod(File.c_str(), 0640);
+    secret.WriteString("Logon", "User", "u");
+    ASSERT_EQ(stat(File.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
