@@ -1,0 +1,30 @@
+#pragma once
+// The one error type of the database-access layer. Every provider turns its client's error into an
+// EDatabaseError in one place; the message is the server's (or client library's) text unchanged, so
+// callers may show it, log it or match parts of it ("ORA-12899", "23505", ...).
+#include <cstdint>
+#include <string>
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+class EDatabaseError : public Exception {
+public:
+    explicit EDatabaseError(const std::string& message, const std::string& sql = std::string(),
+                            int errorCode = 0, const std::string& sqlState = std::string())
+        : Exception(message), Sql(sql), ErrorCode(errorCode), SqlState(sqlState) {}
+
+    // The statement that failed, when there was one (empty for connect errors).
+    std::string Sql;
+    // The client's numeric error code (MySQL errno, Firebird SQLCODE, SQLite result code); 0 when the
+    // client has none.
+    int ErrorCode = 0;
+    // The SQLSTATE the server reported ("23505"), empty when unknown.
+    std::string SqlState;
+    // For an array execution or a bulk load: the 0-based row (of the whole parameter array, or of the
+    // loader's buffered rows) that failed; -1 when the client does not tell or it does not apply.
+    int64_t FailedRow = -1;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,75 @@
+#pragma once
+// TDBValue: one value of a field, a parameter or a loader cell. A small tagged value: null, text,
+// 64-bit integer, double, Boolean, TDateTime or bytes. Texts are UTF-8; bytes are raw.
+//
+// Conversions follow the data-access conventions the program relies on: a null reads as "" / 0 /
+// false; a text converts to a number or date only when it is one (else EConvertError naming the text);
+// AsString of a number is its shortest round-trip decimal text with "." as separator.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dac/UFieldTypes.h"
+#include "platform/rtl/UDateUtils.h"
+
+namespace quorlix {
+
+enum class TValueKind : uint8_t { vkNull, vkText, vkInteger, vkFloat, vkBoolean, vkDateTime, vkBytes };
+
+class TDBValue {
+public:
+    TDBValue() = default;
+    static TDBValue Text(std::string_view s);
+    static TDBValue Integer(int64_t v);
+    static TDBValue Float(double v);
+    static TDBValue Boolean(bool v);
+    static TDBValue DateTime(TDateTime v);
+    static TDBValue Bytes(std::string_view b);
+
+    TValueKind Kind() const { return ValueKind; }
+    bool IsNull() const { return ValueKind == TValueKind::vkNull; }
+
+    // Setters keep the text buffer's capacity, so a row reused for the next fetch does not allocate.
+    void Clear() { ValueKind = TValueKind::vkNull; }
+    void SetText(std::string_view s);
+    void SetText(const char* data, size_t length);
+    void SetInteger(int64_t v);
+    void SetFloat(double v);
+    void SetBoolean(bool v);
+    void SetDateTime(TDateTime v);
+    void SetBytes(std::string_view b);
+    void SetBytes(const char* data, size_t length);
+
+    // The text of a text or bytes value without a copy (empty for other kinds).
+    const std::string& RawText() const { return Str; }
+    // The stored number as it is (integer, float, boolean or date-time), for providers that bind it.
+    int64_t RawInteger() const { return Num.I; }
+    double RawFloat() const { return Num.D; }
+
+    // hint: the field type the value belongs to; it picks the text form of a date-time value
+    // (ftDate "yyyy-mm-dd", ftTime "hh:nn:ss", others "yyyy-mm-dd hh:nn:ss", with ".zzz" when the
+    // milliseconds are not 0).
+    std::string AsString(TFieldType hint = ftUnknown) const;
+    int AsInteger() const;        // EConvertError when the value is out of the 32-bit range
+    int64_t AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    TDateTime AsDateTime() const;
+    std::string AsBytes() const;  // the bytes of a bytes value, else the AsString text
+
+    bool operator==(const TDBValue& other) const;
+
+private:
+    TValueKind ValueKind = TValueKind::vkNull;
+    union {
+        int64_t I;
+        double D;
+    } Num{0};
+    std::string Str;
+};
+
+// Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss[.fraction]]" (also with 'T') and "hh:nn[:ss[.fraction]]",
+// as servers write them; a zone suffix is ignored, fractions are rounded to milliseconds.
+bool ParseDbDateTime(std::string_view text, TDateTime& out);
+
+}  // namespace quorlix

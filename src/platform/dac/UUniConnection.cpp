@@ -1,0 +1,124 @@
+#include "platform/dac/UUniConnection.h"
+
+#include <algorithm>
+
+#include "platform/dac/UUniDataSet.h"
+#include "platform/dac/UUniLoader.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+TUniConnection::~TUniConnection() {
+    Disconnect();
+    for (TUniDataSet* d : DataSets) d->Conn = nullptr;
+    for (TUniLoader* l : Loaders) l->Conn = nullptr;
+}
+
+void TUniConnection::Connect() {
+    if (Session) return;
+    IProvider& provider = GetProvider(ProviderName);
+    auto session = provider.CreateConnection();
+    TConnectParams p;
+    p.ProviderName = ProviderName;
+    p.Server = Server;
+    p.Port = Port;
+    p.Database = Database;
+    p.Username = Username;
+    p.Password = Password;
+    p.Options = &SpecificOptions;
+    session->Connect(p);
+    ProviderObj = &provider;
+    Session = std::move(session);
+    TransactionOpen = false;
+}
+
+void TUniConnection::CloseDependents() {
+    // Copy: closing a data set may not change the list, but a query unprepares through us.
+    std::vector<TUniDataSet*> sets = DataSets;
+    for (TUniDataSet* d : sets) {
+        d->Close();
+        if (auto* q = dynamic_cast<TUniQuery*>(d)) q->UnPrepare();
+    }
+}
+
+void TUniConnection::Disconnect() {
+    if (!Session) return;
+    CloseDependents();
+    if (TransactionOpen) {
+        try {
+            Session->Rollback();
+        } catch (const std::exception&) {
+            // The session is being closed; the server drops the transaction with it.
+        }
+        TransactionOpen = false;
+    }
+    Session->Disconnect();
+    Session.reset();
+}
+
+void TUniConnection::StartTransaction() {
+    if (TransactionOpen) throw EDatabaseError("Transaction is already active");
+    ProviderConnection().StartTransaction();
+    TransactionOpen = true;
+}
+
+void TUniConnection::Commit() {
+    if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
+    ProviderConnection().Commit();
+    TransactionOpen = false;
+}
+
+void TUniConnection::Rollback() {
+    if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
+    TransactionOpen = false;
+    ProviderConnection().Rollback();
+}
+
+std::string TUniConnection::ServerVersion() { return ProviderConnection().ServerVersion(); }
+std::string TUniConnection::ClientVersion() { return ProviderConnection().ClientVersion(); }
+
+void TUniConnection::GetDatabaseNames(TStringList& names) {
+    names.Clear();
+    for (auto& n : ProviderConnection().GetDatabaseNames()) names.Add(n);
+}
+
+int64_t TUniConnection::ExecSQL(const std::string& sql) {
+    TUniQuery q(this);
+    q.ParamCheck = false;
+    q.SetSQL(sql);
+    q.Execute();
+    return q.RowsAffected();
+}
+
+IProvider& TUniConnection::Provider() {
+    if (!Session) throw EDatabaseError("Connection is not connected");
+    return *ProviderObj;
+}
+
+IProviderConnection& TUniConnection::ProviderConnection() {
+    if (!Session) throw EDatabaseError("Connection is not connected");
+    return *Session;
+}
+
+const TProviderInfo& TUniConnection::ProviderInfo() const {
+    if (Session) return ProviderObj->Info();
+    return GetProvider(ProviderName).Info();
+}
+
+bool TUniConnection::UseUnicode() const { return ProviderBoolOption(&SpecificOptions, "UseUnicode", false); }
+
+void TUniConnection::RegisterDataSet(TUniDataSet* dataSet) {
+    if (std::find(DataSets.begin(), DataSets.end(), dataSet) == DataSets.end()) DataSets.push_back(dataSet);
+}
+void TUniConnection::UnregisterDataSet(TUniDataSet* dataSet) {
+    DataSets.erase(std::remove(DataSets.begin(), DataSets.end(), dataSet), DataSets.end());
+}
+void TUniConnection::RegisterLoader(TUniLoader* loader) {
+    if (std::find(Loaders.begin(), Loaders.end(), loader) == Loaders.end()) Loaders.push_back(loader);
+}
+void TUniConnection::UnregisterLoader(TUniLoader* loader) {
+    Loaders.erase(std::remove(Loaders.begin(), Loaders.end(), loader), Loaders.end());
+}
+
+}  // namespace quorlix

@@ -1,0 +1,61 @@
+#pragma once
+// TUniLoader: bulk loading of rows into one table through the provider's fastest path
+// (PostgreSQL COPY, MySQL LOAD DATA LOCAL from memory, a prepared insert for SQLite and InterBase).
+//
+// Use: set Connection and TableName (as it is written in SQL: quoted or schema-qualified as needed),
+// describe the columns (Columns().push_back or CreateColumns), put values row by row, then Load.
+//
+// Load writes the buffered rows as one unit: all or none (inside the caller's transaction, none of
+// them and the transaction still usable). On failure it raises EDatabaseError with FailedRow set to
+// the 0-based index of the bad row when the client tells (-1 otherwise) and keeps the rows, so the
+// caller can read them back with Row(i) and write them one by one. After a successful Load the
+// buffer is empty.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dac/UUniProvider.h"
+
+namespace quorlix {
+
+class TUniConnection;
+
+class TUniLoader {
+public:
+    explicit TUniLoader(TUniConnection* connection = nullptr);
+    ~TUniLoader();
+    TUniLoader(const TUniLoader&) = delete;
+    TUniLoader& operator=(const TUniLoader&) = delete;
+
+    TUniConnection* Connection() const { return Conn; }  // not owned
+    void SetConnection(TUniConnection* connection);
+    std::string TableName;
+
+    std::vector<TLoaderColumn>& Columns() { return Cols; }
+    // Columns := the columns of the table, read with "select * from <TableName> where 1=0".
+    void CreateColumns();
+    int ColumnIndex(const std::string& name) const;  // -1 when absent (letter case ignored)
+
+    // Starts a new row (all values null) and makes it the current one.
+    void NewRow();
+    // Value of column col of the current row.
+    void SetValue(size_t col, const TDBValue& value);
+    // Value of column col of row `row` (1-based), adding rows up to it as needed.
+    void PutColumnData(size_t col, size_t row, const TDBValue& value);
+    void PutColumnData(const std::string& column, size_t row, const TDBValue& value);
+
+    size_t RowCount() const { return Rows.size(); }
+    const TRow& Row(size_t i) const { return Rows.at(i); }
+    void ClearRows() { Rows.clear(); }
+
+    void Load();
+
+private:
+    friend class TUniConnection;
+    TUniConnection* Conn = nullptr;
+    std::vector<TLoaderColumn> Cols;
+    std::vector<TRow> Rows;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,182 @@
+#pragma once
+// The provider interface: what one database kind implements behind TUniConnection, TUniQuery,
+// TUniMetaData and TUniLoader. It is not SQL-only: a provider declares whether its command texts are
+// SQL (then the shared lexer finds ":name" parameters and rewrites them for it) and hands out rows in
+// blocks through a cursor whose columns it discovers itself (a MongoDB provider describes the fields
+// of the documents it read).
+//
+// Threading: a provider connection and everything made from it is used from one thread at a time.
+// Ownership: statements, cursors and loaders are owned by the caller and must be destroyed before
+// the provider connection that made them (TUniConnection guarantees it).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dac/UDBValue.h"
+#include "platform/dac/UFieldTypes.h"
+#include "platform/dac/USqlLexer.h"
+
+namespace quorlix {
+
+class TStringList;
+class TParams;
+
+// One column of a result.
+struct TColumnDesc {
+    std::string Name;
+    TFieldType DataType = ftUnknown;  // from the provider's documented native-type table
+    int Size = 0;        // characters of a sized text, bytes of a sized binary, scale of ftBCD/ftFMTBcd
+    int Precision = 0;   // digits of a decimal
+    int Scale = 0;       // decimals of a decimal
+    bool Required = false;  // NOT NULL, when the client tells
+    std::string NativeType;  // the client's own type name, for messages and logs ("int4", "VARCHAR")
+};
+
+using TRow = std::vector<TDBValue>;
+
+// Rows of one result, fetched forward only.
+class IProviderCursor {
+public:
+    virtual ~IProviderCursor() = default;
+    // Fills block[0..n) with up to maxRows rows (each sized to Columns()), growing the block when
+    // needed and reusing its rows' buffers; returns n, 0 at the end. Columns() is valid after the
+    // first call and does not change after it.
+    virtual size_t Fetch(std::vector<TRow>& block, size_t maxRows) = 0;
+    virtual const std::vector<TColumnDesc>& Columns() const = 0;
+};
+
+// Options of one execution, taken from the query.
+struct TExecOptions {
+    bool UniDirectional = false;
+    int FetchRows = 25;
+    const TStringList* QueryOptions = nullptr;  // the query's SpecificOptions ("FetchAll", ...)
+};
+
+struct TExecResult {
+    int64_t RowsAffected = -1;   // -1 when the statement reports none
+    int64_t LastInsertId = 0;    // the server's last generated id, 0 when none
+    std::unique_ptr<IProviderCursor> Cursor;  // set when the statement returned a result set
+};
+
+// A prepared (or one-shot) statement. params holds the values by parameter index (TParsedSql::Names
+// order); the statement maps its markers to them itself.
+class IProviderStatement {
+public:
+    virtual ~IProviderStatement() = default;
+    // Executes with row `row` of the parameter arrays (0 for scalar values).
+    virtual void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                         TExecResult& result) = 0;
+    // Executes rows [offset, offset + count) of the parameter arrays as one unit: when the connection
+    // is not in a transaction, all rows are written or none; inside a transaction a failure leaves
+    // the transaction usable and without any of these rows (a savepoint where the server needs one).
+    // A failure raises EDatabaseError with FailedRow set to the absolute row when the client tells.
+    // RowsAffected is the sum over the rows.
+    virtual void ExecuteArray(const TParams& params, size_t count, size_t offset,
+                              const TExecOptions& options, TExecResult& result) = 0;
+};
+
+// One column of a bulk load.
+struct TLoaderColumn {
+    std::string Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+};
+
+// The provider's bulk path for one table.
+class IProviderLoader {
+public:
+    virtual ~IProviderLoader() = default;
+    // Writes the rows as one unit (all or none, as ExecuteArray); raises EDatabaseError with
+    // FailedRow (0-based index into rows) when the client tells which row failed.
+    virtual void Load(const std::vector<TRow>& rows) = 0;
+};
+
+// What TUniConnection hands to Connect.
+struct TConnectParams {
+    std::string ProviderName;
+    std::string Server;
+    int Port = 0;
+    std::string Database;
+    std::string Username;
+    std::string Password;
+    const TStringList* Options = nullptr;  // the connection's SpecificOptions
+};
+
+class IProviderConnection {
+public:
+    virtual ~IProviderConnection() = default;
+    // Raises EDatabaseError with the server's message when the connect fails.
+    virtual void Connect(const TConnectParams& params) = 0;
+    // Closes the session; never raises.
+    virtual void Disconnect() noexcept = 0;
+
+    // persistent: the statement will be executed many times (TUniQuery::Prepare); otherwise the
+    // provider may run it as a one-shot text.
+    virtual std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) = 0;
+
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+
+    virtual std::string ServerVersion() = 0;
+    virtual std::string ClientVersion() = 0;
+    // Database names of the server, empty for kinds without them.
+    virtual std::vector<std::string> GetDatabaseNames() { return {}; }
+
+    // kind: "Tables", "Columns", "Indexes", "IndexColumns", "SpecialColumns"; restrictions: name=value
+    // with names unquoted by the caller. Result columns are those TUniMetaData documents.
+    virtual std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind,
+                                                          const TStringList& restrictions) = 0;
+
+    virtual std::unique_ptr<IProviderLoader> CreateLoader(const std::string& tableName,
+                                                          const std::vector<TLoaderColumn>& columns) = 0;
+};
+
+// Static facts of a provider kind.
+struct TProviderInfo {
+    std::string Name;                             // "PostgreSQL", "MySQL", ...
+    TParamStyle ParamStyle = TParamStyle::psQuestion;
+    TSqlLexRules Lex;
+    bool SqlText = true;  // command texts are SQL (record counting by a count query is possible)
+};
+
+class IProvider {
+public:
+    virtual ~IProvider() = default;
+    virtual const TProviderInfo& Info() const = 0;
+    virtual std::unique_ptr<IProviderConnection> CreateConnection() = 0;
+};
+
+using TProviderCreator = std::function<std::unique_ptr<IProvider>()>;
+
+// The provider serving a provider name (letter case ignored); "Redshift" is served by the PostgreSQL
+// provider. Raises EDatabaseError naming the provider when none is registered.
+IProvider& GetProvider(const std::string& providerName);
+// True when a provider serves the name.
+bool HasProvider(const std::string& providerName);
+// Adds (or replaces) a provider for a name; the built-in ones are registered on first use.
+void RegisterProvider(const std::string& providerName, TProviderCreator creator);
+
+// A cursor over rows held in memory (metadata results, provider-built results).
+class TMemoryCursor : public IProviderCursor {
+public:
+    explicit TMemoryCursor(std::vector<TColumnDesc> columns) : Cols(std::move(columns)) {}
+    void AddRow(TRow row) { Rows.push_back(std::move(row)); }
+    size_t RowCount() const { return Rows.size(); }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override;
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+
+private:
+    std::vector<TColumnDesc> Cols;
+    std::vector<TRow> Rows;
+    size_t Pos = 0;
+};
+
+// Helpers for providers reading their options.
+std::string ProviderOption(const TStringList* options, const std::string& name,
+                           const std::string& def = std::string());
+bool ProviderBoolOption(const TStringList* options, const std::string& name, bool def);
+
+}  // namespace quorlix
