@@ -1,12 +1,12 @@
 #include "platform/rtl/UIniFile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -27,30 +27,6 @@ int64_t NowNs() {
 }
 
 int64_t ToNs(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
-
-[[noreturn]] void RaiseFileError(const char* action, const std::string& fileName, int err) {
-    throw EInOutError(std::string("Cannot ") + action + " file \"" + fileName + "\": " + std::strerror(err));
-}
-
-class TFd {
-public:
-    explicit TFd(int fd) : Fd(fd) {}
-    ~TFd() {
-        if (Fd >= 0) ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-    // Closes now and reports the error close gives (a delayed write error).
-    int Close() {
-        int r = ::close(Fd);
-        Fd = -1;
-        return r;
-    }
-
-private:
-    int Fd;
-};
 
 inline bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
@@ -89,7 +65,7 @@ void TIniFile::Refresh() const {
     const bool racy = now.MTimeNs + kRacyWindowNs >= StampTakenNs;
     if (Loaded && now == Stamp && !racy) return;
 
-    TFd fd(::open(Name.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor fd(::open(Name.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) RaiseFileError("read", Name, errno);
     if (::fstat(fd.Get(), &st) != 0) RaiseFileError("read", Name, errno);
     if (S_ISDIR(st.st_mode)) RaiseFileError("read", Name, EISDIR);
@@ -328,7 +304,7 @@ void TIniFile::Save() {
         out += l;
         out += "\r\n";
     }
-    TFd fd(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
+    TFileDescriptor fd(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
     if (fd.Get() < 0) {
         int err = errno;
         Loaded = false;  // the lines in memory no longer match the file
