@@ -277,3 +277,25 @@ bool TDBValue::operator==(const TDBValue& other) const {
 }
 
 }  // namespace quorlix
+
+namespace quorlix {
+std::string DateTimeBindText(TDateTime value, TFieldType dataType) {
+    TDBValue v;
+    v.SetDateTime(value);
+    return v.AsString(dataType == ftDate || dataType == ftTime ? dataType : ftDateTime);
+}
+
+bool IsBinaryFieldType(TFieldType t) {
+    switch (t) {
+        case ftBlob:
+        case ftBytes:
+        case ftVarBytes:
+        case ftGraphic:
+        case ftOraBlob:
+        case ftTypedBinary:
+        case ftParadoxOle:
+        case ftDBaseOle: return true;
+        default: return false;
+    }
+}
+}  // namespace quorlix

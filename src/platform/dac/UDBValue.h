@@ -73,3 +73,11 @@ private:
 bool ParseDbDateTime(std::string_view text, TDateTime& out);
 
 }  // namespace quorlix
+
+namespace quorlix {
+// The text a date-time value is written as when a provider binds it as text (ftDate: "yyyy-mm-dd",
+// ftTime: "hh:nn:ss[.zzz]", others "yyyy-mm-dd hh:nn:ss[.zzz]").
+std::string DateTimeBindText(TDateTime value, TFieldType dataType);
+// True for the field types whose values are bytes (ftBlob, ftBytes, ftVarBytes, ftGraphic, ...).
+bool IsBinaryFieldType(TFieldType t);
+}  // namespace quorlix

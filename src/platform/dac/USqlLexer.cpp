@@ -220,7 +220,7 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view script, const TSql
             if (i >= n) break;
             std::string two = FirstWords(script, i, 2);
             bool setTerm = StartsText("set term ", two) || SameText(two, "set term");
-            bool delimiter = StartsText("delimiter", two) && rules.Backticks;
+            bool delimiter = rules.DelimiterCommand && StartsText("delimiter ", two + " ");
             if (setTerm || delimiter) {
                 size_t e = script.find('\n', i);
                 if (e == std::string_view::npos) e = n;

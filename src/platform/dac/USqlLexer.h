@@ -29,6 +29,7 @@ struct TSqlLexRules {
     bool DollarQuotes = false;      // $tag$ ... $tag$ (PostgreSQL)
     bool Brackets = false;          // [quoted names] (SQLite)
     bool TriggerBlocks = false;     // CREATE TRIGGER ... END; is one statement (SQLite)
+    bool DelimiterCommand = false;  // "DELIMITER x" lines change the script terminator (MySQL)
 };
 
 struct TParsedSql {

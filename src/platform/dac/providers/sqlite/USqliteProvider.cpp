@@ -1,21 +1,615 @@
+// The SQLite provider. The only file that includes <sqlite3.h>.
+//
+// Declared column types map to field types through kSqliteTypes (first exact match of the type name
+// without its size, letter case ignored); a type not listed falls back to SQLite's affinity rules
+// (a name containing INT -> ftLargeint, CHAR/CLOB/TEXT -> ftMemo, or ftString when sized,
+// REAL/FLOA/DOUB -> ftFloat, anything else -> ftFMTBcd), and a result column without a declared
+// type (an expression) takes the storage class of its first value (INTEGER -> ftLargeint,
+// FLOAT -> ftFloat, TEXT -> ftMemo, BLOB -> ftBlob, NULL -> ftString).
+//
+// Values: dates and times are stored as text ("yyyy-mm-dd", "hh:nn:ss[.zzz]",
+// "yyyy-mm-dd hh:nn:ss[.zzz]") and read back as date-times from columns typed as such (a text that
+// is no date stays text). Options: "ForceCreateDatabase" (create a missing file; otherwise a missing
+// file is an error), "LockingMode" (lmNormal / lmExclusive), "Direct", "NativeDate", "UseUnicode"
+// are kept. This build has no encryption: a password or "EncryptionKey" is refused, since silently
+// writing a plain file would betray the user's intent.
 #include "platform/dac/providers/sqlite/USqliteProvider.h"
 
+#include <sqlite3.h>
+
+#include <filesystem>
+
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniParams.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
 namespace {
-class TStubProvider : public IProvider {
-public:
-    TStubProvider() { Desc.Name = "SQLite"; }
-    const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override {
-        throw EDatabaseError("Provider SQLite is not available yet");
+
+struct TSqliteType {
+    const char* Name;
+    TFieldType Field;
+};
+
+constexpr TSqliteType kSqliteTypes[] = {
+    {"INTEGER", ftInteger},        {"INT", ftInteger},          {"MEDIUMINT", ftInteger},
+    {"SMALLINT", ftSmallint},      {"TINYINT", ftSmallint},     {"INT2", ftSmallint},
+    {"BIGINT", ftLargeint},        {"INT8", ftLargeint},        {"UNSIGNED BIG INT", ftLargeint},
+    {"BOOLEAN", ftBoolean},        {"BOOL", ftBoolean},         {"BIT", ftBoolean},
+    {"REAL", ftFloat},             {"DOUBLE", ftFloat},         {"DOUBLE PRECISION", ftFloat},
+    {"FLOAT", ftFloat},            {"NUMERIC", ftFMTBcd},       {"DECIMAL", ftFMTBcd},
+    {"MONEY", ftCurrency},         {"CHAR", ftFixedChar},       {"NCHAR", ftFixedChar},
+    {"CHARACTER", ftFixedChar},    {"VARCHAR", ftString},       {"NVARCHAR", ftString},
+    {"VARCHAR2", ftString},        {"NVARCHAR2", ftString},     {"VARYING CHARACTER", ftString},
+    {"NATIVE CHARACTER", ftString}, {"STRING", ftString},       {"VARGRAPHIC", ftString},
+    {"TEXT", ftMemo},              {"CLOB", ftMemo},            {"MEMO", ftMemo},
+    {"LONGTEXT", ftMemo},          {"BLOB", ftBlob},            {"BINARY", ftBytes},
+    {"VARBINARY", ftVarBytes},     {"IMAGE", ftBlob},           {"DATE", ftDate},
+    {"TIME", ftTime},              {"DATETIME", ftDateTime},    {"TIMESTAMP", ftTimeStamp},
+    {"GUID", ftGuid},              {"UNIQUEIDENTIFIER", ftGuid},
+};
+
+// Declared type text -> column description (type, size, precision, scale).
+void DescribeDeclared(const std::string& declared, TColumnDesc& d) {
+    std::string t = UpperCase(Trim(declared));
+    std::string base = t;
+    std::string args;
+    size_t open = t.find('(');
+    if (open != std::string::npos) {
+        base = Trim(t.substr(0, open));
+        size_t close = t.find(')', open);
+        args = t.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
     }
+    int a = 0, b = 0;
+    if (!args.empty()) {
+        auto parts = SplitString(args, ",");
+        a = StrToIntDef(Trim(parts[0]), 0);
+        if (parts.size() > 1) b = StrToIntDef(Trim(parts[1]), 0);
+    }
+    d.NativeType = declared;
+    d.DataType = ftUnknown;
+    for (const auto& row : kSqliteTypes)
+        if (base == row.Name) {
+            d.DataType = row.Field;
+            break;
+        }
+    if (d.DataType == ftUnknown) {
+        if (base.find("INT") != std::string::npos)
+            d.DataType = ftLargeint;
+        else if (base.find("CHAR") != std::string::npos || base.find("CLOB") != std::string::npos ||
+                 base.find("TEXT") != std::string::npos)
+            d.DataType = a > 0 ? ftString : ftMemo;
+        else if (base.find("BLOB") != std::string::npos)
+            d.DataType = ftBlob;
+        else if (base.find("REAL") != std::string::npos || base.find("FLOA") != std::string::npos ||
+                 base.find("DOUB") != std::string::npos)
+            d.DataType = ftFloat;
+        else
+            d.DataType = ftFMTBcd;
+    }
+    if (d.DataType == ftFMTBcd || d.DataType == ftBCD) {
+        d.Precision = a;
+        d.Scale = b;
+        d.Size = b;
+    } else if (d.DataType == ftString || d.DataType == ftFixedChar || d.DataType == ftBytes ||
+               d.DataType == ftVarBytes) {
+        d.Size = a;
+    }
+}
+
+[[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& sql) {
+    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw EDatabaseError(msg, sql, db ? sqlite3_extended_errcode(db) : rc);
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* st, int index, const TDBValue& v, TFieldType type,
+               const std::string& sql) {
+    int rc = SQLITE_OK;
+    switch (v.Kind()) {
+        case TValueKind::vkNull: rc = sqlite3_bind_null(st, index); break;
+        case TValueKind::vkText:
+        case TValueKind::vkBytes: {
+            const std::string& s = v.RawText();
+            bool binary = v.Kind() == TValueKind::vkBytes ? !(type == ftMemo || type == ftWideMemo ||
+                                                              type == ftString || type == ftWideString)
+                                                          : IsBinaryFieldType(type);
+            if (binary)
+                rc = sqlite3_bind_blob64(st, index, s.data(), s.size(), SQLITE_TRANSIENT);
+            else
+                rc = sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case TValueKind::vkInteger: rc = sqlite3_bind_int64(st, index, v.RawInteger()); break;
+        case TValueKind::vkBoolean: rc = sqlite3_bind_int(st, index, v.RawInteger() ? 1 : 0); break;
+        case TValueKind::vkFloat: rc = sqlite3_bind_double(st, index, v.RawFloat()); break;
+        case TValueKind::vkDateTime: {
+            std::string s = DateTimeBindText(v.RawFloat(), type);
+            rc = sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+    }
+    if (rc != SQLITE_OK) RaiseSqliteError(db, rc, sql);
+}
+
+class TSqliteConnection;
+
+// A stepped statement's rows. The first row is already stepped when the cursor is made.
+class TSqliteCursor : public IProviderCursor {
+public:
+    TSqliteCursor(sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool hasRow)
+        : Db(db), St(st), Sql(sql), HasRow(hasRow) {
+        int n = sqlite3_column_count(st);
+        Cols.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            TColumnDesc& d = Cols[static_cast<size_t>(i)];
+            const char* name = sqlite3_column_name(st, i);
+            d.Name = name ? name : "";
+            const char* decl = sqlite3_column_decltype(st, i);
+            if (decl && *decl) {
+                DescribeDeclared(decl, d);
+            } else {
+                switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_INTEGER: d.DataType = ftLargeint; break;
+                    case SQLITE_FLOAT: d.DataType = ftFloat; break;
+                    case SQLITE_TEXT: d.DataType = ftMemo; break;
+                    case SQLITE_BLOB: d.DataType = ftBlob; break;
+                    default: d.DataType = ftString; break;
+                }
+            }
+        }
+    }
+    ~TSqliteCursor() override {
+        if (St) sqlite3_reset(St);
+    }
+
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows && HasRow) {
+            if (block.size() <= n) block.emplace_back();
+            TRow& row = block[n];
+            row.resize(Cols.size());
+            for (size_t i = 0; i < Cols.size(); ++i) ReadValue(static_cast<int>(i), row[i]);
+            ++n;
+            int rc = sqlite3_step(St);
+            if (rc == SQLITE_DONE) {
+                HasRow = false;
+            } else if (rc != SQLITE_ROW) {
+                HasRow = false;
+                RaiseSqliteError(Db, rc, Sql);
+            }
+        }
+        return n;
+    }
+
+private:
+    void ReadValue(int i, TDBValue& v) {
+        const TColumnDesc& d = Cols[static_cast<size_t>(i)];
+        switch (sqlite3_column_type(St, i)) {
+            case SQLITE_NULL: v.Clear(); break;
+            case SQLITE_INTEGER:
+                if (d.DataType == ftBoolean)
+                    v.SetBoolean(sqlite3_column_int64(St, i) != 0);
+                else
+                    v.SetInteger(sqlite3_column_int64(St, i));
+                break;
+            case SQLITE_FLOAT: v.SetFloat(sqlite3_column_double(St, i)); break;
+            case SQLITE_BLOB: {
+                const void* p = sqlite3_column_blob(St, i);
+                int len = sqlite3_column_bytes(St, i);
+                if (d.DataType == ftMemo || d.DataType == ftString || d.DataType == ftFixedChar)
+                    v.SetText(static_cast<const char*>(p), static_cast<size_t>(len));
+                else
+                    v.SetBytes(static_cast<const char*>(p), static_cast<size_t>(len));
+                break;
+            }
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(St, i));
+                int len = sqlite3_column_bytes(St, i);
+                if (d.DataType == ftDate || d.DataType == ftTime || d.DataType == ftDateTime ||
+                    d.DataType == ftTimeStamp) {
+                    TDateTime dt = 0;
+                    if (ParseDbDateTime(std::string_view(p, static_cast<size_t>(len)), dt)) {
+                        v.SetDateTime(dt);
+                        break;
+                    }
+                }
+                if (d.DataType == ftBoolean) {
+                    std::string_view t(p, static_cast<size_t>(len));
+                    if (SameText(t, "true") || t == "1") {
+                        v.SetBoolean(true);
+                        break;
+                    }
+                    if (SameText(t, "false") || t == "0") {
+                        v.SetBoolean(false);
+                        break;
+                    }
+                }
+                if (IsBinaryFieldType(d.DataType))
+                    v.SetBytes(p, static_cast<size_t>(len));
+                else
+                    v.SetText(p, static_cast<size_t>(len));
+                break;
+            }
+        }
+    }
+
+    sqlite3* Db;
+    sqlite3_stmt* St;  // not owned: the statement's
+    std::string Sql;
+    bool HasRow;
+    std::vector<TColumnDesc> Cols;
+};
+
+class TSqliteStatement : public IProviderStatement {
+public:
+    TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql);
+    ~TSqliteStatement() override {
+        for (auto* s : Parts) sqlite3_finalize(s);
+    }
+    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                      TExecResult& result) override;
+
+private:
+    void Bind(sqlite3_stmt* st, const TParams& params, size_t row);
+    TSqliteConnection& Conn;
+    std::string Sql;
+    std::vector<sqlite3_stmt*> Parts;  // the statements of the text, in order
+    size_t ParamCount;
+};
+
+class TSqliteConnection : public IProviderConnection {
+public:
+    ~TSqliteConnection() override { Disconnect(); }
+
+    void Connect(const TConnectParams& p) override {
+        const TStringList* o = p.Options;
+        if (!Trim(p.Password).empty() || !Trim(ProviderOption(o, "EncryptionKey")).empty())
+            throw EDatabaseError("SQLite database \"" + p.Database +
+                                 "\": encrypted databases are not supported by this SQLite library");
+        if (Trim(p.Database).empty()) throw EDatabaseError("SQLite database file name is empty");
+        int flags = SQLITE_OPEN_READWRITE;
+        if (ProviderBoolOption(o, "ForceCreateDatabase", false)) flags |= SQLITE_OPEN_CREATE;
+        else if (p.Database != ":memory:" && !std::filesystem::exists(p.Database))
+            throw EDatabaseError("SQLite database file \"" + p.Database + "\" does not exist");
+        int rc = sqlite3_open_v2(p.Database.c_str(), &Db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(rc);
+            sqlite3_close_v2(Db);
+            Db = nullptr;
+            throw EDatabaseError(msg + ": " + p.Database, std::string(), rc);
+        }
+        sqlite3_extended_result_codes(Db, 1);
+        sqlite3_busy_timeout(Db, 5000);
+        if (SameText(Trim(ProviderOption(o, "LockingMode")), "lmExclusive")) Exec("PRAGMA locking_mode=EXCLUSIVE");
+    }
+
+    void Disconnect() noexcept override {
+        if (Db) sqlite3_close_v2(Db);
+        Db = nullptr;
+    }
+
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool) override {
+        return std::make_unique<TSqliteStatement>(*this, sql);
+    }
+
+    void StartTransaction() override { Exec("BEGIN"); }
+    void Commit() override { Exec("COMMIT"); }
+    void Rollback() override { Exec("ROLLBACK"); }
+    std::string ServerVersion() override { return sqlite3_libversion(); }
+    std::string ClientVersion() override { return sqlite3_libversion(); }
+
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& columns) override;
+
+    void Exec(const std::string& sql) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(Db, sql.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errstr(rc);
+            sqlite3_free(err);
+            throw EDatabaseError(msg, sql, sqlite3_extended_errcode(Db));
+        }
+    }
+    bool InTransaction() const { return sqlite3_get_autocommit(Db) == 0; }
+
+    // Runs work as one unit: in a transaction of its own, or a savepoint inside the caller's.
+    template <class F>
+    void Atomic(F&& work) {
+        bool own = !InTransaction();
+        Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
+        try {
+            work();
+        } catch (...) {
+            try {
+                Exec(own ? "ROLLBACK" : "ROLLBACK TO qx_unit; RELEASE qx_unit");
+            } catch (const EDatabaseError&) {
+                // The original error is the one worth reporting.
+            }
+            throw;
+        }
+        Exec(own ? "COMMIT" : "RELEASE qx_unit");
+    }
+
+    sqlite3* Db = nullptr;
+};
+
+TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql)
+    : Conn(conn), Sql(sql.NativeSql), ParamCount(sql.Names.size()) {
+    const char* p = Sql.c_str();
+    const char* end = p + Sql.size();
+    while (p < end) {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(conn.Db, p, static_cast<int>(end - p), &st, &tail);
+        if (rc != SQLITE_OK) {
+            for (auto* s : Parts) sqlite3_finalize(s);
+            Parts.clear();
+            RaiseSqliteError(conn.Db, rc, Sql);
+        }
+        if (st) Parts.push_back(st);  // null for a text of blanks and comments only
+        if (!tail || tail == p) break;
+        p = tail;
+    }
+}
+
+void TSqliteStatement::Bind(sqlite3_stmt* st, const TParams& params, size_t row) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        // Markers are "?N": parameter N-1 of the list.
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        size_t index = name && name[0] == '?' ? static_cast<size_t>(std::atoi(name + 1)) - 1 : static_cast<size_t>(i - 1);
+        if (index >= params.Count()) continue;
+        const TParam& prm = params[index];
+        BindValue(Conn.Db, st, i, prm.Items(row).Value(), prm.DataType, Sql);
+    }
+}
+
+void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) {
+    result.RowsAffected = 0;
+    for (size_t k = 0; k < Parts.size(); ++k) {
+        sqlite3_stmt* st = Parts[k];
+        Bind(st, params, row);
+        int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, true);
+            return;
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(st);
+            RaiseSqliteError(Conn.Db, rc, Sql);
+        }
+        if (sqlite3_column_count(st) > 0 && k + 1 == Parts.size()) {
+            // A query without rows still describes its columns.
+            result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, false);
+            return;
+        }
+        result.RowsAffected += sqlite3_changes64(Conn.Db);
+        result.LastInsertId = sqlite3_last_insert_rowid(Conn.Db);
+        sqlite3_reset(st);
+    }
+}
+
+void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                                    TExecResult& result) {
+    int64_t total = 0;
+    Conn.Atomic([&] {
+        for (size_t r = offset; r < offset + count; ++r) {
+            TExecResult one;
+            try {
+                Execute(params, r, options, one);
+            } catch (EDatabaseError& e) {
+                e.FailedRow = static_cast<int64_t>(r);
+                throw;
+            }
+            if (one.RowsAffected > 0) total += one.RowsAffected;
+            result.LastInsertId = one.LastInsertId;
+        }
+    });
+    result.RowsAffected = total;
+}
+
+// --- metadata ------------------------------------------------------------------------------------
+
+TColumnDesc Col(const char* name, TFieldType t = ftString) {
+    TColumnDesc d;
+    d.Name = name;
+    d.DataType = t;
+    return d;
+}
+
+std::string QuoteLiteral(const std::string& s) { return QuotedStr(s); }
+
+std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+    auto query = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& each) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) RaiseSqliteError(Db, rc, sql);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) each(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) RaiseSqliteError(Db, rc, sql);
+    };
+    auto text = [](sqlite3_stmt* st, int i) {
+        const unsigned char* p = sqlite3_column_text(st, i);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    auto tableNames = [&](bool tables, bool views) {
+        std::vector<std::pair<std::string, std::string>> out;
+        std::string filter = r.Values("TABLE_NAME");
+        query("select name, type from sqlite_master where type in ('table','view') order by name", [&](sqlite3_stmt* st) {
+            std::string name = text(st, 0), type = text(st, 1);
+            if (!filter.empty() && name != filter) return;
+            if ((type == "table" && tables) || (type == "view" && views)) out.emplace_back(name, type);
+        });
+        return out;
+    };
+    std::string db = "main";
+    if (kind == "Tables") {
+        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("TABLE_TYPE")});
+        std::string type = UpperCase(r.Values("TABLE_TYPE"));
+        bool tables = type.empty() || type == "TABLE" || type == "BASE TABLE";
+        bool views = type.empty() || type == "VIEW";
+        for (auto& [name, t] : tableNames(tables, views))
+            c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(name),
+                       TDBValue::Text(t == "view" ? "VIEW" : "TABLE")});
+        return c;
+    }
+    if (kind == "Columns") {
+        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("COLUMN_NAME"),
+            Col("COLUMN_POSITION", ftInteger), Col("DATA_TYPE"), Col("DATA_LENGTH", ftInteger),
+            Col("DATA_PRECISION", ftInteger), Col("DATA_SCALE", ftInteger), Col("NULLABLE", ftInteger),
+            Col("DEFAULT_VALUE", ftMemo)});
+        std::string colFilter = r.Values("COLUMN_NAME");
+        for (auto& [table, t] : tableNames(true, true)) {
+            int pos = 0;
+            query("select name, type, \"notnull\", dflt_value from pragma_table_info(" + QuoteLiteral(table) + ")",
+                  [&](sqlite3_stmt* st) {
+                      ++pos;
+                      std::string name = text(st, 0);
+                      if (!colFilter.empty() && name != colFilter) return;
+                      TColumnDesc d;
+                      std::string declared = text(st, 1);
+                      DescribeDeclared(declared.empty() ? "BLOB" : declared, d);
+                      std::string base = Trim(declared.substr(0, declared.find('(')));
+                      TDBValue len, prec, scale;
+                      if (d.DataType == ftFMTBcd && declared.find('(') != std::string::npos) {
+                          prec = TDBValue::Integer(d.Precision);
+                          scale = TDBValue::Integer(d.Scale);
+                      } else if (d.Size > 0) {
+                          len = TDBValue::Integer(d.Size);
+                      }
+                      TDBValue def;
+                      if (sqlite3_column_type(st, 3) != SQLITE_NULL) def = TDBValue::Text(text(st, 3));
+                      c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(name),
+                                 TDBValue::Integer(pos), TDBValue::Text(LowerCase(base)), len, prec, scale,
+                                 TDBValue::Integer(sqlite3_column_int(st, 2) ? 0 : 1), def});
+                  });
+        }
+        return c;
+    }
+    if (kind == "Indexes" || kind == "IndexColumns") {
+        bool cols = kind == "IndexColumns";
+        std::vector<TColumnDesc> desc{Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("INDEX_NAME")};
+        if (cols) {
+            desc.push_back(Col("COLUMN_NAME"));
+            desc.push_back(Col("COLUMN_POSITION", ftInteger));
+            desc.push_back(Col("SORT_ORDER"));
+        } else {
+            desc.push_back(Col("UNIQUE", ftInteger));
+        }
+        auto c = std::make_unique<TMemoryCursor>(desc);
+        std::string idxFilter = r.Values("INDEX_NAME");
+        for (auto& [table, t] : tableNames(true, false)) {
+            std::vector<std::pair<std::string, int>> indexes;
+            query("select name, \"unique\" from pragma_index_list(" + QuoteLiteral(table) + ") order by name",
+                  [&](sqlite3_stmt* st) { indexes.emplace_back(text(st, 0), sqlite3_column_int(st, 1)); });
+            for (auto& [idx, unique] : indexes) {
+                if (!idxFilter.empty() && idx != idxFilter) continue;
+                if (!cols) {
+                    c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(idx),
+                               TDBValue::Integer(unique)});
+                    continue;
+                }
+                query("select seqno, name, \"desc\" from pragma_index_xinfo(" + QuoteLiteral(idx) +
+                          ") where key = 1 order by seqno",
+                      [&](sqlite3_stmt* st) {
+                          c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(idx),
+                                     TDBValue::Text(text(st, 1)), TDBValue::Integer(sqlite3_column_int(st, 0) + 1),
+                                     TDBValue::Text(sqlite3_column_int(st, 2) ? "DESC" : "ASC")});
+                      });
+            }
+        }
+        return c;
+    }
+    // SpecialColumns: the primary-key columns.
+    auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+        Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("COLUMN_NAME"), Col("COLUMN_POSITION", ftInteger)});
+    for (auto& [table, t] : tableNames(true, false))
+        query("select name, pk from pragma_table_info(" + QuoteLiteral(table) + ") where pk > 0 order by pk",
+              [&](sqlite3_stmt* st) {
+                  c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(text(st, 0)),
+                             TDBValue::Integer(sqlite3_column_int(st, 1))});
+              });
+    return c;
+}
+
+// --- loader --------------------------------------------------------------------------------------
+
+class TSqliteLoader : public IProviderLoader {
+public:
+    TSqliteLoader(TSqliteConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
+        : Conn(conn), Cols(cols) {
+        std::string names, marks;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) {
+                names += ",";
+                marks += ",";
+            }
+            names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
+            marks += "?";
+        }
+        Sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
+    }
+
+    void Load(const std::vector<TRow>& rows) override {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(Conn.Db, Sql.c_str(), -1, &st, nullptr);
+        if (rc != SQLITE_OK) RaiseSqliteError(Conn.Db, rc, Sql);
+        std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(st, &sqlite3_finalize);
+        Conn.Atomic([&] {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                sqlite3_reset(st);
+                try {
+                    for (size_t i = 0; i < Cols.size(); ++i)
+                        BindValue(Conn.Db, st, static_cast<int>(i) + 1, rows[r][i], Cols[i].DataType, Sql);
+                    int step = sqlite3_step(st);
+                    if (step != SQLITE_DONE) RaiseSqliteError(Conn.Db, step, Sql);
+                } catch (EDatabaseError& e) {
+                    e.FailedRow = static_cast<int64_t>(r);
+                    throw;
+                }
+            }
+        });
+    }
+
+private:
+    TSqliteConnection& Conn;
+    std::vector<TLoaderColumn> Cols;
+    std::string Sql;
+};
+
+std::unique_ptr<IProviderLoader> TSqliteConnection::CreateLoader(const std::string& table,
+                                                                const std::vector<TLoaderColumn>& columns) {
+    return std::make_unique<TSqliteLoader>(*this, table, columns);
+}
+
+class TSqliteProvider : public IProvider {
+public:
+    TSqliteProvider() {
+        Desc.Name = "SQLite";
+        Desc.ParamStyle = TParamStyle::psNumberedQuestion;
+        Desc.Lex.Brackets = true;
+        Desc.Lex.Backticks = true;
+        Desc.Lex.TriggerBlocks = true;
+    }
+    const TProviderInfo& Info() const override { return Desc; }
+    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TSqliteConnection>(); }
 
 private:
     TProviderInfo Desc;
 };
+
 }  // namespace
 
-std::unique_ptr<IProvider> CreateSqliteProvider() { return std::make_unique<TStubProvider>(); }
+std::unique_ptr<IProvider> CreateSqliteProvider() { return std::make_unique<TSqliteProvider>(); }
+
 }  // namespace quorlix

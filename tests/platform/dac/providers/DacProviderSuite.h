@@ -1,0 +1,422 @@
+#pragma once
+// The behaviour every SQL provider must show, run against a real server (or an SQLite file). Each
+// provider's test folder defines ProviderKit() and includes this header in exactly one .cpp.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "QxTestEnv.h"
+#include "platform/dac/UDBError.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniLoader.h"
+#include "platform/dac/UUniMetaData.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/dac/UUniScript.h"
+
+namespace quorlix::test {
+
+struct TProviderKit {
+    std::string Service;  // QX_TEST_<Service>_*; empty for file databases
+    std::function<void(TUniConnection&)> Configure;
+    // Column types of the round-trip table.
+    std::string Int, BigInt, Float, Decimal, Text, LongText, Blob, Date, Timestamp, Bool;
+    // Field types a select reports for them (with UseUnicode off).
+    TFieldType IntField, BigIntField, FloatField, DecimalField, TextField, LongTextField, BlobField,
+        DateField, TimestampField, BoolField;
+    // Names as the catalog stores unquoted names (InterBase: upper case).
+    std::function<std::string(const std::string&)> CatalogName = [](const std::string& s) { return s; };
+    // Tells which row of a failed array execution / load failed.
+    bool ReportsFailedRow = true;
+};
+
+const TProviderKit& ProviderKit();
+
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto& kit = ProviderKit();
+        if (!kit.Service.empty()) {
+            QX_REQUIRE_SERVICE(kit.Service);
+        }
+        kit.Configure(Conn);
+        Conn.Connect();
+        Table = UniqueName("t");
+    }
+    void TearDown() override {
+        if (Conn.Connected()) {
+            if (Conn.InTransaction()) Conn.Rollback();
+            for (auto& t : Dropped) {
+                try {
+                    Conn.ExecSQL("drop table " + t);
+                } catch (const EDatabaseError&) {
+                    // not created by this test
+                }
+            }
+        }
+    }
+    void Create(const std::string& columns) {
+        Conn.ExecSQL("create table " + Table + " (" + columns + ")");
+        Dropped.push_back(Table);
+    }
+    int64_t Count() {
+        TUniQuery q(&Conn);
+        q.SetSQL("select count(*) from " + Table);
+        q.Open();
+        return q.Fields()[0].AsLargeInt();
+    }
+    TUniConnection Conn;
+    std::string Table;
+    std::vector<std::string> Dropped;
+};
+
+inline std::string AllBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+    return s;
+}
+
+TEST_F(ProviderTest, ReportsServerAndClientVersions) {
+    EXPECT_FALSE(Conn.ServerVersion().empty());
+    EXPECT_FALSE(Conn.ClientVersion().empty());
+}
+
+TEST_F(ProviderTest, RoundTripsEveryTypeIncludingNull) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, i " + k.Int + ", b " + k.BigInt + ", f " + k.Float +
+           ", n " + k.Decimal + ", s " + k.Text + ", m " + k.LongText + ", x " + k.Blob + ", d " + k.Date +
+           ", ts " + k.Timestamp + ", ok " + k.Bool);
+    const std::string unicode = "a\xF0\x9F\x98\x80 \xCE\xA9mega \xE2\x82\xAC";  // U+1F600 outside the BMP
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) longText += "line " + std::to_string(i) + "\n";
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into " + Table + " (id, i, b, f, n, s, m, x, d, ts, ok) values (:id, :i, :b, :f, :n, :s, :m, :x, :d, :ts, :ok)");
+    ASSERT_EQ(ins.ParamCount(), 11u);
+    ins.ParamByName("id").SetAsInteger(1);
+    ins.ParamByName("i").SetAsInteger(-2147483647);
+    ins.ParamByName("b").SetAsLargeInt(int64_t(9007199254740993));
+    ins.ParamByName("f").SetAsFloat(1.5e-3);
+    ins.ParamByName("n").SetAsString("12345.678");
+    ins.ParamByName("s").SetAsString(unicode);
+    ins.ParamByName("m").SetAsMemo(longText);
+    ins.ParamByName("x").DataType = ftBlob;
+    ins.ParamByName("x").SetAsBytes(AllBytes());
+    ins.ParamByName("d").DataType = ftDate;
+    ins.ParamByName("d").SetAsDateTime(EncodeDate(2024, 2, 29));
+    ins.ParamByName("ts").SetAsDateTime(EncodeDateTime(1999, 12, 31, 23, 59, 58, 125));
+    ins.ParamByName("ok").SetAsBoolean(true);
+    ins.ExecSQL();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    // The second row: every column NULL; values as text where the server converts them.
+    for (size_t i = 0; i < ins.ParamCount(); ++i) ins.Params()[i].Clear();
+    ins.ParamByName("id").SetAsString("2");
+    ins.ExecSQL();
+
+    TUniQuery q(&Conn);
+    q.SetSQL("select id, i, b, f, n, s, m, x, d, ts, ok from " + Table + " order by id");
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 11u);
+    EXPECT_EQ(q.FieldByName("i").DataType(), k.IntField);
+    EXPECT_EQ(q.FieldByName("b").DataType(), k.BigIntField);
+    EXPECT_EQ(q.FieldByName("f").DataType(), k.FloatField);
+    EXPECT_EQ(q.FieldByName("n").DataType(), k.DecimalField);
+    EXPECT_EQ(q.FieldByName("s").DataType(), k.TextField);
+    EXPECT_EQ(q.FieldByName("m").DataType(), k.LongTextField);
+    EXPECT_EQ(q.FieldByName("x").DataType(), k.BlobField);
+    EXPECT_EQ(q.FieldByName("d").DataType(), k.DateField);
+    EXPECT_EQ(q.FieldByName("ts").DataType(), k.TimestampField);
+    EXPECT_EQ(q.FieldByName("ok").DataType(), k.BoolField);
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("i").AsInteger(), -2147483647);
+    EXPECT_EQ(q.FieldByName("b").AsLargeInt(), int64_t(9007199254740993));
+    EXPECT_DOUBLE_EQ(q.FieldByName("f").AsFloat(), 1.5e-3);
+    EXPECT_DOUBLE_EQ(q.FieldByName("n").AsFloat(), 12345.678);
+    EXPECT_EQ(q.FieldByName("s").AsString(), unicode);
+    EXPECT_EQ(q.FieldByName("m").AsString(), longText);
+    EXPECT_EQ(q.FieldByName("x").AsBytes(), AllBytes());
+    EXPECT_EQ(q.FieldByName("d").AsString(), "2024-02-29");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.FieldByName("ts").AsDateTime()), "1999-12-31 23:59:58.125");
+    EXPECT_TRUE(q.FieldByName("ok").AsBoolean());
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    for (const char* f : {"i", "b", "f", "n", "s", "m", "x", "d", "ts", "ok"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.RecordCount(), 2);
+}
+
+TEST_F(ProviderTest, RepeatedNamesBindOneValueAndTextConvertsOnTheServer) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int + ", b " + k.Int + ", s " + k.Text);
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (a, b, s) values (:v, :v, 'x:y -- :z')");
+    ASSERT_EQ(q.ParamCount(), 1u);
+    q.ParamByName("v").SetAsString("42");
+    q.ExecSQL();
+    TUniQuery r(&Conn);
+    r.SetSQL("select a, b, s from " + Table + " where a = :v and b = :v");
+    r.ParamByName("v").SetAsInteger(42);
+    r.Open();
+    ASSERT_FALSE(r.Eof());
+    EXPECT_EQ(r.Fields()[1].AsInteger(), 42);
+    EXPECT_EQ(r.Fields()[2].AsString(), "x:y -- :z");
+}
+
+TEST_F(ProviderTest, TransactionsCommitAndRollBack) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int);
+    Conn.StartTransaction();
+    EXPECT_TRUE(Conn.InTransaction());
+    Conn.ExecSQL("insert into " + Table + " (a) values (1)");
+    Conn.Rollback();
+    EXPECT_EQ(Count(), 0);
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " (a) values (2)");
+    Conn.Commit();
+    EXPECT_FALSE(Conn.InTransaction());
+    EXPECT_EQ(Count(), 1);
+    EXPECT_THROW(Conn.Commit(), EDatabaseError);
+}
+
+TEST_F(ProviderTest, PreparedQueryRunsManyTimesAndReadsUnidirectionally) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int + ", s " + k.Text);
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into " + Table + " (a, s) values (:a, :s)");
+    ins.Prepare();
+    Conn.StartTransaction();
+    for (int i = 0; i < 1000; ++i) {
+        ins.ParamByName("a").SetAsInteger(i);
+        ins.ParamByName("s").SetAsString("row " + std::to_string(i));
+        ins.ExecSQL();
+    }
+    Conn.Commit();
+    TUniQuery q(&Conn);
+    q.UniDirectional = true;
+    q.FetchRows = 50;
+    q.SetSQL("select a, s from " + Table + " order by a");
+    q.Open();
+    int64_t sum = 0, rows = 0;
+    for (; !q.Eof(); q.Next()) {
+        sum += q.Fields()[0].AsInteger();
+        ++rows;
+        EXPECT_EQ(q.RecNo(), rows);
+    }
+    EXPECT_EQ(rows, 1000);
+    EXPECT_EQ(sum, 999 * 1000 / 2);
+    EXPECT_EQ(q.RecordCount(), 1000);
+    EXPECT_THROW(q.Prior(), EDatabaseError);
+    // Another statement while a result is open works, and the open result still reads to its end.
+    TUniQuery open(&Conn);
+    open.UniDirectional = true;
+    open.FetchRows = 10;
+    open.SpecificOptions.SetValue("FetchAll", "False");
+    open.SetSQL("select a from " + Table + " order by a");
+    open.Open();
+    open.Next();
+    EXPECT_EQ(Count(), 1000);
+    int n = 1;
+    for (open.Next(); !open.Eof(); open.Next()) ++n;
+    EXPECT_EQ(n, 999);
+}
+
+TEST_F(ProviderTest, QueryRecCountCountsBeforeReading) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int);
+    for (int i = 0; i < 7; ++i) Conn.ExecSQL("insert into " + Table + " (a) values (" + std::to_string(i) + ")");
+    TUniQuery q(&Conn);
+    q.Options.QueryRecCount = true;
+    q.UniDirectional = true;
+    q.SetSQL("select a from " + Table + " where a >= :m");
+    q.ParamByName("m").SetAsInteger(2);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 5);
+}
+
+TEST_F(ProviderTest, ArrayExecutionIsAllOrNothingAndNamesTheBadRow) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text);
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, s) values (:id, :s)");
+    q.Params().SetArraySize(100);
+    for (size_t i = 0; i < 100; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i == 57 ? 3 : i));
+        q.ParamByName("s")[i].SetAsString("v" + std::to_string(i));
+    }
+    q.ParamByName("s")[10].Clear();
+    try {
+        q.Execute(100);
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 57);
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_EQ(Count(), 0);
+    q.ParamByName("id")[57].SetAsInteger(57);
+    q.Execute(100);
+    EXPECT_EQ(q.RowsAffected(), 100);
+    EXPECT_EQ(Count(), 100);
+}
+
+TEST_F(ProviderTest, FailedArrayInsideTransactionKeepsTheTransaction) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key");
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " (id) values (1000)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id) values (:id)");
+    q.Params().SetArraySize(3);
+    q.ParamByName("id")[0].SetAsInteger(1);
+    q.ParamByName("id")[1].SetAsInteger(1000);
+    q.ParamByName("id")[2].SetAsInteger(2);
+    EXPECT_THROW(q.Execute(3), EDatabaseError);
+    Conn.ExecSQL("insert into " + Table + " (id) values (1001)");
+    Conn.Commit();
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(ProviderTest, MetadataListsTablesColumnsAndIndexes) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, name " + k.Text + ", amount " + k.Decimal + " default 5");
+    Conn.ExecSQL("create unique index " + Table + "_ux on " + Table + " (name)");
+    const std::string cat = k.CatalogName(Table);
+    TUniMetaData md(&Conn);
+    md.MetaDataKind = "Tables";
+    md.Restrictions.SetValue("TABLE_TYPE", "TABLE");
+    md.Open();
+    bool found = false;
+    for (; !md.Eof(); md.Next()) found |= md.FieldByName("TABLE_NAME").AsString() == cat;
+    EXPECT_TRUE(found);
+    md.Close();
+
+    md.MetaDataKind = "Columns";
+    md.Restrictions.Clear();
+    md.Restrictions.SetValue("TABLE_NAME", "\"" + cat + "\"");  // quoted restrictions are unquoted
+    md.Open();
+    std::vector<std::string> cols;
+    for (; !md.Eof(); md.Next()) {
+        cols.push_back(LowerCase(md.FieldByName("COLUMN_NAME").AsString()));
+        std::string col = cols.back();
+        if (col == "id") EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0);
+        if (col == "name") {
+            EXPECT_EQ(LowerCase(md.FieldByName("DATA_TYPE").AsString()), "varchar");
+            EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 200);
+            EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 1);
+        }
+        if (col == "amount") {
+            EXPECT_EQ(md.FieldByName("DATA_PRECISION").AsInteger(), 12);
+            EXPECT_EQ(md.FieldByName("DATA_SCALE").AsInteger(), 3);
+            EXPECT_NE(md.FieldByName("DEFAULT_VALUE").AsString().find('5'), std::string::npos);
+        }
+    }
+    EXPECT_EQ(cols, (std::vector<std::string>{"id", "name", "amount"}));
+    md.Close();
+
+    md.MetaDataKind = "Indexes";
+    md.Restrictions.Clear();
+    md.Restrictions.SetValue("TABLE_NAME", cat);
+    md.Open();
+    bool unique = false;
+    for (; !md.Eof(); md.Next())
+        if (LowerCase(md.FieldByName("INDEX_NAME").AsString()) == Table + "_ux") unique = md.FieldByName("UNIQUE").AsInteger() == 1;
+    EXPECT_TRUE(unique);
+    md.Close();
+
+    md.MetaDataKind = "IndexColumns";
+    md.Open();
+    bool nameCol = false;
+    for (; !md.Eof(); md.Next())
+        if (LowerCase(md.FieldByName("INDEX_NAME").AsString()) == Table + "_ux")
+            nameCol = LowerCase(md.FieldByName("COLUMN_NAME").AsString()) == "name";
+    EXPECT_TRUE(nameCol);
+    md.Close();
+
+    md.MetaDataKind = "SpecialColumns";
+    md.Open();
+    ASSERT_FALSE(md.Eof());
+    EXPECT_EQ(LowerCase(md.FieldByName("COLUMN_NAME").AsString()), "id");
+    md.Close();
+
+    md.MetaDataKind = "Procedures";
+    EXPECT_THROW(md.Open(), EDatabaseError);
+}
+
+TEST_F(ProviderTest, ScriptStopsAtTheFailingStatementOrGoesOnWhenTold) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int);
+    TUniScript s(&Conn);
+    s.SetSQL("insert into " + Table + " (a) values (1);\ninsert into " + Table + " (a) values (2);\n"
+             "insert into no_such_table_qx (a) values (3);\ninsert into " + Table + " (a) values (4);");
+    std::vector<int64_t> affected;
+    s.AfterExecute = [&](TUniScript&, const std::string&, int64_t rows) { affected.push_back(rows); };
+    try {
+        s.Execute();
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Sql.find("no_such_table_qx"), std::string::npos);
+    }
+    EXPECT_EQ(s.ErrorStatementNo(), 3);
+    EXPECT_EQ(affected, (std::vector<int64_t>{1, 1}));
+    EXPECT_EQ(Count(), 2);
+    s.OnError = [](TUniScript&, const EDatabaseError&, const std::string&, TErrorAction& a) { a = eaContinue; };
+    s.Execute();
+    EXPECT_EQ(Count(), 5);
+    s.OnError = [](TUniScript&, const EDatabaseError&, const std::string&, TErrorAction& a) { a = eaAbort; };
+    EXPECT_NO_THROW(s.Execute());
+    EXPECT_EQ(Count(), 7);
+}
+
+TEST_F(ProviderTest, LoaderWritesAllRowsOrNoneAndNamesTheBadRow) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text + ", x " + k.Blob + ", d " + k.Timestamp +
+           ", f " + k.Float);
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    ASSERT_EQ(l.Columns().size(), 5u);
+    const std::string tricky = "tab\there\nnew\\line\r\"q\" 'a' \xF0\x9F\x98\x80";
+    for (size_t r = 1; r <= 500; ++r) {
+        l.PutColumnData(0, r, TDBValue::Integer(static_cast<int64_t>(r)));
+        l.PutColumnData(1, r, r == 7 ? TDBValue() : TDBValue::Text(tricky + std::to_string(r)));
+        l.PutColumnData(2, r, TDBValue::Bytes(AllBytes()));
+        l.PutColumnData(3, r, TDBValue::DateTime(EncodeDateTime(2020, 1, 2, 3, 4, 5, 0)));
+        l.PutColumnData(4, r, TDBValue::Float(r / 4.0));
+    }
+    l.PutColumnData(0, 300, TDBValue::Integer(5));  // duplicate key
+    try {
+        l.Load();
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 299);
+    }
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(l.RowCount(), 500u);
+    l.PutColumnData(0, 300, TDBValue::Integer(300));
+    l.Load();
+    EXPECT_EQ(l.RowCount(), 0u);
+    EXPECT_EQ(Count(), 500);
+    TUniQuery q(&Conn);
+    q.SetSQL("select s, x, d, f from " + Table + " where id in (7, 8) order by id");
+    q.Open();
+    EXPECT_TRUE(q.Fields()[0].IsNull());
+    q.Next();
+    EXPECT_EQ(q.Fields()[0].AsString(), tricky + "8");
+    EXPECT_EQ(q.Fields()[1].AsBytes(), AllBytes());
+    EXPECT_EQ(q.Fields()[2].AsString(), "2020-01-02 03:04:05");
+    EXPECT_DOUBLE_EQ(q.Fields()[3].AsFloat(), 2.0);
+}
+
+TEST_F(ProviderTest, ServerErrorsCarryTheMessageAndStatement) {
+    try {
+        Conn.ExecSQL("select * from no_such_table_qx");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(LowerCase(e.what()).find("no_such_table_qx"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Sql, "select * from no_such_table_qx");
+    }
+    // The connection stays usable after an error.
+    EXPECT_NO_THROW(Conn.ExecSQL("create table " + Table + " (a " + ProviderKit().Int + ")"));
+    Dropped.push_back(Table);
+}
+
+}  // namespace quorlix::test
