@@ -1,21 +1,835 @@
+// The PostgreSQL provider over libpq, loaded at run time. The only file that includes <libpq-fe.h>.
+//
+// Result columns map to field types by their type OID through kPgTypes:
+//   bool -> ftBoolean, bytea -> ftBlob, "char" -> ftFixedChar, name -> ftString, int8 -> ftLargeint,
+//   int2 -> ftSmallint, int4 -> ftInteger, text -> ftMemo, oid -> ftLargeint, json/jsonb/xml -> ftMemo,
+//   float4/float8 -> ftFloat, money -> ftCurrency (read as its text), bpchar -> ftFixedChar,
+//   varchar -> ftString (size from the type modifier), date -> ftDate, time/timetz -> ftTime,
+//   timestamp/timestamptz -> ftDateTime, interval -> ftString, numeric -> ftFMTBcd (precision and
+//   scale from the type modifier, value kept as its exact text), uuid -> ftGuid;
+//   any other type (enums, arrays, geometry, ...) -> ftString with the server's text form.
+//
+// Texts travel as UTF-8 (client_encoding, unless option "Charset" names another). Parameters are
+// sent as text with their type left to the server; bytes go in binary form.
+// Rows are read in single-row mode, so a unidirectional query holds only its current block.
+// Options: "SSLMode" (smDisable, smAllow, smPrefer, smRequire, smVerifyCA, smVerifyFull),
+// "SSLCACert", "SSLCert", "SSLKey" (with a CA file libpq also verifies the server certificate),
+// "Charset", "ConnectionTimeout" (seconds), "ClientLibrary" (path of libpq); "UseUnicode" and
+// "Direct" are kept.
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniParams.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
 namespace {
-class TStubProvider : public IProvider {
-public:
-    TStubProvider() { Desc.Name = "PostgreSQL"; }
-    const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override {
-        throw EDatabaseError("Provider PostgreSQL is not available yet");
+
+#define QX_PG_FUNCS(X)                                                                                   \
+    X(PQconnectdbParams) X(PQstatus) X(PQerrorMessage) X(PQfinish) X(PQexec) X(PQexecParams)            \
+    X(PQprepare) X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsetSingleRowMode)     \
+    X(PQgetResult) X(PQresultStatus) X(PQresultErrorMessage) X(PQresultErrorField) X(PQclear)           \
+    X(PQntuples) X(PQnfields) X(PQfname) X(PQftype) X(PQfmod) X(PQgetvalue) X(PQgetlength)              \
+    X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
+    X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
+    X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)
+
+struct TPgApi {
+#define QX_DECL(f) decltype(&::f) f = nullptr;
+    QX_PG_FUNCS(QX_DECL)
+#undef QX_DECL
+};
+
+const TPgApi& LoadPgApi(const std::string& clientLibrary) {
+    static std::map<std::string, TPgApi> apis;
+    std::vector<std::string> names;
+    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
+    names.push_back("libpq.so.5");
+    names.push_back("libpq.so");
+    TClientLibrary& lib = TClientLibrary::Load(names);
+    auto it = apis.find(lib.Path());
+    if (it != apis.end()) return it->second;
+    TPgApi api;
+#define QX_LOAD(f) lib.Resolve(api.f, #f);
+    QX_PG_FUNCS(QX_LOAD)
+#undef QX_LOAD
+    return apis[lib.Path()] = api;
+}
+
+struct TPgType {
+    Oid Id;
+    TFieldType Field;
+};
+
+constexpr TPgType kPgTypes[] = {
+    {16, ftBoolean},    {17, ftBlob},     {18, ftFixedChar}, {19, ftString},     {20, ftLargeint},
+    {21, ftSmallint},   {23, ftInteger},  {25, ftMemo},      {26, ftLargeint},   {114, ftMemo},
+    {142, ftMemo},      {700, ftFloat},   {701, ftFloat},    {790, ftCurrency},  {1042, ftFixedChar},
+    {1043, ftString},   {1082, ftDate},   {1083, ftTime},    {1114, ftDateTime}, {1184, ftDateTime},
+    {1186, ftString},   {1266, ftTime},   {1700, ftFMTBcd},  {2950, ftGuid},     {3802, ftMemo},
+};
+
+TFieldType PgFieldType(Oid oid) {
+    for (const auto& t : kPgTypes)
+        if (t.Id == oid) return t.Field;
+    return ftString;
+}
+
+std::string TrimMessage(const char* m) { return TrimRight(m ? m : ""); }
+
+// The one place where a libpq error becomes an EDatabaseError.
+[[noreturn]] void RaisePgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std::string& sql) {
+    std::string msg = TrimMessage(res ? pq.PQresultErrorMessage(res) : nullptr);
+    if (msg.empty()) msg = TrimMessage(pq.PQerrorMessage(conn));
+    std::string state;
+    if (res)
+        if (const char* s = pq.PQresultErrorField(res, PG_DIAG_SQLSTATE)) state = s;
+    EDatabaseError e(msg, sql, 0, state);
+    if (res) {
+        // COPY errors name the input line: "COPY t, line 300, column a: ..."
+        if (const char* ctx = pq.PQresultErrorField(res, PG_DIAG_CONTEXT)) {
+            std::string c = ctx;
+            size_t p = c.find(", line ");
+            if (p != std::string::npos) e.FailedRow = StrToInt64Def(c.substr(p + 7, c.find_first_not_of("0123456789", p + 7) - p - 7), 0) - 1;
+        }
+        pq.PQclear(res);
     }
+    throw e;
+}
+
+void HexDecode(const char* p, size_t n, TDBValue& v) {
+    // bytea output "\x0a1b..."
+    std::string out;
+    out.resize(n > 2 ? (n - 2) / 2 : 0);
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return 0;
+    };
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(hex(p[2 + 2 * i]) * 16 + hex(p[3 + 2 * i]));
+    v.SetBytes(out);
+}
+
+void ReadPgValue(const char* p, size_t n, TFieldType t, TDBValue& v) {
+    switch (t) {
+        case ftBoolean: v.SetBoolean(n > 0 && (p[0] == 't' || p[0] == 'T')); return;
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint: {
+            int64_t x = 0;
+            auto r = std::from_chars(p, p + n, x);
+            if (r.ec == std::errc()) v.SetInteger(x);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftFloat: {
+            double d = 0;
+            auto r = std::from_chars(p, p + n, d);
+            if (r.ec == std::errc() && r.ptr == p + n) v.SetFloat(d);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftBlob:
+            if (n >= 2 && p[0] == '\\' && p[1] == 'x') HexDecode(p, n, v);
+            else v.SetBytes(p, n);
+            return;
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            TDateTime d = 0;
+            if (ParseDbDateTime(std::string_view(p, n), d)) v.SetDateTime(d);
+            else v.SetText(p, n);  // infinity, BC dates
+            return;
+        }
+        default: v.SetText(p, n); return;
+    }
+}
+
+class TPgConnection;
+
+std::vector<TColumnDesc> DescribePg(const TPgApi& pq, PGresult* res) {
+    int n = pq.PQnfields(res);
+    std::vector<TColumnDesc> cols(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        TColumnDesc& d = cols[static_cast<size_t>(i)];
+        d.Name = pq.PQfname(res, i);
+        Oid oid = pq.PQftype(res, i);
+        int mod = pq.PQfmod(res, i);
+        d.DataType = PgFieldType(oid);
+        d.NativeType = std::to_string(oid);
+        if ((oid == 1043 || oid == 1042) && mod > 4) d.Size = mod - 4;
+        if (oid == 18) d.Size = 1;
+        if (oid == 19) d.Size = 63;
+        if (oid == 1700 && mod > 4) {
+            d.Precision = ((mod - 4) >> 16) & 0xffff;
+            d.Scale = (mod - 4) & 0xffff;
+            d.Size = d.Scale;
+        }
+    }
+    return cols;
+}
+
+// Rows of one result in single-row mode. While it is open the session is busy: the connection asks
+// it to buffer the rest (Detach) before it sends anything else.
+class TPgCursor : public IProviderCursor {
+public:
+    TPgCursor(TPgConnection& conn, PGresult* first, const std::string& sql);
+    ~TPgCursor() override;
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override;
+    // Reads the remaining rows into memory and frees the session.
+    void Detach();
+
+private:
+    bool NextResult(PGresult*& res);  // false at the end
+    void Store(PGresult* res, TRow& row);
+    TPgConnection& Conn;
+    std::string Sql;
+    std::vector<TColumnDesc> Cols;
+    PGresult* Pending = nullptr;  // a fetched single-row result not handed out yet
+    bool Streaming = true;        // the session still delivers rows for this cursor
+    std::deque<TRow> Buffered;
+};
+
+class TPgStatement : public IProviderStatement {
+public:
+    TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent);
+    ~TPgStatement() override;
+    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                      TExecResult& result) override;
+
+private:
+    struct TBound {
+        std::vector<std::string> Texts;
+        std::vector<const char*> Values;
+        std::vector<int> Lengths, Formats;
+    };
+    void BindRow(const TParams& params, size_t row, TBound& b) const;
+    TPgConnection& Conn;
+    TParsedSql Parsed;
+    std::string Name;  // server-side name of a persistent statement
+};
+
+class TPgConnection : public IProviderConnection {
+public:
+    ~TPgConnection() override { Disconnect(); }
+
+    void Connect(const TConnectParams& p) override {
+        const TStringList* o = p.Options;
+        Api = &LoadPgApi(ProviderOption(o, "ClientLibrary"));
+        std::vector<std::pair<std::string, std::string>> kv;
+        if (!p.Server.empty()) kv.emplace_back("host", p.Server);
+        if (p.Port > 0) kv.emplace_back("port", std::to_string(p.Port));
+        if (!p.Database.empty()) kv.emplace_back("dbname", p.Database);
+        if (!p.Username.empty()) kv.emplace_back("user", p.Username);
+        kv.emplace_back("password", p.Password);
+        std::string charset = Trim(ProviderOption(o, "Charset"));
+        kv.emplace_back("client_encoding", charset.empty() ? "UTF8" : charset);
+        static const std::pair<const char*, const char*> kModes[] = {
+            {"smDisable", "disable"}, {"smAllow", "allow"},         {"smPrefer", "prefer"},
+            {"smRequire", "require"}, {"smVerifyCA", "verify-ca"}, {"smVerifyFull", "verify-full"}};
+        std::string mode = Trim(ProviderOption(o, "SSLMode"));
+        for (auto& m : kModes)
+            if (SameText(mode, m.first)) kv.emplace_back("sslmode", m.second);
+        if (!Trim(ProviderOption(o, "SSLCACert")).empty()) kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
+        if (!Trim(ProviderOption(o, "SSLCert")).empty()) kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
+        if (!Trim(ProviderOption(o, "SSLKey")).empty()) kv.emplace_back("sslkey", Trim(ProviderOption(o, "SSLKey")));
+        if (!Trim(ProviderOption(o, "ConnectionTimeout")).empty())
+            kv.emplace_back("connect_timeout", Trim(ProviderOption(o, "ConnectionTimeout")));
+        std::vector<const char*> keys, values;
+        for (auto& [k, v] : kv) {
+            keys.push_back(k.c_str());
+            values.push_back(v.c_str());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = Api->PQconnectdbParams(keys.data(), values.data(), 0);
+        if (!c || Api->PQstatus(c) != CONNECTION_OK) {
+            std::string msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
+            if (c) Api->PQfinish(c);
+            throw EDatabaseError(msg);
+        }
+        Conn = c;
+    }
+
+    void Disconnect() noexcept override {
+        if (Active) Active->Detach();
+        if (Conn) Api->PQfinish(Conn);
+        Conn = nullptr;
+    }
+
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override {
+        Release();
+        return std::make_unique<TPgStatement>(*this, sql, persistent);
+    }
+
+    void StartTransaction() override {
+        Exec("BEGIN");
+        InBlock = true;
+    }
+    void Commit() override {
+        InBlock = false;
+        Exec("COMMIT");
+    }
+    void Rollback() override {
+        InBlock = false;
+        Exec("ROLLBACK");
+    }
+
+    std::string ServerVersion() override {
+        const char* v = Api->PQparameterStatus(Conn, "server_version");
+        return v ? v : "";
+    }
+    std::string ClientVersion() override {
+        int v = Api->PQlibVersion();
+        return v >= 100000 ? Format("%d.%d", v / 10000, v % 10000) : Format("%d.%d.%d", v / 10000, v / 100 % 100, v % 100);
+    }
+    std::vector<std::string> GetDatabaseNames() override {
+        std::vector<std::string> out;
+        Query("SELECT datname FROM pg_database WHERE datistemplate = false ORDER BY datname", {},
+              [&](PGresult* r, int row) { out.push_back(Api->PQgetvalue(r, row, 0)); });
+        return out;
+    }
+
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+
+    // Frees the session of an open streaming result before another command.
+    void Release() {
+        if (Active) Active->Detach();
+    }
+    void Exec(const std::string& sql) {
+        Release();
+        PGresult* r = Api->PQexec(Conn, sql.c_str());
+        ExecStatusType st = Api->PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) RaisePgError(*Api, Conn, r, sql);
+        Api->PQclear(r);
+    }
+    // Runs a catalog query with text parameters and calls each(result, row).
+    void Query(const std::string& sql, const std::vector<std::string>& params,
+               const std::function<void(PGresult*, int)>& each) {
+        Release();
+        std::vector<const char*> v;
+        for (auto& p : params) v.push_back(p.c_str());
+        PGresult* r = Api->PQexecParams(Conn, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        if (Api->PQresultStatus(r) != PGRES_TUPLES_OK) RaisePgError(*Api, Conn, r, sql);
+        for (int i = 0; i < Api->PQntuples(r); ++i) each(r, i);
+        Api->PQclear(r);
+    }
+    bool InTransaction() const { return Api->PQtransactionStatus(Conn) != PQTRANS_IDLE; }
+    std::string NextStatementName() { return "qx_s" + std::to_string(++StatementNo); }
+
+    const TPgApi* Api = nullptr;
+    PGconn* Conn = nullptr;
+    TPgCursor* Active = nullptr;  // not owned: the cursor the session is streaming for
+    bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
+    int StatementNo = 0;
+};
+
+// --- cursor -------------------------------------------------------------------------------------
+
+TPgCursor::TPgCursor(TPgConnection& conn, PGresult* first, const std::string& sql) : Conn(conn), Sql(sql) {
+    Cols = DescribePg(*conn.Api, first);
+    if (conn.Api->PQresultStatus(first) == PGRES_SINGLE_TUPLE) {
+        Pending = first;
+        Conn.Active = this;
+    } else {
+        // PGRES_TUPLES_OK: an empty result; the session has finished it.
+        conn.Api->PQclear(first);
+        PGresult* r;
+        while ((r = conn.Api->PQgetResult(conn.Conn)) != nullptr) conn.Api->PQclear(r);
+        Streaming = false;
+    }
+}
+
+TPgCursor::~TPgCursor() {
+    if (Pending) Conn.Api->PQclear(Pending);
+    if (Streaming && Conn.Conn) {
+        // Not read to its end. Outside a transaction block the server is told to stop sending;
+        // inside one a cancel would abort the caller's transaction, so the rest is read and dropped.
+        if (!Conn.InBlock)
+            if (PGcancel* c = Conn.Api->PQgetCancel(Conn.Conn)) {
+                char err[256];
+                Conn.Api->PQcancel(c, err, sizeof err);
+                Conn.Api->PQfreeCancel(c);
+            }
+        PGresult* r;
+        while ((r = Conn.Api->PQgetResult(Conn.Conn)) != nullptr) Conn.Api->PQclear(r);
+    }
+    if (Conn.Active == this) Conn.Active = nullptr;
+}
+
+bool TPgCursor::NextResult(PGresult*& res) {
+    if (Pending) {
+        res = Pending;
+        Pending = nullptr;
+        return true;
+    }
+    if (!Streaming) return false;
+    PGresult* r = Conn.Api->PQgetResult(Conn.Conn);
+    if (!r) {
+        Streaming = false;
+        if (Conn.Active == this) Conn.Active = nullptr;
+        return false;
+    }
+    ExecStatusType st = Conn.Api->PQresultStatus(r);
+    if (st == PGRES_SINGLE_TUPLE) {
+        res = r;
+        return true;
+    }
+    if (st == PGRES_TUPLES_OK) {
+        Conn.Api->PQclear(r);
+        while ((r = Conn.Api->PQgetResult(Conn.Conn)) != nullptr) Conn.Api->PQclear(r);
+        Streaming = false;
+        if (Conn.Active == this) Conn.Active = nullptr;
+        return false;
+    }
+    Streaming = false;
+    if (Conn.Active == this) Conn.Active = nullptr;
+    PGresult* rest;
+    while ((rest = Conn.Api->PQgetResult(Conn.Conn)) != nullptr) Conn.Api->PQclear(rest);
+    RaisePgError(*Conn.Api, Conn.Conn, r, Sql);
+}
+
+void TPgCursor::Store(PGresult* res, TRow& row) {
+    row.resize(Cols.size());
+    for (size_t i = 0; i < Cols.size(); ++i) {
+        int c = static_cast<int>(i);
+        if (Conn.Api->PQgetisnull(res, 0, c)) {
+            row[i].Clear();
+            continue;
+        }
+        ReadPgValue(Conn.Api->PQgetvalue(res, 0, c), static_cast<size_t>(Conn.Api->PQgetlength(res, 0, c)),
+                    Cols[i].DataType, row[i]);
+    }
+}
+
+size_t TPgCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
+    size_t n = 0;
+    while (n < maxRows) {
+        if (block.size() <= n) block.emplace_back();
+        if (!Buffered.empty()) {
+            block[n] = std::move(Buffered.front());
+            Buffered.pop_front();
+            ++n;
+            continue;
+        }
+        PGresult* r = nullptr;
+        if (!NextResult(r)) break;
+        Store(r, block[n]);
+        Conn.Api->PQclear(r);
+        ++n;
+    }
+    return n;
+}
+
+void TPgCursor::Detach() {
+    PGresult* r = nullptr;
+    while (NextResult(r)) {
+        Buffered.emplace_back();
+        Store(r, Buffered.back());
+        Conn.Api->PQclear(r);
+    }
+}
+
+// --- statements ---------------------------------------------------------------------------------
+
+TPgStatement::TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent) : Conn(conn), Parsed(sql) {
+    if (!persistent) return;
+    Name = conn.NextStatementName();
+    PGresult* r = conn.Api->PQprepare(conn.Conn, Name.c_str(), Parsed.NativeSql.c_str(),
+                                      static_cast<int>(Parsed.Names.size()), nullptr);
+    if (conn.Api->PQresultStatus(r) != PGRES_COMMAND_OK) {
+        Name.clear();
+        RaisePgError(*conn.Api, conn.Conn, r, Parsed.NativeSql);
+    }
+    conn.Api->PQclear(r);
+}
+
+TPgStatement::~TPgStatement() {
+    if (!Name.empty() && Conn.Conn) {
+        try {
+            Conn.Exec("DEALLOCATE " + Name);
+        } catch (const EDatabaseError&) {
+            // The session may be in a failed transaction; the name dies with the session then.
+        }
+    }
+}
+
+void TPgStatement::BindRow(const TParams& params, size_t row, TBound& b) const {
+    size_t n = Parsed.Names.size();
+    b.Texts.resize(n);
+    b.Values.assign(n, nullptr);
+    b.Lengths.assign(n, 0);
+    b.Formats.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const TParam* p = i < params.Count() ? &params[i] : nullptr;
+        if (!p) continue;
+        const TDBValue& v = p->Items(row).Value();
+        std::string& t = b.Texts[i];
+        switch (v.Kind()) {
+            case TValueKind::vkNull: continue;
+            case TValueKind::vkBytes:
+                if (p->DataType == ftMemo || p->DataType == ftWideMemo || p->DataType == ftString) {
+                    t = v.RawText();
+                } else {
+                    t = v.RawText();
+                    b.Formats[i] = 1;
+                }
+                break;
+            case TValueKind::vkText:
+                t = v.RawText();
+                if (IsBinaryFieldType(p->DataType)) b.Formats[i] = 1;
+                break;
+            case TValueKind::vkBoolean: t = v.RawInteger() ? "t" : "f"; break;
+            case TValueKind::vkDateTime: t = DateTimeBindText(v.RawFloat(), p->DataType); break;
+            default: t = v.AsString(); break;
+        }
+        b.Values[i] = t.data();
+        b.Lengths[i] = static_cast<int>(t.size());
+    }
+}
+
+void TPgStatement::Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) {
+    const TPgApi& pq = *Conn.Api;
+    Conn.Release();
+    TBound b;
+    BindRow(params, row, b);
+    int n = static_cast<int>(b.Values.size());
+    int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr, b.Values.data(),
+                                                 b.Lengths.data(), b.Formats.data(), 0)
+                          : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(), b.Lengths.data(),
+                                                   b.Formats.data(), 0);
+    if (!ok) RaisePgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+    pq.PQsetSingleRowMode(Conn.Conn);
+    PGresult* r = pq.PQgetResult(Conn.Conn);
+    ExecStatusType st = pq.PQresultStatus(r);
+    if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+        result.Cursor = std::make_unique<TPgCursor>(Conn, r, Parsed.NativeSql);
+        return;
+    }
+    // Drain the rest of this command (and of any further commands in the text).
+    PGresult* failed = nullptr;
+    int64_t affected = -1;
+    for (; r; r = pq.PQgetResult(Conn.Conn)) {
+        ExecStatusType s = pq.PQresultStatus(r);
+        if (s == PGRES_COMMAND_OK) {
+            const char* c = pq.PQcmdTuples(r);
+            if (c && *c) affected = (affected < 0 ? 0 : affected) + StrToInt64Def(c, 0);
+            pq.PQclear(r);
+        } else if (s == PGRES_EMPTY_QUERY) {
+            pq.PQclear(r);
+        } else if (!failed) {
+            failed = r;
+        } else {
+            pq.PQclear(r);
+        }
+    }
+    if (failed) RaisePgError(pq, Conn.Conn, failed, Parsed.NativeSql);
+    result.RowsAffected = affected;
+}
+
+void TPgStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
+                                TExecResult& result) {
+    const TPgApi& pq = *Conn.Api;
+    Conn.Release();
+    bool own = !Conn.InTransaction();
+    // Pipelined: the rows go out in chunks, each chunk followed by a sync; an explicit transaction
+    // (or a savepoint inside the caller's) makes the whole array one unit.
+    Conn.Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
+    if (!pq.PQenterPipelineMode(Conn.Conn)) RaisePgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+    std::string stmt = Name;
+    int64_t total = 0;
+    std::string errorMsg;
+    EDatabaseError failure("");
+    bool failed = false;
+    auto fail = [&](PGresult* r, size_t rowIndex) {
+        if (failed) {
+            if (r) pq.PQclear(r);
+            return;
+        }
+        failed = true;
+        failure = EDatabaseError(TrimMessage(r ? pq.PQresultErrorMessage(r) : pq.PQerrorMessage(Conn.Conn)),
+                                 Parsed.NativeSql, 0,
+                                 r && pq.PQresultErrorField(r, PG_DIAG_SQLSTATE) ? pq.PQresultErrorField(r, PG_DIAG_SQLSTATE) : "");
+        failure.FailedRow = static_cast<int64_t>(rowIndex);
+        if (r) pq.PQclear(r);
+    };
+    if (stmt.empty()) {
+        pq.PQsendPrepare(Conn.Conn, "", Parsed.NativeSql.c_str(), static_cast<int>(Parsed.Names.size()), nullptr);
+    }
+    const size_t chunk = 256;
+    TBound b;
+    bool prepareChecked = !stmt.empty();
+    for (size_t start = offset; start < offset + count && !failed; start += chunk) {
+        size_t end = std::min(offset + count, start + chunk);
+        for (size_t r = start; r < end; ++r) {
+            BindRow(params, r, b);
+            pq.PQsendQueryPrepared(Conn.Conn, stmt.c_str(), static_cast<int>(b.Values.size()), b.Values.data(),
+                                   b.Lengths.data(), b.Formats.data(), 0);
+        }
+        pq.PQpipelineSync(Conn.Conn);
+        if (!prepareChecked) {
+            PGresult* pr = pq.PQgetResult(Conn.Conn);
+            if (pq.PQresultStatus(pr) != PGRES_COMMAND_OK) fail(pr, start);
+            else pq.PQclear(pr);
+            while ((pr = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(pr);
+            prepareChecked = true;
+        }
+        for (size_t r = start; r < end; ++r) {
+            PGresult* res = pq.PQgetResult(Conn.Conn);
+            ExecStatusType st = pq.PQresultStatus(res);
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                const char* c = pq.PQcmdTuples(res);
+                if (c && *c) total += StrToInt64Def(c, 0);
+                pq.PQclear(res);
+            } else if (st == PGRES_PIPELINE_ABORTED) {
+                pq.PQclear(res);
+            } else {
+                fail(res, r);
+            }
+            while ((res = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(res);  // end of this command
+        }
+        PGresult* sync = pq.PQgetResult(Conn.Conn);  // PGRES_PIPELINE_SYNC
+        if (sync) pq.PQclear(sync);
+    }
+    pq.PQexitPipelineMode(Conn.Conn);
+    if (failed) {
+        try {
+            Conn.Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
+            if (!own) Conn.Exec("RELEASE SAVEPOINT qx_unit");
+        } catch (const EDatabaseError&) {
+            // The array's own error is the one to report.
+        }
+        throw failure;
+    }
+    Conn.Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+    result.RowsAffected = total;
+}
+
+// --- metadata -----------------------------------------------------------------------------------
+
+TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
+    TColumnDesc d;
+    d.Name = name;
+    d.DataType = t;
+    return d;
+}
+
+std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+    // Every catalog statement takes the names as bound parameters ($1 schema, $2 table, $3 more).
+    std::string schema = r.Values("TABLE_SCHEMA");
+    std::string table = r.Values("TABLE_NAME");
+    std::string schemaCond = "n.nspname = coalesce(nullif($1::text, ''), current_schema())";
+    std::vector<std::string> params{schema, table};
+    std::string sql;
+    std::vector<TColumnDesc> cols;
+    if (kind == "Tables") {
+        std::string type = UpperCase(r.Values("TABLE_TYPE"));
+        std::string kinds = type == "VIEW" ? "'v','m'" : (type.empty() ? "'r','p','v','m','f'" : "'r','p','f'");
+        sql = "select current_database(), n.nspname, c.relname, case when c.relkind in ('v','m') then 'VIEW' else 'TABLE' end "
+              "from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind in (" + kinds + ") and " +
+              schemaCond + " and ($2::text = '' or c.relname = $2) order by c.relname";
+        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")};
+    } else if (kind == "Columns") {
+        params.push_back(r.Values("COLUMN_NAME"));
+        std::string sc = "c.table_schema = coalesce(nullif($1::text, ''), current_schema())";
+        sql = "select c.table_catalog, c.table_schema, c.table_name, c.column_name, c.ordinal_position, "
+              "case c.data_type when 'character varying' then 'varchar' when 'character' then 'char' "
+              "when 'USER-DEFINED' then c.udt_name when 'ARRAY' then c.udt_name else c.data_type end, "
+              "c.character_maximum_length, "
+              "case when c.data_type in ('numeric','decimal') then c.numeric_precision end, "
+              "case when c.data_type in ('numeric','decimal') then c.numeric_scale end, "
+              "case when c.is_nullable = 'YES' then 1 else 0 end, c.column_default "
+              "from information_schema.columns c where " + sc + " and ($2::text = '' or c.table_name = $2) "
+              "and ($3::text = '' or c.column_name = $3) order by c.table_name, c.ordinal_position";
+        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+                MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
+                MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
+                MetaCol("DEFAULT_VALUE", ftMemo)};
+    } else if (kind == "Indexes" || kind == "IndexColumns" || kind == "SpecialColumns") {
+        params.push_back(r.Values("INDEX_NAME"));
+        std::string from =
+            " from pg_index x join pg_class t on t.oid = x.indrelid join pg_class i on i.oid = x.indexrelid "
+            "join pg_namespace n on n.oid = t.relnamespace ";
+        std::string where = " where " + schemaCond + " and ($2::text = '' or t.relname = $2) and ($3::text = '' or i.relname = $3) ";
+        if (kind == "Indexes") {
+            sql = "select current_database(), n.nspname, t.relname, i.relname, case when x.indisunique then 1 else 0 end" +
+                  from + where + "order by t.relname, i.relname";
+            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+                    MetaCol("UNIQUE", ftInteger)};
+        } else {
+            std::string k = "select current_database(), n.nspname, t.relname, " +
+                            std::string(kind == "IndexColumns" ? "i.relname, " : "") +
+                            "a.attname, k.ord::int" + (kind == "IndexColumns" ? ", case when x.indoption[k.ord - 1] & 1 = 1 then 'DESC' else 'ASC' end" : "") +
+                            from + "cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord) "
+                                   "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum" + where +
+                            (kind == "SpecialColumns" ? "and x.indisprimary " : "") + "order by t.relname, i.relname, k.ord";
+            sql = k;
+            if (kind == "IndexColumns")
+                cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+                        MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")};
+            else
+                cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+                        MetaCol("COLUMN_POSITION", ftInteger)};
+        }
+    }
+    auto c = std::make_unique<TMemoryCursor>(cols);
+    Query(sql, params, [&](PGresult* res, int row) {
+        TRow out(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            int f = static_cast<int>(i);
+            if (Api->PQgetisnull(res, row, f)) continue;
+            const char* v = Api->PQgetvalue(res, row, f);
+            if (cols[i].DataType == ftInteger) out[i].SetInteger(StrToInt64Def(v, 0));
+            else out[i].SetText(v);
+        }
+        c->AddRow(std::move(out));
+    });
+    return c;
+}
+
+// --- loader -------------------------------------------------------------------------------------
+
+void AppendCopyText(std::string& out, const std::string& s) {
+    for (char ch : s) {
+        switch (ch) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out.push_back(ch);
+        }
+    }
+}
+
+class TPgLoader : public IProviderLoader {
+public:
+    TPgLoader(TPgConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
+        : Conn(conn), Cols(cols) {
+        std::string names;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) names += ", ";
+            names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
+        }
+        Sql = "COPY " + table + " (" + names + ") FROM STDIN";
+    }
+
+    void Load(const std::vector<TRow>& rows) override {
+        const TPgApi& pq = *Conn.Api;
+        Conn.Release();
+        bool inTx = Conn.InTransaction();
+        if (inTx) Conn.Exec("SAVEPOINT qx_unit");
+        PGresult* r = pq.PQexec(Conn.Conn, Sql.c_str());
+        if (pq.PQresultStatus(r) != PGRES_COPY_IN) {
+            if (inTx) RollbackSavepoint();
+            RaisePgError(pq, Conn.Conn, r, Sql);
+        }
+        pq.PQclear(r);
+        std::string buf;
+        buf.reserve(1 << 18);
+        static const char kHex[] = "0123456789abcdef";
+        bool sendFailed = false;
+        for (const TRow& row : rows) {
+            for (size_t i = 0; i < Cols.size(); ++i) {
+                if (i) buf.push_back('\t');
+                const TDBValue& v = row[i];
+                switch (v.Kind()) {
+                    case TValueKind::vkNull: buf += "\\N"; break;
+                    case TValueKind::vkBytes:
+                        if (Cols[i].DataType == ftMemo || Cols[i].DataType == ftWideMemo || IsTextType(Cols[i].DataType)) {
+                            AppendCopyText(buf, v.RawText());
+                        } else {
+                            buf += "\\\\x";
+                            for (unsigned char ch : v.RawText()) {
+                                buf.push_back(kHex[ch >> 4]);
+                                buf.push_back(kHex[ch & 15]);
+                            }
+                        }
+                        break;
+                    case TValueKind::vkBoolean: buf += v.RawInteger() ? "t" : "f"; break;
+                    case TValueKind::vkDateTime: buf += DateTimeBindText(v.RawFloat(), Cols[i].DataType); break;
+                    case TValueKind::vkText: AppendCopyText(buf, v.RawText()); break;
+                    default: buf += v.AsString(); break;
+                }
+            }
+            buf.push_back('\n');
+            if (buf.size() >= (1 << 18)) {
+                if (pq.PQputCopyData(Conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
+                buf.clear();
+                if (sendFailed) break;
+            }
+        }
+        if (!buf.empty() && !sendFailed)
+            if (pq.PQputCopyData(Conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
+        pq.PQputCopyEnd(Conn.Conn, sendFailed ? "client failed to send data" : nullptr);
+        PGresult* end = pq.PQgetResult(Conn.Conn);
+        PGresult* more;
+        while ((more = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(more);
+        if (pq.PQresultStatus(end) != PGRES_COMMAND_OK) {
+            if (inTx) {
+                // Keep the error, roll back to the savepoint, then raise it.
+                try {
+                    RaisePgError(pq, Conn.Conn, end, Sql);
+                } catch (EDatabaseError&) {
+                    RollbackSavepoint();
+                    throw;
+                }
+            }
+            RaisePgError(pq, Conn.Conn, end, Sql);
+        }
+        pq.PQclear(end);
+        if (inTx) Conn.Exec("RELEASE SAVEPOINT qx_unit");
+    }
+
+private:
+    static bool IsTextType(TFieldType t) { return t == ftString || t == ftWideString || t == ftFixedChar; }
+    void RollbackSavepoint() {
+        try {
+            Conn.Exec("ROLLBACK TO SAVEPOINT qx_unit");
+            Conn.Exec("RELEASE SAVEPOINT qx_unit");
+        } catch (const EDatabaseError&) {
+            // The load's own error is reported.
+        }
+    }
+    TPgConnection& Conn;
+    std::vector<TLoaderColumn> Cols;
+    std::string Sql;
+};
+
+std::unique_ptr<IProviderLoader> TPgConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+    return std::make_unique<TPgLoader>(*this, table, cols);
+}
+
+class TPgProvider : public IProvider {
+public:
+    explicit TPgProvider(const std::string& name) {
+        Desc.Name = name;
+        Desc.ParamStyle = TParamStyle::psDollar;
+        Desc.Lex.DollarQuotes = true;
+    }
+    const TProviderInfo& Info() const override { return Desc; }
+    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TPgConnection>(); }
 
 private:
     TProviderInfo Desc;
 };
+
 }  // namespace
 
-std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) { return std::make_unique<TStubProvider>(); }
+std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) { return std::make_unique<TPgProvider>(name); }
+
 }  // namespace quorlix

@@ -1,0 +1,121 @@
+#pragma once
+// The "MongoDB" provider over libmongoc and libbson (linked with the program).
+//
+// Connection (TUniConnection fields and SpecificOptions):
+//   Server      one host ("db1", "db1:27018", "[::1]") or a host list with ports ("h1:1,h2:2");
+//   Port        used for a single host without a port of its own (0 means 27017); a host list keeps
+//               its own ports;
+//   Database    the database commands run on ("admin" when empty);
+//   Username, Password  credentials; they are authenticated against the "admin" database unless
+//               the connection options name another "authSource";
+//   "MongoDB.ConnectionOptions"  the query part of a connection string ("replicaSet=rs&ssl=true");
+//   "AdditionalServers"          more hosts, "host[:port]" separated by ",";
+//   "MongoDB.BSONLibrary", "MongoDB.ClientLibrary"  accepted and ignored: the client libraries are
+//               linked, not loaded from a path.
+// Connect checks the server with a "ping" (so a wrong password or an unreachable host fails there).
+// Changing Database takes effect at the next Connect.
+//
+// Commands: a query's text is one database command written as JSON (Extended JSON accepted: $oid,
+// $date, $numberLong, $numberDecimal, $binary, ...), for example {"find":"orders","filter":{...}}.
+// It runs on the connection's database. A reply with a cursor ({"cursor":{"firstBatch":...}}) hands
+// out the cursor's documents as rows; any other reply is one row holding the reply document. A
+// reply with "ok" 0, "writeErrors" or a "writeConcernError" raises EDatabaseError with the
+// server's message; so do network and authentication errors (the client's message unchanged).
+// RowsAffected is the reply's "n" when it has one (insert, update, delete, count), else -1.
+// Commands take no parameters (":" in JSON is not a parameter marker). There are no transactions,
+// array executions or loaders: those raise EDatabaseError.
+//
+// Query options (TUniQuery SpecificOptions):
+//   "FetchAll"  "False": each round trip fetches FetchRows documents: a find command without its own
+//               "batchSize" gets batchSize = FetchRows, an aggregate command without a cursor
+//               batch size gets cursor.batchSize = FetchRows, and every getMore asks for FetchRows
+//               documents. "True" (the default): the server's batch sizes.
+//   "ComplexAsString"  "True": an embedded document or array is one field holding its relaxed
+//               Extended JSON text. "False" (the default): embedded documents become dotted fields
+//               ("address.city", recursively); arrays stay JSON text.
+//
+// Metadata: kind "Tables" lists the collections of the database named by TABLE_SCHEMA (the
+// connection's database when empty): TABLE_CATALOG empty, TABLE_SCHEMA the database, TABLE_NAME the
+// collection, TABLE_TYPE "TABLE" for a collection and "VIEW" for a view; TABLE_NAME and TABLE_TYPE
+// restrict as usual. Other kinds raise EDatabaseError. GetDatabaseNames lists the server's
+// databases; ServerVersion is buildInfo's "version"; ClientVersion the libmongoc version.
+//
+// Document-to-field mapping
+// -------------------------
+// Fields are discovered from the first block a cursor fetches (FetchRows documents, or fewer at the
+// end), in the order their names are first seen. A document lacking a field gives NULL; a field
+// first seen after the first block is not added (its values are not read). With "ComplexAsString"
+// "False" an embedded document contributes its fields as "name.sub" (recursively) and no field of
+// its own; an empty embedded document contributes nothing; where a field name already stands for a
+// plain value, a document found there later is given as its JSON text.
+//
+// Values and field types per BSON type (texts are what TField::AsString returns):
+//
+//   BSON type            TFieldType        value and text
+//   string               ftMemo            the text (ftWideMemo when the connection uses Unicode)
+//   int32                ftInteger         integer, decimal text
+//   int64                ftLargeint        integer, decimal text
+//   double               ftFloat           double; the shortest text that reads back to the same
+//                                          value, "." as decimal separator ("0.1", "1E20", "NAN")
+//   decimal128           ftFMTBcd (34)     its own text ("1.50", "1E+3", "NaN")
+//   bool                 ftBoolean         "True" / "False"
+//   date                 ftDateTime        UTC text "yyyy-mm-dd hh:nn:ss.zzz" (years 1-9999; other
+//                                          years as relaxed Extended JSON)
+//   ObjectId             ftString (24)     24 lower-case hex digits
+//   binary (any subtype) ftMemo            the bytes as lower-case hex digits ("0aff")
+//   null, undefined      (from others)     NULL
+//   document, array      ftMemo            relaxed Extended JSON text ({ "a" : 1 }, [ 1, 2 ])
+//   regex, timestamp,    ftMemo            relaxed Extended JSON text of the value
+//   minKey, maxKey, code, symbol, dbPointer
+//
+// A field's type comes from its non-null values in the first block: one type gives the type above;
+// int32 with int64 gives ftLargeint; integers with doubles give ftFloat; any other mix, or only
+// NULLs, gives ftMemo. A later value that does not fit its field's type is given as its text (an
+// integer in an ftFloat field as a double). TColumnDesc::NativeType holds the BSON type name
+// ("string", "int", "long", "double", "decimal", "bool", "date", "objectId", "binData", "object",
+// "array", "null", "regex", "timestamp", ...; "mixed" for a mix).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dac/UUniProvider.h"
+
+namespace quorlix {
+
+// The provider; CreateConnection's connections use the linked libmongoc.
+std::unique_ptr<IProvider> CreateMongoProvider();
+// Registers the provider under "MongoDB" unless a provider of that name is registered already.
+void RegisterMongoProvider();
+
+// The settings a connection string is made of.
+struct TMongoUriSettings {
+    std::string Server;             // a host, a host with ":port", or a comma-separated host list
+    int Port = 0;                   // for a single host without its own port; 0 means 27017
+    std::string Username;           // empty: no credentials
+    std::string Password;
+    std::string AdditionalServers;  // appended to the host list after ","
+    std::string Options;            // the query part, without "?"
+};
+
+// "mongodb://" [user ":" password "@"] hosts "/" ["?" options]. User and password are
+// percent-encoded (MongoPercentEncode); an empty Server is "localhost"; a single host without a
+// port gets ":" + Port (27017 when 0); a host list keeps the ports it has.
+std::string BuildMongoUri(const TMongoUriSettings& settings);
+
+// The UTF-8 bytes of text with every byte below 33 or above 126 and each of the reserved characters
+// " # ' / : ; < = > ? @ [ \ ] ^ ` { | } written as "%" and two upper-case hexadecimal digits; a "%"
+// followed by two hexadecimal digits is kept as it is (so an encoded text stays the same).
+std::string MongoPercentEncode(std::string_view text);
+
+// The mapping above applied to documents given as Extended JSON texts, as a cursor would hand them
+// out in blocks of blockSize (fields from the first block). For tests and tools; raises
+// EDatabaseError when a text is not a JSON document.
+struct TMongoMappedRows {
+    std::vector<TColumnDesc> Columns;
+    std::vector<TRow> Rows;
+};
+TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments, bool complexAsString,
+                                   size_t blockSize);
+
+}  // namespace quorlix
