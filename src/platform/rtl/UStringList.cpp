@@ -1,9 +1,8 @@
 #include "platform/rtl/UStringList.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -36,8 +35,33 @@ bool TStringList::SameName(std::string_view a, std::string_view b) const {
     return CaseSens ? a == b : SameText(a, b);
 }
 
+size_t TStringList::CheckIndex(size_t i) const {
+    if (i >= Items.size()) throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+    return i;
+}
+
+void TStringList::LoadedLines() {
+    if (!IsSorted) {
+        Changed();
+        return;
+    }
+    std::stable_sort(Items.begin(), Items.end(),
+                     [this](const std::string& a, const std::string& b) { return Compare(a, b) < 0; });
+    if (Duplicates != TDuplicates::dupAccept) {
+        auto same = [this](const std::string& a, const std::string& b) { return Compare(a, b) == 0; };
+        auto dup = std::adjacent_find(Items.begin(), Items.end(), same);
+        if (dup != Items.end() && Duplicates == TDuplicates::dupError) {
+            Items.clear();
+            Changed();
+            throw Exception("String list does not allow duplicates");
+        }
+        Items.erase(std::unique(Items.begin(), Items.end(), same), Items.end());
+    }
+    Changed();
+}
+
 void TStringList::SetString(size_t i, const std::string& s) {
-    Items.at(i) = s;
+    Items[CheckIndex(i)] = s;
     Changed();
 }
 
@@ -82,13 +106,14 @@ void TStringList::Clear() {
 }
 
 void TStringList::Exchange(size_t a, size_t b) {
-    std::swap(Items.at(a), Items.at(b));
+    std::swap(Items[CheckIndex(a)], Items[CheckIndex(b)]);
     Changed();
 }
 
 void TStringList::Move(size_t from, size_t to) {
+    CheckIndex(from);
     if (from == to) return;
-    std::string s = Items.at(from);
+    std::string s = Items[from];
     Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(from));
     Items.insert(Items.begin() + static_cast<std::ptrdiff_t>(std::min(to, Items.size())), s);
     Changed();
@@ -162,13 +187,13 @@ void TStringList::Sort() {
 }
 
 std::string TStringList::Names(size_t i) const {
-    const std::string& line = Items.at(i);
+    const std::string& line = Items[CheckIndex(i)];
     size_t p = line.find(NameValueSeparator);
     return p == std::string::npos ? std::string() : line.substr(0, p);
 }
 
 std::string TStringList::ValueFromIndex(size_t i) const {
-    const std::string& line = Items.at(i);
+    const std::string& line = Items[CheckIndex(i)];
     size_t p = line.find(NameValueSeparator);
     return p == std::string::npos ? std::string() : line.substr(p + 1);
 }
@@ -242,10 +267,7 @@ void TStringList::SetText(std::string_view text) {
             start = p + LineBreak.size();
         }
     }
-    if (IsSorted)
-        Sort();
-    else
-        Changed();
+    LoadedLines();
 }
 
 std::string TStringList::GetDelimited(char delimiter) const {
@@ -279,7 +301,7 @@ void TStringList::SetDelimited(std::string_view text, char delimiter, bool stric
     if (!strict)
         while (i < n && static_cast<unsigned char>(text[i]) <= ' ') ++i;
     if (i >= n) {
-        Changed();
+        LoadedLines();
         return;
     }
     while (true) {
@@ -326,10 +348,7 @@ void TStringList::SetDelimited(std::string_view text, char delimiter, bool stric
             }
         }
     }
-    if (IsSorted)
-        Sort();
-    else
-        Changed();
+    LoadedLines();
 }
 
 std::string TStringList::CommaText() const {
@@ -351,22 +370,12 @@ std::string TStringList::DelimitedText() const { return GetDelimited(Delimiter);
 void TStringList::SetDelimitedText(std::string_view text) { SetDelimited(text, Delimiter, StrictDelimiter); }
 
 void TStringList::LoadFromFile(const std::string& fileName) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInOutError("Cannot open file \"" + fileName + "\"");
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    std::string text = buf.str();
+    std::string text = ReadFileBytes(fileName);
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     SetText(text);
 }
 
-void TStringList::SaveToFile(const std::string& fileName) const {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
-    std::string t = Text();
-    out.write(t.data(), static_cast<std::streamsize>(t.size()));
-    if (!out) throw EInOutError("Cannot write file \"" + fileName + "\"");
-}
+void TStringList::SaveToFile(const std::string& fileName) const { WriteFileBytes(fileName, Text()); }
 
 // ---------------------------------------------------------------------------------------------
 

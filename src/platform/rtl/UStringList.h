@@ -7,7 +7,8 @@
 //   name appends "name=value"; SetValue with an empty value deletes the line (the platform's rule).
 // - Text joins every line followed by LineBreak (CR LF unless set, e.g. "_|_^_"); SetText splits at
 //   CR LF, LF or CR when LineBreak is a plain line break, otherwise at LineBreak exactly.
-// - Sorted keeps the list sorted on Add (Duplicates decides about equal texts); Sort sorts once.
+// - Sorted keeps the list sorted on Add, SetText and the delimited setters (Duplicates decides
+//   about equal texts: dupIgnore drops them, dupError raises); Sort sorts once.
 // - CommaText and DelimitedText as the platform wrote and read them (quoting with QuoteChar).
 //
 // THashedStringList is the same list with hashed look-up of IndexOf and IndexOfName.
@@ -46,8 +47,9 @@ public:
 
     size_t Count() const { return Items.size(); }
     bool Empty() const { return Items.empty(); }
-    const std::string& operator[](size_t i) const { return Items.at(i); }
-    const std::string& Strings(size_t i) const { return Items.at(i); }
+    // Index errors raise Exception("List index out of bounds (i)").
+    const std::string& operator[](size_t i) const { return Items[CheckIndex(i)]; }
+    const std::string& Strings(size_t i) const { return Items[CheckIndex(i)]; }
     void SetString(size_t i, const std::string& s);
     const std::vector<std::string>& Lines() const { return Items; }
 
@@ -103,12 +105,15 @@ protected:
     virtual void Appended(size_t index) { Changed(); }
     int Compare(std::string_view a, std::string_view b) const;
     bool SameName(std::string_view a, std::string_view b) const;
+    size_t CheckIndex(size_t i) const;
 
     std::vector<std::string> Items;
     bool CaseSens = false;
     bool IsSorted = false;
 
 private:
+    // Sorts a list that is Sorted and applies Duplicates to the lines just loaded.
+    void LoadedLines();
     std::string GetDelimited(char delimiter) const;
     void SetDelimited(std::string_view text, char delimiter, bool strict);
 };

@@ -314,11 +314,11 @@ std::string DequotedStr(std::string_view s, char quote) {
                 i += 2;
                 continue;
             }
-            break;  // closing quote
+            return r;  // closing quote; anything after it is dropped
         }
         r.push_back(s[i++]);
     }
-    return r;
+    return std::string(s);  // no closing quote: not a quoted text
 }
 
 std::string FormatV(const char* fmt, ...) {

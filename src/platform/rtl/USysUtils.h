@@ -94,7 +94,9 @@ bool TryStrToBool(std::string_view s, bool& out);
 
 // The quote character doubled inside and put around the text.
 std::string QuotedStr(std::string_view s, char quote = '\'');
-// Undoes QuotedStr when the text starts with the quote; otherwise returns it unchanged.
+// Undoes QuotedStr: a text starting with the quote gives the characters up to the closing quote
+// (doubled quotes inside reduced to one, anything after the closing quote dropped); a text that
+// does not start with the quote, or has no closing quote, is returned unchanged.
 std::string DequotedStr(std::string_view s, char quote = '\'');
 
 // printf-style formatting into a std::string. Format() also takes std::string for "%s".
