@@ -115,6 +115,7 @@ TParsedSql ParseSqlParams(std::string_view sql, TParamStyle style, const TSqlLex
                     out.Names.push_back(name);
                 }
                 out.Slots.push_back(index);
+                out.Positions.push_back(out.NativeSql.size());
                 switch (style) {
                     case TParamStyle::psQuestion: out.NativeSql.push_back('?'); break;
                     case TParamStyle::psDollar: out.NativeSql.append("$" + std::to_string(index + 1)); break;

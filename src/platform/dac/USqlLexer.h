@@ -36,6 +36,7 @@ struct TParsedSql {
     std::string NativeSql;           // the text with markers in the client's style
     std::vector<std::string> Names;  // distinct parameter names, in order of first use
     std::vector<int> Slots;          // per marker in NativeSql, in text order: index into Names
+    std::vector<size_t> Positions;   // per marker: its byte offset in NativeSql
 };
 
 // Rewrites the ":name" markers of sql into style. With psNone the text is returned unchanged and

@@ -1,21 +1,936 @@
+// The MySQL provider (MySQL and MariaDB servers) over MariaDB Connector/C, loaded at run time. The
+// only file that includes <mysql.h>.
+//
+// Result columns map to field types by the protocol's column type through kMysqlTypes:
+//   TINY -> ftSmallint (TINYINT(1), which BOOLEAN declares, -> ftBoolean), SHORT -> ftSmallint,
+//   INT24/LONG -> ftInteger, LONGLONG -> ftLargeint (unsigned types widen one step), FLOAT/DOUBLE ->
+//   ftFloat, DECIMAL/NEWDECIMAL -> ftFMTBcd (exact text), DATE -> ftDate, TIME -> ftTime,
+//   DATETIME/TIMESTAMP -> ftDateTime, YEAR -> ftSmallint, VARCHAR/VAR_STRING -> ftString,
+//   STRING (CHAR) -> ftFixedChar, ENUM/SET -> ftString, the BLOB types -> ftMemo, JSON -> ftMemo,
+//   BIT -> ftLargeint, GEOMETRY -> ftBlob; text types with the binary character set are bytes:
+//   VARBINARY -> ftVarBytes, BINARY -> ftBytes, BLOB -> ftBlob.
+//
+// Statements without Prepare run over the text protocol with their parameters written into the
+// text as literals escaped by the client library for the session's character set; prepared
+// statements and array execution use the binary protocol (MariaDB's bulk execution where the server
+// has it). Rows stream from the server; a second command while a result is open first buffers the
+// rest of that result. The session is opened with CLIENT_FOUND_ROWS, so an UPDATE reports the rows
+// it matched, not only those whose values changed.
+//
+// LOAD DATA LOCAL: the client serves only the loader's own rows from memory; a server that asks for
+// any other file is refused. Options: "Protocol" (mpSSL requires TLS), "SSLCACert" (also turns on
+// verification of the server certificate), "SSLCert", "SSLKey", "Charset" (default utf8mb4),
+// "ConnectionTimeout", "ClientLibrary"; "UseUnicode" and "Direct" are kept.
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 
+#include <mysql.h>
+
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniParams.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
 namespace {
-class TStubProvider : public IProvider {
-public:
-    TStubProvider() { Desc.Name = "MySQL"; }
-    const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override {
-        throw EDatabaseError("Provider MySQL is not available yet");
+
+#define QX_MY_FUNCS(X)                                                                                     \
+    X(mysql_init) X(mysql_options) X(mysql_real_connect) X(mysql_close) X(mysql_error) X(mysql_errno)      \
+    X(mysql_sqlstate) X(mysql_real_query) X(mysql_use_result) X(mysql_store_result) X(mysql_free_result)  \
+    X(mysql_fetch_row) X(mysql_fetch_lengths) X(mysql_num_fields) X(mysql_fetch_fields)                   \
+    X(mysql_field_count) X(mysql_affected_rows) X(mysql_insert_id) X(mysql_next_result)                  \
+    X(mysql_more_results) X(mysql_real_escape_string) X(mysql_get_server_info) X(mysql_get_client_info)  \
+    X(mysql_warning_count) X(mysql_set_local_infile_handler) X(mysql_ssl_set)                             \
+    X(mysql_get_character_set_info) X(mariadb_get_infov) X(mysql_stmt_init) X(mysql_stmt_prepare)         \
+    X(mysql_stmt_bind_param) X(mysql_stmt_execute) X(mysql_stmt_close) X(mysql_stmt_error)                \
+    X(mysql_stmt_errno) X(mysql_stmt_sqlstate) X(mysql_stmt_result_metadata) X(mysql_stmt_bind_result)    \
+    X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id)    \
+    X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)
+
+struct TMyApi {
+#define QX_DECL(f) decltype(&::f) f = nullptr;
+    QX_MY_FUNCS(QX_DECL)
+#undef QX_DECL
+};
+
+const TMyApi& LoadMyApi(const std::string& clientLibrary) {
+    static std::map<std::string, TMyApi> apis;
+    std::vector<std::string> names;
+    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
+    names.push_back("libmariadb.so.3");
+    names.push_back("libmariadb.so");
+    TClientLibrary& lib = TClientLibrary::Load(names);
+    auto it = apis.find(lib.Path());
+    if (it != apis.end()) return it->second;
+    TMyApi api;
+#define QX_LOAD(f) lib.Resolve(api.f, #f);
+    QX_MY_FUNCS(QX_LOAD)
+#undef QX_LOAD
+    return apis[lib.Path()] = api;
+}
+
+struct TMyType {
+    enum_field_types Type;
+    TFieldType Field;
+    TFieldType Binary;  // with the binary character set
+};
+
+constexpr TMyType kMysqlTypes[] = {
+    {MYSQL_TYPE_TINY, ftSmallint, ftSmallint},       {MYSQL_TYPE_SHORT, ftSmallint, ftSmallint},
+    {MYSQL_TYPE_INT24, ftInteger, ftInteger},        {MYSQL_TYPE_LONG, ftInteger, ftInteger},
+    {MYSQL_TYPE_LONGLONG, ftLargeint, ftLargeint},   {MYSQL_TYPE_FLOAT, ftFloat, ftFloat},
+    {MYSQL_TYPE_DOUBLE, ftFloat, ftFloat},           {MYSQL_TYPE_DECIMAL, ftFMTBcd, ftFMTBcd},
+    {MYSQL_TYPE_NEWDECIMAL, ftFMTBcd, ftFMTBcd},     {MYSQL_TYPE_DATE, ftDate, ftDate},
+    {MYSQL_TYPE_NEWDATE, ftDate, ftDate},            {MYSQL_TYPE_TIME, ftTime, ftTime},
+    {MYSQL_TYPE_DATETIME, ftDateTime, ftDateTime},   {MYSQL_TYPE_TIMESTAMP, ftDateTime, ftDateTime},
+    {MYSQL_TYPE_YEAR, ftSmallint, ftSmallint},       {MYSQL_TYPE_VARCHAR, ftString, ftVarBytes},
+    {MYSQL_TYPE_VAR_STRING, ftString, ftVarBytes},   {MYSQL_TYPE_STRING, ftFixedChar, ftBytes},
+    {MYSQL_TYPE_ENUM, ftString, ftString},           {MYSQL_TYPE_SET, ftString, ftString},
+    {MYSQL_TYPE_TINY_BLOB, ftMemo, ftBlob},          {MYSQL_TYPE_BLOB, ftMemo, ftBlob},
+    {MYSQL_TYPE_MEDIUM_BLOB, ftMemo, ftBlob},        {MYSQL_TYPE_LONG_BLOB, ftMemo, ftBlob},
+    {MYSQL_TYPE_JSON, ftMemo, ftMemo},               {MYSQL_TYPE_BIT, ftLargeint, ftLargeint},
+    {MYSQL_TYPE_GEOMETRY, ftBlob, ftBlob},           {MYSQL_TYPE_NULL, ftString, ftString},
+};
+
+constexpr unsigned kBinaryCharset = 63;
+
+TColumnDesc DescribeMy(const MYSQL_FIELD& f, unsigned mbmaxlen) {
+    TColumnDesc d;
+    d.Name = f.name ? f.name : "";
+    d.DataType = ftString;
+    bool binary = f.charsetnr == kBinaryCharset;
+    for (const auto& t : kMysqlTypes)
+        if (t.Type == f.type) d.DataType = binary ? t.Binary : t.Field;
+    bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
+    if (isUnsigned) {
+        if (d.DataType == ftSmallint && f.type == MYSQL_TYPE_SHORT) d.DataType = ftInteger;
+        else if (d.DataType == ftInteger) d.DataType = ftLargeint;
     }
+    if (f.type == MYSQL_TYPE_TINY && f.length == 1) d.DataType = ftBoolean;
+    d.Required = (f.flags & NOT_NULL_FLAG) != 0;
+    if (d.DataType == ftFMTBcd) {
+        d.Scale = static_cast<int>(f.decimals);
+        d.Precision = static_cast<int>(f.length) - (f.decimals > 0 ? 1 : 0) - (isUnsigned ? 0 : 1);
+        d.Size = d.Scale;
+    } else if (d.DataType == ftString || d.DataType == ftFixedChar) {
+        d.Size = static_cast<int>(f.length / (mbmaxlen ? mbmaxlen : 1));
+    } else if (d.DataType == ftBytes || d.DataType == ftVarBytes) {
+        d.Size = static_cast<int>(f.length);
+    }
+    d.NativeType = std::to_string(static_cast<int>(f.type));
+    return d;
+}
+
+void ReadMyValue(const char* p, size_t n, const TColumnDesc& d, enum_field_types type, TDBValue& v) {
+    switch (d.DataType) {
+        case ftBoolean: v.SetBoolean(n > 0 && !(n == 1 && p[0] == '0')); return;
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint: {
+            if (type == MYSQL_TYPE_BIT) {  // big-endian bytes
+                int64_t x = 0;
+                for (size_t i = 0; i < n; ++i) x = (x << 8) | static_cast<unsigned char>(p[i]);
+                v.SetInteger(x);
+                return;
+            }
+            int64_t x = 0;
+            auto r = std::from_chars(p, p + n, x);
+            if (r.ec == std::errc()) v.SetInteger(x);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftFloat: {
+            double x = 0;
+            auto r = std::from_chars(p, p + n, x);
+            if (r.ec == std::errc()) v.SetFloat(x);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            TDateTime x = 0;
+            if (ParseDbDateTime(std::string_view(p, n), x)) v.SetDateTime(x);
+            else v.SetText(p, n);  // zero dates, times beyond 24 hours
+            return;
+        }
+        default:
+            if (IsBinaryFieldType(d.DataType)) v.SetBytes(p, n);
+            else v.SetText(p, n);
+            return;
+    }
+}
+
+class TMyConnection;
+
+// The one place where a client error becomes an EDatabaseError.
+[[noreturn]] void RaiseMyError(const TMyApi& api, MYSQL* my, const std::string& sql) {
+    throw EDatabaseError(api.mysql_error(my), sql, static_cast<int>(api.mysql_errno(my)), api.mysql_sqlstate(my));
+}
+[[noreturn]] void RaiseStmtError(const TMyApi& api, MYSQL_STMT* st, const std::string& sql) {
+    throw EDatabaseError(api.mysql_stmt_error(st), sql, static_cast<int>(api.mysql_stmt_errno(st)), api.mysql_stmt_sqlstate(st));
+}
+
+class TMyCursorBase : public IProviderCursor {
+public:
+    virtual void Detach() = 0;
+};
+
+class TMyConnection : public IProviderConnection {
+public:
+    ~TMyConnection() override { Disconnect(); }
+
+    void Connect(const TConnectParams& p) override;
+    void Disconnect() noexcept override {
+        if (Active) Active->Detach();
+        if (My) Api->mysql_close(My);
+        My = nullptr;
+    }
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override;
+    void StartTransaction() override {
+        Exec("START TRANSACTION");
+        InBlock = true;
+    }
+    void Commit() override {
+        InBlock = false;
+        Exec("COMMIT");
+    }
+    void Rollback() override {
+        InBlock = false;
+        Exec("ROLLBACK");
+    }
+    std::string ServerVersion() override { return Api->mysql_get_server_info(My); }
+    std::string ClientVersion() override { return Api->mysql_get_client_info(); }
+    std::vector<std::string> GetDatabaseNames() override {
+        std::vector<std::string> out;
+        Query("SHOW DATABASES", [&](MYSQL_ROW row, unsigned long*) { out.push_back(row[0]); });
+        return out;
+    }
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+
+    void Release() {
+        if (Active) Active->Detach();
+    }
+    void Exec(const std::string& sql) {
+        Release();
+        if (Api->mysql_real_query(My, sql.data(), sql.size())) RaiseMyError(*Api, My, sql);
+        DrainResults();
+    }
+    void DrainResults() {
+        for (;;) {
+            if (MYSQL_RES* r = Api->mysql_store_result(My)) Api->mysql_free_result(r);
+            if (!Api->mysql_more_results(My)) break;
+            if (Api->mysql_next_result(My) > 0) RaiseMyError(*Api, My, std::string());
+        }
+    }
+    void Query(const std::string& sql, const std::function<void(MYSQL_ROW, unsigned long*)>& each) {
+        Release();
+        if (Api->mysql_real_query(My, sql.data(), sql.size())) RaiseMyError(*Api, My, sql);
+        MYSQL_RES* r = Api->mysql_store_result(My);
+        if (r) {
+            while (MYSQL_ROW row = Api->mysql_fetch_row(r)) each(row, Api->mysql_fetch_lengths(r));
+            Api->mysql_free_result(r);
+        }
+        DrainResults();
+    }
+    std::string Literal(const std::string& s) {
+        std::string out(s.size() * 2 + 1, '\0');
+        unsigned long n = Api->mysql_real_escape_string(My, out.data(), s.data(), s.size());
+        out.resize(n);
+        return "'" + out + "'";
+    }
+    std::string ValueLiteral(const TDBValue& v, TFieldType type) {
+        static const char kHex[] = "0123456789ABCDEF";
+        switch (v.Kind()) {
+            case TValueKind::vkNull: return "NULL";
+            case TValueKind::vkInteger: return IntToStr(v.RawInteger());
+            case TValueKind::vkBoolean: return v.RawInteger() ? "1" : "0";
+            case TValueKind::vkFloat: return v.AsString();
+            case TValueKind::vkDateTime: return "'" + DateTimeBindText(v.RawFloat(), type) + "'";
+            case TValueKind::vkText:
+                if (!IsBinaryFieldType(type)) return Literal(v.RawText());
+                [[fallthrough]];
+            case TValueKind::vkBytes: {
+                if (type == ftMemo || type == ftWideMemo || type == ftString) return Literal(v.RawText());
+                if (v.RawText().empty()) return "''";
+                std::string out = "X'";
+                for (unsigned char c : v.RawText()) {
+                    out.push_back(kHex[c >> 4]);
+                    out.push_back(kHex[c & 15]);
+                }
+                return out + "'";
+            }
+        }
+        return "NULL";
+    }
+    // Runs work as one unit (transaction of its own, or a savepoint in the caller's).
+    template <class F>
+    void Atomic(F&& work) {
+        bool own = !InBlock;
+        Exec(own ? "START TRANSACTION" : "SAVEPOINT qx_unit");
+        try {
+            work();
+        } catch (...) {
+            try {
+                Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
+            } catch (const EDatabaseError&) {
+                // the original error is the one worth reporting
+            }
+            throw;
+        }
+        Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+    }
+    bool BulkSupported() {
+        unsigned long caps = 0;
+        if (Api->mariadb_get_infov(My, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps)) return false;
+        return (caps & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
+    }
+
+    const TMyApi* Api = nullptr;
+    MYSQL* My = nullptr;
+    TMyCursorBase* Active = nullptr;  // not owned: the result the session is streaming
+    bool InBlock = false;
+    unsigned MbMaxLen = 4;
+    // LOAD DATA LOCAL: the data the running load serves; empty token when no load runs.
+    std::string LoadToken;
+    const std::string* LoadData = nullptr;
+    size_t LoadPos = 0;
+};
+
+// --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------
+
+int InfileInit(void** ptr, const char* filename, void* userdata) {
+    auto* conn = static_cast<TMyConnection*>(userdata);
+    *ptr = conn;
+    if (!conn->LoadData || conn->LoadToken.empty() || conn->LoadToken != filename) {
+        *ptr = nullptr;
+        return 1;
+    }
+    conn->LoadPos = 0;
+    return 0;
+}
+int InfileRead(void* ptr, char* buf, unsigned int len) {
+    auto* conn = static_cast<TMyConnection*>(ptr);
+    if (!conn || !conn->LoadData) return -1;
+    size_t n = std::min<size_t>(len, conn->LoadData->size() - conn->LoadPos);
+    std::memcpy(buf, conn->LoadData->data() + conn->LoadPos, n);
+    conn->LoadPos += n;
+    return static_cast<int>(n);
+}
+void InfileEnd(void*) {}
+int InfileError(void* ptr, char* msg, unsigned int len) {
+    std::snprintf(msg, len, "%s", ptr ? "error reading load data" : "the client refuses to send local files");
+    return 2000;
+}
+
+void TMyConnection::Connect(const TConnectParams& p) {
+    const TStringList* o = p.Options;
+    Api = &LoadMyApi(ProviderOption(o, "ClientLibrary"));
+    My = Api->mysql_init(nullptr);
+    if (!My) throw EDatabaseError("MySQL client: out of memory");
+    std::string charset = Trim(ProviderOption(o, "Charset"));
+    if (charset.empty()) charset = "utf8mb4";
+    Api->mysql_options(My, MYSQL_SET_CHARSET_NAME, charset.c_str());
+    unsigned int on = 1;
+    Api->mysql_options(My, MYSQL_OPT_LOCAL_INFILE, &on);
+    std::string timeout = Trim(ProviderOption(o, "ConnectionTimeout"));
+    if (!timeout.empty()) {
+        unsigned int t = static_cast<unsigned>(StrToIntDef(timeout, 15));
+        Api->mysql_options(My, MYSQL_OPT_CONNECT_TIMEOUT, &t);
+    }
+    if (SameText(Trim(ProviderOption(o, "Protocol")), "mpSSL")) {
+        std::string ca = Trim(ProviderOption(o, "SSLCACert")), cert = Trim(ProviderOption(o, "SSLCert")),
+                    key = Trim(ProviderOption(o, "SSLKey"));
+        Api->mysql_ssl_set(My, key.empty() ? nullptr : key.c_str(), cert.empty() ? nullptr : cert.c_str(),
+                           ca.empty() ? nullptr : ca.c_str(), nullptr, nullptr);
+        my_bool enforce = 1;
+        Api->mysql_options(My, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        if (!ca.empty()) {
+            my_bool verify = 1;
+            Api->mysql_options(My, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+        }
+    }
+    if (!Api->mysql_real_connect(My, p.Server.empty() ? nullptr : p.Server.c_str(), p.Username.c_str(),
+                                 p.Password.c_str(), p.Database.empty() ? nullptr : p.Database.c_str(),
+                                 static_cast<unsigned>(p.Port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
+        EDatabaseError e(Api->mysql_error(My), std::string(), static_cast<int>(Api->mysql_errno(My)), Api->mysql_sqlstate(My));
+        Api->mysql_close(My);
+        My = nullptr;
+        throw e;
+    }
+    Api->mysql_set_local_infile_handler(My, InfileInit, InfileRead, InfileEnd, InfileError, this);
+    MY_CHARSET_INFO cs{};
+    Api->mysql_get_character_set_info(My, &cs);
+    MbMaxLen = cs.mbmaxlen ? cs.mbmaxlen : 1;
+}
+
+// --- text-protocol results ----------------------------------------------------------------------
+
+class TMyTextCursor : public TMyCursorBase {
+public:
+    TMyTextCursor(TMyConnection& conn, MYSQL_RES* res, const std::string& sql) : Conn(conn), Res(res), Sql(sql) {
+        unsigned n = conn.Api->mysql_num_fields(res);
+        MYSQL_FIELD* f = conn.Api->mysql_fetch_fields(res);
+        for (unsigned i = 0; i < n; ++i) {
+            Cols.push_back(DescribeMy(f[i], conn.MbMaxLen));
+            Types.push_back(f[i].type);
+        }
+        Conn.Active = this;
+    }
+    ~TMyTextCursor() override { Finish(); }
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows) {
+            if (block.size() <= n) block.emplace_back();
+            if (!Buffered.empty()) {
+                block[n++] = std::move(Buffered.front());
+                Buffered.pop_front();
+                continue;
+            }
+            if (!Res || !ReadRow(block[n])) break;
+            ++n;
+        }
+        return n;
+    }
+    void Detach() override {
+        while (Res) {
+            TRow row;
+            if (!ReadRow(row)) break;
+            Buffered.push_back(std::move(row));
+        }
+    }
+
+private:
+    bool ReadRow(TRow& row) {
+        MYSQL_ROW r = Conn.Api->mysql_fetch_row(Res);
+        if (!r) {
+            bool failed = Conn.Api->mysql_errno(Conn.My) != 0;
+            EDatabaseError e(failed ? Conn.Api->mysql_error(Conn.My) : "", Sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)));
+            Finish();
+            if (failed) throw e;
+            return false;
+        }
+        unsigned long* len = Conn.Api->mysql_fetch_lengths(Res);
+        row.resize(Cols.size());
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            if (!r[i]) row[i].Clear();
+            else ReadMyValue(r[i], len[i], Cols[i], Types[i], row[i]);
+        }
+        return true;
+    }
+    void Finish() {
+        if (!Res) return;
+        Conn.Api->mysql_free_result(Res);  // reads and drops rows not fetched
+        Res = nullptr;
+        if (Conn.Active == this) Conn.Active = nullptr;
+        try {
+            Conn.DrainResults();
+        } catch (const EDatabaseError&) {
+            // a failing trailing result of a procedure call; the rows read are kept
+        }
+    }
+    TMyConnection& Conn;
+    MYSQL_RES* Res;
+    std::string Sql;
+    std::vector<TColumnDesc> Cols;
+    std::vector<enum_field_types> Types;
+    std::deque<TRow> Buffered;
+};
+
+// --- binary-protocol results --------------------------------------------------------------------
+
+class TMyStmtCursor : public TMyCursorBase {
+public:
+    TMyStmtCursor(TMyConnection& conn, MYSQL_STMT* st, MYSQL_RES* meta, const std::string& sql)
+        : Conn(conn), St(st), Sql(sql) {
+        unsigned n = conn.Api->mysql_num_fields(meta);
+        MYSQL_FIELD* f = conn.Api->mysql_fetch_fields(meta);
+        for (unsigned i = 0; i < n; ++i) {
+            Cols.push_back(DescribeMy(f[i], conn.MbMaxLen));
+            Types.push_back(f[i].type);
+        }
+        conn.Api->mysql_free_result(meta);
+        Binds.resize(n);
+        Buffers.assign(n, std::string(256, '\0'));
+        Lengths.assign(n, 0);
+        Nulls.assign(n, 0);
+        for (unsigned i = 0; i < n; ++i) {
+            MYSQL_BIND& b = Binds[i];
+            std::memset(&b, 0, sizeof b);
+            // Every column comes as text; the client converts numbers and dates to their text forms.
+            b.buffer_type = (Types[i] == MYSQL_TYPE_BIT || IsBinaryFieldType(Cols[i].DataType)) ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            b.buffer = Buffers[i].data();
+            b.buffer_length = Buffers[i].size();
+            b.length = &Lengths[i];
+            b.is_null = &Nulls[i];
+        }
+        if (conn.Api->mysql_stmt_bind_result(st, Binds.data())) RaiseStmtError(*conn.Api, st, sql);
+        Open = true;
+        Conn.Active = this;
+    }
+    ~TMyStmtCursor() override { Finish(); }
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows) {
+            if (block.size() <= n) block.emplace_back();
+            if (!Buffered.empty()) {
+                block[n++] = std::move(Buffered.front());
+                Buffered.pop_front();
+                continue;
+            }
+            if (!Open || !ReadRow(block[n])) break;
+            ++n;
+        }
+        return n;
+    }
+    void Detach() override {
+        while (Open) {
+            TRow row;
+            if (!ReadRow(row)) break;
+            Buffered.push_back(std::move(row));
+        }
+    }
+
+private:
+    bool ReadRow(TRow& row) {
+        int rc = Conn.Api->mysql_stmt_fetch(St);
+        if (rc == MYSQL_NO_DATA) {
+            Finish();
+            return false;
+        }
+        if (rc == 1) {
+            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Sql, static_cast<int>(Conn.Api->mysql_stmt_errno(St)));
+            Finish();
+            throw e;
+        }
+        row.resize(Cols.size());
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            if (Nulls[i]) {
+                row[i].Clear();
+                continue;
+            }
+            if (Lengths[i] > Buffers[i].size()) {
+                std::string big(Lengths[i], '\0');
+                MYSQL_BIND b = Binds[i];
+                b.buffer = big.data();
+                b.buffer_length = big.size();
+                Conn.Api->mysql_stmt_fetch_column(St, &b, static_cast<unsigned>(i), 0);
+                ReadMyValue(big.data(), big.size(), Cols[i], Types[i], row[i]);
+            } else {
+                ReadMyValue(Buffers[i].data(), Lengths[i], Cols[i], Types[i], row[i]);
+            }
+        }
+        return true;
+    }
+    void Finish() {
+        if (!Open) return;
+        Open = false;
+        Conn.Api->mysql_stmt_free_result(St);
+        if (Conn.Active == this) Conn.Active = nullptr;
+    }
+    TMyConnection& Conn;
+    MYSQL_STMT* St;  // not owned: the statement's
+    std::string Sql;
+    std::vector<TColumnDesc> Cols;
+    std::vector<enum_field_types> Types;
+    std::vector<MYSQL_BIND> Binds;
+    std::vector<std::string> Buffers;
+    std::vector<unsigned long> Lengths;
+    std::vector<my_bool> Nulls;
+    bool Open = false;
+    std::deque<TRow> Buffered;
+};
+
+// --- statements ---------------------------------------------------------------------------------
+
+class TMyStatement : public IProviderStatement {
+public:
+    TMyStatement(TMyConnection& conn, const TParsedSql& sql, bool persistent) : Conn(conn), Parsed(sql) {
+        if (persistent) PrepareServerSide();
+    }
+    ~TMyStatement() override {
+        if (St) Conn.Api->mysql_stmt_close(St);
+    }
+
+    void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
+        Conn.Release();
+        if (!St) {
+            ExecuteText(params, row, result);
+            return;
+        }
+        BindScalar(params, row);
+        if (Conn.Api->mysql_stmt_execute(St)) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+        if (MYSQL_RES* meta = Conn.Api->mysql_stmt_result_metadata(St)) {
+            result.Cursor = std::make_unique<TMyStmtCursor>(Conn, St, meta, Parsed.NativeSql);
+            return;
+        }
+        result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_stmt_affected_rows(St));
+        result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
+    }
+
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                      TExecResult& result) override {
+        Conn.Release();
+        if (!St) PrepareServerSide();
+        int64_t total = 0;
+        Conn.Atomic([&] {
+            if (Conn.BulkSupported() && !Parsed.Slots.empty()) {
+                BindBulk(params, count, offset);
+                unsigned int size = static_cast<unsigned>(count);
+                Conn.Api->mysql_stmt_attr_set(St, STMT_ATTR_ARRAY_SIZE, &size);
+                int rc = Conn.Api->mysql_stmt_execute(St);
+                unsigned int one = 0;
+                Conn.Api->mysql_stmt_attr_set(St, STMT_ATTR_ARRAY_SIZE, &one);
+                if (rc) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+                total = static_cast<int64_t>(Conn.Api->mysql_stmt_affected_rows(St));
+                result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
+                return;
+            }
+            for (size_t r = offset; r < offset + count; ++r) {
+                TExecResult one;
+                try {
+                    Execute(params, r, options, one);
+                } catch (EDatabaseError& e) {
+                    e.FailedRow = static_cast<int64_t>(r);
+                    throw;
+                }
+                if (one.RowsAffected > 0) total += one.RowsAffected;
+                result.LastInsertId = one.LastInsertId;
+            }
+        });
+        result.RowsAffected = total;
+    }
+
+private:
+    void PrepareServerSide() {
+        St = Conn.Api->mysql_stmt_init(Conn.My);
+        if (!St) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+        if (Conn.Api->mysql_stmt_prepare(St, Parsed.NativeSql.data(), Parsed.NativeSql.size())) {
+            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Parsed.NativeSql, static_cast<int>(Conn.Api->mysql_stmt_errno(St)),
+                             Conn.Api->mysql_stmt_sqlstate(St));
+            Conn.Api->mysql_stmt_close(St);
+            St = nullptr;
+            throw e;
+        }
+    }
+
+    void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
+        std::string sql;
+        if (Parsed.Slots.empty()) {
+            sql = Parsed.NativeSql;
+        } else {
+            size_t from = 0;
+            for (size_t k = 0; k < Parsed.Slots.size(); ++k) {
+                size_t pos = Parsed.Positions[k];
+                sql.append(Parsed.NativeSql, from, pos - from);
+                size_t idx = static_cast<size_t>(Parsed.Slots[k]);
+                const TParam& p = params[idx];
+                sql += Conn.ValueLiteral(p.Items(row).Value(), p.DataType);
+                from = pos + 1;
+            }
+            sql.append(Parsed.NativeSql, from, std::string::npos);
+        }
+        if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size())) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+        if (Conn.Api->mysql_field_count(Conn.My) > 0) {
+            MYSQL_RES* res = Conn.Api->mysql_use_result(Conn.My);
+            if (!res) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            result.Cursor = std::make_unique<TMyTextCursor>(Conn, res, Parsed.NativeSql);
+            return;
+        }
+        result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_affected_rows(Conn.My));
+        result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_insert_id(Conn.My));
+        Conn.DrainResults();
+    }
+
+    void SetBindValue(MYSQL_BIND& b, const TDBValue& v, TFieldType type, std::string& store) {
+        std::memset(&b, 0, sizeof b);
+        switch (v.Kind()) {
+            case TValueKind::vkNull: b.buffer_type = MYSQL_TYPE_NULL; return;
+            case TValueKind::vkBytes:
+            case TValueKind::vkText:
+                store = v.RawText();
+                b.buffer_type = (v.Kind() == TValueKind::vkBytes || IsBinaryFieldType(type)) &&
+                                        !(type == ftMemo || type == ftWideMemo || type == ftString)
+                                    ? MYSQL_TYPE_BLOB
+                                    : MYSQL_TYPE_STRING;
+                break;
+            case TValueKind::vkBoolean: store = v.RawInteger() ? "1" : "0"; b.buffer_type = MYSQL_TYPE_STRING; break;
+            case TValueKind::vkDateTime: store = DateTimeBindText(v.RawFloat(), type); b.buffer_type = MYSQL_TYPE_STRING; break;
+            default: store = v.AsString(); b.buffer_type = MYSQL_TYPE_STRING; break;
+        }
+        b.buffer = store.data();
+        b.buffer_length = store.size();
+    }
+
+    void BindScalar(const TParams& params, size_t row) {
+        size_t n = Parsed.Slots.size();
+        Binds.resize(n);
+        Stores.resize(n);
+        for (size_t k = 0; k < n; ++k) {
+            const TParam& p = params[static_cast<size_t>(Parsed.Slots[k])];
+            SetBindValue(Binds[k], p.Items(row).Value(), p.DataType, Stores[k]);
+        }
+        if (n && Conn.Api->mysql_stmt_bind_param(St, Binds.data())) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+    }
+
+    // Column-wise arrays: per marker, one text per row plus lengths and null indicators.
+    void BindBulk(const TParams& params, size_t count, size_t offset) {
+        size_t n = Parsed.Slots.size();
+        Binds.assign(n, MYSQL_BIND{});
+        BulkTexts.assign(n, std::vector<std::string>(count));
+        BulkPtrs.assign(n, std::vector<char*>(count, nullptr));
+        BulkLens.assign(n, std::vector<unsigned long>(count, 0));
+        BulkInd.assign(n, std::vector<char>(count, STMT_INDICATOR_NONE));
+        for (size_t k = 0; k < n; ++k) {
+            const TParam& p = params[static_cast<size_t>(Parsed.Slots[k])];
+            bool blob = IsBinaryFieldType(p.DataType);
+            for (size_t r = 0; r < count; ++r) {
+                const TDBValue& v = p.Items(offset + r).Value();
+                std::string& t = BulkTexts[k][r];
+                switch (v.Kind()) {
+                    case TValueKind::vkNull: BulkInd[k][r] = STMT_INDICATOR_NULL; break;
+                    case TValueKind::vkText: t = v.RawText(); break;
+                    case TValueKind::vkBytes: t = v.RawText(); blob = blob || !(p.DataType == ftMemo || p.DataType == ftString || p.DataType == ftWideMemo); break;
+                    case TValueKind::vkBoolean: t = v.RawInteger() ? "1" : "0"; break;
+                    case TValueKind::vkDateTime: t = DateTimeBindText(v.RawFloat(), p.DataType); break;
+                    default: t = v.AsString(); break;
+                }
+                BulkPtrs[k][r] = t.data();
+                BulkLens[k][r] = t.size();
+            }
+            MYSQL_BIND& b = Binds[k];
+            b.buffer_type = blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            b.buffer = BulkPtrs[k].data();
+            b.length = BulkLens[k].data();
+            b.u.indicator = BulkInd[k].data();
+        }
+        if (Conn.Api->mysql_stmt_bind_param(St, Binds.data())) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+    }
+
+    TMyConnection& Conn;
+    TParsedSql Parsed;
+    MYSQL_STMT* St = nullptr;
+    std::vector<MYSQL_BIND> Binds;
+    std::vector<std::string> Stores;
+    std::vector<std::vector<std::string>> BulkTexts;
+    std::vector<std::vector<char*>> BulkPtrs;
+    std::vector<std::vector<unsigned long>> BulkLens;
+    std::vector<std::vector<char>> BulkInd;
+};
+
+std::unique_ptr<IProviderStatement> TMyConnection::Prepare(const TParsedSql& sql, bool persistent) {
+    Release();
+    return std::make_unique<TMyStatement>(*this, sql, persistent);
+}
+
+// --- metadata -----------------------------------------------------------------------------------
+
+TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
+    TColumnDesc d;
+    d.Name = name;
+    d.DataType = t;
+    return d;
+}
+
+std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+    std::string schema = r.Values("TABLE_SCHEMA");
+    if (schema.empty()) schema = r.Values("TABLE_CATALOG");
+    std::string schemaCond = schema.empty() ? "database()" : Literal(schema);
+    std::string table = r.Values("TABLE_NAME");
+    std::string tableCond = table.empty() ? "" : " and TABLE_NAME = " + Literal(table);
+    std::string sql;
+    std::vector<TColumnDesc> cols;
+    if (kind == "Tables") {
+        std::string type = UpperCase(r.Values("TABLE_TYPE"));
+        std::string typeCond = type == "VIEW" ? " and TABLE_TYPE = 'VIEW'"
+                               : type.empty() ? "" : " and TABLE_TYPE = 'BASE TABLE'";
+        sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, case when TABLE_TYPE = 'VIEW' then 'VIEW' else 'TABLE' end "
+              "from information_schema.TABLES where TABLE_SCHEMA = " + schemaCond + tableCond + typeCond + " order by TABLE_NAME";
+        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")};
+    } else if (kind == "Columns") {
+        std::string col = r.Values("COLUMN_NAME");
+        sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, lower(DATA_TYPE), "
+              "CHARACTER_MAXIMUM_LENGTH, case when DATA_TYPE in ('decimal','numeric') then NUMERIC_PRECISION end, "
+              "case when DATA_TYPE in ('decimal','numeric') then NUMERIC_SCALE end, "
+              "case when IS_NULLABLE = 'YES' then 1 else 0 end, COLUMN_DEFAULT from information_schema.COLUMNS "
+              "where TABLE_SCHEMA = " + schemaCond + tableCond + (col.empty() ? "" : " and COLUMN_NAME = " + Literal(col)) +
+              " order by TABLE_NAME, ORDINAL_POSITION";
+        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+                MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
+                MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
+                MetaCol("DEFAULT_VALUE", ftMemo)};
+    } else {
+        std::string idx = r.Values("INDEX_NAME");
+        std::string where = " from information_schema.STATISTICS where TABLE_SCHEMA = " + schemaCond + tableCond +
+                            (idx.empty() ? "" : " and INDEX_NAME = " + Literal(idx));
+        if (kind == "Indexes") {
+            sql = "select distinct TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, case when NON_UNIQUE = 0 then 1 else 0 end" +
+                  where + " order by TABLE_NAME, INDEX_NAME";
+            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+                    MetaCol("UNIQUE", ftInteger)};
+        } else if (kind == "IndexColumns") {
+            sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME, SEQ_IN_INDEX, "
+                  "case when COLLATION = 'D' then 'DESC' else 'ASC' end" + where + " order by TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
+            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+                    MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")};
+        } else {
+            sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX" + where +
+                  " and INDEX_NAME = 'PRIMARY' order by TABLE_NAME, SEQ_IN_INDEX";
+            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+                    MetaCol("COLUMN_POSITION", ftInteger)};
+        }
+    }
+    auto c = std::make_unique<TMemoryCursor>(cols);
+    Query(sql, [&](MYSQL_ROW row, unsigned long* len) {
+        TRow out(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (!row[i]) continue;
+            if (cols[i].DataType == ftInteger) out[i].SetInteger(StrToInt64Def(std::string(row[i], len[i]), 0));
+            else out[i].SetText(row[i], len[i]);
+        }
+        c->AddRow(std::move(out));
+    });
+    return c;
+}
+
+// --- loader -------------------------------------------------------------------------------------
+
+void AppendLoadText(std::string& out, const std::string& s) {
+    for (char ch : s) {
+        switch (ch) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\0': out += "\\0"; break;
+            default: out.push_back(ch);
+        }
+    }
+}
+
+class TMyLoader : public IProviderLoader {
+public:
+    TMyLoader(TMyConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
+        : Conn(conn), Table(table), Cols(cols) {}
+
+    void Load(const std::vector<TRow>& rows) override {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::vector<bool> hex(Cols.size());
+        std::string list, sets;
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            std::string q = "`" + ReplaceAll(Cols[i].Name, "`", "``") + "`";
+            hex[i] = IsBinaryFieldType(Cols[i].DataType);
+            if (i) list += ", ";
+            if (hex[i]) {
+                // Bytes travel as hexadecimal text and are turned back on the server.
+                std::string var = "@qx_v" + std::to_string(i);
+                list += var;
+                sets += std::string(sets.empty() ? " SET " : ", ") + q + " = UNHEX(" + var + ")";
+            } else {
+                list += q;
+            }
+        }
+        std::string data;
+        data.reserve(rows.size() * 64);
+        for (const TRow& row : rows) {
+            for (size_t i = 0; i < Cols.size(); ++i) {
+                if (i) data.push_back('\t');
+                const TDBValue& v = row[i];
+                if (v.IsNull()) {
+                    data += "\\N";
+                } else if (hex[i]) {
+                    for (unsigned char c : v.AsBytes()) {
+                        data.push_back(kHex[c >> 4]);
+                        data.push_back(kHex[c & 15]);
+                    }
+                } else if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) {
+                    AppendLoadText(data, v.RawText());
+                } else if (v.Kind() == TValueKind::vkBoolean) {
+                    data += v.RawInteger() ? "1" : "0";
+                } else if (v.Kind() == TValueKind::vkDateTime) {
+                    data += DateTimeBindText(v.RawFloat(), Cols[i].DataType);
+                } else {
+                    data += v.AsString();
+                }
+            }
+            data.push_back('\n');
+        }
+        static int counter = 0;
+        std::string token = "qx_load_" + std::to_string(++counter);
+        std::string sql = "LOAD DATA LOCAL INFILE '" + token + "' INTO TABLE " + Table +
+                          " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (" +
+                          list + ")" + sets;
+        Conn.Atomic([&] {
+            Conn.LoadToken = token;
+            Conn.LoadData = &data;
+            int rc = Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size());
+            Conn.LoadToken.clear();
+            Conn.LoadData = nullptr;
+            if (rc) {
+                EDatabaseError e(Conn.Api->mysql_error(Conn.My), sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)),
+                                 Conn.Api->mysql_sqlstate(Conn.My));
+                e.FailedRow = RowOf(e.what());
+                throw e;
+            }
+            Conn.DrainResults();
+            // A server not in strict mode turns bad values into warnings: they fail the load too.
+            if (Conn.Api->mysql_warning_count(Conn.My) > 0) {
+                std::string msg;
+                Conn.Query("SHOW WARNINGS LIMIT 1", [&](MYSQL_ROW w, unsigned long*) { msg = w[2] ? w[2] : ""; });
+                EDatabaseError e(msg, sql);
+                e.FailedRow = RowOf(msg);
+                throw e;
+            }
+        });
+    }
+
+private:
+    static int64_t RowOf(const std::string& msg) {
+        size_t p = msg.rfind("at row ");
+        if (p == std::string::npos) p = msg.rfind("row ");
+        if (p == std::string::npos) return -1;
+        size_t d = msg.find_first_of("0123456789", p);
+        if (d == std::string::npos) return -1;
+        return StrToInt64Def(msg.substr(d, msg.find_first_not_of("0123456789", d) - d), 0) - 1;
+    }
+    TMyConnection& Conn;
+    std::string Table;
+    std::vector<TLoaderColumn> Cols;
+};
+
+std::unique_ptr<IProviderLoader> TMyConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+    return std::make_unique<TMyLoader>(*this, table, cols);
+}
+
+class TMyProvider : public IProvider {
+public:
+    TMyProvider() {
+        Desc.Name = "MySQL";
+        Desc.ParamStyle = TParamStyle::psQuestion;
+        Desc.Lex.Backticks = true;
+        Desc.Lex.HashComments = true;
+        Desc.Lex.BackslashEscapes = true;
+        Desc.Lex.DelimiterCommand = true;
+    }
+    const TProviderInfo& Info() const override { return Desc; }
+    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TMyConnection>(); }
 
 private:
     TProviderInfo Desc;
 };
+
 }  // namespace
 
-std::unique_ptr<IProvider> CreateMysqlProvider() { return std::make_unique<TStubProvider>(); }
+std::unique_ptr<IProvider> CreateMysqlProvider() { return std::make_unique<TMyProvider>(); }
+
 }  // namespace quorlix

@@ -1,0 +1,127 @@
+#include "../DacProviderSuite.h"
+
+namespace quorlix::test {
+
+namespace {
+void ConfigureMy(TUniConnection& c) {
+    c.ProviderName = "MySQL";
+    c.Server = ServiceVar("MYSQL", "HOST");
+    c.Port = StrToIntDef(ServiceVar("MYSQL", "PORT"), 3306);
+    c.Database = ServiceVar("MYSQL", "DATABASE");
+    c.Username = ServiceVar("MYSQL", "USER");
+    c.Password = ServiceVar("MYSQL", "PASSWORD");
+}
+}  // namespace
+
+const TProviderKit& ProviderKit() {
+    static TProviderKit kit = [] {
+        TProviderKit k;
+        k.Service = "MYSQL";
+        k.Configure = ConfigureMy;
+        k.Int = "int";
+        k.BigInt = "bigint";
+        k.Float = "double";
+        k.Decimal = "decimal(12,3)";
+        k.Text = "varchar(200)";
+        k.LongText = "longtext";
+        k.Blob = "longblob";
+        k.Date = "date";
+        k.Timestamp = "datetime(3)";
+        k.Bool = "boolean";
+        k.IntField = ftInteger;
+        k.BigIntField = ftLargeint;
+        k.FloatField = ftFloat;
+        k.DecimalField = ftFMTBcd;
+        k.TextField = ftString;
+        k.LongTextField = ftMemo;
+        k.BlobField = ftBlob;
+        k.DateField = ftDate;
+        k.TimestampField = ftDateTime;
+        k.BoolField = ftBoolean;
+        // Bulk execution on the server does not name the failing row.
+        k.ReportsFailedRow = false;
+        return k;
+    }();
+    return kit;
+}
+
+TEST(MysqlConnect, WrongPasswordAndMissingServerGiveTheClientsMessage) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TUniConnection c;
+    ConfigureMy(c);
+    c.Password = "wrong-" + c.Password;
+    try {
+        c.Connect();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
+        EXPECT_EQ(e.ErrorCode, 1045);
+    }
+    ConfigureMy(c);
+    c.Port = 1;
+    try {
+        c.Connect();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Can't connect"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ProviderTest, MysqlPreparedStatementsReadEveryTypeAndReportInsertIds) {
+    Create("id int auto_increment primary key, s varchar(20), b varbinary(10), d decimal(8,2), t time, "
+           "flag bit(4), dt datetime");
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into " + Table + " (s, b, d, t, flag, dt) values (:s, :b, :d, :t, b'1010', :dt)");
+    ins.Prepare();
+    ins.ParamByName("s").SetAsString("it's \\ 'quoted'");
+    ins.ParamByName("b").SetAsBytes(std::string("\0\1\2", 3));
+    ins.ParamByName("d").SetAsFloat(12.5);
+    ins.ParamByName("t").DataType = ftTime;
+    ins.ParamByName("t").SetAsDateTime(EncodeTime(10, 20, 30, 0));
+    ins.ParamByName("dt").SetAsDateTime(EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+    ins.ExecSQL();
+    EXPECT_EQ(ins.LastInsertId(), 1);
+    ins.ExecSQL();
+    EXPECT_EQ(ins.LastInsertId(), 2);
+    for (bool prepared : {true, false}) {
+        TUniQuery q(&Conn);
+        q.SetSQL("select s, b, d, t, flag, dt from " + Table + " where id = :id");
+        if (prepared) q.Prepare();
+        q.ParamByName("id").SetAsInteger(2);
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Fields()[0].AsString(), "it's \\ 'quoted'");
+        EXPECT_EQ(q.Fields()[1].DataType(), ftVarBytes);
+        EXPECT_EQ(q.Fields()[1].AsBytes(), std::string("\0\1\2", 3));
+        EXPECT_EQ(q.Fields()[2].AsString(), "12.50");
+        EXPECT_EQ(q.Fields()[3].AsString(), "10:20:30");
+        EXPECT_EQ(q.Fields()[4].AsInteger(), 10);
+        EXPECT_EQ(q.Fields()[5].AsString(), "2001-02-03 04:05:06");
+    }
+    // An UPDATE that changes nothing still reports the row it matched.
+    TUniQuery up(&Conn);
+    up.SetSQL("update " + Table + " set s = s where id = 1");
+    up.ExecSQL();
+    EXPECT_EQ(up.RowsAffected(), 1);
+}
+
+TEST_F(ProviderTest, MysqlLoaderRefusesBadValuesWithTheRow) {
+    Create("id int primary key, n int not null");
+    Conn.ExecSQL("set session sql_mode = ''");  // warnings instead of errors
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    for (size_t r = 1; r <= 5; ++r) {
+        l.PutColumnData(0, r, TDBValue::Integer(static_cast<int64_t>(r)));
+        l.PutColumnData(1, r, r == 4 ? TDBValue::Text("abc") : TDBValue::Integer(1));
+    }
+    try {
+        l.Load();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 3) << e.what();
+    }
+    EXPECT_EQ(Count(), 0);
+}
+
+}  // namespace quorlix::test
