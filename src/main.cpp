@@ -1,1 +1,21 @@
-int main(int argc, char** argv) { return 0; }
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "app/UApp.h"
+#include "app/UQuorlixApp.h"
+#include "app/USystemUtils.h"
+#include "platform/rtl/USysUtils.h"
+
+int main(int argc, char** argv) {
+    using namespace quorlix;
+    // Number and date texts are the program's own business, never the C locale's.
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> params(argv + 1, argv + argc);
+    SetProgramParams(params);
+    try {
+        return TQuorlix::GetInstance()->Run();
+    } catch (const EAbort&) {
+        return 1;  // start-up failed; the report has been shown
+    }
+}

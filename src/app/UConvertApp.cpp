@@ -1,0 +1,47 @@
+#include "app/UConvertApp.h"
+
+#include "app/UGUIAgent.h"
+#include "app/ULog.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UQuorlixSessionObjectFactory.h"
+
+namespace quorlix {
+
+namespace {
+// A second application object is refused before anything is created.
+std::unique_ptr<TUIAgent> NewAgentForFirstApp() {
+    if (gApp) throw EAbort();
+    return std::make_unique<TGUIAgent>();
+}
+}  // namespace
+
+TConvertApp::TConvertApp() : TDataApp(NewAgentForFirstApp()) { gApp = this; }
+
+void TConvertApp::Construct() {
+    try {
+        CreateSessionObjectFactory();
+        CreateObjectFactories();
+        gSessionObjectFactory = SessionObjectFactory.get();
+        gUseIsoDateTimeText = UseIsoDateTimeText();
+        CreateSessionManager();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        gUIAgent->ShowExceptionReport(e.what());
+        throw EAbort();
+    }
+}
+
+TConvertApp::~TConvertApp() {
+    gSessionObjectFactory = nullptr;
+    SessionObjectFactory.reset();
+    if (gApp == this) gApp = nullptr;
+}
+
+int TConvertApp::Run() {
+    int status = TDataApp::Run();
+    delete this;  // the application object ends with its run; nothing touches it afterwards
+    return status;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,89 @@
+#include "app/UQuorlixApp.h"
+
+#include "app/ULog.h"
+#include "app/USystemUtils.h"
+#include "db/UMongoObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "transfer/UCmdLineProcessor.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UMongoConvertObjectFactory.h"
+#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/USessionManager.h"
+
+namespace quorlix {
+
+// --- TQuorlixApp ------------------------------------------------------------------------------
+
+TQuorlixApp::~TQuorlixApp() { FreeObjectFactories(); }
+
+void TQuorlixApp::CreateSessionObjectFactory() {
+    SessionObjectFactory = std::make_unique<TQuorlixSessionObjectFactory>();
+}
+
+void TQuorlixApp::CreateObjectFactories() {
+    MongoObjectFactory = std::make_unique<TMongoObjectFactory>();
+    DBObjectFactory = std::make_unique<TMultipleProxyDBObjectFactory>();
+    MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
+    DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+    gMongoObjectFactory = MongoObjectFactory.get();
+    TDBGlobalStore::DestDBObjectFactory = DBObjectFactory.get();
+    gMongoConvertObjectFactory = MongoConvertObjectFactory.get();
+    gDBConvertObjectFactory = DBConvertObjectFactory.get();
+}
+
+void TQuorlixApp::FreeObjectFactories() {
+    gMongoObjectFactory = nullptr;
+    TDBGlobalStore::DestDBObjectFactory = nullptr;
+    gMongoConvertObjectFactory = nullptr;
+    gDBConvertObjectFactory = nullptr;
+    MongoObjectFactory.reset();
+    DBObjectFactory.reset();
+    MongoConvertObjectFactory.reset();
+    DBConvertObjectFactory.reset();
+}
+
+bool TQuorlixApp::ExecuteCommandLine() {
+    TQuorlixCmdLineProcessor processor;
+    processor.SetMongoObjectFactory(MongoObjectFactory.get());
+    processor.SetDBObjectFactory(DBObjectFactory.get());
+    processor.SetMongoConvertObjectFactory(MongoConvertObjectFactory.get());
+    processor.SetDBConvertObjectFactory(DBConvertObjectFactory.get());
+    processor.SetSessionObjectFactory(SessionObjectFactory.get());
+    bool ok = processor.Process(GetProgramParams());
+    if (!ok) TLog::Global().Debug("Command line run failed");
+    return ok;
+}
+
+void TQuorlixApp::GetVersionInfo(std::string& text) { TConvertApp::GetVersionInfo(text); }
+
+TDBLogonOption* TQuorlixApp::GetSourceLogonOption() { return nullptr; }
+
+TDBLogonOption* TQuorlixApp::GetDestLogonOption() { return nullptr; }
+
+// --- TQuorlix ---------------------------------------------------------------------------------
+
+TQuorlix::TQuorlix() { Construct(); }
+
+TQuorlix::~TQuorlix() { FreeSessionManager(); }
+
+TApp* TQuorlix::GetInstance() {
+    if (!gApp) new TQuorlix();  // stores itself in gApp; freed at the end of Run
+    return gApp;
+}
+
+void TQuorlix::CreateSessionManager() {
+    BatchFileCreator = std::make_unique<TLogonBatchFileCreator>();
+    gLogonBatchFileCreator = BatchFileCreator.get();
+    SessionManager = std::make_unique<TSessionManager>();
+    SessionManager->BatchFileCreator = BatchFileCreator.get();
+    gSessionManager = SessionManager.get();
+}
+
+void TQuorlix::FreeSessionManager() {
+    gSessionManager = nullptr;
+    SessionManager.reset();
+    gLogonBatchFileCreator = nullptr;
+    BatchFileCreator.reset();
+}
+
+}  // namespace quorlix

@@ -1,0 +1,52 @@
+#pragma once
+// The product's application object: TQuorlixApp owns the factories of the MongoDB source and of the
+// target databases; TQuorlix adds the session manager and is the one class the program entry builds.
+#include <memory>
+
+#include "app/UConvertApp.h"
+
+namespace quorlix {
+
+class TMongoObjectFactory;
+class TMultipleProxyDBObjectFactory;
+class TMongoConvertObjectFactory;
+class TDBConvertObjectFactory;
+class TSessionManager;
+class TLogonBatchFileCreator;
+
+class TQuorlixApp : public TConvertApp {
+public:
+    ~TQuorlixApp() override;
+    std::unique_ptr<TMongoObjectFactory> MongoObjectFactory;
+    std::unique_ptr<TMultipleProxyDBObjectFactory> DBObjectFactory;
+    std::unique_ptr<TMongoConvertObjectFactory> MongoConvertObjectFactory;
+    std::unique_ptr<TDBConvertObjectFactory> DBConvertObjectFactory;
+
+    bool ExecuteCommandLine() override;
+    void GetVersionInfo(std::string& text) override;
+    TDBLogonOption* GetSourceLogonOption() override;
+    TDBLogonOption* GetDestLogonOption() override;
+    void CreateObjectFactories() override;
+    void FreeObjectFactories() override;
+    void CreateSessionObjectFactory() override;
+
+protected:
+    TQuorlixApp() = default;
+};
+
+class TQuorlix : public TQuorlixApp {
+public:
+    ~TQuorlix() override;
+    // Builds the application object on first call; returns gApp.
+    static TApp* GetInstance();
+
+    std::unique_ptr<TSessionManager> SessionManager;
+    std::unique_ptr<TLogonBatchFileCreator> BatchFileCreator;
+    void CreateSessionManager() override;
+    void FreeSessionManager() override;
+
+private:
+    TQuorlix();
+};
+
+}  // namespace quorlix

@@ -1,0 +1,7 @@
+#include "db/UMongoObjectFactory.h"
+
+namespace quorlix {
+
+TMongoObjectFactory* gMongoObjectFactory = nullptr;
+
+}  // namespace quorlix

@@ -1,0 +1,7 @@
+#include "transfer/UDBConvertObjectFactory.h"
+
+namespace quorlix {
+
+TDBConvertObjectFactory* gDBConvertObjectFactory = nullptr;
+
+}  // namespace quorlix

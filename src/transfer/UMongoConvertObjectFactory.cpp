@@ -1,0 +1,7 @@
+#include "transfer/UMongoConvertObjectFactory.h"
+
+namespace quorlix {
+
+TMongoConvertObjectFactory* gMongoConvertObjectFactory = nullptr;
+
+}  // namespace quorlix

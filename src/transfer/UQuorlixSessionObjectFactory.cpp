@@ -1,0 +1,7 @@
+#include "transfer/UQuorlixSessionObjectFactory.h"
+
+namespace quorlix {
+
+TQuorlixSessionObjectFactory* gSessionObjectFactory = nullptr;
+
+}  // namespace quorlix

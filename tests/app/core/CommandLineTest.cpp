@@ -1,0 +1,48 @@
+// The command-line branch of the real program: no display, a run log, a failing exit status.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "QxTestEnv.h"
+
+extern char** environ;
+
+namespace {
+// Runs the program without DISPLAY or a Qt platform, so any attempt to open a window would fail.
+int RunQuorlix(const std::vector<std::string>& args, const std::string& configHome) {
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = QX_QUORLIX_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+TEST(CommandLine, MissingSessionFailsWithReasonInRunLog) {
+    quorlix::test::TTempDir dir;
+    std::string log = dir.File("x.log");
+    int status = RunQuorlix({"logfile=" + log, "session=/nonexistent.uld"}, dir.Path().string());
+    EXPECT_NE(status, 0);
+    std::string text = quorlix::test::ReadWholeFile(log);
+    EXPECT_NE(text.find("[info]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[error]\tsession file: /nonexistent.uld not exists."), std::string::npos) << text;
+    // A command-line run keeps no exception log.
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Quorlix" / "exception.log"));
+}
+
+TEST(CommandLine, AnyParameterTakesTheCommandLineBranch) {
+    quorlix::test::TTempDir dir;
+    // Unknown parameter, no log file: still no window (it would fail without a display), non-zero.
+    EXPECT_NE(RunQuorlix({"whatever=1"}, dir.Path().string()), 0);
+    EXPECT_NE(RunQuorlix({"SESSION=/nonexistent.uld", "LOGFILE=" + dir.File("y.log")}, dir.Path().string()), 0);
+    EXPECT_NE(quorlix::test::ReadWholeFile(dir.File("y.log")).find("not exists."), std::string::npos);
+}
