@@ -1,21 +1,959 @@
+// The InterBase provider (InterBase and Firebird servers) over the legacy isc_* API of the fbclient
+// library, loaded at run time (option "ClientLibrary" names the library file). The only file that
+// includes <ibase.h>.
+//
+// Result columns map to field types by their SQL type through kIbTypes:
+//   SQL_TEXT -> ftFixedChar (character set OCTETS -> ftBytes), SQL_VARYING -> ftString (OCTETS ->
+//   ftVarBytes), SQL_SHORT -> ftSmallint, SQL_LONG -> ftInteger, SQL_INT64 -> ftLargeint (any of the
+//   three with a scale -> ftFMTBcd, exact text), SQL_FLOAT/SQL_DOUBLE/SQL_D_FLOAT -> ftFloat,
+//   SQL_TIMESTAMP -> ftDateTime, SQL_TYPE_DATE -> ftDate, SQL_TYPE_TIME -> ftTime, SQL_BLOB sub-type
+//   1 (text) -> ftMemo, other blobs -> ftBlob, SQL_BOOLEAN -> ftBoolean.
+//
+// Outside StartTransaction each statement runs in a transaction of its own, committed when the
+// statement ends (for a query: when its rows are read or the query closes). Parameters travel as
+// text that the server converts to the parameter's type; blob parameters are written as blobs.
+// Options: "ClientLibrary", "Charset" (default UTF8), "Role"; "UseUnicode" is kept. A server with a
+// port is addressed as host/port:database.
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 
+#include <ibase.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniParams.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
 namespace {
-class TStubProvider : public IProvider {
-public:
-    TStubProvider() { Desc.Name = "InterBase"; }
-    const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override {
-        throw EDatabaseError("Provider InterBase is not available yet");
+
+#define QX_IB_FUNCS(X)                                                                                     \
+    X(isc_attach_database) X(isc_detach_database) X(isc_start_transaction) X(isc_commit_transaction)      \
+    X(isc_rollback_transaction) X(isc_dsql_allocate_statement) X(isc_dsql_prepare) X(isc_dsql_describe_bind) \
+    X(isc_dsql_describe) X(isc_dsql_execute) X(isc_dsql_execute2) X(isc_dsql_fetch) X(isc_dsql_free_statement) \
+    X(isc_dsql_sql_info) X(isc_dsql_execute_immediate) X(fb_interpret) X(isc_sqlcode) X(isc_open_blob2)   \
+    X(isc_get_segment) X(isc_close_blob) X(isc_create_blob2) X(isc_put_segment) X(isc_database_info)      \
+    X(isc_get_client_version) X(isc_vax_integer)
+
+struct TIbApi {
+#define QX_DECL(f) decltype(&::f) f = nullptr;
+    QX_IB_FUNCS(QX_DECL)
+#undef QX_DECL
+};
+
+const TIbApi& LoadIbApi(const std::string& clientLibrary) {
+    static std::map<std::string, TIbApi> apis;
+    std::vector<std::string> names;
+    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
+    names.push_back("libfbclient.so.2");
+    names.push_back("libfbclient.so");
+    TClientLibrary& lib = TClientLibrary::Load(names);
+    auto it = apis.find(lib.Path());
+    if (it != apis.end()) return it->second;
+    TIbApi api;
+#define QX_LOAD(f) lib.Resolve(api.f, #f);
+    QX_IB_FUNCS(QX_LOAD)
+#undef QX_LOAD
+    return apis[lib.Path()] = api;
+}
+
+struct TIbType {
+    short SqlType;
+    TFieldType Field;
+};
+
+constexpr TIbType kIbTypes[] = {
+    {SQL_TEXT, ftFixedChar},   {SQL_VARYING, ftString},      {SQL_SHORT, ftSmallint},  {SQL_LONG, ftInteger},
+    {SQL_INT64, ftLargeint},   {SQL_FLOAT, ftFloat},         {SQL_DOUBLE, ftFloat},    {SQL_D_FLOAT, ftFloat},
+    {SQL_TIMESTAMP, ftDateTime}, {SQL_TYPE_DATE, ftDate},    {SQL_TYPE_TIME, ftTime},  {SQL_BLOB, ftBlob},
+    {SQL_BOOLEAN, ftBoolean},  {SQL_NULL, ftString},
+};
+
+constexpr short kOctets = 1;          // character set id of OCTETS
+constexpr short kUtf8 = 4;            // character set id of UTF8
+constexpr int kIscDateToDelphi = 15018;  // days from 1858-11-17 to 1899-12-30
+
+// The one place where a status vector becomes an EDatabaseError.
+[[noreturn]] void RaiseIbError(const TIbApi& api, const ISC_STATUS* status, const std::string& sql) {
+    std::string msg;
+    char buf[1024];
+    const ISC_STATUS* p = status;
+    while (api.fb_interpret(buf, sizeof buf, &p)) {
+        if (!msg.empty()) msg += "\n";
+        msg += buf;
     }
+    int code = static_cast<int>(api.isc_sqlcode(status));
+    throw EDatabaseError(msg.empty() ? std::string("unknown InterBase error") : msg, sql, code);
+}
+
+class TIbConnection;
+
+// An XSQLDA with its buffers.
+struct TSqlda {
+    std::vector<char> Mem;
+    std::vector<std::vector<char>> Data;
+    std::vector<short> Ind;
+    XSQLDA* Da() { return reinterpret_cast<XSQLDA*>(Mem.data()); }
+    void Resize(int n) {
+        Mem.assign(XSQLDA_LENGTH(n > 0 ? n : 1), 0);
+        Da()->version = SQLDA_VERSION1;
+        Da()->sqln = static_cast<short>(n > 0 ? n : 1);
+    }
+};
+
+class TIbCursor;
+
+class TIbConnection : public IProviderConnection {
+public:
+    ~TIbConnection() override { Disconnect(); }
+
+    void Connect(const TConnectParams& p) override {
+        const TStringList* o = p.Options;
+        Api = &LoadIbApi(ProviderOption(o, "ClientLibrary"));
+        std::string dpb(1, static_cast<char>(isc_dpb_version1));
+        auto add = [&](char tag, const std::string& v) {
+            if (v.empty()) return;
+            dpb.push_back(tag);
+            dpb.push_back(static_cast<char>(v.size()));
+            dpb += v;
+        };
+        add(isc_dpb_user_name, p.Username);
+        add(isc_dpb_password, p.Password);
+        std::string charset = Trim(ProviderOption(o, "Charset"));
+        add(isc_dpb_lc_ctype, charset.empty() ? "UTF8" : charset);
+        add(isc_dpb_sql_role_name, Trim(ProviderOption(o, "Role")));
+        std::string path = p.Database;
+        if (!p.Server.empty()) path = p.Server + (p.Port > 0 ? "/" + std::to_string(p.Port) : "") + ":" + p.Database;
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_attach_database(st, 0, path.c_str(), &Db, static_cast<short>(dpb.size()), dpb.data())) {
+            Db = 0;
+            RaiseIbError(*Api, st, std::string());
+        }
+    }
+
+    void Disconnect() noexcept override;
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override;
+
+    void StartTransaction() override { Tr = Begin(); }
+    void Commit() override {
+        DetachCursors(Tr);
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_commit_transaction(st, &Tr)) RaiseIbError(*Api, st, "COMMIT");
+        Tr = 0;
+    }
+    void Rollback() override {
+        DetachCursors(Tr);
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_rollback_transaction(st, &Tr)) {
+            Tr = 0;
+            RaiseIbError(*Api, st, "ROLLBACK");
+        }
+        Tr = 0;
+    }
+    std::string ServerVersion() override {
+        char item = isc_info_firebird_version;
+        char buf[512] = {};
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_database_info(st, &Db, 1, &item, sizeof buf, buf)) RaiseIbError(*Api, st, std::string());
+        // item, length(2), count(1), then count strings each with a length byte
+        if (buf[0] != isc_info_firebird_version) return std::string();
+        int len = static_cast<unsigned char>(buf[4]);
+        return std::string(buf + 5, static_cast<size_t>(len));
+    }
+    std::string ClientVersion() override {
+        char buf[256] = {};
+        Api->isc_get_client_version(buf);
+        return buf;
+    }
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+
+    isc_tr_handle Begin() {
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+        isc_tr_handle t = 0;
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_start_transaction(st, &t, 1, &Db, static_cast<unsigned short>(sizeof tpb), tpb))
+            RaiseIbError(*Api, st, std::string());
+        return t;
+    }
+    void End(isc_tr_handle& t, bool commit) {
+        if (!t) return;
+        ISC_STATUS_ARRAY st;
+        ISC_STATUS rc = commit ? Api->isc_commit_transaction(st, &t) : Api->isc_rollback_transaction(st, &t);
+        if (rc) {
+            if (commit) {
+                ISC_STATUS_ARRAY st2;
+                Api->isc_rollback_transaction(st2, &t);
+                t = 0;
+                RaiseIbError(*Api, st, "COMMIT");
+            }
+        }
+        t = 0;
+    }
+    void ExecImmediate(isc_tr_handle t, const std::string& sql) {
+        ISC_STATUS_ARRAY st;
+        if (Api->isc_dsql_execute_immediate(st, &Db, &t, 0, sql.c_str(), 3, nullptr)) RaiseIbError(*Api, st, sql);
+    }
+    // Runs work as one unit: own transaction, or a savepoint in the caller's.
+    void Atomic(const std::function<void(isc_tr_handle)>& work) {
+        if (!Tr) {
+            isc_tr_handle t = Begin();
+            try {
+                work(t);
+            } catch (...) {
+                End(t, false);
+                throw;
+            }
+            End(t, true);
+            return;
+        }
+        ExecImmediate(Tr, "SAVEPOINT qx_unit");
+        try {
+            work(Tr);
+        } catch (...) {
+            try {
+                ExecImmediate(Tr, "ROLLBACK TO SAVEPOINT qx_unit");
+            } catch (const EDatabaseError&) {
+                // the original error is reported
+            }
+            throw;
+        }
+        ExecImmediate(Tr, "RELEASE SAVEPOINT qx_unit ONLY");
+    }
+    // Runs a catalog query with text parameters; each row as texts (null -> null value).
+    std::vector<TRow> Rows(const std::string& sql, const std::vector<std::string>& params);
+    void DetachCursors(isc_tr_handle t);
+
+    const TIbApi* Api = nullptr;
+    isc_db_handle Db = 0;
+    isc_tr_handle Tr = 0;           // the explicit transaction, 0 outside one
+    std::set<TIbCursor*> Cursors;   // not owned: open cursors
+};
+
+// --- values -------------------------------------------------------------------------------------
+
+std::string ScaledText(int64_t v, int scale) {
+    if (scale >= 0) return IntToStr(v);
+    bool neg = v < 0;
+    uint64_t u = neg ? static_cast<uint64_t>(-(v + 1)) + 1 : static_cast<uint64_t>(v);
+    std::string digits = std::to_string(u);
+    size_t s = static_cast<size_t>(-scale);
+    if (digits.size() <= s) digits = std::string(s - digits.size() + 1, '0') + digits;
+    return (neg ? "-" : "") + digits.substr(0, digits.size() - s) + "." + digits.substr(digits.size() - s);
+}
+
+TColumnDesc DescribeVar(const XSQLVAR& v) {
+    TColumnDesc d;
+    d.Name = std::string(v.aliasname, static_cast<size_t>(v.aliasname_length));
+    short type = static_cast<short>(v.sqltype & ~1);
+    d.DataType = ftString;
+    for (const auto& t : kIbTypes)
+        if (t.SqlType == type) d.DataType = t.Field;
+    d.Required = (v.sqltype & 1) == 0;
+    if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && v.sqlscale < 0) {
+        d.DataType = ftFMTBcd;
+        d.Scale = -v.sqlscale;
+        d.Precision = type == SQL_SHORT ? 4 : type == SQL_LONG ? 9 : 18;
+        d.Size = d.Scale;
+    }
+    if (type == SQL_TEXT || type == SQL_VARYING) {
+        bool octets = (v.sqlsubtype & 0xff) == kOctets;
+        if (octets) d.DataType = type == SQL_TEXT ? ftBytes : ftVarBytes;
+        d.Size = v.sqllen;  // bytes; for UTF8 four per character
+        if (!octets && (v.sqlsubtype & 0xff) == kUtf8) d.Size = v.sqllen / 4 > 0 ? v.sqllen / 4 : v.sqllen;
+    }
+    if (type == SQL_BLOB) d.DataType = v.sqlsubtype == 1 ? ftMemo : ftBlob;
+    d.NativeType = std::to_string(type);
+    return d;
+}
+
+class TIbCursor : public IProviderCursor {
+public:
+    TIbCursor(TIbConnection& conn, isc_stmt_handle st, TSqlda& out, isc_tr_handle tr, bool ownTr, const std::string& sql)
+        : Conn(conn), St(st), Out(out), Tr(tr), OwnTr(ownTr), Sql(sql) {
+        XSQLDA* da = Out.Da();
+        for (int i = 0; i < da->sqld; ++i) Cols.push_back(DescribeVar(da->sqlvar[i]));
+        Conn.Cursors.insert(this);
+    }
+    ~TIbCursor() override { Finish(false); }
+    const std::vector<TColumnDesc>& Columns() const override { return Cols; }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        size_t n = 0;
+        while (n < maxRows) {
+            if (block.size() <= n) block.emplace_back();
+            if (!Buffered.empty()) {
+                block[n++] = std::move(Buffered.front());
+                Buffered.pop_front();
+                continue;
+            }
+            if (!Open || !ReadRow(block[n])) break;
+            ++n;
+        }
+        return n;
+    }
+    // Reads the rest into memory (before its transaction ends).
+    void Detach() {
+        while (Open) {
+            TRow row;
+            if (!ReadRow(row)) break;
+            Buffered.push_back(std::move(row));
+        }
+    }
+    isc_tr_handle Transaction() const { return Tr; }
+
+private:
+    bool ReadRow(TRow& row);
+    void ReadBlob(ISC_QUAD id, bool text, TDBValue& v);
+    void Finish(bool commit) {
+        if (!Open) return;
+        Open = false;
+        ISC_STATUS_ARRAY st;
+        Conn.Api->isc_dsql_free_statement(st, &St, DSQL_close);
+        if (OwnTr) {
+            try {
+                Conn.End(Tr, true);
+            } catch (const EDatabaseError&) {
+                // a read-only use of the transaction: nothing to lose
+            }
+        }
+        Conn.Cursors.erase(this);
+        (void)commit;
+    }
+    TIbConnection& Conn;
+    isc_stmt_handle St;  // not owned: the statement's
+    TSqlda& Out;         // not owned: the statement's output area
+    isc_tr_handle Tr;
+    bool OwnTr;
+    std::string Sql;
+    std::vector<TColumnDesc> Cols;
+    bool Open = true;
+    std::deque<TRow> Buffered;
+};
+
+void TIbCursor::ReadBlob(ISC_QUAD id, bool text, TDBValue& v) {
+    ISC_STATUS_ARRAY st;
+    isc_blob_handle b = 0;
+    if (Conn.Api->isc_open_blob2(st, &Conn.Db, &Tr, &b, &id, 0, nullptr)) RaiseIbError(*Conn.Api, st, Sql);
+    std::string out;
+    char buf[32768];
+    unsigned short got = 0;
+    for (;;) {
+        ISC_STATUS rc = Conn.Api->isc_get_segment(st, &b, &got, sizeof buf, buf);
+        if (rc == 0 || st[1] == isc_segment) {
+            out.append(buf, got);
+            continue;
+        }
+        if (st[1] == isc_segstr_eof) break;
+        Conn.Api->isc_close_blob(st, &b);
+        RaiseIbError(*Conn.Api, st, Sql);
+    }
+    Conn.Api->isc_close_blob(st, &b);
+    if (text) v.SetText(out);
+    else v.SetBytes(out);
+}
+
+bool TIbCursor::ReadRow(TRow& row) {
+    ISC_STATUS_ARRAY st;
+    ISC_STATUS rc = Conn.Api->isc_dsql_fetch(st, &St, 1, Out.Da());
+    if (rc == 100) {
+        Finish(true);
+        return false;
+    }
+    if (rc) {
+        EDatabaseError e("");
+        try {
+            RaiseIbError(*Conn.Api, st, Sql);
+        } catch (EDatabaseError& err) {
+            e = err;
+        }
+        Finish(false);
+        throw e;
+    }
+    XSQLDA* da = Out.Da();
+    row.resize(Cols.size());
+    for (size_t i = 0; i < Cols.size(); ++i) {
+        XSQLVAR& var = da->sqlvar[i];
+        TDBValue& v = row[i];
+        if ((var.sqltype & 1) && *var.sqlind < 0) {
+            v.Clear();
+            continue;
+        }
+        short type = static_cast<short>(var.sqltype & ~1);
+        const char* p = var.sqldata;
+        switch (type) {
+            case SQL_TEXT: {
+                size_t len = static_cast<size_t>(var.sqllen);
+                if (IsBinaryFieldType(Cols[i].DataType)) {
+                    v.SetBytes(p, len);
+                    break;
+                }
+                if ((var.sqlsubtype & 0xff) == kUtf8 && Cols[i].Size > 0) {
+                    // UTF8 CHAR(n) is padded to four bytes per character: keep n characters.
+                    size_t pos = 0;
+                    for (int chars = 0; chars < Cols[i].Size && pos < len; ++chars) {
+                        unsigned char c = static_cast<unsigned char>(p[pos]);
+                        pos += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                    }
+                    len = std::min(pos, len);
+                }
+                v.SetText(p, len);
+                break;
+            }
+            case SQL_VARYING: {
+                short len;
+                std::memcpy(&len, p, 2);
+                if (IsBinaryFieldType(Cols[i].DataType)) v.SetBytes(p + 2, static_cast<size_t>(len));
+                else v.SetText(p + 2, static_cast<size_t>(len));
+                break;
+            }
+            case SQL_SHORT:
+            case SQL_LONG:
+            case SQL_INT64: {
+                int64_t x = 0;
+                if (type == SQL_SHORT) {
+                    short s;
+                    std::memcpy(&s, p, 2);
+                    x = s;
+                } else if (type == SQL_LONG) {
+                    ISC_LONG l;
+                    std::memcpy(&l, p, 4);
+                    x = l;
+                } else {
+                    std::memcpy(&x, p, 8);
+                }
+                if (var.sqlscale < 0) v.SetText(ScaledText(x, var.sqlscale));
+                else v.SetInteger(x);
+                break;
+            }
+            case SQL_FLOAT: {
+                float f;
+                std::memcpy(&f, p, 4);
+                v.SetFloat(f);
+                break;
+            }
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: {
+                double d;
+                std::memcpy(&d, p, 8);
+                v.SetFloat(d);
+                break;
+            }
+            case SQL_TYPE_DATE: {
+                ISC_DATE d;
+                std::memcpy(&d, p, 4);
+                v.SetDateTime(static_cast<double>(d - kIscDateToDelphi));
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME t;
+                std::memcpy(&t, p, 4);
+                v.SetDateTime(std::round(t / 10.0) / kMSecsPerDay);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts;
+                std::memcpy(&ts, p, sizeof ts);
+                double day = static_cast<double>(ts.timestamp_date - kIscDateToDelphi);
+                double frac = std::round(ts.timestamp_time / 10.0) / kMSecsPerDay;
+                v.SetDateTime(day < 0 ? day - frac : day + frac);
+                break;
+            }
+            case SQL_BOOLEAN: v.SetBoolean(*p != 0); break;
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                std::memcpy(&id, p, sizeof id);
+                ReadBlob(id, var.sqlsubtype == 1, v);
+                break;
+            }
+            default: v.Clear(); break;
+        }
+    }
+    return true;
+}
+
+void TIbConnection::DetachCursors(isc_tr_handle t) {
+    std::vector<TIbCursor*> list(Cursors.begin(), Cursors.end());
+    for (TIbCursor* c : list)
+        if (c->Transaction() == t) c->Detach();
+}
+
+void TIbConnection::Disconnect() noexcept {
+    if (!Db) return;
+    std::vector<TIbCursor*> list(Cursors.begin(), Cursors.end());
+    for (TIbCursor* c : list) {
+        try {
+            c->Detach();
+        } catch (const std::exception&) {
+            // the session is closing
+        }
+    }
+    ISC_STATUS_ARRAY st;
+    if (Tr) Api->isc_rollback_transaction(st, &Tr);
+    Tr = 0;
+    Api->isc_detach_database(st, &Db);
+    Db = 0;
+}
+
+// --- statements ---------------------------------------------------------------------------------
+
+class TIbStatement : public IProviderStatement {
+public:
+    TIbStatement(TIbConnection& conn, const TParsedSql& sql) : Conn(conn), Parsed(sql) {
+        ISC_STATUS_ARRAY st;
+        if (conn.Api->isc_dsql_allocate_statement(st, &conn.Db, &St)) RaiseIbError(*conn.Api, st, sql.NativeSql);
+        Out.Resize(20);
+        isc_tr_handle t = conn.Tr ? conn.Tr : conn.Begin();
+        ISC_STATUS rc = conn.Api->isc_dsql_prepare(st, &t, &St, 0, Parsed.NativeSql.c_str(), 3, Out.Da());
+        if (!conn.Tr) {
+            try {
+                conn.End(t, true);
+            } catch (const EDatabaseError&) {
+                // nothing was written by a prepare
+            }
+        }
+        if (rc) {
+            ISC_STATUS_ARRAY st2;
+            conn.Api->isc_dsql_free_statement(st2, &St, DSQL_drop);
+            St = 0;
+            RaiseIbError(*conn.Api, st, Parsed.NativeSql);
+        }
+        if (Out.Da()->sqld > Out.Da()->sqln) {
+            Out.Resize(Out.Da()->sqld);
+            conn.Api->isc_dsql_describe(st, &St, 1, Out.Da());
+        }
+        AllocOut();
+        In.Resize(static_cast<int>(Parsed.Slots.size()));
+        if (!Parsed.Slots.empty()) {
+            if (conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da())) RaiseIbError(*conn.Api, st, Parsed.NativeSql);
+            if (In.Da()->sqld > In.Da()->sqln) {
+                In.Resize(In.Da()->sqld);
+                conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da());
+            }
+            InTypes.clear();
+            for (int i = 0; i < In.Da()->sqld; ++i) InTypes.push_back(static_cast<short>(In.Da()->sqlvar[i].sqltype & ~1));
+        }
+        char item = isc_info_sql_stmt_type;
+        char buf[16];
+        if (!conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) && buf[0] == isc_info_sql_stmt_type) {
+            short len = static_cast<short>(conn.Api->isc_vax_integer(buf + 1, 2));
+            StmtType = static_cast<int>(conn.Api->isc_vax_integer(buf + 3, len));
+        }
+    }
+    ~TIbStatement() override {
+        if (St) {
+            ISC_STATUS_ARRAY st;
+            Conn.Api->isc_dsql_free_statement(st, &St, DSQL_drop);
+        }
+    }
+
+    void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
+        bool isSelect = StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd;
+        if (isSelect) {
+            bool own = !Conn.Tr;
+            isc_tr_handle t = own ? Conn.Begin() : Conn.Tr;
+            try {
+                Run(t, params, row, false);
+            } catch (...) {
+                if (own) Conn.End(t, false);
+                throw;
+            }
+            result.Cursor = std::make_unique<TIbCursor>(Conn, St, Out, t, own, Parsed.NativeSql);
+            return;
+        }
+        auto work = [&](isc_tr_handle t) {
+            Run(t, params, row, Out.Da()->sqld > 0);
+            result.RowsAffected = AffectedRows();
+        };
+        if (Conn.Tr) {
+            work(Conn.Tr);
+        } else {
+            isc_tr_handle t = Conn.Begin();
+            try {
+                work(t);
+            } catch (...) {
+                Conn.End(t, false);
+                throw;
+            }
+            Conn.End(t, true);
+        }
+        // The output values of EXECUTE PROCEDURE / RETURNING are not handed out as rows.
+    }
+
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
+        int64_t total = 0;
+        Conn.Atomic([&](isc_tr_handle t) {
+            for (size_t r = offset; r < offset + count; ++r) {
+                try {
+                    Run(t, params, r, Out.Da()->sqld > 0);
+                } catch (EDatabaseError& e) {
+                    e.FailedRow = static_cast<int64_t>(r);
+                    throw;
+                }
+                int64_t a = AffectedRows();
+                if (a > 0) total += a;
+            }
+        });
+        result.RowsAffected = total;
+    }
+
+    // Binds one row of values (by marker) and executes.
+    void RunValues(isc_tr_handle t, const std::vector<const TDBValue*>& values, const std::vector<TFieldType>& types) {
+        BindValues(t, values, types);
+        ISC_STATUS_ARRAY st;
+        ISC_STATUS rc = Out.Da()->sqld > 0 && StmtType != isc_info_sql_stmt_select
+                            ? Conn.Api->isc_dsql_execute2(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da(), Out.Da())
+                            : Conn.Api->isc_dsql_execute(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da());
+        if (rc) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
+    }
+
+    isc_stmt_handle Handle() { return St; }
+    TSqlda& Output() { return Out; }
+    bool IsSelect() const { return StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd; }
+
+private:
+    void AllocOut() {
+        XSQLDA* da = Out.Da();
+        Out.Data.assign(static_cast<size_t>(da->sqld), {});
+        Out.Ind.assign(static_cast<size_t>(da->sqld), 0);
+        for (int i = 0; i < da->sqld; ++i) {
+            XSQLVAR& v = da->sqlvar[i];
+            short type = static_cast<short>(v.sqltype & ~1);
+            size_t len = static_cast<size_t>(v.sqllen) + (type == SQL_VARYING ? 2 : 0);
+            Out.Data[static_cast<size_t>(i)].assign(len + 8, 0);
+            v.sqldata = Out.Data[static_cast<size_t>(i)].data();
+            v.sqlind = &Out.Ind[static_cast<size_t>(i)];
+        }
+    }
+    int64_t AffectedRows() {
+        char item = isc_info_sql_records;
+        char buf[64];
+        ISC_STATUS_ARRAY st;
+        if (Conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) || buf[0] != isc_info_sql_records) return -1;
+        int64_t total = 0;
+        char* p = buf + 3;
+        while (*p != isc_info_end) {
+            char code = *p++;
+            short len = static_cast<short>(Conn.Api->isc_vax_integer(p, 2));
+            p += 2;
+            int64_t n = Conn.Api->isc_vax_integer(p, len);
+            p += len;
+            if (code == isc_info_req_insert_count || code == isc_info_req_update_count || code == isc_info_req_delete_count)
+                total += n;
+        }
+        return total;
+    }
+    void Run(isc_tr_handle t, const TParams& params, size_t row, bool) {
+        std::vector<const TDBValue*> values;
+        std::vector<TFieldType> types;
+        for (int slot : Parsed.Slots) {
+            const TParam& p = params[static_cast<size_t>(slot)];
+            values.push_back(&p.Items(row).Value());
+            types.push_back(p.DataType);
+        }
+        RunValues(t, values, types);
+    }
+    void BindValues(isc_tr_handle t, const std::vector<const TDBValue*>& values, const std::vector<TFieldType>& types) {
+        XSQLDA* da = In.Da();
+        InData.resize(static_cast<size_t>(da->sqld));
+        InInd.assign(static_cast<size_t>(da->sqld), 0);
+        for (int i = 0; i < da->sqld && static_cast<size_t>(i) < values.size(); ++i) {
+            XSQLVAR& var = da->sqlvar[i];
+            const TDBValue& v = *values[static_cast<size_t>(i)];
+            short described = InTypes[static_cast<size_t>(i)];
+            var.sqlind = &InInd[static_cast<size_t>(i)];
+            std::string& buf = InData[static_cast<size_t>(i)];
+            if (v.IsNull()) {
+                InInd[static_cast<size_t>(i)] = -1;
+                var.sqltype = static_cast<short>(described | 1);
+                buf.assign(16, '\0');
+                var.sqldata = buf.data();
+                continue;
+            }
+            std::string text;
+            switch (v.Kind()) {
+                case TValueKind::vkBoolean: text = v.RawInteger() ? "TRUE" : "FALSE"; break;
+                case TValueKind::vkDateTime: text = DateTimeBindText(v.RawFloat(), types[static_cast<size_t>(i)]); break;
+                case TValueKind::vkText:
+                case TValueKind::vkBytes: text = v.RawText(); break;
+                default: text = v.AsString(); break;
+            }
+            if (described == SQL_BLOB) {
+                ISC_QUAD id = WriteBlob(t, text);
+                buf.assign(reinterpret_cast<const char*>(&id), sizeof id);
+                var.sqltype = SQL_BLOB | 1;
+                var.sqllen = sizeof(ISC_QUAD);
+                var.sqldata = buf.data();
+                continue;
+            }
+            if (described == SQL_BOOLEAN) {
+                // The server converts texts to most types, but a Boolean wants its own form.
+                bool b = v.Kind() == TValueKind::vkBoolean ? v.RawInteger() != 0 : TDBValue::Text(text).AsBoolean();
+                buf.assign(1, b ? 1 : 0);
+                var.sqltype = SQL_BOOLEAN | 1;
+                var.sqllen = 1;
+                var.sqldata = buf.data();
+                continue;
+            }
+            // Any other type travels as text (SQL_VARYING, 2-byte length prefix).
+            short len = static_cast<short>(std::min<size_t>(text.size(), 32765));
+            buf.assign(2 + static_cast<size_t>(len), '\0');
+            std::memcpy(buf.data(), &len, 2);
+            std::memcpy(buf.data() + 2, text.data(), static_cast<size_t>(len));
+            var.sqltype = SQL_VARYING | 1;
+            var.sqllen = len;
+            var.sqlsubtype = 0;
+            var.sqlscale = 0;
+            var.sqldata = buf.data();
+        }
+    }
+    ISC_QUAD WriteBlob(isc_tr_handle t, const std::string& data) {
+        ISC_STATUS_ARRAY st;
+        isc_blob_handle b = 0;
+        ISC_QUAD id{};
+        if (Conn.Api->isc_create_blob2(st, &Conn.Db, &t, &b, &id, 0, nullptr)) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
+        for (size_t pos = 0; pos < data.size(); pos += 32768) {
+            unsigned short n = static_cast<unsigned short>(std::min<size_t>(32768, data.size() - pos));
+            if (Conn.Api->isc_put_segment(st, &b, n, data.data() + pos)) {
+                ISC_STATUS_ARRAY st2;
+                Conn.Api->isc_close_blob(st2, &b);
+                RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
+            }
+        }
+        if (Conn.Api->isc_close_blob(st, &b)) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
+        return id;
+    }
+
+    TIbConnection& Conn;
+    TParsedSql Parsed;
+    isc_stmt_handle St = 0;
+    TSqlda Out, In;
+    std::vector<short> InTypes;
+    std::vector<std::string> InData;
+    std::vector<short> InInd;
+    int StmtType = 0;
+};
+
+std::unique_ptr<IProviderStatement> TIbConnection::Prepare(const TParsedSql& sql, bool) {
+    return std::make_unique<TIbStatement>(*this, sql);
+}
+
+std::vector<TRow> TIbConnection::Rows(const std::string& sql, const std::vector<std::string>& params) {
+    TParsedSql p;
+    p.NativeSql = sql;
+    for (size_t i = 0; i < params.size(); ++i) p.Slots.push_back(static_cast<int>(i));
+    TIbStatement stmt(*this, p);
+    std::vector<TDBValue> values;
+    for (auto& s : params) values.push_back(TDBValue::Text(s));
+    std::vector<const TDBValue*> ptrs;
+    for (auto& v : values) ptrs.push_back(&v);
+    std::vector<TFieldType> types(params.size(), ftString);
+    bool own = !Tr;
+    isc_tr_handle t = own ? Begin() : Tr;
+    std::vector<TRow> out;
+    try {
+        stmt.RunValues(t, ptrs, types);
+        TIbCursor cursor(*this, stmt.Handle(), stmt.Output(), t, false, sql);
+        std::vector<TRow> block;
+        size_t n;
+        while ((n = cursor.Fetch(block, 100)) > 0)
+            for (size_t i = 0; i < n; ++i) out.push_back(block[i]);
+    } catch (...) {
+        if (own) End(t, false);
+        throw;
+    }
+    if (own) End(t, true);
+    return out;
+}
+
+// --- metadata -----------------------------------------------------------------------------------
+
+TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
+    TColumnDesc d;
+    d.Name = name;
+    d.DataType = t;
+    return d;
+}
+
+std::string IbTypeName(int64_t type, int64_t subType, int64_t scale) {
+    if ((type == 7 || type == 8 || type == 16) && (subType == 1 || subType == 2 || scale < 0))
+        return subType == 2 ? "DECIMAL" : "NUMERIC";
+    switch (type) {
+        case 7: return "SMALLINT";
+        case 8: return "INTEGER";
+        case 16: return "BIGINT";
+        case 10: return "FLOAT";
+        case 27: return "DOUBLE PRECISION";
+        case 12: return "DATE";
+        case 13: return "TIME";
+        case 35: return "TIMESTAMP";
+        case 14: return "CHAR";
+        case 37: return "VARCHAR";
+        case 261: return subType == 1 ? "BLOB SUB_TYPE TEXT" : "BLOB";
+        case 23: return "BOOLEAN";
+        default: return "UNKNOWN";
+    }
+}
+
+std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+    std::string table = r.Values("TABLE_NAME");
+    const std::string tcond = "(cast(? as varchar(255)) = '' or %s = cast(? as varchar(255)))";
+    auto cond = [&](const char* col) { return ReplaceAll(tcond, "%s", col); };
+    std::unique_ptr<TMemoryCursor> c;
+    auto txt = [](const TDBValue& v) { return TDBValue::Text(Trim(v.AsString())); };
+    if (kind == "Tables") {
+        std::string type = UpperCase(r.Values("TABLE_TYPE"));
+        std::string typeCond = type == "VIEW" ? " and rdb$view_blr is not null"
+                               : type.empty() ? "" : " and rdb$view_blr is null";
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
+                                                                    MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")});
+        for (auto& row : Rows("select rdb$relation_name, case when rdb$view_blr is null then 'TABLE' else 'VIEW' end from rdb$relations "
+                              "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + typeCond +
+                                  " order by rdb$relation_name",
+                              {table, table}))
+            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1])});
+        return c;
+    }
+    if (kind == "Columns") {
+        std::string col = r.Values("COLUMN_NAME");
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+            MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
+            MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
+            MetaCol("DEFAULT_VALUE", ftMemo)});
+        auto rows = Rows("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, f.rdb$field_type, "
+                         "f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, "
+                         "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, f.rdb$default_source) "
+                         "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                         "join rdb$relations rl on rl.rdb$relation_name = rf.rdb$relation_name "
+                         "where coalesce(rl.rdb$system_flag, 0) = 0 and " + cond("rf.rdb$relation_name") + " and " +
+                             cond("rf.rdb$field_name") + " order by rf.rdb$relation_name, rf.rdb$field_position",
+                         {table, table, col, col});
+        for (auto& row : rows) {
+            int64_t type = row[3].AsLargeInt(), sub = row[4].AsLargeInt(), scale = row[7].AsLargeInt();
+            std::string name = IbTypeName(type, sub, scale);
+            TDBValue len, prec, sc;
+            if (name == "CHAR" || name == "VARCHAR") len = TDBValue::Integer(row[5].AsLargeInt());
+            if (name == "NUMERIC" || name == "DECIMAL") {
+                prec = TDBValue::Integer(row[6].AsLargeInt());
+                sc = TDBValue::Integer(-scale);
+            }
+            TDBValue def;
+            if (!row[9].IsNull()) {
+                std::string d = Trim(row[9].AsString());
+                if (StartsText("DEFAULT ", d)) d = Trim(d.substr(8));
+                def = TDBValue::Text(d);
+            }
+            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt() + 1),
+                       TDBValue::Text(name), len, prec, sc, TDBValue::Integer(row[8].AsLargeInt() ? 0 : 1), def});
+        }
+        return c;
+    }
+    std::string idx = r.Values("INDEX_NAME");
+    if (kind == "Indexes") {
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
+                                                                    MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+                                                                    MetaCol("UNIQUE", ftInteger)});
+        for (auto& row : Rows("select rdb$relation_name, rdb$index_name, coalesce(rdb$unique_flag, 0) from rdb$indices "
+                              "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + " and " +
+                                  cond("rdb$index_name") + " order by rdb$relation_name, rdb$index_name",
+                              {table, table, idx, idx}))
+            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt())});
+        return c;
+    }
+    if (kind == "IndexColumns") {
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
+            MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")});
+        for (auto& row : Rows("select i.rdb$relation_name, i.rdb$index_name, s.rdb$field_name, s.rdb$field_position, "
+                              "coalesce(i.rdb$index_type, 0) from rdb$indices i join rdb$index_segments s on "
+                              "s.rdb$index_name = i.rdb$index_name where coalesce(i.rdb$system_flag, 0) = 0 and " +
+                                  cond("i.rdb$relation_name") + " and " + cond("i.rdb$index_name") +
+                                  " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position",
+                              {table, table, idx, idx}))
+            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), txt(row[2]),
+                       TDBValue::Integer(row[3].AsLargeInt() + 1), TDBValue::Text(row[4].AsLargeInt() == 1 ? "DESC" : "ASC")});
+        return c;
+    }
+    c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
+                                                                MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
+                                                                MetaCol("COLUMN_POSITION", ftInteger)});
+    for (auto& row : Rows("select rc.rdb$relation_name, s.rdb$field_name, s.rdb$field_position from rdb$relation_constraints rc "
+                          "join rdb$index_segments s on s.rdb$index_name = rc.rdb$index_name where rc.rdb$constraint_type = "
+                          "'PRIMARY KEY' and " + cond("rc.rdb$relation_name") +
+                              " order by rc.rdb$relation_name, s.rdb$field_position",
+                          {table, table}))
+        c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt() + 1)});
+    return c;
+}
+
+// --- loader: a prepared insert in one transaction ------------------------------------------------
+
+class TIbLoader : public IProviderLoader {
+public:
+    TIbLoader(TIbConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols) : Conn(conn), Cols(cols) {
+        std::string names, marks;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if (i) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
+            marks += "?";
+            Sql.Slots.push_back(static_cast<int>(i));
+        }
+        Sql.NativeSql = "insert into " + table + " (" + names + ") values (" + marks + ")";
+    }
+    void Load(const std::vector<TRow>& rows) override {
+        TIbStatement stmt(Conn, Sql);
+        std::vector<TFieldType> types;
+        for (auto& c : Cols) types.push_back(c.DataType);
+        std::vector<const TDBValue*> ptrs(Cols.size());
+        Conn.Atomic([&](isc_tr_handle t) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                for (size_t i = 0; i < Cols.size(); ++i) ptrs[i] = &rows[r][i];
+                try {
+                    stmt.RunValues(t, ptrs, types);
+                } catch (EDatabaseError& e) {
+                    e.FailedRow = static_cast<int64_t>(r);
+                    throw;
+                }
+            }
+        });
+    }
+
+private:
+    TIbConnection& Conn;
+    std::vector<TLoaderColumn> Cols;
+    TParsedSql Sql;
+};
+
+std::unique_ptr<IProviderLoader> TIbConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+    return std::make_unique<TIbLoader>(*this, table, cols);
+}
+
+class TIbProvider : public IProvider {
+public:
+    TIbProvider() {
+        Desc.Name = "InterBase";
+        Desc.ParamStyle = TParamStyle::psQuestion;
+    }
+    const TProviderInfo& Info() const override { return Desc; }
+    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TIbConnection>(); }
 
 private:
     TProviderInfo Desc;
 };
+
 }  // namespace
 
-std::unique_ptr<IProvider> CreateInterbaseProvider() { return std::make_unique<TStubProvider>(); }
+std::unique_ptr<IProvider> CreateInterbaseProvider() { return std::make_unique<TIbProvider>(); }
+
 }  // namespace quorlix

@@ -1,0 +1,911 @@
+// The MongoDB provider; the only file that includes the libmongoc and libbson headers.
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+
+#include <mongoc/mongoc.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/dac/UDBError.h"
+#include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Client errors
+
+[[noreturn]] void RaiseMongoError(const bson_error_t& error, const std::string& command = std::string()) {
+    throw EDatabaseError(error.message, command, static_cast<int>(error.code));
+}
+
+// An owned bson_t (from bson_new, bson_copy, or a stack bson_t that needs bson_destroy).
+class TBsonPtr {
+public:
+    TBsonPtr() = default;
+    explicit TBsonPtr(bson_t* b) : Ptr(b) {}
+    TBsonPtr(std::nullptr_t) {}
+    TBsonPtr(TBsonPtr&& other) noexcept : Ptr(other.Ptr) { other.Ptr = nullptr; }
+    TBsonPtr& operator=(TBsonPtr&& other) noexcept {
+        if (this != &other) {
+            if (Ptr) bson_destroy(Ptr);
+            Ptr = other.Ptr;
+            other.Ptr = nullptr;
+        }
+        return *this;
+    }
+    TBsonPtr(const TBsonPtr&) = delete;
+    TBsonPtr& operator=(const TBsonPtr&) = delete;
+    ~TBsonPtr() {
+        if (Ptr) bson_destroy(Ptr);
+    }
+    bson_t* get() const { return Ptr; }
+    explicit operator bool() const { return Ptr != nullptr; }
+
+private:
+    bson_t* Ptr = nullptr;
+};
+
+struct TBsonFree {
+    void operator()(char* p) const { bson_free(p); }
+};
+using TBsonText = std::unique_ptr<char, TBsonFree>;
+
+void MongoLogHandler(mongoc_log_level_t level, const char* domain, const char* message, void* data) {
+    // The client library logs connection details at debug levels; only its warnings and errors
+    // are worth a line on stderr.
+    if (level <= MONGOC_LOG_LEVEL_WARNING) mongoc_log_default_handler(level, domain, message, data);
+}
+
+void InitMongoClient() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mongoc_init();
+        mongoc_log_set_handler(MongoLogHandler, nullptr);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+const char* BsonTypeName(bson_type_t t) {
+    switch (t) {
+        case BSON_TYPE_DOUBLE: return "double";
+        case BSON_TYPE_UTF8: return "string";
+        case BSON_TYPE_DOCUMENT: return "object";
+        case BSON_TYPE_ARRAY: return "array";
+        case BSON_TYPE_BINARY: return "binData";
+        case BSON_TYPE_UNDEFINED: return "undefined";
+        case BSON_TYPE_OID: return "objectId";
+        case BSON_TYPE_BOOL: return "bool";
+        case BSON_TYPE_DATE_TIME: return "date";
+        case BSON_TYPE_NULL: return "null";
+        case BSON_TYPE_REGEX: return "regex";
+        case BSON_TYPE_DBPOINTER: return "dbPointer";
+        case BSON_TYPE_CODE: return "javascript";
+        case BSON_TYPE_SYMBOL: return "symbol";
+        case BSON_TYPE_CODEWSCOPE: return "javascriptWithScope";
+        case BSON_TYPE_INT32: return "int";
+        case BSON_TYPE_TIMESTAMP: return "timestamp";
+        case BSON_TYPE_INT64: return "long";
+        case BSON_TYPE_DECIMAL128: return "decimal";
+        case BSON_TYPE_MAXKEY: return "maxKey";
+        case BSON_TYPE_MINKEY: return "minKey";
+        default: return "unknown";
+    }
+}
+
+// The field type of one BSON type (see the table in the header).
+TFieldType FieldTypeOf(bson_type_t t) {
+    switch (t) {
+        case BSON_TYPE_INT32: return ftInteger;
+        case BSON_TYPE_INT64: return ftLargeint;
+        case BSON_TYPE_DOUBLE: return ftFloat;
+        case BSON_TYPE_DECIMAL128: return ftFMTBcd;
+        case BSON_TYPE_BOOL: return ftBoolean;
+        case BSON_TYPE_DATE_TIME: return ftDateTime;
+        case BSON_TYPE_OID: return ftString;
+        default: return ftMemo;
+    }
+}
+
+bool IsIntegerType(TFieldType t) { return t == ftInteger || t == ftLargeint; }
+
+// The type of a field that held values of types a and b.
+TFieldType WidenFieldType(TFieldType a, TFieldType b) {
+    if (a == b) return a;
+    if (IsIntegerType(a) && IsIntegerType(b)) return ftLargeint;
+    if ((IsIntegerType(a) || a == ftFloat) && (IsIntegerType(b) || b == ftFloat)) return ftFloat;
+    return ftMemo;
+}
+
+// Relaxed Extended JSON of one value: the value is wrapped as { "v" : ... } and unwrapped again,
+// since libbson writes whole documents only.
+std::string ValueJson(const bson_iter_t* it) {
+    bson_t tmp = BSON_INITIALIZER;
+    bson_append_value(&tmp, "v", 1, bson_iter_value(const_cast<bson_iter_t*>(it)));
+    size_t len = 0;
+    TBsonText s(bson_as_relaxed_extended_json(&tmp, &len));
+    bson_destroy(&tmp);
+    // "{ \"v\" : " + value + " }"
+    constexpr size_t kHead = 8, kTail = 2;
+    if (!s || len < kHead + kTail) return std::string();
+    return std::string(s.get() + kHead, len - kHead - kTail);
+}
+
+std::string DocumentJson(const bson_iter_t* it) {
+    uint32_t len = 0;
+    const uint8_t* data = nullptr;
+    bson_iter_document(it, &len, &data);
+    bson_t doc;
+    if (!data || !bson_init_static(&doc, data, len)) return "{ }";
+    size_t outLen = 0;
+    TBsonText s(bson_as_relaxed_extended_json(&doc, &outLen));
+    return s ? std::string(s.get(), outLen) : std::string("{ }");
+}
+
+// Civil date of a day count since 1970-01-01 (proleptic Gregorian calendar).
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    if (m <= 2) ++y;
+}
+
+// "yyyy-mm-dd hh:nn:ss.zzz" in UTC; false for years outside 1..9999.
+bool FormatUtcMillis(int64_t ms, std::string& out) {
+    constexpr int64_t kDay = 86400000;
+    int64_t days = ms / kDay;
+    int64_t rest = ms % kDay;
+    if (rest < 0) {
+        rest += kDay;
+        --days;
+    }
+    int64_t y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    if (y < 1 || y > 9999) return false;
+    char buf[32];
+    int64_t secs = rest / 1000;
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d.%03d", static_cast<int>(y), m, d,
+                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60),
+                  static_cast<int>(rest % 1000));
+    out = buf;
+    return true;
+}
+
+void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scratch) {
+    static const char kDigits[] = "0123456789abcdef";
+    scratch.resize(static_cast<size_t>(len) * 2);
+    for (uint32_t i = 0; i < len; ++i) {
+        scratch[2 * i] = kDigits[data[i] >> 4];
+        scratch[2 * i + 1] = kDigits[data[i] & 15];
+    }
+    v.SetText(scratch);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents to rows
+
+class TDocumentMapper {
+public:
+    explicit TDocumentMapper(bool complexAsString) : ComplexAsString(complexAsString) {}
+
+    // Learns the fields of one document of the first block.
+    void Discover(const bson_t* doc) {
+        bson_iter_t it;
+        if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string());
+    }
+
+    // Ends discovery: the column descriptions are final.
+    void Freeze() {
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            TColumnDesc& c = Cols[i];
+            if (!Seen[i]) {
+                c.DataType = ftMemo;
+                c.NativeType = "null";
+            } else if (Mixed[i]) {
+                c.NativeType = "mixed";
+            }
+            if (c.DataType == ftString && c.NativeType == "objectId") c.Size = 24;
+            if (c.DataType == ftFMTBcd) {
+                c.Precision = 34;
+                c.Size = 0;
+            }
+        }
+    }
+
+    const std::vector<TColumnDesc>& Columns() const { return Cols; }
+
+    void MapRow(const bson_t* doc, TRow& row) {
+        row.resize(Cols.size());
+        for (TDBValue& v : row) v.Clear();
+        Hint = 0;
+        bson_iter_t it;
+        if (bson_iter_init(&it, doc)) MapLevel(&it, std::string_view(), row);
+    }
+
+private:
+    long FindColumn(std::string_view name) {
+        if (Hint < Cols.size() && Cols[Hint].Name == name) return static_cast<long>(Hint++);
+        Key.assign(name.data(), name.size());
+        auto f = Index.find(Key);
+        if (f == Index.end()) return -1;
+        Hint = f->second + 1;
+        return static_cast<long>(f->second);
+    }
+
+    void DiscoverLevel(bson_iter_t* it, const std::string& prefix) {
+        while (bson_iter_next(it)) {
+            std::string name = prefix;
+            name.append(bson_iter_key(it), bson_iter_key_len(it));
+            bson_type_t t = bson_iter_type(it);
+            if (t == BSON_TYPE_DOCUMENT && !ComplexAsString) {
+                bson_iter_t child;
+                if (bson_iter_recurse(it, &child)) DiscoverLevel(&child, name + ".");
+                continue;
+            }
+            size_t index;
+            auto f = Index.find(name);
+            if (f == Index.end()) {
+                index = Cols.size();
+                TColumnDesc c;
+                c.Name = name;
+                Cols.push_back(std::move(c));
+                Seen.push_back(false);
+                Mixed.push_back(false);
+                Index.emplace(name, index);
+            } else {
+                index = f->second;
+            }
+            if (t == BSON_TYPE_NULL || t == BSON_TYPE_UNDEFINED) continue;
+            TFieldType ft = FieldTypeOf(t);
+            TColumnDesc& c = Cols[index];
+            if (!Seen[index]) {
+                Seen[index] = true;
+                c.DataType = ft;
+                c.NativeType = BsonTypeName(t);
+            } else if (c.NativeType != BsonTypeName(t) && !Mixed[index]) {
+                c.DataType = WidenFieldType(c.DataType, ft);
+                Mixed[index] = true;
+            } else if (Mixed[index]) {
+                c.DataType = WidenFieldType(c.DataType, ft);
+            }
+        }
+    }
+
+    void MapLevel(bson_iter_t* it, std::string_view prefix, TRow& row) {
+        while (bson_iter_next(it)) {
+            const char* key = bson_iter_key(it);
+            uint32_t keyLen = bson_iter_key_len(it);
+            bson_type_t t = bson_iter_type(it);
+            std::string nested;
+            std::string_view name;
+            if (prefix.empty()) {
+                name = std::string_view(key, keyLen);
+            } else {
+                nested.reserve(prefix.size() + keyLen);
+                nested.append(prefix).append(key, keyLen);
+                name = nested;
+            }
+            long col = FindColumn(name);
+            if (col >= 0) SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType);
+            if (t == BSON_TYPE_DOCUMENT && !ComplexAsString) {
+                bson_iter_t child;
+                std::string childPrefix(name);
+                childPrefix += '.';
+                if (bson_iter_recurse(it, &child)) MapLevel(&child, childPrefix, row);
+            }
+        }
+    }
+
+    void SetValue(TDBValue& v, const bson_iter_t* it, bson_type_t t, TFieldType colType) {
+        switch (t) {
+            case BSON_TYPE_UTF8: {
+                uint32_t len = 0;
+                const char* s = bson_iter_utf8(it, &len);
+                v.SetText(s, len);
+                break;
+            }
+            case BSON_TYPE_INT32:
+            case BSON_TYPE_INT64: {
+                int64_t n = t == BSON_TYPE_INT32 ? bson_iter_int32(it) : bson_iter_int64(it);
+                if (IsIntegerType(colType)) v.SetInteger(n);
+                else if (colType == ftFloat) v.SetFloat(static_cast<double>(n));
+                else v.SetText(IntToStr(n));
+                break;
+            }
+            case BSON_TYPE_DOUBLE: {
+                double d = bson_iter_double(it);
+                if (colType == ftFloat) v.SetFloat(d);
+                else v.SetText(FloatToStr(d));
+                break;
+            }
+            case BSON_TYPE_BOOL: {
+                bool b = bson_iter_bool(it);
+                if (colType == ftBoolean) v.SetBoolean(b);
+                else v.SetText(b ? "True" : "False");
+                break;
+            }
+            case BSON_TYPE_DATE_TIME:
+                if (FormatUtcMillis(bson_iter_date_time(it), Scratch)) v.SetText(Scratch);
+                else v.SetText(ValueJson(it));
+                break;
+            case BSON_TYPE_OID: {
+                char hex[25];
+                bson_oid_to_string(bson_iter_oid(it), hex);
+                v.SetText(hex, 24);
+                break;
+            }
+            case BSON_TYPE_DECIMAL128: {
+                bson_decimal128_t dec;
+                char text[BSON_DECIMAL128_STRING];
+                if (bson_iter_decimal128(it, &dec)) {
+                    bson_decimal128_to_string(&dec, text);
+                    v.SetText(text);
+                }
+                break;
+            }
+            case BSON_TYPE_BINARY: {
+                bson_subtype_t sub;
+                uint32_t len = 0;
+                const uint8_t* data = nullptr;
+                bson_iter_binary(it, &sub, &len, &data);
+                SetHexText(v, data, data ? len : 0, Scratch);
+                break;
+            }
+            case BSON_TYPE_NULL:
+            case BSON_TYPE_UNDEFINED:
+                v.Clear();
+                break;
+            case BSON_TYPE_DOCUMENT:
+                v.SetText(DocumentJson(it));
+                break;
+            default:
+                v.SetText(ValueJson(it));
+                break;
+        }
+    }
+
+    bool ComplexAsString;
+    std::vector<TColumnDesc> Cols;
+    std::vector<bool> Seen;   // a non-null value was found in the first block
+    std::vector<bool> Mixed;  // values of more than one BSON type were found
+    std::unordered_map<std::string, size_t> Index;
+    size_t Hint = 0;  // the column expected next (documents of one collection share their order)
+    std::string Key;
+    std::string Scratch;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+// The rows of a command's cursor. Holds the client session the command ran in, so that every
+// getMore goes out in the same session; destroying it kills a cursor still open on the server.
+class TMongoCursor : public IProviderCursor {
+public:
+    TMongoCursor(mongoc_cursor_t* cursor, mongoc_client_session_t* session, bool complexAsString,
+                 std::string command)
+        : Cursor(cursor), Session(session), Mapper(complexAsString), Command(std::move(command)) {}
+    ~TMongoCursor() override {
+        mongoc_cursor_destroy(Cursor);
+        if (Session) mongoc_client_session_destroy(Session);
+    }
+
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        if (maxRows == 0) maxRows = 1;
+        if (!Started) return FetchFirst(block, maxRows);
+        size_t n = 0;
+        const bson_t* doc = nullptr;
+        while (n < maxRows && !Done && mongoc_cursor_next(Cursor, &doc)) {
+            if (block.size() <= n) block.emplace_back();
+            Mapper.MapRow(doc, block[n]);
+            ++n;
+        }
+        CheckError(n < maxRows);
+        return n;
+    }
+
+    const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
+
+private:
+    size_t FetchFirst(std::vector<TRow>& block, size_t maxRows) {
+        Started = true;
+        std::vector<TBsonPtr> first;
+        const bson_t* doc = nullptr;
+        while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) first.emplace_back(bson_copy(doc));
+        CheckError(first.size() < maxRows);
+        for (const auto& d : first) Mapper.Discover(d.get());
+        Mapper.Freeze();
+        if (block.size() < first.size()) block.resize(first.size());
+        for (size_t i = 0; i < first.size(); ++i) Mapper.MapRow(first[i].get(), block[i]);
+        return first.size();
+    }
+
+    void CheckError(bool stopped) {
+        if (!stopped) return;
+        Done = true;
+        bson_error_t error;
+        if (mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command);
+    }
+
+    mongoc_cursor_t* Cursor;           // owned
+    mongoc_client_session_t* Session;  // owned, may be null
+    TDocumentMapper Mapper;
+    std::string Command;
+    bool Started = false;
+    bool Done = false;
+};
+
+// One document (a reply without a cursor) as one row.
+class TMongoDocumentCursor : public IProviderCursor {
+public:
+    TMongoDocumentCursor(const bson_t* doc, bool complexAsString) : Doc(bson_copy(doc)), Mapper(complexAsString) {
+        Mapper.Discover(Doc.get());
+        Mapper.Freeze();
+    }
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        if (Given || maxRows == 0) return 0;
+        Given = true;
+        if (block.empty()) block.emplace_back();
+        Mapper.MapRow(Doc.get(), block[0]);
+        return 1;
+    }
+    const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
+
+private:
+    TBsonPtr Doc;
+    TDocumentMapper Mapper;
+    bool Given = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+// Commands that read: they run with the client's read preference. Others run on the primary.
+bool IsReadCommand(std::string_view name) {
+    static const char* const kRead[] = {"find", "aggregate", "count", "distinct", "listCollections", "listIndexes",
+                                        "listDatabases", "dbStats", "collStats", "buildInfo", "ping", "hello",
+                                        "isMaster", "serverStatus", "explain"};
+    for (const char* r : kRead)
+        if (name == r) return true;
+    return false;
+}
+
+bool IsWriteCommand(std::string_view name) {
+    return name == "insert" || name == "update" || name == "delete" || name == "findAndModify";
+}
+
+// An aggregate that writes ($out / $merge) must go to the primary.
+bool PipelineWrites(const bson_t* cmd) {
+    bson_iter_t it, stage, key;
+    if (!bson_iter_init_find(&it, cmd, "pipeline") || !BSON_ITER_HOLDS_ARRAY(&it)) return false;
+    if (!bson_iter_recurse(&it, &stage)) return false;
+    while (bson_iter_next(&stage)) {
+        if (!BSON_ITER_HOLDS_DOCUMENT(&stage) || !bson_iter_recurse(&stage, &key)) continue;
+        while (bson_iter_next(&key)) {
+            std::string_view k = bson_iter_key(&key);
+            if (k == "$out" || k == "$merge") return true;
+        }
+    }
+    return false;
+}
+
+// The command with batchSize set where it has none: "batchSize" of a find, "cursor.batchSize" of
+// an aggregate. Null when nothing needs to change.
+TBsonPtr WithBatchSize(const bson_t* cmd, std::string_view name, int batchSize) {
+    bson_iter_t it;
+    if (name == "find") {
+        if (bson_iter_init_find(&it, cmd, "batchSize")) return nullptr;
+        TBsonPtr out(bson_copy(cmd));
+        BSON_APPEND_INT32(out.get(), "batchSize", batchSize);
+        return out;
+    }
+    if (name == "aggregate") {
+        bson_iter_t c, inner;
+        if (!bson_iter_init_find(&c, cmd, "cursor") || !BSON_ITER_HOLDS_DOCUMENT(&c)) return nullptr;
+        if (bson_iter_recurse(&c, &inner) && bson_iter_find(&inner, "batchSize")) return nullptr;
+        TBsonPtr out(bson_new());
+        bson_iter_init(&it, cmd);
+        while (bson_iter_next(&it)) {
+            if (std::strcmp(bson_iter_key(&it), "cursor") != 0) {
+                bson_append_iter(out.get(), bson_iter_key(&it), -1, &it);
+                continue;
+            }
+            bson_t sub;
+            bson_append_document_begin(out.get(), "cursor", -1, &sub);
+            bson_iter_t old;
+            if (bson_iter_recurse(&it, &old))
+                while (bson_iter_next(&old)) bson_append_iter(&sub, bson_iter_key(&old), -1, &old);
+            BSON_APPEND_INT32(&sub, "batchSize", batchSize);
+            bson_append_document_end(out.get(), &sub);
+        }
+        return out;
+    }
+    return nullptr;
+}
+
+// The error a successful reply may still carry (write errors, write concern errors).
+void CheckReplyErrors(const bson_t* reply, const std::string& command) {
+    bson_iter_t it, item, field;
+    if (bson_iter_init_find(&it, reply, "writeErrors") && BSON_ITER_HOLDS_ARRAY(&it) &&
+        bson_iter_recurse(&it, &item) && bson_iter_next(&item) && BSON_ITER_HOLDS_DOCUMENT(&item)) {
+        std::string message = "Write error";
+        int code = 0;
+        if (bson_iter_recurse(&item, &field)) {
+            while (bson_iter_next(&field)) {
+                std::string_view k = bson_iter_key(&field);
+                if (k == "errmsg" && BSON_ITER_HOLDS_UTF8(&field)) message = bson_iter_utf8(&field, nullptr);
+                if (k == "code") code = static_cast<int>(bson_iter_as_int64(&field));
+            }
+        }
+        throw EDatabaseError(message, command, code);
+    }
+    if (bson_iter_init_find(&it, reply, "writeConcernError") && BSON_ITER_HOLDS_DOCUMENT(&it) &&
+        bson_iter_recurse(&it, &field)) {
+        std::string message = "Write concern error";
+        int code = 0;
+        while (bson_iter_next(&field)) {
+            std::string_view k = bson_iter_key(&field);
+            if (k == "errmsg" && BSON_ITER_HOLDS_UTF8(&field)) message = bson_iter_utf8(&field, nullptr);
+            if (k == "code") code = static_cast<int>(bson_iter_as_int64(&field));
+        }
+        throw EDatabaseError(message, command, code);
+    }
+}
+
+bool ReplyHasCursor(const bson_t* reply) {
+    bson_iter_t it, inner;
+    if (!bson_iter_init_find(&it, reply, "cursor") || !BSON_ITER_HOLDS_DOCUMENT(&it)) return false;
+    if (!bson_iter_recurse(&it, &inner)) return false;
+    bool hasId = false, hasBatch = false;
+    while (bson_iter_next(&inner)) {
+        std::string_view k = bson_iter_key(&inner);
+        if (k == "id") hasId = true;
+        if (k == "firstBatch") hasBatch = true;
+    }
+    return hasId && hasBatch;
+}
+
+class TMongoConnection;
+
+class TMongoStatement : public IProviderStatement {
+public:
+    TMongoStatement(TMongoConnection& conn, std::string text) : Conn(conn), Text(std::move(text)) {}
+    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void ExecuteArray(const TParams&, size_t, size_t, const TExecOptions&, TExecResult&) override {
+        throw EDatabaseError("Array execution is not supported by the MongoDB provider", Text);
+    }
+
+private:
+    TMongoConnection& Conn;  // not owned: the connection outlives its statements
+    std::string Text;
+};
+
+class TMongoConnection : public IProviderConnection {
+public:
+    ~TMongoConnection() override { Disconnect(); }
+
+    void Connect(const TConnectParams& params) override {
+        Disconnect();
+        TMongoUriSettings s;
+        s.Server = Trim(params.Server);
+        s.Port = params.Port;
+        s.Username = params.Username;
+        s.Password = params.Password;
+        s.AdditionalServers = Trim(ProviderOption(params.Options, "AdditionalServers"));
+        s.Options = Trim(ProviderOption(params.Options, "MongoDB.ConnectionOptions"));
+        while (!s.Options.empty() && s.Options.front() == '?') s.Options.erase(0, 1);
+        bson_error_t error;
+        mongoc_uri_t* uri = mongoc_uri_new_with_error(BuildMongoUri(s).c_str(), &error);
+        // The message of a bad connection string never repeats the string (it holds the password).
+        if (!uri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+        mongoc_uri_set_option_as_utf8(uri, MONGOC_URI_APPNAME, "Quorlix");
+        Client = mongoc_client_new_from_uri_with_error(uri, &error);
+        mongoc_uri_destroy(uri);
+        if (!Client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+        mongoc_client_set_error_api(Client, MONGOC_ERROR_API_VERSION_2);
+        Database = Trim(params.Database);
+        TBsonPtr ping(BCON_NEW("ping", BCON_INT32(1)));
+        bson_t reply;
+        bool ok = mongoc_client_command_simple(Client, DatabaseName().c_str(), ping.get(), nullptr, &reply, &error);
+        bson_destroy(&reply);
+        if (!ok) {
+            Disconnect();
+            RaiseMongoError(error);
+        }
+    }
+
+    void Disconnect() noexcept override {
+        if (Client) mongoc_client_destroy(Client);
+        Client = nullptr;
+    }
+
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool) override {
+        return std::make_unique<TMongoStatement>(*this, sql.NativeSql);
+    }
+
+    void StartTransaction() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
+    void Commit() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
+    void Rollback() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
+
+    std::string ServerVersion() override {
+        TBsonPtr cmd(BCON_NEW("buildInfo", BCON_INT32(1)));
+        bson_t reply;
+        bson_error_t error;
+        if (!mongoc_client_command_simple(CheckClient(), "admin", cmd.get(), nullptr, &reply, &error)) {
+            bson_destroy(&reply);
+            RaiseMongoError(error);
+        }
+        std::string version;
+        bson_iter_t it;
+        if (bson_iter_init_find(&it, &reply, "version") && BSON_ITER_HOLDS_UTF8(&it))
+            version = bson_iter_utf8(&it, nullptr);
+        bson_destroy(&reply);
+        return version;
+    }
+
+    std::string ClientVersion() override { return mongoc_get_version(); }
+
+    std::vector<std::string> GetDatabaseNames() override {
+        bson_error_t error;
+        char** names = mongoc_client_get_database_names_with_opts(CheckClient(), nullptr, &error);
+        if (!names) RaiseMongoError(error);
+        std::vector<std::string> out;
+        for (char** p = names; *p; ++p) out.emplace_back(*p);
+        bson_strfreev(names);
+        return out;
+    }
+
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& restrictions) override {
+        if (!SameText(kind, "Tables"))
+            throw EDatabaseError("Metadata kind \"" + kind + "\" is not supported by the MongoDB provider");
+        std::string dbName = Trim(restrictions.Values("TABLE_SCHEMA"));
+        if (dbName.empty()) dbName = DatabaseName();
+        std::string tableName = restrictions.Values("TABLE_NAME");
+        std::string tableType = UpperCase(Trim(restrictions.Values("TABLE_TYPE")));
+        std::vector<TColumnDesc> cols(4);
+        const char* names[] = {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"};
+        for (size_t i = 0; i < 4; ++i) {
+            cols[i].Name = names[i];
+            cols[i].DataType = ftString;
+            cols[i].NativeType = "string";
+        }
+        auto result = std::make_unique<TMemoryCursor>(cols);
+        mongoc_database_t* db = mongoc_client_get_database(CheckClient(), dbName.c_str());
+        TBsonPtr opts(BCON_NEW("nameOnly", BCON_BOOL(true)));
+        mongoc_cursor_t* cursor = mongoc_database_find_collections_with_opts(db, opts.get());
+        const bson_t* doc = nullptr;
+        while (mongoc_cursor_next(cursor, &doc)) {
+            std::string name, type = "collection";
+            bson_iter_t it;
+            if (bson_iter_init(&it, doc)) {
+                while (bson_iter_next(&it)) {
+                    std::string_view k = bson_iter_key(&it);
+                    if (k == "name" && BSON_ITER_HOLDS_UTF8(&it)) name = bson_iter_utf8(&it, nullptr);
+                    if (k == "type" && BSON_ITER_HOLDS_UTF8(&it)) type = bson_iter_utf8(&it, nullptr);
+                }
+            }
+            std::string kindText = type == "view" ? "VIEW" : "TABLE";
+            if (!tableName.empty() && name != tableName) continue;
+            if (!tableType.empty() && !(tableType == kindText || (tableType == "BASE TABLE" && kindText == "TABLE")))
+                continue;
+            TRow row(4);
+            row[0].SetText("");
+            row[1].SetText(dbName);
+            row[2].SetText(name);
+            row[3].SetText(kindText);
+            result->AddRow(std::move(row));
+        }
+        bson_error_t error;
+        bool failed = mongoc_cursor_error(cursor, &error);
+        mongoc_cursor_destroy(cursor);
+        mongoc_database_destroy(db);
+        if (failed) RaiseMongoError(error);
+        return result;
+    }
+
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string&, const std::vector<TLoaderColumn>&) override {
+        throw EDatabaseError("Bulk loading is not supported by the MongoDB provider");
+    }
+
+    mongoc_client_t* CheckClient() {
+        if (!Client) throw EDatabaseError("Connection is not connected");
+        return Client;
+    }
+    std::string DatabaseName() const { return Database.empty() ? std::string("admin") : Database; }
+
+private:
+    mongoc_client_t* Client = nullptr;  // owned
+    std::string Database;
+};
+
+void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& options, TExecResult& result) {
+    mongoc_client_t* client = Conn.CheckClient();
+    bson_error_t error;
+    bson_t parsed;
+    std::string text = Trim(Text);
+    if (!bson_init_from_json(&parsed, text.data(), static_cast<ssize_t>(text.size()), &error)) RaiseMongoError(error, Text);
+    TBsonPtr cmd(bson_copy(&parsed));
+    bson_destroy(&parsed);
+    bson_iter_t first;
+    if (!bson_iter_init(&first, cmd.get()) || !bson_iter_next(&first))
+        throw EDatabaseError("The MongoDB command is empty", Text);
+    std::string name = bson_iter_key(&first);
+
+    bool fetchAll = ProviderBoolOption(options.QueryOptions, "FetchAll", true);
+    bool complexAsString = ProviderBoolOption(options.QueryOptions, "ComplexAsString", false);
+    int batchSize = options.FetchRows > 0 ? options.FetchRows : 25;
+    if (!fetchAll) {
+        if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, batchSize)) cmd = std::move(withBatch);
+    }
+
+    bool read = IsReadCommand(name) && !(name == "aggregate" && PipelineWrites(cmd.get()));
+    bool write = IsWriteCommand(name);
+    mongoc_server_description_t* server = mongoc_client_select_server(client, !read, nullptr, &error);
+    if (!server) RaiseMongoError(error, Text);
+    uint32_t serverId = mongoc_server_description_id(server);
+    mongoc_server_description_destroy(server);
+
+    // One explicit session for the command and its getMores; servers without sessions get none.
+    mongoc_client_session_t* session = mongoc_client_start_session(client, nullptr, &error);
+    TBsonPtr opts(bson_new());
+    BSON_APPEND_INT32(opts.get(), "serverId", static_cast<int32_t>(serverId));
+    if (session && !mongoc_client_session_append(session, opts.get(), &error)) {
+        mongoc_client_session_destroy(session);
+        RaiseMongoError(error, Text);
+    }
+    std::unique_ptr<mongoc_client_session_t, void (*)(mongoc_client_session_t*)> sessionGuard(
+        session, [](mongoc_client_session_t* s) {
+            if (s) mongoc_client_session_destroy(s);
+        });
+
+    std::string dbName = Conn.DatabaseName();
+    bson_t reply;
+    bool ok;
+    if (read)
+        ok = mongoc_client_read_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply, &error);
+    else if (write)
+        ok = mongoc_client_write_command_with_opts(client, dbName.c_str(), cmd.get(), opts.get(), &reply, &error);
+    else
+        ok = mongoc_client_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply, &error);
+    TBsonPtr replyGuard(&reply);
+    if (!ok) RaiseMongoError(error, Text);
+    CheckReplyErrors(&reply, Text);
+
+    bson_iter_t it;
+    result.RowsAffected = -1;
+    if (bson_iter_init_find(&it, &reply, "n") && BSON_ITER_HOLDS_NUMBER(&it)) result.RowsAffected = bson_iter_as_int64(&it);
+
+    if (ReplyHasCursor(&reply)) {
+        TBsonPtr cursorOpts(bson_new());
+        BSON_APPEND_INT32(cursorOpts.get(), "serverId", static_cast<int32_t>(serverId));
+        if (!fetchAll) BSON_APPEND_INT32(cursorOpts.get(), "batchSize", batchSize);
+        if (session && !mongoc_client_session_append(session, cursorOpts.get(), &error)) RaiseMongoError(error, Text);
+        // The cursor takes the reply over.
+        mongoc_cursor_t* cursor =
+            mongoc_cursor_new_from_command_reply_with_opts(client, bson_copy(&reply), cursorOpts.get());
+        if (mongoc_cursor_error(cursor, &error)) {
+            mongoc_cursor_destroy(cursor);
+            RaiseMongoError(error, Text);
+        }
+        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, Text);
+        return;
+    }
+    result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString);
+}
+
+class TMongoProvider : public IProvider {
+public:
+    TMongoProvider() {
+        InitMongoClient();
+        ProviderInfo.Name = "MongoDB";
+        ProviderInfo.ParamStyle = TParamStyle::psNone;
+        ProviderInfo.SqlText = false;
+    }
+    const TProviderInfo& Info() const override { return ProviderInfo; }
+    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TMongoConnection>(); }
+
+private:
+    TProviderInfo ProviderInfo;
+};
+
+bool IsHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// True when a single host text names its port ("h:1", "[::1]:1"); a bare IPv6 address has none.
+bool HostHasPort(const std::string& host) {
+    if (!host.empty() && host.front() == '[') return host.find("]:") != std::string::npos;
+    size_t colon = host.find(':');
+    return colon != std::string::npos && host.find(':', colon + 1) == std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<IProvider> CreateMongoProvider() { return std::make_unique<TMongoProvider>(); }
+
+void RegisterMongoProvider() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!HasProvider("MongoDB")) RegisterProvider("MongoDB", CreateMongoProvider);
+    });
+}
+
+std::string MongoPercentEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    static const std::string_view kReserved = "\"#'/:;<=>?@[\\]^`{|}";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2])) {
+            out.append(text.substr(i, 3));
+            i += 2;
+            continue;
+        }
+        // A "%" that starts no escape is encoded too, or the connection string would be invalid.
+        if (c < 33 || c > 126 || c == '%' || kReserved.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::string BuildMongoUri(const TMongoUriSettings& settings) {
+    std::string uri = "mongodb://";
+    if (!settings.Username.empty())
+        uri += MongoPercentEncode(settings.Username) + ":" + MongoPercentEncode(settings.Password) + "@";
+    std::string server = Trim(settings.Server);
+    if (server.empty()) server = "localhost";
+    if (server.find(',') != std::string::npos) {
+        uri += server;  // a host list keeps the ports it names
+    } else {
+        bool bareIpv6 = server.front() != '[' && std::count(server.begin(), server.end(), ':') > 1;
+        if (bareIpv6) server = "[" + server + "]";
+        uri += server;
+        if (!HostHasPort(server)) uri += ":" + IntToStr(settings.Port > 0 ? settings.Port : 27017);
+    }
+    std::string more = Trim(settings.AdditionalServers);
+    if (!more.empty()) uri += "," + more;
+    uri += "/";
+    if (!settings.Options.empty()) uri += "?" + settings.Options;
+    return uri;
+}
+
+TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments, bool complexAsString,
+                                   size_t blockSize) {
+    InitMongoClient();
+    std::vector<TBsonPtr> docs;
+    for (const std::string& json : jsonDocuments) {
+        bson_error_t error;
+        bson_t* doc = bson_new_from_json(reinterpret_cast<const uint8_t*>(json.data()),
+                                         static_cast<ssize_t>(json.size()), &error);
+        if (!doc) RaiseMongoError(error, json);
+        docs.emplace_back(doc);
+    }
+    TDocumentMapper mapper(complexAsString);
+    size_t first = std::min(docs.size(), blockSize == 0 ? size_t(1) : blockSize);
+    for (size_t i = 0; i < first; ++i) mapper.Discover(docs[i].get());
+    mapper.Freeze();
+    TMongoMappedRows out;
+    out.Rows.resize(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) mapper.MapRow(docs[i].get(), out.Rows[i]);
+    out.Columns = mapper.Columns();
+    return out;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,88 @@
+#include "../DacProviderSuite.h"
+
+namespace quorlix::test {
+
+namespace {
+void ConfigureFb(TUniConnection& c) {
+    c.ProviderName = "InterBase";
+    c.Server = ServiceVar("FB", "HOST");
+    c.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
+    c.Database = ServiceVar("FB", "DATABASE");
+    c.Username = ServiceVar("FB", "USER");
+    c.Password = ServiceVar("FB", "PASSWORD");
+}
+}  // namespace
+
+const TProviderKit& ProviderKit() {
+    static TProviderKit kit = [] {
+        TProviderKit k;
+        k.Service = "FB";
+        k.Configure = ConfigureFb;
+        k.Int = "integer";
+        k.BigInt = "bigint";
+        k.Float = "double precision";
+        k.Decimal = "numeric(12,3)";
+        k.Text = "varchar(200)";
+        k.LongText = "blob sub_type text";
+        k.Blob = "blob";
+        k.Date = "date";
+        k.Timestamp = "timestamp";
+        k.Bool = "boolean";
+        k.IntField = ftInteger;
+        k.BigIntField = ftLargeint;
+        k.FloatField = ftFloat;
+        k.DecimalField = ftFMTBcd;
+        k.TextField = ftString;
+        k.LongTextField = ftMemo;
+        k.BlobField = ftBlob;
+        k.DateField = ftDate;
+        k.TimestampField = ftDateTime;
+        k.BoolField = ftBoolean;
+        k.CatalogName = [](const std::string& s) { return UpperCase(s); };
+        return k;
+    }();
+    return kit;
+}
+
+TEST(InterbaseConnect, WrongPasswordAndMissingClientLibraryAreReported) {
+    QX_REQUIRE_SERVICE("FB");
+    TUniConnection c;
+    ConfigureFb(c);
+    c.Password = "wrong-" + c.Password;
+    try {
+        c.Connect();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("password"), std::string::npos) << e.what();
+    }
+    ConfigureFb(c);
+    c.Port = 1;
+    EXPECT_THROW(c.Connect(), EDatabaseError);
+    ConfigureFb(c);
+    c.SpecificOptions.SetValue("ClientLibrary", "/nonexistent/libqxclient.so");
+    // A named client library that does not load falls back to the system one; a missing system
+    // library is named in the message (checked by the loader itself).
+    c.Connect();
+    EXPECT_TRUE(c.Connected());
+}
+
+TEST_F(ProviderTest, InterbaseSetTermScriptAndScaledNumbers) {
+    Create("a integer, n numeric(9,2), c char(5)");
+    TUniScript s(&Conn);
+    s.SetSQL("SET TERM ^ ;\ncreate procedure " + Table + "_p as begin insert into " + Table +
+             " (a, n, c) values (1, -0.05, 'ab'); end^\nSET TERM ; ^\nexecute procedure " + Table + "_p;\ndrop procedure " +
+             Table + "_p;");
+    s.Execute();
+    TUniQuery q(&Conn);
+    q.SetSQL("select a, n, c from " + Table);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[1].AsString(), "-0.05");
+    EXPECT_EQ(q.Fields()[1].DataType(), ftFMTBcd);
+    EXPECT_EQ(q.Fields()[2].DataType(), ftFixedChar);
+    EXPECT_EQ(q.Fields()[2].AsString(), "ab");
+    q.Options.TrimFixedChar = false;
+    EXPECT_EQ(q.Fields()[2].AsString(), "ab   ");
+}
+
+}  // namespace quorlix::test
