@@ -8,6 +8,10 @@
 //   English month name, d/dd day, ddd/dddd short/long English day name, h/hh hour 0-23 (or 1-12 with
 //   am/pm or a/p in the pattern), n/nn minutes, s/ss seconds, z/zzz milliseconds, am/pm and a/p,
 //   "..." and '...' literal text, anything else copied as it is ("-", ":", ".", "/", " ", "T").
+//   A single m, d, h, n, s or z gives the number without leading zeros; a run of the same letter
+//   counts as one part ("zzzzzzz" is zzz, "yyy" is yyyy, "y" is yy). "m" means minutes when the
+//   date-time letter before it (literal text between does not count) was an hour. am/pm and a/p
+//   are written in the letter case of the pattern.
 #include <cstdint>
 #include <string>
 #include <string_view>

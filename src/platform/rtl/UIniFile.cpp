@@ -43,6 +43,7 @@ bool IsSectionHeader(std::string_view trimmed) {
 TIniFile::TIniFile(std::string fileName, unsigned createMode) : Name(std::move(fileName)), CreateMode(createMode) {}
 
 void TIniFile::Refresh() const {
+    const int64_t takenNs = NowNs();
     struct stat st {};
     if (::stat(Name.c_str(), &st) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) RaiseFileError("read", Name, errno);
@@ -65,24 +66,11 @@ void TIniFile::Refresh() const {
     const bool racy = now.MTimeNs + kRacyWindowNs >= StampTakenNs;
     if (Loaded && now == Stamp && !racy) return;
 
-    TFileDescriptor fd(::open(Name.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) RaiseFileError("read", Name, errno);
-    if (::fstat(fd.Get(), &st) != 0) RaiseFileError("read", Name, errno);
-    if (S_ISDIR(st.st_mode)) RaiseFileError("read", Name, EISDIR);
-    std::string raw;
-    raw.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    while (true) {
-        ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseFileError("read", Name, errno);
-        }
-        if (n == 0) break;
-        raw.append(buf, static_cast<size_t>(n));
-    }
-    Stamp = stampOf(st);
-    StampTakenNs = NowNs();
+    // The stamp is the one taken before reading: should the file change in between, the next call
+    // sees a newer stamp and reads again.
+    std::string raw = ReadFileBytes(Name);
+    Stamp = now;
+    StampTakenNs = takenNs;
     if (!Loaded || raw != Raw) Parse(std::move(raw));
     Loaded = true;
 }
