@@ -255,10 +255,11 @@ public:
                       TExecResult& result) override;
 
 private:
-    void Bind(sqlite3_stmt* st, const TParams& params, size_t row);
+    void Bind(size_t part, const TParams& params, size_t row);
     TSqliteConnection& Conn;
     std::string Sql;
     std::vector<sqlite3_stmt*> Parts;  // the statements of the text, in order
+    std::vector<std::vector<size_t>> ParamMaps;  // per part: parameter index of each marker
     size_t ParamCount;
 };
 
@@ -276,6 +277,8 @@ public:
         if (ProviderBoolOption(o, "ForceCreateDatabase", false)) flags |= SQLITE_OPEN_CREATE;
         else if (p.Database != ":memory:" && !std::filesystem::exists(p.Database))
             throw EDatabaseError("SQLite database file \"" + p.Database + "\" does not exist");
+        // One thread uses a connection (the layer's contract), so SQLite's per-call locking is not needed.
+        flags |= SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(p.Database.c_str(), &Db, flags, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(rc);
@@ -352,23 +355,33 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sq
             Parts.clear();
             RaiseSqliteError(conn.Db, rc, Sql);
         }
-        if (st) Parts.push_back(st);  // null for a text of blanks and comments only
+        if (st) {  // null for a text of blanks and comments only
+            Parts.push_back(st);
+            // Markers are "?N": parameter N-1 of the list.
+            std::vector<size_t> map;
+            int n = sqlite3_bind_parameter_count(st);
+            for (int i = 1; i <= n; ++i) {
+                const char* name = sqlite3_bind_parameter_name(st, i);
+                map.push_back(name && name[0] == '?' ? static_cast<size_t>(std::atoi(name + 1)) - 1 : static_cast<size_t>(i - 1));
+            }
+            ParamMaps.push_back(std::move(map));
+        }
         if (!tail || tail == p) break;
         p = tail;
     }
 }
 
-void TSqliteStatement::Bind(sqlite3_stmt* st, const TParams& params, size_t row) {
+void TSqliteStatement::Bind(size_t part, const TParams& params, size_t row) {
+    sqlite3_stmt* st = Parts[part];
     sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    int n = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= n; ++i) {
-        // Markers are "?N": parameter N-1 of the list.
-        const char* name = sqlite3_bind_parameter_name(st, i);
-        size_t index = name && name[0] == '?' ? static_cast<size_t>(std::atoi(name + 1)) - 1 : static_cast<size_t>(i - 1);
-        if (index >= params.Count()) continue;
-        const TParam& prm = params[index];
-        BindValue(Conn.Db, st, i, prm.Items(row).Value(), prm.DataType, Sql);
+    const auto& map = ParamMaps[part];
+    for (size_t i = 0; i < map.size(); ++i) {
+        if (map[i] >= params.Count()) {
+            sqlite3_bind_null(st, static_cast<int>(i) + 1);
+            continue;
+        }
+        const TParam& prm = params[map[i]];
+        BindValue(Conn.Db, st, static_cast<int>(i) + 1, prm.Items(row).Value(), prm.DataType, Sql);
     }
 }
 
@@ -376,7 +389,7 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
     result.RowsAffected = 0;
     for (size_t k = 0; k < Parts.size(); ++k) {
         sqlite3_stmt* st = Parts[k];
-        Bind(st, params, row);
+        Bind(k, params, row);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, true);
