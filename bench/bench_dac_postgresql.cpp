@@ -63,7 +63,7 @@ int main() {
         }
         PQputCopyData(pg, buf.data(), static_cast<int>(buf.size()));
         PQputCopyEnd(pg, nullptr);
-        PQclear(PQgetResult(pg));
+        while (PGresult* r = PQgetResult(pg)) PQclear(r);
     };
     auto rawRead = [&] {
         int64_t sum = 0;

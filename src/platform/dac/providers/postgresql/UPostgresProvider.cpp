@@ -20,6 +20,8 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -38,7 +40,7 @@ namespace {
 
 #define QX_PG_FUNCS(X)                                                                                   \
     X(PQconnectdbParams) X(PQstatus) X(PQerrorMessage) X(PQfinish) X(PQexec) X(PQexecParams)            \
-    X(PQprepare) X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsetSingleRowMode)     \
+    X(PQprepare) X(PQexecPrepared) X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsetSingleRowMode)     \
     X(PQgetResult) X(PQresultStatus) X(PQresultErrorMessage) X(PQresultErrorField) X(PQclear)           \
     X(PQntuples) X(PQnfields) X(PQfname) X(PQftype) X(PQfmod) X(PQgetvalue) X(PQgetlength)              \
     X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
@@ -218,9 +220,18 @@ private:
         std::vector<int> Lengths, Formats;
     };
     void BindRow(const TParams& params, size_t row, TBound& b) const;
+    void ExecutePipelined(const TParams& params, size_t count, size_t offset, TExecResult& result);
+    bool ExecuteMultiRow(const TParams& params, size_t count, size_t offset, TExecResult& result);
+    bool SplitInsert();
     TPgConnection& Conn;
     TParsedSql Parsed;
     std::string Name;  // server-side name of a persistent statement
+    // A plain INSERT ... VALUES (...): its head and row tuple, for multi-row statements.
+    int InsertShape = -1;  // -1 not looked at, 0 not plain, 1 plain
+    std::string InsertHead, InsertTuple;
+    std::string CopySql;              // COPY ... FROM STDIN for a parameters-only INSERT
+    std::vector<size_t> CopyMarkers;  // parameter index of each column of that COPY
+    std::map<size_t, std::string> MultiRowNames;  // rows per statement -> server-side name
 };
 
 class TPgConnection : public IProviderConnection {
@@ -338,6 +349,10 @@ public:
     bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
     int StatementNo = 0;
 };
+
+void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
+              const std::function<void(size_t, std::string&)>& row);
+void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type);
 
 // --- cursor -------------------------------------------------------------------------------------
 
@@ -460,6 +475,13 @@ TPgStatement::TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool pers
 }
 
 TPgStatement::~TPgStatement() {
+    for (auto& [rows, name] : MultiRowNames) {
+        try {
+            if (Conn.Conn) Conn.Exec("DEALLOCATE " + name);
+        } catch (const EDatabaseError&) {
+            // dies with the session
+        }
+    }
     if (!Name.empty() && Conn.Conn) {
         try {
             Conn.Exec("DEALLOCATE " + Name);
@@ -544,6 +566,159 @@ void TPgStatement::Execute(const TParams& params, size_t row, const TExecOptions
 
 void TPgStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
                                 TExecResult& result) {
+    // A plain INSERT of parameters only goes through COPY, which names a failing row itself; other
+    // plain INSERTs go as multi-row statements (one unit), and when such a batch fails, the pipelined
+    // path runs the rows again so that the error names the failing row.
+    if (SplitInsert() && !CopyMarkers.empty()) {
+        CopyRows(Conn, CopySql, count, [&](size_t r, std::string& buf) {
+            for (size_t k = 0; k < CopyMarkers.size(); ++k) {
+                if (k) buf.push_back('\t');
+                const TParam& p = params[CopyMarkers[k]];
+                AppendCopyValue(buf, p.Items(offset + r).Value(), p.DataType);
+            }
+        });
+        result.RowsAffected = static_cast<int64_t>(count);
+        return;
+    }
+    if (ExecuteMultiRow(params, count, offset, result)) return;
+    ExecutePipelined(params, count, offset, result);
+}
+
+bool TPgStatement::SplitInsert() {
+    if (InsertShape >= 0) return InsertShape == 1;
+    InsertShape = 0;
+    const std::string& sql = Parsed.NativeSql;
+    if (!StatementStartsWith(sql, {"insert"}) || Parsed.Names.empty()) return false;
+    std::string lower = LowerCase(sql);
+    size_t v = std::string::npos;
+    for (size_t p = lower.find("values"); p != std::string::npos; p = lower.find("values", p + 1)) {
+        bool before = p > 0 && (lower[p - 1] == ' ' || lower[p - 1] == ')' || lower[p - 1] == '\n' || lower[p - 1] == '\t');
+        size_t after = lower.find_first_not_of(" \t\r\n", p + 6);
+        if (before && after != std::string::npos && lower[after] == '(') {
+            v = after;
+            break;
+        }
+    }
+    if (v == std::string::npos) return false;
+    size_t end = lower.find_last_not_of(" \t\r\n;");
+    if (end == std::string::npos || lower[end] != ')') return false;
+    std::string tuple = sql.substr(v, end - v + 1);
+    // Only markers, literals and simple expressions: no nested query, no quotes that could hide parens.
+    std::string lt = LowerCase(tuple);
+    if (lt.find("select") != std::string::npos || lt.find('\'') != std::string::npos || lt.find('"') != std::string::npos)
+        return false;
+    int depth = 0;
+    for (size_t i = 0; i < tuple.size(); ++i) {
+        if (tuple[i] == '(') ++depth;
+        if (tuple[i] == ')' && --depth == 0 && i + 1 != tuple.size()) return false;  // several tuples already
+    }
+    InsertHead = sql.substr(0, v);
+    InsertTuple = tuple;
+    InsertShape = 1;
+    // Parameters only, into a named table: the rows can go through COPY.
+    std::string inner = tuple.substr(1, tuple.size() - 2);
+    std::vector<size_t> markers;
+    for (auto& part : SplitString(inner, ",")) {
+        std::string t = Trim(part);
+        if (t.size() < 2 || t[0] != '$' || t.find_first_not_of("0123456789", 1) != std::string::npos) {
+            markers.clear();
+            break;
+        }
+        markers.push_back(static_cast<size_t>(std::stoul(t.substr(1))) - 1);
+    }
+    std::string head = Trim(InsertHead);
+    std::string lh = LowerCase(head);
+    if (!markers.empty() && StartsText("insert into ", lh) && EndsText("values", lh) &&
+        lh.find(" as ") == std::string::npos && lh.find("overriding") == std::string::npos) {
+        std::string target = Trim(head.substr(12, head.size() - 12 - 6));
+        CopySql = "COPY " + target + " FROM STDIN";
+        CopyMarkers = markers;
+    }
+    return true;
+}
+
+bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t offset, TExecResult& result) {
+    if (!SplitInsert()) return false;
+    const TPgApi& pq = *Conn.Api;
+    Conn.Release();
+    const size_t perRow = Parsed.Names.size();
+    const size_t chunk = std::max<size_t>(1, std::min<size_t>(1000, 30000 / perRow));
+    auto nameFor = [&](size_t rows) -> const std::string& {
+        auto it = MultiRowNames.find(rows);
+        if (it != MultiRowNames.end()) return it->second;
+        std::string text = InsertHead;
+        for (size_t r = 0; r < rows; ++r) {
+            if (r) text += ",";
+            // $n of the tuple becomes $(r * perRow + n)
+            const std::string& t = InsertTuple;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if (t[i] == '$' && i + 1 < t.size() && std::isdigit(static_cast<unsigned char>(t[i + 1]))) {
+                    size_t j = i + 1;
+                    while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
+                    size_t n = static_cast<size_t>(std::stoul(t.substr(i + 1, j - i - 1)));
+                    text += "$" + std::to_string(r * perRow + n);
+                    i = j - 1;
+                } else {
+                    text.push_back(t[i]);
+                }
+            }
+        }
+        std::string name = Conn.NextStatementName();
+        PGresult* r = pq.PQprepare(Conn.Conn, name.c_str(), text.c_str(), static_cast<int>(rows * perRow), nullptr);
+        if (pq.PQresultStatus(r) != PGRES_COMMAND_OK) RaisePgError(pq, Conn.Conn, r, text);
+        pq.PQclear(r);
+        return MultiRowNames[rows] = name;
+    };
+    bool own = !Conn.InTransaction();
+    Conn.Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
+    int64_t total = 0;
+    bool failed = false;
+    try {
+        TBound one;
+        TBound all;
+        for (size_t start = offset; start < offset + count; start += chunk) {
+            size_t rows = std::min(chunk, offset + count - start);
+            const std::string& name = nameFor(rows);
+            all.Texts.clear();
+            all.Values.clear();
+            all.Lengths.clear();
+            all.Formats.clear();
+            all.Texts.reserve(rows * perRow);
+            for (size_t r = 0; r < rows; ++r) {
+                BindRow(params, start + r, one);
+                for (size_t k = 0; k < perRow; ++k) {
+                    all.Texts.push_back(std::move(one.Texts[k]));
+                    all.Lengths.push_back(one.Lengths[k]);
+                    all.Formats.push_back(one.Formats[k]);
+                    all.Values.push_back(one.Values[k] ? reinterpret_cast<const char*>(1) : nullptr);
+                }
+            }
+            for (size_t k = 0; k < all.Values.size(); ++k)
+                if (all.Values[k]) all.Values[k] = all.Texts[k].data();
+            PGresult* res = pq.PQexecPrepared(Conn.Conn, name.c_str(), static_cast<int>(all.Values.size()), all.Values.data(),
+                                              all.Lengths.data(), all.Formats.data(), 0);
+            if (pq.PQresultStatus(res) != PGRES_COMMAND_OK) {
+                pq.PQclear(res);
+                failed = true;
+                break;
+            }
+            total += StrToInt64Def(pq.PQcmdTuples(res), 0);
+            pq.PQclear(res);
+        }
+    } catch (const EDatabaseError&) {
+        failed = true;
+    }
+    if (failed) {
+        Conn.Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
+        if (!own) Conn.Exec("RELEASE SAVEPOINT qx_unit");
+        return false;  // the pipelined path finds and reports the failing row
+    }
+    Conn.Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+    result.RowsAffected = total;
+    return true;
+}
+
+void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t offset, TExecResult& result) {
     const TPgApi& pq = *Conn.Api;
     Conn.Release();
     bool own = !Conn.InTransaction();
@@ -705,15 +880,116 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
 // --- loader -------------------------------------------------------------------------------------
 
 void AppendCopyText(std::string& out, const std::string& s) {
-    for (char ch : s) {
-        switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out.push_back(ch);
+    size_t from = 0;
+    for (;;) {
+        size_t p = s.find_first_of("\\\t\n\r", from);
+        if (p == std::string::npos) {
+            out.append(s, from, std::string::npos);
+            return;
+        }
+        out.append(s, from, p - from);
+        char ch = s[p];
+        out += ch == '\\' ? "\\\\" : ch == '\t' ? "\\t" : ch == '\n' ? "\\n" : "\\r";
+        from = p + 1;
+    }
+}
+
+bool IsCopyTextType(TFieldType t) {
+    return t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftWideMemo;
+}
+
+// One value in COPY's text format.
+void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type) {
+    static const char kHex[] = "0123456789abcdef";
+    char num[32];
+    switch (v.Kind()) {
+        case TValueKind::vkNull: buf += "\\N"; break;
+        case TValueKind::vkBytes:
+            if (IsCopyTextType(type)) {
+                AppendCopyText(buf, v.RawText());
+            } else {
+                buf += "\\\\x";
+                for (unsigned char ch : v.RawText()) {
+                    buf.push_back(kHex[ch >> 4]);
+                    buf.push_back(kHex[ch & 15]);
+                }
+            }
+            break;
+        case TValueKind::vkBoolean: buf += v.RawInteger() ? "t" : "f"; break;
+        case TValueKind::vkDateTime: buf += DateTimeBindText(v.RawFloat(), type); break;
+        case TValueKind::vkText: AppendCopyText(buf, v.RawText()); break;
+        case TValueKind::vkInteger: {
+            auto r = std::to_chars(num, num + sizeof num, v.RawInteger());
+            buf.append(num, r.ptr);
+            break;
+        }
+        case TValueKind::vkFloat: {
+            double d = v.RawFloat();
+            if (std::isfinite(d)) {
+                auto r = std::to_chars(num, num + sizeof num, d);
+                buf.append(num, r.ptr);
+            } else {
+                buf += v.AsString();
+            }
+            break;
         }
     }
+}
+
+// Sends COPY data for rows produced by `row(i, buf)`; all or none; raises with FailedRow from the
+// server's "line N" context.
+void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
+              const std::function<void(size_t, std::string&)>& row) {
+    const TPgApi& pq = *conn.Api;
+    conn.Release();
+    bool inTx = conn.InTransaction();
+    if (inTx) conn.Exec("SAVEPOINT qx_unit");
+    auto rollbackSavepoint = [&] {
+        if (!inTx) return;
+        try {
+            conn.Exec("ROLLBACK TO SAVEPOINT qx_unit");
+            conn.Exec("RELEASE SAVEPOINT qx_unit");
+        } catch (const EDatabaseError&) {
+            // the load's own error is reported
+        }
+    };
+    PGresult* r = pq.PQexec(conn.Conn, copySql.c_str());
+    if (pq.PQresultStatus(r) != PGRES_COPY_IN) {
+        try {
+            RaisePgError(pq, conn.Conn, r, copySql);
+        } catch (EDatabaseError&) {
+            rollbackSavepoint();
+            throw;
+        }
+    }
+    pq.PQclear(r);
+    std::string buf;
+    buf.reserve(1 << 18);
+    bool sendFailed = false;
+    for (size_t i = 0; i < count && !sendFailed; ++i) {
+        row(i, buf);
+        buf.push_back('\n');
+        if (buf.size() >= (1 << 18)) {
+            if (pq.PQputCopyData(conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
+            buf.clear();
+        }
+    }
+    if (!buf.empty() && !sendFailed)
+        if (pq.PQputCopyData(conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
+    pq.PQputCopyEnd(conn.Conn, sendFailed ? "client failed to send data" : nullptr);
+    PGresult* end = pq.PQgetResult(conn.Conn);
+    PGresult* more;
+    while ((more = pq.PQgetResult(conn.Conn)) != nullptr) pq.PQclear(more);
+    if (pq.PQresultStatus(end) != PGRES_COMMAND_OK) {
+        try {
+            RaisePgError(pq, conn.Conn, end, copySql);
+        } catch (EDatabaseError&) {
+            rollbackSavepoint();
+            throw;
+        }
+    }
+    pq.PQclear(end);
+    if (inTx) conn.Exec("RELEASE SAVEPOINT qx_unit");
 }
 
 class TPgLoader : public IProviderLoader {
@@ -729,82 +1005,15 @@ public:
     }
 
     void Load(const std::vector<TRow>& rows) override {
-        const TPgApi& pq = *Conn.Api;
-        Conn.Release();
-        bool inTx = Conn.InTransaction();
-        if (inTx) Conn.Exec("SAVEPOINT qx_unit");
-        PGresult* r = pq.PQexec(Conn.Conn, Sql.c_str());
-        if (pq.PQresultStatus(r) != PGRES_COPY_IN) {
-            if (inTx) RollbackSavepoint();
-            RaisePgError(pq, Conn.Conn, r, Sql);
-        }
-        pq.PQclear(r);
-        std::string buf;
-        buf.reserve(1 << 18);
-        static const char kHex[] = "0123456789abcdef";
-        bool sendFailed = false;
-        for (const TRow& row : rows) {
+        CopyRows(Conn, Sql, rows.size(), [&](size_t r, std::string& buf) {
             for (size_t i = 0; i < Cols.size(); ++i) {
                 if (i) buf.push_back('\t');
-                const TDBValue& v = row[i];
-                switch (v.Kind()) {
-                    case TValueKind::vkNull: buf += "\\N"; break;
-                    case TValueKind::vkBytes:
-                        if (Cols[i].DataType == ftMemo || Cols[i].DataType == ftWideMemo || IsTextType(Cols[i].DataType)) {
-                            AppendCopyText(buf, v.RawText());
-                        } else {
-                            buf += "\\\\x";
-                            for (unsigned char ch : v.RawText()) {
-                                buf.push_back(kHex[ch >> 4]);
-                                buf.push_back(kHex[ch & 15]);
-                            }
-                        }
-                        break;
-                    case TValueKind::vkBoolean: buf += v.RawInteger() ? "t" : "f"; break;
-                    case TValueKind::vkDateTime: buf += DateTimeBindText(v.RawFloat(), Cols[i].DataType); break;
-                    case TValueKind::vkText: AppendCopyText(buf, v.RawText()); break;
-                    default: buf += v.AsString(); break;
-                }
+                AppendCopyValue(buf, rows[r][i], Cols[i].DataType);
             }
-            buf.push_back('\n');
-            if (buf.size() >= (1 << 18)) {
-                if (pq.PQputCopyData(Conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
-                buf.clear();
-                if (sendFailed) break;
-            }
-        }
-        if (!buf.empty() && !sendFailed)
-            if (pq.PQputCopyData(Conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
-        pq.PQputCopyEnd(Conn.Conn, sendFailed ? "client failed to send data" : nullptr);
-        PGresult* end = pq.PQgetResult(Conn.Conn);
-        PGresult* more;
-        while ((more = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(more);
-        if (pq.PQresultStatus(end) != PGRES_COMMAND_OK) {
-            if (inTx) {
-                // Keep the error, roll back to the savepoint, then raise it.
-                try {
-                    RaisePgError(pq, Conn.Conn, end, Sql);
-                } catch (EDatabaseError&) {
-                    RollbackSavepoint();
-                    throw;
-                }
-            }
-            RaisePgError(pq, Conn.Conn, end, Sql);
-        }
-        pq.PQclear(end);
-        if (inTx) Conn.Exec("RELEASE SAVEPOINT qx_unit");
+        });
     }
 
 private:
-    static bool IsTextType(TFieldType t) { return t == ftString || t == ftWideString || t == ftFixedChar; }
-    void RollbackSavepoint() {
-        try {
-            Conn.Exec("ROLLBACK TO SAVEPOINT qx_unit");
-            Conn.Exec("RELEASE SAVEPOINT qx_unit");
-        } catch (const EDatabaseError&) {
-            // The load's own error is reported.
-        }
-    }
     TPgConnection& Conn;
     std::vector<TLoaderColumn> Cols;
     std::string Sql;
