@@ -12,7 +12,8 @@
 // Outside StartTransaction each statement runs in a transaction of its own, committed when the
 // statement ends (for a query: when its rows are read or the query closes). Parameters travel as
 // text that the server converts to the parameter's type; blob parameters are written as blobs.
-// Options: "ClientLibrary", "Charset" (default UTF8), "Role"; "UseUnicode" is kept. A server with a
+// Options: "ClientLibrary", "Charset" (default UTF8), "Role", "ForceCreateDatabase" (create a
+// database that cannot be opened); "UseUnicode" is kept. A server with a
 // port is addressed as host/port:database.
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 
@@ -135,7 +136,16 @@ public:
         ISC_STATUS_ARRAY st;
         if (Api->isc_attach_database(st, 0, path.c_str(), &Db, static_cast<short>(dpb.size()), dpb.data())) {
             Db = 0;
-            RaiseIbError(*Api, st, std::string());
+            if (!ProviderBoolOption(o, "ForceCreateDatabase", false)) RaiseIbError(*Api, st, std::string());
+            // "ForceCreateDatabase": a database that cannot be opened is created (as for the file kinds).
+            std::string sql = "CREATE DATABASE " + QuotedStr(path) + " USER " + QuotedStr(p.Username) + " PASSWORD " +
+                              QuotedStr(p.Password) + " DEFAULT CHARACTER SET " + (charset.empty() ? "UTF8" : charset);
+            isc_tr_handle none = 0;
+            ISC_STATUS_ARRAY cst;
+            if (Api->isc_dsql_execute_immediate(cst, &Db, &none, 0, sql.c_str(), 3, nullptr)) {
+                Db = 0;
+                RaiseIbError(*Api, cst, "CREATE DATABASE " + QuotedStr(path));
+            }
         }
     }
 

@@ -7,7 +7,12 @@ void ConfigureFb(TUniConnection& c) {
     c.ProviderName = "InterBase";
     c.Server = ServiceVar("FB", "HOST");
     c.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-    c.Database = ServiceVar("FB", "DATABASE");
+    // The harness gives a folder the server may write to; each test run makes its own database there.
+    static const std::string db = !ServiceVar("FB", "DATABASE").empty()
+                                      ? ServiceVar("FB", "DATABASE")
+                                      : ServiceVar("FB", "DBDIR") + "/" + UniqueName("dac") + ".fdb";
+    c.Database = db;
+    c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     c.Username = ServiceVar("FB", "USER");
     c.Password = ServiceVar("FB", "PASSWORD");
 }

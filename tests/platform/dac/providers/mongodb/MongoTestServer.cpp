@@ -1,0 +1,77 @@
+#include "MongoTestServer.h"
+
+#include "QxTestEnv.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::test {
+
+TMongoServerSettings ParseTestMongoUri(const std::string& uri) {
+    TMongoServerSettings s;
+    const std::string scheme = "mongodb://";
+    if (uri.compare(0, scheme.size(), scheme) != 0) return s;
+    std::string rest = uri.substr(scheme.size());
+    size_t q = rest.find('?');
+    if (q != std::string::npos) {
+        s.Options = rest.substr(q + 1);
+        rest.resize(q);
+    }
+    size_t slash = rest.find('/');
+    if (slash != std::string::npos) rest.resize(slash);
+    size_t at = rest.rfind('@');
+    if (at != std::string::npos) {
+        std::string user = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        size_t colon = user.find(':');
+        s.Username = user.substr(0, colon);
+        if (colon != std::string::npos) s.Password = user.substr(colon + 1);
+    }
+    s.Hosts = rest;
+    return s;
+}
+
+std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, const std::string& uri) {
+    RegisterMongoProvider();
+    TMongoServerSettings s = ParseTestMongoUri(uri.empty() ? ServiceVar("MONGO", "URI") : uri);
+    auto conn = std::make_unique<TUniConnection>();
+    conn->ProviderName = "MongoDB";
+    conn->Server = s.Hosts;
+    conn->Database = database;
+    conn->Username = s.Username;
+    conn->Password = s.Password;
+    conn->LoginPrompt = false;
+    if (!s.Options.empty()) conn->SpecificOptions.SetValue("MongoDB.ConnectionOptions", s.Options);
+    conn->Connect();
+    return conn;
+}
+
+std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command, const std::string& fetchAll,
+                                    int fetchRows) {
+    auto q = std::make_unique<TUniQuery>(&conn);
+    q->FetchRows = fetchRows;
+    q->SpecificOptions.SetValue("FetchAll", fetchAll);
+    q->SetSQL(command);
+    q->Execute();
+    return q;
+}
+
+std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection) {
+    try {
+        auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection + "\"}");
+        return q->FieldByName("commands").AsString();
+    } catch (const EDatabaseError&) {
+        return std::string();  // not the test server
+    }
+}
+
+TMongoTestDatabase::TMongoTestDatabase() : Name(UniqueName("mongo")), Conn(ConnectTestMongo(Name)) {}
+
+TMongoTestDatabase::~TMongoTestDatabase() {
+    try {
+        RunMongo(*Conn, "{\"dropDatabase\": 1}");
+    } catch (const std::exception&) {
+        // The test has failed already when the server went away.
+    }
+}
+
+}  // namespace quorlix::test

@@ -1,0 +1,42 @@
+#pragma once
+// The MongoDB server the harness started (QX_TEST_MONGO_URI, "mongodb://host:port/..." with
+// optional credentials and options), as connection settings of the provider.
+#include <memory>
+#include <string>
+
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+
+namespace quorlix::test {
+
+struct TMongoServerSettings {
+    std::string Hosts;  // host list with ports
+    std::string Username, Password;  // as written in the URI (percent-encoded)
+    std::string Options;
+};
+
+// Parses a "mongodb://" URI; an empty Hosts when uri is empty or of another form.
+TMongoServerSettings ParseTestMongoUri(const std::string& uri);
+
+// A connected "MongoDB" connection to the server of QX_TEST_MONGO_URI (or of the given URI) on the
+// database; credentials of the URI are used.
+std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, const std::string& uri = std::string());
+
+// Runs one command on the connection's database; returns the query (open when it gave rows).
+std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command,
+                                    const std::string& fetchAll = "True", int fetchRows = 25);
+
+// The commands the test server recorded for the collection, as JSON text of an array; empty when
+// the server is not the test server (a real MongoDB server does not record).
+std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection);
+
+// A database of its own for one test, dropped by the destructor.
+class TMongoTestDatabase {
+public:
+    TMongoTestDatabase();
+    ~TMongoTestDatabase();
+    const std::string Name;
+    std::unique_ptr<TUniConnection> Conn;
+};
+
+}  // namespace quorlix::test

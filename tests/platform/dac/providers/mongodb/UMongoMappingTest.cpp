@@ -1,0 +1,165 @@
+// The document-to-field mapping and the connection-string helpers, without a server.
+#include <gtest/gtest.h>
+
+#include "platform/dac/UDBError.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+
+namespace quorlix {
+namespace {
+
+struct TValueCase {
+    const char* Name;
+    const char* Json;  // the value in Extended JSON
+    TFieldType Type;
+    const char* Text;  // nullptr: NULL
+};
+
+class MongoValueMapping : public ::testing::TestWithParam<TValueCase> {};
+
+TEST_P(MongoValueMapping, GivesTypeAndText) {
+    const TValueCase& c = GetParam();
+    auto m = MapMongoDocuments({std::string("{\"v\": ") + c.Json + "}"}, true, 50);
+    ASSERT_EQ(m.Columns.size(), 1u);
+    EXPECT_EQ(m.Columns[0].Name, "v");
+    EXPECT_EQ(FieldTypeToName(m.Columns[0].DataType), FieldTypeToName(c.Type));
+    ASSERT_EQ(m.Rows.size(), 1u);
+    if (c.Text == nullptr) {
+        EXPECT_TRUE(m.Rows[0][0].IsNull());
+    } else {
+        EXPECT_FALSE(m.Rows[0][0].IsNull());
+        EXPECT_EQ(m.Rows[0][0].AsString(m.Columns[0].DataType), c.Text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BsonTypes, MongoValueMapping,
+    ::testing::Values(
+        TValueCase{"String", "\"h\\u00e9llo \\ud83d\\ude00\"", ftMemo, "h\xC3\xA9llo \xF0\x9F\x98\x80"},
+        TValueCase{"Int32", "{\"$numberInt\": \"-42\"}", ftInteger, "-42"},
+        TValueCase{"Int64", "{\"$numberLong\": \"9007199254740993\"}", ftLargeint, "9007199254740993"},
+        TValueCase{"Double", "{\"$numberDouble\": \"0.1\"}", ftFloat, "0.1"},
+        TValueCase{"DoubleWhole", "{\"$numberDouble\": \"3.0\"}", ftFloat, "3"},
+        TValueCase{"DoubleLarge", "{\"$numberDouble\": \"1e20\"}", ftFloat, "1E20"},
+        TValueCase{"Decimal", "{\"$numberDecimal\": \"1.50\"}", ftFMTBcd, "1.50"},
+        TValueCase{"True", "true", ftBoolean, "True"},
+        TValueCase{"False", "false", ftBoolean, "False"},
+        TValueCase{"Date", "{\"$date\": \"2024-02-29T23:59:58.123Z\"}", ftDateTime, "2024-02-29 23:59:58.123"},
+        TValueCase{"DateWholeSecond", "{\"$date\": {\"$numberLong\": \"0\"}}", ftDateTime, "1970-01-01 00:00:00.000"},
+        TValueCase{"DateBefore1970", "{\"$date\": {\"$numberLong\": \"-1\"}}", ftDateTime, "1969-12-31 23:59:59.999"},
+        TValueCase{"DateYear10000", "{\"$date\": {\"$numberLong\": \"253402300800000\"}}", ftDateTime,
+                   "{ \"$date\" : { \"$numberLong\" : \"253402300800000\" } }"},
+        TValueCase{"ObjectId", "{\"$oid\": \"65A1B2C3D4E5F60718293A4B\"}", ftString, "65a1b2c3d4e5f60718293a4b"},
+        TValueCase{"Binary", "{\"$binary\": {\"base64\": \"AP8K\", \"subType\": \"00\"}}", ftMemo, "00ff0a"},
+        TValueCase{"Null", "null", ftMemo, nullptr},
+        TValueCase{"Undefined", "{\"$undefined\": true}", ftMemo, nullptr},
+        TValueCase{"Regex", "{\"$regularExpression\": {\"pattern\": \"^a\", \"options\": \"i\"}}", ftMemo,
+                   "{ \"$regularExpression\" : { \"pattern\" : \"^a\", \"options\" : \"i\" } }"},
+        TValueCase{"Timestamp", "{\"$timestamp\": {\"t\": 5, \"i\": 1}}", ftMemo,
+                   "{ \"$timestamp\" : { \"t\" : 5, \"i\" : 1 } }"},
+        TValueCase{"Array", "[1, \"a\", {\"b\": 2}]", ftMemo, "[ 1, \"a\", { \"b\" : 2 } ]"},
+        TValueCase{"Document", "{\"a\": 1, \"b\": [true]}", ftMemo, "{ \"a\" : 1, \"b\" : [ true ] }"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MongoFieldDiscovery, FirstBlockDecidesFieldsInFirstSeenOrder) {
+    auto m = MapMongoDocuments({R"({"a": 1, "b": "x"})", R"({"c": true, "a": 2})", R"({"b": "y", "late": 5})"},
+                               false, 2);
+    ASSERT_EQ(m.Columns.size(), 3u);
+    EXPECT_EQ(m.Columns[0].Name, "a");
+    EXPECT_EQ(m.Columns[1].Name, "b");
+    EXPECT_EQ(m.Columns[2].Name, "c");
+    // A document lacking a field gives NULL; a field first seen after the first block is not read.
+    EXPECT_TRUE(m.Rows[1][1].IsNull());
+    EXPECT_TRUE(m.Rows[2][0].IsNull());
+    EXPECT_EQ(m.Rows[2][1].AsString(), "y");
+    EXPECT_TRUE(m.Rows[2][2].IsNull());
+}
+
+TEST(MongoFieldDiscovery, EmbeddedDocumentsAsDottedFieldsOrAsText) {
+    const std::vector<std::string> docs = {
+        R"({"name": "n", "address": {"city": "Oslo", "geo": {"lat": 1.5}}, "tags": ["a", "b"], "empty": {}})",
+        R"({"name": "m", "address": {"geo": {"lat": 2.5}}})"};
+    auto dotted = MapMongoDocuments(docs, false, 50);
+    ASSERT_EQ(dotted.Columns.size(), 4u);
+    EXPECT_EQ(dotted.Columns[1].Name, "address.city");
+    EXPECT_EQ(dotted.Columns[2].Name, "address.geo.lat");
+    EXPECT_EQ(dotted.Columns[2].DataType, ftFloat);
+    EXPECT_EQ(dotted.Columns[3].Name, "tags");
+    EXPECT_EQ(dotted.Rows[0][3].AsString(), "[ \"a\", \"b\" ]");
+    EXPECT_TRUE(dotted.Rows[1][1].IsNull());
+    EXPECT_EQ(dotted.Rows[1][2].AsString(), "2.5");
+
+    auto text = MapMongoDocuments(docs, true, 50);
+    ASSERT_EQ(text.Columns.size(), 4u);
+    EXPECT_EQ(text.Columns[1].Name, "address");
+    EXPECT_EQ(text.Rows[0][1].AsString(), "{ \"city\" : \"Oslo\", \"geo\" : { \"lat\" : 1.5 } }");
+    EXPECT_EQ(text.Columns[3].Name, "empty");
+    EXPECT_EQ(text.Rows[0][3].AsString(), "{ }");
+}
+
+TEST(MongoFieldDiscovery, MixedTypesWiden) {
+    auto m = MapMongoDocuments({R"({"i": 1, "f": 1, "s": 1, "n": null})",
+                                R"({"i": {"$numberLong": "5000000000"}, "f": 2.5, "s": "x", "n": null})",
+                                R"({"i": 7, "f": 3, "s": true, "n": 1})"},
+                               true, 2);
+    EXPECT_EQ(m.Columns[0].DataType, ftLargeint);
+    EXPECT_EQ(m.Columns[1].DataType, ftFloat);
+    EXPECT_EQ(m.Columns[2].DataType, ftMemo);
+    EXPECT_EQ(m.Columns[2].NativeType, "mixed");
+    EXPECT_EQ(m.Columns[3].DataType, ftMemo);  // only NULLs in the first block
+    EXPECT_EQ(m.Rows[1][0].AsLargeInt(), 5000000000LL);
+    EXPECT_EQ(m.Rows[2][1].Kind(), TValueKind::vkFloat);
+    EXPECT_EQ(m.Rows[2][2].AsString(), "True");
+    EXPECT_EQ(m.Rows[2][3].AsString(), "1");
+}
+
+TEST(MongoFieldDiscovery, InvalidJsonRaises) {
+    EXPECT_THROW(MapMongoDocuments({"{\"a\": "}, true, 10), EDatabaseError);
+}
+
+struct TUriCase {
+    const char* Server;
+    int Port;
+    const char* User;
+    const char* Password;
+    const char* Additional;
+    const char* Options;
+    const char* Uri;
+};
+
+class MongoUri : public ::testing::TestWithParam<TUriCase> {};
+
+TEST_P(MongoUri, IsBuiltFromSettings) {
+    const TUriCase& c = GetParam();
+    TMongoUriSettings s;
+    s.Server = c.Server;
+    s.Port = c.Port;
+    s.Username = c.User;
+    s.Password = c.Password;
+    s.AdditionalServers = c.Additional;
+    s.Options = c.Options;
+    EXPECT_EQ(BuildMongoUri(s), c.Uri);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoUri,
+    ::testing::Values(TUriCase{"", 0, "", "", "", "", "mongodb://localhost:27017/"},
+                      TUriCase{"db1", 27018, "", "", "", "", "mongodb://db1:27018/"},
+                      TUriCase{"db1:1234", 27018, "", "", "", "", "mongodb://db1:1234/"},
+                      TUriCase{"h1:1,h2:2", 27017, "", "", "", "replicaSet=rs", "mongodb://h1:1,h2:2/?replicaSet=rs"},
+                      TUriCase{"h1", 5, "", "", "h2:6", "", "mongodb://h1:5,h2:6/"},
+                      TUriCase{"::1", 0, "", "", "", "", "mongodb://[::1]:27017/"},
+                      TUriCase{"u@x", 0, "me", "p@ss:w/rd%", "", "authSource=admin",
+                               "mongodb://me:p%40ss%3Aw%2Frd%25@u@x:27017/?authSource=admin"}));
+
+TEST(MongoPercentEncode, EncodesReservedAndKeepsEscapes) {
+    EXPECT_EQ(MongoPercentEncode("a b@c"), "a%20b%40c");
+    EXPECT_EQ(MongoPercentEncode("50%25"), "50%25");
+    EXPECT_EQ(MongoPercentEncode("50%2g"), "50%252g");
+    EXPECT_EQ(MongoPercentEncode(""), "");
+    EXPECT_EQ(MongoPercentEncode("\"#'/:;<=>?@[\\]^`{|}"),
+              "%22%23%27%2F%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E%60%7B%7C%7D");
+    EXPECT_EQ(MongoPercentEncode("\xC3\xA9~!"), "%C3%A9~!");
+}
+
+}  // namespace
+}  // namespace quorlix
