@@ -1,0 +1,36 @@
+#pragma once
+// DBF files: names in [ ], no schema, no transactions, no upsert, no DEFAULT clauses.
+#include <functional>
+
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TDBFDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TDBFDBHelper"; }
+
+    char OpenQuote() const override { return '['; }
+    char CloseQuote() const override { return ']'; }
+    // The table alone: DBF has no schemas.
+    std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
+    bool UseTransaction() const override { return false; }
+    bool HasStringToDateFunction() const override { return false; }
+    bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
+    std::string GetBlobTypeName() const override { return "General"; }
+    std::string GetClobTypeName() const override { return "Memo"; }
+    std::string GetDefaultClause(const TFieldInfo&) const override { return ""; }
+    bool SupportsAlterTable() const override { return false; }
+    bool SupportsRenameTable() const override { return false; }
+    // Reads the "DBFFormat" option of the destination connection (GetDestConnection); nothing
+    // happens while none is set.
+    void AdjustFieldTypes(TStringList& fieldTypes) const override;
+    // The rewrite for one DBF format ("dfAuto" counts as "dfdBaseVII").
+    static void AdjustFieldTypesForFormat(TStringList& fieldTypes, const std::string& dbfFormat);
+
+    // Set by the object factory: the connection of the destination object set (not owned), or
+    // null while there is none.
+    static std::function<TUniConnection*()> GetDestConnection;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,62 @@
+#include "db/dialect/UDBFTableCreator.h"
+
+#include "db/USqlExecutor.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+void TDBFTableCreator::LoadDataTypes() {
+    Fill(DataTypes, {"Varchar(254)", "Memo", "Blob", "Numeric", "Integer", "Double", "Float", "DateTime", "Date",
+                     "Currency", "Logical", "General"});
+    DefaultFieldType = "Varchar(254)";
+}
+
+void TDBFTableCreator::LoadLobTypes() { Fill(LobTypes, {"General", "Memo"}); }
+
+TUniConnection* TDBFTableCreator::Connection() const {
+    auto* uni = dynamic_cast<TUniSqlExecutor*>(SqlExecutor);
+    return uni ? uni->GetConnection() : nullptr;
+}
+
+void TDBFTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
+    SqlExecutor = executor;
+    TUniConnection* connection = Connection();
+    if (!connection) throw Exception("The DBF table creator needs an executor on a database connection.");
+    DBFFormat = connection->SpecificOptions.Values("DBFFormat");
+    if (DBFFormat.empty() || DBFFormat == "dfAuto") DBFFormat = "dfdBaseVII";
+    if (DBFFormat != "dfVisualFoxPro") DefaultFieldType = "char(254)";
+}
+
+int TDBFTableCreator::GetMaxFieldNameLength() {
+    return (DBFFormat == "dfdBaseVII" || DBFFormat == "dfAuto" || DBFFormat.empty()) ? 32 : 10;
+}
+
+std::string TDBFTableCreator::MapFieldType(const std::string& type) {
+    std::string t = type == "varchar(255)" ? "varchar(254)" : type;
+    if (DBFFormat != "dfVisualFoxPro") t = ReplaceFirst(t, "varchar", "char");
+    return t;
+}
+
+std::string TDBFTableCreator::GetFullTableName() { return TableInfo->TableName; }
+
+void TDBFTableCreator::Reopen(const std::string& format) {
+    TUniConnection* connection = Connection();
+    connection->Disconnect();
+    connection->SpecificOptions.SetValue("DBFFormat", format);
+    connection->Connect();
+}
+
+void TDBFTableCreator::BeforeExecute() {
+    TUniConnection* connection = Connection();
+    if (connection && connection->SpecificOptions.Values("DBFFormat") == "dfAuto") {
+        Reopen("dfdBaseVII");
+        FormatSwitched = true;
+    }
+}
+
+void TDBFTableCreator::AfterExecute() {
+    if (FormatSwitched) Reopen("dfAuto");
+}
+
+}  // namespace quorlix

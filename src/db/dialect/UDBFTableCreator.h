@@ -1,0 +1,37 @@
+#pragma once
+// DBF files: types and name limits follow the connection's "DBFFormat" option (dBase VII when
+// "dfAuto" or empty); a run on an "dfAuto" connection switches it to dBase VII and back.
+#include "db/dialect/UDBFDBHelper.h"
+#include "db/dialect/UTableCreator.h"
+
+namespace quorlix {
+
+class TUniConnection;
+
+class TDBFTableCreator : public TTableCreator {
+public:
+    TDBFTableCreator() { Initialize(); }
+
+    bool FormatSwitched = false;
+    std::string DBFFormat;
+
+    void CreateDBHelper() override { DBHelper = std::make_unique<TDBFDBHelper>(); }
+    void LoadDataTypes() override;
+    void LoadLobTypes() override;
+    // Takes DBFFormat from the executor's connection (a TUniSqlExecutor's).
+    void SetSqlExecutor(TSqlExecutor* executor) override;
+    int GetMaxFieldNameLength() override;
+    std::string MapFieldType(const std::string& type) override;
+    // The bare table name: DBF tables are files.
+    std::string GetFullTableName() override;
+    void BeforeExecute() override;
+    void AfterExecute() override;
+    bool SupportsDefaultValue() override { return false; }
+    bool SupportsNotNull() override { return false; }
+
+private:
+    TUniConnection* Connection() const;
+    void Reopen(const std::string& format);
+};
+
+}  // namespace quorlix

@@ -1,0 +1,230 @@
+#include "db/dialect/UDBHelper.h"
+
+#include "db/dialect/UAccessDBHelper.h"
+#include "db/dialect/UDB2DBHelper.h"
+#include "db/dialect/UDBFDBHelper.h"
+#include "db/dialect/UInterbaseDBHelper.h"
+#include "db/dialect/UMsSqlDBHelper.h"
+#include "db/dialect/UMysqlDBHelper.h"
+#include "db/dialect/UODBCDBHelper.h"
+#include "db/dialect/UOracleDBHelper.h"
+#include "db/dialect/UPostgresDBHelper.h"
+#include "db/dialect/URedshiftDBHelper.h"
+#include "db/dialect/USqliteDBHelper.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string TDBHelper::QuoteName(const std::string& name) const {
+    std::string close(1, CloseQuote());
+    return std::string(1, OpenQuote()) + ReplaceAll(name, close, close + close) + close;
+}
+
+std::string TDBHelper::GetFullTableName(const std::string& schema, const std::string& table) const {
+    std::string s = Trim(schema);
+    std::string t = QuoteName(Trim(table));
+    return s.empty() ? t : QuoteName(s) + "." + t;
+}
+
+std::string TDBHelper::EscapeString(const std::string& value) const { return ReplaceAll(value, "'", "''"); }
+
+std::string TDBHelper::GetUpsertSql(const std::string&, const std::string&, const TStringList&,
+                                    const TStringList&, const std::string&) const {
+    NoUpsert();
+}
+
+void TDBHelper::NoUpsert() const {
+    throw Exception("Abstract method called: " + ClassName() + ".GetUpsertSql (no upsert statement)");
+}
+
+std::string TDBHelper::GetParamExpression(const std::string& paramName, const std::string&) const {
+    return ":" + paramName;
+}
+
+std::string TDBHelper::GetUnicodeParamExpression(const std::string& paramName, const std::string&) const {
+    return ":" + paramName;
+}
+
+std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
+    if (HasStringToDateFunction())
+        throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+    return "";
+}
+
+std::string TDBHelper::GetLimitedSql(const std::string& sql, int, TUniConnection*) const { return sql; }
+
+std::string TDBHelper::GetDateToCharExpression(const std::string& column, const std::string&) const {
+    return QuoteName(column);
+}
+
+std::string TDBHelper::GetNumberToCharExpression(const std::string& column, const std::string&) const {
+    return QuoteName(column);
+}
+
+std::string TDBHelper::GetDefaultClause(const TFieldInfo& field) const {
+    if (field.DefaultValue.empty()) return "";
+    if (field.DataType == "boolean")
+        return field.DefaultValue.find('1') != std::string::npos ? " DEFAULT '1' " : " DEFAULT '0' ";
+    if (dialect::IsDateTimeTypeText(field.DataType)) return dialect::DateDefault(field.DefaultValue);
+    return dialect::QuotedDefault(field.DefaultValue);
+}
+
+std::string TDBHelper::GetRenameTableSql(const std::string& oldName, const std::string& newName) const {
+    return "ALTER TABLE " + oldName + " RENAME TO " + newName + ";";
+}
+
+std::string TDBHelper::GetColumnDefinition(const TFieldInfo& field) const {
+    std::string s = QuoteName(field.Name) + " " + field.DataType;
+    if (!field.DefaultValue.empty()) s += GetDefaultClause(field);
+    if (field.NotNull) s += " not null ";
+    if (field.PrimaryKey && field.AutoIncrement && !GetAutoIncrementClause().empty())
+        s += " " + GetAutoIncrementClause();
+    return s;
+}
+
+std::string TDBHelper::GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                          const std::string& newName) const {
+    return "ALTER TABLE " + table + " RENAME COLUMN " + oldName + " TO " + newName + ";";
+}
+
+std::string TDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo&,
+                                         const TFieldInfo& newField) const {
+    return "ALTER TABLE " + table + " ALTER COLUMN " + GetColumnDefinition(newField) + ";";
+}
+
+std::string TDBHelper::GetDropIndexSql(const std::string&, const std::string& indexName) const {
+    return "DROP INDEX " + indexName + ";";
+}
+
+std::string TDBHelper::QuoteNameList(const TStringList& names) const {
+    std::string out;
+    for (size_t i = 0; i < names.Count(); ++i) {
+        if (i) out += ",";
+        const std::string& n = names[i];
+        if (n.empty())
+            out += "''";
+        else if (StartsStr("CAST ", n))
+            out += n;
+        else
+            out += QuoteName(n);
+    }
+    return out;
+}
+
+std::string TDBHelper::GetAddColumnSql(const std::string& table, const std::string& precedingColumn,
+                                       const TFieldInfo& field) const {
+    std::string position;
+    if (SupportsColumnPosition()) position = precedingColumn.empty() ? " FIRST" : " AFTER " + precedingColumn;
+    return "ALTER TABLE " + table + " ADD " + GetColumnDefinition(field) + position + ";";
+}
+
+std::string TDBHelper::GetDropColumnSql(const std::string& table, const std::string& column) const {
+    return "ALTER TABLE " + table + " DROP COLUMN " + column + ";";
+}
+
+std::string TDBHelper::GetCreateIndexSql(const std::string& table, const TIndexInfo& index) const {
+    return "CREATE " + std::string(index.IndexType == "UNIQUE" ? "UNIQUE" : "") + " INDEX " + index.Name +
+           " ON " + table + " (" + index.Columns + ");";
+}
+
+std::string TDBHelper::KeyValue(const TStringList& valueExpressions, const TStringList& columns,
+                                const std::string& keyColumn) {
+    int i = columns.IndexOf(keyColumn);
+    if (i < 0 || static_cast<size_t>(i) >= valueExpressions.Count())
+        throw Exception("Upsert key column \"" + keyColumn + "\" is not in the column list.");
+    return valueExpressions[i];
+}
+
+void TDBHelper::CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns) {
+    if (columns.Empty() || valueExpressions.Count() != columns.Count())
+        throw Exception(Format("Upsert needs one value per column: %d columns, %d values.",
+                               int(columns.Count()), int(valueExpressions.Count())));
+}
+
+std::string TDBHelper::AssignmentList(const TStringList& valueExpressions, const TStringList& columns,
+                                      const std::string& keyColumn, bool skipKey, const std::string& prefix,
+                                      const std::string& valuePrefix) const {
+    std::string out;
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        if (skipKey && columns[i] == keyColumn) continue;
+        if (!out.empty()) out += ",";
+        std::string value = valuePrefix.empty() ? valueExpressions.Strings(i) : valuePrefix + QuoteName(columns[i]);
+        out += prefix + QuoteName(columns[i]) + "=" + value;
+    }
+    return out;
+}
+
+std::string TDBHelper::ColumnList(const TStringList& columns, const std::string& prefix) const {
+    std::string out;
+    for (size_t i = 0; i < columns.Count(); ++i) {
+        if (i) out += ",";
+        out += prefix + QuoteName(columns[i]);
+    }
+    return out;
+}
+
+std::string TDBHelper::ValueList(const TStringList& valueExpressions) {
+    return JoinStrings(valueExpressions.Lines(), ",");
+}
+
+std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType) {
+    if (dbType == "Access") return std::make_unique<TAccessDBHelper>();
+    if (dbType == "DB2") return std::make_unique<TDB2DBHelper>();
+    if (dbType == "InterBase") return std::make_unique<TInterbaseDBHelper>();
+    if (dbType == "DBF") return std::make_unique<TDBFDBHelper>();
+    if (dbType == "SQL Server" || dbType == "Azure SQL") return std::make_unique<TMsSqlDBHelper>();
+    if (dbType == "MySQL") return std::make_unique<TMysqlDBHelper>();
+    if (dbType == "ODBC") return std::make_unique<TODBCDBHelper>();
+    if (dbType == "Oracle") return std::make_unique<TOracleDBHelper>();
+    if (dbType == "PostgreSQL") return std::make_unique<TPostgresDBHelper>();
+    if (dbType == "SQLite") return std::make_unique<TSqliteDBHelper>();
+    if (dbType == "Redshift") return std::make_unique<TRedshiftDBHelper>();
+    return nullptr;
+}
+
+namespace dialect {
+
+std::string TextAfterSelect(const std::string& sql) {
+    size_t p = PosText("select", sql);
+    return p == 0 ? std::string() : sql.substr(p - 1 + 6);
+}
+
+bool IsPlainLiteral(const std::string& value) {
+    std::string v = Trim(value);
+    if (SameText(v, "true") || SameText(v, "false") || SameText(v, "null")) return true;
+    size_t i = 0;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    bool digits = false, point = false;
+    for (; i < v.size(); ++i) {
+        char c = v[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+std::string DateDefaultValue(const std::string& value) {
+    std::string v = Trim(value);
+    if (!v.empty() && v[0] >= '0' && v[0] <= '9') return QuotedStr(v);
+    return v;
+}
+
+std::string QuotedDefault(const std::string& value) { return " DEFAULT " + QuotedStr(value) + " "; }
+
+std::string DateDefault(const std::string& value) { return " DEFAULT " + DateDefaultValue(value) + " "; }
+
+std::string PlainOrQuotedDefault(const std::string& value) {
+    return IsPlainLiteral(value) ? " DEFAULT " + Trim(value) + " " : QuotedDefault(value);
+}
+
+bool IsDateTimeTypeText(const std::string& type) {
+    return ContainsText(type, "date") || ContainsText(type, "time");
+}
+
+}  // namespace dialect
+
+}  // namespace quorlix

@@ -1,0 +1,145 @@
+#pragma once
+// TDBHelper: the SQL dialect of one target database kind. It has no state: every answer depends
+// only on the arguments and on the class. Whoever creates a dialect owns it.
+//
+// Quoting contract: QuoteName always encloses a name in the kind's quote characters and doubles
+// an embedded closing quote character, so no name (from a document, a catalog or a session file)
+// can leave its quotes.
+//
+// The ALTER, RENAME and DROP texts place the table, column and index names exactly as the caller
+// passes them: callers pass names already quoted with QuoteName (GetColumnDefinition quotes its
+// column itself).
+#include <memory>
+#include <string>
+
+#include "db/UTableInfo.h"
+#include "platform/dac/UFieldTypes.h"
+#include "platform/rtl/UStringList.h"
+
+namespace quorlix {
+
+class TUniConnection;
+class TUniQuery;
+
+class TDBHelper {
+public:
+    virtual ~TDBHelper() = default;
+
+    // The class name, for messages ("TMysqlDBHelper").
+    virtual std::string ClassName() const = 0;
+
+    // The kind's opening and closing identifier quote characters.
+    virtual char OpenQuote() const { return '"'; }
+    virtual char CloseQuote() const { return '"'; }
+
+    virtual std::string QuoteName(const std::string& name) const;
+    // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
+    // the schema is not blank.
+    virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
+    // A value made safe inside a '...' literal (every "'" doubled).
+    virtual std::string EscapeString(const std::string& value) const;
+    virtual bool UseTransaction() const { return true; }
+    virtual int GetCommitInterval() const { return 1000; }
+    // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
+    // columns[i]; keyColumn is one of the columns. Kinds without an upsert raise an Exception.
+    virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                                     const TStringList& valueExpressions, const TStringList& columns,
+                                     const std::string& keyColumn) const;
+    virtual std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const;
+    virtual std::string GetUnicodeParamExpression(const std::string& paramName,
+                                                  const std::string& declaredType) const;
+    // The text by which a date value means "now" (written unquoted); empty when none.
+    virtual std::string GetCurrentDateTimeFunction() const { return ""; }
+    virtual bool HasStringToDateFunction() const = 0;
+    // Raises an Exception when HasStringToDateFunction is true and the kind does not override it.
+    virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
+    virtual std::string GetServerTimeSql() const { return ""; }
+    // The first rowCount rows of a query; connection (not owned, may be null) is the target.
+    virtual std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const;
+    virtual std::string GetDateToCharExpression(const std::string& column, const std::string& format) const;
+    virtual std::string GetNumberToCharExpression(const std::string& column, const std::string& format) const;
+    virtual std::string GetBlobTypeName() const { return "BLOB"; }
+    virtual std::string GetClobTypeName() const { return "CLOB"; }
+    virtual std::string GetWideClobTypeName() const { return GetClobTypeName(); }
+    virtual std::string GetAutoIncrementClause() const { return ""; }
+    // The DEFAULT clause of a column with a default (blank before and after); empty when the kind
+    // takes none.
+    virtual std::string GetDefaultClause(const TFieldInfo& field) const;
+    virtual bool SupportsAlterTable() const { return true; }
+    virtual bool SupportsRenameTable() const { return true; }
+    virtual std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const;
+    // The column text of ALTER TABLE statements.
+    virtual std::string GetColumnDefinition(const TFieldInfo& field) const;
+    virtual bool SupportsColumnPosition() const { return false; }
+    virtual bool SupportsDropColumn() const { return true; }
+    virtual bool SupportsRenameColumn() const { return true; }
+    virtual std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                           const std::string& newName) const;
+    virtual bool SupportsAlterColumn() const { return true; }
+    virtual std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                          const TFieldInfo& newField) const;
+    virtual bool SupportsAlterColumnDefault() const { return true; }
+    virtual bool SupportsAlterColumnNullable() const { return true; }
+    virtual bool SupportsAlterColumnKey() const { return true; }
+    virtual std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const;
+    virtual bool SupportsAlterIndex() const { return false; }
+    // Whether the data-access layer may count the rows of sql before fetching.
+    virtual bool CanCountRecords(TUniConnection* connection, const std::string& sql) const { return true; }
+    // The longest stored text of a column (255 unless the kind can ask); query is a query on the
+    // target connection that the operation may use (not owned).
+    virtual int GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const {
+        return 255;
+    }
+    // Rewrites, in place, the types of a column name = type list that the kind cannot take.
+    virtual void AdjustFieldTypes(TStringList& fieldTypes) const {}
+
+    // The names joined by ","; an empty item becomes '' and an item beginning "CAST " is kept.
+    std::string QuoteNameList(const TStringList& names) const;
+    std::string GetAddColumnSql(const std::string& table, const std::string& precedingColumn,
+                                const TFieldInfo& field) const;
+    std::string GetDropColumnSql(const std::string& table, const std::string& column) const;
+    std::string GetCreateIndexSql(const std::string& table, const TIndexInfo& index) const;
+
+    // Building blocks of the kinds' texts.
+    // The value expression at the key column's position (the list's own name look-up); raises
+    // an Exception naming the key when it is not among the columns.
+    static std::string KeyValue(const TStringList& valueExpressions, const TStringList& columns,
+                                const std::string& keyColumn);
+    // quoted column "=" expression pairs joined by ","; the key column (exact compare) is left out
+    // when skipKey is set.
+    std::string AssignmentList(const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn, bool skipKey, const std::string& prefix = "",
+                               const std::string& valuePrefix = "") const;
+    std::string ColumnList(const TStringList& columns, const std::string& prefix = "") const;
+    static std::string ValueList(const TStringList& valueExpressions);
+    // Raised by the kinds that have no upsert statement.
+    [[noreturn]] void NoUpsert() const;
+    // An Exception unless there is one value expression per column.
+    static void CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns);
+};
+
+// The dialect of a database type name ("Access", "DB2", "DBF", "InterBase", "MySQL", "ODBC",
+// "Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"; the same names are
+// the connections' provider names); nullptr for an empty or unknown name. Names compare exactly.
+std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType);
+
+namespace dialect {
+// Text helpers the kinds share.
+// 1-based position of the first "select" in any letter case, 0 when absent; the text after it.
+std::string TextAfterSelect(const std::string& sql);
+// A default that is a plain number literal or a Boolean/NULL word may stand unquoted.
+bool IsPlainLiteral(const std::string& value);
+// A date/time default: kept as given (an expression such as now()), or quoted as a literal when
+// it begins with a digit (a date text such as 2024-01-31).
+std::string DateDefaultValue(const std::string& value);
+// " DEFAULT '" + value with quotes doubled + "' ".
+std::string QuotedDefault(const std::string& value);
+// " DEFAULT " + DateDefaultValue(value) + " ".
+std::string DateDefault(const std::string& value);
+// " DEFAULT value " when the value is a plain literal, else QuotedDefault.
+std::string PlainOrQuotedDefault(const std::string& value);
+// A type text of a date or time column (contains "date" or "time", letter case ignored).
+bool IsDateTimeTypeText(const std::string& type);
+}  // namespace dialect
+
+}  // namespace quorlix

@@ -1,0 +1,73 @@
+#include "db/dialect/UDataSetFieldTypeMap.h"
+
+#include "db/UDBImportSettings.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+enum { kAccess, kMsSql, kOracle, kMysql, kDB2, kPostgres, kSqlite, kDBF, kInterbase, kTableCount };
+
+struct TTypeRow {
+    const char* Key;  // the field type name in lower case without "ft"
+    const char* Types[kTableCount];
+};
+
+// nullptr: no line for the key in that table, so the "unknown" line applies.
+constexpr TTypeRow kRows[] = {
+    {"integer", {"integer", "int", "number", "bigint", "integer", "integer", "integer", "integer", "integer"}},
+    {"largeint", {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric", "integer"}},
+    {"bytes", {"longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string", "varchar(254)", "blob"}},
+    {"boolean", {"yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
+    {"string", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
+                "varchar(255)", "varchar(254)", "varchar(255)"}},
+    {"datetime", {"datetime", "datetime", "date", "datetime", "date", "timestamp", "datetime", "datetime", "timestamp"}},
+    {"date", {"date", "datetime", "date", "date", "date", "date", "date", "date", "date"}},
+    {"time", {"time", "datetime", "date", "time", "time", "time", "time", "datetime", "time"}},
+    {"timestamp", {"timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp", "timestamp", "datetime",
+                   "timestamp"}},
+    {"float", {"number", "float", "number", "float", "double", "numeric", "double", "numeric(15,4)", "float"}},
+    {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
+    {"widestring", {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
+                    "vargraphic(255)", "varchar(254)", "varchar(255)"}},
+    {"memo", {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "varchar(32765)"}},
+    {"unknown", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
+                 "varchar(255)", "varchar(254)", "varchar(255)"}},
+    {"guid", {nullptr, "uniqueidentifier", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+};
+
+struct TTableName {
+    const char* DBType;
+    int Table;
+};
+constexpr TTableName kTableNames[] = {
+    {"Access", kAccess},     {"SQL Server", kMsSql},    {"Azure SQL", kMsSql}, {"Oracle", kOracle},
+    {"MySQL", kMysql},       {"DB2", kDB2},             {"PostgreSQL", kPostgres}, {"Redshift", kPostgres},
+    {"SQLite", kSqlite},     {"DBF", kDBF},             {"InterBase", kInterbase},
+};
+
+const char* Lookup(const std::string& key, int table) {
+    for (const TTypeRow& row : kRows)
+        if (key == row.Key) return row.Types[table];
+    return nullptr;
+}
+
+}  // namespace
+
+void TDataSetFieldTypeMap::SetDBType(const std::string& dbType) {
+    LastDBType = dbType;
+    for (const TTableName& t : kTableNames)
+        if (dbType == t.DBType) Current = t.Table;
+}
+
+std::string TDataSetFieldTypeMap::GetColumnType(const std::string& fieldTypeName) const {
+    if (Current < 0) return "";
+    std::string key = ReplaceAll(LowerCase(fieldTypeName), "ft", "");
+    if (key == "string" && !gDefaultFieldType.empty()) return gDefaultFieldType;
+    const char* type = Lookup(key, Current);
+    if (!type || !*type) type = Lookup("unknown", Current);
+    return type;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,34 @@
+#include "db/dialect/UInterbaseDBHelper.h"
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
+    return sql + " rows " + IntToStr(rowCount);
+}
+
+std::string TInterbaseDBHelper::GetClobTypeName() const { return "varchar(32765)"; }
+
+std::string TInterbaseDBHelper::GetDefaultClause(const TFieldInfo& field) const {
+    if (field.DefaultValue.empty()) return "";
+    std::string type = LowerCase(field.DataType);
+    if (type == "boolean") {
+        std::string d = Trim(field.DefaultValue);
+        bool on = d.find('1') != std::string::npos || SameText(d, "true");
+        return on ? " DEFAULT TRUE " : " DEFAULT FALSE ";
+    }
+    if (dialect::IsDateTimeTypeText(type)) return dialect::DateDefault(field.DefaultValue);
+    return dialect::QuotedDefault(field.DefaultValue);
+}
+
+std::string TInterbaseDBHelper::GetColumnDefinition(const TFieldInfo& field) const {
+    // The kind has no identity clause: an auto-increment column is the name alone.
+    if (field.AutoIncrement) return QuoteName(field.Name) + " " + GetAutoIncrementClause();
+    std::string s = QuoteName(field.Name) + " " + field.DataType;
+    if (!field.DefaultValue.empty()) s += GetDefaultClause(field);
+    if (field.NotNull) s += " not null ";
+    return s;
+}
+
+}  // namespace quorlix

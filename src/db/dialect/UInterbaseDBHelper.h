@@ -1,0 +1,23 @@
+#pragma once
+// InterBase and Firebird: double-quoted names, no write transactions, ROWS row limits.
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TInterbaseDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TInterbaseDBHelper"; }
+
+    bool UseTransaction() const override { return false; }
+    bool HasStringToDateFunction() const override { return false; }
+    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetClobTypeName() const override;
+    std::string GetDefaultClause(const TFieldInfo& field) const override;
+    bool SupportsRenameTable() const override { return false; }
+    std::string GetColumnDefinition(const TFieldInfo& field) const override;
+    bool SupportsRenameColumn() const override { return false; }
+    bool SupportsAlterColumnNullable() const override { return false; }
+    bool SupportsAlterColumnKey() const override { return false; }
+};
+
+}  // namespace quorlix

@@ -1,0 +1,51 @@
+#include "db/dialect/UMsSqlDBHelper.h"
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string TMsSqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                         const TStringList& valueExpressions, const TStringList& columns,
+                                         const std::string& keyColumn) const {
+    CheckUpsertLists(valueExpressions, columns);
+    std::string t = GetFullTableName(schema, table);
+    std::string where = QuoteName(keyColumn) + "=" + KeyValue(valueExpressions, columns, keyColumn);
+    return "if not exists (select 1 from " + t + " where " + where + ")\r\n" +
+           "\tinsert into " + t + " (" + ColumnList(columns) + ") values (" + ValueList(valueExpressions) + ")\r\n" +
+           "else\r\n" +
+           "\tupdate " + t + " set " + AssignmentList(valueExpressions, columns, keyColumn, false) + " where " + where;
+}
+
+std::string TMsSqlDBHelper::GetParamExpression(const std::string& paramName, const std::string& declaredType) const {
+    return "convert(" + declaredType + ",:" + paramName + ")";
+}
+
+std::string TMsSqlDBHelper::GetUnicodeParamExpression(const std::string& paramName,
+                                                      const std::string& declaredType) const {
+    return GetParamExpression(paramName, declaredType);
+}
+
+std::string TMsSqlDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
+    return "select top " + IntToStr(rowCount) + dialect::TextAfterSelect(sql);
+}
+
+std::string TMsSqlDBHelper::GetRenameTableSql(const std::string& oldName, const std::string& newName) const {
+    return "sp_rename " + oldName + ", " + newName + ";";
+}
+
+std::string TMsSqlDBHelper::GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                               const std::string& newName) const {
+    return "EXEC sp_rename " + QuotedStr(table + "." + oldName) + ", " + QuotedStr(newName) + ", 'COLUMN';";
+}
+
+std::string TMsSqlDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo&,
+                                              const TFieldInfo& newField) const {
+    return "ALTER TABLE " + table + " ALTER COLUMN " + QuoteName(newField.Name) + " " + newField.DataType + " " +
+           (newField.NotNull ? "NOT NULL" : "NULL") + ";";
+}
+
+std::string TMsSqlDBHelper::GetDropIndexSql(const std::string& table, const std::string& indexName) const {
+    return "DROP INDEX " + table + "." + indexName + ";";
+}
+
+}  // namespace quorlix

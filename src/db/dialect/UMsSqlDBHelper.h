@@ -1,0 +1,37 @@
+#pragma once
+// SQL Server and Azure SQL: names in [ ], IF NOT EXISTS upsert, TOP row limits.
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TMsSqlDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TMsSqlDBHelper"; }
+
+    char OpenQuote() const override { return '['; }
+    char CloseQuote() const override { return ']'; }
+    int GetCommitInterval() const override { return 100; }
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const std::string& keyColumn) const override;
+    std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const override;
+    std::string GetUnicodeParamExpression(const std::string& paramName,
+                                          const std::string& declaredType) const override;
+    bool HasStringToDateFunction() const override { return false; }
+    std::string GetServerTimeSql() const override { return "select getdate()"; }
+    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetBlobTypeName() const override { return "IMAGE, VARBINARY(MAX)"; }
+    std::string GetClobTypeName() const override { return "[N]TEXT, [N]VARCHAR(MAX)"; }
+    std::string GetWideClobTypeName() const override { return "NVARCHAR(MAX)"; }
+    std::string GetAutoIncrementClause() const override { return "IDENTITY"; }
+    std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
+    std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                   const std::string& newName) const override;
+    std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                  const TFieldInfo& newField) const override;
+    bool SupportsAlterColumnDefault() const override { return false; }
+    bool SupportsAlterColumnKey() const override { return false; }
+    std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
+};
+
+}  // namespace quorlix

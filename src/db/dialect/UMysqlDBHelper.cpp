@@ -1,0 +1,70 @@
+#include "db/dialect/UMysqlDBHelper.h"
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string TMysqlDBHelper::EscapeString(const std::string& value) const {
+    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "\\'");
+}
+
+std::string TMysqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                         const TStringList& valueExpressions, const TStringList& columns,
+                                         const std::string& keyColumn) const {
+    CheckUpsertLists(valueExpressions, columns);
+    std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true);
+    // A table whose only column is its key: the key set to itself keeps the statement valid and
+    // makes the upsert an insert-if-absent.
+    if (updates.empty()) updates = QuoteName(keyColumn) + "=" + QuoteName(keyColumn);
+    return "INSERT INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
+           "VALUES (" + ValueList(valueExpressions) + ")\r\n" +
+           "ON DUPLICATE KEY UPDATE " + updates;
+}
+
+std::string TMysqlDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
+    return sql + " limit " + IntToStr(rowCount);
+}
+
+bool TMysqlDBHelper::CanCountRecords(TUniConnection*, const std::string& sql) const {
+    std::string s = LowerCase(sql);
+    size_t first = s.find("select");
+    return first == std::string::npos || s.find("select", first + 6) == std::string::npos;
+}
+
+std::string TMysqlDBHelper::GetDefaultClause(const TFieldInfo& field) const {
+    if (field.DefaultValue.empty()) return "";
+    const std::string& t = field.DataType;
+    if (t == "timestamp" || t == "date" || t == "datetime") return dialect::DateDefault(field.DefaultValue);
+    if (t == "boolean" || t == "bit") return dialect::PlainOrQuotedDefault(field.DefaultValue);
+    return TDBHelper::GetDefaultClause(field);
+}
+
+std::string TMysqlDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo&,
+                                              const TFieldInfo& newField) const {
+    return "ALTER TABLE " + table + " MODIFY COLUMN " + GetColumnDefinition(newField) + ";";
+}
+
+std::string TMysqlDBHelper::GetDropIndexSql(const std::string& table, const std::string& indexName) const {
+    return "ALTER TABLE " + table + " DROP INDEX " + indexName + ";";
+}
+
+void TMysqlDBHelper::AdjustFieldTypes(TStringList& fieldTypes) const {
+    auto lengthOf = [](const std::string& type) {
+        // StrToInt raises EConvertError naming the text when the length is not a number.
+        size_t open = type.find("varchar(");
+        size_t close = type.find(')', open);
+        return StrToInt(type.substr(open + 8, close == std::string::npos ? std::string::npos : close - open - 8));
+    };
+    int64_t sum = 0;
+    for (size_t i = 0; i < fieldTypes.Count(); ++i) {
+        std::string t = LowerCase(fieldTypes.ValueFromIndex(i));
+        if (t.find("varchar") != std::string::npos) sum += lengthOf(t);
+    }
+    if (sum <= 20000) return;
+    for (size_t i = 0; i < fieldTypes.Count(); ++i) {
+        std::string t = LowerCase(fieldTypes.ValueFromIndex(i));
+        if (t.find("varchar") != std::string::npos && lengthOf(t) > 250) fieldTypes.SetValueFromIndex(i, "text");
+    }
+}
+
+}  // namespace quorlix

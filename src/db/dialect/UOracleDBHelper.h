@@ -1,0 +1,28 @@
+#pragma once
+// Oracle: double-quoted names, MERGE ... USING dual upsert, ROWNUM row limits.
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TOracleDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TOracleDBHelper"; }
+
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const std::string& keyColumn) const override;
+    std::string GetCurrentDateTimeFunction() const override { return "sysdate"; }
+    bool HasStringToDateFunction() const override { return true; }
+    std::string GetStringToDateFunction(TFieldType fieldType) const override;
+    std::string GetServerTimeSql() const override { return "select sysdate from dual"; }
+    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetDateToCharExpression(const std::string& column, const std::string& format) const override;
+    std::string GetNumberToCharExpression(const std::string& column, const std::string& format) const override;
+    bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
+    std::string GetDefaultClause(const TFieldInfo& field) const override;
+    std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
+    std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                  const TFieldInfo& newField) const override;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,26 @@
+#pragma once
+// PostgreSQL: double-quoted names, UPDATE ... RETURNING / INSERT upsert, LIMIT row limits.
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TPostgresDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TPostgresDBHelper"; }
+
+    bool UseTransaction() const override { return false; }
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const std::string& keyColumn) const override;
+    bool HasStringToDateFunction() const override { return true; }
+    std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
+    std::string GetServerTimeSql() const override { return "select now()"; }
+    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetBlobTypeName() const override { return "BYTEA"; }
+    std::string GetClobTypeName() const override { return "TEXT"; }
+    std::string GetDefaultClause(const TFieldInfo& field) const override;
+    std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                  const TFieldInfo& newField) const override;
+};
+
+}  // namespace quorlix

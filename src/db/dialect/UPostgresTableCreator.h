@@ -1,0 +1,19 @@
+#pragma once
+#include "db/dialect/UPostgresDBHelper.h"
+#include "db/dialect/UTableCreator.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+class TPostgresTableCreator : public TTableCreator {
+public:
+    TPostgresTableCreator() { Initialize(); }
+    void CreateDBHelper() override { DBHelper = std::make_unique<TPostgresDBHelper>(); }
+    void LoadDataTypes() override;
+    void LoadLobTypes() override;
+    int GetMaxFieldNameLength() override { return 63; }
+    std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
+    bool IndexNamesPerTable() override { return false; }
+};
+
+}  // namespace quorlix

@@ -1,0 +1,59 @@
+#include "db/dialect/UPostgresText.h"
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::dialect {
+
+namespace {
+bool IsPgDateType(const std::string& type) { return type.find("timestamp") != std::string::npos || type == "date"; }
+}  // namespace
+
+std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
+                        const TStringList& valueExpressions, const TStringList& columns,
+                        const std::string& keyColumn) {
+    TDBHelper::CheckUpsertLists(valueExpressions, columns);
+    std::string t = helper.GetFullTableName(schema, table);
+    std::string where = helper.QuoteName(keyColumn) + "=" + TDBHelper::KeyValue(valueExpressions, columns, keyColumn);
+    std::string updates = helper.AssignmentList(valueExpressions, columns, keyColumn, true);
+    // A key-only table has nothing to update: look the row up instead, so that the statement stays
+    // valid and inserts only when the key is absent.
+    std::string found = updates.empty() ? "SELECT * FROM " + t + " WHERE " + where
+                                        : "UPDATE " + t + " SET " + updates + " WHERE " + where + " RETURNING *";
+    return "WITH upsert AS (" + found + ")\r\n" +
+           "INSERT INTO " + t + " (" + helper.ColumnList(columns) + ") SELECT " +
+           TDBHelper::ValueList(valueExpressions) + " WHERE NOT EXISTS (SELECT * FROM upsert)";
+}
+
+std::string PgLimitedSql(const std::string& sql, int rowCount) { return sql + " limit " + IntToStr(rowCount); }
+
+std::string PgDefaultClause(const TFieldInfo& field) {
+    if (field.DefaultValue.empty()) return "";
+    if (IsPgDateType(field.DataType)) return DateDefault(field.DefaultValue);
+    if (field.DataType == "boolean")
+        return field.DefaultValue.find('1') != std::string::npos ? " DEFAULT '1' " : " DEFAULT '0' ";
+    return QuotedDefault(field.DefaultValue);
+}
+
+std::string PgAlterColumnSql(const TDBHelper& helper, const std::string& table, const TFieldInfo& oldField,
+                             const TFieldInfo& newField) {
+    std::string prefix = "ALTER TABLE " + table + " ALTER COLUMN " + helper.QuoteName(newField.Name);
+    std::string out;
+    if (oldField.DataType != newField.DataType) out += prefix + " TYPE " + newField.DataType + ";";
+    if (oldField.DefaultValue != newField.DefaultValue) {
+        const std::string& d = newField.DefaultValue;
+        std::string type = LowerCase(newField.DataType);
+        std::string value;
+        if (type.find("char") != std::string::npos || type.find("text") != std::string::npos)
+            value = QuotedStr(d);
+        else if (IsPgDateType(type))
+            value = DateDefaultValue(d);
+        else
+            value = IsPlainLiteral(d) ? Trim(d) : QuotedStr(d);
+        out += "\r\n" + prefix + (d.empty() ? " DROP DEFAULT;" : " SET DEFAULT " + value + ";");
+    }
+    if (oldField.NotNull != newField.NotNull)
+        out += "\r\n" + prefix + (newField.NotNull ? " SET NOT NULL;" : " DROP NOT NULL;");
+    return Trim(out);
+}
+
+}  // namespace quorlix::dialect

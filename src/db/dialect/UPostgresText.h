@@ -1,0 +1,18 @@
+#pragma once
+// The statement texts that PostgreSQL and Redshift share (both dialects return the same texts;
+// each is a class of its own).
+#include <string>
+
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix::dialect {
+
+std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
+                        const TStringList& valueExpressions, const TStringList& columns,
+                        const std::string& keyColumn);
+std::string PgLimitedSql(const std::string& sql, int rowCount);
+std::string PgDefaultClause(const TFieldInfo& field);
+std::string PgAlterColumnSql(const TDBHelper& helper, const std::string& table, const TFieldInfo& oldField,
+                             const TFieldInfo& newField);
+
+}  // namespace quorlix::dialect

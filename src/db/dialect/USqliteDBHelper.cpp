@@ -1,0 +1,38 @@
+#include "db/dialect/USqliteDBHelper.h"
+
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string TSqliteDBHelper::GetFullTableName(const std::string&, const std::string& table) const {
+    return QuoteName(Trim(table));
+}
+
+std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                          const TStringList& valueExpressions, const TStringList& columns,
+                                          const std::string&) const {
+    CheckUpsertLists(valueExpressions, columns);
+    return "INSERT OR REPLACE INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
+           "VALUES (" + ValueList(valueExpressions) + ")";
+}
+
+std::string TSqliteDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
+    return sql + " limit " + IntToStr(rowCount);
+}
+
+int TSqliteDBHelper::GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const {
+    try {
+        query.SetSQL(Format("SELECT MAX(LENGTH(%s)) AS max_length FROM %s", column, table));
+        query.Open();
+        std::string text = query.FieldByName("max_length").AsString();
+        query.Close();
+        return StrToInt(text);
+    } catch (const Exception&) {
+        // An empty table, only nulls or any failure: the usual length.
+        query.Close();
+        return 255;
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,27 @@
+#pragma once
+// SQLite: names in [ ], no schema, INSERT OR REPLACE upsert, LIMIT row limits.
+#include "db/dialect/UDBHelper.h"
+
+namespace quorlix {
+
+class TSqliteDBHelper : public TDBHelper {
+public:
+    std::string ClassName() const override { return "TSqliteDBHelper"; }
+
+    char OpenQuote() const override { return '['; }
+    char CloseQuote() const override { return ']'; }
+    // The table alone: SQLite has no schemas here.
+    std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const std::string& keyColumn) const override;
+    bool HasStringToDateFunction() const override { return false; }
+    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    // MAX(LENGTH(column)) of the table (names as passed, already quoted); 255 on any failure.
+    int GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const override;
+    std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
+    bool SupportsDropColumn() const override { return false; }
+    bool SupportsAlterColumn() const override { return false; }
+};
+
+}  // namespace quorlix

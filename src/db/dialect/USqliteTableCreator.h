@@ -1,0 +1,18 @@
+#pragma once
+#include "db/dialect/USqliteDBHelper.h"
+#include "db/dialect/UTableCreator.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+class TSqliteTableCreator : public TTableCreator {
+public:
+    TSqliteTableCreator() { Initialize(); }
+    void CreateDBHelper() override { DBHelper = std::make_unique<TSqliteDBHelper>(); }
+    void LoadDataTypes() override;
+    void LoadLobTypes() override;
+    bool IndexNamesPerTable() override { return false; }
+    bool SupportsAutoIncrement() override { return true; }
+};
+
+}  // namespace quorlix

@@ -1,0 +1,340 @@
+#include "db/dialect/UTableCreator.h"
+
+#include <random>
+
+#include "db/UDBImportSettings.h"
+#include "db/USqlExecutor.h"
+#include "db/dialect/UAccessTableCreator.h"
+#include "db/dialect/UDB2TableCreator.h"
+#include "db/dialect/UDBFTableCreator.h"
+#include "db/dialect/UInterbaseTableCreator.h"
+#include "db/dialect/UMsSqlTableCreator.h"
+#include "db/dialect/UMysqlTableCreator.h"
+#include "db/dialect/UODBCTableCreator.h"
+#include "db/dialect/UOracleTableCreator.h"
+#include "db/dialect/UPostgresTableCreator.h"
+#include "db/dialect/URedshiftTableCreator.h"
+#include "db/dialect/USqliteTableCreator.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// Index and constraint names stand unquoted in the statements: only letters, digits, "_" and
+// non-ASCII letters may remain, so that no name from a catalog or a session can change the SQL.
+std::string PlainIdentifier(const std::string& name) {
+    std::string out = name;
+    for (char& c : out) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool ok = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) c = '_';
+    }
+    return out;
+}
+
+std::string RemoveControlChars(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
+    return out;
+}
+
+int RandomSuffix() {
+    static std::minstd_rand engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(0, 99)(engine);
+}
+
+}  // namespace
+
+std::string CutUtf8(const std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t pos = maxBytes;
+    while (pos > 0 && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+    return text.substr(0, pos);
+}
+
+TTableCreator::~TTableCreator() = default;
+
+void TTableCreator::Fill(TStringList& list, std::initializer_list<const char*> items) {
+    for (const char* item : items) list.Add(item);
+}
+
+void TTableCreator::Initialize() {
+    LoadDataTypes();
+    LoadLobTypes();
+    Fill(QuoteChars, {"\"", "[", "]"});
+    Fill(SpecialChars, {"(", ")", "'", "#", "$"});
+    Fill(SeparatorChars, {" ", "\t", "|", "/", ".", ",", ";", ":", "-", "+", "<br/>", "<br>"});
+    Fill(WideParens, {"\xEF\xBC\x88", "\xEF\xBC\x89"});
+    CreateDBHelper();
+    // The kind's own quote characters go too (a backtick for MySQL).
+    for (char q : {DBHelper->OpenQuote(), DBHelper->CloseQuote()})
+        if (QuoteChars.IndexOf(std::string(1, q)) < 0) QuoteChars.Add(std::string(1, q));
+    FieldTypeModes.Add(LowerCase(DefaultFieldType));
+    FieldTypeModes.Add(LowerCase(DBHelper->GetWideClobTypeName()));
+    if (!gDefaultFieldType.empty()) DefaultFieldType = gDefaultFieldType;
+}
+
+std::string TTableCreator::GetFullTableName() {
+    return DBHelper->GetFullTableName(TableInfo->Schema, TableInfo->TableName);
+}
+
+std::string TTableCreator::AddAutoIncrement(const std::string& columnText) {
+    std::string clause = DBHelper->GetAutoIncrementClause();
+    return clause.empty() ? columnText : columnText + " " + clause;
+}
+
+bool TTableCreator::Run(const std::string& sql) {
+    if (!SqlExecutor) throw Exception("The table creator has no SQL executor.");
+    return SqlExecutor->Execute(sql);
+}
+
+bool TTableCreator::Execute() {
+    BuildSql();
+    return RunSql();
+}
+
+bool TTableCreator::ExecuteCreateTable() {
+    BuildSql();
+    BeforeExecute();
+    bool ok = Run(CreateTableSql);
+    AfterExecute();
+    return ok;
+}
+
+void TTableCreator::ExecuteCreateIndexes() {
+    for (const std::string& sql : CreateIndexSqls) Run(sql);
+}
+
+bool TTableCreator::RunSql() {
+    BeforeExecute();
+    bool ok = Run(CreateTableSql);
+    if (ok)
+        for (const std::string& sql : CreateIndexSqls) Run(sql);
+    AfterExecute();
+    return ok;
+}
+
+bool TTableCreator::ExecuteSql(const std::string& script) {
+    BeforeExecute();
+    bool ok = Run(script);
+    AfterExecute();
+    return ok;
+}
+
+void TTableCreator::BuildSql() {
+    if (!TableInfo) throw Exception("The table creator has no table description.");
+    ApplyKeyNotNull();
+    BuildCreateTableSql();
+    BuildCreateIndexSqls();
+}
+
+std::string TTableCreator::GetSqlText() {
+    std::string s = CreateTableSql;
+    if (!EndsStr(";", s)) s += ";";
+    bool anyIndex = false;
+    for (const std::string& sql : CreateIndexSqls) anyIndex = anyIndex || !Trim(sql).empty();
+    if (anyIndex)
+        for (const std::string& sql : CreateIndexSqls) s += kCrLf + sql + (EndsStr(";", sql) ? "" : ";");
+    return s;
+}
+
+void TTableCreator::ApplyKeyNotNull() {
+    TTableInfo& t = *TableInfo;
+    for (const std::string& name : t.FieldNames)
+        if (TTableInfo::Flag(t.PrimaryKeys, name)) t.NotNulls.SetValue(name, FlagText(true));
+    for (size_t i = 0; i < t.IndexColumns.Count(); ++i) {
+        std::string index = t.IndexColumns.Names(i);
+        std::string columns = t.IndexColumns.ValueFromIndex(i);
+        if (t.IndexTypes.Values(index) == "UNIQUE" && !columns.empty() && columns.find(',') == std::string::npos)
+            t.NotNulls.SetValue(columns, FlagText(true));
+    }
+}
+
+void TTableCreator::BuildUniqueFieldNames() {
+    UniqueFieldNames.Clear();
+    size_t maxLen = static_cast<size_t>(GetMaxFieldNameLength());
+    for (const std::string& original : TableInfo->FieldNames) {
+        std::string name = CutUtf8(original, maxLen);
+        if (UniqueFieldNames.IndexOf(name) >= 0) {
+            if (name.size() == maxLen) name = CutUtf8(name, maxLen - 2);
+            for (int k = 2;; ++k) {
+                std::string candidate = name + "_" + IntToStr(k);
+                if (UniqueFieldNames.IndexOf(candidate) < 0) {
+                    name = candidate;
+                    break;
+                }
+            }
+        }
+        UniqueFieldNames.Add(name);
+    }
+}
+
+void TTableCreator::LoadFieldInfo(size_t index) {
+    // Looked up under the column's own name, so that a shortened or suffixed column keeps its
+    // type, flags and default.
+    const TTableInfo& t = *TableInfo;
+    const std::string& original = t.FieldNames[index];
+    FieldInfo.Name = UniqueFieldNames[index];
+    FieldInfo.DataType = t.FieldTypes.Values(original);
+    FieldInfo.NotNull = TTableInfo::Flag(t.NotNulls, original);
+    FieldInfo.PrimaryKey = TTableInfo::Flag(t.PrimaryKeys, original);
+    FieldInfo.AutoIncrement = TTableInfo::Flag(t.AutoIncrements, original);
+    FieldInfo.DefaultValue = Trim(t.DefaultValues.Values(original));
+    if (FieldInfo.DataType.empty()) FieldInfo.DataType = DefaultFieldType;
+}
+
+void TTableCreator::BuildCreateTableSql() {
+    BuildUniqueFieldNames();
+    CreateTableSql = "create table " + GetFullTableName() + " (" + kCrLf;
+    std::string keys;
+    for (size_t i = 0; i < TableInfo->FieldNames.Count(); ++i) {
+        LoadFieldInfo(i);
+        std::string line = DBHelper->QuoteName(FieldInfo.Name) + " " + MapFieldType(FieldInfo.DataType);
+        if (!FieldInfo.DefaultValue.empty()) line += DBHelper->GetDefaultClause(FieldInfo);
+        if (FieldInfo.NotNull) line += " not null ";
+        if (FieldInfo.AutoIncrement) line = AddAutoIncrement(line);
+        if (FieldInfo.PrimaryKey) keys += DBHelper->QuoteName(FieldInfo.Name) + ",";
+        CreateTableSql += line + "," + kCrLf;
+    }
+    if (!keys.empty() && !ContainsText(CreateTableSql, "PRIMARY KEY")) {
+        keys.pop_back();
+        std::string name = "pk_" + ReplaceAll(ReplaceAll(TableInfo->TableName, " ", ""), "-", "_");
+        name = PlainIdentifier(CutUtf8(name, static_cast<size_t>(GetMaxFieldNameLength())));
+        CreateTableSql += "CONSTRAINT " + name + " PRIMARY KEY(" + keys + ")";
+    } else {
+        CreateTableSql = Trim(CreateTableSql);
+        if (EndsStr(",", CreateTableSql)) CreateTableSql.pop_back();
+    }
+    CreateTableSql += kCrLf + std::string(")") + GetTableOptions();
+}
+
+void TTableCreator::BuildCreateIndexSqls() {
+    CreateIndexSqls.Clear();
+    TStringList used;
+    const TTableInfo& t = *TableInfo;
+    for (size_t i = 0; i < t.IndexColumns.Count(); ++i) {
+        std::string indexName = t.IndexColumns.Names(i);
+        std::vector<std::string> columns = SplitString(t.IndexColumns.ValueFromIndex(i), ",");
+        bool onKey = false;
+        for (const std::string& c : columns) onKey = onKey || TTableInfo::Flag(t.PrimaryKeys, c);
+        if (onKey) continue;
+        std::string kind = t.IndexTypes.Values(indexName);
+        std::string name = GetValidIndexName(indexName);
+        if (name.size() > 3)
+            while (used.IndexOf(name) >= 0) name = name.substr(0, name.size() - 3) + "_" + IntToStr(RandomSuffix());
+        used.Add(name);
+        std::string list;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            // An index on a column whose name the table had to change follows the new name.
+            int pos = t.FieldNames.IndexOf(columns[k]);
+            std::string column = pos >= 0 && static_cast<size_t>(pos) < UniqueFieldNames.Count()
+                                     ? UniqueFieldNames[pos]
+                                     : columns[k];
+            list += (k ? "," : "") + DBHelper->QuoteName(column);
+        }
+        CreateIndexSqls.Add("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " + name + " on " +
+                            GetFullTableName() + " (" + list + ")");
+    }
+}
+
+std::string TTableCreator::CleanName(const std::string& name, int maxLength, bool nested) {
+    std::string s = Trim(name);
+    for (const std::string& q : QuoteChars) s = ReplaceAll(s, q, "");
+    for (const std::string& q : SpecialChars) s = ReplaceAll(s, q, "");
+    if (nested) s = SimplifyNestedFieldName(s);
+    for (const std::string& q : SeparatorChars) s = ReplaceAll(s, q, "_");
+    for (const std::string& q : WideParens) s = ReplaceAll(s, q, "_");
+    s = RemoveControlChars(s);
+    s = CutUtf8(s, static_cast<size_t>(maxLength));
+    return AdjustNameCase(s);
+}
+
+std::string TTableCreator::GetValidTableName(const std::string& name) {
+    return CleanName(name, GetMaxTableNameLength(), false);
+}
+
+std::string TTableCreator::GetValidFieldName(const std::string& name) {
+    return CleanName(name, GetMaxFieldNameLength(), true);
+}
+
+std::string TTableCreator::GetValidFieldNameList(const std::string& names) {
+    std::vector<std::string> parts = SplitString(names, ",");
+    for (std::string& p : parts) p = GetValidFieldName(p);
+    return JoinStrings(parts, ",");
+}
+
+std::string TTableCreator::GetValidIndexName(const std::string& name) {
+    std::string s = name;
+    std::string table = TableInfo ? TableInfo->TableName : std::string();
+    if (!IndexNamesPerTable() && !EndsText(table, s)) s += "_" + table;
+    s = ReplaceAll(s, " ", "");
+    s = CutUtf8(s, static_cast<size_t>(GetMaxFieldNameLength()));
+    s = ReplaceAll(s, ".", "_");
+    return PlainIdentifier(s);
+}
+
+std::string TTableCreator::CheckName(const std::string& name, const std::string& kind, int maxLength) {
+    if (name.size() > static_cast<size_t>(maxLength))
+        return kind + " length can not > " + IntToStr(maxLength) + ".";
+    std::string found;
+    for (const std::string& c : SpecialChars)
+        if (name.find(c) != std::string::npos) found += c + " ";
+    for (const std::string& c : SeparatorChars)
+        if (name.find(c) != std::string::npos) found += c + " ";
+    if (found.empty()) return "";
+    return kind + " can not contain char \" " + found + " \".";
+}
+
+std::string TTableCreator::CheckTableName(const std::string& name) {
+    return CheckName(name, "Table Name", GetMaxTableNameLength());
+}
+
+std::string TTableCreator::CheckFieldName(const std::string& name) {
+    return CheckName(name, "Field Name", GetMaxFieldNameLength());
+}
+
+std::string TTableCreator::CheckIndexName(const std::string& name) {
+    return CheckName(name, "Index Name", GetMaxFieldNameLength());
+}
+
+std::string TTableCreator::SimplifyNestedFieldName(const std::string& name) {
+    std::string result = Trim(name);
+    if (result.find('.') == std::string::npos) return result;
+    std::vector<std::string> parts = SplitString(result, ".");
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        const std::string& next = parts[i + 1];
+        if (part == next + "s") {
+            size_t p = result.find(part + ".");
+            if (p != std::string::npos) result = result.substr(p + part.size() + 1);
+        } else if (size_t dash = part.find('-'); dash != std::string::npos) {
+            std::string tail = part.substr(dash + 1);
+            if (StartsStr(tail, next)) {
+                size_t p = result.find(part);
+                if (p != std::string::npos) result.replace(p, part.size(), part.substr(0, dash));
+            }
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& dbType) {
+    if (dbType == "Access") return std::make_unique<TAccessTableCreator>();
+    if (dbType == "DB2") return std::make_unique<TDB2TableCreator>();
+    if (dbType == "InterBase") return std::make_unique<TInterbaseTableCreator>();
+    if (dbType == "DBF") return std::make_unique<TDBFTableCreator>();
+    if (dbType == "SQL Server" || dbType == "Azure SQL") return std::make_unique<TMsSqlTableCreator>();
+    if (dbType == "MySQL") return std::make_unique<TMysqlTableCreator>();
+    if (dbType == "ODBC") return std::make_unique<TODBCTableCreator>();
+    if (dbType == "Oracle") return std::make_unique<TOracleTableCreator>();
+    if (dbType == "PostgreSQL") return std::make_unique<TPostgresTableCreator>();
+    if (dbType == "SQLite") return std::make_unique<TSqliteTableCreator>();
+    if (dbType == "Redshift") return std::make_unique<TRedshiftTableCreator>();
+    return nullptr;
+}
+
+}  // namespace quorlix

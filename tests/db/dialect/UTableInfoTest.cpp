@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "QxTestEnv.h"
+#include "db/UDBImportSettings.h"
+#include "db/UTableInfo.h"
+#include "db/dialect/UDataSetFieldTypeMap.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+namespace {
+
+TEST(ReadFlag, LenientForms) {
+    for (const char* t : {"1", "-1", "TRUE", "true", " 2 ", "1.0"}) EXPECT_TRUE(ReadFlag(t)) << t;
+    for (const char* t : {"0", "false", "No", "", "yes", "0.0", "x1"}) EXPECT_FALSE(ReadFlag(t)) << t;
+    EXPECT_EQ(FlagText(true), "-1");
+    EXPECT_EQ(FlagText(false), "0");
+}
+
+TEST(TableInfo, AbsentEntriesAreFalseAndEmpty) {
+    TTableInfo t;
+    t.FieldNames.Add("a");
+    t.PrimaryKeys.SetValue("A", "-1");
+    EXPECT_FALSE(TTableInfo::Flag(t.NotNulls, "a"));
+    EXPECT_TRUE(TTableInfo::Flag(t.PrimaryKeys, "a"));
+    EXPECT_EQ(t.FieldTypes.Values("a"), "");
+}
+
+struct TMapCase {
+    const char* DBType;
+    const char* Integer;
+    const char* Bytes;
+    const char* Memo;
+    const char* Smallint;  // falls to "unknown"
+    const char* Guid;
+};
+class DataSetFieldTypeMap : public ::testing::TestWithParam<TMapCase> {};
+TEST_P(DataSetFieldTypeMap, PerTable) {
+    TDataSetFieldTypeMap map;
+    map.SetDBType(GetParam().DBType);
+    EXPECT_EQ(map.GetColumnType("ftInteger"), GetParam().Integer);
+    EXPECT_EQ(map.GetColumnType("FTBYTES"), GetParam().Bytes);
+    EXPECT_EQ(map.GetColumnType("ftMemo"), GetParam().Memo);
+    EXPECT_EQ(map.GetColumnType("ftSmallint"), GetParam().Smallint);
+    EXPECT_EQ(map.GetColumnType("ftGuid"), GetParam().Guid);
+}
+INSTANTIATE_TEST_SUITE_P(AllTables, DataSetFieldTypeMap, ::testing::Values(
+    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)"},
+    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier"},
+    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier"},
+    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)"},
+    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)"},
+    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)"},
+    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)"},
+    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)"},
+    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)"},
+    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)"},
+    TMapCase{"InterBase", "integer", "blob", "varchar(32765)", "varchar(255)", "varchar(255)"}));
+
+TEST(DataSetFieldTypeMap, SelectionRules) {
+    TDataSetFieldTypeMap map;
+    EXPECT_EQ(map.GetColumnType("ftString"), "");
+    map.SetDBType("ODBC");
+    EXPECT_EQ(map.GetColumnType("ftString"), "");
+    map.SetDBType("MySQL");
+    map.SetDBType("ODBC");
+    EXPECT_EQ(map.GetColumnType("ftWideString"), "varchar(255)");
+    map.SetDBType("sql server");
+    EXPECT_EQ(map.GetColumnType("ftInteger"), "bigint");
+    gDefaultFieldType = "text";
+    EXPECT_EQ(map.GetColumnType("ftString"), "text");
+    EXPECT_EQ(map.GetColumnType("ftMemo"), "longtext");
+    gDefaultFieldType.clear();
+}
+
+TEST(DBImportSettings, ReadFromConfigIni) {
+    test::TTempConfigHome home;
+    LoadDBImportSettings();
+    EXPECT_EQ(gDefaultFieldType, "");
+    char localeSeparator = gDecimalSeparator;
+    std::filesystem::create_directories(home.ConfigPath());
+    test::WriteWholeFile(home.ConfigPath() + "config.ini",
+                         "[Other]\r\nDefaultFieldType=no\r\n[DBImport]\r\nDefaultFieldType=text\r\nDecimalSeparator=,;\r\n");
+    LoadDBImportSettings();
+    EXPECT_EQ(gDefaultFieldType, "text");
+    EXPECT_EQ(gDecimalSeparator, ',');
+    test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBImport]\nDecimalSeparator=\n");
+    LoadDBImportSettings();
+    EXPECT_EQ(gDefaultFieldType, "");
+    EXPECT_EQ(gDecimalSeparator, localeSeparator);
+}
+
+}  // namespace
+}  // namespace quorlix
