@@ -19,7 +19,9 @@ int main() {
     conn.ProviderName = "InterBase";
     conn.Server = Env("QX_TEST_FB_HOST");
     conn.Port = std::atoi(Env("QX_TEST_FB_PORT").c_str());
-    conn.Database = Env("QX_TEST_FB_DATABASE");
+    conn.Database = !Env("QX_TEST_FB_DATABASE").empty() ? Env("QX_TEST_FB_DATABASE")
+                                                         : Env("QX_TEST_FB_DBDIR") + "/qx_bench_dac.fdb";
+    conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     conn.Username = Env("QX_TEST_FB_USER");
     conn.Password = Env("QX_TEST_FB_PASSWORD");
     conn.Connect();

@@ -556,6 +556,9 @@ public:
             short len = static_cast<short>(conn.Api->isc_vax_integer(buf + 1, 2));
             StmtType = static_cast<int>(conn.Api->isc_vax_integer(buf + 3, len));
         }
+        std::string lower = LowerCase(Parsed.NativeSql);
+        SingleRowInsert = StmtType == isc_info_sql_stmt_insert && lower.find("select") == std::string::npos &&
+                          lower.find("values") != std::string::npos;
     }
     ~TIbStatement() override {
         if (St) {
@@ -643,6 +646,8 @@ private:
         }
     }
     int64_t AffectedRows() {
+        // An INSERT ... VALUES writes exactly one row; asking the server would cost a round trip.
+        if (SingleRowInsert) return 1;
         char item = isc_info_sql_records;
         char buf[64];
         ISC_STATUS_ARRAY st;
@@ -749,6 +754,7 @@ private:
     std::vector<std::string> InData;
     std::vector<short> InInd;
     int StmtType = 0;
+    bool SingleRowInsert = false;
 };
 
 std::unique_ptr<IProviderStatement> TIbConnection::Prepare(const TParsedSql& sql, bool) {
