@@ -12,10 +12,10 @@
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
-//   {"qxRecordedCommands": 1, "collection": "<name>"}
+//   {"qxRecordedCommands": 1, "collection": "<name>", "db": "<database>"}
 // which answers {"commands": [{"db": ..., "name": ..., "command": {...}}, ...], "ok": 1} in the
 // order received, restricted to the commands naming that collection (getMore by its "collection"
-// field) when "collection" is given. A real server answers this command with "no such command",
+// field) when "collection" is given, and to those run on that database when "db" is given. A real server answers this command with "no such command",
 // so tests can tell whether they talk to this server.
 //
 // Usage: node server.js [--port N] [--port-file FILE]
@@ -611,7 +611,8 @@ function cmdBuildInfo() {
 
 function cmdRecorded(dbName, cmd) {
   const name = typeof cmd.collection === 'string' ? cmd.collection : null;
-  const list = recorded.filter((r) => name === null || r.collection === name);
+  const db = typeof cmd.db === 'string' ? cmd.db : null;
+  const list = recorded.filter((r) => (name === null || r.collection === name) && (db === null || r.db === db));
   return { commands: list.map((r) => ({ db: r.db, name: r.name, command: r.command })), ok: 1 };
 }
 

@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "platform/dac/UDBError.h"
-#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -329,7 +328,7 @@ private:
             case BSON_TYPE_DOUBLE: {
                 double d = bson_iter_double(it);
                 if (colType == ftFloat) v.SetFloat(d);
-                else v.SetText(FloatToStr(d));
+                else v.SetText(TDBValue::Float(d).AsString());  // the same text as in a double field
                 break;
             }
             case BSON_TYPE_BOOL: {

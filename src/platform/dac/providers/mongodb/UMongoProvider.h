@@ -56,11 +56,11 @@
 //   int32                ftInteger         integer, decimal text
 //   int64                ftLargeint        integer, decimal text
 //   double               ftFloat           double; the shortest text that reads back to the same
-//                                          value, "." as decimal separator ("0.1", "1E20", "NAN")
+//                                          value, "." as decimal separator ("0.1", "3", "1e+20")
 //   decimal128           ftFMTBcd (34)     its own text ("1.50", "1E+3", "NaN")
 //   bool                 ftBoolean         "True" / "False"
 //   date                 ftDateTime        UTC text "yyyy-mm-dd hh:nn:ss.zzz" (years 1-9999; other
-//                                          years as relaxed Extended JSON)
+//                                          years as relaxed Extended JSON: { "$date" : ... })
 //   ObjectId             ftString (24)     24 lower-case hex digits
 //   binary (any subtype) ftMemo            the bytes as lower-case hex digits ("0aff")
 //   null, undefined      (from others)     NULL

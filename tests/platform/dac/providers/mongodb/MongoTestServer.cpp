@@ -57,7 +57,8 @@ std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& com
 
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection) {
     try {
-        auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection + "\"}");
+        auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection + "\", \"db\": \"" +
+                                    conn.Database + "\"}");
         return q->FieldByName("commands").AsString();
     } catch (const EDatabaseError&) {
         return std::string();  // not the test server

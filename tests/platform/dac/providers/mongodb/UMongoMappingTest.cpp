@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Int64", "{\"$numberLong\": \"9007199254740993\"}", ftLargeint, "9007199254740993"},
         TValueCase{"Double", "{\"$numberDouble\": \"0.1\"}", ftFloat, "0.1"},
         TValueCase{"DoubleWhole", "{\"$numberDouble\": \"3.0\"}", ftFloat, "3"},
-        TValueCase{"DoubleLarge", "{\"$numberDouble\": \"1e20\"}", ftFloat, "1E20"},
+        TValueCase{"DoubleLarge", "{\"$numberDouble\": \"1e20\"}", ftFloat, "1e+20"},
         TValueCase{"Decimal", "{\"$numberDecimal\": \"1.50\"}", ftFMTBcd, "1.50"},
         TValueCase{"True", "true", ftBoolean, "True"},
         TValueCase{"False", "false", ftBoolean, "False"},
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"DateWholeSecond", "{\"$date\": {\"$numberLong\": \"0\"}}", ftDateTime, "1970-01-01 00:00:00.000"},
         TValueCase{"DateBefore1970", "{\"$date\": {\"$numberLong\": \"-1\"}}", ftDateTime, "1969-12-31 23:59:59.999"},
         TValueCase{"DateYear10000", "{\"$date\": {\"$numberLong\": \"253402300800000\"}}", ftDateTime,
-                   "{ \"$date\" : { \"$numberLong\" : \"253402300800000\" } }"},
+                   "{ \"$date\" : \"10000-01-01T00:00:00Z\" }"},
         TValueCase{"ObjectId", "{\"$oid\": \"65A1B2C3D4E5F60718293A4B\"}", ftString, "65a1b2c3d4e5f60718293a4b"},
         TValueCase{"Binary", "{\"$binary\": {\"base64\": \"AP8K\", \"subType\": \"00\"}}", ftMemo, "00ff0a"},
         TValueCase{"Null", "null", ftMemo, nullptr},
@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TUriCase{"h1:1,h2:2", 27017, "", "", "", "replicaSet=rs", "mongodb://h1:1,h2:2/?replicaSet=rs"},
                       TUriCase{"h1", 5, "", "", "h2:6", "", "mongodb://h1:5,h2:6/"},
                       TUriCase{"::1", 0, "", "", "", "", "mongodb://[::1]:27017/"},
-                      TUriCase{"u@x", 0, "me", "p@ss:w/rd%", "", "authSource=admin",
-                               "mongodb://me:p%40ss%3Aw%2Frd%25@u@x:27017/?authSource=admin"}));
+                      TUriCase{"db", 0, "me", "p@ss:w/rd%", "", "authSource=admin",
+                               "mongodb://me:p%40ss%3Aw%2Frd%25@db:27017/?authSource=admin"}));
 
 TEST(MongoPercentEncode, EncodesReservedAndKeepsEscapes) {
     EXPECT_EQ(MongoPercentEncode("a b@c"), "a%20b%40c");

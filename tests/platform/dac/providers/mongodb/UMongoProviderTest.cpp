@@ -1,0 +1,284 @@
+// The MongoDB provider against the server of QX_TEST_MONGO_URI (the test server or a real one).
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "MongoTestServer.h"
+#include "QxTestEnv.h"
+#include "platform/dac/UUniMetaData.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+namespace {
+
+using test::RunMongo;
+using test::TMongoTestDatabase;
+
+// Inserts count documents {i, name, nested: {k}} into the collection, in one command.
+void InsertNumbered(TUniConnection& conn, const std::string& coll, int count) {
+    std::string docs;
+    for (int i = 0; i < count; ++i) {
+        if (i) docs += ",";
+        docs += Format("{\"i\": %d, \"name\": \"n%d\", \"nested\": {\"k\": %d}}", i, i, i * 2);
+    }
+    RunMongo(conn, "{\"insert\": \"" + coll + "\", \"documents\": [" + docs + "]}");
+}
+
+TEST(MongoConnection, ConnectsAndReportsVersionsAndDatabases) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    EXPECT_TRUE(db.Conn->Connected());
+    EXPECT_FALSE(db.Conn->ServerVersion().empty());
+    EXPECT_FALSE(db.Conn->ClientVersion().empty());
+    RunMongo(*db.Conn, "{\"create\": \"c1\"}");
+    TStringList names;
+    db.Conn->GetDatabaseNames(names);
+    EXPECT_GE(names.IndexOf(db.Name), 0);
+    EXPECT_GE(names.IndexOf("admin"), 0);
+}
+
+TEST(MongoConnection, UnreachableServerRaisesClientMessage) {
+    RegisterMongoProvider();
+    TUniConnection conn;
+    conn.ProviderName = "MongoDB";
+    conn.Server = "127.0.0.1";
+    conn.Port = 1;  // nothing listens there
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", "serverSelectionTimeoutMS=2000&connectTimeoutMS=2000");
+    try {
+        conn.Connect();
+        FAIL() << "connected to a closed port";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("127.0.0.1:1"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(conn.Connected());
+}
+
+TEST(MongoConnection, BadOptionsRaiseWithoutRepeatingPassword) {
+    RegisterMongoProvider();
+    TUniConnection conn;
+    conn.ProviderName = "MongoDB";
+    conn.Server = "127.0.0.1";
+    conn.Username = "u";
+    conn.Password = "secret-pw";
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", "replicaSet=");
+    try {
+        conn.Connect();
+        FAIL() << "accepted an empty replicaSet";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("secret-pw"), std::string::npos) << e.what();
+    }
+}
+
+TEST(MongoConnection, AuthenticatesWithScramAndRefusesWrongPassword) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    auto s = test::ParseTestMongoUri(test::ServiceVar("MONGO", "AUTH_URI"));
+    RegisterMongoProvider();
+    TUniConnection conn;
+    conn.ProviderName = "MongoDB";
+    conn.Server = s.Hosts;
+    conn.Database = test::UniqueName("mongoauth");
+    conn.Username = test::ServiceVar("MONGO", "USER");
+    conn.Password = test::ServiceVar("MONGO", "PASSWORD");
+    conn.Connect();
+    auto q = RunMongo(conn, "{\"insert\": \"c\", \"documents\": [{\"a\": 1}]}");
+    EXPECT_EQ(q->RowsAffected(), 1);
+    RunMongo(conn, "{\"dropDatabase\": 1}");
+    conn.Disconnect();
+
+    conn.Password += "x";
+    try {
+        conn.Connect();
+        FAIL() << "a wrong password connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Authentication failed"), std::string::npos) << e.what();
+    }
+}
+
+TEST(MongoQuery, CursorPagesByFetchRowsWhenFetchAllIsFalse) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "paged", 120);
+    TUniQuery q(db.Conn.get());
+    q.FetchRows = 50;
+    q.UniDirectional = true;
+    q.SpecificOptions.SetValue("FetchAll", "False");
+    q.SetSQL("{\"find\": \"paged\", \"sort\": {\"i\": 1}}");
+    q.Open();
+    int n = 0;
+    for (; !q.Eof(); q.Next()) {
+        EXPECT_EQ(q.FieldByName("i").AsInteger(), n);
+        ++n;
+    }
+    EXPECT_EQ(n, 120);
+    q.Close();
+
+    std::string recorded = test::RecordedMongoCommands(*db.Conn, "paged");
+    if (recorded.empty()) return;  // a real server: the rows are all we can see
+    auto cmds = nlohmann::json::parse(recorded);
+    std::vector<std::string> seen;
+    for (auto& c : cmds) {
+        std::string name = c["name"];
+        if (name != "find" && name != "getMore") continue;
+        seen.push_back(name + ":" + std::to_string(c["command"]["batchSize"].get<int>()));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"find:50", "getMore:50", "getMore:50"}));
+}
+
+TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "own", 30);
+    auto q = RunMongo(*db.Conn, "{\"find\": \"own\", \"batchSize\": 7}", "False", 10);
+    int n = 0;
+    for (; !q->Eof(); q->Next()) ++n;
+    EXPECT_EQ(n, 30);
+    q = RunMongo(*db.Conn, "{\"find\": \"own\"}", "True", 10);
+    EXPECT_EQ(q->RecordCount(), 30);  // all fetched at open
+    q.reset();
+    std::string recorded = test::RecordedMongoCommands(*db.Conn, "own");
+    if (recorded.empty()) return;
+    auto cmds = nlohmann::json::parse(recorded);
+    std::vector<std::string> finds;
+    for (auto& c : cmds)
+        if (c["name"] == "find") finds.push_back(c["command"].contains("batchSize") ? c["command"]["batchSize"].dump() : "-");
+    EXPECT_EQ(finds, (std::vector<std::string>{"7", "-"}));
+}
+
+TEST(MongoQuery, DocumentsMapToFieldsWithTypes) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    RunMongo(*db.Conn, R"({"insert": "typed", "documents": [
+        {"_id": {"$oid": "65a1b2c3d4e5f60718293a4b"}, "s": "x", "l": {"$numberLong": "5000000000"},
+         "d": {"$date": "2023-05-06T07:08:09.010Z"}, "f": 2.5, "b": true,
+         "addr": {"city": "Oslo"}, "tags": [1, 2]},
+        {"_id": {"$oid": "65a1b2c3d4e5f60718293a4c"}, "s": "y"}]})");
+    for (bool complex : {false, true}) {
+        TUniQuery q(db.Conn.get());
+        q.SpecificOptions.SetValue("ComplexAsString", complex ? "True" : "False");
+        q.SetSQL(R"({"find": "typed", "sort": {"_id": 1}})");
+        q.Open();
+        TStringList names;
+        q.GetFieldNames(names);
+        EXPECT_EQ(names.CommaText(), complex ? "_id,s,l,d,f,b,addr,tags" : "_id,s,l,d,f,b,addr.city,tags");
+        EXPECT_EQ(q.FieldByName("_id").AsString(), "65a1b2c3d4e5f60718293a4b");
+        EXPECT_EQ(q.FieldByName("l").DataType(), ftLargeint);
+        EXPECT_EQ(q.FieldByName("l").AsLargeInt(), 5000000000LL);
+        EXPECT_EQ(q.FieldByName("d").AsString(), "2023-05-06 07:08:09.010");
+        EXPECT_EQ(q.FieldByName("f").AsString(), "2.5");
+        EXPECT_EQ(q.FieldByName("b").AsString(), "True");
+        EXPECT_EQ(q.Fields()[6].AsString(), complex ? "{ \"city\" : \"Oslo\" }" : "Oslo");
+        EXPECT_EQ(q.FieldByName("tags").AsString(), "[ 1, 2 ]");
+        q.Next();
+        EXPECT_EQ(q.FieldByName("s").AsString(), "y");
+        EXPECT_TRUE(q.FieldByName("l").IsNull());
+        q.Next();
+        EXPECT_TRUE(q.Eof());
+    }
+}
+
+TEST(MongoQuery, NonCursorReplyIsOneRow) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "cnt", 12);
+    auto q = RunMongo(*db.Conn, R"({"count": "cnt", "query": {"i": {"$gte": 10}}})");
+    ASSERT_TRUE(q->Active());
+    EXPECT_EQ(q->FieldByName("n").AsInteger(), 2);
+    EXPECT_EQ(q->FieldByName("ok").AsFloat(), 1.0);
+    EXPECT_EQ(q->RowsAffected(), 2);
+    q->Next();
+    EXPECT_TRUE(q->Eof());
+}
+
+TEST(MongoQuery, AggregateGivesCursorRows) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "agg", 10);
+    auto q = RunMongo(*db.Conn,
+                      R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 4}}}, {"$sort": {"i": -1}},
+                          {"$project": {"_id": 0, "i": 1}}], "cursor": {}})",
+                      "False", 2);
+    std::vector<int> got;
+    for (; !q->Eof(); q->Next()) got.push_back(q->FieldByName("i").AsInteger());
+    EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 0}));
+}
+
+struct TErrorCase {
+    const char* Name;
+    const char* Command;
+    const char* MessagePart;
+};
+
+class MongoCommandErrors : public ::testing::TestWithParam<TErrorCase> {};
+
+TEST_P(MongoCommandErrors, RaiseWithServerMessage) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    RunMongo(*db.Conn, R"({"insert": "e", "documents": [{"_id": 1}]})");
+    try {
+        RunMongo(*db.Conn, GetParam().Command);
+        FAIL() << "no error for " << GetParam().Command;
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().MessagePart), std::string::npos) << e.what();
+        EXPECT_EQ(e.Sql, GetParam().Command);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoCommandErrors,
+    ::testing::Values(TErrorCase{"UnknownCommand", R"({"qxNoSuchCommand": 1})", "no such command"},
+                      TErrorCase{"DuplicateKey", R"({"insert": "e", "documents": [{"_id": 1}]})", "E11000"},
+                      TErrorCase{"InvalidJson", R"({"find": )", "JSON"},
+                      TErrorCase{"Empty", "{}", "empty"},
+                      TErrorCase{"CollectionExists", R"({"create": "e"})", "already exists"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MongoMetaData, TablesListsCollectionsAndViews) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    RunMongo(*db.Conn, R"({"create": "b_coll"})");
+    RunMongo(*db.Conn, R"({"create": "a_coll"})");
+    RunMongo(*db.Conn, R"({"create": "v_view", "viewOn": "a_coll", "pipeline": []})");
+    TUniMetaData md(db.Conn.get());
+    md.MetaDataKind = "Tables";
+    md.Restrictions.SetValue("TABLE_SCHEMA", db.Name);
+    md.Open();
+    std::map<std::string, std::string> kinds;
+    for (; !md.Eof(); md.Next()) {
+        EXPECT_EQ(md.FieldByName("TABLE_SCHEMA").AsString(), db.Name);
+        kinds[md.FieldByName("TABLE_NAME").AsString()] = md.FieldByName("TABLE_TYPE").AsString();
+    }
+    EXPECT_EQ(kinds["a_coll"], "TABLE");
+    EXPECT_EQ(kinds["b_coll"], "TABLE");
+    EXPECT_EQ(kinds["v_view"], "VIEW");
+    md.Close();
+    md.Restrictions.SetValue("TABLE_TYPE", "VIEW");
+    md.Open();
+    ASSERT_FALSE(md.Eof());
+    EXPECT_EQ(md.FieldByName("TABLE_NAME").AsString(), "v_view");
+    md.Next();
+    EXPECT_TRUE(md.Eof());
+
+    TUniMetaData cols(db.Conn.get());
+    cols.MetaDataKind = "Columns";
+    EXPECT_THROW(cols.Open(), EDatabaseError);
+}
+
+TEST(MongoConnection, DatabaseChangeTakesEffectOnReconnect) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase first;
+    TMongoTestDatabase second;
+    RunMongo(*second.Conn, R"({"create": "only_here"})");
+    first.Conn->Disconnect();
+    first.Conn->Database = second.Name;
+    first.Conn->Connect();
+    auto q = RunMongo(*first.Conn, R"({"listCollections": 1, "filter": {"name": "only_here"}})");
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->FieldByName("name").AsString(), "only_here");
+    first.Conn->Disconnect();
+    first.Conn->Database = first.Name;
+    first.Conn->Connect();
+}
+
+}  // namespace
+}  // namespace quorlix
