@@ -167,17 +167,20 @@ void TBlockTextReader::ReadAndDecode(int64_t count) {
 }
 
 void TBlockTextReader::LoadBlock() {
-    // Lines not handed out yet stay in front of the new block's lines.
-    std::string held;
-    std::vector<size_t> heldStarts, heldEnds;
-    for (size_t i = NextIndex; i < BufferedCount(); ++i) {
-        heldStarts.push_back(held.size());
-        held.append(Text, LineStarts[i], LineEnds[i] - LineStarts[i]);
-        heldEnds.push_back(held.size());
+    // Lines not handed out yet move to the front of the buffer, in place, before the new block's
+    // lines (the buffer's memory is reused from block to block).
+    size_t kept = 0;
+    size_t length = 0;
+    for (size_t i = NextIndex; i < BufferedCount(); ++i, ++kept) {
+        const size_t lineLength = LineEnds[i] - LineStarts[i];
+        std::memmove(Text.data() + length, Text.data() + LineStarts[i], lineLength);
+        LineStarts[kept] = length;
+        length += lineLength;
+        LineEnds[kept] = length;
     }
-    Text.swap(held);
-    LineStarts.swap(heldStarts);
-    LineEnds.swap(heldEnds);
+    Text.resize(length);
+    LineStarts.resize(kept);
+    LineEnds.resize(kept);
     NextIndex = 0;
 
     BlockPosition = ReadPos;
