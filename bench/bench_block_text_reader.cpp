@@ -20,20 +20,12 @@ using namespace quorlix;
 
 namespace {
 
-// Peak resident memory so far (kB), from the kernel's high-water mark.
-long PeakRssKb() {
+// A memory figure of /proc/self/status in kB: "VmHWM:" the peak resident size, "VmRSS:" the current.
+long StatusKb(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-long CurrentRssKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+        if (line.compare(0, std::strlen(key), key) == 0) return std::atol(line.c_str() + std::strlen(key));
     return -1;
 }
 
@@ -68,7 +60,7 @@ int64_t WriteSample(const std::string& file, int64_t bytes, int64_t& lines) {
 
 void Run(const char* title, TBlockTextReader& reader, const std::string& file, int64_t expectedLines) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak from the current size
-    const long rssBefore = CurrentRssKb();
+    const long rssBefore = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
     reader.SetFileName(file);
     reader.SetEncodingName("UTF-8");
@@ -84,7 +76,7 @@ void Run(const char* title, TBlockTextReader& reader, const std::string& file, i
     const double mb = static_cast<double>(reader.FileSize()) / 1048576.0;
     std::printf("%-34s block %4lld MiB  lines %lld%s  %.2f s  %.0f MB/s  peak RSS %ld MiB (before %ld MiB)\n", title,
                 static_cast<long long>(reader.BlockSize() >> 20), static_cast<long long>(lines),
-                lines == expectedLines ? "" : " (WRONG COUNT)", seconds, mb / seconds, PeakRssKb() / 1024,
+                lines == expectedLines ? "" : " (WRONG COUNT)", seconds, mb / seconds, StatusKb("VmHWM:") / 1024,
                 rssBefore / 1024);
     (void)checksum;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/UStringUtils.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -151,15 +152,7 @@ std::string DesDecryptString(std::string_view data, std::string_view key) {
 }
 
 std::string DesEncryptToHex(std::string_view text, std::string_view key) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    const std::string bytes = DesEncryptString(text, key);
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 0x0F];
-    }
-    return hex;
+    return TextToHex(DesEncryptString(text, key));
 }
 
 std::string DesDecryptFromHex(std::string_view hex, std::string_view key) {

@@ -38,7 +38,8 @@ public:
     void Remove(const std::string& name);
     // Entry i, 0 = newest.
     void GetItem(size_t i, TStoreInfoDesc& desc) const;
-    // The file stored for name (looked up without regard to letter case); empty when unknown.
+    // The file stored for name (looked up without regard to letter case); empty when unknown, as an
+    // entry that left the list is.
     std::string FindFileName(const std::string& name) const;
     size_t Count() const { return Store->Count(); }
 
