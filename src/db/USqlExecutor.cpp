@@ -1,5 +1,6 @@
 #include "db/USqlExecutor.h"
 
+#include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniScript.h"
@@ -23,11 +24,7 @@ bool TUniSqlExecutor::Execute(const std::string& script) {
     Script->SetSQL(script);
     Script->Execute();
     bool result = Success;
-    if (Connection && Connection->ProviderName == "DBF") {
-        // The DBF provider reads its files at open: reopen so that later reads see the changes.
-        Connection->Disconnect();
-        Connection->Connect();
-    }
+    if (Connection) ReconnectIfDBF(*Connection);
     return result;
 }
 

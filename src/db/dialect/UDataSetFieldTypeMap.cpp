@@ -31,7 +31,7 @@ constexpr TTypeRow kRows[] = {
     {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
     {"widestring", {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
                     "vargraphic(255)", "varchar(254)", "varchar(255)"}},
-    {"memo", {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "varchar(32765)"}},
+    {"memo", {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "blob sub_type text"}},
     {"unknown", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
                  "varchar(255)", "varchar(254)", "varchar(255)"}},
     {"guid", {nullptr, "uniqueidentifier", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},

@@ -529,4 +529,32 @@ void TDateFormatParser::MonthNameToNumberIfNeeded() {
     }
 }
 
+void TDateFormatParser::CleanLiteralValue() {
+    TranslateMonthNameIfNeeded();
+    TranslateAmPmIfNeeded();
+    UnwrapIsoDate();
+    RemoveTimeZone();
+    RemoveTrailingZ();
+    RemoveFraction();
+    ReplaceDateTimeSeparator();
+    RemoveDayName();
+}
+
+bool TDateFormatParser::RebuildValue(bool completeDate, size_t maxFractionDigits) {
+    TranslateAmPmIfNeeded();
+    TranslateMonthNameIfNeeded();
+    std::string format = CurrentFormat;
+    if (IsIsoDateFormat(format)) {
+        UnwrapIsoDate();
+        format = Detector.Detect(CurrentValue);
+        if (format == kCannotDetect || IsIsoDateFormat(format)) return false;
+    }
+    TDateTextParts parts;
+    if (!SplitDateText(CurrentValue, format, parts)) return false;
+    const std::string joined = JoinDateParts(parts, completeDate, maxFractionDigits);
+    if (joined.empty()) return false;
+    CurrentValue = joined;
+    return true;
+}
+
 }  // namespace quorlix

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/USampleValueUtil.h"
 #include "db/dialect/UDateFormatDetector.h"
 #include "db/dialect/UDateLocaleTranslator.h"
 #include "platform/dac/UFieldTypes.h"
@@ -29,11 +30,7 @@
 
 namespace quorlix {
 
-// Sample rows: an ordered list of rows, each an ordered list of texts, one per source column.
-using TSampleRow = std::vector<std::string>;
-using TSampleRows = std::vector<TSampleRow>;
-
-// The marker of a column whose format is detected from sample values.
+// The marker of a column whose format is detected from sample values (IsAutoDetect tests it).
 inline constexpr const char* kAutoDetect = "Auto Detect";
 // The format setting (any letter case) under which every value is detected by itself.
 inline constexpr const char* kDetectPerRecord = "detect per record";
@@ -156,6 +153,15 @@ protected:
     // fraction is right-padded to three digits and cut to maxFractionDigits. Empty when neither a
     // year nor an hour was found or a part is no number.
     static std::string JoinDateParts(const TDateTextParts& parts, bool completeDate, size_t maxFractionDigits);
+    // The clean-up chain of the targets that read values without a format text (Access, DBF):
+    // month names and AM/PM translated, ISODate unwrapped, zone, "Z" and fraction removed, the
+    // date-time "T" made a blank, a leading day name dropped.
+    void CleanLiteralValue();
+    // CurrentValue rebuilt from its parts as JoinDateParts writes them (local names translated,
+    // an ISODate wrapper taken off and its inner text read by its own layout); false, with
+    // CurrentValue translated but not rebuilt, when the value does not split by its format.
+    bool RebuildValue(bool completeDate, size_t maxFractionDigits);
+
     // The detector format that a format setting names: itself, or the one stored under a DB format.
     std::string ResolveDetectorFormat(const std::string& format);
 

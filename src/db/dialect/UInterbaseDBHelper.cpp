@@ -8,7 +8,8 @@ std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCou
     return sql + " rows " + IntToStr(rowCount);
 }
 
-std::string TInterbaseDBHelper::GetClobTypeName() const { return "varchar(32765)"; }
+// A text of any length: varchar(32765) exceeds the row limit of the UTF8 databases Firebird uses.
+std::string TInterbaseDBHelper::GetClobTypeName() const { return "blob sub_type text"; }
 
 std::string TInterbaseDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";

@@ -5,6 +5,11 @@
 
 namespace quorlix {
 
+std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
+    if (name.find(']') == std::string::npos) return "[" + name + "]";
+    return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
 std::string TSqliteDBHelper::GetFullTableName(const std::string&, const std::string& table) const {
     return QuoteName(Trim(table));
 }

@@ -10,6 +10,9 @@ public:
 
     char OpenQuote() const override { return '['; }
     char CloseQuote() const override { return ']'; }
+    // Brackets, as usual; a name holding "]" (which brackets cannot carry in SQLite) goes into
+    // double quotes with embedded double quotes doubled.
+    std::string QuoteName(const std::string& name) const override;
     // The table alone: SQLite has no schemas here.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
     std::string GetUpsertSql(const std::string& schema, const std::string& table,

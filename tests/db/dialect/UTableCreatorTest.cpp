@@ -81,7 +81,7 @@ TEST_P(CreatorValues, PerKind) {
 INSTANTIATE_TEST_SUITE_P(AllKinds, CreatorValues, ::testing::Values(
     TCreatorCase{"Access", 12, "Text(255)", "Text(255)", "text(255)|memo", 2, 255, 64, "MyName", "1101"},
     TCreatorCase{"DB2", 20, "smallint", "varchar(255)", "varchar(255)|clob", 5, 255, 255, "MYNAME", "0111"},
-    TCreatorCase{"InterBase", 13, "blob", "varchar(255)", "varchar(255)|varchar(32765)", 1, 64, 64, "MYNAME", "1011"},
+    TCreatorCase{"InterBase", 13, "blob", "varchar(255)", "varchar(255)|blob sub_type text", 1, 64, 64, "MYNAME", "1011"},
     TCreatorCase{"DBF", 12, "Varchar(254)", "Varchar(254)", "varchar(254)|memo", 2, 255, 32, "MyName", "1000"},
     TCreatorCase{"SQL Server", 33, "bigint", "nvarchar(255)", "nvarchar(255)|nvarchar(max)", 9, 255, 128, "MyName", "1111"},
     TCreatorCase{"MySQL", 33, "bigint", "varchar(255)", "varchar(255)|text", 10, 64, 64, "myname", "1111"},

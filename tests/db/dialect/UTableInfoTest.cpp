@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(AllTables, DataSetFieldTypeMap, ::testing::Values(
     TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)"},
     TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)"},
     TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)"},
-    TMapCase{"InterBase", "integer", "blob", "varchar(32765)", "varchar(255)", "varchar(255)"}));
+    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)"}));
 
 TEST(DataSetFieldTypeMap, SelectionRules) {
     TDataSetFieldTypeMap map;

@@ -1,0 +1,68 @@
+#include "db/UMysqlDBDictionary.h"
+
+#include "app/ULog.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+// An empty schema means the connection's current database.
+const char* const kTableFilter = "TABLE_SCHEMA = coalesce(nullif(:s, ''), database()) and TABLE_NAME = :t";
+}  // namespace
+
+std::unique_ptr<TStringList> TMysqlDBDictionary::GetSchemas() {
+    return FieldList("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA", "SCHEMA_NAME");
+}
+
+std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+    TLog::Global().Debug("TMysqlDBDictionary.GetDBFieldTypes: " + schema + "." + table);
+    auto list = std::make_unique<TStringList>();
+    ForEachRow(std::string("select COLUMN_NAME, COLUMN_TYPE from INFORMATION_SCHEMA.COLUMNS where ") + kTableFilter +
+                   " order by ORDINAL_POSITION",
+               {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                   list->SetValue(q.FieldByName("COLUMN_NAME").AsString(), LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
+               });
+    return list;
+}
+
+std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
+    TLog::Global().Debug("TMysqlDBDictionary.GetTableInfo: " + schema + "." + table);
+    auto info = std::make_unique<TTableInfo>();
+    info->Schema = schema;
+    info->TableName = table;
+    ForEachRow(std::string("select COLUMN_NAME, COLUMN_TYPE, COLUMN_DEFAULT, IS_NULLABLE, EXTRA "
+                           "from INFORMATION_SCHEMA.COLUMNS where ") +
+                   kTableFilter + " order by ORDINAL_POSITION",
+               {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                   std::string name = q.FieldByName("COLUMN_NAME").AsString();
+                   info->FieldNames.Add(name);
+                   info->FieldTypes.SetValue(name, LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
+                   TField& def = q.FieldByName("COLUMN_DEFAULT");
+                   // MariaDB reports "no default" of a nullable column as the word NULL.
+                   std::string d = def.IsNull() || def.AsString() == "NULL" ? "" : def.AsString();
+                   info->DefaultValues.SetValue(name, CleanDefaultValue(d));
+                   info->NotNulls.SetValue(name, FlagText(q.FieldByName("IS_NULLABLE").AsString() == "NO"));
+                   if (q.FieldByName("EXTRA").AsString() == "auto_increment")
+                       info->AutoIncrements.SetValue(name, FlagText(true));
+               });
+    ForEachRow(std::string("select INDEX_NAME, COLUMN_NAME, NON_UNIQUE from INFORMATION_SCHEMA.STATISTICS where ") +
+                   kTableFilter + " order by INDEX_NAME, SEQ_IN_INDEX",
+               {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                   std::string index = q.FieldByName("INDEX_NAME").AsString();
+                   std::string column = q.FieldByName("COLUMN_NAME").AsString();
+                   if (index == "PRIMARY") {
+                       info->PrimaryKeys.SetValue(column, FlagText(true));
+                       return;
+                   }
+                   int i = info->IndexColumns.IndexOfName(index);
+                   if (i < 0)
+                       info->IndexColumns.AddPair(index, column);
+                   else
+                       info->IndexColumns.SetValueFromIndex(i, info->IndexColumns.ValueFromIndex(i) + "," + column);
+                   info->IndexTypes.SetValue(index, q.FieldByName("NON_UNIQUE").AsString() == "0" ? "UNIQUE" : "NON_UNIQUE");
+               });
+    return info;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,19 @@
+#pragma once
+// The catalog readings that PostgreSQL and Redshift share.
+#include <memory>
+#include <string>
+
+#include "db/UDBDictionary.h"
+
+namespace quorlix::catalog {
+
+std::string PgQuoteName(const TDBHelper* helper, const std::string& name);
+std::string PgCurrentSchema(TUniDBDictionary& dictionary);
+std::unique_ptr<TStringList> PgDBFieldTypes(TUniDBDictionary& dictionary, const std::string& schema,
+                                            const std::string& table);
+// Columns of INFORMATION_SCHEMA.COLUMNS in table order into info.
+void PgColumns(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table, TTableInfo& info);
+// Keys and indexes from pg_index (PostgreSQL only).
+void PgIndexes(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table, TTableInfo& info);
+
+}  // namespace quorlix::catalog

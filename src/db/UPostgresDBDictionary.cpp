@@ -1,0 +1,34 @@
+#include "db/UPostgresDBDictionary.h"
+
+#include "app/ULog.h"
+#include "db/UPostgresCatalog.h"
+
+namespace quorlix {
+
+std::string TPostgresDBDictionary::QuoteName(const std::string& name) { return catalog::PgQuoteName(DBHelper.get(), name); }
+
+std::unique_ptr<TStringList> TPostgresDBDictionary::GetSchemas() {
+    return FieldList("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA", "SCHEMA_NAME");
+}
+
+std::string TPostgresDBDictionary::GetCurrentSchema() { return catalog::PgCurrentSchema(*this); }
+
+std::unique_ptr<TStringList> TPostgresDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+    return catalog::PgDBFieldTypes(*this, schema, table);
+}
+
+std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
+    TLog::Global().Debug("TPostgresDBDictionary.GetTableInfo: " + schema + "." + table);
+    auto info = std::make_unique<TTableInfo>();
+    info->Schema = schema;
+    info->TableName = table;
+    catalog::PgColumns(*this, schema, table, *info);
+    catalog::PgIndexes(*this, schema, table, *info);
+    return info;
+}
+
+std::unique_ptr<TStringList> TPostgresDBDictionary::GetDatabaseNames() {
+    return FieldList("SELECT datname FROM pg_database WHERE datistemplate = false", "datname");
+}
+
+}  // namespace quorlix
