@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/UAppConfig.h"
+#include "app/UTxtFileLineCounter.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UStringList.h"
@@ -158,6 +159,10 @@ void TDebugHelper::AddLoggedItem(const std::string& fileName) {
 
 bool TDebugHelper::IsItemLogged(const std::string& fileName) {
     return Registry().LoggedItems.IndexOf(fileName) >= 0;
+}
+
+void TDebugHelper::LogFileInfo(const std::string& fileName, bool withLineCount, bool withPreview) {
+    quorlix::LogFileInfo(fileName, withLineCount, withPreview);
 }
 
 // --- error statistics ------------------------------------------------------------------------

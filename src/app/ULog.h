@@ -90,6 +90,9 @@ public:
     static void ClearLog();
     static void AddLoggedItem(const std::string& fileName);
     static bool IsItemLogged(const std::string& fileName);
+    // Once per run and existing file: its name and size (and, when asked, its line count and the
+    // first lines) into the debug log.
+    static void LogFileInfo(const std::string& fileName, bool withLineCount, bool withPreview);
 };
 
 // Errors logged on Global since the last report, while the window runs.
