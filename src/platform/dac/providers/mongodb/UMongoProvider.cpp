@@ -885,6 +885,31 @@ std::string BuildMongoUri(const TMongoUriSettings& settings) {
     return uri;
 }
 
+std::string RunMongoCommandText(const std::string& uri, const std::string& database, const std::string& command) {
+    InitMongoClient();
+    bson_error_t error;
+    mongoc_uri_t* parsedUri = mongoc_uri_new_with_error(uri.c_str(), &error);
+    if (!parsedUri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+    mongoc_client_t* client = mongoc_client_new_from_uri_with_error(parsedUri, &error);
+    mongoc_uri_destroy(parsedUri);
+    if (!client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+    std::unique_ptr<mongoc_client_t, void (*)(mongoc_client_t*)> guard(client, mongoc_client_destroy);
+    mongoc_client_set_error_api(client, MONGOC_ERROR_API_VERSION_2);
+    std::string text = Trim(command);
+    bson_t cmd;
+    if (!bson_init_from_json(&cmd, text.data(), static_cast<ssize_t>(text.size()), &error)) RaiseMongoError(error, command);
+    TBsonPtr cmdGuard(&cmd);
+    std::string dbName = Trim(database).empty() ? std::string("admin") : Trim(database);
+    bson_t reply;
+    bool ok = mongoc_client_command_with_opts(client, dbName.c_str(), &cmd, nullptr, nullptr, &reply, &error);
+    TBsonPtr replyGuard(&reply);
+    if (!ok) RaiseMongoError(error, command);
+    CheckReplyErrors(&reply, command);
+    size_t len = 0;
+    TBsonText json(bson_as_relaxed_extended_json(&reply, &len));
+    return json ? std::string(json.get(), len) : std::string();
+}
+
 TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments, bool complexAsString,
                                    size_t blockSize) {
     InitMongoClient();

@@ -108,6 +108,12 @@ std::string BuildMongoUri(const TMongoUriSettings& settings);
 // followed by two hexadecimal digits is kept as it is (so an encoded text stays the same).
 std::string MongoPercentEncode(std::string_view text);
 
+// Runs one command (JSON text, as a query's) on database ("admin" when empty) through a client of
+// its own made from the connection string uri, and returns the reply document as relaxed Extended
+// JSON. Connection errors and failed commands ("ok" 0, write errors) raise EDatabaseError with the
+// client's or server's message; a message never repeats the connection string.
+std::string RunMongoCommandText(const std::string& uri, const std::string& database, const std::string& command);
+
 // The mapping above applied to documents given as Extended JSON texts, as a cursor would hand them
 // out in blocks of blockSize (fields from the first block). For tests and tools; raises
 // EDatabaseError when a text is not a JSON document.

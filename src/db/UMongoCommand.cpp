@@ -1,0 +1,68 @@
+#include "db/UMongoCommand.h"
+
+#include <nlohmann/json.hpp>
+
+#include "db/UMongoConnectionString.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+std::string ValueText(const TJson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+}  // namespace
+
+std::unique_ptr<TMongoOperation> ParseMongoOperation(const std::string& command) {
+    std::string text = ReplaceAll(Trim(command), "$", "_dollar_");
+    TJson obj;
+    try {
+        obj = TJson::parse(text);
+    } catch (const TJson::exception& e) {
+        throw Exception(e.what());
+    }
+    if (!obj.is_object()) throw Exception("The MongoDB command is not a JSON object");
+    auto op = std::make_unique<TMongoOperation>();
+    if (obj.contains("find")) {
+        op->Operation = "find";
+        op->Collection = ValueText(obj["find"]);
+        if (obj.contains("filter")) op->Filter = obj["filter"].dump();
+    }
+    for (const char* key : {"count", "insert", "update", "delete"}) {
+        if (!obj.contains(key)) continue;
+        op->Operation = key;
+        op->Collection = ValueText(obj[key]);
+    }
+    return op;
+}
+
+std::string RunMongoCommand(const TUniConnection& connection, const std::string& command) {
+    return RunMongoCommandText(BuildMongoConnectionString(connection), connection.Database, command);
+}
+
+int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command) {
+    try {
+        TJson find = TJson::parse(Trim(command));
+        if (!find.is_object() || !find.contains("find") || !find["find"].is_string()) return -1;
+        TJson count = TJson::object();
+        count["count"] = find["find"];
+        if (find.contains("filter")) count["query"] = find["filter"];
+        for (const char* key : {"skip", "limit", "hint", "collation"})
+            if (find.contains(key)) count[key] = find[key];
+        TJson reply = TJson::parse(Trim(RunMongoCommand(connection, count.dump())));
+        if (!reply.contains("ok") || !reply["ok"].is_number() || reply["ok"].get<double>() != 1) return -1;
+        if (!reply.contains("n") || !reply["n"].is_number()) return -1;
+        return reply["n"].get<int64_t>();
+    } catch (const std::exception&) {
+        // Counting is an estimate for the caller: any failure means "unknown".
+        return -1;
+    }
+}
+
+std::string MongoJsonString(const std::string& text) { return TJson(text).dump(); }
+
+}  // namespace quorlix

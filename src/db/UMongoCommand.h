@@ -1,0 +1,41 @@
+#pragma once
+// MongoDB commands written as JSON documents in the shape of the database command, such as
+// {"find":"orders","filter":{"status":"A"}}: their classification, running one directly against
+// the server, and counting the documents of a find command.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorlix {
+
+class TUniConnection;
+
+// The classification of a command text. Every "$" of the command stands as "_dollar_" in
+// Collection and Filter; a caller that needs the command's own text replaces "_dollar_" by "$".
+class TMongoOperation {
+public:
+    std::string Operation;   // "find", "count", "insert", "update", "delete", or empty
+    std::string Collection;  // the value of that key as text
+    std::string Filter;      // for "find": the "filter" member as JSON text, empty when absent
+};
+
+// Raises Exception with the JSON parser's message when the text is not a JSON object. Of the keys
+// "find", "count", "insert", "update", "delete" the last present in this order decides Operation.
+std::unique_ptr<TMongoOperation> ParseMongoOperation(const std::string& command);
+
+// Runs the command on the connection's database through a client connection of its own (made with
+// BuildMongoConnectionString) and returns the reply as relaxed Extended JSON text. Errors (and a
+// reply with "ok" 0) raise EDatabaseError.
+std::string RunMongoCommand(const TUniConnection& connection, const std::string& command);
+
+// The number of documents a find command selects: a count command with the find's collection,
+// its "filter" as the count's "query", and its "skip", "limit", "hint" and "collation". -1 when
+// the command is no find on a named collection, the count fails or its reply is not "ok" 1; never
+// raises.
+int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
+
+// A JSON string literal of text (quotes, backslashes and control characters escaped), for names put
+// into command texts: MongoJsonString("a\"b") gives "a\"b" in quotes.
+std::string MongoJsonString(const std::string& text);
+
+}  // namespace quorlix

@@ -1,0 +1,72 @@
+#include "db/UMongoConnectionString.h"
+
+#include "app/USystemUtils.h"
+#include "db/UDnsSrvResolver.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+std::string ResolveMongoSrvHosts(const std::string& host) {
+    std::string h = LowerCase(Trim(host));
+    while (!h.empty() && h.back() == '.') h.pop_back();
+    if (!IsValidDnsName(h)) throw Exception("The MongoDB SRV host \"" + host + "\" is not a valid DNS name");
+    size_t dot = h.find('.');
+    std::string parent = dot == std::string::npos ? std::string() : h.substr(dot + 1);
+    // An SRV host names at least {host}.{domain}.{tld}, so that its records stay inside a domain of
+    // its own.
+    if (parent.find('.') == std::string::npos)
+        throw Exception("The MongoDB SRV host \"" + host + "\" must have at least three dot-separated parts");
+    std::string name = "_mongodb._tcp." + h;
+    std::string result;
+    for (const TSrvRecord& r : GetDnsSrvResolver().LookupSrv(name)) {
+        std::string target = LowerCase(r.Target);
+        if (!EndsStr("." + parent, target))
+            throw Exception("The DNS SRV record \"" + r.Target + "\" of \"" + name +
+                            "\" lies outside the domain \"" + parent + "\"; it is refused");
+        if (!result.empty()) result += ",";
+        result += r.Target + ":" + IntToStr(r.Port);
+    }
+    return result;
+}
+
+std::string BuildMongoConnectionString(const TUniConnection& connection) {
+    TMongoUriSettings s;
+    s.Server = connection.Server;
+    s.Port = connection.Port;
+    s.Username = connection.Username;
+    s.Password = connection.Password;
+    s.AdditionalServers = ProviderOption(&connection.SpecificOptions, "AdditionalServers");
+    s.Options = Trim(ProviderOption(&connection.SpecificOptions, "MongoDB.ConnectionOptions"));
+    return BuildMongoUri(s);
+}
+
+std::string PercentEncodeUriPart(std::string_view text) { return MongoPercentEncode(text); }
+
+std::string GetUriPassword(const std::string& uri) {
+    size_t scheme = uri.find("://");
+    if (scheme == std::string::npos) return std::string();
+    size_t at = uri.find('@', scheme + 3);
+    if (at == std::string::npos) return std::string();
+    std::string user = uri.substr(scheme + 3, at - scheme - 3);
+    size_t colon = user.find(':');
+    return colon == std::string::npos ? std::string() : user.substr(colon + 1);
+}
+
+std::string ReplaceUriPassword(const std::string& uri, const std::string& password) {
+    if (password.empty() || uri.find(password) == std::string::npos) return uri;
+    size_t scheme = uri.find("://");
+    size_t at = uri.find('@');
+    if (scheme == std::string::npos || at == std::string::npos) return uri;
+    size_t colon = uri.find(':', scheme + 3);
+    std::string user = uri.substr(scheme + 3, (colon == std::string::npos ? at : colon) - scheme - 3);
+    return uri.substr(0, scheme) + "://" + user + ":<password>@" + uri.substr(at + 1);
+}
+
+std::string MaskUriPassword(const std::string& uri) { return ReplaceUriPassword(uri, GetUriPassword(uri)); }
+
+std::string GetBsonLibraryPath() { return GetAppPath() + "libbson-1.0.so.0"; }
+std::string GetMongoClientLibraryPath() { return GetAppPath() + "libmongoc-1.0.so.0"; }
+
+}  // namespace quorlix

@@ -1,0 +1,40 @@
+#pragma once
+// Connection strings of the MongoDB source: building one from a connection, the SRV host look-up of
+// "mongodb+srv" URIs, percent-encoding, and the password inside a URI.
+#include <string>
+#include <string_view>
+
+namespace quorlix {
+
+class TUniConnection;
+
+// The "host:port" list behind a "mongodb+srv" host: the DNS SRV records of "_mongodb._tcp." + host
+// in the order of the answer, joined by ",". Raises Exception naming the host when host is not a
+// valid DNS name of at least three labels, when the look-up fails or finds nothing, or when a
+// record's target lies outside the host's parent domain (host without its first label).
+std::string ResolveMongoSrvHosts(const std::string& host);
+
+// A "mongodb://" connection string from the connection's user name and password (percent-encoded),
+// server (a single host gets the port, 27017 when 0; a host list keeps its own ports), provider
+// options "AdditionalServers" and "MongoDB.ConnectionOptions".
+std::string BuildMongoConnectionString(const TUniConnection& connection);
+
+// Percent-encoding of a URI's user or password: bytes outside 33..126, the reserved characters
+// " # ' / : ; < = > ? @ [ \ ] ^ ` { | } and a "%" that starts no escape become "%XX"; an existing
+// "%XX" escape is kept.
+std::string PercentEncodeUriPart(std::string_view text);
+
+// The password of "scheme://user:password@...", empty when the URI names none.
+std::string GetUriPassword(const std::string& uri);
+// The URI with its password replaced by "<password>"; unchanged when password is empty or does not
+// occur in the URI.
+std::string ReplaceUriPassword(const std::string& uri, const std::string& password);
+// ReplaceUriPassword(uri, GetUriPassword(uri)).
+std::string MaskUriPassword(const std::string& uri);
+
+// The program folder + the client library's file name. The libraries are linked with the program;
+// the provider accepts these settings and does not load anything from them.
+std::string GetBsonLibraryPath();
+std::string GetMongoClientLibraryPath();
+
+}  // namespace quorlix

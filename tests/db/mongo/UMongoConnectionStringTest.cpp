@@ -1,0 +1,277 @@
+// Connection strings, URI parsing and the SRV look-up of the MongoDB logon, without a server.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "QxTestEnv.h"
+#include "db/UDnsSrvResolver.h"
+#include "db/UMongoConnectionString.h"
+#include "db/UMongoLogonOption.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+namespace {
+
+// Answers SRV look-ups from a table; a name not in it fails as a name server would.
+class TFakeSrvResolver : public IDnsSrvResolver {
+public:
+    TFakeSrvResolver() { SetDnsSrvResolver(this); }
+    ~TFakeSrvResolver() override { SetDnsSrvResolver(nullptr); }
+    std::vector<TSrvRecord> LookupSrv(const std::string& name) override {
+        Asked.push_back(name);
+        auto f = Answers.find(name);
+        if (f == Answers.end()) throw Exception("Cannot look up the DNS SRV records of \"" + name + "\": Unknown host");
+        return f->second;
+    }
+    std::map<std::string, std::vector<TSrvRecord>> Answers;
+    std::vector<std::string> Asked;
+};
+
+TEST(MongoUriPassword, GetReplaceMask) {
+    const std::string uri = "mongodb://me:pw%40x@h:1/db?authSource=admin";
+    EXPECT_EQ(GetUriPassword(uri), "pw%40x");
+    EXPECT_EQ(ReplaceUriPassword(uri, "pw%40x"), "mongodb://me:<password>@h:1/db?authSource=admin");
+    EXPECT_EQ(MaskUriPassword(uri), "mongodb://me:<password>@h:1/db?authSource=admin");
+    EXPECT_EQ(ReplaceUriPassword(uri, "other"), uri);
+    EXPECT_EQ(GetUriPassword("mongodb://h:1/db"), "");
+    EXPECT_EQ(GetUriPassword("mongodb://me@h:1/db"), "");
+    EXPECT_EQ(MaskUriPassword("mongodb://h:1/db"), "mongodb://h:1/db");
+}
+
+TEST(MongoUriPassword, PercentEncodeUriPart) {
+    EXPECT_EQ(PercentEncodeUriPart("a b@c"), "a%20b%40c");
+    EXPECT_EQ(PercentEncodeUriPart("50%25"), "50%25");
+    EXPECT_EQ(PercentEncodeUriPart("100%"), "100%25");
+    EXPECT_EQ(PercentEncodeUriPart(""), "");
+}
+
+TEST(MongoConnectionString, BuiltFromConnection) {
+    TUniConnection c;
+    EXPECT_EQ(BuildMongoConnectionString(c), "mongodb://localhost:27017/");
+    c.Server = "db1";
+    c.Port = 27018;
+    c.Username = "u:1";
+    c.Password = "p@ss";
+    c.SpecificOptions.SetValue("MongoDB.ConnectionOptions", "authSource=admin");
+    EXPECT_EQ(BuildMongoConnectionString(c), "mongodb://u%3A1:p%40ss@db1:27018/?authSource=admin");
+    // A host list keeps its own ports; the separate port is not appended after the last host.
+    c.Server = "h1:1,h2:2";
+    c.Username.clear();
+    c.SpecificOptions.SetValue("AdditionalServers", "h3:3");
+    EXPECT_EQ(BuildMongoConnectionString(c), "mongodb://h1:1,h2:2,h3:3/?authSource=admin");
+}
+
+struct TParseCase {
+    const char* Name;
+    const char* Uri;
+    const char* Server;
+    int Port;
+    const char* Database;
+    const char* User;
+    const char* Password;
+    const char* Options;
+};
+
+class MongoParseUri : public ::testing::TestWithParam<TParseCase> {};
+
+TEST_P(MongoParseUri, FillsTheSettings) {
+    TFakeSrvResolver dns;
+    dns.Answers["_mongodb._tcp.cluster0.example.net"] = {{"a.example.net", 27017, 0, 0}, {"b.example.net", 27018, 0, 0}};
+    const TParseCase& c = GetParam();
+    TMongoLogonOption o;
+    o.ConnectType = "URI";
+    o.URI = c.Uri;
+    o.ParseUri();
+    EXPECT_EQ(o.Server, c.Server);
+    EXPECT_EQ(o.Port, c.Port);
+    EXPECT_EQ(o.Database, c.Database);
+    EXPECT_EQ(o.Username, c.User);
+    EXPECT_EQ(o.Password, c.Password);
+    EXPECT_EQ(o.ConnectionOptions, c.Options);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoParseUri,
+    ::testing::Values(
+        TParseCase{"EncodedAtInPassword", "mongodb://user:p%40ss@host:27018/sales?authSource=admin", "host", 27018,
+                   "sales", "user", "p%40ss", "authSource=admin"},
+        TParseCase{"SeveralHosts", "mongodb://h1:1,h2:2/db?replicaSet=rs", "h1:1,h2:2", 27017, "db", "", "",
+                   "replicaSet=rs"},
+        TParseCase{"NoPort", "mongodb://host/db", "host", 27017, "db", "", "", ""},
+        TParseCase{"BadPort", "mongodb://host:x/db", "host", 27017, "db", "", "", ""},
+        TParseCase{"UserWithoutColon", "mongodb://user@host:1/", "host", 1, "", "", "", ""},
+        TParseCase{"CredentialsDatabaseNoAuthSource", "mongodb://u:p@host/sales", "host", 27017, "sales", "u", "p",
+                   "authSource=sales"},
+        TParseCase{"NotMongo", "http://host/db", "", 27017, "", "", "", ""},
+        TParseCase{"SrvNoQuery", "mongodb+srv://u:p@cluster0.example.net/db", "a.example.net:27017,b.example.net:27018",
+                   27017, "db", "u", "p", "ssl=true&authSource=db"},
+        TParseCase{"SrvPlain", "mongodb+srv://cluster0.example.net/", "a.example.net:27017,b.example.net:27018", 27017,
+                   "", "", "", "ssl=true"},
+        TParseCase{"SrvWithOptions", "mongodb+srv://cluster0.example.net/?retryWrites=true",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "retryWrites=true&ssl=true"},
+        TParseCase{"SrvTlsOff", "mongodb+srv://cluster0.example.net/?tls=false&w=1",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tls=true&w=1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(MongoSrv, FailedOrForeignAnswersAreErrors) {
+    TFakeSrvResolver dns;
+    dns.Answers["_mongodb._tcp.evil.example.org"] = {{"ok.example.org", 1, 0, 0}, {"attacker.test", 2, 0, 0}};
+    auto message = [](const std::string& host) {
+        try {
+            ResolveMongoSrvHosts(host);
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(message("missing.example.org").find("_mongodb._tcp.missing.example.org"), std::string::npos);
+    EXPECT_NE(message("evil.example.org").find("attacker.test"), std::string::npos);
+    EXPECT_NE(message("bad host;rm.example.org").find("not a valid DNS name"), std::string::npos);
+    EXPECT_NE(message("example.org").find("three"), std::string::npos);
+    // Invalid names are never looked up.
+    EXPECT_EQ(dns.Asked, (std::vector<std::string>{"_mongodb._tcp.missing.example.org", "_mongodb._tcp.evil.example.org"}));
+
+    TMongoLogonOption o;
+    o.ConnectType = "URI";
+    o.URI = "mongodb+srv://missing.example.org/";
+    TUniConnection c;
+    EXPECT_THROW(o.ApplyToConnection(c), Exception);
+}
+
+TEST(MongoLogonOption, ApplyToConnection) {
+    TMongoLogonOption o;
+    o.Server = "db1";
+    o.Port = 27019;
+    o.Database = "sales";
+    o.Username = "u";
+    o.Password = "p";
+    o.URI = "mongodb://ignored:1/x?a=b";
+    TUniConnection c;
+    o.ApplyToConnection(c);
+    EXPECT_EQ(c.Server, "db1");
+    EXPECT_EQ(c.Port, 27019);
+    EXPECT_EQ(c.Database, "sales");
+    EXPECT_EQ(c.Username, "u");
+    EXPECT_EQ(c.Password, "p");
+    EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "");
+    EXPECT_TRUE(EndsStr("libbson-1.0.so.0", c.SpecificOptions.Values("MongoDB.BSONLibrary")));
+    EXPECT_TRUE(EndsStr("libmongoc-1.0.so.0", c.SpecificOptions.Values("MongoDB.ClientLibrary")));
+    EXPECT_EQ(o.GetConnectionDescription(c), "u@db1:27019:sales");
+
+    o.ConnectType = "URI";
+    o.URI = "mongodb://u:secret@h1:1,h2:2/db?replicaSet=rs";
+    o.ApplyToConnection(c);
+    EXPECT_EQ(c.Server, "h1:1,h2:2");
+    EXPECT_EQ(c.Password, "secret");
+    EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "replicaSet=rs&authSource=db");
+    EXPECT_EQ(o.GetConnectionDescription(c), "mongodb://u@h1:1,h2:2/db?replicaSet=rs");
+}
+
+TEST(MongoLogonOption, Validate) {
+    TMongoLogonOption o;
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ValidateMessage, "Please choose Server.");
+    o.Server = "h";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ValidateMessage, "Please choose Database.");
+    o.Database = "d";
+    EXPECT_TRUE(o.Validate());
+    o.ConnectType = "URI";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ValidateMessage, "Please input URI.");
+}
+
+TEST(MongoLogonOption, UriPasswordIsStoredOnlyWhenSaved) {
+    test::TTempConfigHome home;
+    test::TTempDir dir;
+    const std::string file = dir.File("MongoDB_1.ini");
+    TMongoLogonOption o;
+    o.ConnectType = "URI";
+    o.URI = "mongodb://me:s3cret@h:1/db";
+    o.SaveToIni(file, "MongoDB");
+    std::string text = test::ReadWholeFile(file);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("MongoDB", "URI", ""), "mongodb://me:<password>@h:1/db");
+    EXPECT_EQ(ini.ReadString("MongoDB", "Password", "x"), "");
+    EXPECT_EQ(ini.ReadString("MongoDB", "SavePassword", ""), "0");
+    EXPECT_EQ(ini.ReadString("MongoDB", "DBType", ""), "MongoDB");
+    TMongoLogonOption back;
+    back.LoadFromIni(file, "MongoDB");
+    EXPECT_EQ(back.ConnectType, "URI");
+    EXPECT_EQ(back.URI, "mongodb://me:<password>@h:1/db");
+
+    o.SavePassword = true;
+    o.SaveToIni(file, "MongoDB");
+    text = test::ReadWholeFile(file);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    EXPECT_EQ(ini.ReadString("MongoDB", "PasswordEncrypted", ""), "1");
+    EXPECT_FALSE(ini.ReadString("MongoDB", "Password", "").empty());
+    back.LoadFromIni(file, "MongoDB");
+    EXPECT_EQ(back.URI, "mongodb://me:s3cret@h:1/db");
+    EXPECT_EQ(back.Password, "s3cret");
+}
+
+TEST(MongoLogonOption, OptionsModeRoundTripAndHostFallback) {
+    test::TTempConfigHome home;
+    test::TTempDir dir;
+    const std::string file = dir.File("s.uld");
+    TMongoLogonOption o;
+    o.Server = "db1";
+    o.Port = 27020;
+    o.Username = "u";
+    o.Database = "sales";
+    o.Password = "pw";
+    o.SaveToIni(file, "SourceDB");
+    TMongoLogonOption back;
+    back.LoadFromIni(file, "SourceDB");
+    EXPECT_EQ(back.ConnectType, "Options");
+    EXPECT_EQ(back.Server, "db1");
+    EXPECT_EQ(back.Port, 27020);
+    EXPECT_EQ(back.Username, "u");
+    EXPECT_EQ(back.Database, "sales");
+    EXPECT_EQ(back.Password, "");  // not saved
+    EXPECT_EQ(back.UseUnicode, "False");
+
+    test::WriteWholeFile(file, "[S]\r\nHost=oldhost\r\nSavePassword=1\r\nPassword=plain\r\n");
+    back.LoadFromIni(file, "S");
+    EXPECT_EQ(back.Server, "oldhost");
+    EXPECT_EQ(back.Port, 27017);
+    EXPECT_EQ(back.Password, "plain");  // no PasswordEncrypted flag: a plain password
+}
+
+TEST(MongoLogonOption, ParamsAndCommandLine) {
+    TStringList p;
+    p.SetValue("mongo_host", "hostonly");
+    p.SetValue("Username", "plainuser");
+    p.SetValue("mongo_port", "x");
+    p.SetValue("Database", " db ");
+    TMongoLogonOption o;
+    o.LoadFromParams(p);
+    EXPECT_EQ(o.ConnectType, "Options");
+    EXPECT_EQ(o.Server, "hostonly");
+    EXPECT_EQ(o.Username, "plainuser");
+    EXPECT_EQ(o.Port, 27017);
+    EXPECT_EQ(o.Database, "db");
+    p.SetValue("mongo_server", "srv");
+    o.LoadFromParams(p);
+    EXPECT_EQ(o.Server, "srv");
+    EXPECT_EQ(o.ToCmdLineParams(), " mongo_username=\"plainuser\" mongo_server=\"srv\" mongo_port=\"27017\" mongo_database=\"db\"");
+
+    TStringList u;
+    u.SetValue("mongo_connect_type", "URI");
+    u.SetValue("mongo_uri", "mongodb://a:b@h/d");
+    u.SetValue("mongo_server", "not-read");
+    TMongoLogonOption ou;
+    ou.LoadFromParams(u);
+    EXPECT_EQ(ou.URI, "mongodb://a:b@h/d");
+    EXPECT_EQ(ou.Server, "");
+    EXPECT_EQ(ou.ToCmdLineParams(), " mongo_uri=\"mongodb://a:<password>@h/d\"");
+    EXPECT_EQ(ou.ToLogString(), "DBType: MongoDB, UseSSH: 0, UseUnicode: ");
+}
+
+}  // namespace
+}  // namespace quorlix

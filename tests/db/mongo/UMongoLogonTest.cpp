@@ -1,0 +1,146 @@
+// The MongoDB logon, catalog and commands against the server of QX_TEST_MONGO_URI.
+#include <gtest/gtest.h>
+
+#include "QxTestEnv.h"
+#include "db/UMongoCommand.h"
+#include "db/UMongoObjectFactory.h"
+#include "platform/dac/UDBError.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+namespace {
+
+// The URI with its database path set to database (options kept).
+std::string WithDatabase(const std::string& uri, const std::string& database) {
+    size_t hosts = uri.find("://");
+    size_t q = uri.find('?');
+    std::string head = uri.substr(0, q);
+    std::string query = q == std::string::npos ? std::string() : uri.substr(q);
+    size_t slash = head.find('/', hosts + 3);
+    if (slash != std::string::npos) head.resize(slash);
+    return head + "/" + database + query;
+}
+
+// The host list of a "mongodb://[user@]hosts/..." URI.
+std::string HostsOf(const std::string& uri) {
+    std::string rest = uri.substr(uri.find("://") + 3);
+    rest = rest.substr(0, rest.find_first_of("/?"));
+    size_t at = rest.rfind('@');
+    return at == std::string::npos ? rest : rest.substr(at + 1);
+}
+
+// A logged-on object set on a database of its own, dropped at the end.
+class MongoLogonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QX_REQUIRE_SERVICE("MONGO");
+        Database = test::UniqueName("mongologon");
+        Ini = Dir.File("session.uld");
+        TIniFile ini(Ini);
+        ini.WriteString("SourceDB", "ConnectType", "URI");
+        ini.WriteString("SourceDB", "URI", WithDatabase(test::ServiceVar("MONGO", "URI"), Database));
+        ini.WriteString("SourceDB", "UseSSH", "1");  // the MongoDB side has no tunnel: ignored
+        Factory = std::make_unique<TMongoObjectFactory>();
+        ASSERT_TRUE(Factory->GetMongoLogon().LogonFromIni(Ini, "SourceDB"));
+    }
+    void TearDown() override {
+        if (Factory && Factory->GetMongoLogon().IsConnected()) {
+            Factory->GetQuery().SetSQL("{\"dropDatabase\": 1}");
+            Factory->GetQuery().Execute();
+        }
+    }
+    void Run(const std::string& command) {
+        TUniQuery& q = Factory->GetQuery();
+        q.Close();
+        q.SetSQL(command);
+        q.Execute();
+    }
+
+    test::TTempConfigHome Home;
+    test::TTempDir Dir;
+    std::string Database, Ini;
+    std::unique_ptr<TMongoObjectFactory> Factory;
+};
+
+TEST_F(MongoLogonTest, LogsOnFromSessionSectionAndListsTheCatalog) {
+    EXPECT_EQ(Factory->GetConnection().Database, Database);
+    Run("{\"create\": \"zeta\"}");
+    Run("{\"create\": \"Alpha\"}");
+    Run("{\"create\": " + MongoJsonString("quo\"te") + "}");
+    auto dbs = Factory->GetDictionary().GetDatabaseNames();
+    EXPECT_GE(dbs->IndexOf(Database), 0);
+    EXPECT_EQ(Factory->GetDictionary().GetCurrentDatabase(), Database);
+    auto colls = Factory->GetDictionary().GetCollectionNames();
+    EXPECT_EQ(colls->CommaText(), "Alpha,\"quo\"\"te\",zeta");
+    EXPECT_FALSE(Factory->GetMongoLogon().GetConnectionDescription().empty());
+    Factory->GetMongoLogon().Logoff();
+    EXPECT_FALSE(Factory->GetMongoLogon().IsConnected());
+    Factory->GetConnection().Connect();
+}
+
+TEST_F(MongoLogonTest, RunsCommandsAndCountsFinds) {
+    const std::string coll = "it\"ems";
+    std::string docs;
+    for (int i = 0; i < 30; ++i) docs += Format("%s{\"i\": %d, \"even\": %s}", i ? "," : "", i, i % 2 ? "false" : "true");
+    Run("{\"insert\": " + MongoJsonString(coll) + ", \"documents\": [" + docs + "]}");
+    TUniConnection& conn = Factory->GetConnection();
+    std::string reply = RunMongoCommand(conn, "{\"count\": " + MongoJsonString(coll) + "}");
+    EXPECT_NE(reply.find("\"n\" : 30"), std::string::npos) << reply;
+    const std::string name = MongoJsonString(coll);
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"find\": " + name + "}"), 30);
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"find\": " + name + ", \"filter\": {\"even\": true}}"), 15);
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"find\": " + name + ", \"filter\": {\"i\": {\"$gte\": 25}}}"), 5);
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"find\": " + name + ", \"skip\": 25, \"limit\": 3}"), 3);
+    // The server refuses the count (a filter that is no document): -1, no exception.
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"find\": " + name + ", \"filter\": 5}"), -1);
+    EXPECT_EQ(GetMongoFindCount(conn, "not json"), -1);
+    EXPECT_EQ(GetMongoFindCount(conn, "{\"aggregate\": " + name + "}"), -1);
+    EXPECT_THROW(RunMongoCommand(conn, "{\"qxNoSuchCommand\": 1}"), EDatabaseError);
+}
+
+TEST(MongoLogon, FailedLogonNamesDatabaseAndServerMessage) {
+    test::TTempDir dir;
+    const std::string ini = dir.File("s.uld");
+    TIniFile f(ini);
+    f.WriteString("SourceDB", "ConnectType", "URI");
+    f.WriteString("SourceDB", "URI", "mongodb://127.0.0.1:1/faildb?serverSelectionTimeoutMS=1000");
+    TMongoLogon logon;
+    try {
+        logon.LogonFromIni(ini, "SourceDB");
+        FAIL() << "logged on to a closed port";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(StartsStr("Can not via ini login database faildb. ", e.what())) << e.what();
+        EXPECT_NE(std::string(e.what()).find("127.0.0.1:1"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_THROW(logon.GetLogonForm(), Exception);  // no window in this run
+}
+
+TEST(MongoLogon, LogsOnFromParametersWithCredentials) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    std::string hosts = HostsOf(test::ServiceVar("MONGO", "AUTH_URI"));
+    TStringList p;
+    p.SetValue("mongo_server", hosts.substr(0, hosts.rfind(':')));
+    p.SetValue("mongo_port", hosts.substr(hosts.rfind(':') + 1));
+    p.SetValue("mongo_username", test::ServiceVar("MONGO", "USER"));
+    p.SetValue("mongo_password", test::ServiceVar("MONGO", "PASSWORD"));
+    p.SetValue("mongo_database", test::UniqueName("mongoparams"));
+    TMongoLogon logon;
+    ASSERT_TRUE(logon.LogonFromParams(p));
+    EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""), std::string::npos);
+    logon.Logoff();
+
+    p.SetValue("mongo_password", test::ServiceVar("MONGO", "PASSWORD") + "x");
+    try {
+        logon.LogonFromParams(p);
+        FAIL() << "a wrong password logged on";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(StartsStr("Can not via cmd login database ", e.what())) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Authentication failed"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace quorlix
