@@ -75,6 +75,14 @@ std::string TDBDictionary::CleanDefaultValue(const std::string& value) {
     return d;
 }
 
+void TDBDictionary::AppendIndexColumn(TTableInfo& info, const std::string& index, const std::string& column) {
+    int i = info.IndexColumns.IndexOfName(index);
+    if (i < 0)
+        info.IndexColumns.AddPair(index, column);
+    else
+        info.IndexColumns.SetValueFromIndex(i, info.IndexColumns.ValueFromIndex(i) + "," + column);
+}
+
 void TDBDictionary::ReadMetaData(const std::string& kind,
                                  const std::vector<std::pair<std::string, std::string>>& restrictions,
                                  const std::function<void(TUniMetaData&)>& row) {
@@ -127,11 +135,7 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
     ReadMetaData("IndexColumns", r, [&](TUniMetaData& meta) {
         std::string index = meta.FieldByName("INDEX_NAME").AsString();
         std::string column = meta.FieldByName("COLUMN_NAME").AsString();
-        int i = info.IndexColumns.IndexOfName(index);
-        if (i < 0)
-            info.IndexColumns.AddPair(index, column);
-        else
-            info.IndexColumns.SetValueFromIndex(i, info.IndexColumns.ValueFromIndex(i) + "," + column);
+        AppendIndexColumn(info, index, column);
     });
 }
 

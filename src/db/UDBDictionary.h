@@ -64,6 +64,8 @@ public:
     // A catalog default without one level of enclosing parentheses (all of them when they enclose
     // the whole text, as in ((0))) and then without its quotes ('a''b' -> a'b).
     static std::string CleanDefaultValue(const std::string& value);
+    // Appends a column to an index's comma-joined column list (creating the entry).
+    static void AppendIndexColumn(TTableInfo& info, const std::string& index, const std::string& column);
 
 protected:
     // Opens a metadata reader of a kind with restrictions (name=value) and calls row for each row.

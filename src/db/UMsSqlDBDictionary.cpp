@@ -88,11 +88,7 @@ std::unique_ptr<TTableInfo> TMsSqlDBDictionary::GetTableInfo(const std::string& 
                        return;
                    }
                    std::string index = q.FieldByName("IndexName").AsString();
-                   int i = info->IndexColumns.IndexOfName(index);
-                   if (i < 0)
-                       info->IndexColumns.AddPair(index, column);
-                   else
-                       info->IndexColumns.SetValueFromIndex(i, info->IndexColumns.ValueFromIndex(i) + "," + column);
+                   AppendIndexColumn(*info, index, column);
                    info->IndexTypes.SetValue(index, ReadFlag(q.FieldByName("is_unique").AsString()) ? "UNIQUE" : "NON_UNIQUE");
                });
     ForEachRow(std::string("select c.name as column_name from sys.objects o join sys.columns c on c.object_id = o.object_id "

@@ -55,11 +55,7 @@ std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& 
                        info->PrimaryKeys.SetValue(column, FlagText(true));
                        return;
                    }
-                   int i = info->IndexColumns.IndexOfName(index);
-                   if (i < 0)
-                       info->IndexColumns.AddPair(index, column);
-                   else
-                       info->IndexColumns.SetValueFromIndex(i, info->IndexColumns.ValueFromIndex(i) + "," + column);
+                   AppendIndexColumn(*info, index, column);
                    info->IndexTypes.SetValue(index, q.FieldByName("NON_UNIQUE").AsString() == "0" ? "UNIQUE" : "NON_UNIQUE");
                });
     return info;

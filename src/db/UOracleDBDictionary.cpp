@@ -73,11 +73,7 @@ std::unique_ptr<TTableInfo> TOracleDBDictionary::GetTableInfo(const std::string&
                params, [&](TUniQuery& q) {
                    std::string index = q.FieldByName("INDEX_NAME").AsString();
                    std::string column = q.FieldByName("COLUMN_NAME").AsString();
-                   int i = info->IndexColumns.IndexOfName(index);
-                   if (i < 0)
-                       info->IndexColumns.AddPair(index, column);
-                   else
-                       info->IndexColumns.SetValueFromIndex(i, info->IndexColumns.ValueFromIndex(i) + "," + column);
+                   AppendIndexColumn(*info, index, column);
                    info->IndexTypes.SetValue(index, q.FieldByName("UNIQUENESS").AsString() == "UNIQUE" ? "UNIQUE" : "NON_UNIQUE");
                });
     ForEachRow(std::string("select cc.COLUMN_NAME from all_constraints c join all_cons_columns cc "

@@ -82,11 +82,7 @@ void PgIndexes(TUniDBDictionary& dictionary, const std::string& schema, const st
                 info.PrimaryKeys.SetValue(column, FlagText(true));
                 return;
             }
-            int i = info.IndexColumns.IndexOfName(index);
-            if (i < 0)
-                info.IndexColumns.AddPair(index, column);
-            else
-                info.IndexColumns.SetValueFromIndex(i, info.IndexColumns.ValueFromIndex(i) + "," + column);
+            TDBDictionary::AppendIndexColumn(info, index, column);
             info.IndexTypes.SetValue(index, q.FieldByName("indisunique").AsString() == "1" ? "UNIQUE" : "NON_UNIQUE");
         });
 }

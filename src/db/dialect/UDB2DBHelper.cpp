@@ -42,12 +42,7 @@ bool TDB2DBHelper::CanCountRecords(TUniConnection* connection, const std::string
 std::string TDB2DBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     if (field.DataType == "timestamp") return dialect::DateDefault(field.DefaultValue);
-    if (field.DataType == "smallint") {
-        std::string d = LowerCase(Trim(field.DefaultValue));
-        if (d == "false") return " DEFAULT 0 ";
-        if (d == "true") return " DEFAULT 1 ";
-        return dialect::PlainOrQuotedDefault(field.DefaultValue);
-    }
+    if (field.DataType == "smallint") return dialect::NumberFlagDefault(field.DefaultValue);
     return TDBHelper::GetDefaultClause(field);
 }
 

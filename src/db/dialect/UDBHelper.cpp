@@ -221,6 +221,13 @@ std::string PlainOrQuotedDefault(const std::string& value) {
     return IsPlainLiteral(value) ? " DEFAULT " + Trim(value) + " " : QuotedDefault(value);
 }
 
+std::string NumberFlagDefault(const std::string& value) {
+    std::string d = LowerCase(Trim(value));
+    if (d == "false") return " DEFAULT 0 ";
+    if (d == "true") return " DEFAULT 1 ";
+    return PlainOrQuotedDefault(value);
+}
+
 bool IsDateTimeTypeText(const std::string& type) {
     return ContainsText(type, "date") || ContainsText(type, "time");
 }

@@ -138,6 +138,9 @@ std::string QuotedDefault(const std::string& value);
 std::string DateDefault(const std::string& value);
 // " DEFAULT value " when the value is a plain literal, else QuotedDefault.
 std::string PlainOrQuotedDefault(const std::string& value);
+// A Boolean held in a number column: false -> " DEFAULT 0 ", true -> " DEFAULT 1 ", else
+// PlainOrQuotedDefault.
+std::string NumberFlagDefault(const std::string& value);
 // A type text of a date or time column (contains "date" or "time", letter case ignored).
 bool IsDateTimeTypeText(const std::string& type);
 }  // namespace dialect

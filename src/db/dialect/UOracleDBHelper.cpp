@@ -48,12 +48,7 @@ std::string TOracleDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     const std::string& t = field.DataType;
     if (t == "date" || t.find("timestamp") != std::string::npos) return dialect::DateDefault(field.DefaultValue);
-    if (t == "number(1)") {
-        std::string d = LowerCase(Trim(field.DefaultValue));
-        if (d == "false") return " DEFAULT 0 ";
-        if (d == "true") return " DEFAULT 1 ";
-        return dialect::PlainOrQuotedDefault(field.DefaultValue);
-    }
+    if (t == "number(1)") return dialect::NumberFlagDefault(field.DefaultValue);
     return TDBHelper::GetDefaultClause(field);
 }
 
