@@ -339,6 +339,17 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
     int rows = 0;
     for (; !q.Eof(); q.Next()) ++rows;
     EXPECT_EQ(rows, 1) << limited;
+    if (Kind() == "SQLite") {
+        // The longest stored text, and 255 for a column with none.
+        Target->Connection.ExecSQL("create table [len] ([s] varchar(300))");
+        TUniQuery lengthQuery(&Target->Connection);
+        EXPECT_EQ(Target->Helper->GetMaxDataLength(lengthQuery, "[len]", "[s]"), 255);
+        Target->Connection.ExecSQL("insert into [len] values ('" + std::string(400, 'x') + "')");
+        EXPECT_EQ(Target->Helper->GetMaxDataLength(lengthQuery, "[len]", "[s]"), 400);
+        auto dictionary = CreateDBDictionary("SQLite");
+        dictionary->SetConnection(&Target->Connection);
+        EXPECT_EQ(dictionary->GetSelectAllSql("", "len"), "select CAST ([s] AS TEXT) [s] from [len]");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Catalog,
