@@ -6,6 +6,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
+#include "platform/dac/providers/odbc/UOdbcProvider.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 #include "platform/dac/providers/sqlite/USqliteProvider.h"
 #include "platform/rtl/UStringList.h"
@@ -30,6 +31,7 @@ TRegistry& Registry() {
         reg.Creators["REDSHIFT"] = [] { return CreatePostgresProvider("Redshift"); };
         reg.Creators["MYSQL"] = CreateMysqlProvider;
         reg.Creators["INTERBASE"] = CreateInterbaseProvider;
+        reg.Creators["ODBC"] = CreateOdbcProvider;
         return reg;
     }();
     return r;

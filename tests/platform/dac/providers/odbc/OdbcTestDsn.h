@@ -1,0 +1,61 @@
+#pragma once
+// The ODBC drivers of the tests, registered without touching /etc: an odbcinst.ini and an odbc.ini
+// in a temp folder that ODBCSYSINI and ODBCINI point at for the whole test process. Data sources:
+//   qx_pg      PostgreSQL Unicode driver, the QX_TEST_PG_* server
+//   qx_maria   MariaDB driver, the QX_TEST_MYSQL_* server
+//   qx_sqlite  SQLite 3 driver, a file in the temp folder
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "QxTestEnv.h"
+#include "platform/dac/UUniConnection.h"
+
+namespace quorlix::test {
+
+// The folder of the driver libraries of this machine's architecture.
+inline std::string OdbcDriverFile(const std::string& file) {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/",
+                            "/usr/lib/i386-linux-gnu/odbc/", "/usr/lib/odbc/", "/usr/lib64/"}) {
+        std::string p = std::string(dir) + file;
+        if (std::filesystem::exists(p)) return p;
+    }
+    return file;
+}
+
+// Writes the two files once and points the driver manager at them; returns their folder.
+inline const TTempDir& OdbcTestConfig() {
+    static TTempDir dir;
+    static bool written = [] {
+        WriteWholeFile(dir.File("odbcinst.ini"),
+                       "[QxPostgreSQL]\nDriver=" + OdbcDriverFile("psqlodbcw.so") +
+                           "\n\n[QxMariaDB]\nDriver=" + OdbcDriverFile("libmaodbc.so") +
+                           "\n\n[QxSQLite3]\nDriver=" + OdbcDriverFile("libsqlite3odbc.so") +
+                           "\n\n[QxFreeTDS]\nDriver=" + OdbcDriverFile("libtdsodbc.so") +
+                           "\n\n[QxMDBTools]\nDriver=" + OdbcDriverFile("libmdbodbc.so") + "\n");
+        // Booleans as SQL_BIT and bytea as long binary, so the types read as the other kinds'.
+        WriteWholeFile(dir.File("odbc.ini"),
+                       "[qx_pg]\nDriver=QxPostgreSQL\nServername=" + ServiceVar("PG", "HOST") +
+                           "\nPort=" + ServiceVar("PG", "PORT") + "\nDatabase=" + ServiceVar("PG", "DATABASE") +
+                           "\nBoolsAsChar=0\nByteaAsLongVarBinary=1\n\n"
+                           "[qx_maria]\nDriver=QxMariaDB\nServer=" + ServiceVar("MYSQL", "HOST") +
+                           "\nPort=" + ServiceVar("MYSQL", "PORT") + "\nDatabase=" + ServiceVar("MYSQL", "DATABASE") +
+                           "\nCharset=utf8mb4\n\n"
+                           "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=" + dir.File("suite.db") + "\n");
+        setenv("ODBCSYSINI", dir.Path().c_str(), 1);
+        setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
+        return true;
+    }();
+    (void)written;
+    return dir;
+}
+
+inline void ConfigureOdbc(TUniConnection& c, const std::string& dsn, const std::string& service) {
+    OdbcTestConfig();
+    c.ProviderName = "ODBC";
+    c.Server = dsn;
+    c.Username = service.empty() ? std::string() : ServiceVar(service, "USER");
+    c.Password = service.empty() ? std::string() : ServiceVar(service, "PASSWORD");
+}
+
+}  // namespace quorlix::test
