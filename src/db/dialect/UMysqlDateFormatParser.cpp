@@ -1,0 +1,68 @@
+#include "db/dialect/UMysqlDateFormatParser.h"
+
+#include "app/UStringUtils.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+void TMysqlDateFormatParser::RegisterRewriteFormats() {
+    for (const TDetectorFormat& row : DetectorFormats())
+        if (UpperCase(row.Format).find("TZR") != std::string::npos) AddRewriteFormat(row.Format);
+    AddRewriteFormat("yyyy-mm-dd hh24:mi:ss.fffffff");
+    AddRewriteFormat("yyyy/mm/dd AM hh:mi:ss");
+    AddRewriteFormat("yyyy-mm-dd AM hh:mi:ss");
+    AddRewriteFormat("dy, dd mon yyyy");
+}
+
+void TMysqlDateFormatParser::RewriteValue() {
+    const std::string& v = CurrentValue;
+    if (CurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff") {
+        CurrentValue = RemoveRightChars(v, 1);
+    } else if (CurrentFormat == "yyyy-mm-dd hh24:mi:ss.fffffff TZR") {
+        RemoveTimeZone();
+        CurrentValue = RemoveRightChars(Trim(CurrentValue), 1);
+    } else if (CurrentFormat == "yyyy/mm/dd AM hh:mi:ss" || CurrentFormat == "yyyy-mm-dd AM hh:mi:ss") {
+        // The designator moves behind the time.
+        const std::string d = TextBetween(v, " ", " ");
+        if (!d.empty()) CurrentValue = ReplaceFirst(v, " " + d, "") + " " + d;
+    } else if (CurrentFormat == "dy mon dd hh24:mi:ss TZR yyyy") {
+        const std::string y = RightText(v, 4);
+        const std::string w = RemoveRightChars(v, 5);
+        const std::string z = RightText(w, 5);
+        CurrentValue = RemoveRightChars(w, 5) + y + " " + z;
+    }
+}
+
+void TMysqlDateFormatParser::CleanValue() {
+    TranslateMonthNameIfNeeded();
+    TranslateAmPmIfNeeded();
+    UnwrapIsoDate();
+    RemoveTimeZone();
+    RemoveDayName();
+}
+
+std::string TMysqlDateFormatParser::ConvertFormat(const std::string& detectorFormat) {
+    static const char* const kTokens[][2] = {
+        {"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"mon", "%M"}, {"dy", "%w"},  {"dd", "%d"},
+        {"hh24", "%H"}, {"hh", "%h"}, {"mi", "%i"}, {"ss", "%s"},  {"AM", "%p"},
+    };
+    std::string f = detectorFormat;
+    for (const auto& token : kTokens) f = ReplaceAll(f, token[0], token[1]);
+    for (int n = 12; n >= 1; --n) {
+        const std::string run(static_cast<size_t>(n), 'f');
+        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, "%f");
+    }
+    return ReplaceAll(f, "%%f", "%f");
+}
+
+std::string TMysqlDateFormatParser::GetDBFormatExpression(const std::string& format, TFieldType) {
+    std::string f = ConvertIsoDateFormat(format);
+    f = ReplaceAll(f, "Excel DateTime", "%Y-%m-%d %H:%i:%s");
+    f = ReplaceAll(f, "Excel Date", "%Y-%m-%d");
+    f = ReplaceAll(f, "Excel Time", "%H:%i:%s");
+    f = ReplaceAll(f, "%p %h:%i:%s", "%h:%i:%s %p");
+    for (const char* gone : {" TZR", "TZR", "GMT,", "%w,", "%w "}) f = ReplaceAll(f, gone, "");
+    return Trim(f);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,154 @@
+#include "db/dialect/UNumberFormatParser.h"
+
+#include "app/UStringUtils.h"
+#include "app/USystemUtils.h"
+#include "db/UDBImportSettings.h"
+#include "platform/rtl/UNumberText.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number with an exponent: digits, at most one ".", "E" or "e", optional sign, digits.
+bool IsExponentNumber(const std::string& text) {
+    const size_t e = text.find_first_of("eE");
+    if (e == std::string::npos || e == 0) return false;
+    double ignored = 0;
+    return IsDigit(text[0]) && TryStrToFloat(text, ignored, '.');
+}
+
+// "," thousands separators in front of a "." decimal point ("1,234.56").
+bool HasThousandsCommas(const std::string& value) {
+    const size_t comma = value.rfind(',');
+    return comma != std::string::npos && value.find('.', comma) != std::string::npos;
+}
+
+std::string Without(const std::string& value, char c) {
+    std::string r;
+    for (char ch : value)
+        if (ch != c) r.push_back(ch);
+    return r;
+}
+
+}  // namespace
+
+std::string NumberFormatToName(TNumberFormat format) {
+    static const char* const kNames[] = {"nfUndefined", "nfNetherlands", "nfBoolean",    "nfHex",
+                                         "nfDollar",    "nfNumberInt",   "nfNumberLong", "nfNormal"};
+    return format >= nfUndefined && format <= nfNormal ? kNames[format] : "nfUndefined";
+}
+
+TNumberFormatParser::TNumberFormatParser() : TNumberFormatParser(GetDecimalSeparator(), gDecimalSeparator) {}
+
+TNumberFormatParser::TNumberFormatParser(char localeSeparator, char configuredSeparator)
+    : LocaleSeparator(localeSeparator), ConfiguredSeparator(configuredSeparator) {}
+
+bool TNumberFormatParser::IsNetherlands(const std::string& value) const {
+    if (ConfiguredSeparator != LocaleSeparator) return ConfiguredSeparator == ',';
+    if (EndsStr("-", value)) return true;
+    if (HasThousandsCommas(value)) return false;
+    const std::string after = TextAfter(value, ",");
+    if (after.empty()) return false;
+    if (after.size() == 3) return TextBefore(value, ",") == "0" || LocaleSeparator == ',';
+    return after.find(',') == std::string::npos;
+}
+
+TNumberFormat TNumberFormatParser::DetectFormat(const std::string& value) const {
+    const std::string trimmed = Trim(value);
+    if (trimmed.empty()) return nfUndefined;
+    if (IsNetherlands(value)) return nfNetherlands;
+    const std::string lower = LowerCase(trimmed);
+    for (const char* word : {"true", "false", "y", "n", "\\y", "\\n", "yes", "no", "\xE6\x98\xAF", "\xE5\x90\xA6"})
+        if (lower == word) return nfBoolean;
+    bool hexChars = !value.empty(), nonDigit = false;
+    for (char c : value) {
+        if (IsDigit(c)) continue;
+        if (c >= 'A' && c <= 'F')
+            nonDigit = true;
+        else
+            hexChars = false;
+    }
+    if (hexChars && nonDigit && !IsExponentNumber(value)) return nfHex;
+    if (StartsStr("$", trimmed) || StartsStr("US$", trimmed)) return nfDollar;
+    if (StartsStr("NumberInt", trimmed)) return nfNumberInt;
+    if (StartsStr("NumberLong", trimmed)) return nfNumberLong;
+    return nfNormal;
+}
+
+std::string TNumberFormatParser::HexToDecimal(const std::string& text) {
+    uint64_t v = 0;
+    if (text.empty() || text.size() > 16) throw EConvertError(Format("\"%s\" is an invalid integer", text));
+    for (char c : text) {
+        int d;
+        if (IsDigit(c)) d = c - '0';
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else throw EConvertError(Format("\"%s\" is an invalid integer", text));
+        v = v * 16 + static_cast<uint64_t>(d);
+    }
+    return std::to_string(v);
+}
+
+std::string TNumberFormatParser::NetherlandsToPlain(const std::string& value) const {
+    std::string v = value;
+    if (EndsStr("-", v)) v = "-" + TextBefore(v, "-");
+    return ReplaceAll(Without(v, '.'), ",", ".");
+}
+
+// The steps both forms share for the formats other than plain numbers.
+std::string TNumberFormatParser::ConvertSpecial(const std::string& value, TNumberFormat format) const {
+    const std::string lower = LowerCase(Trim(value));
+    switch (format) {
+        case nfBoolean:
+            for (const char* word : {"true", "y", "\\y", "yes", "\xE6\x98\xAF"})
+                if (lower == word) return "1";
+            return "0";
+        case nfHex: return HexToDecimal(value);
+        case nfDollar: return TextAfter(value, "$");
+        case nfNumberInt: return RemoveTrailingChar(TextAfter(value, "NumberInt("), ')');
+        case nfNumberLong: return RemoveTrailingChar(TextAfter(value, "NumberLong("), ')');
+        default: return value;
+    }
+}
+
+std::string TNumberFormatParser::FinishText(const std::string& text) {
+    return Trim(DequotedStr(DequotedStr(text, '\''), '"'));
+}
+
+std::string TNumberFormatParser::ToDBNumberText(const std::string& value, TNumberFormat format) const {
+    std::string r;
+    if (format == nfNetherlands) {
+        r = LocaleSeparator == ',' ? value : NetherlandsToPlain(value);
+    } else if (format == nfUndefined || format == nfNormal) {
+        r = value;
+        if (ConfiguredSeparator != ',' || HasThousandsCommas(r)) r = Without(r, ',');
+        if (ConfiguredSeparator != LocaleSeparator)
+            r = ReplaceAll(r, std::string(1, ConfiguredSeparator), std::string(1, LocaleSeparator));
+    } else {
+        r = ConvertSpecial(value, format);
+    }
+    return FinishText(r);
+}
+
+std::string TNumberFormatParser::ToPlainNumberText(const std::string& value, TNumberFormat format) const {
+    std::string r;
+    if (format == nfNetherlands) {
+        r = NetherlandsToPlain(value);
+    } else if (format == nfUndefined || format == nfNormal) {
+        r = HasThousandsCommas(value) ? Without(value, ',') : value;
+        r = ConfiguredSeparator == ',' ? ReplaceAll(r, ",", ".") : Without(r, ',');
+    } else {
+        r = ConvertSpecial(value, format);
+    }
+    return Trim(Without(DequotedStr(DequotedStr(r, '\''), '"'), '%'));
+}
+
+std::string TNumberFormatParser::ConvertNumber(const std::string& value, TNumberFormat format,
+                                               const std::string& target) const {
+    return target == "DB" ? ToDBNumberText(value, format) : ToPlainNumberText(value, format);
+}
+
+}  // namespace quorlix
