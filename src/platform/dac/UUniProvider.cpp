@@ -4,11 +4,15 @@
 #include <mutex>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/providers/access/UAccessProvider.h"
+#include "platform/dac/providers/db2/UDB2Provider.h"
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 #include "platform/dac/providers/sqlite/USqliteProvider.h"
+#include "platform/dac/providers/sqlserver/UMsSqlProvider.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -31,7 +35,12 @@ TRegistry& Registry() {
         reg.Creators["REDSHIFT"] = [] { return CreatePostgresProvider("Redshift"); };
         reg.Creators["MYSQL"] = CreateMysqlProvider;
         reg.Creators["INTERBASE"] = CreateInterbaseProvider;
+        reg.Creators["MONGODB"] = CreateMongoProvider;
         reg.Creators["ODBC"] = CreateOdbcProvider;
+        reg.Creators["SQL SERVER"] = CreateMsSqlProvider;
+        reg.Creators["AZURE SQL"] = CreateMsSqlProvider;
+        reg.Creators["ACCESS"] = CreateAccessProvider;
+        reg.Creators["DB2"] = CreateDB2Provider;
         return reg;
     }();
     return r;
