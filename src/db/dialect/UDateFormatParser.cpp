@@ -358,29 +358,24 @@ TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::
     return result;
 }
 
-std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool completeDate, size_t maxFractionDigits) {
+std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool completeTime, size_t maxFractionDigits) {
     std::string text;
     std::string two;
     if (!parts.Year.empty()) {
         if (!IsDigits(parts.Year)) return std::string();
-        text = parts.Year;
-        if (!parts.Month.empty() || completeDate) {
-            if (!TwoDigits(parts.Month.empty() ? "1" : parts.Month, two)) return std::string();
-            text += "-" + two;
-        }
-        if (!parts.Day.empty() || completeDate) {
-            if (!TwoDigits(parts.Day.empty() ? "1" : parts.Day, two)) return std::string();
-            text += "-" + two;
-        }
+        if (!TwoDigits(parts.Month.empty() ? "1" : parts.Month, two)) return std::string();
+        text = parts.Year + "-" + two;
+        if (!TwoDigits(parts.Day.empty() ? "1" : parts.Day, two)) return std::string();
+        text += "-" + two;
     }
     if (!parts.Hour.empty()) {
         if (!TwoDigits(parts.Hour, two)) return std::string();
         text += " " + two;
-        if (!parts.Minute.empty() || completeDate) {
+        if (!parts.Minute.empty() || completeTime) {
             if (!TwoDigits(parts.Minute.empty() ? "0" : parts.Minute, two)) return std::string();
             text += ":" + two;
         }
-        if (!parts.Second.empty() || completeDate) {
+        if (!parts.Second.empty() || completeTime) {
             if (!TwoDigits(parts.Second.empty() ? "0" : parts.Second, two)) return std::string();
             text += ":" + two;
         }
@@ -391,8 +386,13 @@ std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool c
             text += "." + digits;
         }
     }
-    if (completeDate) text = Trim(text);
     return text;
+}
+
+void TDateFormatParser::CutFraction(size_t maxDigits) {
+    if (!HasFractionFormat(CurrentFormat)) return;
+    CleanRegExpr.Expression = "^(.*\\d:\\d{1,2}[.,:]\\d{" + IntToStr(int64_t(maxDigits)) + "})\\d+(\\D.*)?$";
+    if (CleanRegExpr.Exec(CurrentValue)) CurrentValue = CleanRegExpr.Match(1) + CleanRegExpr.Match(2);
 }
 
 // ---- format tests ----
@@ -540,7 +540,7 @@ void TDateFormatParser::CleanLiteralValue() {
     RemoveDayName();
 }
 
-bool TDateFormatParser::RebuildValue(bool completeDate, size_t maxFractionDigits) {
+bool TDateFormatParser::RebuildValue(bool completeTime, size_t maxFractionDigits) {
     TranslateAmPmIfNeeded();
     TranslateMonthNameIfNeeded();
     std::string format = CurrentFormat;
@@ -551,7 +551,7 @@ bool TDateFormatParser::RebuildValue(bool completeDate, size_t maxFractionDigits
     }
     TDateTextParts parts;
     if (!SplitDateText(CurrentValue, format, parts)) return false;
-    const std::string joined = JoinDateParts(parts, completeDate, maxFractionDigits);
+    const std::string joined = JoinDateParts(parts, completeTime, maxFractionDigits);
     if (joined.empty()) return false;
     CurrentValue = joined;
     return true;

@@ -147,12 +147,12 @@ protected:
     bool NeedsMonthNameTranslation();
     bool NeedsAmPmTranslation();
 
-    // The parts joined as "yyyy-mm-dd hh:mi:ss.fff", each number with at least two digits. Without
-    // completeDate only the parts found are written (a time alone starts with a blank), with it a
-    // year gets month and day (default 01) and an hour gets minutes and seconds (default 00). The
-    // fraction is right-padded to three digits and cut to maxFractionDigits. Empty when neither a
-    // year nor an hour was found or a part is no number.
-    static std::string JoinDateParts(const TDateTextParts& parts, bool completeDate, size_t maxFractionDigits);
+    // The parts joined as "yyyy-mm-dd hh:mi:ss.fff", each number with at least two digits: a year
+    // gets month and day (default 01), so the text is always a whole date; a time alone starts with
+    // a blank. With completeTime an hour gets minutes and seconds (default 00). The fraction is
+    // right-padded to three digits and cut to maxFractionDigits. Empty when neither a year nor an
+    // hour was found or a part is no number.
+    static std::string JoinDateParts(const TDateTextParts& parts, bool completeTime, size_t maxFractionDigits);
     // The clean-up chain of the targets that read values without a format text (Access, DBF):
     // month names and AM/PM translated, ISODate unwrapped, zone, "Z" and fraction removed, the
     // date-time "T" made a blank, a leading day name dropped.
@@ -160,7 +160,9 @@ protected:
     // CurrentValue rebuilt from its parts as JoinDateParts writes them (local names translated,
     // an ISODate wrapper taken off and its inner text read by its own layout); false, with
     // CurrentValue translated but not rebuilt, when the value does not split by its format.
-    bool RebuildValue(bool completeDate, size_t maxFractionDigits);
+    bool RebuildValue(bool completeTime, size_t maxFractionDigits);
+    // Fraction digits after the seconds beyond maxDigits are cut (for servers that refuse them).
+    void CutFraction(size_t maxDigits);
 
     // The detector format that a format setting names: itself, or the one stored under a DB format.
     std::string ResolveDetectorFormat(const std::string& format);

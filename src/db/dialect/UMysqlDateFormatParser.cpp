@@ -12,6 +12,9 @@ void TMysqlDateFormatParser::RegisterRewriteFormats() {
     AddRewriteFormat("yyyy/mm/dd AM hh:mi:ss");
     AddRewriteFormat("yyyy-mm-dd AM hh:mi:ss");
     AddRewriteFormat("dy, dd mon yyyy");
+    // A year and month alone would be stored with day 0.
+    AddRewriteFormat("yyyymm");
+    AddRewriteFormat("yyyy-mm");
 }
 
 void TMysqlDateFormatParser::RewriteValue() {
@@ -25,6 +28,10 @@ void TMysqlDateFormatParser::RewriteValue() {
         // The designator moves behind the time.
         const std::string d = TextBetween(v, " ", " ");
         if (!d.empty()) CurrentValue = ReplaceFirst(v, " " + d, "") + " " + d;
+    } else if (CurrentFormat == "yyyymm") {
+        CurrentValue = v + "01";
+    } else if (CurrentFormat == "yyyy-mm") {
+        CurrentValue = v + "-01";
     } else if (CurrentFormat == "dy mon dd hh24:mi:ss TZR yyyy") {
         const std::string y = RightText(v, 4);
         const std::string w = RemoveRightChars(v, 5);
@@ -38,6 +45,9 @@ void TMysqlDateFormatParser::CleanValue() {
     TranslateAmPmIfNeeded();
     UnwrapIsoDate();
     RemoveTimeZone();
+    // The ISO format has no "Z", and str_to_date refuses what its format does not cover.
+    if (IsIsoDateFormat(CurrentFormat)) RemoveTrailingZ();
+    CutFraction(6);
     RemoveDayName();
 }
 
@@ -62,7 +72,12 @@ std::string TMysqlDateFormatParser::GetDBFormatExpression(const std::string& for
     f = ReplaceAll(f, "Excel Time", "%H:%i:%s");
     f = ReplaceAll(f, "%p %h:%i:%s", "%h:%i:%s %p");
     for (const char* gone : {" TZR", "TZR", "GMT,", "%w,", "%w "}) f = ReplaceAll(f, gone, "");
-    return Trim(f);
+    f = Trim(f);
+    // The values of these get their first day (RewriteValue); an hour beside AM/PM is on a 12-hour
+    // clock, which str_to_date reads only as %h.
+    if (f == "%Y%m" || f == "%Y-%m") f += f == "%Y%m" ? "%d" : "-%d";
+    if (f.find("%p") != std::string::npos) f = ReplaceAll(f, "%H", "%h");
+    return f;
 }
 
 }  // namespace quorlix

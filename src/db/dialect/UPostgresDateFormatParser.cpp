@@ -9,10 +9,7 @@ void TPostgresDateFormatParser::CleanValue() {
     TranslateMonthNameIfNeeded();
     UnwrapIsoDate();
     RemoveTimeZone();
-    if (CurrentFormat.find("fffffff") != std::string::npos) {
-        CleanRegExpr.Expression = "^(.*[:.]\\d{1,2}\\.\\d{6})\\d+(.*)$";
-        if (CleanRegExpr.Exec(CurrentValue)) CurrentValue = CleanRegExpr.Match(1) + CleanRegExpr.Match(2);
-    }
+    CutFraction(6);
 }
 
 std::string TPostgresDateFormatParser::ConvertFormat(const std::string& detectorFormat) {

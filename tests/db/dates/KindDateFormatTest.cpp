@@ -94,6 +94,8 @@ const TExpressionCase kExpressions[] = {
     {"MySQL", "Excel Time", ftTime, "%H:%i:%s"},
     {"MySQL", "ISODate", ftDateTime, "%Y-%m-%dT%H:%i:%s.%f"},
     {"MySQL", "dy mon dd yyyy hh24:mi:ss GMTTZR", ftDateTime, "%M %d %Y %H:%i:%s GMT"},
+    {"MySQL", "yyyymm", ftDate, "%Y%m%d"},
+    {"MySQL", "hh24:mi:ss AM", ftTime, "%h:%i:%s %p"},
     {"PostgreSQL", "ISODate", ftDateTime, "YYYY-MM-DD\"T\"HH24:MI:SS.MS"},
     {"PostgreSQL", "Excel Time", ftTime, "HH24:MI:SS"},
     {"PostgreSQL", "yyyy-mm-dd hh24:mi:ssTZR", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
@@ -196,6 +198,10 @@ const TValueCase kValues[] = {
     {"InterBase", "190506", "yymmdd", "2019-05-06"},
     {"InterBase", "2019-05", "yyyy-mm", "2019-05-01"},
     {"InterBase", "2019-05-06 07:08", "yyyy-mm-dd hh24:mi", "2019-05-06 07:08:00"},
+    {"SQLite", "2019-05", "yyyy-mm", "2019-05-01"},
+    {"MySQL", "201905", "yyyymm", "20190501"},
+    {"MySQL", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06T07:08:09.123"},
+    {"MySQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2019-05-06 07:08:09.123456"},
     {"InterBase", "2019-05-06 07:08:09.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2019-05-06 07:08:09.1234"},
     {"InterBase", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", "2019-05-06 10:20:30"},
     {"InterBase", "07:08:09 PM", "hh24:mi:ss AM", "19:08:09"},
@@ -242,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RewriteValue, ::testing::ValuesIn(kRewrites));
 
 TEST(KindDateFormatParser, RegisteredRewriteFormats) {
     const std::pair<const char*, size_t> counts[] = {{"Access", 31}, {"DBF", 36},   {"SQL Server", 45},
-                                                     {"MySQL", 14},  {"Oracle", 2}, {"SQLite", 90},
+                                                     {"MySQL", 16},  {"Oracle", 2}, {"SQLite", 90},
                                                      {"InterBase", 91}, {"PostgreSQL", 0}, {"DB2", 0}, {"ODBC", 0}};
     for (const auto& [kind, count] : counts) EXPECT_EQ(NewDateFormatParser(kind)->RewriteFormats().Count(), count) << kind;
     auto mysql = NewDateFormatParser("MySQL");
