@@ -16,10 +16,7 @@ void TDB2DateFormatParser::CleanValue() {
 
 std::string TDB2DateFormatParser::ConvertFormat(const std::string& detectorFormat) {
     std::string f = detectorFormat;
-    for (int n = 12; n >= 1; --n) {
-        const std::string run(static_cast<size_t>(n), 'f');
-        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, "FF" + IntToStr(n));
-    }
+    f = ReplaceFractionRuns(f, [](int n) { return "FF" + IntToStr(n); });
     return UpperCase(f);
 }
 

@@ -389,6 +389,19 @@ std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool c
     return text;
 }
 
+std::string TDateFormatParser::ReplaceFractionRuns(const std::string& format, std::string (*token)(int n)) {
+    std::string f = format;
+    for (int n = 12; n >= 1; --n) {
+        const std::string run(static_cast<size_t>(n), 'f');
+        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, token(n));
+    }
+    return f;
+}
+
+std::string TDateFormatParser::QuoteLiteralT(const std::string& format) {
+    return ReplaceAll(ReplaceAll(format, "T", "\"T\""), "\"\"T\"\"", "\"T\"");
+}
+
 void TDateFormatParser::CutFraction(size_t maxDigits) {
     if (!HasFractionFormat(CurrentFormat)) return;
     CleanRegExpr.Expression = "^(.*\\d:\\d{1,2}[.,:]\\d{" + IntToStr(int64_t(maxDigits)) + "})\\d+(\\D.*)?$";

@@ -167,6 +167,12 @@ protected:
     // The detector format that a format setting names: itself, or the one stored under a DB format.
     std::string ResolveDetectorFormat(const std::string& format);
 
+    // Format spelling helpers of the kinds. Every run of "f" (longest first, first occurrence of
+    // each length) replaced by token(n) for its length n.
+    static std::string ReplaceFractionRuns(const std::string& format, std::string (*token)(int n));
+    // Every "T" as the literal "T" in double quotes, a T already in quotes keeping one pair.
+    static std::string QuoteLiteralT(const std::string& format);
+
     // For the clean-up steps of subclasses.
     TRegExpr CleanRegExpr;
 

@@ -95,6 +95,12 @@ std::string ColonsToDashes(S v) { return All(v, ":", "-"); }
 std::string ColonDateTime(S v) { return All(Before(v, " "), ":", "-") + " " + After(v, " "); }
 std::string ApacheLog(S v) { return Before(v, ":") + " " + After(v, ":"); }
 
+// SQL Server: "mm/dd/yy" and a time as "20yy-mm-dd" and the time.
+std::string MsMdyShortTime(S v) {
+    const std::string r = After(After(v, "/"), "/");
+    return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " + After(r, " ");
+}
+
 // DBF: day, month and year fields in the given order, as year-month-day with padding.
 std::string DbfYmd(S v, const char* sep, int yearField, int monthField, int dayField) {
     std::string f[3];
@@ -245,21 +251,9 @@ constexpr TValueRewrite kMsSql[] = {
          const std::string b = Before(v, " ");
          return After(After(b, "/"), "/") + "-" + Before(After(b, "/"), "/") + "-" + Before(b, "/") + " " + After(v, " ");
      }},
-    {"mm/dd/yy hh:mi AM",
-     [](S v) {
-         const std::string r = After(After(v, "/"), "/");
-         return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " + After(r, " ");
-     }},
-    {"mm/dd/yy hh:mi:ss AM",
-     [](S v) {
-         const std::string r = After(After(v, "/"), "/");
-         return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " + After(r, " ");
-     }},
-    {"mm/dd/yy hh24:mi:ss",
-     [](S v) {
-         const std::string r = After(After(v, "/"), "/");
-         return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " + After(r, " ");
-     }},
+    {"mm/dd/yy hh:mi AM", MsMdyShortTime},
+    {"mm/dd/yy hh:mi:ss AM", MsMdyShortTime},
+    {"mm/dd/yy hh24:mi:ss", MsMdyShortTime},
     {"dd mon yy",
      [](S v) { return "20" + After(After(v, " "), " ") + "-" + Before(After(v, " "), " ") + "-" + Before(v, " "); }},
     {"dd-mon-yy",

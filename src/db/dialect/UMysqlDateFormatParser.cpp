@@ -58,10 +58,7 @@ std::string TMysqlDateFormatParser::ConvertFormat(const std::string& detectorFor
     };
     std::string f = detectorFormat;
     for (const auto& token : kTokens) f = ReplaceAll(f, token[0], token[1]);
-    for (int n = 12; n >= 1; --n) {
-        const std::string run(static_cast<size_t>(n), 'f');
-        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, "%f");
-    }
+    f = ReplaceFractionRuns(f, [](int) { return std::string("%f"); });
     return ReplaceAll(f, "%%f", "%f");
 }
 

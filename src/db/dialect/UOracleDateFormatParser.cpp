@@ -46,16 +46,12 @@ void TOracleDateFormatParser::ReplaceSysdate() {
 
 std::string TOracleDateFormatParser::ConvertFormat(const std::string& detectorFormat) {
     std::string f = ReplaceAll(detectorFormat, "TZR", "TZH:TZM");
-    for (int n = 12; n >= 1; --n) {
-        const std::string run(static_cast<size_t>(n), 'f');
-        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, "FF" + IntToStr(n));
-    }
+    f = ReplaceFractionRuns(f, [](int n) { return "FF" + IntToStr(n); });
     f = ReplaceAll(f, "TZ", "tz");
     f = ReplaceAll(f, "Time", "time");
     if (UpperCase(f).find("DETECT") == std::string::npos &&
         UpperCase(detectorFormat).find("EXCEL") == std::string::npos) {
-        f = ReplaceAll(f, "T", "\"T\"");
-        f = ReplaceAll(f, "\"\"T\"\"", "\"T\"");
+        f = QuoteLiteralT(f);
     }
     if (EndsStr("Z", f)) f = ReplaceAll(f, "Z", "\"Z\"");
     return UpperCase(f);

@@ -14,18 +14,14 @@ void TPostgresDateFormatParser::CleanValue() {
 
 std::string TPostgresDateFormatParser::ConvertFormat(const std::string& detectorFormat) {
     std::string f = detectorFormat;
-    for (int n = 12; n >= 1; --n) {
-        const std::string run(static_cast<size_t>(n), 'f');
-        if (f.find(run) != std::string::npos) f = ReplaceFirst(f, run, n > 3 ? "US" : "MS");
-    }
+    f = ReplaceFractionRuns(f, [](int n) { return std::string(n > 3 ? "US" : "MS"); });
     f = ReplaceAll(f, "TZ", "tz");
     f = ReplaceAll(f, "Time", "time");
     // "Cannot Detect" stays a text the callers recognise, the spreadsheet names have no T to quote. A T already in quotes keeps one pair, so
     // converting a DB format again changes nothing.
     if (UpperCase(detectorFormat).find("DETECT") == std::string::npos &&
         UpperCase(detectorFormat).find("EXCEL") == std::string::npos) {
-        f = ReplaceAll(f, "T", "\"T\"");
-        f = ReplaceAll(f, "\"\"T\"\"", "\"T\"");
+        f = QuoteLiteralT(f);
     }
     return UpperCase(f);
 }
