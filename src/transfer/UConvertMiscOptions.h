@@ -1,0 +1,50 @@
+#pragma once
+// The session settings that belong to neither side: the tolerated row errors and the run's log file
+// (TConvertMiscOptions) and the range of source rows loaded (TConvertRowsSelectOptions); beside them
+// the functions that tell set types from item types. Type names are compared with their letter case.
+#include <cstdint>
+#include <string>
+
+#include "transfer/UDataConvertModel.h"
+
+namespace quorlix {
+
+class TConvertMiscOptions : public TDataConvertModel {
+public:
+    // Failed rows an item tolerates; 0 or less: no limit. 50 when a file without the key is loaded.
+    int64_t ErrorsToAllow = 0;
+    // The file a run from the window also writes its output lines to.
+    std::string LogFile;
+
+    // Keys "ErrorsToAllow", "LogFile".
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TConvertMiscOptions"; }
+};
+
+class TConvertRowsSelectOptions : public TDataConvertModel {
+public:
+    // "Part" or "All"; "part" in any letter case loads the range below, anything else every row.
+    std::string LoadRowsType;
+    int64_t LoadRows = 0;  // the most rows to load
+    int64_t SkipRows = 0;  // rows skipped before the range
+
+    // Keys "LoadRowsType", "LoadRows", "SkipRows" (64-bit integers, kept exactly).
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TConvertRowsSelectOptions"; }
+};
+
+// The name ends with "Set" (an empty name is no set type).
+bool IsSetType(const std::string& typeName);
+// A set type's item type: the text before the first "Set" ("MongoCollectionSet" -> "MongoCollection");
+// any other name unchanged.
+std::string GetSetItemType(const std::string& typeName);
+// The plural word for a set's items in messages ("collections", "tables", ...; "files" otherwise).
+std::string GetSetItemsWord(const std::string& typeName);
+// GetSetItemsWord gives "files".
+bool IsFileSetType(const std::string& typeName);
+
+}  // namespace quorlix

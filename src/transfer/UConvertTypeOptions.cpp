@@ -1,0 +1,95 @@
+#include "transfer/UConvertTypeOptions.h"
+
+#include "app/UAppConfig.h"
+#include "app/UStringUtils.h"
+#include "app/UTextFileUtil.h"
+#include "platform/rtl/UIniFile.h"
+#include "transfer/UConvertMiscOptions.h"
+
+namespace quorlix {
+
+namespace {
+
+void SplitConvertType(TConvertTypeOptions& o) {
+    o.SourceType = TextBefore(o.ConvertType, "To");
+    o.DestType = TextAfter(o.ConvertType, "To");
+}
+
+}  // namespace
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateByName(const std::string& name) {
+    auto o = std::make_unique<TConvertTypeOptions>();
+    o->ConvertType = name;
+    SplitConvertType(*o);
+    return o;
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromFile(const std::string& fileName) {
+    std::string section = GetSectionName(fileName);
+    if (section.empty()) return nullptr;
+    auto o = std::make_unique<TConvertTypeOptions>();
+    o->LoadFromFile(fileName, section);
+    if (o->SourceType.empty() || o->DestType.empty()) return nullptr;
+    return o;
+}
+
+std::string TConvertTypeOptions::GetSectionName(const std::string& fileName) {
+    struct THeader {
+        const char* Header;
+        const char* Section;
+    };
+    static constexpr THeader kHeaders[] = {
+        {"[load]", "Load"},     {"[unload]", "Unload"},   {"[import]", "Import"},
+        {"[export]", "Export"}, {"[convert]", "Convert"}, {"[split]", "Split"},
+    };
+    std::string text = LowerCase(LoadTextFromFile(fileName));
+    for (const auto& h : kHeaders)
+        if (text.find(h.Header) != std::string::npos) return h.Section;
+    return "";
+}
+
+std::string TConvertTypeOptions::GetUnloadDestType(const std::string& fileName) {
+    std::string result = ReadIniString(fileName, "Unload", "DestType", "");
+    if (result.empty() || result == "SelectFile") result = ReadIniString(fileName, "Unload", "FileType", "");
+    if (UpperCase(result) == "CSV") result = "Txt";
+    return result;
+}
+
+std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const {
+    auto o = std::make_unique<TConvertTypeOptions>(*this);
+    if (o->SourceType.empty() || o->DestType.empty()) SplitConvertType(*o);
+    return o;
+}
+
+std::string TConvertTypeOptions::GetTypeText() const {
+    return Format("ConvertType: %s, SourceType: %s, DestType: %s, SourceStoreType: %s", ConvertType, SourceType,
+                  DestType, SourceStoreType);
+}
+
+bool TConvertTypeOptions::IsOneToOne() const { return !IsSetType(SourceType); }
+bool TConvertTypeOptions::IsNToOne() const { return IsSetType(SourceType) && !IsSetType(DestType); }
+bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
+
+void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "ConvertType", ConvertType);
+    ini.WriteString(section, "SourceType", SourceType);
+    ini.WriteString(section, "DestType", DestType);
+    ini.WriteString(section, "SourceStoreType", SourceStoreType);
+}
+
+void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ConvertType = ini.ReadString(section, "ConvertType", "");
+    SourceType = ini.ReadString(section, "SourceType", "");
+    DestType = ini.ReadString(section, "DestType", "");
+    SourceStoreType = ini.ReadString(section, "SourceStoreType", "");
+}
+
+bool TConvertTypeOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TConvertTypeOptions>(other, "TConvertTypeOptions");
+    return ConvertType == o.ConvertType && SourceType == o.SourceType && DestType == o.DestType &&
+           SourceStoreType == o.SourceStoreType;
+}
+
+}  // namespace quorlix

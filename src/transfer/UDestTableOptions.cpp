@@ -1,0 +1,100 @@
+#include "transfer/UDestTableOptions.h"
+
+#include "platform/rtl/UIniFile.h"
+
+namespace quorlix {
+
+namespace {
+
+// The stored codes of the load types; their order is the file format.
+constexpr const char* kLoadTypeCodes[] = {"Append", "Replace", "Update", "Upsert"};
+
+int LoadTypeCode(const std::string& loadType) {
+    for (int i = 0; i < 4; ++i)
+        if (loadType == kLoadTypeCodes[i]) return i;
+    return -1;
+}
+
+bool IsKeyedLoadType(const std::string& loadType) {
+    return loadType == "Update" || loadType == "Upsert" || loadType == "Delete";
+}
+
+}  // namespace
+
+void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "DestSchema", DestSchema);
+}
+
+void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    DestSchema = ini.ReadString(section, "DestSchema", "");
+    if (DestSchema.empty()) DestSchema = ini.ReadString(section, "Schema", "");
+}
+
+bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
+    return DestSchema == ModelCast<TDestSchemaOptions>(other, "TDestSchemaOptions").DestSchema;
+}
+
+void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "DestTable", DestTable);
+    if (LoadType.empty()) LoadType = "Replace";
+    int code = LoadTypeCode(LoadType);
+    if (code >= 0)
+        ini.WriteInteger(section, "LoadType", code);
+    else
+        // A type without a code (a "Delete" must never come back as the "Replace" an older save
+        // left in the file).
+        ini.WriteString(section, "LoadType", LoadType);
+    if (IsKeyedLoadType(LoadType)) ini.WriteString(section, "UpdateKey", UpdateKey);
+    ini.WriteString(section, "SaveTo", SaveTo);
+    ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
+    ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
+}
+
+void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    DestTable = ini.ReadString(section, "DestTable", "");
+    if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
+    std::string stored = ini.ReadString(section, "LoadType", "");
+    int code = 0;
+    if (stored.empty() || TryStrToInt(stored, code)) {
+        // Codes outside the table keep the load type the object had.
+        if (code >= 0 && code < 4) LoadType = kLoadTypeCodes[code];
+    } else {
+        LoadType = stored;
+    }
+    UpdateKey = ini.ReadString(section, "UpdateKey", "");
+    SaveTo = ini.ReadString(section, "SaveTo", "Database Table");
+    if (ini.ReadBool(section, "SaveToSql", false)) SaveTo = "SQL File";
+    SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
+    SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
+}
+
+bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TDestTableOptions>(other, "TDestTableOptions");
+    return DestTable == o.DestTable && LoadType == o.LoadType && UpdateKey == o.UpdateKey && SaveTo == o.SaveTo &&
+           SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
+}
+
+void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "LoadType", LoadType);
+}
+
+void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    LoadType = ini.ReadString(section, "LoadType", "");
+    // Older files stored these two as numbers (not the codes of the one-table destination).
+    if (LoadType == "0")
+        LoadType = "Replace";
+    else if (LoadType == "1")
+        LoadType = "Append";
+}
+
+bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
+    return LoadType == ModelCast<TDestBatchDBOptions>(other, "TDestBatchDBOptions").LoadType;
+}
+
+}  // namespace quorlix

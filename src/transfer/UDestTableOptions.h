@@ -1,0 +1,58 @@
+#pragma once
+// The plain settings of a table destination: the target schema (TDestSchemaOptions), the target
+// table with its load type, key and where the rows go (TDestTableOptions), and the one load type of
+// every table of a several-to-several destination (TDestBatchDBOptions). Owned and saved by the
+// table destination and the schema container options into their section.
+#include <string>
+
+#include "transfer/UDataConvertModel.h"
+
+namespace quorlix {
+
+class TDestSchemaOptions : public TDataConvertModel {
+public:
+    // currentSchema: the current schema of the target connection, which a new object holds.
+    explicit TDestSchemaOptions(std::string currentSchema = "") : DestSchema(std::move(currentSchema)) {}
+
+    std::string DestSchema;
+
+    // Key "DestSchema"; the older key "Schema" is read when it is empty.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TDestSchemaOptions"; }
+};
+
+class TDestTableOptions : public TDataConvertModel {
+public:
+    std::string DestSchema;  // a copy of the owner's schema; neither saved nor compared here
+    std::string DestTable;
+    // "Append", "Replace", "Update", "Upsert", "Delete" or "Struct Only"; empty is saved as "Replace".
+    std::string LoadType;
+    std::string UpdateKey;  // the key column of "Update", "Upsert" and "Delete"
+    std::string SaveTo;     // "Database Table" or "SQL File"
+    std::string SaveToSqlFile;
+    std::string SqlToSqlEncoding;
+
+    // "LoadType" holds the code 0 to 3 of "Append", "Replace", "Update", "Upsert", and the word itself
+    // for every other load type, so that each type reloads as chosen (older readers take a word as
+    // code 0, "Append"). "UpdateKey" is written for the key-based types. Older keys "Table" and
+    // "SaveToSql" are read when the current ones are missing.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TDestTableOptions"; }
+};
+
+class TDestBatchDBOptions : public TDataConvertModel {
+public:
+    std::string LoadType;
+
+    // Key "LoadType" as text; the older values "0" and "1" read as "Replace" and "Append".
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TDestBatchDBOptions"; }
+};
+
+}  // namespace quorlix
