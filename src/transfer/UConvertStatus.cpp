@@ -1,0 +1,42 @@
+#include "transfer/UConvertStatus.h"
+
+#include <chrono>
+
+namespace quorlix {
+
+double TConvertStatus::TickCount() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(now).count();
+}
+
+void TConvertStatus::Fire(const TConvertStatusEvent& event) {
+    if (event) event(*this);
+}
+
+void TConvertStatus::Start() {
+    ConvertedRows = 0;
+    ErrorCount = 0;
+    StopMessage.clear();
+    ErrorText.clear();
+    StartTime = TickCount();
+    Fire(OnStart);
+}
+
+void TConvertStatus::Finish() {
+    EndTime = TickCount();
+    Fire(OnEnd);
+}
+
+double TConvertStatus::GetElapsed() const { return TickCount() - StartTime; }
+
+void TConvertStatus::FixTotal() {
+    if ((TotalRows != ConvertedRows && ErrorCount == 0) || RowCountIsEstimate) TotalRows = ConvertedRows;
+}
+
+void TConvertStatus::FireError() { Fire(OnError); }
+void TConvertStatus::FireStop() { Fire(OnStop); }
+void TConvertStatus::FireProgress() { Fire(OnProgress); }
+void TConvertStatus::FireBeforeInit() { Fire(OnBeforeInit); }
+void TConvertStatus::FireAfterInit() { Fire(OnAfterInit); }
+
+}  // namespace quorlix

@@ -1,0 +1,71 @@
+#pragma once
+// TConvertStatus: the running account of one item's transfer: row counts, times, the last error,
+// why the item stopped, and seven events through which the outputers follow the transfer. The row
+// loop owns one status for its whole life and reuses it for every item; Start resets what each item
+// needs. Events fire on the thread that runs the row loop; a handler may pump window messages.
+//
+// Times are milliseconds of the monotonic clock (time since system start), as doubles.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorlix {
+
+class TConvertStatus;
+
+// An event handler; the sender is the status object. An empty handler is unassigned.
+using TConvertStatusEvent = std::function<void(TConvertStatus& sender)>;
+
+class TConvertStatus {
+public:
+    TConvertStatusEvent OnStart;
+    TConvertStatusEvent OnEnd;
+    TConvertStatusEvent OnError;
+    TConvertStatusEvent OnStop;
+    TConvertStatusEvent OnProgress;
+    TConvertStatusEvent OnBeforeInit;
+    TConvertStatusEvent OnAfterInit;
+
+    // The word for rows in displays; the outputer that binds the events sets it.
+    std::string RowUnitName = "records";
+    // The source's count is not exact.
+    bool RowCountIsEstimate = false;
+    // Rows the source announced; -1 when unknown.
+    int64_t TotalRows = -1;
+    // Rows handled without error.
+    int64_t ConvertedRows = 0;
+    // Rows counted as failed.
+    int64_t ErrorCount = 0;
+    double StartTime = 0;
+    double EndTime = 0;
+    // Why the loop stopped before the end (the error-limit message).
+    std::string StopMessage;
+    // The last error, for display.
+    std::string ErrorText;
+    std::string SourceText;
+    std::string TargetText;
+
+    // Resets counts and texts, takes the start time and fires OnStart. TotalRows and
+    // RowCountIsEstimate are left as the row loop set them just before.
+    void Start();
+    // Takes the end time and fires OnEnd.
+    void Finish();
+    // Milliseconds since Start (also after Finish).
+    double GetElapsed() const;
+    // TotalRows := ConvertedRows when an item without errors converted another number of rows than
+    // announced, and whenever the announced total was an estimate.
+    void FixTotal();
+    void FireError();
+    void FireStop();
+    void FireProgress();
+    void FireBeforeInit();
+    void FireAfterInit();
+
+    // The monotonic clock in milliseconds.
+    static double TickCount();
+
+private:
+    void Fire(const TConvertStatusEvent& event);
+};
+
+}  // namespace quorlix

@@ -1,0 +1,75 @@
+#pragma once
+// TDataReader: the base of every source of a transfer. The convert item and the row loop drive a
+// source only through these operations, in this order:
+//   Open; HasFieldNames, GetFieldCount, GetFieldName(i), GetRecordCount, RecordCountIsEstimate;
+//   GotoIndex(0) when the count is above 0; then per row HasRow, Next, FilteredValue(i) for every
+//   column; finally Close (also after a failed Open).
+//
+// Values are UTF-8 texts; column indexes are 0-based; row counts and numbers are signed 64-bit, a
+// count of -1 meaning unknown. RecNo is maintained by the subclass: 0 after Open, +1 per Next.
+// A reader is owned by the source options that created it; the convert item only borrows it.
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+
+namespace quorlix {
+
+class TDataReader {
+public:
+    TDataReader() = default;
+    virtual ~TDataReader();
+    TDataReader(const TDataReader&) = delete;
+    TDataReader& operator=(const TDataReader&) = delete;
+
+    // The current row number (RecNo).
+    virtual int64_t GetRecNo();
+    // Position text for error messages: " Row " + RecNo.
+    virtual std::string GetPositionText();
+    // The source carries real field names (the bad-row file then starts with a header line).
+    virtual bool HasFieldNames();
+    // "DataReader class " + class name + CR LF + " Desc: " + GetSourceText.
+    virtual std::string GetDescription();
+    // Opens for a transfer, positioned before the first row; RecNo becomes 0. Raises on failure.
+    virtual void Open() = 0;
+    // Releases the open source; callable after a failed Open.
+    virtual void Close() = 0;
+    virtual void OpenDefault();
+    // Opens for a preview of the first n rows [Open].
+    virtual void OpenFirst(int n);
+    virtual void OpenForPreview();
+    // The next Next delivers row index (0-based).
+    virtual void GotoIndex(int64_t index) = 0;
+    // A row remains to be taken by Next.
+    virtual bool HasRow() = 0;
+    // Takes the current row into the value buffer and advances; RecNo + 1.
+    virtual void Next() = 0;
+    virtual std::string GetFieldName(int index) = 0;
+    // Raw text of column index of the row taken by the last Next.
+    virtual std::string GetValue(int index) = 0;
+    // The value handed to the writer [GetValue].
+    virtual std::string FilteredValue(int index);
+    // Rows the reader will deliver; -1 when unknown.
+    virtual int64_t GetRecordCount() = 0;
+    virtual int GetFieldCount() = 0;
+    // GetRecordCount is not exact [false].
+    virtual bool RecordCountIsEstimate();
+    // One line naming the source ("From Table: ...", "From Mongo Query: ...").
+    virtual std::string GetSourceText() = 0;
+    // Path of the bad-row file for this source.
+    virtual std::string GetBadFileName() = 0;
+
+    // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
+    virtual std::string ClassName() const;
+
+protected:
+    void SetHasFieldNames(bool value) { FieldNamesKnown = value; }
+    int64_t RecNo = 0;
+
+private:
+    bool FieldNamesKnown = false;
+};
+
+// The unqualified name of an object's dynamic class ("TPartRowDataReader"), for descriptions.
+std::string TransferClassName(const std::type_info& type);
+
+}  // namespace quorlix

@@ -1,0 +1,34 @@
+#include "transfer/UDataWriter.h"
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDataReader.h"
+
+namespace quorlix {
+
+TDataWriter::~TDataWriter() = default;
+
+void TDataWriter::BeforeWork() {}
+void TDataWriter::AfterWork() {}
+void TDataWriter::CloseOutput() {}
+void TDataWriter::NewRecord() {}
+void TDataWriter::SetValue(int index, const std::string& value) {}
+void TDataWriter::Write() {}
+bool TDataWriter::IsBatchWrite() { return false; }
+std::string TDataWriter::GetFailedRowsText() { return std::string(); }
+std::string TDataWriter::GetErrorsText() { return std::string(); }
+int64_t TDataWriter::GetErrorCount() { return 0; }
+void TDataWriter::Flush() {}
+std::string TDataWriter::GetTargetText() { return std::string(); }
+bool TDataWriter::NeedsSourceTableStruct() { return true; }
+void TDataWriter::InitBySourceTableStruct(TTableStruct& tableStruct) {}
+bool TDataWriter::NeedsSourceSample() { return false; }
+void TDataWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) {}
+int TDataWriter::GetFieldCount() { return static_cast<int>(GetFieldNames().Count()); }
+
+std::string TDataWriter::GetDescription() {
+    return "DataWriter class " + ClassName() + "\r\n" + " Desc: " + GetTargetText();
+}
+
+std::string TDataWriter::ClassName() const { return TransferClassName(typeid(*this)); }
+
+}  // namespace quorlix

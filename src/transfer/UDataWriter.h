@@ -1,0 +1,77 @@
+#pragma once
+// TDataWriter: the base of every target of a transfer. Calling order of one item:
+//   NeedsSourceTableStruct -> InitBySourceTableStruct; (several-to-several runs) NeedsSourceSample ->
+//   ReadSourceSample; GetFieldCount (never below the reader's); BeforeWork; per row NewRecord,
+//   SetValue(i, value) for every source column, Write; after the last row Flush when IsBatchWrite,
+//   AfterWork; CloseOutput once when the session ends, also after a failure.
+//
+// A failed Write of a batch writer is described by GetFailedRowsText, GetErrorsText and
+// GetErrorCount; other writers' failures are described from the reader's current row.
+// A writer is owned by the destination options that created it; the convert item only borrows it.
+#include <cstdint>
+#include <string>
+
+#include "app/USampleValueUtil.h"
+
+namespace quorlix {
+
+class TStringList;
+class TTableStruct;
+
+class TDataWriter {
+public:
+    TDataWriter() = default;
+    virtual ~TDataWriter();
+    TDataWriter(const TDataWriter&) = delete;
+    TDataWriter& operator=(const TDataWriter&) = delete;
+
+    // Copied from the reader by the convert item after the reader was opened; the base never reads
+    // them.
+    bool SourceRecordCountIsEstimate = false;
+    int64_t SourceRecordCount = 0;
+
+    // The target field names; the list stays owned by the writer.
+    virtual TStringList& GetFieldNames() = 0;
+    // Opens the target before the first row [nothing].
+    virtual void BeforeWork();
+    // Finishes after the last row [nothing].
+    virtual void AfterWork();
+    // Releases the output after the run, also after a failure [nothing].
+    virtual void CloseOutput();
+    // Starts a row: GetFieldCount empty values [nothing].
+    virtual void NewRecord();
+    // Stores the value of source column index in the current row; a writer with a column mapping
+    // stores it at the mapped position and ignores columns mapped to -1 [nothing].
+    virtual void SetValue(int index, const std::string& value);
+    // Writes the current row; raises on failure [nothing].
+    virtual void Write();
+    // Rows are written in groups, so a failure concerns a group [false].
+    virtual bool IsBatchWrite();
+    // Batch writers: the bad-row file's text for the failed group [empty].
+    virtual std::string GetFailedRowsText();
+    // Batch writers: the collected error lines of the failed group [empty].
+    virtual std::string GetErrorsText();
+    // Batch writers: rows the last failure concerns [0].
+    virtual int64_t GetErrorCount();
+    // Writes rows still pending in a batch; raises on failure [nothing].
+    virtual void Flush();
+    // One line naming the target ("To Table: ...", "To File: ...") [empty].
+    virtual std::string GetTargetText();
+    // The writer wants the source table structure before the first row [true].
+    virtual bool NeedsSourceTableStruct();
+    // Takes field names and types from the source structure [nothing].
+    virtual void InitBySourceTableStruct(TTableStruct& tableStruct);
+    // The writer wants the source's sample rows [false].
+    virtual bool NeedsSourceSample();
+    // Detects formats from the sample rows [nothing].
+    virtual void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows);
+    // [the count of GetFieldNames].
+    virtual int GetFieldCount();
+
+    // "DataWriter class " + class name + CR LF + " Desc: " + GetTargetText.
+    std::string GetDescription();
+    // The class name as logs show it; taken from the dynamic type.
+    virtual std::string ClassName() const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,74 @@
+#include "transfer/UFieldProperties.h"
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+void TFieldProperties::Clear() {
+    Schema.clear();
+    TableName.clear();
+    PrimaryKey.clear();
+    LoadType = "Replace";
+    for (THashedStringList* list : {&FieldNames, &SelectedFieldNames, &NumberFields, &DateTimeFields, &LobFields,
+                                    &FieldDBTypes, &DateFormats, &NullValues, &Collations})
+        list->Clear();
+    FieldTypes.clear();
+}
+
+bool TFieldProperties::IsDateTimeField(const std::string& name) const { return DateTimeFields.IndexOf(name) >= 0; }
+
+bool TFieldProperties::IsNumberField(const std::string& name) const { return NumberFields.IndexOf(name) >= 0; }
+
+bool TFieldProperties::IsLobField(const std::string& name) const { return LobFields.IndexOf(name) >= 0; }
+
+bool TFieldProperties::IsNullValue(const std::string& name, const std::string& value) const {
+    const int at = NullValues.IndexOfName(name);
+    return at >= 0 && UpperCase(NullValues.ValueFromIndex(static_cast<size_t>(at))) == UpperCase(value);
+}
+
+bool TFieldProperties::IsUnicodeField(const std::string& name) const {
+    const std::string type = LowerCase(FieldDBTypes.Values(name));
+    return type == "ntext" || type.find("nvarchar") != std::string::npos || type.find("nchar") != std::string::npos;
+}
+
+bool TFieldProperties::HasFieldDBType(const std::string& typeName) const {
+    for (size_t i = 0; i < FieldDBTypes.Count(); ++i)
+        if (FieldDBTypes.ValueFromIndex(i) == typeName) return true;
+    return false;
+}
+
+bool TFieldProperties::IsNationalCollation(const std::string& name) const {
+    const std::string collation = Collations.Values(name);
+    return !collation.empty() && !StartsText("Latin1_General_", collation);
+}
+
+void TFieldProperties::ResetNumberFormats() { NumberFormats.assign(SelectedFieldNames.Count(), nfUndefined); }
+
+TFieldType TFieldProperties::GetFieldType(int index) const {
+    const auto it = FieldTypes.find(SelectedFieldNames[static_cast<size_t>(index)]);
+    return it == FieldTypes.end() ? ftUnknown : it->second;
+}
+
+std::unique_ptr<TStringList> TFieldProperties::GetFieldTypeNames() const {
+    auto list = std::make_unique<TStringList>();
+    for (const std::string& selected : SelectedFieldNames) {
+        std::string name = selected;
+        while (list->IndexOfName(name) >= 0) name += "_1";
+        const auto it = FieldTypes.find(name);
+        list->AddPair(name, it == FieldTypes.end() ? std::string() : FieldTypeToName(it->second));
+    }
+    return list;
+}
+
+TSampleFieldLists TFieldProperties::SampleFieldLists() {
+    TSampleFieldLists lists;
+    lists.SourceFieldNames = &FieldNames;
+    lists.FieldNames = &SelectedFieldNames;
+    lists.NumberFields = &NumberFields;
+    lists.DateTimeFields = &DateTimeFields;
+    lists.DateFormats = &DateFormats;
+    lists.FieldTypes = &FieldTypes;
+    return lists;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,42 @@
+#pragma once
+// TFilterDataReader: a reader that forwards every operation to an inner reader, the base of the
+// readers that adapt a source without touching it (column selection, row range).
+//
+// Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
+// Next, GetFieldName, GetValue, FilteredValue, GetRecordCount, GetFieldCount, GetSourceText,
+// GetBadFileName. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
+// reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
+#include "transfer/UDataReader.h"
+
+namespace quorlix {
+
+class TFilterDataReader : public TDataReader {
+public:
+    // inner is not owned and must outlive the filter; it must not be null.
+    explicit TFilterDataReader(TDataReader* inner);
+
+    TDataReader* Inner;
+
+    int64_t GetRecNo() override;
+    std::string GetPositionText() override;
+    bool HasFieldNames() override;
+    // "FilterDataReader class " + class name + CR LF + " " + the inner reader's description.
+    std::string GetDescription() override;
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int64_t index) override;
+    bool HasRow() override;
+    void Next() override;
+    std::string GetFieldName(int index) override;
+    std::string GetValue(int index) override;
+    std::string FilteredValue(int index) override;
+    int64_t GetRecordCount() override;
+    int GetFieldCount() override;
+    std::string GetSourceText() override;
+    std::string GetBadFileName() override;
+
+    // The inner reader, descending through any number of nested filters (the real source).
+    TDataReader* GetInnermostReader() const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "transfer/UFieldProperties.h"
+
+namespace quorlix {
+namespace {
+
+TEST(FieldProperties, ClearKeepsTheDatabaseTypeAndNodeKinds) {
+    TFieldProperties p;
+    EXPECT_EQ(p.LoadType, "");
+    p.DBType = "SQLite";
+    p.Schema = "s";
+    p.TableName = "t";
+    p.PrimaryKey = "id";
+    p.LoadType = "Append";
+    for (THashedStringList* list : {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields,
+                                    &p.LobFields})
+        list->Add("a");
+    for (THashedStringList* list : {&p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations, &p.NodeKinds})
+        list->SetValue("a", "x");
+    p.FieldTypes["a"] = ftString;
+    p.Clear();
+    EXPECT_EQ(p.LoadType, "Replace");
+    EXPECT_EQ(p.DBType, "SQLite");
+    EXPECT_EQ(p.Schema + p.TableName + p.PrimaryKey, "");
+    for (THashedStringList* list : {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields,
+                                    &p.LobFields, &p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations})
+        EXPECT_TRUE(list->Empty());
+    EXPECT_TRUE(p.FieldTypes.empty());
+    EXPECT_EQ(p.NodeKinds.Values("a"), "x");
+}
+
+TEST(FieldProperties, KindListsMatchNamesWithoutLetterCase) {
+    TFieldProperties p;
+    p.NumberFields.Add("Amount");
+    p.DateTimeFields.Add("Created");
+    p.LobFields.Add("Body");
+    EXPECT_TRUE(p.IsNumberField("amount"));
+    EXPECT_TRUE(p.IsDateTimeField("CREATED"));
+    EXPECT_TRUE(p.IsLobField("body"));
+    EXPECT_FALSE(p.IsNumberField("Created"));
+    EXPECT_TRUE(p.HasLobFields());
+    p.LobFields.Clear();
+    EXPECT_FALSE(p.HasLobFields());
+}
+
+struct TNullCase {
+    const char* Name;
+    const char* Value;
+    bool Expected;
+};
+
+TEST(FieldProperties, NullValuesCompareWithoutLetterCaseAndNeedAnEntry) {
+    TFieldProperties p;
+    p.NullValues.SetValue("a", "N/A");
+    const TNullCase cases[] = {
+        {"a", "n/a", true}, {"A", "N/A", true}, {"a", "NA", false}, {"a", "", false},
+        {"b", "null", false}, {"b", "", false},
+    };
+    for (const TNullCase& c : cases) EXPECT_EQ(p.IsNullValue(c.Name, c.Value), c.Expected) << c.Name << "/" << c.Value;
+}
+
+TEST(FieldProperties, UnicodeColumnsByDeclaredType) {
+    TFieldProperties p;
+    const char* const cases[][2] = {{"a", "NVARCHAR(20)"}, {"b", "ntext"}, {"c", "nchar(3)"},
+                                    {"d", "varchar(20)"},  {"e", "ntext2"}, {"f", "text"}};
+    for (const auto& c : cases) p.FieldDBTypes.SetValue(c[0], c[1]);
+    EXPECT_TRUE(p.IsUnicodeField("a"));
+    EXPECT_TRUE(p.IsUnicodeField("B"));
+    EXPECT_TRUE(p.IsUnicodeField("c"));
+    EXPECT_FALSE(p.IsUnicodeField("d"));
+    EXPECT_FALSE(p.IsUnicodeField("e"));
+    EXPECT_FALSE(p.IsUnicodeField("f"));
+    EXPECT_FALSE(p.IsUnicodeField("absent"));
+    EXPECT_TRUE(p.HasFieldDBType("ntext"));
+    EXPECT_FALSE(p.HasFieldDBType("NTEXT"));  // exact
+}
+
+TEST(FieldProperties, NationalCollations) {
+    TFieldProperties p;
+    p.Collations.SetValue("latin", "Latin1_General_CI_AS");
+    p.Collations.SetValue("lower", "latin1_general_bin");
+    p.Collations.SetValue("other", "Chinese_PRC_CI_AS");
+    p.Collations.AddPair("empty", "");
+    EXPECT_FALSE(p.IsNationalCollation("latin"));
+    EXPECT_FALSE(p.IsNationalCollation("lower"));
+    EXPECT_TRUE(p.IsNationalCollation("other"));
+    EXPECT_FALSE(p.IsNationalCollation("empty"));
+    EXPECT_FALSE(p.IsNationalCollation("none"));
+}
+
+TEST(FieldProperties, FieldTypesOfTheSelectedColumns) {
+    TFieldProperties p;
+    p.SelectedFieldNames.SetCommaText("id,name,id,extra");
+    p.FieldTypes["id"] = ftInteger;
+    p.FieldTypes["id_1"] = ftLargeint;
+    p.FieldTypes["name"] = ftWideString;
+    p.FieldTypes["Extra"] = ftFloat;  // exact names: "extra" has no entry
+    EXPECT_EQ(p.GetFieldType(0), ftInteger);
+    EXPECT_EQ(p.GetFieldType(1), ftWideString);
+    EXPECT_EQ(p.GetFieldType(3), ftUnknown);
+    EXPECT_ANY_THROW(p.GetFieldType(4));
+    const auto names = p.GetFieldTypeNames();
+    EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString", "id_1=ftLargeint", "extra="}));
+    p.ResetNumberFormats();
+    EXPECT_EQ(p.NumberFormats, std::vector<TNumberFormat>(4, nfUndefined));
+}
+
+TEST(FieldProperties, HandsTheSampleParserItsLists) {
+    TFieldProperties p;
+    const TSampleFieldLists lists = p.SampleFieldLists();
+    EXPECT_EQ(lists.SourceFieldNames, &p.FieldNames);
+    EXPECT_EQ(lists.FieldNames, &p.SelectedFieldNames);
+    EXPECT_EQ(lists.NumberFields, &p.NumberFields);
+    EXPECT_EQ(lists.DateTimeFields, &p.DateTimeFields);
+    EXPECT_EQ(lists.DateFormats, &p.DateFormats);
+    EXPECT_EQ(lists.FieldTypes, &p.FieldTypes);
+}
+
+}  // namespace
+}  // namespace quorlix
