@@ -6,6 +6,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/access/UAccessProvider.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
+#include "platform/dac/providers/dbf/UDbfProvider.h"
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
@@ -41,6 +42,7 @@ TRegistry& Registry() {
         reg.Creators["AZURE SQL"] = CreateMsSqlProvider;
         reg.Creators["ACCESS"] = CreateAccessProvider;
         reg.Creators["DB2"] = CreateDB2Provider;
+        reg.Creators["DBF"] = CreateDbfProvider;
         return reg;
     }();
     return r;

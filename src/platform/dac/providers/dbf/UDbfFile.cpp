@@ -1,0 +1,775 @@
+#include "platform/dac/providers/dbf/UDbfFile.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/dac/UDBError.h"
+#include "platform/rtl/UCodecs.h"
+#include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+struct TCodePageRow {
+    const char* Option;  // without "dp"
+    const char* Encoding;
+    uint8_t Mark;
+};
+
+// The code pages of the "CodePage" option, with the language-driver marks readers know them by.
+constexpr TCodePageRow kCodePages[] = {
+    {"UnitedStatesOEM", "CP437", 0x01},     {"GreekDOS", "CP737", 0x6A},
+    {"WesternEuropeanDOS", "CP850", 0x02},  {"TurkishDOS", "CP857", 0x6B},
+    {"CentralEuropeanDOS", "CP852", 0x64},  {"PortugueseDOS", "CP860", 0x24},
+    {"IcelandicDOS", "CP861", 0x67},        {"FrenchCanadianDOS", "CP863", 0x1C},
+    {"NordicDOS", "CP865", 0x66},           {"CyrillicDOS", "CP866", 0x65},
+    {"Thai", "CP874", 0x7C},                {"Japanese", "CP932", 0x7B},
+    {"ChineseSimplified", "CP936", 0x7A},   {"ChineseTraditional", "CP950", 0x78},
+    {"Korean", "CP949", 0x79},              {"CentralEuropeanANSI", "CP1250", 0xC8},
+    {"CyrillicANSI", "CP1251", 0xC9},       {"WesternEuropeanANSI", "CP1252", 0x03},
+    {"GreekANSI", "CP1253", 0xCB},          {"TurkishANSI", "CP1254", 0xCA},
+    {"HebrewANSI", "CP1255", 0x7D},         {"ArabicANSI", "CP1256", 0x7E},
+    {"BalticANSI", "CP1257", 0xCC},
+};
+
+// Further marks found in files of other programs.
+constexpr TCodePageRow kMoreMarks[] = {
+    {"", "CP1252", 0x57}, {"", "CP866", 0x26}, {"", "CP936", 0x4D}, {"", "CP932", 0x13}, {"", "CP863", 0x6C},
+};
+
+struct TFormatRow {
+    const char* Option;
+    TDbfFormat Format;
+};
+constexpr TFormatRow kFormats[] = {
+    {"dfAuto", TDbfFormat::dBaseVII},        {"dfdBaseIII", TDbfFormat::dBaseIII},
+    {"dfdBaseIV", TDbfFormat::dBaseIV},      {"dfdBaseV", TDbfFormat::dBaseIV},
+    {"dfdBaseVII", TDbfFormat::dBaseVII},    {"dfFoxPro2", TDbfFormat::FoxPro2},
+    {"dfVisualFoxPro", TDbfFormat::VisualFoxPro}, {"dfHiPerSix", TDbfFormat::dBaseIII},
+    {"dfCodebase", TDbfFormat::dBaseIII},    {"dfClipper", TDbfFormat::dBaseIII},
+};
+
+bool IsVfp(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+bool IsLevel7(uint8_t v) { return (v & 0x07) == 4; }
+bool IsMemoType(char t, uint8_t v) { return t == 'M' || t == 'G' || t == 'W' || t == 'P' || (t == 'B' && !IsVfp(v)); }
+
+uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t Be32(const unsigned char* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+void PutLe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutBe32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+}
+
+[[noreturn]] void IoFail(const std::string& what, const std::string& path) {
+    throw EDatabaseError(what + " \"" + path + "\": " + std::strerror(errno));
+}
+
+void ReadAt(std::FILE* f, uint64_t pos, void* buf, size_t n, const std::string& path) {
+    if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fread(buf, 1, n, f) != n)
+        throw EDatabaseError("Cannot read file \"" + path + "\": it ends early or is damaged");
+}
+void WriteAt(std::FILE* f, uint64_t pos, const void* buf, size_t n, const std::string& path) {
+    if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fwrite(buf, 1, n, f) != n) IoFail("Cannot write file", path);
+}
+uint64_t SizeOf(std::FILE* f) {
+    fseeko(f, 0, SEEK_END);
+    return static_cast<uint64_t>(ftello(f));
+}
+void TruncateTo(std::FILE* f, uint64_t size, const std::string& path) {
+    std::fflush(f);
+    if (ftruncate(fileno(f), static_cast<off_t>(size)) != 0) IoFail("Cannot write file", path);
+}
+
+// The memo file beside a table: same stem, ".fpt" or ".dbt" in either letter case.
+std::string FindMemoFile(const std::string& path) {
+    std::filesystem::path p(path);
+    for (const char* ext : {".fpt", ".FPT", ".dbt", ".DBT"}) {
+        std::filesystem::path m = p;
+        m.replace_extension(ext);
+        if (std::filesystem::exists(m)) return m.string();
+    }
+    return std::string();
+}
+
+constexpr double kJulianOfZero = 2415019.0;  // Julian day number of 1899-12-30, day 0 of TDateTime
+
+}  // namespace
+
+TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark) {
+    std::string o = Trim(option);
+    if (o.empty() || SameText(o, "dpDefault")) {
+        for (const auto& c : kCodePages)
+            if (fileMark && c.Mark == fileMark) return {c.Encoding, c.Mark};
+        for (const auto& c : kMoreMarks)
+            if (fileMark && c.Mark == fileMark) return {c.Encoding, c.Mark};
+        return {"CP1252", 0x03};
+    }
+    for (const auto& c : kCodePages)
+        if (SameText(o, std::string("dp") + c.Option)) return {c.Encoding, c.Mark};
+    throw EDatabaseError("DBF: unknown code page \"" + option + "\"");
+}
+
+TDbfFormat DbfFormatFromOption(const std::string& option) {
+    std::string o = Trim(option);
+    if (o.empty()) return TDbfFormat::dBaseVII;
+    for (const auto& f : kFormats)
+        if (SameText(o, f.Option)) return f.Format;
+    throw EDatabaseError("DBF: unknown format \"" + option + "\"");
+}
+
+std::string DbfFormatName(TDbfFormat format) {
+    switch (format) {
+        case TDbfFormat::dBaseIII: return "dBase III";
+        case TDbfFormat::dBaseIV: return "dBase IV";
+        case TDbfFormat::dBaseVII: return "dBase VII";
+        case TDbfFormat::FoxPro2: return "FoxPro 2";
+        case TDbfFormat::VisualFoxPro: return "Visual FoxPro";
+    }
+    return "DBF";
+}
+
+TFieldType DbfFieldType(const TDbfField& f, uint8_t version) {
+    switch (f.Type) {
+        case 'C': case 'V': return ftString;
+        case 'N':
+            if (f.Decimals == 0 && f.Length <= 9) return ftInteger;
+            if (f.Decimals == 0 && f.Length <= 18) return ftLargeint;
+            return ftFloat;
+        case 'F': case 'O': return ftFloat;
+        case 'D': return ftDate;
+        case 'L': return ftBoolean;
+        case 'M': return ftMemo;
+        case 'B': return IsVfp(version) ? ftFloat : ftBlob;
+        case 'G': case 'W': case 'P': return ftBlob;
+        case 'I': case '+': return ftInteger;
+        case '@': case 'T': return ftDateTime;
+        case 'Y': return ftCurrency;
+        case 'Q': return ftVarBytes;
+        default: return ftString;
+    }
+}
+
+std::string DbfTypeName(const TDbfField& f, uint8_t version) {
+    switch (f.Type) {
+        case 'C': return "char";
+        case 'V': return "varchar";
+        case 'N': return "numeric";
+        case 'F': return "float";
+        case 'O': return "double";
+        case 'D': return "date";
+        case 'L': return "logical";
+        case 'M': return "memo";
+        case 'B': return IsVfp(version) ? "double" : "binary";
+        case 'G': return "general";
+        case 'W': return "blob";
+        case 'P': return "picture";
+        case 'I': return "integer";
+        case '+': return "autoincrement";
+        case '@': return "timestamp";
+        case 'T': return "datetime";
+        case 'Y': return "currency";
+        case 'Q': return "varbinary";
+        default: return std::string(1, f.Type);
+    }
+}
+
+TDbfFile::~TDbfFile() {
+    if (F) std::fclose(F);
+    if (Memo) std::fclose(Memo);
+}
+
+void TDbfFile::Create(const std::string& path, TDbfFormat format, const TDbfCodePage& codePage,
+                      std::vector<TDbfField> fields) {
+    if (std::filesystem::exists(path)) throw EDatabaseError("DBF table file \"" + path + "\" already exists");
+    if (fields.empty()) throw EDatabaseError("DBF table \"" + path + "\" needs at least one column");
+    bool vfp = format == TDbfFormat::VisualFoxPro, level7 = format == TDbfFormat::dBaseVII;
+    size_t maxName = level7 ? 32 : 10;
+    bool memo = false;
+    uint32_t recLen = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        TDbfField& f = fields[i];
+        std::string encoded = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Replace);
+        if (f.Name.empty() || encoded.size() > maxName)
+            throw EDatabaseError("DBF column name \"" + f.Name + "\" is empty or longer than " + IntToStr(static_cast<int64_t>(maxName)) +
+                                 " characters, the limit of " + DbfFormatName(format));
+        for (size_t k = 0; k < i; ++k)
+            if (SameText(fields[k].Name, f.Name)) throw EDatabaseError("DBF column \"" + f.Name + "\" is defined twice");
+        if (f.Length <= 0 || f.Length > 254 || f.Decimals < 0 || f.Decimals > 18)
+            throw EDatabaseError("DBF column \"" + f.Name + "\" has an invalid size");
+        memo = memo || IsMemoType(f.Type, vfp ? 0x30 : 0x03);
+        f.Offset = static_cast<int>(recLen - 1);
+        recLen += static_cast<uint32_t>(f.Length);
+    }
+    if (recLen > 65535) throw EDatabaseError("DBF table \"" + path + "\" has records longer than 65535 bytes");
+    uint8_t version;
+    switch (format) {
+        case TDbfFormat::dBaseIII: version = memo ? 0x83 : 0x03; break;
+        case TDbfFormat::dBaseIV: version = memo ? 0x8B : 0x03; break;
+        case TDbfFormat::dBaseVII: version = memo ? 0x8C : 0x04; break;
+        case TDbfFormat::FoxPro2: version = memo ? 0xF5 : 0x03; break;
+        default: version = 0x30; break;
+    }
+    size_t descSize = level7 ? 48 : 32;
+    size_t headerLen = (level7 ? 68 : 32) + descSize * fields.size() + 1 + (vfp ? 263 : 0);
+    std::string h(headerLen, '\0');
+    int y, m, d;
+    DecodeDate(Date(), y, m, d);
+    h[0] = static_cast<char>(version);
+    h[1] = static_cast<char>(y - 1900);
+    h[2] = static_cast<char>(m);
+    h[3] = static_cast<char>(d);
+    PutLe32(&h[4], 0);
+    h[8] = static_cast<char>(headerLen & 0xFF);
+    h[9] = static_cast<char>(headerLen >> 8);
+    h[10] = static_cast<char>(recLen & 0xFF);
+    h[11] = static_cast<char>(recLen >> 8);
+    if (vfp && memo) h[28] = 0x02;
+    h[29] = static_cast<char>(codePage.LanguageDriver);
+    size_t pos = level7 ? 68 : 32;
+    for (const TDbfField& f : fields) {
+        std::string name = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Replace);
+        std::memcpy(&h[pos], name.data(), name.size());
+        size_t t = level7 ? 32 : 11;
+        h[pos + t] = f.Type;
+        if (level7) {
+            h[pos + 33] = static_cast<char>(f.Length);
+            h[pos + 34] = static_cast<char>(f.Decimals);
+        } else {
+            if (vfp) PutLe32(&h[pos + 12], static_cast<uint32_t>(f.Offset + 1));
+            h[pos + 16] = static_cast<char>(f.Length);
+            h[pos + 17] = static_cast<char>(f.Decimals);
+            if (vfp && (f.Type == 'G' || f.Type == 'W')) h[pos + 18] = 0x04;  // binary
+        }
+        pos += descSize;
+    }
+    h[pos] = 0x0D;
+    h.push_back(0x1A);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) IoFail("Cannot create file", path);
+    bool ok = std::fwrite(h.data(), 1, h.size(), out) == h.size();
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok) IoFail("Cannot write file", path);
+    if (memo) {
+        std::filesystem::path mp(path);
+        bool fpt = format == TDbfFormat::FoxPro2 || vfp;
+        mp.replace_extension(fpt ? ".fpt" : ".dbt");
+        std::string mh(512, '\0');
+        if (fpt) {
+            PutBe32(&mh[0], 512 / 64);  // next free block; blocks of 64 bytes after the header
+            mh[6] = 0;
+            mh[7] = 64;
+        } else {
+            PutLe32(&mh[0], 1);
+            if (format != TDbfFormat::dBaseIII) {
+                std::string stem = mp.stem().string().substr(0, 8);
+                std::memcpy(&mh[8], stem.data(), stem.size());
+                mh[20] = 0x00;  // block length 512
+                mh[21] = 0x02;
+            }
+        }
+        std::FILE* mf = std::fopen(mp.string().c_str(), "wb");
+        if (!mf) IoFail("Cannot create file", mp.string());
+        ok = std::fwrite(mh.data(), 1, mh.size(), mf) == mh.size();
+        ok = std::fclose(mf) == 0 && ok;
+        if (!ok) IoFail("Cannot write file", mp.string());
+    }
+}
+
+void TDbfFile::Open(const std::string& path, bool writable, const std::string& codePageOption) {
+    FilePath = path;
+    Writable = writable;
+    F = std::fopen(path.c_str(), writable ? "r+b" : "rb");
+    if (!F) throw EDatabaseError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    unsigned char h[32];
+    if (std::fread(h, 1, 32, F) != 32) throw EDatabaseError("File \"" + path + "\" is not a DBF table: it is too short");
+    VersionByte = h[0];
+    Count = Le32(h + 4);
+    HeaderLength = h[8] | (h[9] << 8);
+    RecordLength = h[10] | (h[11] << 8);
+    bool level7 = IsLevel7(VersionByte);
+    size_t descSize = level7 ? 48 : 32;
+    size_t pos = level7 ? 68 : 32;
+    if (HeaderLength < pos + 1 || RecordLength < 1)
+        throw EDatabaseError("File \"" + path + "\" is not a DBF table: its header is damaged");
+    std::string header(HeaderLength, '\0');
+    ReadAt(F, 0, header.data(), HeaderLength, path);
+    Encoding = DbfCodePageFromOption(codePageOption, h[29]).Encoding;
+    int offset = 0;
+    while (pos + descSize <= HeaderLength && static_cast<unsigned char>(header[pos]) != 0x0D) {
+        const char* d = &header[pos];
+        TDbfField f;
+        size_t nameLen = level7 ? 32 : 11;
+        std::string name(d, nameLen);
+        name = name.substr(0, name.find('\0'));
+        f.Name = Trim(Decode(name));
+        f.Type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[level7 ? 32 : 11])));
+        f.Length = static_cast<unsigned char>(d[level7 ? 33 : 16]);
+        f.Decimals = static_cast<unsigned char>(d[level7 ? 34 : 17]);
+        if (!level7 && f.Type == 'C') {  // texts over 255 bytes keep their high byte in the decimals
+            f.Length |= f.Decimals << 8;
+            f.Decimals = 0;
+        }
+        f.Offset = offset;
+        offset += f.Length;
+        if (f.Type != '0') FieldList.push_back(f);  // '0': Visual FoxPro's hidden null flags
+        pos += descSize;
+    }
+    if (static_cast<uint32_t>(offset) + 1 != RecordLength)
+        throw EDatabaseError("File \"" + path + "\" is not a DBF table: its fields do not add up to its record length");
+    bool memo = false;
+    for (const auto& f : FieldList) memo = memo || IsMemoType(f.Type, VersionByte);
+    if (memo) OpenMemo(false);
+}
+
+void TDbfFile::OpenMemo(bool) {
+    MemoPath = FindMemoFile(FilePath);
+    if (MemoPath.empty()) return;  // memo values then read as null and cannot be written
+    Memo = std::fopen(MemoPath.c_str(), Writable ? "r+b" : "rb");
+    if (!Memo) throw EDatabaseError("Cannot open file \"" + MemoPath + "\": " + std::strerror(errno));
+    unsigned char mh[32] = {0};
+    if (std::fread(mh, 1, 32, Memo) < 8) throw EDatabaseError("Memo file \"" + MemoPath + "\" is damaged");
+    if (EndsText(".fpt", MemoPath)) {
+        MemoKind = TMemoKind::FPT;
+        MemoBlockSize = (mh[6] << 8) | mh[7];
+        if (MemoBlockSize == 0) MemoBlockSize = 64;
+    } else {
+        MemoKind = VersionByte == 0x83 ? TMemoKind::DBT3 : TMemoKind::DBT4;
+        MemoBlockSize = 512;
+        if (MemoKind == TMemoKind::DBT4) {
+            uint32_t bs = mh[20] | (mh[21] << 8);
+            if (bs >= 64) MemoBlockSize = bs;
+        }
+    }
+}
+
+int TDbfFile::FieldIndex(const std::string& name) const {
+    for (size_t i = 0; i < FieldList.size(); ++i)
+        if (SameText(FieldList[i].Name, name)) return static_cast<int>(i);
+    return -1;
+}
+
+std::string TDbfFile::BlankRecord() {
+    // Every field null: blanks, or zeros for the binary fields that have no blank form.
+    std::string raw(static_cast<size_t>(RecordLength), ' ');
+    for (size_t i = 0; i < FieldList.size(); ++i) SetValue(raw, i, TDBValue());
+    return raw;
+}
+
+bool TDbfFile::ReadRecord(uint32_t i, std::string& raw) {
+    raw.resize(RecordLength);
+    ReadAt(F, HeaderLength + static_cast<uint64_t>(i) * RecordLength, raw.data(), RecordLength, FilePath);
+    return raw[0] != '*';
+}
+
+void TDbfFile::WriteRecord(uint32_t i, const std::string& raw) {
+    WriteAt(F, HeaderLength + static_cast<uint64_t>(i) * RecordLength, raw.data(), RecordLength, FilePath);
+}
+
+uint32_t TDbfFile::AppendRecord(const std::string& raw) {
+    WriteRecord(Count, raw);
+    return Count++;
+}
+
+void TDbfFile::Truncate(uint32_t n, bool resetMemo) {
+    Count = n;
+    Flush();
+    TruncateTo(F, HeaderLength + static_cast<uint64_t>(n) * RecordLength + 1, FilePath);
+    if (n == 0 && resetMemo && Memo) {
+        char next[4];
+        uint32_t first = MemoKind == TMemoKind::FPT ? 512 / MemoBlockSize : 1;
+        if (MemoKind == TMemoKind::FPT) PutBe32(next, first);
+        else PutLe32(next, first);
+        WriteAt(Memo, 0, next, 4, MemoPath);
+        TruncateTo(Memo, 512, MemoPath);
+    }
+}
+
+void TDbfFile::Flush() {
+    char c[4];
+    PutLe32(c, Count);
+    WriteAt(F, 4, c, 4, FilePath);
+    int y, m, d;
+    DecodeDate(Date(), y, m, d);
+    char date[3] = {static_cast<char>(y - 1900), static_cast<char>(m), static_cast<char>(d)};
+    WriteAt(F, 1, date, 3, FilePath);
+    char eof = 0x1A;
+    WriteAt(F, HeaderLength + static_cast<uint64_t>(Count) * RecordLength, &eof, 1, FilePath);
+    std::fflush(F);
+    if (Memo) std::fflush(Memo);
+}
+
+TDbfFile::TState TDbfFile::SaveState() {
+    TState s;
+    s.Header.resize(HeaderLength);
+    ReadAt(F, 0, s.Header.data(), HeaderLength, FilePath);
+    s.FileSize = SizeOf(F);
+    uint64_t end = HeaderLength + static_cast<uint64_t>(Count) * RecordLength;
+    if (s.FileSize > end) {
+        s.Tail.resize(static_cast<size_t>(s.FileSize - end));
+        ReadAt(F, end, s.Tail.data(), s.Tail.size(), FilePath);
+    }
+    if (Memo) {
+        s.MemoSize = SizeOf(Memo);
+        s.MemoHeader.resize(static_cast<size_t>(std::min<uint64_t>(512, s.MemoSize)));
+        ReadAt(Memo, 0, s.MemoHeader.data(), s.MemoHeader.size(), MemoPath);
+    }
+    return s;
+}
+
+void TDbfFile::RestoreState(const TState& s) {
+    WriteAt(F, 0, s.Header.data(), s.Header.size(), FilePath);
+    Count = Le32(reinterpret_cast<const unsigned char*>(s.Header.data()) + 4);
+    uint64_t end = HeaderLength + static_cast<uint64_t>(Count) * RecordLength;
+    if (!s.Tail.empty()) WriteAt(F, end, s.Tail.data(), s.Tail.size(), FilePath);
+    TruncateTo(F, s.FileSize, FilePath);
+    if (Memo && !s.MemoHeader.empty()) {
+        WriteAt(Memo, 0, s.MemoHeader.data(), s.MemoHeader.size(), MemoPath);
+        TruncateTo(Memo, s.MemoSize, MemoPath);
+    }
+}
+
+std::string TDbfFile::Encode(const std::string& utf8, const std::string& column) const {
+    try {
+        return ConvertEncoding(utf8, "UTF-8", Encoding, TInvalidBytes::Raise);
+    } catch (const EConvertError&) {
+        throw EDatabaseError("Value of column \"" + column + "\" has characters that code page " + Encoding +
+                             " cannot hold: " + utf8);
+    }
+}
+
+std::string TDbfFile::Decode(const std::string& bytes) const {
+    return ConvertEncoding(bytes, Encoding, "UTF-8", TInvalidBytes::Replace);
+}
+
+std::string TDbfFile::ReadMemo(const std::string& pointer, bool& isNull) {
+    isNull = true;
+    uint32_t block = 0;
+    if (pointer.size() == 4 && pointer != "    ") {
+        block = Le32(reinterpret_cast<const unsigned char*>(pointer.data()));
+    } else if (pointer.size() != 4) {
+        std::string t = Trim(pointer);
+        if (t.empty()) return std::string();
+        int64_t b = 0;
+        if (!TryStrToInt64(t, b) || b < 0) throw EDatabaseError("Memo pointer \"" + t + "\" in \"" + FilePath + "\" is damaged");
+        block = static_cast<uint32_t>(b);
+    }
+    if (block == 0 || !Memo) return std::string();
+    uint64_t pos = static_cast<uint64_t>(block) * MemoBlockSize;
+    std::string data;
+    if (MemoKind == TMemoKind::FPT) {
+        unsigned char mh[8];
+        ReadAt(Memo, pos, mh, 8, MemoPath);
+        data.resize(Be32(mh + 4));
+        if (!data.empty()) ReadAt(Memo, pos + 8, data.data(), data.size(), MemoPath);
+    } else if (MemoKind == TMemoKind::DBT4) {
+        unsigned char mh[8];
+        ReadAt(Memo, pos, mh, 8, MemoPath);
+        uint32_t len = Le32(mh + 4);
+        if (mh[0] == 0xFF && mh[1] == 0xFF && len >= 8) {
+            data.resize(len - 8);
+            if (!data.empty()) ReadAt(Memo, pos + 8, data.data(), data.size(), MemoPath);
+        }
+    } else {
+        char buf[512];
+        fseeko(Memo, static_cast<off_t>(pos), SEEK_SET);
+        for (;;) {
+            size_t n = std::fread(buf, 1, sizeof buf, Memo);
+            if (n == 0) break;
+            const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, n));
+            if (end) {
+                data.append(buf, static_cast<size_t>(end - buf));
+                break;
+            }
+            data.append(buf, n);
+        }
+    }
+    isNull = false;
+    return data;
+}
+
+std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldLength) {
+    if (!Memo) throw EDatabaseError("Memo file of \"" + FilePath + "\" is missing: memo values cannot be written");
+    unsigned char hdr[4];
+    ReadAt(Memo, 0, hdr, 4, MemoPath);
+    uint32_t next = MemoKind == TMemoKind::FPT ? Be32(hdr) : Le32(hdr);
+    if (next == 0) next = MemoKind == TMemoKind::FPT ? 512 / MemoBlockSize : 1;
+    std::string block;
+    if (MemoKind == TMemoKind::FPT) {
+        block.assign(8, '\0');
+        PutBe32(&block[0], binary ? 2 : 1);
+        PutBe32(&block[4], static_cast<uint32_t>(data.size()));
+        block += data;
+    } else if (MemoKind == TMemoKind::DBT4) {
+        block.assign(8, '\0');
+        block[0] = static_cast<char>(0xFF);
+        block[1] = static_cast<char>(0xFF);
+        block[2] = 0x08;
+        block[3] = 0x00;
+        PutLe32(&block[4], static_cast<uint32_t>(data.size() + 8));
+        block += data;
+    } else {
+        if (data.find('\x1A') != std::string::npos)
+            throw EDatabaseError("dBase III memo files cannot hold the byte 0x1A; use dBase IV or later for binary data");
+        block = data + "\x1A\x1A";
+    }
+    size_t blocks = (block.size() + MemoBlockSize - 1) / MemoBlockSize;
+    block.resize(blocks * MemoBlockSize, '\0');
+    WriteAt(Memo, static_cast<uint64_t>(next) * MemoBlockSize, block.data(), block.size(), MemoPath);
+    char nh[4];
+    uint32_t after = next + static_cast<uint32_t>(blocks);
+    if (MemoKind == TMemoKind::FPT) PutBe32(nh, after);
+    else PutLe32(nh, after);
+    WriteAt(Memo, 0, nh, 4, MemoPath);
+    if (fieldLength == 4) {
+        std::string p(4, '\0');
+        PutLe32(&p[0], next);
+        return p;
+    }
+    std::string p = std::to_string(next);
+    return std::string(static_cast<size_t>(fieldLength) - std::min(p.size(), static_cast<size_t>(fieldLength)), ' ') + p;
+}
+
+TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDataErrors) {
+    const TDbfField& f = FieldList[index];
+    std::string b = raw.substr(static_cast<size_t>(f.Offset) + 1, static_cast<size_t>(f.Length));
+    auto bad = [&](const std::string& what) -> TDBValue {
+        if (ignoreDataErrors) return TDBValue();
+        throw EDatabaseError("Value of column \"" + f.Name + "\" in \"" + FilePath + "\" is not a valid " + what + ": " + Trim(b));
+    };
+    switch (f.Type) {
+        case 'C':
+        case 'V': {
+            std::string t = TrimRight(Decode(b.substr(0, b.find_last_not_of(std::string(" \0", 2)) + 1)));
+            if (b.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return TDBValue();
+            return TDBValue::Text(t);
+        }
+        case 'N':
+        case 'F': {
+            std::string t = Trim(b);
+            while (!t.empty() && t.front() == '*') t.erase(0, 1);
+            if (t.empty()) return TDBValue();
+            t = ReplaceAll(t, ",", ".");
+            if (t.find_first_of(".eE") == std::string::npos) {
+                int64_t x = 0;
+                auto r = std::from_chars(t.data(), t.data() + t.size(), x);
+                if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+                    if (DbfFieldType(f, VersionByte) == ftFloat) return TDBValue::Float(static_cast<double>(x));
+                    return TDBValue::Integer(x);
+                }
+            }
+            double x = 0;
+            auto r = std::from_chars(t.data(), t.data() + t.size(), x);
+            if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return bad("number");
+            return TDBValue::Float(x);
+        }
+        case 'D': {
+            std::string t = Trim(b);
+            if (t.empty() || t.find_first_not_of('0') == std::string::npos) return TDBValue();
+            int y = 0, m = 0, d = 0;
+            TDateTime v = 0;
+            if (t.size() != 8 || !TryStrToInt(t.substr(0, 4), y) || !TryStrToInt(t.substr(4, 2), m) ||
+                !TryStrToInt(t.substr(6, 2), d) || !TryEncodeDate(y, m, d, v))
+                return bad("date");
+            return TDBValue::DateTime(v);
+        }
+        case 'L': {
+            char c = b.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(b[0])));
+            if (c == 'T' || c == 'Y') return TDBValue::Boolean(true);
+            if (c == 'F' || c == 'N') return TDBValue::Boolean(false);
+            return TDBValue();
+        }
+        case 'I':
+        case '+': {
+            if (b.size() != 4) return bad("integer");
+            return TDBValue::Integer(static_cast<int32_t>(Le32(reinterpret_cast<const unsigned char*>(b.data()))));
+        }
+        case 'Y': {
+            if (b.size() != 8) return bad("currency");
+            int64_t x = 0;
+            std::memcpy(&x, b.data(), 8);
+            return TDBValue::Float(static_cast<double>(x) / 10000.0);
+        }
+        case 'O': {
+            if (b.size() != 8) return bad("number");
+            double x = 0;
+            std::memcpy(&x, b.data(), 8);
+            return TDBValue::Float(x);
+        }
+        case 'T':
+        case '@': {
+            if (b.size() != 8) return bad("date-time");
+            const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+            uint32_t day = Le32(p), ms = Le32(p + 4);
+            if (day == 0) return TDBValue();
+            return TDBValue::DateTime(static_cast<double>(day) - kJulianOfZero + ms / 86400000.0);
+        }
+        case 'B':
+            if (IsVfp(VersionByte)) {
+                if (b.size() != 8) return bad("number");
+                double x = 0;
+                std::memcpy(&x, b.data(), 8);
+                return TDBValue::Float(x);
+            }
+            [[fallthrough]];
+        case 'M':
+        case 'G':
+        case 'W':
+        case 'P': {
+            bool isNull = true;
+            std::string data = ReadMemo(b, isNull);
+            if (isNull) return TDBValue();
+            if (f.Type == 'M') return TDBValue::Text(Decode(data));
+            return TDBValue::Bytes(data);
+        }
+        case 'Q':
+            return TDBValue::Bytes(b);
+        default:
+            return TDBValue::Text(Decode(b));
+    }
+}
+
+void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
+    const TDbfField& f = FieldList[index];
+    size_t len = static_cast<size_t>(f.Length);
+    auto put = [&](const std::string& bytes) { raw.replace(static_cast<size_t>(f.Offset) + 1, len, bytes); };
+    auto fail = [&](const std::string& what) {
+        throw EDatabaseError("Value of column \"" + f.Name + "\" " + what + ": " + v.AsString());
+    };
+    if (v.IsNull()) {
+        bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' || (f.Type == 'B' && !IsVfp(VersionByte));
+        bool binaryNumber = f.Type == 'I' || f.Type == '+' || f.Type == 'Y' || f.Type == 'O' || f.Type == 'T' ||
+                            f.Type == '@' || (f.Type == 'B' && IsVfp(VersionByte));
+        // Binary numbers and binary memo pointers have no blank form: zero stands for none.
+        put(std::string(len, binaryNumber || (memoType && len == 4) ? '\0' : ' '));
+        return;
+    }
+    auto number = [&](double& out) {
+        if (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat || v.Kind() == TValueKind::vkBoolean) {
+            out = v.AsFloat();
+            return;
+        }
+        std::string t = Trim(v.AsString());
+        auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+        if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) fail("is not a number");
+    };
+    auto dateTime = [&](TDateTime& out) {
+        if (v.Kind() == TValueKind::vkDateTime) {
+            out = v.RawFloat();
+            return;
+        }
+        if (!ParseDbDateTime(Trim(v.AsString()), out)) fail("is not a date");
+    };
+    switch (f.Type) {
+        case 'C':
+        case 'V': {
+            std::string e = Encode(v.Kind() == TValueKind::vkDateTime ? v.AsString(ftDateTime) : v.AsString(), f.Name);
+            if (e.size() > len) fail("is longer than the column's " + IntToStr(static_cast<int64_t>(len)) + " bytes");
+            put(e + std::string(len - e.size(), ' '));
+            return;
+        }
+        case 'N':
+        case 'F': {
+            std::string t;
+            if (f.Decimals == 0 && v.Kind() == TValueKind::vkInteger) {
+                t = std::to_string(v.RawInteger());
+            } else {
+                double x = 0;
+                number(x);
+                if (!std::isfinite(x)) fail("is not a finite number");
+                t = Format("%.*f", f.Decimals, x);
+                if (t.size() > len && f.Type == 'F') t = Format("%.*E", std::max(0, static_cast<int>(len) - 7), x);
+            }
+            if (t.size() > len) fail("does not fit the column's " + IntToStr(static_cast<int64_t>(len)) + " digits");
+            put(std::string(len - t.size(), ' ') + t);
+            return;
+        }
+        case 'D': {
+            TDateTime x = 0;
+            dateTime(x);
+            put(FormatDateTime("yyyymmdd", x));
+            return;
+        }
+        case 'L': {
+            bool b = false;
+            if (v.Kind() == TValueKind::vkText) {
+                std::string t = UpperCase(Trim(v.RawText()));
+                if (t == "T" || t == "Y" || t == "TRUE" || t == "YES" || t == "1") b = true;
+                else if (t == "F" || t == "N" || t == "FALSE" || t == "NO" || t == "0") b = false;
+                else fail("is not a logical value");
+            } else {
+                b = v.AsBoolean();
+            }
+            put(b ? "T" : "F");
+            return;
+        }
+        case 'I':
+        case '+': {
+            double x = 0;
+            number(x);
+            if (x != std::floor(x) || x < -2147483648.0 || x > 2147483647.0) fail("is not a 32-bit integer");
+            char p[4];
+            PutLe32(p, static_cast<uint32_t>(static_cast<int32_t>(x)));
+            put(std::string(p, 4));
+            return;
+        }
+        case 'Y': {
+            double x = 0;
+            number(x);
+            int64_t c = std::llround(x * 10000.0);
+            put(std::string(reinterpret_cast<const char*>(&c), 8));
+            return;
+        }
+        case 'O': {
+            double x = 0;
+            number(x);
+            put(std::string(reinterpret_cast<const char*>(&x), 8));
+            return;
+        }
+        case 'T':
+        case '@': {
+            TDateTime x = 0;
+            dateTime(x);
+            double day = std::floor(x);
+            auto ms = static_cast<uint32_t>(std::llround((x - day) * 86400000.0));
+            if (ms >= 86400000u) {
+                day += 1;
+                ms -= 86400000u;
+            }
+            char p[8];
+            PutLe32(p, static_cast<uint32_t>(day + kJulianOfZero));
+            PutLe32(p + 4, ms);
+            put(std::string(p, 8));
+            return;
+        }
+        case 'B':
+            if (IsVfp(VersionByte)) {
+                double x = 0;
+                number(x);
+                put(std::string(reinterpret_cast<const char*>(&x), 8));
+                return;
+            }
+            [[fallthrough]];
+        case 'M':
+        case 'G':
+        case 'W':
+        case 'P': {
+            bool text = f.Type == 'M';
+            std::string data = text ? Encode(v.AsString(), f.Name) : v.AsBytes();
+            put(WriteMemo(data, !text, f.Length));
+            return;
+        }
+        default:
+            fail("cannot be written to a field of type " + std::string(1, f.Type));
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,129 @@
+#pragma once
+// One DBF table file (and its memo file) as the DBF provider reads and writes it.
+//
+// Formats (the version byte of the header): dBase III (0x03, 0x83 with a .dbt memo ended by
+// 0x1A), dBase IV/V (0x03, 0x8B with a .dbt memo whose blocks carry their length), dBase VII
+// (0x04, 0x8C; 48-byte field descriptors, 32-character names), FoxPro 2 (0x03, 0xF5 with an .fpt
+// memo) and Visual FoxPro (0x30, .fpt memo, binary memo pointers, a 263-byte back link). Clipper,
+// Codebase and HiPer-Six tables are written as dBase III tables. Any of these is read.
+//
+// Values: C text (blanks trimmed on read), N/F numbers as text, D "YYYYMMDD", L "T"/"F", M/G/B/W
+// memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency, T (Visual
+// FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit numbers: the Julian day and the
+// milliseconds of the day. A field that is all blanks (or zero for the binary date-times) reads as
+// null, and null is written as blanks.
+//
+// Texts are converted between UTF-8 and the table's code page; a character the code page cannot
+// hold raises EConvertError rather than being replaced.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dac/UDBValue.h"
+#include "platform/dac/UFieldTypes.h"
+
+namespace quorlix {
+
+enum class TDbfFormat { dBaseIII, dBaseIV, dBaseVII, FoxPro2, VisualFoxPro };
+
+struct TDbfField {
+    std::string Name;
+    char Type = 'C';
+    int Length = 0;
+    int Decimals = 0;
+    int Offset = 0;  // within the record, after the deletion flag
+};
+
+// A code page of the "CodePage" option: its iconv name and the language-driver mark of the header.
+struct TDbfCodePage {
+    std::string Encoding;
+    uint8_t LanguageDriver = 0;
+};
+
+// "dpDefault" and the other option words; an unknown word raises EDatabaseError naming it.
+// dpDefault: fileMark's code page when the file names a known one, else CP1252.
+TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark);
+// "dfAuto", "dfdBaseVII", ...; dfAuto (or empty) creates dBase VII tables. Unknown words raise.
+TDbfFormat DbfFormatFromOption(const std::string& option);
+std::string DbfFormatName(TDbfFormat format);
+
+// The column type of a DBF field (ftString, ftFloat, ...) and its metadata type name ("char",
+// "numeric", ...).
+TFieldType DbfFieldType(const TDbfField& field, uint8_t version);
+std::string DbfTypeName(const TDbfField& field, uint8_t version);
+
+class TDbfFile {
+public:
+    TDbfFile() = default;
+    ~TDbfFile();
+    TDbfFile(const TDbfFile&) = delete;
+    TDbfFile& operator=(const TDbfFile&) = delete;
+
+    // Writes a new empty table (and memo file when a field needs one); EDatabaseError when the
+    // file exists or cannot be written.
+    static void Create(const std::string& path, TDbfFormat format, const TDbfCodePage& codePage,
+                       std::vector<TDbfField> fields);
+
+    // Opens for reading, or reading and writing. EDatabaseError "Cannot open file ..." when the
+    // file cannot be opened, naming what is wrong when it is no DBF table.
+    void Open(const std::string& path, bool writable, const std::string& codePageOption);
+
+    const std::vector<TDbfField>& Fields() const { return FieldList; }
+    int FieldIndex(const std::string& name) const;  // -1 when absent (letter case ignored)
+    uint32_t RecordCount() const { return Count; }
+    uint8_t Version() const { return VersionByte; }
+    const std::string& Path() const { return FilePath; }
+
+    // Record i (0-based): false when it is marked deleted.
+    bool ReadRecord(uint32_t i, std::string& raw);
+    void WriteRecord(uint32_t i, const std::string& raw);
+    // Appends a record and returns its number; the header's count is written by Flush.
+    uint32_t AppendRecord(const std::string& raw);
+    // Keeps records [0, n): drops the rest; with n == 0 and resetMemo the memo file is emptied too
+    // (otherwise its blocks stay, unused, so an undo can point at them again).
+    void Truncate(uint32_t n, bool resetMemo = true);
+    // Writes the record count and the end-of-file mark.
+    void Flush();
+
+    // A blank record (not deleted).
+    std::string BlankRecord();
+    TDBValue GetValue(const std::string& raw, size_t field, bool ignoreDataErrors);
+    // EDatabaseError naming the column when the value does not fit the field.
+    void SetValue(std::string& raw, size_t field, const TDBValue& value);
+
+    // What an undo of the changes needs: the file lengths and header of now.
+    struct TState {
+        std::string Header;
+        uint64_t FileSize = 0;
+        std::string Tail;  // bytes after the last record (the end-of-file mark)
+        uint64_t MemoSize = 0;
+        std::string MemoHeader;
+    };
+    TState SaveState();
+    void RestoreState(const TState& state);
+
+private:
+    std::string ReadMemo(const std::string& pointer, bool& isNull);
+    std::string WriteMemo(const std::string& data, bool binary, int fieldLength);
+    void OpenMemo(bool create);
+    std::string Encode(const std::string& utf8, const std::string& column) const;
+    std::string Decode(const std::string& bytes) const;
+
+    std::string FilePath;
+    std::FILE* F = nullptr;
+    std::FILE* Memo = nullptr;
+    std::string MemoPath;
+    enum class TMemoKind { None, DBT3, DBT4, FPT } MemoKind = TMemoKind::None;
+    uint32_t MemoBlockSize = 512;
+    bool Writable = false;
+    uint8_t VersionByte = 0;
+    uint32_t Count = 0;
+    uint32_t HeaderLength = 0;
+    uint32_t RecordLength = 0;
+    std::vector<TDbfField> FieldList;
+    std::string Encoding;
+};
+
+}  // namespace quorlix

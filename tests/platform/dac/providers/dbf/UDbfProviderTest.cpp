@@ -1,0 +1,398 @@
+// The DBF provider on real files in a temp folder: the statements the program sends, every format,
+// code pages, units and metadata. Files it writes are read back by an independent reader
+// (Python's dbfread) where that reader knows the format (it has no dBase VII support).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "QxTestEnv.h"
+#include "platform/dac/UDBError.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniLoader.h"
+#include "platform/dac/UUniMetaData.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UCodecs.h"
+
+namespace quorlix::test {
+
+namespace {
+
+// Runs Python's dbfread on a table and returns its records, one line per record: the values in
+// field order as Python's repr, separated by " | ". Empty when no python3 with dbfread is there
+// (which fails the test under CI).
+std::string DbfRead(const std::string& file, const std::string& encoding = "") {
+    TTempDir out;
+    std::string script = out.File("read.py");
+    WriteWholeFile(script,
+                   "import sys, dbfread\n"
+                   "enc = sys.argv[2] or None\n"
+                   "t = dbfread.DBF(sys.argv[1], encoding=enc, char_decode_errors='strict')\n"
+                   "for r in t:\n"
+                   "    print(' | '.join(repr(v) for v in r.values()))\n");
+    // Debian's interpreter, which the python3-dbfread package installs for.
+    std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::string cmd = python + " '" + script + "' '" + file + "' '" + encoding + "' > '" + out.File("out.txt") +
+                      "' 2> '" + out.File("err.txt") + "'";
+    int rc = std::system(cmd.c_str());
+    if (rc != 0) {
+        ADD_FAILURE() << "dbfread failed: " << ReadWholeFile(out.File("err.txt"));
+        return std::string();
+    }
+    return ReadWholeFile(out.File("out.txt"));
+}
+
+class DbfTest : public ::testing::Test {
+protected:
+    void Open(const std::string& format, const std::string& codePage = "dpDefault") {
+        Conn.Disconnect();
+        Conn.ProviderName = "DBF";
+        Conn.Database = Dir.Path().string();
+        Conn.SpecificOptions.SetValue("DBFFormat", format);
+        Conn.SpecificOptions.SetValue("CodePage", codePage);
+        Conn.Connect();
+    }
+    int64_t Count(const std::string& table) {
+        TUniQuery q(&Conn);
+        q.SetSQL("select count(*) from " + table);
+        q.Open();
+        return q.Fields()[0].AsLargeInt();
+    }
+    TTempDir Dir;
+    TUniConnection Conn;
+};
+
+struct TFormatCase {
+    const char* Option;
+    const char* Memo;     // memo file extension, "" for none
+    bool OtherReader;     // dbfread knows the format
+    const char* DateTime; // how dbfread shows the datetime column's first value
+};
+
+class DbfFormats : public DbfTest, public ::testing::WithParamInterface<TFormatCase> {};
+
+TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
+    const auto& c = GetParam();
+    Open(c.Option);
+    // As the table creator writes it.
+    Conn.ExecSQL("create table items (\r\n[id] Integer not null ,\r\n[name] char(20),\r\n[price] numeric(15,4),\r\n"
+                 "[ratio] Double,\r\n[born] Date,\r\n[seen] DateTime,\r\n[ok] Logical,\r\n[notes] Memo,\r\n[pic] Blob,\r\n"
+                 "CONSTRAINT pk_items PRIMARY KEY([id])\r\n)");
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("items.dbf")));
+    if (*c.Memo) EXPECT_TRUE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into items ([id],[name],[price],[ratio],[born],[seen],[ok],[notes],[pic]) \r\n"
+               "  values (:p_id_0,:p_name_1,:p_price_2,:p_ratio_3,:p_born_4,:p_seen_5,:p_ok_6,:p_notes_7,:p_pic_8) ");
+    ASSERT_EQ(ins.ParamCount(), 9u);
+    const std::string notes = "line one\r\nline two with 'quotes' and \"more\"";
+    std::string pic;
+    for (int i = 0; i < 700; ++i) pic.push_back(static_cast<char>(i % 251 == 26 ? 27 : i % 251));  // no 0x1A (dBase III)
+    ins.Params()[0].SetAsInteger(1);
+    ins.Params()[1].SetAsString("Widget");
+    ins.Params()[2].SetAsString("12.5");
+    ins.Params()[3].SetAsFloat(1.5e-3);
+    ins.Params()[4].SetAsString("2024-02-29");
+    ins.Params()[5].SetAsDateTime(EncodeDateTime(2021, 3, 4, 5, 6, 7, 0));
+    ins.Params()[6].SetAsBoolean(true);
+    ins.Params()[7].SetAsMemo(notes);
+    ins.Params()[8].DataType = ftBlob;
+    ins.Params()[8].SetAsBytes(pic);
+    ins.ExecSQL();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    for (size_t i = 1; i < ins.ParamCount(); ++i) ins.Params()[i].Clear();
+    ins.Params()[0].SetAsInteger(2);
+    ins.ExecSQL();
+    // A literal row, as the one-by-one executor's retry sends it.
+    Conn.ExecSQL("insert into items ([id],[name],[price],[ok]) values (3,'It''s',-0.25,'F')");
+
+    TUniQuery q(&Conn);
+    q.SetSQL("select * from items");
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 9u);
+    EXPECT_EQ(q.FieldByName("id").DataType(), ftLargeint);
+    EXPECT_EQ(q.FieldByName("name").DataType(), ftString);
+    EXPECT_EQ(q.FieldByName("name").Size(), 20);
+    EXPECT_EQ(q.FieldByName("born").DataType(), ftDate);
+    EXPECT_EQ(q.FieldByName("ok").DataType(), ftBoolean);
+    EXPECT_EQ(q.FieldByName("notes").DataType(), ftMemo);
+    EXPECT_EQ(q.FieldByName("pic").DataType(), ftBlob);
+    EXPECT_EQ(q.FieldByName("id").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("name").AsString(), "Widget");
+    EXPECT_DOUBLE_EQ(q.FieldByName("price").AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(q.FieldByName("ratio").AsFloat(), 1.5e-3);
+    EXPECT_EQ(q.FieldByName("born").AsString(), "2024-02-29");
+    std::string seen = FormatDateTime("yyyy-mm-dd hh:nn:ss", q.FieldByName("seen").AsDateTime());
+    EXPECT_EQ(seen, StartsStr("datetime.datetime", c.DateTime) ? "2021-03-04 05:06:07" : "2021-03-04 00:00:00");
+    EXPECT_TRUE(q.FieldByName("ok").AsBoolean());
+    EXPECT_EQ(q.FieldByName("notes").AsString(), notes);
+    EXPECT_EQ(q.FieldByName("pic").AsBytes(), pic);
+    q.Next();
+    for (const char* f : {"name", "price", "ratio", "born", "seen", "ok", "notes", "pic"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
+    q.Next();
+    EXPECT_EQ(q.FieldByName("name").AsString(), "It's");
+    EXPECT_DOUBLE_EQ(q.FieldByName("price").AsFloat(), -0.25);
+    EXPECT_FALSE(q.FieldByName("ok").AsBoolean());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+
+    if (c.OtherReader) {
+        std::string rows = DbfRead(Dir.File("items.dbf"));
+        std::string first = rows.substr(0, rows.find('\n'));
+        EXPECT_NE(first.find("1 | 'Widget' | 12.5 | 0.0015 | datetime.date(2024, 2, 29) | " + std::string(c.DateTime) + " | True | "),
+                  std::string::npos)
+            << rows;
+        EXPECT_NE(first.find("line one\\r\\nline two with"), std::string::npos) << rows;
+        EXPECT_NE(rows.find("3 | \"It's\" | -0.25 | None | None |"), std::string::npos) << rows;
+    }
+
+    // Update and delete by key, then pack; a replace clears with truncate.
+    TUniQuery up(&Conn);
+    up.SetSQL("update items set [name]=:p_name_1,[price]=:p_price_2\r\nwhere [id]=:p_id_0 ");
+    up.ParamByName("p_name_1").SetAsString("Gadget");
+    up.ParamByName("p_price_2").SetAsFloat(7);
+    up.ParamByName("p_id_0").SetAsInteger(1);
+    up.ExecSQL();
+    EXPECT_EQ(up.RowsAffected(), 1);
+    TUniQuery del(&Conn);
+    del.SetSQL("delete from items where [id]=:p_id_0");
+    del.ParamByName("p_id_0").SetAsInteger(2);
+    del.ExecSQL();
+    EXPECT_EQ(del.RowsAffected(), 1);
+    EXPECT_EQ(Count("items"), 2);
+    Conn.ExecSQL("pack items");
+    TUniQuery check(&Conn);
+    check.SetSQL("select name, price from items where id = 1");
+    check.Open();
+    EXPECT_EQ(check.Fields()[0].AsString(), "Gadget");
+    EXPECT_DOUBLE_EQ(check.Fields()[1].AsFloat(), 7);
+    check.Close();
+    if (c.OtherReader) {
+        std::string rows = DbfRead(Dir.File("items.dbf"));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2) << rows;
+        EXPECT_NE(rows.find("'Gadget' | 7.0"), std::string::npos) << rows;
+    }
+    Conn.ExecSQL("truncate table items");
+    EXPECT_EQ(Count("items"), 0);
+    Conn.ExecSQL("drop table items");
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("items.dbf")));
+    if (*c.Memo) EXPECT_FALSE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFormats, DbfFormats,
+    ::testing::Values(TFormatCase{"dfdBaseIII", "dbt", true, "datetime.date(2021, 3, 4)"},
+                      TFormatCase{"dfdBaseIV", "dbt", true, "datetime.date(2021, 3, 4)"},
+                      TFormatCase{"dfdBaseVII", "dbt", false, "datetime.datetime(2021, 3, 4, 5, 6, 7)"},
+                      TFormatCase{"dfFoxPro2", "fpt", true, "datetime.date(2021, 3, 4)"},
+                      TFormatCase{"dfVisualFoxPro", "fpt", true, "datetime.datetime(2021, 3, 4, 5, 6, 7)"},
+                      TFormatCase{"dfClipper", "dbt", true, "datetime.date(2021, 3, 4)"}),
+    [](const auto& info) { return std::string(info.param.Option).substr(2); });
+
+TEST_F(DbfTest, CodePagesAreWrittenAndMarkedSoOtherReadersDecodeThem) {
+    Open("dfdBaseIV", "dpCyrillicANSI");
+    Conn.ExecSQL("create table ru (name char(30))");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into ru (name) values (:n)");
+    q.ParamByName("n").SetAsString("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");  // "Привет"
+    q.ExecSQL();
+    std::string bytes = ReadWholeFile(Dir.File("ru.dbf"));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC9);  // the mark of CP1251
+    EXPECT_NE(bytes.find(ConvertEncoding("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "UTF-8", "CP1251")), std::string::npos);
+    EXPECT_EQ(DbfRead(Dir.File("ru.dbf")), "'\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82'\n");
+    // A character the code page cannot hold fails the row and names the column.
+    q.ParamByName("n").SetAsString("\xE2\x82\xAC and \xE4\xB8\xAD");
+    q.Params()[0].SetAsString("\xE4\xB8\xAD");
+    try {
+        q.ExecSQL();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"name\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("CP1251"), std::string::npos) << e.what();
+    }
+    // Default: the file's own code page when reading.
+    Open("dfdBaseIV", "dpDefault");
+    TUniQuery r(&Conn);
+    r.SetSQL("select * from ru");
+    r.Open();
+    EXPECT_EQ(r.Fields()[0].AsString(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(r.RecordCount(), 1);
+}
+
+TEST_F(DbfTest, ArraysLoadsAndTransactionsAreAllOrNothing) {
+    Open("dfVisualFoxPro");
+    Conn.ExecSQL("create table t (id integer, s char(5), m memo)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into t (id, s, m) values (:id, :s, :m)");
+    q.Params().SetArraySize(10);
+    for (size_t i = 0; i < 10; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i));
+        q.ParamByName("s")[i].SetAsString(i == 6 ? "too long" : "ok");
+        q.ParamByName("m")[i].SetAsString("memo " + std::to_string(i));
+    }
+    try {
+        q.Execute(10);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 6);
+        EXPECT_NE(std::string(e.what()).find("\"s\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Count("t"), 0);
+    q.ParamByName("s")[6].SetAsString("fixed");
+    q.Execute(10);
+    EXPECT_EQ(q.RowsAffected(), 10);
+
+    TUniLoader l(&Conn);
+    l.TableName = "t";
+    l.CreateColumns();
+    ASSERT_EQ(l.Columns().size(), 3u);
+    for (size_t r = 1; r <= 5; ++r) {
+        l.PutColumnData(0, r, TDBValue::Integer(static_cast<int64_t>(100 + r)));
+        l.PutColumnData(1, r, TDBValue::Text(r == 4 ? "abcdef" : "x"));
+        l.PutColumnData(2, r, TDBValue::Text("loaded"));
+    }
+    try {
+        l.Load();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 3);
+    }
+    EXPECT_EQ(Count("t"), 10);
+    l.PutColumnData(1, 4, TDBValue::Text("y"));
+    l.Load();
+    EXPECT_EQ(Count("t"), 15);
+
+    // A transaction undoes inserts, updates, deletes and even a truncate.
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into t (id, s) values (99, 'tx')");
+    Conn.ExecSQL("update t set s = 'chg', m = 'changed' where id = 1");
+    Conn.ExecSQL("delete from t where id = 2");
+    Conn.ExecSQL("pack t");
+    Conn.ExecSQL("truncate table t");
+    EXPECT_EQ(Count("t"), 0);
+    Conn.Rollback();
+    EXPECT_EQ(Count("t"), 15);
+    TUniQuery r(&Conn);
+    r.SetSQL("select s, m from t where id = 1");
+    r.Open();
+    EXPECT_EQ(r.Fields()[0].AsString(), "ok");
+    EXPECT_EQ(r.Fields()[1].AsString(), "memo 1");
+    r.Close();
+    Conn.StartTransaction();
+    Conn.ExecSQL("delete from t where id = 3");
+    Conn.Commit();
+    EXPECT_EQ(Count("t"), 14);
+    std::string rows = DbfRead(Dir.File("t.dbf"));
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 14) << rows;
+    EXPECT_NE(rows.find("105 | 'x' | 'loaded'"), std::string::npos) << rows;
+}
+
+TEST_F(DbfTest, CountQueriesAndConditionsWorkAsTheReadersUseThem) {
+    Open("dfdBaseIV");
+    Conn.ExecSQL("create table c (a integer, b char(3))");
+    for (int i = 0; i < 7; ++i) Conn.ExecSQL("insert into c (a, b) values (" + std::to_string(i) + ", '" + (i % 2 ? "odd" : "ev") + "')");
+    TUniQuery q(&Conn);
+    q.Options.QueryRecCount = true;
+    q.SetSQL("select * from c where b = :b");
+    q.ParamByName("b").SetAsString("odd");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    int n = 0;
+    for (; !q.Eof(); q.Next()) ++n;
+    EXPECT_EQ(n, 3);
+    q.Close();
+    q.SetSQL("select count(1) from c where a = 2 and b = 'ev'");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 1);
+    q.Close();
+    q.SetSQL("select * from c where 1=0");
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.FieldCount(), 2u);
+}
+
+TEST_F(DbfTest, StatementsItDoesNotInterpretFailNamingTheStatement) {
+    Open("dfdBaseIV");
+    Conn.ExecSQL("create table u (a integer)");
+    for (const char* sql : {"select a from u order by a", "create index ux on u (a)", "alter table u add b integer",
+                            "update u set a = a + 1", "select * from u where a > 1", "merge into u using x"}) {
+        try {
+            Conn.ExecSQL(sql);
+            FAIL() << sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
+            EXPECT_EQ(e.Sql, sql);
+        }
+    }
+    try {
+        Conn.ExecSQL("create table bad (a varray)");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("varray"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(DbfTest, MissingTablesAndUnsafeNamesAreRefused) {
+    Open("dfdBaseIV");
+    try {
+        Conn.ExecSQL("delete from nothere");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        // The database writer ignores exactly this text when it clears a table that is not there.
+        EXPECT_NE(std::string(e.what()).find("Cannot open file"), std::string::npos) << e.what();
+    }
+    for (const char* sql : {"create table [../escape] (a integer)", "select * from [/etc/passwd]"}) {
+        EXPECT_THROW(Conn.ExecSQL(sql), EDatabaseError) << sql;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path().parent_path() / "escape.dbf"));
+    TUniConnection other;
+    other.ProviderName = "DBF";
+    other.Database = Dir.File("no_such_folder");
+    EXPECT_THROW(other.Connect(), EDatabaseError);
+    other.Database = Dir.Path().string();
+    other.SpecificOptions.SetValue("DBFFormat", "dfParadox");
+    try {
+        other.Connect();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("dfParadox"), std::string::npos);
+    }
+}
+
+TEST_F(DbfTest, MetadataListsTablesAndColumnsAndNoIndexes) {
+    Open("dfdBaseVII");
+    Conn.ExecSQL("create table Alpha (id integer, name char(40), amount numeric(12,3), d date)");
+    Conn.ExecSQL("create table beta (x logical)");
+    TUniMetaData md(&Conn);
+    md.MetaDataKind = "Tables";
+    md.Open();
+    std::vector<std::string> tables;
+    for (; !md.Eof(); md.Next()) tables.push_back(md.FieldByName("TABLE_NAME").AsString());
+    EXPECT_EQ(tables, (std::vector<std::string>{"Alpha", "beta"}));
+    md.Close();
+    md.MetaDataKind = "Columns";
+    md.Restrictions.SetValue("TABLE_NAME", "[alpha]");
+    md.Open();
+    std::vector<std::string> cols;
+    for (; !md.Eof(); md.Next()) {
+        cols.push_back(md.FieldByName("COLUMN_NAME").AsString() + ":" + md.FieldByName("DATA_TYPE").AsString());
+        if (md.FieldByName("COLUMN_NAME").AsString() == "name") EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 40);
+        if (md.FieldByName("COLUMN_NAME").AsString() == "amount") {
+            EXPECT_EQ(md.FieldByName("DATA_PRECISION").AsInteger(), 12);
+            EXPECT_EQ(md.FieldByName("DATA_SCALE").AsInteger(), 3);
+        }
+    }
+    EXPECT_EQ(cols, (std::vector<std::string>{"id:numeric", "name:char", "amount:numeric", "d:date"}));
+    md.Close();
+    for (const char* kind : {"Indexes", "IndexColumns", "SpecialColumns"}) {
+        md.MetaDataKind = kind;
+        md.Open();
+        EXPECT_TRUE(md.Eof()) << kind;
+        md.Close();
+    }
+}
+
+}  // namespace
+
+}  // namespace quorlix::test
