@@ -1,0 +1,29 @@
+#pragma once
+// TMongoTableStruct: the structure of a MongoDB source as the columns of a command's result (the
+// command text the MongoDB source options give). Its database type is "MongoDB". A command that
+// fails raises its exception to the caller.
+#include <string>
+
+#include "transfer/UTableStruct.h"
+
+namespace quorlix {
+
+class TMongoObjectFactory;
+
+class TMongoTableStruct : public TTableStruct {
+public:
+    // The MongoDB object set read through (not owned); the type becomes "MongoDB".
+    void SetFactory(TMongoObjectFactory* factory);
+    TMongoObjectFactory* Factory() const { return MongoFactory; }
+
+    // FetchFieldNamesAndTypes with the command.
+    void FillStruct(const std::string& command);
+    // FieldNames, SelectedFieldNames and FieldTypes from the result columns of the command run on
+    // the factory's connection (a repeated name keeps the last type).
+    void FetchFieldNamesAndTypes(const std::string& command);
+
+private:
+    TMongoObjectFactory* MongoFactory = nullptr;
+};
+
+}  // namespace quorlix
