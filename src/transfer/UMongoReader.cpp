@@ -1,0 +1,346 @@
+#include "transfer/UMongoReader.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "app/UAppConfig.h"
+#include "app/ULog.h"
+#include "db/UMongoCommand.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+constexpr const char* kDollar = "_dollar_";
+
+// The command as a JSON object with every "$" written as "_dollar_" (keys such as "$gt" survive
+// being handled as plain member names); raises the parser's exception.
+TJson ParseCommandObject(const std::string& command) {
+    TJson obj = TJson::parse(ReplaceAll(command, "$", kDollar));
+    if (!obj.is_object()) throw Exception("The MongoDB command is not a JSON object");
+    return obj;
+}
+
+std::string CommandText(const TJson& obj) {
+    return ReplaceAll(obj.dump(-1, ' ', false, TJson::error_handler_t::replace), kDollar, "$");
+}
+
+bool PipelineWrites(const TJson& obj) {
+    auto it = obj.find("pipeline");
+    if (it == obj.end() || !it->is_array()) return false;
+    for (const TJson& stage : *it)
+        if (stage.is_object() && (stage.contains("_dollar_out") || stage.contains("_dollar_merge"))) return true;
+    return false;
+}
+
+// The name of the writing command, empty for a command that only reads.
+std::string WritingCommandName(const std::string& command, const TMongoOperation& operation) {
+    if (operation.Operation == "insert" || operation.Operation == "update" || operation.Operation == "delete")
+        return operation.Operation;
+    TJson obj = ParseCommandObject(command);
+    if (obj.empty()) return std::string();
+    const std::string first = obj.begin().key();
+    if (SameText(first, "findAndModify")) return first;
+    if (first == "aggregate" && PipelineWrites(obj)) return "aggregate with $out or $merge";
+    return std::string();
+}
+
+}  // namespace
+
+TMongoReader::TMongoReader() : Query(std::make_unique<TUniQuery>()) {
+    Query->UniDirectional = true;
+    Query->FetchRows = kPageSize;
+    Query->ParamCheck = false;  // a command has no parameters; ":" belongs to the JSON
+    SetHasFieldNames(true);
+}
+
+TMongoReader::~TMongoReader() = default;
+
+void TMongoReader::SetConnection(TUniConnection* connection) {
+    Connection = connection;
+    Query->SetConnection(connection);
+    Query->SpecificOptions.SetValue("FetchAll", "False");
+}
+
+void TMongoReader::Open() {
+    TLog::Global().Debug("TMongoReader.Open");
+    FirstRows = 0;
+    StartIndex = 0;
+    OpenCommand();
+}
+
+void TMongoReader::Close() {
+    Query->Close();
+    PageFields.clear();
+    RecordCount = 0;
+}
+
+void TMongoReader::OpenFirst(int n) {
+    TLog::Global().Debug("TMongoReader.OpenFirst");
+    FirstRows = n;
+    StartIndex = 0;
+    OpenCommand();
+}
+
+void TMongoReader::GotoIndex(int64_t index) {
+    if (index == RecNo) return;
+    FirstRows = 0;
+    StartIndex = index;
+    OpenCommand();
+}
+
+void TMongoReader::OpenCommand() {
+    TLog::Global().Debug(Command);
+    // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
+    Query->Close();
+    PageFields.clear();
+    Values.clear();
+    AtEnd = true;
+    if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
+    ReadCommandLimits();
+    Operation = ParseMongoOperation(Command);
+    const std::string writer = WritingCommandName(Command, *Operation);
+    if (!writer.empty())
+        throw Exception("The MongoDB command writes to the database (" + writer +
+                        ") and cannot be read as a source: " + Command);
+
+    // Only a find on a named collection can be counted or paged with "skip" and "limit"; anything
+    // else (an aggregate, a count, ...) is read as one stream to its end.
+    Streamed = Operation->Operation != "find" || Operation->Collection.empty();
+    if (Streamed) {
+        RecordCount = -1;
+        Paged = false;
+    } else if (!Operation->Filter.empty()) {
+        RecordCount = -1;
+        Paged = true;
+    } else {
+        CountRecords();
+        Paged = RecordCount == -1;
+    }
+
+    PageIndex = 0;
+    RowInPage = 0;
+    RecNo = StartIndex;
+    AtEnd = false;
+    SourceFieldNames.Clear();
+    ColumnNames.Clear();
+    Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
+
+    if (PrepareCommand()) {
+        OpenQuery();
+        const int64_t firstBlock = Query->RecordCount();
+        // A first block shorter than a page holds the whole rest of the result.
+        if (Paged && firstBlock < kPageSize) RecordCount = StartIndex + firstBlock;
+        if (Streamed) {
+            if (firstBlock < kPageSize) RecordCount = firstBlock;
+            // The stream always starts at its first row: skip to the row asked for.
+            for (int64_t i = 0; i < StartIndex && !Query->Eof(); ++i) {
+                Query->Next();
+                ++RowInPage;
+            }
+        }
+    }
+    LoadFieldNames();
+    ResetValues();
+}
+
+void TMongoReader::ReadCommandLimits() {
+    CommandLimit = 0;
+    CommandSkip = 0;
+    try {
+        TJson obj = ParseCommandObject(Command);
+        if (obj.contains("limit")) CommandLimit = obj["limit"].get<int64_t>();
+        if (obj.contains("skip")) CommandSkip = obj["skip"].get<int64_t>();
+    } catch (const std::exception&) {
+        // The limits only shape the pages; a command that cannot be read fails in the parse after.
+        CommandLimit = 0;
+        CommandSkip = 0;
+    }
+}
+
+void TMongoReader::CountRecords() { RecordCount = GetMongoFindCount(*Connection, Command); }
+
+bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const {
+    try {
+        TJson obj = ParseCommandObject(Command);
+        obj.erase("skip");
+        obj["skip"] = skip;
+        if (setLimit) {
+            obj.erase("limit");
+            obj["limit"] = limit;
+        }
+        text = CommandText(obj);
+        return true;
+    } catch (const std::exception&) {
+        // The open parsed the same text already, so this is not expected; the caller decides.
+        return false;
+    }
+}
+
+bool TMongoReader::PrepareCommand() {
+    std::string text = Command;
+    const bool hasLimit = CommandLimit > 0;
+    if (Streamed) {
+        // sent as it stands
+    } else if (!Paged) {
+        if (StartIndex > 0) {
+            int64_t left = 0;
+            if (hasLimit) {
+                left = CommandLimit - StartIndex;
+                if (left <= 0) {
+                    AtEnd = true;
+                    return false;
+                }
+            }
+            if (!RewriteCommand(CommandSkip + StartIndex, left, hasLimit, text)) text = Command;
+        }
+    } else {
+        int64_t pageLimit = kPageSize;
+        if (FirstRows >= 1)
+            pageLimit = FirstRows;
+        else if (CommandLimit >= 1 && CommandLimit <= kPageSize)
+            pageLimit = CommandLimit;
+        const int64_t offset = StartIndex + PageIndex * kPageSize;
+        if (hasLimit) {
+            const int64_t left = CommandLimit - offset;
+            if (left <= 0) {
+                AtEnd = true;
+                return false;
+            }
+            pageLimit = std::min(pageLimit, left);
+        }
+        if (!RewriteCommand(CommandSkip + offset, pageLimit, true, text)) {
+            // Sending the command unchanged again would deliver its first rows a second time.
+            if (PageIndex > 0) throw Exception("TMongoReader: cannot set the page of the command: " + Command);
+            text = Command;
+        }
+    }
+    Query->SetSQL(text);
+    return true;
+}
+
+void TMongoReader::OpenQuery() {
+    Query->Open();
+    BindFields();
+}
+
+void TMongoReader::LoadFieldNames() {
+    SourceFieldNames.Clear();
+    ColumnNames.Clear();
+    if (Query->Active()) {
+        for (size_t i = 0; i < Query->FieldCount(); ++i) {
+            const std::string& field = Query->Fields()[i].FieldName();
+            const size_t dot = field.find('.');
+            std::string column = dot == std::string::npos ? field : field.substr(dot + 1);
+            if (LowerCase(column) == "_id" && !IncludeMongoID) continue;
+            // "address.city" and "billing.city" must not both become "city".
+            if (ColumnNames.IndexOf(column) >= 0) column = field;
+            for (int n = 2; ColumnNames.IndexOf(column) >= 0; ++n) column = field + "_" + IntToStr(n);
+            SourceFieldNames.Add(field);
+            ColumnNames.Add(column);
+        }
+    }
+    BindFields();
+}
+
+void TMongoReader::BindFields() {
+    PageFields.assign(SourceFieldNames.Count(), nullptr);
+    if (!Query->Active()) return;
+    for (size_t i = 0; i < SourceFieldNames.Count(); ++i) PageFields[i] = Query->FindField(SourceFieldNames[i]);
+}
+
+void TMongoReader::ResetValues() {
+    Values.assign(ColumnNames.Count(), std::string());
+    ReadRowValues();
+}
+
+void TMongoReader::ReadRowValues() {
+    const bool hasRow = Query->Active() && !Query->Eof();
+    for (size_t i = 0; i < Values.size(); ++i) {
+        std::string& value = Values[i];
+        value.clear();
+        TField* field = i < PageFields.size() ? PageFields[i] : nullptr;
+        if (!hasRow || !field) continue;
+        try {
+            if (field->IsNull()) continue;
+            value = field->AsString();
+        } catch (const std::exception&) {
+            // A value the provider cannot give as text reads as empty, like a missing field.
+            value.clear();
+            continue;
+        }
+        if (value.find("\\/") != std::string::npos) value = ReplaceAll(value, "\\/", "/");
+    }
+}
+
+bool TMongoReader::HasRow() { return !AtEnd && Query->Active() && !Query->Eof(); }
+
+void TMongoReader::Next() {
+    ReadRowValues();
+    if (Paged && RowInPage == kPageSize - 1) {
+        Query->Close();
+        ++PageIndex;
+        RowInPage = 0;
+        if (PrepareCommand()) OpenQuery();
+    } else {
+        Query->Next();
+        ++RowInPage;
+    }
+    ++RecNo;
+}
+
+std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_cast<size_t>(index)]; }
+
+std::string TMongoReader::GetValue(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= Values.size())
+        throw Exception("TMongoReader.GetValue: column index out of bounds (" + IntToStr(index) + ")");
+    return Values[static_cast<size_t>(index)];
+}
+
+std::string TMongoReader::GetSourceText() {
+    if (SourceType != "MongoCollection") return "From Mongo Query: " + Command;
+    const std::string collection = Operation ? ReplaceAll(Operation->Collection, kDollar, "$") : std::string();
+    return "Form Mongo Collection: " + collection;
+}
+
+std::string TMongoReader::GetBadFileName() {
+    std::string collection;
+    if (Operation)
+        collection = ReplaceAll(Operation->Collection, kDollar, "$");
+    else {
+        try {
+            collection = ReplaceAll(ParseMongoOperation(Command)->Collection, kDollar, "$");
+        } catch (const std::exception&) {
+            // Not opened and not readable: the file gets the default name.
+        }
+    }
+    return ForceAppConfigPath() + CleanFileNamePart(collection) + "_bad.csv";
+}
+
+std::string TMongoReader::CleanFileNamePart(const std::string& name) {
+    static const std::string kRefused = "/\\:*?\"<>|";
+    std::string out;
+    out.reserve(name.size());
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || kRefused.find(static_cast<char>(c)) != std::string::npos)
+            out += '_';
+        else
+            out += static_cast<char>(c);
+    }
+    // A leading dot would hide the file, and "." or ".." would name a folder.
+    for (size_t i = 0; i < out.size() && out[i] == '.'; ++i) out[i] = '_';
+    constexpr size_t kMaxBytes = 200;
+    if (out.size() > kMaxBytes) {
+        size_t cut = kMaxBytes;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        out.resize(cut);
+    }
+    return out.empty() ? std::string("data") : out;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,121 @@
+#pragma once
+// TMongoReader: the live source of a transfer. It runs one MongoDB command (JSON text) through a
+// query on the MongoDB connection and hands the documents out as rows of texts, one column per field
+// the MongoDB provider reports (nested documents as dotted fields or as JSON text, see the provider).
+//
+// Each open decides how the documents are fetched:
+// - counted: a find without "filter" whose count command succeeded; the command is sent as it stands
+//   (or once with "skip"/"limit" moved for GotoIndex) and the provider streams it in blocks of 50;
+// - paged: a find with a "filter" (even an empty one), or one whose count failed; the command is sent
+//   again for every page of 50 documents with its own "skip" and "limit";
+// - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
+//   end, its count unknown (-1) unless the first block already held every row.
+// A command that writes (insert, update, delete, findAndModify, an aggregate with $out or $merge) is
+// refused at open and never sent, so neither counting nor a preview can run it.
+//
+// Rows are those of the command's own result (after its own "skip" and "limit"), from row StartIndex
+// on; RecNo counts from the start of that result. Column names are the provider's field names with
+// the text before the first "." removed ("address.city" -> "city"); a name already taken by an earlier
+// column keeps its full dotted form, so two nested fields never share a column. "_id" columns (also
+// as the last part of a nested name) are dropped unless IncludeMongoID.
+//
+// Calling order: SetConnection, set SourceType, SetCommand, IncludeMongoID, UseComplexData; Open (or
+// OpenFirst), optionally GotoIndex; HasRow / Next / GetValue; Close. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDataReader.h"
+
+namespace quorlix {
+
+class TField;
+class TMongoOperation;
+class TUniConnection;
+class TUniQuery;
+
+class TMongoReader : public TDataReader {
+public:
+    // Documents per page of the paged mode and per fetch block of the provider.
+    static constexpr int kPageSize = 50;
+
+    TMongoReader();
+    ~TMongoReader() override;
+
+    // "MongoCollection" or "MongoQuery"; only chooses the text of GetSourceText.
+    std::string SourceType;
+    // Keep columns named "_id".
+    bool IncludeMongoID = false;
+    // Nested documents and arrays as one JSON text field (the provider's "ComplexAsString").
+    bool UseComplexData = false;
+
+    // The connection is not owned; the query's "FetchAll" option becomes "False".
+    void SetConnection(TUniConnection* connection);
+    TUniConnection* GetConnection() const { return Connection; }
+    void SetCommand(const std::string& text) { Command = text; }
+    const std::string& GetCommand() const { return Command; }
+    // The command of the latest open; nullptr before the first.
+    const TMongoOperation* GetOperation() const { return Operation.get(); }
+    // The provider's field names of the kept columns, parallel to the column names.
+    const TStringList& GetSourceFieldNames() const { return SourceFieldNames; }
+    // True while the documents are fetched page by page.
+    bool IsPaged() const { return Paged; }
+    // True while a command that is no find is read as one stream.
+    bool IsStreamed() const { return Streamed; }
+
+    void Open() override;
+    void Close() override;
+    void OpenFirst(int n) override;
+    void GotoIndex(int64_t index) override;
+    bool HasRow() override;
+    void Next() override;
+    std::string GetFieldName(int index) override;
+    std::string GetValue(int index) override;
+    int64_t GetRecordCount() override { return RecordCount; }
+    int GetFieldCount() override { return static_cast<int>(ColumnNames.Count()); }
+    bool RecordCountIsEstimate() override { return RecordCount == -1; }
+    // "From Mongo Query: " + command, or for a collection "Form Mongo Collection: " + its name.
+    std::string GetSourceText() override;
+    // The configuration folder (created when missing) + the cleaned collection name + "_bad.csv".
+    std::string GetBadFileName() override;
+
+    // A collection name made safe as a file name: no folder separators, control characters or
+    // characters other systems refuse, no leading dot, at most 200 bytes; "data" when nothing is left.
+    static std::string CleanFileNamePart(const std::string& name);
+
+private:
+    void OpenCommand();
+    void ReadCommandLimits();
+    void CountRecords();
+    // Sets the query text for the current position; false when nothing is left to read.
+    bool PrepareCommand();
+    bool RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const;
+    void OpenQuery();
+    void LoadFieldNames();
+    void BindFields();
+    void ResetValues();
+    void ReadRowValues();
+
+    TUniConnection* Connection = nullptr;  // not owned
+    std::unique_ptr<TUniQuery> Query;
+    std::string Command;
+    std::unique_ptr<TMongoOperation> Operation;
+    int64_t RecordCount = 0;
+    int64_t CommandLimit = 0;
+    int64_t CommandSkip = 0;
+    int64_t PageIndex = 0;
+    int64_t RowInPage = 0;
+    int FirstRows = 0;
+    int64_t StartIndex = 0;
+    bool Paged = false;
+    bool Streamed = false;
+    bool AtEnd = false;  // nothing (more) to send: the command's limit is used up
+    TStringList SourceFieldNames;
+    THashedStringList ColumnNames;
+    std::vector<std::string> Values;
+    std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
+};
+
+}  // namespace quorlix

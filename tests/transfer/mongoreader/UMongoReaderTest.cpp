@@ -1,0 +1,364 @@
+// TMongoReader against the server of QX_TEST_MONGO_URI. The test server records the commands it
+// receives, so the paging (skip, limit, number of commands) is checked there; against a real server
+// only the rows are checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "MongoTestServer.h"
+#include "QxTestEnv.h"
+#include "app/UAppConfig.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UMongoConvertObjectFactory.h"
+#include "transfer/UMongoReader.h"
+
+namespace quorlix {
+namespace {
+
+using TJson = nlohmann::json;
+using test::RunMongo;
+
+class MongoReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QX_REQUIRE_SERVICE("MONGO");
+        Db = std::make_unique<test::TMongoTestDatabase>();
+        Factory.SetConnection(Db->Conn.get());
+    }
+
+    // count documents {i, grp, name}; grp is i % 3 == 0 ? "a" : "b"... given by the caller.
+    void InsertNumbered(const std::string& coll, int count, const std::string& extra = std::string()) {
+        std::string docs;
+        for (int i = 0; i < count; ++i) {
+            if (i) docs += ",";
+            docs += Format("{\"i\": %d, \"even\": %s, \"name\": \"n%d\"%s}", i, i % 2 == 0 ? "true" : "false", i,
+                           extra.c_str());
+        }
+        RunMongo(*Db->Conn, "{\"insert\": \"" + coll + "\", \"documents\": [" + docs + "]}");
+    }
+
+    std::unique_ptr<TMongoReader> NewReader(const std::string& command) {
+        auto reader = Factory.NewMongoReader();
+        reader->SourceType = "MongoCollection";
+        reader->SetCommand(command);
+        return reader;
+    }
+
+    // The find commands the test server received for the collection; false against a real server.
+    bool RecordedFinds(const std::string& coll, std::vector<TJson>& finds) {
+        finds.clear();
+        const std::string text = test::RecordedMongoCommands(*Db->Conn, coll);
+        if (text.empty()) return false;
+        for (const TJson& c : TJson::parse(text))
+            if (c["name"] == "find") finds.push_back(c["command"]);
+        return true;
+    }
+
+    std::vector<TJson> FindsAfter(const std::string& coll, size_t known) {
+        std::vector<TJson> finds;
+        RecordedFinds(coll, finds);
+        return std::vector<TJson>(finds.begin() + static_cast<std::ptrdiff_t>(std::min(known, finds.size())),
+                                  finds.end());
+    }
+
+    bool Recording(const std::string& coll) {
+        std::vector<TJson> finds;
+        return RecordedFinds(coll, finds);
+    }
+
+    // Reads every row; returns the values of column name.
+    static std::vector<std::string> ReadColumn(TMongoReader& reader, const std::string& name) {
+        int col = -1;
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            if (reader.GetFieldName(i) == name) col = i;
+        std::vector<std::string> values;
+        while (reader.HasRow()) {
+            reader.Next();
+            values.push_back(col >= 0 ? reader.GetValue(col) : std::string("<no column>"));
+        }
+        return values;
+    }
+
+    static std::vector<std::string> Numbers(int from, int to, int step = 1) {
+        std::vector<std::string> v;
+        for (int i = from; i < to; i += step) v.push_back(IntToStr(i));
+        return v;
+    }
+
+    int64_t CountDocuments(const std::string& coll) {
+        auto q = RunMongo(*Db->Conn, "{\"count\": \"" + coll + "\"}");
+        return q->FieldByName("n").AsLargeInt();
+    }
+
+    std::unique_ptr<test::TMongoTestDatabase> Db;
+    TMongoConvertObjectFactory Factory;
+};
+
+TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
+    InsertNumbered("c", 120);
+    auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
+    reader->Open();
+    EXPECT_FALSE(reader->IsPaged());
+    EXPECT_EQ(reader->GetRecordCount(), 120);
+    EXPECT_FALSE(reader->RecordCountIsEstimate());
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 120));
+    EXPECT_EQ(reader->GetRecNo(), 120);
+    std::vector<TJson> finds;
+    if (RecordedFinds("c", finds)) {
+        ASSERT_EQ(finds.size(), 1u);
+        EXPECT_FALSE(finds[0].contains("skip"));
+        EXPECT_FALSE(finds[0].contains("limit"));
+    }
+    reader->Close();
+    EXPECT_EQ(reader->GetRecordCount(), 0);
+}
+
+// One filtered find: its pages as (skip, limit) and the rows read.
+struct TPagedCase {
+    const char* Name;
+    int Documents;        // i = 0 .. Documents-1
+    const char* Command;  // %s: the collection
+    std::vector<std::pair<int, int>> Pages;
+    int FirstRow, RowCount, Step;  // the expected i values: FirstRow, FirstRow+Step, ...
+    int64_t CountAfterOpen;
+};
+
+class MongoReaderPaged : public MongoReaderTest, public ::testing::WithParamInterface<TPagedCase> {};
+
+TEST_P(MongoReaderPaged, PagesOfFiftyWithTheirOwnSkipAndLimit) {
+    const TPagedCase& c = GetParam();
+    InsertNumbered("p", c.Documents);
+    auto reader = NewReader(Format(c.Command, "p"));
+    reader->Open();
+    EXPECT_TRUE(reader->IsPaged());
+    EXPECT_EQ(reader->GetRecordCount(), c.CountAfterOpen);
+    std::vector<std::string> expected;
+    for (int k = 0; k < c.RowCount; ++k) expected.push_back(IntToStr(c.FirstRow + k * c.Step));
+    EXPECT_EQ(ReadColumn(*reader, "i"), expected);
+    std::vector<TJson> finds;
+    if (RecordedFinds("p", finds)) {
+        ASSERT_EQ(finds.size(), c.Pages.size());
+        for (size_t k = 0; k < finds.size(); ++k) {
+            EXPECT_EQ(finds[k]["skip"], c.Pages[k].first) << "page " << k;
+            EXPECT_EQ(finds[k]["limit"], c.Pages[k].second) << "page " << k;
+            EXPECT_TRUE(finds[k].contains("filter"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoReaderPaged,
+    ::testing::Values(
+        TPagedCase{"Matching120", 150, R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})",
+                   {{0, 50}, {50, 50}, {100, 50}}, 0, 120, 1, -1},
+        TPagedCase{"MatchingExactly100", 150, R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})",
+                   {{0, 50}, {50, 50}, {100, 50}}, 0, 100, 1, -1},
+        TPagedCase{"EmptyFilterStillPages", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})",
+                   {{0, 50}, {50, 50}}, 0, 60, 1, -1},
+        TPagedCase{"Limit10", 150, R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})",
+                   {{0, 10}}, 0, 10, 2, 10},
+        TPagedCase{"Limit120Of500", 500, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})",
+                   {{0, 50}, {50, 50}, {100, 20}}, 0, 120, 1, -1},
+        TPagedCase{"Skip30", 150, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})",
+                   {{30, 50}, {80, 50}, {130, 50}}, 30, 120, 1, -1},
+        TPagedCase{"FewerThanAPageIsCounted", 150, R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})",
+                   {{0, 50}}, 0, 20, 1, 20}),
+    [](const ::testing::TestParamInfo<TPagedCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(MongoReaderTest, OpenFirstAsksForThatManyDocuments) {
+    InsertNumbered("f", 80);
+    auto reader = NewReader(R"({"find": "f", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");
+    reader->OpenFirst(10);
+    EXPECT_EQ(reader->GetRecordCount(), 10);
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
+    std::vector<TJson> finds;
+    if (RecordedFinds("f", finds)) {
+        ASSERT_EQ(finds.size(), 1u);
+        EXPECT_EQ(finds[0]["limit"], 10);
+    }
+    // A later Open reads everything again.
+    reader->Open();
+    EXPECT_EQ(ReadColumn(*reader, "i").size(), 80u);
+}
+
+TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
+    InsertNumbered("g", 250);
+    auto reader = NewReader(R"({"find": "g", "sort": {"i": 1}})");
+    reader->Open();
+    const size_t known = Recording("g") ? 1 : 0;
+    reader->GotoIndex(100);
+    EXPECT_EQ(reader->GetRecNo(), 100);
+    EXPECT_EQ(reader->GetRecordCount(), 250);
+    ASSERT_TRUE(reader->HasRow());
+    reader->Next();
+    EXPECT_EQ(reader->GetValue(0), "100");  // the 101st document
+    EXPECT_EQ(reader->GetRecNo(), 101);
+    if (known) {
+        auto finds = FindsAfter("g", known);
+        ASSERT_EQ(finds.size(), 1u);
+        EXPECT_EQ(finds[0]["skip"], 100);
+        EXPECT_FALSE(finds[0].contains("limit"));
+    }
+    // Going to the row where the reader stands sends nothing.
+    reader->GotoIndex(101);
+    if (known) EXPECT_EQ(FindsAfter("g", known).size(), 1u);
+}
+
+TEST_F(MongoReaderTest, GotoIndexWithinTheCommandsLimit) {
+    InsertNumbered("l", 100);
+    // Counted: the limit shrinks by the rows passed.
+    auto counted = NewReader(R"({"find": "l", "sort": {"i": 1}, "skip": 10, "limit": 20})");
+    counted->Open();
+    EXPECT_EQ(counted->GetRecordCount(), 20);
+    counted->GotoIndex(15);
+    EXPECT_EQ(ReadColumn(*counted, "i"), Numbers(25, 30));
+    counted->GotoIndex(20);
+    EXPECT_FALSE(counted->HasRow());
+
+    // Paged: a filtered find with limit 10 opened at row 5 asks for skip 5 and limit 5.
+    auto paged = NewReader(R"({"find": "l", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 10})");
+    paged->Open();
+    const size_t known = Recording("l") ? FindsAfter("l", 0).size() : 0;
+    paged->GotoIndex(5);
+    EXPECT_EQ(paged->GetRecordCount(), 10);
+    EXPECT_EQ(ReadColumn(*paged, "i"), Numbers(5, 10));
+    if (known) {
+        auto finds = FindsAfter("l", known);
+        ASSERT_EQ(finds.size(), 1u);
+        EXPECT_EQ(finds[0]["skip"], 5);
+        EXPECT_EQ(finds[0]["limit"], 5);
+    }
+}
+
+TEST_F(MongoReaderTest, ColumnNamesFromNestedFields) {
+    RunMongo(*Db->Conn, R"({"insert": "n", "documents": [
+        {"_id": 1, "_ID": "x", "address": {"city": "Oslo", "_id": 7, "zip": "0150"},
+         "billing": {"city": "Bergen"}, "a": {"b": {"c": 5}}, "path": "a\\/b"}]})");
+    auto reader = NewReader(R"({"find": "n"})");
+    reader->Open();
+    std::vector<std::string> names;
+    for (int i = 0; i < reader->GetFieldCount(); ++i) names.push_back(reader->GetFieldName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"city", "zip", "billing.city", "b.c", "path"}));
+    EXPECT_EQ(reader->GetSourceFieldNames().Text(), "address.city\r\naddress.zip\r\nbilling.city\r\na.b.c\r\npath\r\n");
+    ASSERT_TRUE(reader->HasRow());
+    reader->Next();
+    EXPECT_EQ(reader->GetValue(0), "Oslo");
+    EXPECT_EQ(reader->GetValue(2), "Bergen");
+    EXPECT_EQ(reader->GetValue(3), "5");
+    EXPECT_EQ(reader->GetValue(4), "a/b");  // "\/" is given as "/"
+    EXPECT_FALSE(reader->HasRow());
+
+    reader->IncludeMongoID = true;
+    reader->Open();
+    names.clear();
+    for (int i = 0; i < reader->GetFieldCount(); ++i) names.push_back(reader->GetFieldName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"_id", "_ID_2", "city", "address._id", "zip", "billing.city", "b.c", "path"}));
+
+    reader->IncludeMongoID = false;
+    reader->UseComplexData = true;
+    reader->Open();
+    names.clear();
+    for (int i = 0; i < reader->GetFieldCount(); ++i) names.push_back(reader->GetFieldName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"address", "billing", "a", "path"}));
+    reader->Next();
+    EXPECT_NE(reader->GetValue(0).find("Oslo"), std::string::npos);
+}
+
+TEST_F(MongoReaderTest, FieldMissingFromALaterPageReadsEmpty) {
+    InsertNumbered("m", 50, ", \"first\": \"yes\"");
+    InsertNumbered("m", 20);  // i 0..19 again, without "first"
+    auto reader = NewReader(R"({"find": "m", "filter": {}})");
+    reader->Open();
+    const auto values = ReadColumn(*reader, "first");
+    ASSERT_EQ(values.size(), 70u);
+    EXPECT_EQ(std::count(values.begin(), values.end(), "yes"), 50);
+    EXPECT_EQ(std::count(values.begin(), values.end(), ""), 20);
+}
+
+TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
+    InsertNumbered("agg", 120);
+    auto reader = NewReader(R"({"aggregate": "agg", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})");
+    reader->SourceType = "MongoQuery";
+    reader->Open();
+    EXPECT_TRUE(reader->IsStreamed());
+    EXPECT_EQ(reader->GetRecordCount(), -1);
+    EXPECT_TRUE(reader->RecordCountIsEstimate());
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 120));
+
+    // A short result is known to be complete after the first block.
+    auto small = NewReader(R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 7}}}], "cursor": {}})");
+    small->SourceType = "MongoQuery";
+    small->Open();
+    EXPECT_EQ(small->GetRecordCount(), 7);
+    small->GotoIndex(3);
+    EXPECT_EQ(small->GetRecNo(), 3);
+    EXPECT_EQ(ReadColumn(*small, "i").size(), 4u);
+    EXPECT_EQ(small->GetSourceText().rfind("From Mongo Query: ", 0), 0u);
+}
+
+TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {
+    InsertNumbered("w", 5);
+    const char* commands[] = {
+        R"({"insert": "w", "documents": [{"i": 99}]})",
+        R"({"update": "w", "updates": [{"q": {}, "u": {"$set": {"i": 0}}, "multi": true}]})",
+        R"({"delete": "w", "deletes": [{"q": {}, "limit": 0}]})",
+        R"({"findAndModify": "w", "query": {}, "remove": true})",
+        R"({"aggregate": "w", "pipeline": [{"$out": "w_copy"}], "cursor": {}})",
+    };
+    for (const char* command : commands) {
+        auto reader = NewReader(command);
+        EXPECT_THROW(reader->Open(), Exception) << command;
+        EXPECT_THROW(reader->OpenFirst(10), Exception) << command;
+        EXPECT_FALSE(reader->HasRow());
+    }
+    EXPECT_EQ(CountDocuments("w"), 5);
+    EXPECT_EQ(CountDocuments("w_copy"), 0);
+    const std::string recorded = test::RecordedMongoCommands(*Db->Conn, "w");
+    if (!recorded.empty()) {
+        for (const TJson& c : TJson::parse(recorded)) {
+            const std::string name = c["name"];
+            EXPECT_TRUE(name == "insert" || name == "count") << "sent: " << c.dump();
+        }
+    }
+}
+
+TEST_F(MongoReaderTest, InvalidJsonFailsTheOpen) {
+    auto reader = NewReader("{\"find\": \"c\", ");
+    EXPECT_THROW(reader->Open(), Exception);
+    EXPECT_FALSE(reader->HasRow());
+}
+
+TEST_F(MongoReaderTest, SourceTextAndBadFileName) {
+    test::TTempConfigHome home;
+    // Before an open the name comes from the command itself.
+    EXPECT_EQ(NewReader(R"({"find": "../x"})")->GetBadFileName(), home.ConfigPath() + "___x_bad.csv");
+    auto reader = NewReader(R"({"find": "Orders/2024:q"})");
+    reader->Open();
+    EXPECT_EQ(reader->GetSourceText(), "Form Mongo Collection: Orders/2024:q");
+    EXPECT_FALSE(reader->HasRow());
+    EXPECT_EQ(reader->GetBadFileName(), home.ConfigPath() + "Orders_2024_q_bad.csv");
+    EXPECT_TRUE(std::filesystem::is_directory(home.ConfigPath()));
+    reader->SourceType = "MongoQuery";
+    EXPECT_EQ(reader->GetSourceText(), R"(From Mongo Query: {"find": "Orders/2024:q"})");
+}
+
+TEST(MongoReaderNames, CleanFileNamePart) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Orders", "Orders"},          {"a.b", "a.b"},         {"..", "__"},
+        {".hidden", "_hidden"},        {"a/b\\c", "a_b_c"},    {"x:y*?\"<>|z", "x_y______z"},
+        {"tab\there", "tab_here"},     {"", "data"},           {"Größe", "Größe"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(TMongoReader::CleanFileNamePart(in), out) << in;
+    const std::string longName = std::string(199, 'a') + "é";  // é straddles byte 200
+    EXPECT_EQ(TMongoReader::CleanFileNamePart(longName), std::string(199, 'a'));
+}
+
+TEST(MongoReaderFactory, NeedsAConnection) {
+    TMongoConvertObjectFactory factory;
+    EXPECT_THROW(factory.NewMongoReader(), Exception);
+}
+
+}  // namespace
+}  // namespace quorlix
