@@ -1,0 +1,50 @@
+#include "transfer/UOutputer.h"
+
+#include "app/UDateTimeText.h"
+#include "app/ULog.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UConvertStatus.h"
+
+namespace quorlix {
+
+void TOutputer::Output(const std::string& msg) {
+    if (!LogFile.empty()) AppendLogLine(LogFile, msg);
+}
+
+void TConvertOutputer::Bind() {
+    if (!Status) throw Exception("TConvertOutputer.Bind: no status to bind to");
+    if (UnitWord.empty()) UnitWord = "records";
+    Status->RowUnitName = UnitWord;
+    Status->OnError = [this](TConvertStatus&) { DoError(); };
+    Status->OnStop = [this](TConvertStatus&) { DoStop(); };
+    Status->OnStart = [this](TConvertStatus&) { DoStart(); };
+    Status->OnEnd = [this](TConvertStatus&) { DoEnd(); };
+    Status->OnProgress = [this](TConvertStatus&) { DoProgress(); };
+    Status->OnBeforeInit = [this](TConvertStatus&) { DoBeforeInit(); };
+    Status->OnAfterInit = [this](TConvertStatus&) { DoAfterInit(); };
+}
+
+std::string TConvertOutputer::EndLineStart() const {
+    return IntToStr(Status->ConvertedRows) + " " + UnitWord +
+           ",    Elapsed: " + FormatElapsedTime(Status->GetElapsed(), true);
+}
+
+std::string TConvertOutputer::ErrorCountText() const {
+    return IntToStr(Status->ErrorCount) + " " + UnitWord + " can not convert.";
+}
+
+void TLogConvertOutputer::DoError() { Output(Status->ErrorText); }
+
+void TLogConvertOutputer::DoStop() { Output(Status->StopMessage); }
+
+void TLogConvertOutputer::DoEnd() {
+    if (!Status->SourceText.empty() && !Status->TargetText.empty()) {
+        Output(Status->SourceText);
+        Output(Status->TargetText);
+    }
+    std::string line = EndLineStart();
+    if (Status->ErrorCount > 0) line += ".    " + ErrorCountText();
+    Output(line);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,72 @@
+#pragma once
+// Outputers: the line sinks of a run. The session executor sends its lines to Output; a convert
+// outputer also follows the row loop's status object through its seven events. TLogConvertOutputer
+// writes everything to the run's log file and serves runs without a window; the output pages use a
+// TProgressConvertOutputer (UProgressConvertOutputer.h).
+//
+// Lifecycle: the executor sets the status (SetStatus), calls Clear, then Bind before its item loop;
+// the binding stays for the whole run. The status is not owned and must outlive the binding.
+// Window thread only.
+#include <string>
+
+namespace quorlix {
+
+class TConvertStatus;
+
+class TOutputer {
+public:
+    virtual ~TOutputer() = default;
+
+    // Empty: no log file.
+    std::string LogFile;
+    void SetLogFile(const std::string& fileName) { LogFile = fileName; }
+
+    virtual void Bind() = 0;
+    virtual void Clear() {}
+    // Appends msg as one time-stamped line to LogFile when one is set; a file that cannot be
+    // written raises the file system's exception.
+    virtual void Output(const std::string& msg);
+};
+
+class TConvertOutputer : public TOutputer {
+public:
+    // The word for rows in the texts; "records" when left empty at Bind.
+    std::string UnitWord;
+    // The run's status (not owned).
+    TConvertStatus* Status = nullptr;
+    void SetStatus(TConvertStatus* status) { Status = status; }
+
+    // Fills in UnitWord, gives it to the status as its RowUnitName and points the status's events at
+    // the handlers below. Raises when no status is set.
+    void Bind() override;
+
+    virtual void DoError() = 0;
+    virtual void DoStop() = 0;
+    virtual void DoStart() = 0;
+    virtual void DoEnd() = 0;
+    virtual void DoProgress() = 0;
+    virtual void DoBeforeInit() = 0;
+    virtual void DoAfterInit() = 0;
+
+protected:
+    // "<rows> <unit>,    Elapsed: hh:nn:ss.zzz" of the status.
+    std::string EndLineStart() const;
+    // "<errors> <unit> can not convert."
+    std::string ErrorCountText() const;
+};
+
+// Everything to the log file: errors, the stop message and the end line of each item.
+class TLogConvertOutputer : public TConvertOutputer {
+public:
+    void DoError() override;
+    void DoStop() override;
+    // The source and target texts (when both are set), then the end line, followed by
+    // ".    <n> <unit> can not convert." when rows failed.
+    void DoEnd() override;
+    void DoStart() override {}
+    void DoProgress() override {}
+    void DoBeforeInit() override {}
+    void DoAfterInit() override {}
+};
+
+}  // namespace quorlix
