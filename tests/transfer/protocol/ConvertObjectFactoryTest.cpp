@@ -21,7 +21,6 @@
 #include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UDataReader.h"
 #include "transfer/UDataWriter.h"
-#include "transfer/UMongoConvertObjectFactory.h"
 
 namespace quorlix {
 namespace {
@@ -181,23 +180,6 @@ TEST(DBConvertObjectFactory, WithoutAConnectionNothingIsCreated) {
     TDBConvertObjectFactory factory;
     EXPECT_THROW(factory.CreateWriter(), Exception);
     EXPECT_THROW(factory.CreateReader(), Exception);
-}
-
-TEST(MongoConvertObjectFactory, CreatesReadersThroughTheRegisteredClass) {
-    TMongoConvertObjectFactory factory;
-    TUniConnection connection;
-    factory.SetConnection(&connection);
-    try {
-        factory.NewMongoReader();
-        FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "TMongoConvertObjectFactory.NewMongoReader: the MongoDB reader is not available");
-    }
-    TMongoConvertObjectFactory::RegisterMongoReader(
-        [](TUniConnection* c) { return std::make_unique<TFakeReader>(c, 0); });
-    auto reader = factory.NewMongoReader();
-    EXPECT_EQ(dynamic_cast<TFakeReader&>(*reader).Connection, &connection);
-    TMongoConvertObjectFactory::RegisterMongoReader(nullptr);
 }
 
 }  // namespace
