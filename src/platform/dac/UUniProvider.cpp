@@ -11,6 +11,7 @@
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 #include "platform/dac/providers/sqlite/USqliteProvider.h"
 #include "platform/dac/providers/sqlserver/UMsSqlProvider.h"
@@ -43,6 +44,7 @@ TRegistry& Registry() {
         reg.Creators["ACCESS"] = CreateAccessProvider;
         reg.Creators["DB2"] = CreateDB2Provider;
         reg.Creators["DBF"] = CreateDbfProvider;
+        reg.Creators["ORACLE"] = CreateOracleProvider;
         return reg;
     }();
     return r;
