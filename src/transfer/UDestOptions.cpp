@@ -1,0 +1,48 @@
+#include "transfer/UDestOptions.h"
+
+namespace quorlix {
+
+TDestOptions::TDestOptions() = default;
+TDestOptions::~TDestOptions() = default;
+
+void TDestOptions::AfterConstruction() {
+    TDataConvertModel::AfterConstruction();
+    OwnedWriter = CreateDataWriter();
+}
+
+void TDestOptions::PrepareConvert() {
+    CheckWritable();
+    Refresh();
+    ConfigDataWriter();
+}
+
+void TDestOptions::ClearDestItemInfos() {
+    FieldNames.Clear();
+    DateFormats.Clear();
+    NullIfs.Clear();
+    NumericFields.Clear();
+}
+
+void TDestOptions::AddDestItemInfo(const TDestItemInfo& info) {
+    if (FieldNames.IndexOf(info.Name) < 0) FieldNames.Add(info.Name);
+    if (!info.Name.empty() && !info.DateFormat.empty() && DateFormatMatcher &&
+        DateFormatMatcher->AllowsDateFormat(info.Name))
+        DateFormats.SetValue(info.Name, info.DateFormat);
+    if (!info.NullIf.empty()) NullIfs.SetValue(info.Name, info.NullIf);
+    if (info.IsNumeric) NumericFields.Add(info.Name);
+}
+
+void TDestOptions::AppendDestItemInfo(const TDestItemInfo& info) {
+    FieldNames.Add(info.Name);
+    if (!info.DateFormat.empty()) DateFormats.SetValue(info.Name, info.DateFormat);
+    if (!info.NullIf.empty()) NullIfs.SetValue(info.Name, info.NullIf);
+    if (info.IsNumeric) NumericFields.Add(info.Name);
+}
+
+bool TDestOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TDestOptions>(other, "TDestOptions");
+    return FieldNames.Text() == o.FieldNames.Text() && DateFormats.Text() == o.DateFormats.Text() &&
+           NullIfs.Text() == o.NullIfs.Text();
+}
+
+}  // namespace quorlix

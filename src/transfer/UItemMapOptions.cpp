@@ -1,0 +1,149 @@
+#include "transfer/UItemMapOptions.h"
+
+#include "app/ULog.h"
+#include "platform/rtl/UIniFile.h"
+#include "transfer/UDestSetOptions.h"
+#include "transfer/USourceSetOptions.h"
+
+namespace quorlix {
+
+bool TItemMapItem::SameAs(const TItemMapItem& other) const {
+    return Include == other.Include && SourceItemName == other.SourceItemName &&
+           (DestItemName.empty() || DestItemName == other.DestItemName);
+}
+
+int TItemMapOptions::GetItemCount() { return SourceSet->GetItemCount(); }
+
+TStringList TItemMapSourceColumnOptions::GetSourceItemNames() const {
+    TStringList names;
+    for (const auto& item : *Items) names.Add(item->SourceItemName);
+    return names;
+}
+
+void TItemMapSourceColumnOptions::SetSourceItems(const TStringList& names) {
+    Items->clear();
+    for (const std::string& name : names) {
+        auto item = std::make_unique<TItemMapItem>();
+        item->SourceItemName = name;
+        Items->push_back(std::move(item));
+    }
+}
+
+void TItemMapSourceColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteBool(section, "IncludeAllSourceItems", IncludeAllSourceItems);
+}
+
+void TItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    IncludeAllSourceItems = ini.ReadBool(section, "IncludeAllSourceItems", true);
+}
+
+bool TItemMapSourceColumnOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TItemMapSourceColumnOptions>(other, "TItemMapSourceColumnOptions");
+    return IncludeAllSourceItems == o.IncludeAllSourceItems;
+}
+
+void TNTo1ItemMapOptions::ConfigItem(int index) {
+    SourceSet->SelectItem(index);
+    TDestOptions* dest = DestSet->DestOptions();
+    dest->PartOfNTo1 = true;
+    dest->IsFirstItem = index == 0;
+    dest->IsLastItem = index == GetItemCount() - 1;
+}
+
+TNToNItemMapOptions::TNToNItemMapOptions(TConvertTypeOptions* convertTypeOptions,
+                                         std::unique_ptr<TItemMapSourceColumnOptions> sourceColumnOptions,
+                                         std::unique_ptr<TItemMapDestColumnOptions> destColumnOptions)
+    : ConvertTypeOptions(convertTypeOptions),
+      OwnedSourceColumnOptions(std::move(sourceColumnOptions)),
+      OwnedDestColumnOptions(std::move(destColumnOptions)) {
+    if (!OwnedSourceColumnOptions || !OwnedDestColumnOptions)
+        throw Exception("TNToNItemMapOptions: source and destination column options are required");
+    OwnedSourceColumnOptions->Items = &Items;
+    OwnedDestColumnOptions->Items = &Items;
+}
+
+void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* sourceSet) {
+    auto* nSet = dynamic_cast<TNItemSourceSetOptions*>(sourceSet);
+    if (sourceSet && !nSet) RaiseInvalidCast(*sourceSet, "TNItemSourceSetOptions");
+    TItemMapOptions::SetSourceSet(sourceSet);
+    DestColumnOptions()->SourceSet = sourceSet;
+    NSourceSet = nSet;
+}
+
+void TNToNItemMapOptions::SetDestSet(TDestSetOptions* destSet) {
+    TItemMapOptions::SetDestSet(destSet);
+    DestColumnOptions()->DestSet = destSet;
+}
+
+int TNToNItemMapOptions::GetItemCount() {
+    int n = 0;
+    for (const auto& item : Items)
+        if (item->Include) ++n;
+    return n;
+}
+
+int TNToNItemMapOptions::GetOriginIndex(int n) const {
+    int ordinal = 0;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        if (!Items[i]->Include) continue;
+        if (ordinal == n) return static_cast<int>(i);
+        ++ordinal;
+    }
+    throw Exception("TNToNItemMapOptions.GetOriginIndex(" + IntToStr(n) + ")");
+}
+
+void TNToNItemMapOptions::ConfigItem(int index) {
+    const int origin = GetOriginIndex(index);
+    TItemMapItem& item = *Items[origin];
+    const std::string source = item.SourceItemName;
+    int k = NSourceSet->IndexOfItem(source);
+    if (k < 0) throw Exception(source + " not exist.");
+    SourceSet->SelectItem(k);
+
+    std::string dest = DestColumnOptions()->GetDestItemName(origin);
+    if (SameText(dest, "To Be Created")) dest = NSourceSet->GetNewDestItemName(source);
+    try {
+        dest = DestColumnOptions()->CheckDestItem(dest);
+    } catch (const std::exception& e) {
+        // A failed check does not stop the item: it is logged and the name is used as given.
+        TLog::Global().Error(e.what());
+    }
+    item.DestItemName = dest;
+    TReferableItems refs;
+    refs.DestItemName = dest;
+    refs.SourceItemName = SourceSet->SourceOptions()->TableName;
+    DestSet->SelectItem(refs);
+
+    DestColumnOptions()->ApplyFieldsMap(source);
+}
+
+void TNToNItemMapOptions::AfterConvertItem(int index) { DestColumnOptions()->AfterConvertItem(); }
+
+void TNToNItemMapOptions::GetIncludedSourceItemNames(TStringList& list) const {
+    list.Clear();
+    for (const auto& item : Items)
+        if (item->Include) list.Add(item->SourceItemName);
+}
+
+void TNToNItemMapOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    SourceColumnOptions()->SaveToFile(fileName, section);
+    DestColumnOptions()->SaveToFile(fileName, section);
+}
+
+void TNToNItemMapOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    SourceColumnOptions()->SetSourceItems(NSourceSet->GetItems());
+    SourceColumnOptions()->LoadFromFile(fileName, section);
+    DestColumnOptions()->LoadFromFile(fileName, section);
+}
+
+bool TNToNItemMapOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TNToNItemMapOptions>(other, "TNToNItemMapOptions");
+    if (Items.size() != o.Items.size()) return false;
+    for (size_t i = 0; i < Items.size(); ++i)
+        if (!Items[i]->SameAs(*o.Items[i])) return false;
+    return DestColumnOptions()->SameAs(*o.DestColumnOptions());
+}
+
+}  // namespace quorlix

@@ -1,0 +1,158 @@
+#pragma once
+// Item maps: the pairing of a session's source items with its destination items. The item map makes
+// one item after the other current on both sides (ConfigItem). One to one: nothing to pair; several
+// to one: the single destination is told which item runs; several to several: a list of items
+// (included or not, source name, destination name) with source and destination column options that
+// store the per-item settings.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDataConvertModel.h"
+
+namespace quorlix {
+
+class TConvertTypeOptions;
+class TSourceSetOptions;
+class TDestSetOptions;
+class TNItemSourceSetOptions;
+
+// One row of an item map.
+class TItemMapItem {
+public:
+    bool Include = true;
+    std::string SourceItemName;
+    // "To Be Created" (any letter case) asks for a new item named after the source.
+    std::string DestItemName;
+
+    // Include and SourceItemName equal, and DestItemName too unless this item's is empty.
+    bool SameAs(const TItemMapItem& other) const;
+};
+using TItemMapItems = std::vector<std::unique_ptr<TItemMapItem>>;
+
+class TItemMapOptions : public TDataConvertModel {
+public:
+    // Not owned: assigned by the session.
+    TSourceSetOptions* SourceSet = nullptr;
+    TDestSetOptions* DestSet = nullptr;
+
+    virtual void SetSourceSet(TSourceSetOptions* sourceSet) { SourceSet = sourceSet; }
+    virtual void SetDestSet(TDestSetOptions* destSet) { DestSet = destSet; }
+    virtual int GetItemCount();
+    // Makes item index current on both sides.
+    virtual void ConfigItem(int index) = 0;
+    virtual void AfterConvertItem(int index) {}
+};
+
+// The source side of a several-to-several item map.
+class TItemMapSourceColumnOptions : public TDataConvertModel {
+public:
+    TItemMapItems* Items = nullptr;  // the item map's list, not owned
+    bool IncludeAllSourceItems = true;
+
+    // The text shown for a source item on the item-map page.
+    virtual std::string GetSourceItemCaption(const std::string& name) { return name; }
+
+    // The source name of every entry, included or not, in order.
+    TStringList GetSourceItemNames() const;
+    // One included entry per name, in order, with an empty destination name.
+    void SetSourceItems(const TStringList& names);
+
+    // Key "IncludeAllSourceItems" (true when missing).
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TItemMapSourceColumnOptions"; }
+};
+
+// The destination side of a several-to-several item map: per-item fields maps and destination names.
+class TItemMapDestColumnOptions : public TDataConvertModel {
+public:
+    TItemMapItems* Items = nullptr;         // the item map's list, not owned
+    TSourceSetOptions* SourceSet = nullptr;  // not owned
+    TDestSetOptions* DestSet = nullptr;      // not owned
+
+    // The fields-map string stored for an item (empty in the base).
+    virtual std::string GetFieldsMap(const std::string& itemName) { return ""; }
+    virtual void SetFieldsMap(const std::string& itemName, const std::string& fieldsMap) {}
+    // Applies the stored fields map of an item to the destination options.
+    virtual void ApplyFieldsMap(const std::string& itemName) {}
+    // Checks a destination item name before use; returns the name to use.
+    virtual std::string CheckDestItem(const std::string& name) { return name; }
+    virtual void AfterConvertItem() {}
+    // Fills a pick list with the names of the existing destination items.
+    virtual void FillDestItemNames(TStringList& list) { list.Clear(); }
+    // The destination name proposed for a source item.
+    virtual std::string MakeDestItemName(const std::string& sourceItemName) { return sourceItemName; }
+    // The destination name of entry index of Items.
+    virtual std::string GetDestItemName(int index) = 0;
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override {}
+    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
+    bool SameAs(const TDataConvertModel& other) const override { return true; }
+};
+
+// One to one: the single source and destination are current from the start.
+class T1To1ItemMapOptions : public TItemMapOptions {
+public:
+    void ConfigItem(int index) override {}
+    void SaveToFile(const std::string& fileName, const std::string& section) override {}
+    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
+    bool SameAs(const TDataConvertModel& other) const override { return true; }
+    std::string ClassName() const override { return "T1To1ItemMapOptions"; }
+};
+
+// Several to one: selects source item index and tells the destination whether it runs the first or
+// the last item.
+class TNTo1ItemMapOptions : public TItemMapOptions {
+public:
+    void ConfigItem(int index) override;
+    void SaveToFile(const std::string& fileName, const std::string& section) override {}
+    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
+    bool SameAs(const TDataConvertModel& other) const override { return true; }
+    std::string ClassName() const override { return "TNTo1ItemMapOptions"; }
+};
+
+// Several to several: one entry per chosen source item; item indexes count the included entries.
+class TNToNItemMapOptions : public TItemMapOptions {
+public:
+    // The column options are made by the session object factory for the convert type's SourceType
+    // and DestType; they get this object's Items.
+    TNToNItemMapOptions(TConvertTypeOptions* convertTypeOptions,
+                        std::unique_ptr<TItemMapSourceColumnOptions> sourceColumnOptions,
+                        std::unique_ptr<TItemMapDestColumnOptions> destColumnOptions);
+
+    TItemMapItems Items;
+    TConvertTypeOptions* ConvertTypeOptions;  // not owned
+    TItemMapSourceColumnOptions* SourceColumnOptions() const { return OwnedSourceColumnOptions.get(); }
+    TItemMapDestColumnOptions* DestColumnOptions() const { return OwnedDestColumnOptions.get(); }
+    // SourceSet seen as a several-item source set (not owned).
+    TNItemSourceSetOptions* NSourceSet = nullptr;
+
+    // The source set must be a TNItemSourceSetOptions.
+    void SetSourceSet(TSourceSetOptions* sourceSet) override;
+    void SetDestSet(TDestSetOptions* destSet) override;
+    // The number of included entries.
+    int GetItemCount() override;
+    void ConfigItem(int index) override;
+    void AfterConvertItem(int index) override;
+
+    // Position in Items of the included entry with ordinal n (from 0); raises when there is none.
+    int GetOriginIndex(int n) const;
+    // The source names of the included entries, in order.
+    void GetIncludedSourceItemNames(TStringList& list) const;
+
+    // The source column options' keys, then the destination column options' keys.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    // Rebuilds Items from the chosen source items, then loads both column options into them.
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TNToNItemMapOptions"; }
+
+private:
+    std::unique_ptr<TItemMapSourceColumnOptions> OwnedSourceColumnOptions;
+    std::unique_ptr<TItemMapDestColumnOptions> OwnedDestColumnOptions;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,220 @@
+#include "transfer/USourceOptions.h"
+
+#include "app/UStringUtils.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/UNTo1SourceColumnsAdapter.h"
+#include "transfer/UPartColumnDataReader.h"
+#include "transfer/UTableStruct.h"
+
+namespace quorlix {
+
+namespace {
+
+// Closes the reader on the failure path; the normal path closes it itself and dismisses the guard.
+class TCloseOnFailure {
+public:
+    explicit TCloseOnFailure(TDataReader* r) : Reader(r) {}
+    ~TCloseOnFailure() {
+        if (!Reader) return;
+        try {
+            Reader->Close();
+        } catch (...) {
+            // The failure that got us here is the one to report.
+        }
+    }
+    void Dismiss() { Reader = nullptr; }
+
+private:
+    TDataReader* Reader;
+};
+
+// Text trimmed of control characters (below the blank) at both ends.
+std::string TrimControls(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) < ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) < ' ') --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+TSourceOptions::TSourceOptions() = default;
+TSourceOptions::~TSourceOptions() = default;
+
+void TSourceOptions::AfterConstruction() {
+    TDataConvertModel::AfterConstruction();
+    OwnedNTo1Adapter = std::make_unique<TNTo1SourceColumnsAdapter>();
+    OwnedTableStruct = CreateTableStruct();
+    OwnedReader = CreateDataReader();
+    PartColumnAdapter = std::make_unique<TPartColumnDataReaderAdapter>();
+}
+
+std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::make_unique<TTableStruct>(); }
+
+void TSourceOptions::Refresh() {
+    MetaColumnNames.Clear();
+    DefaultColumnNames.Clear();
+    SampleRows.clear();
+    TableStruct()->Clear();
+    ConfigDataReaderForPreview();
+
+    TDataReader* r = GetOriginDataReader();
+    TCloseOnFailure guard(r);
+    r->OpenFirst(10);
+    int64_t rowCount = r->GetRecordCount();
+    const int fieldCount = r->GetFieldCount();
+    THashedStringList names;
+    for (int i = 0; i < fieldCount; ++i) names.Add(r->GetFieldName(i));
+    if (rowCount > 10) rowCount = 10;
+    TSampleRows rows;
+    while (static_cast<int64_t>(rows.size()) < rowCount && r->HasRow()) {
+        r->Next();
+        TSampleRow row;
+        row.reserve(fieldCount);
+        for (int i = 0; i < fieldCount; ++i) row.push_back(r->GetValue(i));
+        rows.push_back(std::move(row));
+    }
+    guard.Dismiss();
+    r->Close();
+    MetaColumnNames.Assign(names);
+    SampleRows = std::move(rows);
+}
+
+void TSourceOptions::PrepareConvert() {
+    BeforePrepareConvert();
+    Refresh();
+    DefaultColumnNames.Clear();
+    for (size_t n = 1; n <= MetaColumnNames.Count(); ++n) DefaultColumnNames.Add("Column_" + IntToStr(n));
+    CheckColumns();
+    if (Columns.Empty()) SelectAllColumns();
+    FillTableStruct();
+    ConfigDataReader();
+}
+
+void TSourceOptions::SelectAllColumns() {
+    Columns.Clear();
+    for (size_t i = 0; i < MetaColumnNames.Count(); ++i) Columns.Add(IntToStr(i));
+    SelectedColumnNames.Assign(MetaColumnNames);
+}
+
+void TSourceOptions::ClearColumns() {
+    Columns.Clear();
+    SelectedColumnNames.Clear();
+}
+
+void TSourceOptions::AddColumn(int index, const std::string& name) {
+    Columns.Add(IntToStr(index));
+    SelectedColumnNames.Add(name);
+}
+
+bool TSourceOptions::IsColumnSelected(int index) const { return Columns.IndexOf(IntToStr(index)) >= 0; }
+
+int TSourceOptions::IndexOfColumn(int index) const { return Columns.IndexOf(IntToStr(index)); }
+
+std::unique_ptr<TStringList> TSourceOptions::GetFieldTypeNames() { return TableStruct()->GetFieldTypeNames(); }
+
+TDataReader* TSourceOptions::DataReader() {
+    bool allSelected;
+    if (HasColumnNames() && !SelectedColumnNames.Empty())
+        allSelected = TrimControls(SelectedColumnNames.Text()) == TrimControls(MetaColumnNames.Text()) &&
+                      Columns.Count() == MetaColumnNames.Count();
+    else
+        allSelected = Columns.Count() == MetaColumnNames.Count();
+    if (allSelected) return GetOriginDataReader();
+    UpdateColumnsBySelectedNames();
+    return PartColumnAdapter->Wrap(GetOriginDataReader(), &Columns);
+}
+
+void TSourceOptions::FillTableStruct() {
+    TableStruct()->SetFieldNames(SelectedColumnNames);
+    TableStruct()->FieldProperties().TableName = TableName;
+}
+
+TStringList TSourceOptions::GetSelectedColumnNames() {
+    TStringList result;
+    for (size_t i = 0; i < Columns.Count(); ++i) {
+        int k = StrToInt(Columns[i]);
+        if (k < 0 || static_cast<size_t>(k) >= MetaColumnNames.Count()) {
+            // A name selected earlier that this reader does not deliver: say which, instead of an
+            // index error somewhere down the line.
+            std::string name = i < SelectedColumnNames.Count() ? SelectedColumnNames[i] : "#" + IntToStr(k + 1);
+            throw Exception("Selected column " + name + " not found in source " + GetItemName());
+        }
+        result.Add(MetaColumnNames[k]);
+    }
+    return result;
+}
+
+void TSourceOptions::CheckColumns() {
+    if (Columns.Empty()) return;
+    const int last = static_cast<int>(MetaColumnNames.Count()) - 1;
+    for (const std::string& text : Columns) {
+        int k = StrToInt(text);
+        if (k > last || (k < 0 && SetType == "SetTypeNTo1")) {
+            Columns.Clear();
+            return;
+        }
+    }
+}
+
+void TSourceOptions::UpdateColumnsBySelectedNames() {
+    if (SelectedColumnNames.Empty()) return;
+    Columns.Clear();
+    for (const std::string& name : SelectedColumnNames) Columns.Add(IntToStr(IndexOfMetaColumn(name)));
+}
+
+void TSourceOptions::SelectNTo1Item(int index) {
+    Refresh();
+    TNTo1SourceColumnsAdapter* a = NTo1ColumnsAdapter();
+    a->Columns = &Columns;
+    a->SelectedNames = &SelectedColumnNames;
+    if (index == 0) a->Adapt(MetaColumnNames);
+    a->MetaNames = &MetaColumnNames;
+    a->Apply();
+}
+
+void TSourceOptions::SelectNToNItem() {
+    if (!MapColumns) ClearColumns();
+    Refresh();
+}
+
+void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    std::string columns;
+    for (size_t i = 0; i < Columns.Count(); ++i) {
+        if (i) columns += "|";
+        columns += IntToStr(static_cast<int64_t>(StrToInt(Columns[i])) + 1);
+    }
+    TIniFile ini(fileName);
+    ini.WriteString(section, "Columns", columns);
+    ini.WriteString(section, "SelectedColumnNames", EncodeNameList(SelectedColumnNames, '|'));
+    ini.WriteBool(section, "MapColumns", MapColumns);
+}
+
+void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(ExpandFileName(fileName));
+    std::string columns = ini.ReadString(section, "Columns", "");
+    if (!columns.empty()) {
+        TStringList parts;
+        SplitText(columns, "|", parts);
+        THashedStringList loaded;
+        for (const std::string& p : parts) loaded.Add(IntToStr(static_cast<int64_t>(StrToInt(p)) - 1));
+        Columns.Assign(loaded);
+    }
+    std::string names = ini.ReadString(section, "SelectedColumnNames", "");
+    if (!names.empty()) DecodeNameList(names, '|', SelectedColumnNames);
+    MapColumns = ini.ReadBool(section, "MapColumns", false);
+}
+
+bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TSourceOptions>(other, "TSourceOptions");
+    return Columns.Text() == o.Columns.Text() && SelectedColumnNames.Text() == o.SelectedColumnNames.Text() &&
+           MapColumns == o.MapColumns;
+}
+
+std::string TSourceOptions::GetDescription() {
+    return TDataConvertModel::GetDescription() + "\r\nSource:" + GetItemName();
+}
+
+}  // namespace quorlix

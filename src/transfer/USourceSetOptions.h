@@ -1,0 +1,117 @@
+#pragma once
+// The source side of a session: a set of source items owning the one TSourceOptions that is
+// re-pointed at the current item. T1ItemSourceSetOptions forwards to its single item;
+// TNItemSourceSetOptions pairs the source options with the choice options (which items of a
+// container, e.g. which collections of a database, were chosen) and selects them in turn.
+//
+// The item options are made by the session object factory by type name and handed to the
+// constructors, which take ownership.
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDataConvertModel.h"
+#include "transfer/USourceOptions.h"
+
+namespace quorlix {
+
+class TConvertTypeOptions;
+
+class TSourceSetOptions : public TDataConvertModel {
+public:
+    TSourceSetOptions(std::string itemType, std::unique_ptr<TSourceOptions> sourceOptions);
+
+    // The type name of one item ("MongoCollection" for the set type "MongoCollectionSet").
+    std::string ItemType;
+    TSourceOptions* SourceOptions() const { return OwnedSourceOptions.get(); }
+
+    // Receives the names of the items that converted without error.
+    virtual void SetSucceededItems(const TStringList& names) {}
+    // Makes item index current.
+    virtual void SelectItem(int index) = 0;
+    virtual int GetItemCount() = 0;
+    // Display name of the set.
+    virtual std::string GetSetName() = 0;
+
+private:
+    std::unique_ptr<TSourceOptions> OwnedSourceOptions;
+};
+
+// Which items of a source container were chosen.
+class TSourceSetChoiceOptions : public TDataConvertModel {
+public:
+    // The first chosen item; empty when none is chosen.
+    virtual std::string GetFirstItemName() = 0;
+    virtual int GetItemCount() = 0;
+    // Points the source options at chosen item index.
+    virtual void ConfigSourceItem(TSourceOptions& sourceOptions, int index) = 0;
+    // Position of a chosen item, -1 when absent.
+    virtual int IndexOfItem(const std::string& name) = 0;
+    // The chosen item names (owned by the choice options).
+    virtual const TStringList& GetItems() = 0;
+    // Name of the container of the items.
+    virtual std::string GetSetName() = 0;
+    // The name a new destination item gets when it is made for a source item.
+    virtual std::string GetNewDestItemName(const std::string& sourceItemName) { return sourceItemName; }
+    // The chosen items are refreshed and the source options loaded even while a session file is
+    // loaded in window mode.
+    virtual bool RefreshWhileLoading() { return true; }
+    virtual void SetSucceededItems(const TStringList& names) {}
+};
+
+// A set of one item: the session's single source.
+class T1ItemSourceSetOptions : public TSourceSetOptions {
+public:
+    using TSourceSetOptions::TSourceSetOptions;
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    // Loads the source options, then refreshes them.
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "T1ItemSourceSetOptions"; }
+
+    void SelectItem(int index) override {}
+    int GetItemCount() override { return 1; }
+    std::string GetSetName() override { return SourceOptions()->GetItemName(); }
+};
+
+// Several chosen items, made current one after the other.
+class TNItemSourceSetOptions : public TSourceSetOptions {
+public:
+    // convertTypeOptions: the session's (not owned). setType: "SetTypeNTo1" or "SetTypeNToN" (also
+    // given to the source options). ItemType is the item type of the convert type's SourceType.
+    TNItemSourceSetOptions(TConvertTypeOptions* convertTypeOptions, std::string setType,
+                           std::unique_ptr<TSourceOptions> sourceOptions,
+                           std::unique_ptr<TSourceSetChoiceOptions> choiceOptions);
+
+    std::string SetType;
+    TConvertTypeOptions* ConvertTypeOptions;  // not owned
+    TSourceSetChoiceOptions* ChoiceOptions() const { return OwnedChoiceOptions.get(); }
+
+    // The choice options' keys, then the source options' keys, into the same section.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    // Compares the choice options only.
+    bool SameAs(const TDataConvertModel& other) const override;
+    // Refreshes the choice options, except while a session file loads in window mode and the choice
+    // options do not ask for it.
+    void Refresh() override;
+    std::string ClassName() const override { return "TNItemSourceSetOptions"; }
+
+    void SetSucceededItems(const TStringList& names) override;
+    void SelectItem(int index) override;
+    int GetItemCount() override;
+    std::string GetSetName() override;
+
+    int IndexOfItem(const std::string& name);
+    const TStringList& GetItems();
+    std::string GetNewDestItemName(const std::string& sourceItemName);
+
+private:
+    // Loading in window mode skips the source options unless the choice options ask for them.
+    bool SkipsWhileLoading();
+
+    std::unique_ptr<TSourceSetChoiceOptions> OwnedChoiceOptions;
+};
+
+}  // namespace quorlix
