@@ -30,6 +30,8 @@ struct TParserCase {
     const std::type_info& Class;
 };
 
+void PrintTo(const TParserCase& c, std::ostream* os) { *os << '"' << c.TypeName << '"'; }
+
 const TParserCase kParsers[] = {
     {"Access", typeid(TAccessDateFormatParser)},
     {"DB2", typeid(TDB2DateFormatParser)},

@@ -16,6 +16,11 @@ struct TFixCase {
     int64_t Expected;
 };
 
+void PrintTo(const TFixCase& c, std::ostream* os) {
+    *os << c.Total << " announced, " << c.Converted << " converted, " << c.Errors << " errors"
+        << (c.Estimate ? ", estimate" : "");
+}
+
 const TFixCase kFixCases[] = {
     {100, 97, 3, false, 100},  // failures explain the difference: the announced total stays
     {100, 98, 0, false, 98},   // no failures: what was converted is the total

@@ -123,6 +123,10 @@ const TRangeCase kRanges[] = {
     {12, false, 2, 0, -1, ""},
 };
 
+void PrintTo(const TRangeCase& c, std::ostream* os) {
+    *os << c.Rows << " rows" << (c.CountKnown ? "" : " (count unknown)") << ", skip " << c.Skip << ", load " << c.Load;
+}
+
 class PartRowDataReader : public ::testing::TestWithParam<TRangeCase> {};
 
 TEST_P(PartRowDataReader, DeliversTheRangeWhateverTheSourceSize) {
