@@ -22,6 +22,7 @@ namespace quorlix {
 
 int gReadBuffer = 50;
 TDBConvertObjectFactory* gDBConvertObjectFactory = nullptr;
+TDBConvertObjectFactory* gSourceDBConvertObjectFactory = nullptr;
 
 namespace {
 

@@ -76,5 +76,8 @@ extern int gReadBuffer;
 
 // Set at start-up by the application object, which owns it.
 extern TDBConvertObjectFactory* gDBConvertObjectFactory;
+// The convert factory of a relational source database; read by the table source options, never
+// created in this program (it stays null).
+extern TDBConvertObjectFactory* gSourceDBConvertObjectFactory;
 
 }  // namespace quorlix
