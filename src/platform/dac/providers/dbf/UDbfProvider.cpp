@@ -663,14 +663,20 @@ public:
         if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
             name.find('\0') != std::string::npos || name.front() == '.')
             throw EDatabaseError("DBF: \"" + name + "\" is not a valid table name", sql);
+        // Row-by-row writers open the table once per statement: known files skip the folder scan.
+        std::string key = UpperCase(name);
+        auto known = Paths.find(key);
+        if (known != Paths.end() && fs::exists(known->second)) return known->second;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(Folder, ec)) {
             std::string stem = e.path().stem().string();
             if (e.is_regular_file() && SameText(e.path().extension().string(), ".dbf") && SameText(stem, name))
-                return e.path().string();
+                return Paths[key] = e.path().string();
         }
+        Paths.erase(key);
         return (fs::path(Folder) / (name + ".dbf")).string();
     }
+    std::map<std::string, std::string> Paths;  // upper-case table name -> its file
     std::unique_ptr<TDbfFile> OpenTable(const std::string& name, bool writable, const std::string& sql) {
         std::string path = TablePath(name, sql);
         auto f = std::make_unique<TDbfFile>();
