@@ -1,0 +1,222 @@
+#include "transfer/UBatchOperateExecutor.h"
+
+#include "app/UDBUtil.h"
+#include "app/UDataStructUtil.h"
+#include "app/ULog.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UOneByOneExecutor.h"
+#include "transfer/USqlCreator.h"
+
+namespace quorlix {
+
+namespace {
+
+bool IsIntegerKind(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
+bool IsFloatKind(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint; }
+
+}  // namespace
+
+int64_t CalcBatchSizeOf(const std::vector<TFieldType>& fieldTypes) {
+    int weight = 0;
+    for (TFieldType t : fieldTypes) weight += IsDateTimeFieldType(t) ? 2 : IsLobFieldType(t) ? 5 : 1;
+    struct TRow {
+        int Below;
+        int64_t Size;
+    };
+    static constexpr TRow kSizes[] = {{20, 1000}, {25, 800}, {30, 600}, {35, 500},
+                                      {40, 400},  {45, 300}, {50, 200}};
+    for (const TRow& row : kSizes)
+        if (weight < row.Below) return row.Size;
+    return 100;
+}
+
+TBatchOperateExecutor::TBatchOperateExecutor()
+    : ReplayQuery(std::make_unique<TUniQuery>()), OneByOne(std::make_unique<TOneByOneExecutor>()) {}
+
+TBatchOperateExecutor::~TBatchOperateExecutor() = default;
+
+bool TBatchOperateExecutor::UsesTransaction() const {
+    const std::string& provider = Query->Connection()->ProviderName;
+    return provider == "SQL Server" || provider == "Oracle";
+}
+
+void TBatchOperateExecutor::Prepare() {
+    ReadUseUnicode();
+    Query->ParamCheck = true;
+    Query->SetSQL(SqlCreator->GetArrayInsertSql());
+    InitParams();
+    CalcBatchSize();
+    Query->Params().SetArraySize(static_cast<size_t>(BatchSize));
+    ReplayQuery->SetConnection(Query->Connection());
+    OneByOne->SqlCreator = SqlCreator;
+    OneByOne->FieldNames = FieldNames;
+    OneByOne->SetQuery(ReplayQuery.get());
+    RecordList.Reset();
+}
+
+void TBatchOperateExecutor::InitParams() {
+    const size_t n = FieldNames->Count();
+    FieldTypes.assign(n, ftUnknown);
+    Params.assign(n, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        const TFieldType t = SqlCreator->GetFieldType(static_cast<int>(i));
+        FieldTypes[i] = t;
+        TParam* p = Query->FindParam(SqlCreator->GetParamName(static_cast<int>(i)));
+        Params[i] = p;
+        if (!p) continue;
+        if (IsIntegerKind(t))
+            p->DataType = ftInteger;
+        else if (IsFloatKind(t) || IsDateTimeFieldType(t))
+            p->DataType = ftString;
+        else
+            p->DataType = t;
+        p->ParamType = ptInput;
+    }
+}
+
+void TBatchOperateExecutor::CalcBatchSize() { BatchSize = CalcBatchSizeOf(FieldTypes); }
+
+void TBatchOperateExecutor::WriteRow(int64_t rowNo) {
+    RowNo = rowNo;
+    ClearFailure();
+    RecordList.Add(*Values, rowNo);
+    try {
+        SetValues();
+    } catch (const Exception& e) {
+        // The row never joins the batch: its array position is taken by the next row.
+        RecordList.DropLast();
+        FailCurrentRow(e.Message(), "");
+        throw;
+    }
+    if (RecordList.Count() >= BatchSize) ExecureBatch(RecordList.Count());
+}
+
+void TBatchOperateExecutor::Flush() {
+    ClearFailure();
+    if (RecordList.Count() > 0) ExecureBatch(RecordList.Count());
+}
+
+void TBatchOperateExecutor::SetValue(int index, const std::string& value) {
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    try {
+        SetElement(index, value);
+    } catch (const Exception& e) {
+        throw Exception("TBatchOperateExecutor.SetValue " + column + "\r\n" + e.Message());
+    }
+}
+
+void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
+    TParam* p = Params[static_cast<size_t>(index)];
+    if (!p) return;
+    // The row's position in the parameter arrays.
+    const size_t r = static_cast<size_t>(RecordList.Count() - 1);
+    TParamValue& e = p->Items(r);
+    e.Clear();
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    const TFieldType t = FieldTypes[static_cast<size_t>(index)];
+    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) return;
+    auto asText = [&]() {
+        if (UseUnicode || SqlCreator->IsUnicodeField(column))
+            e.SetAsWideString(value);
+        else
+            e.SetAsString(value);
+    };
+    if (IsLobFieldType(t)) return asText();
+    if (t == ftBoolean) return e.SetAsBoolean(ParseBoolean(index, value));
+    if (IsIntegerKind(t) || IsFloatKind(t)) {
+        std::string v = Trim(value);
+        if (IsEmptyValueText(v)) return;
+        v = UnwrapParenthesizedNumber(v);
+        const std::string n = Trim(SqlCreator->ParseNumber(index, v, "DB"));
+        if (IsIntegerKind(t)) {
+            int i32 = 0;
+            int64_t i64 = 0;
+            if (TryStrToInt(n, i32)) return e.SetAsInteger(i32);
+            if (TryStrToInt64(n, i64)) return e.SetAsLargeInt(i64);
+        }
+        // A number the column's type may not take is the server's to refuse; no number at all fails
+        // the row instead of becoming NULL.
+        double d = 0;
+        if (!IsNumberLiteral(n) && !TryReadFloat(n, d)) throw EConvertError("\"" + value + "\" is not a valid number");
+        return e.SetAsString(n);
+    }
+    if (!IsDateTimeFieldType(t)) return asText();
+    if (IsEmptyOrZeroDateText(value)) return;
+    e.SetAsString(SqlCreator->ConvertDateValue(column, value));
+}
+
+void TBatchOperateExecutor::ExecureBatch(int64_t count) {
+    TUniConnection* connection = Query->Connection();
+    bool failed = false;
+    try {
+        if (UsesTransaction()) connection->StartTransaction();
+        Query->Execute(static_cast<size_t>(count), 0);
+        if (UsesTransaction()) connection->Commit();
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + e.Message() + Query->SQL());
+        failed = true;
+    }
+    std::string remembered;
+    if (failed) {
+        try {
+            if (UsesTransaction() && connection->InTransaction()) connection->Rollback();
+            TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch RunOneByOne");
+            RunOneByOne();
+        } catch (const Exception& e) {
+            remembered = e.Message();
+            if (FailedCount == 0) {
+                // The replay could not run: every row of the batch is reported failed.
+                ClearFailure();
+                GroupFailed = true;
+                std::string numbers;
+                for (int64_t i = 0; i < RecordList.Count(); ++i) RecordFailedRow(i, remembered, numbers);
+                remembered = ReplayErrorText(numbers);
+            }
+        }
+    }
+    RecordList.Reset();
+    if (!remembered.empty()) throw Exception(remembered);
+}
+
+void TBatchOperateExecutor::RecordFailedRow(int64_t i, const std::string& msg, std::string& numbers) {
+    const int64_t n = RecordList.RowNo(i);
+    ++FailedCount;
+    FailedRowNos.push_back(n);
+    FailedRowsText += QuotedCommaList(RecordList.Get(i)) + "\r\n";
+    LogWriteError(msg, "", n);
+    numbers += " " + IntToStr(n);
+}
+
+void TBatchOperateExecutor::RunOneByOne() {
+    ClearFailure();
+    GroupFailed = true;
+    std::string numbers;
+    OneByOne->Prepare();
+    // Failures the replay executor reports as a group (a failed commit) name replay positions.
+    auto recordReplayFailure = [&](const Exception& e, int64_t i) {
+        if (OneByOne->GroupFailed) {
+            for (int64_t position : OneByOne->FailedRowNos) RecordFailedRow(position, e.Message(), numbers);
+        } else {
+            RecordFailedRow(i, e.Message(), numbers);
+        }
+    };
+    for (int64_t i = 0; i < RecordList.Count(); ++i) {
+        OneByOne->Values = &RecordList.Get(i);
+        try {
+            OneByOne->WriteRow(i);
+        } catch (const Exception& e) {
+            recordReplayFailure(e, i);
+        }
+    }
+    try {
+        OneByOne->Close();
+    } catch (const Exception& e) {
+        if (!OneByOne->GroupFailed) throw;
+        recordReplayFailure(e, -1);
+    }
+    if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
+}
+
+}  // namespace quorlix

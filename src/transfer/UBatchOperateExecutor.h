@@ -1,0 +1,56 @@
+#pragma once
+// TBatchOperateExecutor: rows go through the array execution of the data-access layer: one INSERT
+// whose parameters hold arrays of values, executed once per batch (up to 1000 rows, fewer for wide
+// tables). The rows of the batch are kept; when the array execution fails (it writes all rows or
+// none), the batch is rolled back where a transaction was used and replayed row by row through a
+// one-by-one executor, so only the bad rows fail. Their values, count and run numbers are
+// reported by an exception "Write error at index: ..." (see TDBWriteExecutor).
+#include <memory>
+#include <vector>
+
+#include "platform/dac/UFieldTypes.h"
+#include "transfer/UDBWriteExecutor.h"
+#include "transfer/URecordList.h"
+
+namespace quorlix {
+
+class TOneByOneExecutor;
+class TParam;
+class TUniQuery;
+
+// Rows per batch for a column list: weights 2 for a date/time column, 5 for a LOB column, 1 for
+// any other; below 20 -> 1000, 20-24 -> 800, 25-29 -> 600, 30-34 -> 500, 35-39 -> 400,
+// 40-44 -> 300, 45-49 -> 200, 50 and more -> 100.
+int64_t CalcBatchSizeOf(const std::vector<TFieldType>& fieldTypes);
+
+class TBatchOperateExecutor : public TDBWriteExecutor {
+public:
+    TBatchOperateExecutor();
+    ~TBatchOperateExecutor() override;
+
+    std::vector<TFieldType> FieldTypes;
+    std::unique_ptr<TUniQuery> ReplayQuery;
+    TRecordList RecordList;
+    std::unique_ptr<TOneByOneExecutor> OneByOne;
+
+    void SetValue(int index, const std::string& value) override;
+    void Flush() override;
+    void Prepare() override;
+    void Close() override {}
+    void WriteRow(int64_t rowNo) override;
+
+    // True for the providers "SQL Server" and "Oracle", whose batches run in a transaction.
+    bool UsesTransaction() const;
+    void InitParams();
+    void CalcBatchSize();
+    void ExecureBatch(int64_t count);
+    void RunOneByOne();
+
+private:
+    void SetElement(int index, const std::string& value);
+    void RecordFailedRow(int64_t i, const std::string& msg, std::string& numbers);
+    // Parameter of column i (not owned).
+    std::vector<TParam*> Params;
+};
+
+}  // namespace quorlix

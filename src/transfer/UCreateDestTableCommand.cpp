@@ -1,0 +1,41 @@
+#include "transfer/UCreateDestTableCommand.h"
+
+#include "db/UTableInfo.h"
+#include "db/dialect/UTableCreator.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+TCreateDestTableCommand::TCreateDestTableCommand(const std::string& dbType, TSqlExecutor* sqlExecutor)
+    : SqlExecutor(sqlExecutor), TableCreator(CreateTableCreator(dbType)) {
+    if (!TableCreator) throw Exception("TCreateDestTableCommand: no table creator for the database type \"" + dbType + "\"");
+    TableCreator->SetSqlExecutor(SqlExecutor);
+}
+
+TCreateDestTableCommand::~TCreateDestTableCommand() = default;
+
+void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const std::string& tableName,
+                                                const TStringList& columnTypes, std::string& createdName) {
+    // The description must outlive the creator's use of it (CreateIndexes comes later).
+    Info = std::make_unique<TTableInfo>();
+    Info->Schema = schema;
+    Info->TableName = TableCreator->GetValidTableName(tableName);
+    for (const std::string& line : columnTypes) {
+        const size_t eq = line.find(columnTypes.NameValueSeparator);
+        const std::string name = TableCreator->GetValidFieldName(eq == std::string::npos ? line : line.substr(0, eq));
+        const std::string type = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        Info->FieldNames.Add(name);
+        Info->FieldTypes.AddPair(name, type);
+        Info->NotNulls.AddPair(name, "false");
+        Info->PrimaryKeys.AddPair(name, "false");
+        Info->AutoIncrements.AddPair(name, "false");
+    }
+    TableCreator->SetTableInfo(Info.get());
+    TableCreator->Execute();
+    createdName = Info->TableName;
+}
+
+void TCreateDestTableCommand::CreateIndexes() { TableCreator->ExecuteCreateIndexes(); }
+
+}  // namespace quorlix

@@ -1,0 +1,43 @@
+#pragma once
+// TCreateDestTableCommand: creates a destination table that does not exist yet from source columns
+// and their target types, without asking. The DDL is built and run by a table creator of the
+// destination database type through the destination's SQL executor; errors of the DDL propagate.
+//
+// The command keeps its table creator, so the indexes of the table created last can be created
+// after that table's rows are written (CreateIndexes).
+#include <memory>
+#include <string>
+
+namespace quorlix {
+
+class TSqlExecutor;
+class TStringList;
+class TTableCreator;
+class TTableInfo;
+
+class TCreateDestTableCommand {
+public:
+    // dbType: the destination's database type name; sqlExecutor: its SQL executor (not owned).
+    // Raises an Exception naming the type when it has no table creator.
+    TCreateDestTableCommand(const std::string& dbType, TSqlExecutor* sqlExecutor);
+    ~TCreateDestTableCommand();
+    TCreateDestTableCommand(const TCreateDestTableCommand&) = delete;
+    TCreateDestTableCommand& operator=(const TCreateDestTableCommand&) = delete;
+
+    TSqlExecutor* SqlExecutor = nullptr;
+    std::unique_ptr<TTableCreator> TableCreator;
+
+    // Creates schema.tableName (the name made valid for the database) with one column per line of
+    // columnTypes ("column=type"; a line without "=" names a column with an empty type, for which
+    // the creator uses its default type). Column names are made valid (nested dotted names
+    // shortened). createdName receives the valid table name.
+    void CreateFromColumns(const std::string& schema, const std::string& tableName, const TStringList& columnTypes,
+                           std::string& createdName);
+    // The CREATE INDEX statements built for the last table.
+    void CreateIndexes();
+
+private:
+    std::unique_ptr<TTableInfo> Info;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,96 @@
+#pragma once
+// TDBWriteExecutor: the base of the write methods by which the database writer puts rows into its
+// target table (parameterised rows, parameter arrays, multi-row INSERT texts, UPDATE-then-INSERT
+// texts, the bulk loader). It holds the row values, the row number, the query, the batch size and
+// the error bookkeeping the methods share.
+//
+// Life: the writer sets Values, SqlCreator and FieldNames right after construction, then calls
+// SetQuery and Prepare; per row it fills Values and calls WriteRow(RowNo); after the last row
+// Flush (batch methods) and Close; then it frees the executor.
+//
+// Failure reporting: a failure that concerns rows other than the one being written (a batch that
+// failed and was replayed, a commit that failed) sets GroupFailed; FailedCount, FailedRowsText and
+// ErrorList then describe exactly the rows of that failure. Batch methods keep the same three
+// fields true for every failure they raise, so the counts and bad-row texts always belong to the
+// rows that failed. Runs on the GUI thread inside the row loop.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/UStringList.h"
+
+namespace quorlix {
+
+class TSqlCreator;
+class TUniQuery;
+
+class TDBWriteExecutor {
+public:
+    TDBWriteExecutor();
+    virtual ~TDBWriteExecutor();
+    TDBWriteExecutor(const TDBWriteExecutor&) = delete;
+    TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
+
+    // The writer's current row, one text per selected column (not owned).
+    TStringList* Values = nullptr;
+    // Number of the row being written, as the writer counts it (from 0).
+    int64_t RowNo = 0;
+    // The values of the rows of the last failure, for the bad-row file.
+    std::string FailedRowsText;
+    // The writer's query on the target connection (not owned).
+    TUniQuery* Query = nullptr;
+    // Rows per batch (batch methods) or per commit (one-by-one).
+    int64_t BatchSize = 1000;
+    // Error lines of the last failure.
+    TStringList ErrorList;
+    // Rows of the last failure.
+    int64_t FailedCount = 0;
+    // Detailed error lines written by LogWriteError so far in the run.
+    int64_t LoggedErrorCount = 0;
+    // The connection's "UseUnicode" option.
+    bool UseUnicode = false;
+    // The selected column names, in the order of Values (not owned).
+    TStringList* FieldNames = nullptr;
+    // The writer's statement builder (not owned).
+    TSqlCreator* SqlCreator = nullptr;
+    // The last failure raised concerns a group of rows (see above).
+    bool GroupFailed = false;
+    // The run numbers of the rows of the last failure, in order.
+    std::vector<int64_t> FailedRowNos;
+
+    virtual void SetValue(int index, const std::string& value) = 0;
+    virtual void Flush() {}
+    virtual void Prepare() = 0;
+    virtual void Close() = 0;
+    virtual void WriteRow(int64_t rowNo) = 0;
+    virtual void SetQuery(TUniQuery* query) { Query = query; }
+
+    // SetValue(i, Values[i]) for every value.
+    void SetValues();
+    // UseUnicode := the connection's "UseUnicode" option read as a Boolean (false when absent or
+    // no Boolean).
+    void ReadUseUnicode();
+    // The lines of ErrorList, each followed by a line break.
+    std::string GetErrorsText() const;
+    // Records one error line: the first 50 in detail ("At: " + row + ", " + message, then the
+    // statement unless the message names the column itself), then "Write Error Count>50" once.
+    void LogWriteError(const std::string& msg, const std::string& sql, int64_t rowNo);
+    static bool IsValueTooLongError(const std::string& msg);
+
+protected:
+    // Clears the failure description at the start of a row or batch.
+    void ClearFailure();
+    // Describes a failure of the current row alone (its values could not be prepared), so that a
+    // batch writer reports this row and no other.
+    void FailCurrentRow(const std::string& msg, const std::string& sql);
+    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
+    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
+    bool ParseBoolean(int index, const std::string& value);
+    // A number text read as a floating-point number with "." or the system's separator.
+    static bool TryReadFloat(const std::string& text, double& out);
+    // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
+    // each preceded by a blank.
+    static std::string ReplayErrorText(const std::string& rowNumbers) { return "Write error at index: " + rowNumbers; }
+};
+
+}  // namespace quorlix

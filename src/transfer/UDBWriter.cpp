@@ -1,0 +1,205 @@
+#include "transfer/UDBWriter.h"
+
+#include <algorithm>
+
+#include "app/ULog.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UBatchOperateExecutor.h"
+#include "transfer/UDBWriteExecutor.h"
+#include "transfer/ULoaderExecutor.h"
+#include "transfer/UOneByOneExecutor.h"
+#include "transfer/USimpleUpsertExecutor.h"
+#include "transfer/USqlCreator.h"
+#include "transfer/UTableStruct.h"
+#include "transfer/UValuesArrayExecutor.h"
+
+namespace quorlix {
+
+// ---- TDBWriter ----
+
+TDBWriter::TDBWriter() : SqlCreator(std::make_unique<TSqlCreator>()) { Values.LineBreak = "_|_^_"; }
+
+TDBWriter::~TDBWriter() = default;
+
+TStringList& TDBWriter::GetFieldNames() {
+    return TableStruct ? TableStruct->FieldProperties().SelectedFieldNames : NoFieldNames;
+}
+
+void TDBWriter::NewRecord() {
+    const size_t n = GetFieldNames().Count();
+    if (Values.Count() != n) {
+        Values.Clear();
+        for (size_t i = 0; i < n; ++i) Values.Add(std::string());
+        return;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!Values[i].empty()) Values.SetString(i, std::string());
+}
+
+void TDBWriter::SetValue(int index, const std::string& value) {
+    if (!ColumnMapping.Empty()) index = StrToInt(ColumnMapping[static_cast<size_t>(index)]);
+    if (index != -1) Values.SetString(static_cast<size_t>(index), value);
+}
+
+bool TDBWriter::NeedsSourceSample() { return TableStruct && TableStruct->NeedsSample(); }
+
+void TDBWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) {
+    if (TableStruct) TableStruct->ReadSourceSampleForDateFormats(sourceFieldNames, rows);
+}
+
+int TDBWriter::GetFieldCount() {
+    return ColumnMapping.Empty() ? static_cast<int>(GetFieldNames().Count()) : static_cast<int>(ColumnMapping.Count());
+}
+
+void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
+    TableStruct = tableStruct;
+    SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);
+}
+
+std::string TDBWriter::GetLoadType() { return TableStruct ? TableStruct->FieldProperties().LoadType : std::string(); }
+
+// ---- TUniDBWriter ----
+
+TUniDBWriter::TUniDBWriter() : Query(std::make_unique<TUniQuery>()) {}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetConnection(TUniConnection* connection) { Query->SetConnection(connection); }
+
+TUniConnection* TUniDBWriter::Connection() const { return Query->Connection(); }
+
+void TUniDBWriter::BeforeWork() {
+    RowNo = 0;
+    LoadRefused = false;
+    if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
+    if (!Connection()) throw Exception("TUniDBWriter.BeforeWork: no target connection");
+    BeforeOpen();
+    if (LoadRefused) return;
+    const std::string loadType = UpperCase(GetLoadType());
+    // Delete finds its rows by the key as well; without it the statement cannot be built.
+    if (loadType == "UPDATE" || loadType == "UPSERT" || loadType == "DELETE") CheckPrimaryKey();
+    ClearTable();
+    BeforePrepare();
+    CreateExecutor();
+}
+
+void TUniDBWriter::CheckPrimaryKey() {
+    const std::string key = SqlCreator->GetPrimaryKey();
+    if (GetFieldNames().Lines().end() ==
+        std::find(GetFieldNames().Lines().begin(), GetFieldNames().Lines().end(), key))
+        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.",
+                               SqlCreator->GetTableName(), key));
+}
+
+void TUniDBWriter::ClearTable() {
+    if (LowerCase(GetLoadType()) != "replace") return;
+    Query->ParamCheck = false;
+    try {
+        Query->SetSQL(SqlCreator->GetTruncateSql());
+        Query->Execute();
+    } catch (const Exception&) {
+        // Not every database knows TRUNCATE (or allows it on this table): delete every row instead.
+        const std::string sql = SqlCreator->GetDeleteAllSql();
+        try {
+            Query->SetSQL(sql);
+            Query->Execute();
+        } catch (const Exception& e) {
+            const bool dbfMissingFile =
+                Connection()->ProviderName == "DBF" && e.Message().find("Cannot open file") != std::string::npos;
+            if (!dbfMissingFile) throw Exception(sql + "\r\n" + e.Message());
+        }
+    }
+    if (Connection()->ProviderName == "DBF") {
+        try {
+            Query->SetSQL(SqlCreator->GetPackSql());
+            Query->Execute();
+        } catch (const Exception& e) {
+            // Packing only reclaims the space of the deleted records.
+            TLog::Global().Debug("TUniDBWriter.ClearTable pack: " + e.Message());
+        }
+    }
+}
+
+void TUniDBWriter::InitWriteMethod() { WriteMethod = "one_by_one"; }
+
+void TUniDBWriter::ChooseWriteMethod(const char* upsert, const char* appendReplace, const char* binaryLobMethod,
+                                     const char* other) {
+    const std::string loadType = LowerCase(GetLoadType());
+    if (loadType == "upsert")
+        WriteMethod = upsert;
+    else if (loadType == "append" || loadType == "replace")
+        WriteMethod = SqlCreator->HasBlobFields ? binaryLobMethod : appendReplace;
+    else
+        WriteMethod = other;
+}
+
+void TUniDBWriter::CreateExecutor() {
+    SqlCreator->Prepare();
+    InitWriteMethod();
+    if (WriteMethod == "loader")
+        Executor = std::make_unique<TLoaderExecutor>();
+    else if (WriteMethod == "batch_operate")
+        Executor = std::make_unique<TBatchOperateExecutor>();
+    else if (WriteMethod == "values_array")
+        Executor = std::make_unique<TValuesArrayExecutor>();
+    else if (WriteMethod == "simple_upsert")
+        Executor = std::make_unique<TSimpleUpsertExecutor>();
+    else
+        Executor = std::make_unique<TOneByOneExecutor>();
+    Executor->Values = &Values;
+    Executor->SqlCreator = SqlCreator.get();
+    Executor->FieldNames = &GetFieldNames();
+    Executor->SetQuery(Query.get());
+    Executor->Prepare();
+    TLog::Global().Debug("TUniDBWriter write method: " + WriteMethod);
+}
+
+void TUniDBWriter::AfterWork() {
+    if (!Executor) {
+        AfterClose();
+        return;
+    }
+    // The executor is freed and AfterClose runs also when closing fails (the identity insert of
+    // SQL Server must be switched off again); the failure is raised afterwards.
+    struct TDone {
+        TUniDBWriter& Writer;
+        ~TDone() {
+            Writer.Executor.reset();
+            try {
+                Writer.AfterClose();
+            } catch (const Exception& e) {
+                TLog::Global().Debug("TUniDBWriter.AfterClose: " + e.Message());
+            }
+        }
+    } done{*this};
+    Executor->Close();
+}
+
+void TUniDBWriter::Write() {
+    if (!Executor) throw Exception("TUniDBWriter.Write: the writer is not opened");
+    // The number advances also for a failed row, so that every row keeps its own number.
+    const int64_t rowNo = RowNo++;
+    Executor->WriteRow(rowNo);
+}
+
+bool TUniDBWriter::IsBatchWrite() {
+    if (WriteMethod != "one_by_one" && WriteMethod != "simple_upsert") return true;
+    return Executor && Executor->GroupFailed;
+}
+
+std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : std::string(); }
+
+std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetErrorsText() : std::string(); }
+
+int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : 0; }
+
+void TUniDBWriter::Flush() {
+    if (Executor) Executor->Flush();
+    RowNo = 0;
+}
+
+std::string TUniDBWriter::GetTargetText() { return "To Table: " + SqlCreator->GetFullTableName(); }
+
+}  // namespace quorlix

@@ -1,0 +1,111 @@
+#pragma once
+// The database writer: puts the rows of a transfer into the target table.
+//
+// TDBWriter holds the target's table structure (not owned), the statement builder and the row being
+// assembled. TUniDBWriter adds the query on the target connection, the checks and the clearing done
+// before the first row, and the write executor that runs the statements, chosen by InitWriteMethod
+// (one subclass per target database, UUniDBWriters.h).
+//
+// Life: created by the factory with its connection set -> SetTableStruct (and, for several-to-one
+// items, ColumnMapping) -> BeforeWork -> per row NewRecord, SetValue..., Write -> Flush after the
+// loop for batch methods -> AfterWork -> freed. The executor exists only between BeforeWork and
+// AfterWork.
+//
+// Failures: the executor's failure description (GetFailedRowsText, GetErrorsText, GetErrorCount)
+// is meaningful whenever IsBatchWrite answers true right after a failed Write or Flush: always for
+// the batch methods, and for the row-by-row methods when a failure concerned several rows (a
+// failed commit).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDataWriter.h"
+
+namespace quorlix {
+
+class TDBWriteExecutor;
+class TSqlCreator;
+class TTableStruct;
+class TUniConnection;
+class TUniQuery;
+
+class TDBWriter : public TDataWriter {
+public:
+    TDBWriter();
+    ~TDBWriter() override;
+
+    // The target structure (not owned); null until SetTableStruct.
+    TTableStruct* TableStruct = nullptr;
+    std::unique_ptr<TSqlCreator> SqlCreator;
+    // Empty, or one entry per source column: the target column index as decimal text, -1 to drop.
+    TStringList ColumnMapping;
+    // The row being assembled, one entry per target column; line-break text "_|_^_".
+    TStringList Values;
+
+    // The selected columns of the structure, in write order.
+    TStringList& GetFieldNames() override;
+    void NewRecord() override;
+    void SetValue(int index, const std::string& value) override;
+    bool NeedsSourceTableStruct() override { return false; }
+    bool NeedsSourceSample() override;
+    void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
+    int GetFieldCount() override;
+
+    // Keeps the structure and gives its field properties to the statement builder.
+    void SetTableStruct(TTableStruct* tableStruct);
+    std::string GetLoadType();
+
+private:
+    TStringList NoFieldNames;
+};
+
+class TUniDBWriter : public TDBWriter {
+public:
+    TUniDBWriter();
+    ~TUniDBWriter() override;
+
+    // Owned between BeforeWork and AfterWork.
+    std::unique_ptr<TDBWriteExecutor> Executor;
+    std::unique_ptr<TUniQuery> Query;
+    // Handed to the executor; 0 at BeforeWork and after each Flush.
+    int64_t RowNo = 0;
+    bool LoadRefused = false;
+    // "one_by_one", "values_array", "batch_operate", "simple_upsert" or "loader".
+    std::string WriteMethod;
+
+    void BeforeWork() override;
+    void AfterWork() override;
+    void Write() override;
+    bool IsBatchWrite() override;
+    std::string GetFailedRowsText() override;
+    std::string GetErrorsText() override;
+    int64_t GetErrorCount() override;
+    void Flush() override;
+    std::string GetTargetText() override;
+
+    // The write method for the load type [one_by_one].
+    virtual void InitWriteMethod();
+    // Checks before anything is written; may refuse the load (LoadRefused) [nothing].
+    virtual void BeforeOpen() {}
+    // After the table was cleared, before the executor is made [nothing].
+    virtual void BeforePrepare() {}
+    // After the executor was closed and freed [nothing].
+    virtual void AfterClose() {}
+
+    void SetConnection(TUniConnection* connection);
+    TUniConnection* Connection() const;
+    // Raises when the key column of UPDATE, UPSERT and DELETE is not among the written columns.
+    void CheckPrimaryKey();
+    // Empties the table for the load type "Replace".
+    void ClearTable();
+    void CreateExecutor();
+
+protected:
+    // The write method of a per-database writer: the method for upserts, for appends and replaces
+    // (binaryLobMethod when a selected column is a binary LOB) and for the other load types.
+    void ChooseWriteMethod(const char* upsert, const char* appendReplace, const char* binaryLobMethod,
+                           const char* other);
+};
+
+}  // namespace quorlix

@@ -1,0 +1,149 @@
+#include "transfer/ULoaderExecutor.h"
+
+#include "app/UDBUtil.h"
+#include "app/UDataStructUtil.h"
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniLoader.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/USqlCreator.h"
+
+namespace quorlix {
+
+TLoaderExecutor::TLoaderExecutor() : Loader(std::make_unique<TUniLoader>()) {}
+
+TLoaderExecutor::~TLoaderExecutor() = default;
+
+void TLoaderExecutor::SetQuery(TUniQuery* query) {
+    Query = query;
+    Loader->SetConnection(query->Connection());
+}
+
+int64_t TLoaderExecutor::BufferedCount() const { return static_cast<int64_t>(Loader->RowCount()); }
+
+void TLoaderExecutor::Prepare() {
+    BatchSize = 2000;
+    SqlCreator->Prepare();
+    Loader->TableName = SqlCreator->GetFullTableName();
+    InitBuffer();
+}
+
+void TLoaderExecutor::InitBuffer() {
+    Loader->ClearRows();
+    Loader->Columns().clear();
+    Kept.Reset();
+    // Date formats are detected from each column's first value.
+    SqlCreator->ClearDateFormats();
+    for (size_t i = 0; i < FieldNames->Count(); ++i) {
+        TLoaderColumn column;
+        column.Name = (*FieldNames)[i];
+        column.DataType = SqlCreator->GetFieldType(static_cast<int>(i));
+        if (column.DataType == ftString || column.DataType == ftWideString) {
+            const std::string line = SqlCreator->GetFieldDBTypeLine(static_cast<int>(i));
+            if (line.find('(') != std::string::npos && line.find(')') != std::string::npos)
+                column.Size = StrToIntDef(Trim(TextBetween(line, "(", ")")), 0);
+        }
+        Loader->Columns().push_back(column);
+    }
+    Current.assign(FieldNames->Count(), TDBValue());
+}
+
+void TLoaderExecutor::SetValue(int index, const std::string& value) {
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    try {
+        SetField(index, value);
+    } catch (const Exception& e) {
+        throw Exception("TLoaderExecutor.SetValue " + column + "\r\n" + e.Message());
+    }
+}
+
+void TLoaderExecutor::SetField(int index, const std::string& value) {
+    TDBValue& f = Current[static_cast<size_t>(index)];
+    f.Clear();
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
+    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) return;
+    if (IsLobFieldType(t)) return f.SetText(value);
+    if (t == ftBoolean) return f.SetBoolean(ParseBoolean(index, value));
+    const bool integer = t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+    const bool number = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint;
+    if (integer || number) {
+        std::string v = Trim(value);
+        if (IsEmptyValueText(v)) return;
+        v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "DB"));
+        int64_t i64 = 0;
+        // 64-bit integers stay exact; only fractional numbers become floating-point values.
+        if ((integer || t == ftLargeint) && TryStrToInt64(v, i64)) return f.SetInteger(i64);
+        double d = 0;
+        if (!integer && TryReadFloat(v, d)) return f.SetFloat(d);
+        throw EConvertError("\"" + value + "\" is not a valid " + std::string(integer ? "integer" : "number"));
+    }
+    if (!IsDateTimeFieldType(t)) return f.SetText(value);
+    if (!value.empty()) f.SetDateTime(SqlCreator->ParseDateTime(index, value));
+}
+
+void TLoaderExecutor::WriteRow(int64_t rowNo) {
+    RowNo = rowNo;
+    ClearFailure();
+    for (TDBValue& v : Current) v.Clear();
+    try {
+        SetValues();
+    } catch (const Exception& e) {
+        FailCurrentRow(e.Message(), "");
+        throw;
+    }
+    Loader->NewRow();
+    for (size_t c = 0; c < Current.size(); ++c) Loader->SetValue(c, Current[c]);
+    Kept.Add(*Values, rowNo);
+    if (BufferedCount() >= BatchSize) LoadBuffer();
+}
+
+void TLoaderExecutor::Flush() {
+    ClearFailure();
+    LoadBuffer();
+}
+
+void TLoaderExecutor::Close() {
+    ClearFailure();
+    LoadBuffer();
+}
+
+void TLoaderExecutor::LoadBuffer() {
+    if (BufferedCount() == 0) return;
+    try {
+        Loader->Load();
+        Kept.Reset();
+        return;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TLoaderExecutor.Load \r\n" + e.Message());
+    }
+    // The load wrote nothing: each record goes again on its own.
+    std::vector<TRow> rows;
+    rows.reserve(Loader->RowCount());
+    for (size_t i = 0; i < Loader->RowCount(); ++i) rows.push_back(Loader->Row(i));
+    ClearFailure();
+    GroupFailed = true;
+    std::string numbers;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Loader->ClearRows();
+        Loader->NewRow();
+        for (size_t c = 0; c < rows[i].size(); ++c) Loader->SetValue(c, rows[i][c]);
+        try {
+            Loader->Load();
+        } catch (const Exception& e) {
+            const int64_t n = Kept.RowNo(static_cast<int64_t>(i));
+            ++FailedCount;
+            FailedRowNos.push_back(n);
+            FailedRowsText += QuotedCommaList(Kept.Get(static_cast<int64_t>(i))) + "\r\n";
+            LogWriteError(e.Message(), "", n);
+            numbers += " " + IntToStr(n);
+        }
+    }
+    Loader->ClearRows();
+    Kept.Reset();
+    if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
+}
+
+}  // namespace quorlix

@@ -1,0 +1,282 @@
+#include "transfer/UOneByOneExecutor.h"
+
+#include "app/UDBUtil.h"
+#include "app/UDataStructUtil.h"
+#include "app/UDateTimeText.h"
+#include "app/ULog.h"
+#include "app/USystemUtils.h"
+#include "db/dialect/UDBHelper.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UNumberText.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/USqlCreator.h"
+
+namespace quorlix {
+
+namespace {
+
+bool IsIntegerKind(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
+bool IsFloatKind(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint; }
+
+}  // namespace
+
+TOneByOneExecutor::TOneByOneExecutor() : RetryQuery(std::make_unique<TUniQuery>()) {}
+
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetQuery(TUniQuery* query) {
+    Query = query;
+    TUniConnection* connection = query->Connection();
+    DBHelper = CreateDBHelper(connection ? connection->ProviderName : std::string());
+    RetryQuery->SetConnection(connection);
+    // The retry runs a text of literals only.
+    RetryQuery->ParamCheck = false;
+}
+
+bool TOneByOneExecutor::UsesTransaction() const { return DBHelper && DBHelper->UseTransaction(); }
+
+bool TOneByOneExecutor::NeedsPrepare() const { return !SqlCreator->HasLobFields(); }
+
+void TOneByOneExecutor::Prepare() {
+    if (!DBHelper)
+        throw Exception("TOneByOneExecutor.Prepare: no SQL dialect for the provider \"" +
+                        (Query->Connection() ? Query->Connection()->ProviderName : std::string()) + "\"");
+    SystemDecimalSeparator = GetDecimalSeparator();
+    ProviderName = LowerCase(Query->Connection()->ProviderName);
+    BatchSize = DBHelper->GetCommitInterval();
+    ReadUseUnicode();
+    RollbackPendingTransaction();
+    Query->Options.AutoPrepare = false;
+    Query->ParamCheck = true;
+    Query->SetSQL(SqlCreator->GetSql());
+    if (NeedsPrepare()) Query->Prepare();
+    if (UsesTransaction()) Query->Connection()->StartTransaction();
+    Pending.Reset();
+    InitParams();
+    InitFieldTypes();
+}
+
+void TOneByOneExecutor::RollbackPendingTransaction() {
+    TUniConnection* connection = Query->Connection();
+    if (UsesTransaction() && connection->InTransaction()) connection->Rollback();
+    if (Query->Prepared()) Query->UnPrepare();
+}
+
+void TOneByOneExecutor::InitParams() {
+    Params.assign(FieldNames->Count(), nullptr);
+    for (size_t i = 0; i < FieldNames->Count(); ++i)
+        Params[i] = Query->FindParam(SqlCreator->GetParamName(static_cast<int>(i)));
+}
+
+void TOneByOneExecutor::InitFieldTypes() {
+    FieldTypes.assign(FieldNames->Count(), ftUnknown);
+    for (size_t i = 0; i < FieldNames->Count(); ++i) FieldTypes[i] = SqlCreator->GetFieldType(static_cast<int>(i));
+}
+
+void TOneByOneExecutor::ExecuteCurrentRow() {
+    try {
+        Query->Execute();
+    } catch (const Exception&) {
+        // The literal form gets a second chance (a type the parameter binding could not carry);
+        // its error, the database's message, is the row's error.
+        RetryWithLiteralSql();
+    }
+}
+
+void TOneByOneExecutor::WriteRow(int64_t rowNo) {
+    RowNo = rowNo;
+    ClearFailure();
+    SetValues();
+    ExecuteCurrentRow();
+    if (!UsesTransaction()) return;
+    Pending.Add(*Values, rowNo);
+    if ((rowNo + 1) % BatchSize == 0) CommitPending(false);
+}
+
+void TOneByOneExecutor::CommitPending(bool last) {
+    TUniConnection* connection = Query->Connection();
+    try {
+        connection->Commit();
+    } catch (const Exception& e) {
+        ReplayPending(e.Message());
+        if (!last) connection->StartTransaction();
+        if (FailedCount > 0) {
+            std::string numbers;
+            for (int64_t n : FailedRowNos) numbers += " " + IntToStr(n);
+            throw Exception(ReplayErrorText(numbers));
+        }
+        return;
+    }
+    Pending.Reset();
+    if (!last) connection->StartTransaction();
+}
+
+void TOneByOneExecutor::ReplayPending(const std::string& commitMessage) {
+    TUniConnection* connection = Query->Connection();
+    TLog::Global().Debug("TOneByOneExecutor commit failed, replaying " + IntToStr(Pending.Count()) +
+                         " rows one by one: " + commitMessage);
+    if (connection->InTransaction()) {
+        try {
+            connection->Rollback();
+        } catch (const Exception& e) {
+            // A server that ended the transaction itself has nothing left to roll back.
+            TLog::Global().Debug("TOneByOneExecutor rollback after failed commit: " + e.Message());
+        }
+    }
+    ClearFailure();
+    GroupFailed = true;
+    TStringList* current = Values;
+    const int64_t currentRowNo = RowNo;
+    for (int64_t i = 0; i < Pending.Count(); ++i) {
+        Values = &Pending.Get(i);
+        RowNo = Pending.RowNo(i);
+        try {
+            SetValues();
+            ExecuteCurrentRow();
+        } catch (const Exception& e) {
+            ++FailedCount;
+            FailedRowNos.push_back(RowNo);
+            FailedRowsText += QuotedCommaList(*Values) + "\r\n";
+            LogWriteError(e.Message(), Query->SQL(), RowNo);
+        }
+    }
+    Values = current;
+    RowNo = currentRowNo;
+    Pending.Reset();
+}
+
+void TOneByOneExecutor::RetryWithLiteralSql() {
+    std::string sql = Query->SQL();
+    for (size_t i = 0; i < FieldNames->Count(); ++i)
+        sql = SqlCreator->SubstituteValue(sql, static_cast<int>(i), (*Values)[i], true);
+    RetryQuery->SetSQL(sql);
+    RetryQuery->Execute();
+}
+
+void TOneByOneExecutor::Close() {
+    if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);
+    if (NeedsPrepare() && Query->Prepared()) Query->UnPrepare();
+}
+
+void TOneByOneExecutor::SetValue(int index, const std::string& value) {
+    TParam* param = Params[static_cast<size_t>(index)];
+    if (!param) return;
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    try {
+        BindValue(*param, index, value);
+    } catch (const Exception& e) {
+        throw Exception("TOneByOneExecutor.SetValue " + column + "\r\n" + e.Message());
+    }
+}
+
+void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value) {
+    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    const TFieldType t = FieldTypes[static_cast<size_t>(index)];
+    p.Clear();
+    p.DataType = ftUnknown;
+    auto setNull = [&]() {
+        p.Clear();
+        p.DataType = t;
+    };
+    const bool lob = IsLobFieldType(t), memo = IsMemoFieldType(t);
+    const bool unicode = UseUnicode || SqlCreator->IsUnicodeField(column);
+    // Only a column the user marked as file content loads a file; any other value is its own text.
+    const bool fromFile = lob && SqlCreator->IsFileContentField(column) && StartsStr("[file]", value);
+    const std::string fileName = fromFile ? Trim(value.substr(6)) : std::string();
+
+    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) {
+        setNull();
+        if (lob) p.ParamType = ptInput;
+        return;
+    }
+    if (memo && value.empty() && ProviderName != "sql server" && ProviderName != "dbf") {
+        p.SetAsString("");
+        return;
+    }
+    if (lob && ProviderName == "dbf") {
+        p.DataType = t;
+        p.ParamType = ptInput;
+        if (value.empty()) return;
+        // Texts are UTF-8 throughout this layer; the provider writes them in the file's encoding.
+        if (fromFile)
+            p.LoadFromFile(fileName, t);
+        else
+            p.LoadFromBytes(value, t);
+        return;
+    }
+    if (memo && unicode) {
+        p.ParamType = ptInput;
+        p.LoadFromBytes(value, t == ftOraClob ? ftWideMemo : t);
+        return;
+    }
+    if (t == ftVarBytes) {
+        p.SetAsString(value);
+        return;
+    }
+    if (lob) {
+        p.ParamType = ptInput;
+        if (fromFile)
+            p.LoadFromFile(fileName, t);
+        else
+            p.LoadFromBytes(value, t);
+        return;
+    }
+    if (t == ftBoolean) {
+        if (value.empty() || SameText(value, "N/A")) return setNull();
+        p.SetAsBoolean(ParseBoolean(index, value));
+        return;
+    }
+    if (IsIntegerKind(t) || IsFloatKind(t)) {
+        std::string v = Trim(value);
+        if (IsEmptyValueText(v)) return setNull();
+        v = UnwrapParenthesizedNumber(v);
+        const std::string n = SqlCreator->ParseNumber(index, v, "DB");
+        if (IsIntegerKind(t))
+            SetIntegerParam(p, n);
+        else
+            SetFloatParam(p, n);
+        return;
+    }
+    if (IsDateTimeFieldType(t)) {
+        const std::string v = Trim(value);
+        if (IsEmptyOrZeroDateText(v)) return setNull();
+        std::string d = SqlCreator->ConvertDateValue(column, v);
+        if (ProviderName == "dbf") d = PadIsoDate(d, SqlCreator->GetDateFormat(column));
+        p.SetAsString(d);
+        return;
+    }
+    // Texts go whole: a value the column cannot hold is the server's to refuse, never cut here.
+    if (unicode) {
+        p.DataType = ftWideString;
+        p.ParamType = ptInput;
+        p.SetAsWideString(value);
+    } else {
+        p.SetAsString(value);
+    }
+}
+
+void TOneByOneExecutor::SetIntegerParam(TParam& param, const std::string& text) {
+    if (text.size() > 9) return SetFloatParam(param, text);
+    int n = 0;
+    if (TryStrToInt(text, n)) {
+        param.SetAsInteger(n);
+        return;
+    }
+    // A decimal number for an integer column is the server's to take or refuse; no number at all
+    // fails the row instead of becoming NULL.
+    if (!IsNumberLiteral(Trim(text))) throw EConvertError("\"" + text + "\" is not a valid integer");
+    param.SetAsString(Trim(text));
+}
+
+void TOneByOneExecutor::SetFloatParam(TParam& param, const std::string& text) {
+    double d = 0;
+    if (!TryStrToFloat(Trim(text), d, SystemDecimalSeparator))
+        throw EConvertError("\"" + text + "\" is not a valid floating point value");
+    if (SystemDecimalSeparator == '.')
+        param.SetAsString(Trim(text));
+    else
+        param.SetAsFloat(d);
+}
+
+}  // namespace quorlix

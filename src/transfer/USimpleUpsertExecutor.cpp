@@ -1,0 +1,44 @@
+#include "transfer/USimpleUpsertExecutor.h"
+
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+void TSimpleUpsertExecutor::Prepare() {
+    SqlCreator->Prepare();
+    UpdateTemplate = SqlCreator->GetUpdateSql();
+    InsertTemplate = SqlCreator->GetInsertSql();
+    CurrentUpdate = UpdateTemplate;
+    CurrentInsert = InsertTemplate;
+    UpdateSql.Parse(*SqlCreator, UpdateTemplate, false);
+    InsertSql.Parse(*SqlCreator, InsertTemplate, false);
+    Query->ParamCheck = false;
+}
+
+void TSimpleUpsertExecutor::SetValue(int index, const std::string& value) {
+    CurrentUpdate = SqlCreator->SubstituteValue(CurrentUpdate, index, value, false);
+    CurrentInsert = SqlCreator->SubstituteValue(CurrentInsert, index, value, false);
+}
+
+void TSimpleUpsertExecutor::WriteRow(int64_t rowNo) {
+    RowNo = rowNo;
+    // Both statements of the row are built from the templates afresh, so a failed row leaves
+    // nothing behind for the next one.
+    CurrentUpdate.clear();
+    CurrentInsert.clear();
+    UpdateSql.Fill(*SqlCreator, *Values, CurrentUpdate);
+    InsertSql.Fill(*SqlCreator, *Values, CurrentInsert);
+    try {
+        Query->SetSQL(CurrentUpdate);
+        Query->Execute();
+        if (Query->RowsAffected() == 0) {
+            Query->SetSQL(CurrentInsert);
+            Query->Execute();
+        }
+    } catch (const Exception& e) {
+        throw Exception(Query->SQL() + "\r\n" + e.Message());
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,458 @@
+#include "transfer/USqlCreator.h"
+
+#include "app/UDBUtil.h"
+#include "app/UStringUtils.h"
+#include "app/ULog.h"
+#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDateFormatParser.h"
+#include "db/dialect/UNumberFormatParser.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UFieldProperties.h"
+#include "transfer/USqlParamHandler.h"
+
+namespace quorlix {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+// The lexical rules under which the dialect's own quoting and escaping are read back.
+TSqlLexRules RulesFor(const std::string& dbType) {
+    TSqlLexRules r;
+    if (dbType == "MySQL") {
+        r.Backticks = true;
+        r.BackslashEscapes = true;  // the MySQL dialect escapes backslashes in literals
+        r.HashComments = true;
+    } else if (dbType == "PostgreSQL" || dbType == "Redshift") {
+        r.DollarQuotes = true;
+    } else if (dbType == "SQLite" || dbType == "SQL Server" || dbType == "Azure SQL" || dbType == "Access" ||
+               dbType == "DBF") {
+        r.Brackets = true;
+    }
+    return r;
+}
+
+struct TMarker {
+    size_t Begin = 0, End = 0;
+    std::string Name;
+};
+
+// Every ":name" marker of sql outside literals, quoted names and comments, with its place in sql.
+std::vector<TMarker> FindMarkers(std::string_view sql, const TSqlLexRules& rules) {
+    // The lexer writes each marker as one "?" and tells where; the text before marker k was
+    // shortened by the names of the markers before it.
+    const TParsedSql parsed = ParseSqlParams(sql, TParamStyle::psQuestion, rules);
+    std::vector<TMarker> markers;
+    markers.reserve(parsed.Slots.size());
+    size_t shift = 0;
+    for (size_t k = 0; k < parsed.Slots.size(); ++k) {
+        const std::string& name = parsed.Names[static_cast<size_t>(parsed.Slots[k])];
+        TMarker m;
+        m.Begin = parsed.Positions[k] + shift;
+        m.End = m.Begin + 1 + name.size();
+        m.Name = name;
+        markers.push_back(std::move(m));
+        shift += name.size();
+    }
+    return markers;
+}
+
+// Offset of the parameter's marker inside its expression; npos when the expression has none.
+size_t MarkerOffsetIn(const std::string& expression, const std::string& param, const TSqlLexRules& rules) {
+    for (const TMarker& m : FindMarkers(expression, rules))
+        if (SameText(m.Name, param)) return m.Begin;
+    return std::string::npos;
+}
+
+// Does the expression stand in sql around the marker that begins at markerBegin?
+bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::string& expression, size_t offset,
+                      size_t& exprBegin) {
+    if (offset == std::string::npos || markerBegin < offset) return false;
+    exprBegin = markerBegin - offset;
+    return sql.compare(exprBegin, expression.size(), expression) == 0;
+}
+
+std::string LineBreaksToBlanks(const std::string& value) { return LineBreaksToSpaces(value); }
+
+}  // namespace
+
+std::string UnwrapParenthesizedNumber(const std::string& value) {
+    const std::string trimmed = Trim(value);
+    const size_t open = trimmed.find('(');
+    if (open == std::string::npos) return value;
+    const size_t close = trimmed.find(')', open + 1);
+    const std::string inner =
+        Trim(close == std::string::npos ? trimmed.substr(open + 1) : trimmed.substr(open + 1, close - open - 1));
+    const std::string prefix = Trim(trimmed.substr(0, open));
+    // Accounting notation writes a negative amount in parentheses; a word before the parenthesis
+    // ("NumberInt", "NumberLong") is a wrapper around the number.
+    if (prefix.empty()) return StartsStr("-", inner) ? inner : "-" + inner;
+    if (prefix == "$" || SameText(prefix, "US$")) return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
+    return inner;
+}
+
+bool IsNumberLiteral(const std::string& text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+            ++exp;
+        }
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
+TSqlCreator::TSqlCreator()
+    : NumberFormatParser(std::make_unique<TNumberFormatParser>()),
+      DateFormatParser(std::make_unique<TDateFormatParser>()),
+      ParamHandler(std::make_unique<TSqlParamHandler>()) {}
+
+TSqlCreator::~TSqlCreator() = default;
+
+void TSqlCreator::SetFieldProperties(TFieldProperties* fieldProperties) {
+    FieldProperties = fieldProperties;
+    EnsureDialect();
+}
+
+// The dialect and date parser are remembered with the type they were made for: the properties
+// object is shared and its DBType may change after it was handed over.
+void TSqlCreator::EnsureDialect() {
+    if (!FieldProperties) return;
+    if (HasDialect && DBTypeOfDialect == FieldProperties->DBType) return;
+    DBHelper = CreateDBHelper(FieldProperties->DBType);
+    DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
+    Rules = RulesFor(FieldProperties->DBType);
+    DBTypeOfDialect = FieldProperties->DBType;
+    HasDialect = true;
+}
+
+void TSqlCreator::SetFieldTypes(const TFieldTypeDictionary& fieldTypes) {
+    NumericFieldNames.Clear();
+    for (const auto& [name, type] : fieldTypes)
+        if (!name.empty() && IsNumericFieldType(type)) NumericFieldNames.Add(name);
+}
+
+const TFieldProperties& TSqlCreator::Props() const {
+    if (!FieldProperties) throw Exception("TSqlCreator: no field properties");
+    return *FieldProperties;
+}
+
+TDBHelper& TSqlCreator::Dialect() const {
+    if (!DBHelper) throw Exception("TSqlCreator: no SQL dialect for the database type \"" + Props().DBType + "\"");
+    return *DBHelper;
+}
+
+void TSqlCreator::Prepare() {
+    Props();
+    EnsureDialect();
+    Dialect();
+    DateFormatParser->ClearCaches();
+    ClassifyFields();
+    FieldProperties->ResetNumberFormats();
+    ParamHandler->SetFieldProperties(FieldProperties);
+    ParamHandler->Build();
+}
+
+void TSqlCreator::ClassifyFields() {
+    HasBlobFields = false;
+    TFieldProperties& p = *FieldProperties;
+    if (p.FieldTypes.empty()) {
+        // A target described by options rather than by a table: the kinds come from its settings.
+        p.DateTimeFields.Clear();
+        for (size_t i = 0; i < p.DateFormats.Count(); ++i) p.DateTimeFields.Add(p.DateFormats.Names(i));
+        if (!NumericFieldNames.Empty()) p.NumberFields.Assign(NumericFieldNames);
+        return;
+    }
+    p.DateTimeFields.Clear();
+    p.NumberFields.Clear();
+    p.LobFields.Clear();
+    for (const std::string& name : p.SelectedFieldNames) {
+        const auto it = p.FieldTypes.find(name);
+        const TFieldType t = it == p.FieldTypes.end() ? ftUnknown : it->second;
+        if (IsDateTimeFieldType(t)) {
+            p.DateTimeFields.Add(name);
+        } else if (IsNumericFieldType(t)) {
+            p.NumberFields.Add(name);
+        } else if (IsLobFieldType(t)) {
+            p.LobFields.Add(name);
+            if (IsBlobFieldType(t)) HasBlobFields = true;
+        }
+    }
+}
+
+std::string TSqlCreator::GetDBType() const { return Props().DBType; }
+std::string TSqlCreator::GetSchema() const { return Props().Schema; }
+std::string TSqlCreator::GetTableName() const { return Props().TableName; }
+std::string TSqlCreator::GetLoadType() const { return Props().LoadType; }
+std::string TSqlCreator::GetPrimaryKey() const { return Props().PrimaryKey; }
+bool TSqlCreator::IsNullValue(const std::string& name, const std::string& value) const {
+    return Props().IsNullValue(name, value);
+}
+bool TSqlCreator::IsUnicodeField(const std::string& name) const { return Props().IsUnicodeField(name); }
+bool TSqlCreator::HasFieldDBType(const std::string& typeName) const { return Props().HasFieldDBType(typeName); }
+bool TSqlCreator::HasLobFields() const { return Props().HasLobFields(); }
+TFieldType TSqlCreator::GetFieldType(int index) const { return Props().GetFieldType(index); }
+std::string TSqlCreator::GetDateFormat(const std::string& name) const { return Props().DateFormats.Values(name); }
+
+std::string TSqlCreator::GetFieldDBTypeLine(int index) const {
+    const std::string& name = Props().SelectedFieldNames[static_cast<size_t>(index)];
+    return name + "=" + Props().FieldDBTypes.Values(name);
+}
+
+void TSqlCreator::ClearDateFormats() {
+    if (FieldProperties) FieldProperties->DateFormats.Clear();
+}
+
+std::string TSqlCreator::GetParamName(int index) const {
+    if (static_cast<size_t>(index) >= ParamHandler->ParamNames.Count())
+        throw Exception("TSqlCreator: the parameters are not prepared (column " + IntToStr(index) + ")");
+    return ParamHandler->ParamNames[static_cast<size_t>(index)];
+}
+
+std::string TSqlCreator::GetParamExpression(int index) const {
+    if (static_cast<size_t>(index) >= ParamHandler->ParamExpressions.Count())
+        throw Exception("TSqlCreator: the parameters are not prepared (column " + IntToStr(index) + ")");
+    return ParamHandler->ParamExpressions[static_cast<size_t>(index)];
+}
+
+std::string TSqlCreator::GetFullTableName() const { return Dialect().GetFullTableName(Props().Schema, Props().TableName); }
+
+std::string TSqlCreator::QuoteName(const std::string& name) const { return Dialect().QuoteName(name); }
+
+std::string TSqlCreator::GetSql() {
+    Prepare();
+    const std::string loadType = LowerCase(Props().LoadType);
+    if (loadType == "update") return GetUpdateSql();
+    if (loadType == "upsert") return GetUpsertSql();
+    if (loadType == "delete") return GetDeleteSql();
+    return GetInsertSql();
+}
+
+std::string TSqlCreator::ItemList(bool quoted) const {
+    const TFieldProperties& p = Props();
+    std::string out;
+    for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i) {
+        if (i) out += ",";
+        out += quoted ? QuoteName(p.SelectedFieldNames[i]) : GetParamExpression(static_cast<int>(i));
+    }
+    return out;
+}
+
+std::string TSqlCreator::GetInsertHead() const {
+    return "insert into " + GetFullTableName() + " (" + ItemList(true) + ") ";
+}
+
+std::string TSqlCreator::GetInsertValues() const { return "  values (" + ItemList(false) + ") "; }
+
+std::string TSqlCreator::GetInsertSql() const { return GetInsertHead() + kCrLf + GetInsertValues(); }
+
+std::string TSqlCreator::GetArrayInsertSql() {
+    Prepare();
+    // Every dialect binds the arrays by the parameter names (a column name is no parameter token).
+    return GetInsertSql();
+}
+
+std::string TSqlCreator::GetUpdateSql() const {
+    const TFieldProperties& p = Props();
+    const std::string key = UpperCase(p.PrimaryKey);
+    std::string sets, where;
+    for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i) {
+        const std::string& c = p.SelectedFieldNames[i];
+        if (UpperCase(c) == key) {
+            if (where.empty()) where = "where " + QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + " ";
+            continue;
+        }
+        sets += QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + ",";
+    }
+    if (!sets.empty()) sets.pop_back();
+    return "update " + GetFullTableName() + " set " + sets + kCrLf + where;
+}
+
+std::string TSqlCreator::GetDeleteSql() const {
+    const TFieldProperties& p = Props();
+    for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i)
+        if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
+            return "delete from " + GetFullTableName() + " where " + QuoteName(p.PrimaryKey) + "=" +
+                   GetParamExpression(static_cast<int>(i));
+    throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+}
+
+std::string TSqlCreator::GetUpsertSql() const {
+    const TFieldProperties& p = Props();
+    return Dialect().GetUpsertSql(p.Schema, p.TableName, ParamHandler->ParamExpressions, p.SelectedFieldNames,
+                                  p.PrimaryKey);
+}
+
+std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
+std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
+std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }
+
+std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression) {
+    const TFieldProperties& p = Props();
+    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
+    const std::string v = p.IsNullValue(name, value) ? "null" : value;
+    replacesExpression = false;
+
+    if (p.IsDateTimeField(name)) {
+        const std::string text = LineBreaksToBlanks(v);
+        const std::string lower = LowerCase(Trim(text));
+        if (IsEmptyOrZeroDateText(lower)) {
+            replacesExpression = true;
+            return "null";
+        }
+        const std::string now = Dialect().GetCurrentDateTimeFunction();
+        if (!now.empty() && lower == now) {
+            replacesExpression = true;
+            return lower;
+        }
+        return "'" + Dialect().EscapeString(ConvertDateValue(name, text)) + "'";
+    }
+    if (GetFieldType(index) == ftBoolean) {
+        if (v.empty() || v == "null") return "null";
+        const std::string n = ParseNumber(index, v, "SQL");
+        if (ContainsText(Props().DBType, "postgres")) return StrToBool(n) ? "True" : "False";
+        return IntToStr(StrToInt(n));
+    }
+    if (p.IsNumberField(name)) {
+        std::string text = LineBreaksToBlanks(v);
+        if (IsEmptyValueText(LowerCase(Trim(text)))) return "null";
+        text = UnwrapParenthesizedNumber(text);
+        const std::string n = ParseNumber(index, text, "SQL");
+        if (!IsNumberLiteral(n))
+            throw EConvertError("\"" + value + "\" is not a valid number (column " + name + ")");
+        return n;
+    }
+    if (v == "null") return "null";
+    const std::string escaped = Dialect().EscapeString(v);
+    if (p.IsNationalCollation(name)) {
+        replacesExpression = true;
+        return "N'" + escaped + "'";
+    }
+    return "'" + escaped + "'";
+}
+
+std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,
+                                         bool replaceAll) {
+    const std::string param = GetParamName(index);
+    std::vector<TMarker> markers = FindMarkers(sql, Rules);
+    std::vector<const TMarker*> own;
+    for (const TMarker& m : markers)
+        if (SameText(m.Name, param)) {
+            own.push_back(&m);
+            if (!replaceAll) break;
+        }
+    if (own.empty()) return sql;
+
+    bool wholeExpression = false;
+    const std::string literal = GetValueLiteral(index, value, wholeExpression);
+    const std::string expression = GetParamExpression(index);
+    const size_t offset = wholeExpression ? MarkerOffsetIn(expression, param, Rules) : std::string::npos;
+
+    std::string out;
+    out.reserve(sql.size() + literal.size() * own.size());
+    size_t last = 0;
+    for (const TMarker* m : own) {
+        size_t begin = m->Begin, end = m->End, exprBegin = 0;
+        if (wholeExpression && ExpressionAround(sql, m->Begin, expression, offset, exprBegin) && exprBegin >= last) {
+            begin = exprBegin;
+            end = exprBegin + expression.size();
+        }
+        out.append(sql, last, begin - last);
+        out += literal;
+        last = end;
+    }
+    out.append(sql, last, std::string::npos);
+    return out;
+}
+
+std::string TSqlCreator::ParseNumber(int index, const std::string& value, const std::string& target) {
+    TFieldProperties& p = *FieldProperties;
+    if (p.NumberFormats.size() != p.SelectedFieldNames.Count()) p.ResetNumberFormats();
+    TNumberFormat& format = p.NumberFormats[static_cast<size_t>(index)];
+    if (format == nfUndefined) {
+        format = NumberFormatParser->DetectFormat(value);
+        TLog::Global().Debug("In TSqlCreator.ParseNumber, " + p.SelectedFieldNames[static_cast<size_t>(index)] +
+                             " => " + NumberFormatToName(format));
+    }
+    return NumberFormatParser->ConvertNumber(value, format, target);
+}
+
+std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {
+    return DateFormatParser->ConvertValue(value, Props().DateFormats.Values(name));
+}
+
+TDateTime TSqlCreator::ParseDateTime(int index, const std::string& value) {
+    TFieldProperties& p = *FieldProperties;
+    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
+    std::string format = p.DateFormats.Values(name);
+    if (format.empty()) {
+        format = DateFormatParser->DetectRawFormat(value);
+        p.DateFormats.SetValue(name, format);
+    }
+    return DateFormatParser->ParseDateTime(value, format);
+}
+
+// ---- TSqlTemplate ----
+
+void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allOccurrences) {
+    Sql = sql;
+    Slots.clear();
+    const size_t columns = creator.ParamHandler->ParamNames.Count();
+    std::vector<bool> seen(columns, false);
+    for (const TMarker& m : FindMarkers(sql, creator.LexRules())) {
+        const int column = creator.ParamHandler->ParamNames.IndexOf(m.Name);
+        if (column < 0) continue;
+        if (!allOccurrences && seen[static_cast<size_t>(column)]) continue;
+        seen[static_cast<size_t>(column)] = true;
+        TSlot slot;
+        slot.Column = column;
+        slot.MarkerBegin = m.Begin;
+        slot.MarkerEnd = m.End;
+        const std::string expression = creator.GetParamExpression(column);
+        const size_t offset = MarkerOffsetIn(expression, m.Name, creator.LexRules());
+        size_t exprBegin = 0;
+        if (ExpressionAround(sql, m.Begin, expression, offset, exprBegin)) {
+            slot.HasExpression = true;
+            slot.ExprBegin = exprBegin;
+            slot.ExprEnd = exprBegin + expression.size();
+        }
+        Slots.push_back(slot);
+    }
+}
+
+void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const {
+    size_t last = 0;
+    for (const TSlot& slot : Slots) {
+        bool wholeExpression = false;
+        const std::string& value = values[static_cast<size_t>(slot.Column)];
+        const std::string literal = creator.GetValueLiteral(slot.Column, value, wholeExpression);
+        const bool expr = wholeExpression && slot.HasExpression && slot.ExprBegin >= last;
+        const size_t begin = expr ? slot.ExprBegin : slot.MarkerBegin;
+        out.append(Sql, last, begin - last);
+        out += literal;
+        last = expr ? slot.ExprEnd : slot.MarkerEnd;
+    }
+    out.append(Sql, last, std::string::npos);
+}
+
+}  // namespace quorlix

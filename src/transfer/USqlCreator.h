@@ -1,0 +1,169 @@
+#pragma once
+// TSqlCreator: the statement builder of one target. From the target's column description
+// (TFieldProperties) and its database's dialect it builds the INSERT, UPDATE, DELETE and upsert
+// statement of a row with one parameter per selected column, the statements that empty a table,
+// and the SQL literal of a value that replaces a parameter in such a statement.
+//
+// Column index i means entry i of FieldProperties->SelectedFieldNames, of the parameter handler's
+// lists and of FieldProperties->NumberFormats.
+//
+// Parameters are found in a statement by the SQL lexer of the target's dialect, never by a plain
+// text search: markers inside string literals, quoted names and comments are not parameters, and a
+// marker matches a parameter name as a whole token. So a value holding ":p_x_0", a column named
+// "x values" or a parameter name that is the prefix of another never disturb a substitution.
+//
+// Life: SetFieldProperties once the target is known, optionally SetFieldTypes, Prepare (directly or
+// through GetSql/GetArrayInsertSql) before a statement template is taken, then any number of
+// substitutions and conversions. Prepare resets the per-column number formats and the date caches.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/dialect/UFieldPropertiesSampleParser.h"
+#include "platform/dac/UFieldTypes.h"
+#include "platform/dac/USqlLexer.h"
+#include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UStringList.h"
+
+namespace quorlix {
+
+class TDBHelper;
+class TDateFormatParser;
+class TFieldProperties;
+class TNumberFormatParser;
+class TSqlParamHandler;
+
+class TSqlCreator {
+public:
+    TSqlCreator();
+    ~TSqlCreator();
+    TSqlCreator(const TSqlCreator&) = delete;
+    TSqlCreator& operator=(const TSqlCreator&) = delete;
+
+    // A selected column is a binary LOB (ftVarBytes, ftBlob, ftGraphic, ftOraBlob); set by Prepare.
+    bool HasBlobFields = false;
+    // Names of the numeric columns of a field-type dictionary (SetFieldTypes).
+    THashedStringList NumericFieldNames;
+    // Not owned; null until SetFieldProperties.
+    TFieldProperties* FieldProperties = nullptr;
+    // The dialect of FieldProperties->DBType; null until SetFieldProperties (and for a type
+    // without a dialect, which Prepare refuses).
+    std::unique_ptr<TDBHelper> DBHelper;
+    std::unique_ptr<TNumberFormatParser> NumberFormatParser;
+    // The date parser of the database type; the base parser until SetFieldProperties.
+    std::unique_ptr<TDateFormatParser> DateFormatParser;
+    std::unique_ptr<TSqlParamHandler> ParamHandler;
+    // Columns whose values name a local file whose bytes are loaded into the column (a value then
+    // begins with "[file]"). Empty unless the user chose it for a column; a value of any other
+    // column is its own text, "[file]" prefix or not.
+    THashedStringList FileContentFields;
+
+    // Set-up.
+    void SetFieldProperties(TFieldProperties* fieldProperties);
+    void SetFieldTypes(const TFieldTypeDictionary& fieldTypes);
+    // Date caches emptied, column kinds classified, number formats reset, parameters rebuilt.
+    // Raises an Exception naming the database type when it has no SQL dialect.
+    void Prepare();
+
+    // Pass-through questions on the field properties.
+    std::string GetDBType() const;
+    std::string GetSchema() const;
+    std::string GetTableName() const;
+    std::string GetLoadType() const;
+    std::string GetPrimaryKey() const;
+    bool IsNullValue(const std::string& name, const std::string& value) const;
+    bool IsUnicodeField(const std::string& name) const;
+    bool HasFieldDBType(const std::string& typeName) const;
+    bool HasLobFields() const;
+    TFieldType GetFieldType(int index) const;
+    std::string GetDateFormat(const std::string& name) const;
+    // Name, "=" and the declared type of selected column index (looked up by the column's name).
+    std::string GetFieldDBTypeLine(int index) const;
+    void ClearDateFormats();
+    std::string GetParamName(int index) const;
+    std::string GetParamExpression(int index) const;
+    bool IsFileContentField(const std::string& name) const { return FileContentFields.IndexOf(name) >= 0; }
+
+    // Texts.
+    std::string GetFullTableName() const;
+    std::string QuoteName(const std::string& name) const;
+    // Prepare, then the statement of the load type (lower case): "update", "upsert", "delete",
+    // else the INSERT.
+    std::string GetSql();
+    std::string GetInsertSql() const;
+    // The two parts of GetInsertSql: "insert into T (cols) " and "  values (e1,...,en) ", joined by
+    // CR LF. Callers that split the INSERT use these instead of searching the text.
+    std::string GetInsertHead() const;
+    std::string GetInsertValues() const;
+    // Prepare, then the INSERT whose values are the parameter expressions.
+    std::string GetArrayInsertSql();
+    std::string GetUpdateSql() const;
+    // Raises the missing-key message when PrimaryKey is not a selected column.
+    std::string GetDeleteSql() const;
+    std::string GetUpsertSql() const;
+    std::string GetTruncateSql() const;
+    std::string GetDeleteAllSql() const;
+    std::string GetPackSql() const;
+
+    // sql with the parameter of column index replaced by the literal of value: the first
+    // occurrence, or every one when replaceAll. A statement without that parameter comes back
+    // unchanged (and the value is not converted). Raises EConvertError for a value that the column
+    // cannot take (a number column value that is no number).
+    std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll);
+    // The literal of value for column index; replacesExpression tells that it stands for the whole
+    // parameter expression rather than for the bare parameter inside it.
+    std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression);
+    // The number text of value for column index; target "SQL" for literals, "DB" for parameter
+    // values. The column's number format is detected on its first value and kept until Prepare.
+    std::string ParseNumber(int index, const std::string& value, const std::string& target);
+    std::string ConvertDateValue(const std::string& name, const std::string& value);
+    // The date-time of value by column index's date format (detected and stored when empty).
+    TDateTime ParseDateTime(int index, const std::string& value);
+
+    // The lexer rules of the target's dialect, for finding parameters in its statements.
+    const TSqlLexRules& LexRules() const { return Rules; }
+
+private:
+    void ClassifyFields();
+    void EnsureDialect();
+    const TFieldProperties& Props() const;
+    TDBHelper& Dialect() const;
+    std::string ItemList(bool quoted) const;
+    std::string DBTypeOfDialect;
+    bool HasDialect = false;
+    TSqlLexRules Rules;
+};
+
+// A statement template whose parameter markers of the creator's columns were located once, filled
+// row by row with literals. Equivalent to SubstituteValue on the template for every column in
+// column order, without scanning the text again for each value.
+class TSqlTemplate {
+public:
+    // allOccurrences: fill every marker of a column, else only its first one.
+    void Parse(TSqlCreator& creator, const std::string& sql, bool allOccurrences);
+    // Appends the template with every located parameter replaced by the literal of values[column];
+    // values holds one text per selected column. Raises as SubstituteValue does; out then holds a
+    // partial text the caller discards.
+    void Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const;
+    const std::string& Text() const { return Sql; }
+
+private:
+    struct TSlot {
+        int Column = 0;
+        size_t MarkerBegin = 0, MarkerEnd = 0;
+        // The span of the column's whole parameter expression around the marker, when it stands there.
+        bool HasExpression = false;
+        size_t ExprBegin = 0, ExprEnd = 0;
+    };
+    std::string Sql;
+    std::vector<TSlot> Slots;  // in text order
+};
+
+// The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting
+// notation "(12.50)" and "$(12.50)" keep their negative sign ("-12.50", "$-12.50"); a text without
+// "(" is returned unchanged.
+std::string UnwrapParenthesizedNumber(const std::string& value);
+// An optional sign, digits with at most one ".", an optional exponent; at least one digit.
+bool IsNumberLiteral(const std::string& text);
+
+}  // namespace quorlix

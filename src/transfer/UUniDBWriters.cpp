@@ -1,0 +1,136 @@
+#include "transfer/UUniDBWriters.h"
+
+#include "app/ULog.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/USqlCreator.h"
+#include "transfer/UTableStruct.h"
+
+namespace quorlix {
+
+namespace {
+
+constexpr const char* kOneByOne = "one_by_one";
+constexpr const char* kValuesArray = "values_array";
+constexpr const char* kBatchOperate = "batch_operate";
+constexpr const char* kSimpleUpsert = "simple_upsert";
+
+}  // namespace
+
+void TAccessWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
+void TDBFWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
+void TInterbaseWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
+void TDB2Writer::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TMsSqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TMysqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TPostgresWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TSqliteWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TRedshiftWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
+void TOracleWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kBatchOperate, kOneByOne, kOneByOne); }
+
+void TDBFWriter::BeforePrepare() {
+    if (LowerCase(GetLoadType()) != "replace") return;
+    Query->ParamCheck = false;
+    Query->SetSQL("select * from " + SqlCreator->GetFullTableName());
+    Query->Execute();
+    Query->Close();
+}
+
+void TMsSqlWriter::BeforeOpen() {
+    if (SqlCreator->HasFieldDBType("timestamp")) {
+        LoadRefused = true;
+        throw Exception("Cannot insert an explicit value into a timestamp column.");
+    }
+}
+
+void TMsSqlWriter::BeforePrepare() {
+    LoadIdentityColumns();
+    SetIdentityInsert("ON");
+}
+
+void TMsSqlWriter::AfterClose() { SetIdentityInsert("OFF"); }
+
+void TMsSqlWriter::LoadIdentityColumns() {
+    HasIdentityColumn = false;
+    THashedStringList identities;
+    // Schema and table go in as parameters; an empty schema means the user's default schema.
+    static const char* const kQueries[] = {
+        "select c.name from sys.objects o join SYS.IDENTITY_COLUMNS c on o.object_id = c.object_id "
+        "join sys.schemas s on o.schema_id = s.schema_id "
+        "where s.name = coalesce(nullif(:schema_name, ''), schema_name()) and o.name = :table_name",
+        "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS "
+        "where TABLE_SCHEMA = coalesce(nullif(:schema_name, ''), schema_name()) and TABLE_NAME = :table_name "
+        "and COLUMNPROPERTY(object_id(quotename(TABLE_SCHEMA) + '.' + quotename(TABLE_NAME)), COLUMN_NAME, "
+        "'IsIdentity') = 1",
+    };
+    for (const char* sql : kQueries) {
+        try {
+            Query->ParamCheck = true;
+            Query->SetSQL(sql);
+            Query->ParamByName("schema_name").SetAsString(Trim(SqlCreator->GetSchema()));
+            Query->ParamByName("table_name").SetAsString(Trim(SqlCreator->GetTableName()));
+            Query->Open();
+            while (!Query->Eof()) {
+                const std::string name = UpperCase(Query->Fields()[0].AsString());
+                if (identities.IndexOf(name) < 0) identities.Add(name);
+                Query->Next();
+            }
+            Query->Close();
+        } catch (const Exception& e) {
+            Query->Close();
+            TLog::Global().Debug("DetectIdentifyField: " + e.Message());
+        }
+    }
+    for (const std::string& name : GetFieldNames())
+        if (identities.IndexOf(UpperCase(name)) >= 0) HasIdentityColumn = true;
+}
+
+void TMsSqlWriter::SetIdentityInsert(const std::string& onOff) {
+    if (!HasIdentityColumn) return;
+    try {
+        Query->ParamCheck = false;
+        Query->SetSQL("SET IDENTITY_INSERT " + SqlCreator->GetFullTableName() + " " + onOff);
+        Query->Execute();
+    } catch (const Exception& e) {
+        // Without the switch the server reports the identity column on the first row.
+        TLog::Global().Debug("SetIdentityInsert " + onOff + ": " + e.Message());
+    }
+}
+
+void TOracleWriter::BeforeOpen() {
+    if (SqlCreator->HasFieldDBType("BFILE")) {
+        LoadRefused = true;
+        throw Exception("BFILE is not supported now.");
+    }
+}
+
+namespace {
+
+template <class T>
+void Register(const char* className) {
+    TDBConvertObjectFactory::RegisterWriter(className, [](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
+        auto writer = std::make_unique<T>();
+        writer->SetConnection(connection);
+        return writer;
+    });
+}
+
+}  // namespace
+
+void RegisterDBWriters() {
+    Register<TUniDBWriter>("TUniDBWriter");
+    Register<TAccessWriter>("TAccessWriter");
+    Register<TDB2Writer>("TDB2Writer");
+    Register<TDBFWriter>("TDBFWriter");
+    Register<TInterbaseWriter>("TInterbaseWriter");
+    Register<TMsSqlWriter>("TMsSqlWriter");
+    Register<TMysqlWriter>("TMysqlWriter");
+    Register<TOracleWriter>("TOracleWriter");
+    Register<TPostgresWriter>("TPostgresWriter");
+    Register<TSqliteWriter>("TSqliteWriter");
+    Register<TRedshiftWriter>("TRedshiftWriter");
+}
+
+}  // namespace quorlix

@@ -1,0 +1,85 @@
+#pragma once
+// The per-database writers: each chooses its write method by the load type (the table below) and
+// adds the few checks its database needs. RegisterDBWriters hands a creator of every writer class
+// to TDBConvertObjectFactory.
+//
+//   writer                              "upsert"        "append"/"replace"              others
+//   TUniDBWriter (ODBC, unknown)        one_by_one      one_by_one                      one_by_one
+//   Access, DBF, InterBase              simple_upsert   one_by_one                      one_by_one
+//   DB2, SQL Server, MySQL, PostgreSQL,
+//   SQLite, Redshift                    one_by_one      values_array (one_by_one with   one_by_one
+//                                                       a binary LOB column)
+//   Oracle                              one_by_one      batch_operate (one_by_one with  one_by_one
+//                                                       a binary LOB column)
+#include "transfer/UDBWriter.h"
+
+namespace quorlix {
+
+class TAccessWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TDBFWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+    // Replace: the table is opened once after clearing, so the file is rebuilt before rows arrive.
+    void BeforePrepare() override;
+};
+
+class TInterbaseWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TDB2Writer : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TMsSqlWriter : public TUniDBWriter {
+public:
+    bool HasIdentityColumn = false;
+    void InitWriteMethod() override;
+    // Refuses a table with a column declared "timestamp" (the server fills it itself).
+    void BeforeOpen() override;
+    void BeforePrepare() override;
+    void AfterClose() override;
+    // HasIdentityColumn := some written column is an identity column of the target table.
+    void LoadIdentityColumns();
+    // "SET IDENTITY_INSERT <table> ON|OFF" when HasIdentityColumn; errors are ignored.
+    void SetIdentityInsert(const std::string& onOff);
+};
+
+class TMysqlWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TOracleWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+    // Refuses a table with a BFILE column.
+    void BeforeOpen() override;
+};
+
+class TPostgresWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TSqliteWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+class TRedshiftWriter : public TUniDBWriter {
+public:
+    void InitWriteMethod() override;
+};
+
+// Registers the creators of TUniDBWriter and every class above with TDBConvertObjectFactory;
+// called once at start-up, before the first transfer (calling it again changes nothing).
+void RegisterDBWriters();
+
+}  // namespace quorlix

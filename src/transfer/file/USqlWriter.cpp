@@ -1,0 +1,71 @@
+#include "transfer/file/USqlWriter.h"
+
+#include "app/UDataStructUtil.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UFieldProperties.h"
+#include "transfer/UTableStruct.h"
+
+namespace quorlix {
+
+TSqlWriter::TSqlWriter() : SqlCreator(std::make_unique<TSqlCreator>()) {}
+
+TSqlWriter::~TSqlWriter() = default;
+
+void TSqlWriter::SetDestTableStruct(TTableStruct* tableStruct) {
+    DestTableStruct = tableStruct;
+    DestStruct = tableStruct;
+    SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);
+    if (tableStruct) FieldNames.Assign(tableStruct->FieldProperties().SelectedFieldNames);
+}
+
+void TSqlWriter::InitBySourceTableStruct(TTableStruct& tableStruct) {
+    TFileWriter::InitBySourceTableStruct(tableStruct);
+    SqlCreator->SetFieldTypes(tableStruct.FieldProperties().FieldTypes);
+}
+
+void TSqlWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) {
+    if (DestTableStruct) DestTableStruct->ReadSourceSampleForFieldKinds(sourceFieldNames, rows);
+}
+
+void TSqlWriter::BeforeWork() {
+    if (!DestTableStruct) throw Exception("TSqlWriter.BeforeWork: no destination table structure");
+    const TFieldProperties& p = DestTableStruct->FieldProperties();
+    const std::string loadType = LowerCase(p.LoadType);
+    // A keyed statement without its key would change every row of the table when the script runs.
+    if (loadType == "update" || loadType == "upsert" || loadType == "delete") {
+        bool found = false;
+        for (const std::string& name : p.SelectedFieldNames) found = found || SameText(name, p.PrimaryKey);
+        if (!found)
+            throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName,
+                                   p.PrimaryKey));
+    }
+    OpenFile();
+    WriteClearStatement();
+    StatementTemplate = SqlCreator->GetSql() + ";\r\n";
+    Template.Parse(*SqlCreator, StatementTemplate, true);
+    NewRecord();
+}
+
+void TSqlWriter::WriteClearStatement() {
+    if (LowerCase(SqlCreator->GetLoadType()) == "replace") WriteText(SqlCreator->GetDeleteAllSql() + ";\r\n");
+}
+
+void TSqlWriter::Write() {
+    FailedRowsText.clear();
+    ErrorsText.clear();
+    ErrorCount = 0;
+    Line.clear();
+    try {
+        Template.Fill(*SqlCreator, Values, Line);
+    } catch (const Exception& e) {
+        // Nothing of the row enters the script; the row alone is the failure.
+        Line.clear();
+        FailedRowsText = QuotedCommaList(Values) + "\r\n";
+        ErrorsText = e.Message() + "\r\n";
+        ErrorCount = 1;
+        throw;
+    }
+    BufferLine();
+}
+
+}  // namespace quorlix

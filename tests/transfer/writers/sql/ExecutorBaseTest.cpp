@@ -1,0 +1,80 @@
+// The shared parts of the write executors: the record list, the error log lines, batch sizes.
+#include <gtest/gtest.h>
+
+#include "transfer/UBatchOperateExecutor.h"
+#include "transfer/UDBWriteExecutor.h"
+#include "transfer/URecordList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+namespace {
+
+TEST(RecordList, ReusesListsAcrossBatches) {
+    TRecordList list;
+    TStringList row;
+    row.Add("a");
+    row.Add("b");
+    list.Add(row, 10);
+    EXPECT_EQ(list.Count(), 1);
+    TStringList* first = &list.Get(0);
+    EXPECT_EQ(first->LineBreak, "_|_^_");
+    EXPECT_EQ(list.RowNo(0), 10);
+    list.Reset();
+    EXPECT_EQ(list.Count(), 0);
+    row.SetString(0, "c");
+    list.Add(row, 11);
+    EXPECT_EQ(&list.Get(0), first);
+    EXPECT_EQ(list.Get(0)[0], "c");
+    EXPECT_THROW(list.Get(1), Exception);
+    try {
+        list.Get(5);
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "TRecordList RecordIndex out of range");
+    }
+}
+
+class TProbe : public TDBWriteExecutor {
+public:
+    void SetValue(int, const std::string&) override {}
+    void Prepare() override {}
+    void Close() override {}
+    void WriteRow(int64_t) override {}
+};
+
+TEST(WriteExecutor, LogsFiftyDetailedLinesThenOneSummary) {
+    TProbe probe;
+    for (int i = 0; i < 50; ++i) probe.LogWriteError("boom", "insert 1", i);
+    EXPECT_EQ(probe.ErrorList.Count(), 50u);
+    EXPECT_EQ(probe.ErrorList[49], "At: 49, boom\r\ninsert 1");
+    probe.LogWriteError("boom", "insert 1", 50);
+    EXPECT_EQ(probe.ErrorList.Count(), 51u);
+    EXPECT_EQ(probe.ErrorList[50], "Write Error Count>50");
+    probe.LogWriteError("boom", "insert 1", 51);
+    EXPECT_EQ(probe.ErrorList.Count(), 51u);
+}
+
+TEST(WriteExecutor, ValueTooLongLineLeavesTheStatementOut) {
+    TProbe probe;
+    probe.LogWriteError("ORA-12899: value too large for column", "insert 1", 3);
+    EXPECT_EQ(probe.ErrorList[0], "At: 3, ORA-12899: value too large for column");
+    EXPECT_EQ(probe.GetErrorsText(), "At: 3, ORA-12899: value too large for column\r\n");
+}
+
+TEST(WriteExecutor, BatchSizeByColumnWeights) {
+    auto columns = [](int text, int dates, int lobs) {
+        std::vector<TFieldType> t;
+        for (int i = 0; i < text; ++i) t.push_back(ftString);
+        for (int i = 0; i < dates; ++i) t.push_back(ftDate);
+        for (int i = 0; i < lobs; ++i) t.push_back(ftMemo);
+        return t;
+    };
+    EXPECT_EQ(CalcBatchSizeOf(columns(10, 0, 0)), 1000);
+    EXPECT_EQ(CalcBatchSizeOf(columns(19, 0, 0)), 1000);
+    EXPECT_EQ(CalcBatchSizeOf(columns(10, 5, 0)), 800);
+    EXPECT_EQ(CalcBatchSizeOf(columns(25, 0, 0)), 600);
+    EXPECT_EQ(CalcBatchSizeOf(columns(49, 0, 0)), 200);
+    EXPECT_EQ(CalcBatchSizeOf(columns(31, 0, 4)), 100);
+}
+
+}  // namespace
+}  // namespace quorlix

@@ -1,0 +1,269 @@
+// Statement texts and literals of the statement builder, on the dialects' own quoting rules.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UFieldProperties.h"
+#include "transfer/USqlCreator.h"
+#include "transfer/USqlParamHandler.h"
+
+namespace quorlix {
+namespace {
+
+struct TColumn {
+    std::string Name;
+    TFieldType Type;
+};
+
+// A target of the given kind with the columns in write order.
+void Describe(TFieldProperties& p, const std::string& dbType, const std::vector<TColumn>& columns,
+              const std::string& loadType = "Append", const std::string& key = "") {
+    p.Clear();
+    p.DBType = dbType;
+    p.TableName = "T";
+    p.LoadType = loadType;
+    p.PrimaryKey = key;
+    for (const TColumn& c : columns) {
+        p.FieldNames.Add(c.Name);
+        p.SelectedFieldNames.Add(c.Name);
+        if (c.Type != ftUnknown) p.FieldTypes[c.Name] = c.Type;
+    }
+}
+
+class SqlCreatorTest : public ::testing::Test {
+protected:
+    std::string Literal(int index, const std::string& value) {
+        bool whole = false;
+        return Creator.GetValueLiteral(index, value, whole);
+    }
+    TFieldProperties Props;
+    TSqlCreator Creator;
+};
+
+TEST_F(SqlCreatorTest, InsertTextIsExact) {
+    Describe(Props, "InterBase", {{"a", ftString}, {"b", ftInteger}});
+    Creator.SetFieldProperties(&Props);
+    EXPECT_EQ(Creator.GetSql(), "insert into \"T\" (\"a\",\"b\") \r\n  values (:p_a_0,:p_b_0) ");
+}
+
+TEST_F(SqlCreatorTest, LoadTypesChooseTheirStatement) {
+    Describe(Props, "SQLite", {{"id", ftInteger}, {"name", ftString}}, "Append", "ID");
+    Creator.SetFieldProperties(&Props);
+    for (const char* insertLike : {"Append", "Replace", "Insert", "anything"}) {
+        Props.LoadType = insertLike;
+        EXPECT_TRUE(StartsStr("insert into [T]", Creator.GetSql())) << insertLike;
+    }
+    Props.LoadType = "UPDATE";
+    // The key matches without letter case and stands only in the where line.
+    EXPECT_EQ(Creator.GetSql(), "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ");
+    Props.LoadType = "uPsErT";
+    EXPECT_TRUE(StartsStr("INSERT OR REPLACE INTO [T]", Creator.GetSql()));
+    Props.LoadType = "Delete";
+    Props.PrimaryKey = "Id";
+    EXPECT_EQ(Creator.GetSql(), "delete from [T] where [Id]=:p_id_0");
+    Props.PrimaryKey = "missing";
+    EXPECT_THROW(Creator.GetSql(), Exception);
+}
+
+TEST_F(SqlCreatorTest, ClearingStatements) {
+    Describe(Props, "PostgreSQL", {{"a", ftString}});
+    Props.Schema = "s";
+    Creator.SetFieldProperties(&Props);
+    EXPECT_EQ(Creator.GetTruncateSql(), "truncate table \"s\".\"T\"");
+    EXPECT_EQ(Creator.GetDeleteAllSql(), "delete from \"s\".\"T\"");
+    EXPECT_EQ(Creator.GetPackSql(), "pack T");
+}
+
+struct TLiteralCase {
+    const char* DBType;
+    TFieldType Type;
+    const char* Value;
+    const char* Literal;
+};
+
+class Literals : public ::testing::TestWithParam<TLiteralCase> {};
+
+TEST_P(Literals, ValueBecomesLiteral) {
+    const TLiteralCase& c = GetParam();
+    TFieldProperties props;
+    Describe(props, c.DBType, {{"c", c.Type}});
+    TSqlCreator creator;
+    creator.SetFieldProperties(&props);
+    creator.Prepare();
+    bool whole = false;
+    EXPECT_EQ(creator.GetValueLiteral(0, c.Value, whole), c.Literal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Literals,
+    ::testing::Values(TLiteralCase{"SQLite", ftString, "O'Brien", "'O''Brien'"},
+                      // An apostrophe before "&" is escaped like any other, never dropped.
+                      TLiteralCase{"SQLite", ftString, "a'&b", "'a''&b'"},
+                      TLiteralCase{"SQLite", ftString, "", "''"},
+                      TLiteralCase{"SQLite", ftString, "null", "null"},
+                      TLiteralCase{"SQLite", ftString, "line1\r\nline2", "'line1\r\nline2'"},
+                      TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b\\'c'"},
+                      TLiteralCase{"SQLite", ftInteger, "", "null"},
+                      TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
+                      TLiteralCase{"SQLite", ftFloat, "NaN", "null"},
+                      TLiteralCase{"SQLite", ftFloat, "12.50", "12.50"},
+                      // Accounting notation keeps its sign; a MongoDB wrapper gives its number.
+                      TLiteralCase{"SQLite", ftFloat, "(12.50)", "-12.50"},
+                      TLiteralCase{"SQLite", ftInteger, "NumberInt(5)", "5"},
+                      TLiteralCase{"SQLite", ftLargeint, "NumberLong(1234567890123)", "1234567890123"},
+                      TLiteralCase{"SQLite", ftFloat, "1,234.5", "1234.5"},
+                      TLiteralCase{"SQLite", ftFloat, "$12", "12"},
+                      TLiteralCase{"SQLite", ftInteger, "true", "1"},
+                      TLiteralCase{"PostgreSQL", ftBoolean, "true", "True"},
+                      TLiteralCase{"PostgreSQL", ftBoolean, "0", "False"},
+                      TLiteralCase{"MySQL", ftBoolean, "yes", "1"},
+                      TLiteralCase{"MySQL", ftBoolean, "", "null"},
+                      TLiteralCase{"MySQL", ftBoolean, "null", "null"},
+                      TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
+                      TLiteralCase{"SQLite", ftDate, "", "null"},
+                      TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
+
+TEST_F(SqlCreatorTest, NumberThatDoesNotConvertFails) {
+    Describe(Props, "SQLite", {{"n", ftInteger}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_THROW(Literal(0, "abc"), EConvertError);
+    EXPECT_THROW(Literal(0, "12;drop table x"), EConvertError);
+}
+
+TEST_F(SqlCreatorTest, ConfiguredNullTextIsNull) {
+    Describe(Props, "SQLite", {{"s", ftString}, {"d", ftDate}});
+    Props.NullValues.SetValue("s", "-none-");
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Literal(0, "-NONE-"), "null");
+    EXPECT_EQ(Literal(0, "none"), "'none'");
+}
+
+TEST_F(SqlCreatorTest, SubstituteFirstOrEveryOccurrence) {
+    Describe(Props, "SQLite", {{"a", ftString}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Creator.SubstituteValue("x=:p_a_0 or y=:p_a_0", 0, "v", false), "x='v' or y=:p_a_0");
+    EXPECT_EQ(Creator.SubstituteValue("x=:p_a_0 or y=:p_a_0", 0, "v", true), "x='v' or y='v'");
+    // A statement without the parameter stays as it is and the value is not converted.
+    EXPECT_EQ(Creator.SubstituteValue("select 1", 0, "v", true), "select 1");
+}
+
+// Parameters are located by the lexer: whole tokens only, never inside literals or quoted names.
+TEST_F(SqlCreatorTest, SubstitutionFindsParametersByPosition) {
+    Describe(Props, "SQLite", {{"x", ftString}, {"x values", ftString}, {"a b", ftString}, {"a-b", ftString}});
+    Creator.SetFieldProperties(&Props);
+    const std::string sql = Creator.GetSql();
+    ASSERT_EQ(Creator.GetParamName(2), "p_a_b_0");
+    ASSERT_EQ(Creator.GetParamName(3), "p_a_b_0_001");
+    std::string s = sql;
+    // Column 0's value holds the marker of column 1; column 2's name is a prefix of column 3's.
+    s = Creator.SubstituteValue(s, 0, ":p_x_values_0 and :p_a_b_0_001", false);
+    s = Creator.SubstituteValue(s, 1, "second", false);
+    s = Creator.SubstituteValue(s, 2, "third", false);
+    s = Creator.SubstituteValue(s, 3, "fourth", false);
+    EXPECT_EQ(s, "insert into [T] ([x],[x values],[a b],[a-b]) \r\n  values (':p_x_values_0 and :p_a_b_0_001',"
+                 "'second','third','fourth') ");
+}
+
+TEST_F(SqlCreatorTest, NationalCollationReplacesTheWholeExpression) {
+    Describe(Props, "SQL Server", {{"n", ftString}, {"l", ftString}});
+    Props.FieldDBTypes.SetValue("n", "nvarchar(20)");
+    Props.FieldDBTypes.SetValue("l", "varchar(20)");
+    Props.Collations.SetValue("n", "Chinese_PRC_CI_AS");
+    Props.Collations.SetValue("l", "Latin1_General_CI_AS");
+    Creator.SetFieldProperties(&Props);
+    std::string s = Creator.GetSql();
+    EXPECT_NE(s.find("convert(nvarchar(20),:p_n_0)"), std::string::npos);
+    s = Creator.SubstituteValue(s, 0, "x'y", false);
+    s = Creator.SubstituteValue(s, 1, "z", false);
+    EXPECT_NE(s.find("values (N'x''y',convert(varchar(20),'z'))"), std::string::npos) << s;
+}
+
+TEST_F(SqlCreatorTest, EmptyDateReplacesTheFunctionAroundTheParameter) {
+    Describe(Props, "PostgreSQL", {{"d", ftDate}});
+    Props.DateFormats.SetValue("d", "DD/MM/YYYY");
+    Creator.SetFieldProperties(&Props);
+    const std::string sql = Creator.GetSql();
+    EXPECT_NE(sql.find("to_timestamp(:p_d_0,'DD/MM/YYYY')"), std::string::npos) << sql;
+    EXPECT_NE(Creator.SubstituteValue(sql, 0, "05/03/2024", false).find("to_timestamp('05/03/2024','DD/MM/YYYY')"),
+              std::string::npos);
+    EXPECT_NE(Creator.SubstituteValue(sql, 0, "", false).find("values (null)"), std::string::npos);
+}
+
+TEST_F(SqlCreatorTest, TemplateFillsLikeSubstitution) {
+    Describe(Props, "MySQL", {{"id", ftInteger}, {"s", ftString}, {"d", ftDate}, {"f", ftFloat}}, "Upsert", "id");
+    Props.DateFormats.SetValue("d", "%d/%m/%Y");
+    Creator.SetFieldProperties(&Props);
+    const std::string sql = Creator.GetSql();
+    TStringList values;
+    values.Add("7");
+    values.Add("it's :p_s_0");
+    values.Add("05/03/2024");
+    values.Add("");
+    std::string bySubstitution = sql;
+    for (int i = 0; i < 4; ++i) bySubstitution = Creator.SubstituteValue(bySubstitution, i, values[static_cast<size_t>(i)], true);
+    TSqlTemplate t;
+    t.Parse(Creator, sql, true);
+    std::string filled;
+    t.Fill(Creator, values, filled);
+    EXPECT_EQ(filled, bySubstitution);
+    EXPECT_EQ(filled.find(":p_id_0"), std::string::npos);
+    EXPECT_EQ(filled.find(":p_f_0"), std::string::npos);
+}
+
+TEST_F(SqlCreatorTest, NumberFormatIsDetectedOnTheFirstValueAndResetByPrepare) {
+    Describe(Props, "SQLite", {{"n", ftFloat}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Creator.ParseNumber(0, "$5", "SQL"), "5");
+    EXPECT_EQ(Props.NumberFormats[0], nfDollar);
+    Creator.Prepare();
+    EXPECT_EQ(Props.NumberFormats[0], nfUndefined);
+}
+
+TEST_F(SqlCreatorTest, KindsFromOptionsWhenNoFieldTypes) {
+    Describe(Props, "SQLite", {{"d", ftUnknown}, {"n", ftUnknown}});
+    Props.DateFormats.SetValue("d", "yyyy-mm-dd");
+    TFieldTypeDictionary source{{"n", ftInteger}, {"d", ftString}};
+    Creator.SetFieldTypes(source);
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_TRUE(Props.IsDateTimeField("d"));
+    EXPECT_TRUE(Props.IsNumberField("n"));
+    EXPECT_FALSE(Props.IsNumberField("d"));
+}
+
+TEST_F(SqlCreatorTest, BinaryLobColumnsAreFlagged) {
+    Describe(Props, "SQLite", {{"m", ftMemo}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_FALSE(Creator.HasBlobFields);
+    Describe(Props, "SQLite", {{"m", ftMemo}, {"b", ftBlob}});
+    Creator.Prepare();
+    EXPECT_TRUE(Creator.HasBlobFields);
+    EXPECT_TRUE(Props.IsLobField("m"));
+}
+
+TEST_F(SqlCreatorTest, DialectFollowsALaterTypeChange) {
+    Describe(Props, "", {{"a", ftString}});
+    Creator.SetFieldProperties(&Props);
+    EXPECT_THROW(Creator.Prepare(), Exception);
+    Props.DBType = "MySQL";
+    EXPECT_EQ(Creator.GetSql(), "insert into `T` (`a`) \r\n  values (:p_a_0) ");
+}
+
+TEST(NumberTexts, UnwrapAndLiteralCheck) {
+    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
+    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");
+    EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
+    EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
+    for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
+    for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"}) EXPECT_FALSE(IsNumberLiteral(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace quorlix

@@ -1,0 +1,73 @@
+// Parameter names and expressions of the selected columns.
+#include <gtest/gtest.h>
+
+#include "transfer/UFieldProperties.h"
+#include "transfer/USqlParamHandler.h"
+
+namespace quorlix {
+namespace {
+
+void Columns(TFieldProperties& p, const std::string& dbType, std::initializer_list<const char*> names) {
+    p.Clear();
+    p.DBType = dbType;
+    for (const char* n : names) p.SelectedFieldNames.Add(n);
+}
+
+TEST(SqlParamHandler, NamesAreUniqueTokens) {
+    TFieldProperties p;
+    const std::string forty(40, 'c');
+    Columns(p, "SQLite", {"Order Date", "a b", "a-b", "a.b", "x/y", forty.c_str(), (forty + "d").c_str()});
+    TSqlParamHandler h;
+    h.SetFieldProperties(&p);
+    h.Build();
+    ASSERT_EQ(h.ParamNames.Count(), 7u);
+    EXPECT_EQ(h.ParamNames[0], "p_Order_Date_0");
+    EXPECT_EQ(h.ParamNames[1], "p_a_b_0");
+    EXPECT_EQ(h.ParamNames[2], "p_a_b_0_001");
+    EXPECT_EQ(h.ParamNames[3], "p_a_b_0_001_001");
+    EXPECT_EQ(h.ParamNames[4], "p_x_0");
+    EXPECT_EQ(h.ParamNames[5], "p_" + std::string(26, 'c') + "_0");
+    EXPECT_EQ(h.ParamNames[6], "p_" + std::string(23, 'c') + "_001");
+    EXPECT_EQ(h.ParamExpressions[0], ":p_Order_Date_0");
+}
+
+struct TDateExprCase {
+    const char* DBType;
+    const char* Format;
+    const char* Expression;
+};
+
+class DateExpressions : public ::testing::TestWithParam<TDateExprCase> {};
+
+TEST_P(DateExpressions, FollowTheDialect) {
+    TFieldProperties p;
+    Columns(p, GetParam().DBType, {"d"});
+    p.FieldTypes["d"] = ftDateTime;
+    p.DateTimeFields.Add("d");
+    p.DateFormats.SetValue("d", GetParam().Format);
+    TSqlParamHandler h;
+    h.SetFieldProperties(&p);
+    h.Build();
+    EXPECT_EQ(h.ParamExpressions[0], GetParam().Expression);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DateExpressions,
+    ::testing::Values(TDateExprCase{"SQL Server", "dd/mm/yyyy", ":p_d_0"},
+                      TDateExprCase{"Oracle", "DD/MM/YYYY", "to_date(:p_d_0,'DD/MM/YYYY')"},
+                      TDateExprCase{"PostgreSQL", "Auto Detect", ":p_d_0"},
+                      TDateExprCase{"PostgreSQL", "", ":p_d_0"},
+                      TDateExprCase{"MySQL", "%d/%m/%Y", "str_to_date(:p_d_0,'%d/%m/%Y')"},
+                      // A format is a setting text: its quote cannot end the literal.
+                      TDateExprCase{"MySQL", "%d'%m", "str_to_date(:p_d_0,'%d\\'%m')"}));
+
+TEST(SqlParamHandler, Excel2007Names) {
+    EXPECT_TRUE(IsExcel2007FileName("/tmp/a.xlsx"));
+    EXPECT_TRUE(IsExcel2007FileName("b.xlsm"));
+    EXPECT_FALSE(IsExcel2007FileName("c.XLSX"));
+    EXPECT_FALSE(IsExcel2007FileName("d.xls"));
+    EXPECT_EQ(RemoveQuoteBeforeAmpersand("a'&b'c"), "a&b'c");
+}
+
+}  // namespace
+}  // namespace quorlix
