@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
+#include "db/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "transfer/UCmdLineProcessor.h"
@@ -25,6 +26,7 @@ void TQuorlixApp::CreateObjectFactories() {
     DBObjectFactory = std::make_unique<TMultipleProxyDBObjectFactory>();
     MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+    DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();
     TDBGlobalStore::DestDBObjectFactory = DBObjectFactory.get();
     gMongoConvertObjectFactory = MongoConvertObjectFactory.get();
@@ -58,7 +60,9 @@ void TQuorlixApp::GetVersionInfo(std::string& text) { TConvertApp::GetVersionInf
 
 TDBLogonOption* TQuorlixApp::GetSourceLogonOption() { return nullptr; }
 
-TDBLogonOption* TQuorlixApp::GetDestLogonOption() { return nullptr; }
+TDBLogonOption* TQuorlixApp::GetDestLogonOption() {
+    return DBObjectFactory ? DBObjectFactory->GetDBLogon()->GetLogonOption() : nullptr;
+}
 
 // --- TQuorlix ---------------------------------------------------------------------------------
 

@@ -1,16 +1,41 @@
 #include "db/UMultipleProxyDBObjectFactory.h"
 
+#include "db/UDBDictionary.h"
+#include "db/UDBLogon.h"
+#include "db/USqlExecutor.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
 namespace quorlix {
 
 TMultipleProxyDBObjectFactory::TMultipleProxyDBObjectFactory()
     : Types{"Access", "DB2", "InterBase", "ODBC", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server",
-            "SQLite", "Redshift", "Azure SQL"},
-      CurrentType(Types.front()) {}
+            "SQLite", "Redshift", "Azure SQL"} {
+    for (const std::string& type : Types) Factories.push_back(std::make_unique<TDBObjectFactory>(type));
+    CurrentType = Types.front();
+}
 
-}  // namespace quorlix
+TMultipleProxyDBObjectFactory::~TMultipleProxyDBObjectFactory() = default;
 
-namespace quorlix {
+TDBObjectFactory* TMultipleProxyDBObjectFactory::FindFactory(const std::string& dbType) const {
+    for (size_t i = 0; i < Types.size(); ++i)
+        if (Types[i] == dbType) return Factories[i].get();
+    return nullptr;
+}
 
-TMultipleProxyDBObjectFactory* TDBGlobalStore::DestDBObjectFactory = nullptr;
+TDBObjectFactory& TMultipleProxyDBObjectFactory::Current() const {
+    TDBObjectFactory* factory = FindFactory(CurrentType);
+    // As a look-up of an unregistered name in the list of sets.
+    if (!factory) throw Exception("List index out of bounds (-1)");
+    return *factory;
+}
+
+TDBDictionary* TMultipleProxyDBObjectFactory::GetDictionary() { return Current().GetDictionary(); }
+
+TDBLogon* TMultipleProxyDBObjectFactory::GetDBLogon() { return Current().GetDBLogon(); }
+
+TUniSqlExecutor* TMultipleProxyDBObjectFactory::GetSqlExecutor() { return Current().GetSqlExecutor(); }
+
+TUniQuery* TMultipleProxyDBObjectFactory::GetQuery() { return Current().GetQuery(); }
 
 }  // namespace quorlix

@@ -1,0 +1,24 @@
+#pragma once
+// The logon option of Access: the ".mdb" or ".accdb" file.
+#include "db/UDBLogonOption.h"
+
+namespace quorlix {
+
+class TAccessDBLogonOption : public TDBLogonOption {
+public:
+    std::string Username;
+    std::string Database;  // the database file
+
+    std::string GetDBType() const override { return "Access"; }
+    // The file must exist when Validate runs.
+    bool Validate() override;
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
+    void LoadFromParams(const TStringList& params) override;
+    std::string ToCmdLineParams() const override;
+    void LoadFromConnection(const TUniConnection& connection) override;
+    // "DriverVersion" is "dvAccdb" for an ".accdb" file (any letter case), else "dvAuto".
+    void ApplyToConnection(TUniConnection& connection) override;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,33 @@
+#pragma once
+// The logon option of DB2: a catalogued database ("Standard") or a TCP/IP host, port and database.
+// Creating one puts the DB2 CLI driver folder the user configured on the library path.
+#include "db/UDBLogonOption.h"
+
+namespace quorlix {
+
+class TDB2DBLogonOption : public TDBLogonOption {
+public:
+    TDB2DBLogonOption();
+
+    std::string Username;
+    std::string Database;  // the catalogued database (the command line calls it "server")
+    std::string Protocol;  // "Standard" or "TCPIP"
+    std::string Hostname;  // TCPIP only
+    std::string Port;      // TCPIP only; text until applied
+
+    std::string GetDBType() const override { return "DB2"; }
+    bool Validate() override;
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
+    void LoadFromParams(const TStringList& params) override;
+    std::string ToCmdLineParams() const override;
+    // Reads the ";"-separated Database=...;Protocol=...;Hostname=...;Port=... form of the
+    // connection's server; a bare host name is taken as a TCPIP host with the connection's port and
+    // database, an empty one as a catalogued database.
+    void LoadFromConnection(const TUniConnection& connection) override;
+    // The port is converted strictly: a text that is no integer raises EConvertError.
+    void ApplyToConnection(TUniConnection& connection) override;
+    std::string GetConnectionDescription(const TUniConnection& connection) const override;
+};
+
+}  // namespace quorlix

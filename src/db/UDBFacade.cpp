@@ -1,0 +1,26 @@
+#include "db/UDBFacade.h"
+
+#include "db/UDBDictionary.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
+
+namespace quorlix {
+
+bool TDBFacade::Logoff() {
+    if (!DBObjectFactory) return true;
+    DBObjectFactory->GetDBLogon()->Logoff();
+    return !IsConnected();
+}
+
+bool TDBFacade::IsConnected() {
+    TUniConnection* connection = DBObjectFactory ? DBObjectFactory->GetConnection() : nullptr;
+    return connection && connection->Connected();
+}
+
+std::string TDBFacade::GetDescription() {
+    TDBDictionary* dictionary = DBObjectFactory ? DBObjectFactory->GetDictionary() : nullptr;
+    return dictionary ? dictionary->GetConnectionDescription() : std::string();
+}
+
+}  // namespace quorlix

@@ -1,0 +1,111 @@
+#include "db/UDBLogonOption.h"
+
+#include "app/UDBUtil.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/net/USSHConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+TDBLogonOption::TDBLogonOption()
+    : SSHOption(std::make_unique<TSSHConnectionOption>()), SSLOption(std::make_unique<TSSLConnectionOption>()) {}
+
+TDBLogonOption::~TDBLogonOption() = default;
+
+std::string TDBLogonOption::GetStoreName() const { return GetDBTypeShortName(GetDBType()); }
+
+void TDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::LoadFromIni(fileName, section);
+    {
+        auto ini = OpenIniForLoad(fileName);
+        UseUnicode = ini->ReadBool(section, "UseUnicode", false) ? "True" : "False";
+        UseSSH = ini->ReadBool(section, "UseSSH", false);
+        UseSSL = ini->ReadBool(section, "UseSSL", false);
+    }
+    if (UseSSH) SSHOption->LoadFromIni(fileName, section);
+    if (UseSSL) SSLOption->LoadFromIni(fileName, section);
+}
+
+void TDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TLogonOption::SaveToIni(fileName, section);
+    {
+        auto ini = OpenIniForSave(fileName);
+        ini->WriteBool(section, "UseUnicode", StrToBoolDef(Trim(UseUnicode), false));
+        ini->WriteBool(section, "UseSSH", UseSSH);
+        ini->WriteBool(section, "UseSSL", UseSSL);
+        ini->WriteString(section, "DBType", GetDBType());
+    }
+    if (UseSSH) SSHOption->SaveToIni(fileName, section);
+    if (UseSSL) SSLOption->SaveToIni(fileName, section);
+}
+
+std::string TDBLogonOption::ToLogString() const {
+    return Format("DBType: %s, UseSSH: %s, UseUnicode: %s", GetDBType(), std::string(UseSSH ? "-1" : "0"),
+                  UseUnicode);
+}
+
+void TDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {
+    UseSSH = ssh.IsTunnelOpen();
+    SSHOption->LoadFromSSHConnection(ssh);
+    LoadFromConnection(connection);
+}
+
+void TDBLogonOption::ApplyToConnectionWithSSH(TUniConnection& connection, TSSHConnection& ssh) {
+    SSHOption->ApplyToSSHConnection(ssh);
+    ApplyToConnection(connection);
+}
+
+std::string TDBLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
+    return DescribeConnection(connection);
+}
+
+std::string TDBLogonOption::ParamValue(const TStringList& params, const std::string& prefixed,
+                                       const std::string& fallback) {
+    std::string value = Trim(params.Values(prefixed));
+    if (value.empty() && !fallback.empty()) value = Trim(params.Values(fallback));
+    return value;
+}
+
+std::string TDBLogonOption::ParamPassword(const TStringList& params, const std::string& prefixed,
+                                          const std::string& fallback) {
+    std::string value = params.Values(prefixed);
+    if (value.empty() && !fallback.empty()) value = params.Values(fallback);
+    return value;
+}
+
+std::string TDBLogonOption::CmdLinePair(const std::string& name, const std::string& value) {
+    return " " + name + "=\"" + value + "\"";
+}
+
+std::string TDBLogonOption::LowerParamValue(const TStringList& params, const std::string& prefixed,
+                                            const std::string& fallback, bool lowerFallback) {
+    std::string value = LowerCase(Trim(params.Values(prefixed)));
+    if (value.empty() && !fallback.empty()) {
+        value = Trim(params.Values(fallback));
+        if (lowerFallback) value = LowerCase(value);
+    }
+    return value;
+}
+
+std::string TDBLogonOption::UnicodeParam(const TStringList& params, const std::string& prefixed,
+                                         const std::string& fallback, bool defaultFalse, bool lowerFallback) {
+    std::string value = LowerParamValue(params, prefixed, fallback, lowerFallback);
+    if (value.empty() && defaultFalse) value = "False";
+    return value;
+}
+
+std::string TDBLogonOption::GetOption(const TUniConnection& connection, const std::string& name) {
+    return connection.SpecificOptions.Values(name);
+}
+
+void TDBLogonOption::SetOption(TUniConnection& connection, const std::string& name, const std::string& value) {
+    connection.SpecificOptions.SetValue(name, value);
+}
+
+std::string TDBLogonOption::PortText(int port, const std::string& ifZero) {
+    return port == 0 && !ifZero.empty() ? ifZero : IntToStr(port);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,91 @@
+#pragma once
+// TDBLogonOption: the stored options of one database logon (the base of every per-database option
+// and of the MongoDB one): the password keys of TLogonOption, Unicode, the SSH tunnel and SSL
+// settings, and the operations that move the settings to and from a connection.
+//
+// Calling order: the logon object creates the option with its connection and calls InitConnection
+// once; a logon from a session section or from parameters loads the option (LoadFromIni /
+// LoadFromParams), applies it (ApplyToConnectionWithSSH), connects, hands a failed connect to
+// RetryConnect when CanRetryConnect, and calls AfterConnect. Parameters never switch SSH on.
+#include <memory>
+#include <string>
+
+#include "db/ULogonOption.h"
+#include "db/USSHConnectionOption.h"
+#include "db/USSLConnectionOption.h"
+
+namespace quorlix {
+
+class TSSHConnection;
+class TStringList;
+class TUniConnection;
+
+class TDBLogonOption : public TLogonOption {
+public:
+    TDBLogonOption();
+    ~TDBLogonOption() override;
+
+    // "True" or "False" (a lower-case word when it came from the command line); empty until set.
+    std::string UseUnicode;
+    bool UseSSH = false;
+    bool UseSSL = false;
+    std::unique_ptr<TSSHConnectionOption> SSHOption;  // owned
+    std::unique_ptr<TSSLConnectionOption> SSLOption;  // owned
+
+    // The short name of GetDBType ("SQL Server" -> "MsSql", "PostgreSQL" -> "Postgres").
+    std::string GetStoreName() const override;
+    std::string GetDBTypeName() const override { return GetDBType(); }
+    // The password keys, then "UseUnicode", "UseSSH", "UseSSL" (default false) and the SSH and SSL
+    // keys when those are switched on.
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
+    // The password keys, "UseUnicode", "UseSSH", "UseSSL", "DBType", then the SSH and SSL keys when
+    // those are switched on.
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
+    // "DBType: <type>, UseSSH: -1|0, UseUnicode: <text>".
+    std::string ToLogString() const override;
+
+    virtual void LoadFromConnection(const TUniConnection& connection) = 0;
+    // Sets server, port, database, user, password and the provider options on the connection.
+    virtual void ApplyToConnection(TUniConnection& connection) = 0;
+    // "Access", "SQL Server", "MongoDB", ...; stored as "DBType".
+    virtual std::string GetDBType() const = 0;
+    // UseSSH := the tunnel is open; the SSH settings from the tunnel; then LoadFromConnection.
+    virtual void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh);
+    // The SSH settings to the tunnel (always), then ApplyToConnection.
+    virtual void ApplyToConnectionWithSSH(TUniConnection& connection, TSSHConnection& ssh);
+    // Prepares a new connection once, right after the logon object made it.
+    virtual void InitConnection(TUniConnection& connection) {}
+    // Runs after a logon from a session section or parameters opened the connection.
+    virtual void AfterConnect(TUniConnection& connection) {}
+    // Whether a failed connect from a session section or parameters goes to RetryConnect.
+    virtual bool CanRetryConnect() const { return false; }
+    // Further connect attempts after a failed one; raises when they fail.
+    virtual void RetryConnect(TUniConnection& connection, const std::string& errorMessage) {}
+    // The description a logon is saved and listed under: user@server:port:database, parts that
+    // are not set left out.
+    virtual std::string GetConnectionDescription(const TUniConnection& connection) const;
+
+protected:
+    // The trimmed value of `prefixed`; when that is empty and fallback is not empty, the trimmed
+    // value of `fallback`.
+    static std::string ParamValue(const TStringList& params, const std::string& prefixed,
+                                  const std::string& fallback = std::string());
+    // The same for a password, which is taken exactly as given (never trimmed).
+    static std::string ParamPassword(const TStringList& params, const std::string& prefixed,
+                                     const std::string& fallback = std::string());
+    // " name=\"value\"".
+    static std::string CmdLinePair(const std::string& name, const std::string& value);
+    // ParamValue with the prefixed value lower-cased (and the fallback's too when lowerFallback).
+    static std::string LowerParamValue(const TStringList& params, const std::string& prefixed,
+                                       const std::string& fallback = std::string(), bool lowerFallback = true);
+    // The unicode parameter (LowerParamValue); "False" when empty and defaultFalse.
+    static std::string UnicodeParam(const TStringList& params, const std::string& prefixed,
+                                    const std::string& fallback, bool defaultFalse, bool lowerFallback = true);
+    // A connection's port as option text; `ifZero` when it is 0.
+    static std::string PortText(int port, const std::string& ifZero = std::string());
+    // A provider option of the connection, and setting one (an empty value removes it).
+    static std::string GetOption(const TUniConnection& connection, const std::string& name);
+    static void SetOption(TUniConnection& connection, const std::string& name, const std::string& value);
+};
+
+}  // namespace quorlix

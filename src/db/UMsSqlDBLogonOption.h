@@ -1,0 +1,33 @@
+#pragma once
+// The logon option of SQL Server (also used for Azure SQL): SQL Server or Windows authentication,
+// optional encryption.
+#include "db/UDBLogonOption.h"
+
+namespace quorlix {
+
+class TMsSqlDBLogonOption : public TDBLogonOption {
+public:
+    std::string Username;
+    std::string Server;
+    std::string Port;  // text; 1433 when applied and not a number
+    std::string Database;
+    // "SQL Server Authentication" or "Windows Authentication" (forms), or a command-line word:
+    // "server" (any letter case) also selects SQL Server authentication.
+    std::string Authentication;
+    bool SSLEncrypt = false;
+
+    std::string GetDBType() const override { return "SQL Server"; }
+    bool Validate() override;
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
+    // "mssql_ssl_encrypt" must be empty, "true"/"false" or a number; other text raises EConvertError.
+    void LoadFromParams(const TStringList& params) override;
+    std::string ToCmdLineParams() const override;
+    void LoadFromConnection(const TUniConnection& connection) override;
+    void ApplyToConnection(TUniConnection& connection) override;
+
+    // True when Authentication selects SQL Server authentication (letter case ignored).
+    bool IsServerAuthentication() const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,111 @@
+#include "db/UOracleDBLogonOption.h"
+
+#include "app/UStringUtils.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+bool TOracleDBLogonOption::Validate() {
+    if (Username.empty()) ValidateMessage = "Please enter Username.";
+    else if (Password.empty()) ValidateMessage = "Please enter Password.";
+    else if (Database.empty()) ValidateMessage = "Please enter Database.";
+    else return true;
+    return false;
+}
+
+void TOracleDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::LoadFromIni(fileName, section);
+    auto ini = OpenIniForLoad(fileName);
+    Username = ini->ReadString(section, "Username", "");
+    Protocol = ini->ReadString(section, "Protocol", "");
+    Server = ini->ReadString(section, "Server", "");
+    Port = ini->ReadString(section, "Port", "1521");
+    Database = ini->ReadString(section, "Database", "");
+    Mode = ini->ReadString(section, "Mode", "");
+}
+
+void TOracleDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::SaveToIni(fileName, section);
+    auto ini = OpenIniForSave(fileName);
+    ini->WriteString(section, "Username", Username);
+    ini->WriteString(section, "Protocol", Protocol);
+    ini->WriteString(section, "Server", Server);
+    ini->WriteString(section, "Port", Port);
+    ini->WriteString(section, "Database", Database);
+    ini->WriteString(section, "Mode", Mode);
+}
+
+void TOracleDBLogonOption::LoadFromParams(const TStringList& params) {
+    // Parameters name the database only: an alias or host:port:sid as the server text.
+    Protocol.clear();
+    Server.clear();
+    Port.clear();
+    Username = ParamValue(params, "oracle_username", "username");
+    Password = ParamPassword(params, "oracle_password", "password");
+    Database = ParamValue(params, "oracle_database", "database");
+    Mode = LowerParamValue(params, "oracle_mode", "mode", false);
+    UseUnicode = UnicodeParam(params, "oracle_unicode", "unicode", true, false);
+}
+
+std::string TOracleDBLogonOption::ToCmdLineParams() const {
+    return CmdLinePair("oracle_username", Username) + CmdLinePair("oracle_database", GetServerText()) +
+           CmdLinePair("oracle_mode", Mode) + CmdLinePair("oracle_unicode", UseUnicode);
+}
+
+std::string TOracleDBLogonOption::GetServerText() const {
+    if (Protocol == "OCI Connect" || Protocol.empty()) return Database;
+    return Server + ":" + Port + ":" + Database;
+}
+
+void TOracleDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
+    Username = connection.Username;
+    Password = connection.Password;
+    Server.clear();
+    Port.clear();
+    Database.clear();
+    const std::string text = connection.Server;
+    if (Pos(":", text) == 0) {
+        Protocol = "OCI Connect";
+        Database = text;
+    } else {
+        Protocol = "TCP/IP Connect";
+        const std::vector<std::string> parts = SplitString(text, ":");
+        Server = parts[0];
+        Port = parts.size() >= 2 ? parts[1] : "1521";
+        Database = parts.size() >= 3 ? parts[2] : "ORCL";
+    }
+    Mode = LowerCase(TextAfter(GetOption(connection, "ConnectMode"), "cm"));
+    if (Mode.empty()) Mode = "normal";
+    UseUnicode = GetOption(connection, "UseUnicode");
+}
+
+void TOracleDBLogonOption::ApplyToConnection(TUniConnection& connection) {
+    connection.Username = Username;
+    connection.Password = Password;
+    connection.Server = CountSubText(":", Database) >= 2 ? Database : GetServerText();
+    if (CountSubText(":", connection.Server) > 1) SetOption(connection, "Direct", "True");
+    SetOption(connection, "UseUnicode", UseUnicode);
+    SetOption(connection, "CharLength", LowerCase(UseUnicode) == "true" ? "1" : "0");
+    SetOption(connection, "ConnectMode", Mode.empty() ? std::string("cmNormal") : "cm" + Mode);
+}
+
+void TOracleDBLogonOption::RetryConnect(TUniConnection& connection, const std::string& errorMessage) {
+    // Only "listener does not know the SID" is retried: the name may be a service name.
+    if (Pos("12505", errorMessage) == 0) throw Exception(errorMessage);
+    connection.Server = Server + ":" + Port + ":sn=" + Database;
+    try {
+        connection.Connect();
+        return;
+    } catch (const Exception& e) {
+        const std::string message = e.Message();
+        // Database not open, or wrong user name or password: a SID attempt would fail the same way.
+        if (Pos("01109", message) > 0 || Pos("01017", message) > 0) throw Exception(message);
+    }
+    connection.Server = Server + ":" + Port + ":sid=" + Database;
+    connection.Connect();
+}
+
+}  // namespace quorlix

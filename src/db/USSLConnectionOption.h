@@ -1,0 +1,20 @@
+#pragma once
+// The SSL settings of a logon option (file names and settings handed to the providers that support
+// SSL), stored as "SSLCACert", "SSLCert", "SSLKey", "SSLCipherList", "SSLServerCertDN".
+#include <string>
+
+namespace quorlix {
+
+class TSSLConnectionOption {
+public:
+    std::string CACert;
+    std::string Cert;
+    std::string Key;
+    std::string CipherList;
+    std::string ServerCertDN;
+
+    void LoadFromIni(const std::string& fileName, const std::string& section);
+    void SaveToIni(const std::string& fileName, const std::string& section) const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,58 @@
+#include "db/USqliteDBLogonOption.h"
+
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+bool TSqliteDBLogonOption::Validate() {
+    if (Database.empty()) ValidateMessage = "Please choose Sqlite file.";
+    else if (!FileExists(Database)) ValidateMessage = "File " + Database + " not exists.";
+    else return true;
+    return false;
+}
+
+void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::LoadFromIni(fileName, section);
+    auto ini = OpenIniForLoad(fileName);
+    Database = ini->ReadString(section, "Database", "");
+}
+
+void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
+    TDBLogonOption::SaveToIni(fileName, section);
+    auto ini = OpenIniForSave(fileName);
+    ini->WriteString(section, "Database", Database);
+}
+
+void TSqliteDBLogonOption::LoadFromParams(const TStringList& params) {
+    Database = ParamValue(params, "sqlite_database", "database");
+    Password = ParamPassword(params, "sqlite_password", "password");
+    UseUnicode = UnicodeParam(params, "sqlite_unicode", "", true);
+}
+
+std::string TSqliteDBLogonOption::ToCmdLineParams() const {
+    return CmdLinePair("sqlite_database", Database) + CmdLinePair("sqlite_unicode", UseUnicode);
+}
+
+void TSqliteDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
+    Database = connection.Database;
+    Password = connection.Password;
+    UseUnicode = GetOption(connection, "UseUnicode");
+}
+
+void TSqliteDBLogonOption::ApplyToConnection(TUniConnection& connection) {
+    connection.Database = Database;
+    connection.Password = Password;
+    SetOption(connection, "UseUnicode", UseUnicode);
+}
+
+void TSqliteDBLogonOption::InitConnection(TUniConnection& connection) {
+    SetOption(connection, "Direct", "True");
+    SetOption(connection, "NativeDate", "False");
+    SetOption(connection, "LockingMode", "lmNormal");
+}
+
+}  // namespace quorlix

@@ -1,0 +1,24 @@
+#pragma once
+// The logon option of SQLite: the database file; the password is its encryption password.
+#include "db/UDBLogonOption.h"
+
+namespace quorlix {
+
+class TSqliteDBLogonOption : public TDBLogonOption {
+public:
+    std::string Database;  // the database file
+
+    std::string GetDBType() const override { return "SQLite"; }
+    // The file must exist when Validate runs.
+    bool Validate() override;
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
+    void LoadFromParams(const TStringList& params) override;
+    std::string ToCmdLineParams() const override;
+    void LoadFromConnection(const TUniConnection& connection) override;
+    void ApplyToConnection(TUniConnection& connection) override;
+    // "Direct" True, "NativeDate" False, "LockingMode" lmNormal.
+    void InitConnection(TUniConnection& connection) override;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,16 @@
+#include "transfer/UConvertDBTypeChangeNotifier.h"
+
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+
+namespace quorlix {
+
+void TConvertDBTypeChangeNotifier::DBTypeChanged(const std::string& dbType) {
+    if (!ProxyFactory || !ConvertObjectFactory)
+        throw Exception("TConvertDBTypeChangeNotifier.DBTypeChanged: the factories are not set");
+    ProxyFactory->SetDBType(dbType);
+    ConvertObjectFactory->SetConnection(ProxyFactory->GetConnection());
+}
+
+}  // namespace quorlix

@@ -1,0 +1,651 @@
+// The per-database logon options: INI round trips and defaults, command-line parameters and text,
+// validation messages, and what they apply to / read from a connection.
+#include <functional>
+
+#include "QxTestEnv.h"
+#include "db/UAccessDBLogonOption.h"
+#include "db/UDB2DBLogonOption.h"
+#include "db/UDBFDBLogonOption.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UInterbaseDBLogonOption.h"
+#include "db/UMsSqlDBLogonOption.h"
+#include "db/UMysqlDBLogonOption.h"
+#include "db/UODBCDBLogonOption.h"
+#include "db/UOracleDBLogonOption.h"
+#include "db/UPostgresDBLogonOption.h"
+#include "db/URedshiftDBLogonOption.h"
+#include "db/USqliteDBLogonOption.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+
+namespace quorlix::test {
+
+namespace {
+
+TStringList Params(std::initializer_list<const char*> pairs) {
+    TStringList list;
+    for (const char* p : pairs) list.Add(p);
+    return list;
+}
+
+template <class T>
+std::unique_ptr<T> Make(const std::string& dbType) {
+    std::unique_ptr<TDBLogonOption> o = TDBObjectFactory::CreateDBLogonOption(dbType);
+    T* typed = dynamic_cast<T*>(o.get());
+    if (!typed) return nullptr;
+    o.release();
+    return std::unique_ptr<T>(typed);
+}
+
+// One kind: how to fill every own field with a distinct value, and a text of those fields.
+struct TKindCase {
+    const char* DBType;
+    const char* StoreName;
+    std::function<void(TDBLogonOption&)> Fill;
+    std::function<std::string(const TDBLogonOption&)> Fields;
+    // key=default pairs a section without the kind's own keys reads.
+    std::vector<std::pair<std::string, std::string>> Defaults;
+};
+
+template <class T>
+std::function<void(TDBLogonOption&)> Filler(std::function<void(T&)> f) {
+    return [f](TDBLogonOption& o) { f(dynamic_cast<T&>(o)); };
+}
+template <class T>
+std::function<std::string(const TDBLogonOption&)> Texter(std::function<std::string(const T&)> f) {
+    return [f](const TDBLogonOption& o) { return f(dynamic_cast<const T&>(o)); };
+}
+
+const std::vector<TKindCase>& KindCases() {
+    static const std::vector<TKindCase> cases = {
+        {"Access", "Access",
+         Filler<TAccessDBLogonOption>([](auto& o) { o.Username = "u"; o.Database = "/d/a.mdb"; }),
+         Texter<TAccessDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Database; }),
+         {}},
+        {"DB2", "DB2",
+         Filler<TDB2DBLogonOption>([](auto& o) {
+             o.Username = "u"; o.Database = "SAMPLE"; o.Protocol = "TCPIP"; o.Hostname = "h"; o.Port = "50001";
+         }),
+         Texter<TDB2DBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Database + "|" + o.Protocol + "|" + o.Hostname + "|" + o.Port;
+         }),
+         {{"Port", "50000"}}},
+        {"InterBase", "InterBase",
+         Filler<TInterbaseDBLogonOption>([](auto& o) {
+             o.Username = "u"; o.Server = "s"; o.Database = "/db.fdb"; o.Port = "3051"; o.ClientLibrary = "/lib.so";
+         }),
+         Texter<TInterbaseDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port + "|" + o.ClientLibrary;
+         }),
+         {{"Port", "3050"}}},
+        {"DBF", "DBF",
+         Filler<TDBFDBLogonOption>([](auto& o) {
+             o.Username = "u"; o.Database = "/dbf"; o.DBFFormat = "dfFoxPro2"; o.CodePage = "dpCP866";
+         }),
+         Texter<TDBFDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Database + "|" + o.DBFFormat + "|" + o.CodePage;
+         }),
+         {{"DBFFormat", "dfdBaseVII"}, {"CodePage", "dpDefault"}}},
+        {"SQL Server", "MsSql",
+         Filler<TMsSqlDBLogonOption>([](auto& o) {
+             o.Username = "u"; o.Server = "s"; o.Port = "1434"; o.Database = "d";
+             o.Authentication = "SQL Server Authentication"; o.SSLEncrypt = true;
+         }),
+         Texter<TMsSqlDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Authentication + "|" +
+                    (o.SSLEncrypt ? "1" : "0");
+         }),
+         {{"Port", "1433"}}},
+        {"Azure SQL", "MsSql", Filler<TMsSqlDBLogonOption>([](auto& o) { o.Server = "a.database.windows.net"; }),
+         Texter<TMsSqlDBLogonOption>([](const auto& o) { return o.Server; }), {{"Port", "1433"}}},
+        {"MySQL", "Mysql",
+         Filler<TMysqlDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "s"; o.Database = "d"; o.Port = "3307"; }),
+         Texter<TMysqlDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port;
+         }),
+         {{"Port", "3306"}}},
+        {"ODBC", "ODBC", Filler<TODBCDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "dsn"; }),
+         Texter<TODBCDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Server; }), {}},
+        {"Oracle", "Oracle",
+         Filler<TOracleDBLogonOption>([](auto& o) {
+             o.Username = "u"; o.Protocol = "TCP/IP Connect"; o.Server = "s"; o.Port = "1522"; o.Database = "ORCL";
+             o.Mode = "SYSDBA";
+         }),
+         Texter<TOracleDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Protocol + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Mode;
+         }),
+         {{"Port", "1521"}}},
+        {"PostgreSQL", "Postgres",
+         Filler<TPostgresDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "s"; o.Database = "d"; o.Port = "5433"; }),
+         Texter<TPostgresDBLogonOption>([](const auto& o) {
+             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port;
+         }),
+         {{"Port", "5432"}}},
+        {"SQLite", "Sqlite", Filler<TSqliteDBLogonOption>([](auto& o) { o.Database = "/x.db"; }),
+         Texter<TSqliteDBLogonOption>([](const auto& o) { return o.Database; }), {}},
+        {"Redshift", "Redshift",
+         Filler<TRedshiftDBLogonOption>([](auto& o) { o.Endpoint = "h:5439/dev"; o.Username = "u"; }),
+         Texter<TRedshiftDBLogonOption>([](const auto& o) { return o.Endpoint + "|" + o.Username; }), {}},
+    };
+    return cases;
+}
+
+class EveryKind : public ::testing::TestWithParam<TKindCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<TKindCase>& info) {
+    std::string n = info.param.DBType;
+    std::erase(n, ' ');
+    return n;
+}
+
+}  // namespace
+
+TEST_P(EveryKind, SectionRoundTripAndDefaults) {
+    const TKindCase& c = GetParam();
+    TTempDir dir;
+    const std::string file = dir.File("session.uld");
+    auto o = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->GetStoreName(), c.StoreName);
+    EXPECT_EQ(o->GetDBTypeName(), std::string(c.DBType) == "Azure SQL" ? "SQL Server" : c.DBType);
+    c.Fill(*o);
+    o->SavePassword = true;
+    o->Password = " pw ";
+    o->UseUnicode = "True";
+    o->SaveToIni(file, "TargetDB");
+    EXPECT_EQ(TIniFile(file).ReadString("TargetDB", "DBType", ""), o->GetDBType());
+
+    auto l = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    l->LoadFromIni(file, "TargetDB");
+    EXPECT_EQ(c.Fields(*l), c.Fields(*o));
+    EXPECT_EQ(l->Password, " pw ");
+    EXPECT_EQ(l->UseUnicode, "True");
+
+    // A section holding only the base keys gives the kind's defaults.
+    TIniFile(file).WriteString("Bare", "SavePassword", "0");
+    auto d = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    d->LoadFromIni(file, "Bare");
+    for (const auto& [key, value] : c.Defaults) {
+        TTempDir probe;
+        d->SaveToIni(probe.File("p.ini"), "S");
+        EXPECT_EQ(TIniFile(probe.File("p.ini")).ReadString("S", key, "?"), value) << key;
+    }
+}
+
+TEST_P(EveryKind, CommandLineTextNeverHoldsThePassword) {
+    auto o = TDBObjectFactory::CreateDBLogonOption(GetParam().DBType);
+    GetParam().Fill(*o);
+    o->Password = "TopSecret";
+    const std::string text = o->ToCmdLineParams();
+    EXPECT_EQ(text.find("TopSecret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("password"), std::string::npos) << text;
+    EXPECT_EQ(text.rfind(" ", 0), 0u) << text;
+    EXPECT_EQ(o->ToLogString().find("TopSecret"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(KindCases()), CaseName);
+
+// --- command-line parameters ------------------------------------------------------------------
+
+TEST(LogonParams, PrefixedKeysWithPlainFallbacks) {
+    const TStringList plain = Params({"username=bob", "server=srv", "password= pass word ", "database=db"});
+    auto ms = Make<TMsSqlDBLogonOption>("SQL Server");
+    ms->LoadFromParams(plain);
+    EXPECT_EQ(ms->Username, "bob");
+    EXPECT_EQ(ms->Server, "srv");
+    EXPECT_EQ(ms->Password, " pass word ");  // never trimmed
+    auto my = Make<TMysqlDBLogonOption>("MySQL");
+    my->LoadFromParams(plain);
+    EXPECT_EQ(my->Username, "bob");
+    EXPECT_EQ(my->Server, "srv");
+    EXPECT_EQ(my->Database, "db");
+    auto pg = Make<TPostgresDBLogonOption>("PostgreSQL");
+    pg->LoadFromParams(plain);
+    EXPECT_EQ(pg->Username, "bob");
+    EXPECT_EQ(pg->Server, "srv");
+    // No fallbacks for InterBase, Redshift and DBF.
+    auto ib = Make<TInterbaseDBLogonOption>("InterBase");
+    ib->Username = "old";
+    ib->LoadFromParams(plain);
+    EXPECT_EQ(ib->Username, "");
+    EXPECT_EQ(ib->Server, "");
+    auto rs = Make<TRedshiftDBLogonOption>("Redshift");
+    rs->LoadFromParams(plain);
+    EXPECT_EQ(rs->Username, "");
+    EXPECT_EQ(rs->UseUnicode, "False");
+    auto dbf = Make<TDBFDBLogonOption>("DBF");
+    dbf->LoadFromParams(Params({"database=/tmp"}));
+    EXPECT_EQ(dbf->Database, "");
+    EXPECT_FALSE(dbf->Validate());
+    EXPECT_EQ(dbf->ValidateMessage, "Please choose DBF path.");
+
+    // Prefixed keys win and are trimmed; the prefixed password is taken as given.
+    my->LoadFromParams(Params({"mysql_username= al ", "username=bob", "mysql_password=p ", "mysql_unicode=TRUE",
+                               "mysql_port=3307"}));
+    EXPECT_EQ(my->Username, "al");
+    EXPECT_EQ(my->Password, "p ");
+    EXPECT_EQ(my->UseUnicode, "true");
+    EXPECT_EQ(my->Port, "3307");
+    EXPECT_EQ(my->Server, "");  // every field is overwritten
+    my->LoadFromParams(Params({"unicode=YES"}));
+    EXPECT_EQ(my->UseUnicode, "yes");  // the MySQL fallback is lower-cased too
+    EXPECT_FALSE(my->UseSSH);          // parameters never switch the tunnel on
+}
+
+TEST(LogonParams, UnicodeDefaultsAndKindSpecificKeys) {
+    auto sq = Make<TSqliteDBLogonOption>("SQLite");
+    sq->LoadFromParams(Params({"database=/x.db"}));
+    EXPECT_EQ(sq->Database, "/x.db");
+    EXPECT_EQ(sq->UseUnicode, "False");
+    auto odbc = Make<TODBCDBLogonOption>("ODBC");
+    odbc->LoadFromParams(Params({"server=MyDsn", "unicode=True"}));
+    EXPECT_EQ(odbc->Server, "MyDsn");
+    EXPECT_EQ(odbc->UseUnicode, "true");
+    auto db2 = Make<TDB2DBLogonOption>("DB2");
+    db2->LoadFromParams(Params({"db2_server=SAMPLE", "username=u"}));
+    EXPECT_EQ(db2->Database, "SAMPLE");
+    EXPECT_EQ(db2->Username, "u");
+    EXPECT_EQ(db2->Protocol, "Standard");
+    EXPECT_EQ(db2->UseUnicode, "False");
+    auto ora = Make<TOracleDBLogonOption>("Oracle");
+    ora->LoadFromParams(Params({"oracle_mode=SYSDBA", "unicode=True", "oracle_database=h:1521:XE"}));
+    EXPECT_EQ(ora->Mode, "sysdba");
+    EXPECT_EQ(ora->UseUnicode, "True");  // the Oracle fallback keeps its letter case
+    EXPECT_EQ(ora->Database, "h:1521:XE");
+    auto acc = Make<TAccessDBLogonOption>("Access");
+    acc->LoadFromParams(Params({"access_database=/a.accdb", "access_unicode=TRUE"}));
+    EXPECT_EQ(acc->Database, "/a.accdb");
+    EXPECT_EQ(acc->UseUnicode, "true");
+}
+
+struct TAuthCase {
+    const char* Param;
+    const char* Authentication;  // the provider option applied
+};
+
+class MsSqlAuth : public ::testing::TestWithParam<TAuthCase> {};
+
+TEST_P(MsSqlAuth, SelectsTheAuthentication) {
+    auto o = Make<TMsSqlDBLogonOption>("SQL Server");
+    o->LoadFromParams(Params({GetParam().Param, "mssql_username=sa", "mssql_password=pw", "mssql_server=s",
+                              "mssql_database=d"}));
+    TUniConnection c;
+    o->ApplyToConnection(c);
+    EXPECT_EQ(c.SpecificOptions.Values("Authentication"), GetParam().Authentication);
+    const bool server = std::string(GetParam().Authentication) == "auServer";
+    EXPECT_EQ(c.Username, server ? "sa" : "");
+    EXPECT_EQ(c.Password, server ? "pw" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, MsSqlAuth,
+                         ::testing::Values(TAuthCase{"mssql_auth=Server", "auServer"},
+                                           TAuthCase{"mssql_auth=SERVER", "auServer"},
+                                           TAuthCase{"mssql_auth=SQL Server Authentication", "auServer"},
+                                           TAuthCase{"auth=SQL Server Authentication", "auServer"},
+                                           TAuthCase{"auth=server", "auServer"},
+                                           TAuthCase{"mssql_auth=Windows Authentication", "auWindows"},
+                                           TAuthCase{"mssql_auth=", "auWindows"}));
+
+TEST(LogonParams, MsSqlEncryptAndCommandLineText) {
+    auto o = Make<TMsSqlDBLogonOption>("SQL Server");
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, bool>>{
+             {"", false}, {"TRUE", true}, {"false", false}, {"1", true}, {"0", false}}) {
+        o->LoadFromParams(Params({(std::string("mssql_ssl_encrypt=") + text).c_str()}));
+        EXPECT_EQ(o->SSLEncrypt, expected) << text;
+    }
+    EXPECT_THROW(o->LoadFromParams(Params({"mssql_ssl_encrypt=maybe"})), EConvertError);
+    o->LoadFromParams(Params({"mssql_username=sa", "mssql_password=x", "mssql_server=s", "mssql_port=1433",
+                              "mssql_database=d", "mssql_auth=server", "mssql_ssl_encrypt=true"}));
+    EXPECT_EQ(o->ToCmdLineParams(),
+              " mssql_username=\"sa\" mssql_server=\"s\" mssql_port=\"1433\" mssql_database=\"d\" mssql_auth=\"server\""
+              " mssql_ssl_encrypt=\"True\"");
+    auto ora = Make<TOracleDBLogonOption>("Oracle");
+    ora->Username = "scott";
+    ora->Protocol = "TCP/IP Connect";
+    ora->Server = "h";
+    ora->Port = "1521";
+    ora->Database = "XE";
+    EXPECT_EQ(ora->ToCmdLineParams(),
+              " oracle_username=\"scott\" oracle_database=\"h:1521:XE\" oracle_mode=\"\" oracle_unicode=\"\"");
+}
+
+// --- validation -------------------------------------------------------------------------------
+
+struct TValidateCase {
+    const char* DBType;
+    std::function<void(TDBLogonOption&)> Step;  // fills one more field
+    std::string Message;                        // what Validate says before the step ("" = valid)
+};
+
+TEST(LogonValidate, FirstEmptyFieldIsNamed) {
+    TTempDir dir;
+    const std::string file = dir.File("a.accdb");
+    WriteWholeFile(file, "x");
+    auto set = [](auto member, const char* value) {
+        return [member, value](TDBLogonOption& o) { member(o) = value; };
+    };
+    auto pw = [](TDBLogonOption& o) { o.Password = "p"; };
+    using DB2 = TDB2DBLogonOption;
+    using IB = TInterbaseDBLogonOption;
+    using MS = TMsSqlDBLogonOption;
+    using ORA = TOracleDBLogonOption;
+    using RS = TRedshiftDBLogonOption;
+    using ACC = TAccessDBLogonOption;
+    using SQ = TSqliteDBLogonOption;
+    using DBF = TDBFDBLogonOption;
+    using OD = TODBCDBLogonOption;
+    const std::string missing = dir.File("gone.db");
+    const std::vector<std::vector<TValidateCase>> kinds = {
+        {{"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Username; }, "u"), "Please enter Username."},
+         {"DB2", pw, "Please enter Password."},
+         {"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Database; }, "d"),
+          "Please choose/enter Server."},
+         {"DB2", nullptr, ""}},
+        {{"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Username; }, "u"),
+          "Please enter Username."},
+         {"InterBase", pw, "Please enter Password."},
+         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Server; }, "s"),
+          "Please enter Server (hostname or ip)."},
+         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Port; }, "1"),
+          "Please enter Port."},
+         {"InterBase", nullptr, ""}},
+        {{"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Server; }, "s"),
+          "Please choose Server."},
+         {"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Database; }, "d"),
+          "Please choose Database."},
+         {"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Authentication; }, "x"),
+          "Please choose Authentication."},
+         {"SQL Server", nullptr, ""}},
+        {{"Oracle", set([](auto& o) -> std::string& { return dynamic_cast<ORA&>(o).Username; }, "u"),
+          "Please enter Username."},
+         {"Oracle", pw, "Please enter Password."},
+         {"Oracle", set([](auto& o) -> std::string& { return dynamic_cast<ORA&>(o).Database; }, "d"),
+          "Please enter Database."},
+         {"Oracle", nullptr, ""}},
+        {{"Redshift", set([](auto& o) -> std::string& { return dynamic_cast<RS&>(o).Endpoint; }, "e"),
+          "Please input Redshift Endpoint."},
+         {"Redshift", set([](auto& o) -> std::string& { return dynamic_cast<RS&>(o).Username; }, "u"),
+          "Please input Redshift Username."},
+         {"Redshift", nullptr, ""}},
+        {{"Access", set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, missing.c_str()),
+          "Please choose Access file."},
+         {"Access", set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, file.c_str()),
+          "File " + missing + " not exists."},
+         {"Access", nullptr, ""}},
+        {{"SQLite", set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, missing.c_str()),
+          "Please choose Sqlite file."},
+         {"SQLite", set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, file.c_str()),
+          "File " + missing + " not exists."},
+         {"SQLite", nullptr, ""}},
+        {{"DBF", set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, missing.c_str()),
+          "Please choose DBF path."},
+         {"DBF", set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, dir.Path().c_str()),
+          "Path " + missing + " not exists."},
+         {"DBF", nullptr, ""}},
+        {{"ODBC", set([](auto& o) -> std::string& { return dynamic_cast<OD&>(o).Server; }, "dsn"), "Please enter DSN."},
+         {"ODBC", nullptr, ""}},
+    };
+    for (const auto& steps : kinds) {
+        auto o = TDBObjectFactory::CreateDBLogonOption(steps[0].DBType);
+        for (const TValidateCase& s : steps) {
+            const bool ok = o->Validate();
+            EXPECT_EQ(ok, s.Message.empty()) << s.DBType << ": " << s.Message;
+            if (!ok) {
+                EXPECT_EQ(o->ValidateMessage, s.Message) << s.DBType;
+            }
+            if (s.Step) s.Step(*o);
+        }
+    }
+}
+
+// --- connections ------------------------------------------------------------------------------
+
+TEST(LogonConnection, FileKindsApplyAndReadBack) {
+    TUniConnection c;
+    auto acc = Make<TAccessDBLogonOption>("Access");
+    for (const auto& [path, version] : std::vector<std::pair<const char*, const char*>>{
+             {"/x/A.ACCDB", "dvAccdb"}, {"/x/a.mdb", "dvAuto"}, {"/x/noext", "dvAuto"}}) {
+        acc->Database = path;
+        acc->ApplyToConnection(c);
+        EXPECT_EQ(c.SpecificOptions.Values("DriverVersion"), version) << path;
+    }
+    acc->Username = "admin";
+    acc->Password = "pw";
+    acc->UseUnicode = "True";
+    acc->ApplyToConnection(c);
+    TAccessDBLogonOption accBack;
+    accBack.LoadFromConnection(c);
+    EXPECT_EQ(accBack.Database, "/x/noext");
+    EXPECT_EQ(accBack.Username, "admin");
+    EXPECT_EQ(accBack.Password, "pw");
+    EXPECT_EQ(accBack.UseUnicode, "True");
+
+    TUniConnection d;
+    auto dbf = Make<TDBFDBLogonOption>("DBF");
+    dbf->Database = "/dbf";
+    dbf->DBFFormat = "dfdBaseIII";
+    dbf->CodePage = "dpDefault";
+    dbf->UseUnicode = "False";
+    dbf->ApplyToConnection(d);
+    for (const char* flag : {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable",
+                             "Direct"})
+        EXPECT_EQ(d.SpecificOptions.Values(flag), "True") << flag;
+    TDBFDBLogonOption dbfBack;
+    dbfBack.LoadFromConnection(d);
+    EXPECT_EQ(dbfBack.DBFFormat, "dfdBaseIII");
+    EXPECT_EQ(dbfBack.Database, "/dbf");
+    EXPECT_EQ(dbf->ToLogString(), "DBType: DBF, UseSSH: 0, UseUnicode: False, DBFFormat: dfdBaseIII, CodePage: dpDefault");
+
+    TUniConnection s;
+    auto sq = Make<TSqliteDBLogonOption>("SQLite");
+    sq->InitConnection(s);
+    EXPECT_EQ(s.SpecificOptions.Values("Direct"), "True");
+    EXPECT_EQ(s.SpecificOptions.Values("NativeDate"), "False");
+    EXPECT_EQ(s.SpecificOptions.Values("LockingMode"), "lmNormal");
+
+    TUniConnection o;
+    auto odbc = Make<TODBCDBLogonOption>("ODBC");
+    odbc->Server = "Dsn1";
+    odbc->Username = "u";
+    odbc->ApplyToConnection(o);
+    EXPECT_EQ(o.Server, "Dsn1");
+    TODBCDBLogonOption odbcBack;
+    odbcBack.LoadFromConnection(o);
+    EXPECT_EQ(odbcBack.Server, "Dsn1");
+}
+
+TEST(LogonConnection, ServerKindsPortsAndSsl) {
+    TUniConnection c;
+    auto ib = Make<TInterbaseDBLogonOption>("InterBase");
+    ib->Port = "x";
+    ib->ApplyToConnection(c);
+    EXPECT_EQ(c.Port, 3050);
+    auto my = Make<TMysqlDBLogonOption>("MySQL");
+    my->Port = "";
+    my->ApplyToConnection(c);
+    EXPECT_EQ(c.Port, 3306);
+    EXPECT_EQ(c.SpecificOptions.Values("Protocol"), "mpDefault");
+    my->UseSSL = true;
+    my->SSLOption->CACert = "/ca";
+    my->SSLOption->Cert = "/cert";
+    my->SSLOption->Key = "/key";
+    my->Port = "3310";
+    my->ApplyToConnection(c);
+    EXPECT_EQ(c.SpecificOptions.Values("Protocol"), "mpSSL");
+    EXPECT_EQ(c.SpecificOptions.Values("SSLKey"), "/key");
+    TMysqlDBLogonOption myBack;
+    myBack.LoadFromConnection(c);
+    EXPECT_TRUE(myBack.UseSSL);
+    EXPECT_EQ(myBack.SSLOption->CACert, "/ca");
+    EXPECT_EQ(myBack.Port, "3310");
+
+    TUniConnection p;
+    auto pg = Make<TPostgresDBLogonOption>("PostgreSQL");
+    pg->Port = "no";
+    pg->ApplyToConnection(p);
+    EXPECT_EQ(p.Port, 5432);
+    EXPECT_EQ(p.SpecificOptions.Values("SSLMode"), "smAllow");
+    TPostgresDBLogonOption pgBack;
+    pgBack.SSLOption->Cert = "stale";
+    pgBack.LoadFromConnection(p);
+    EXPECT_FALSE(pgBack.UseSSL);
+    EXPECT_EQ(pgBack.SSLOption->Cert, "");
+    pg->UseSSL = true;
+    pg->SSLOption->Cert = "/c";
+    pg->ApplyToConnection(p);
+    EXPECT_EQ(p.SpecificOptions.Values("SSLMode"), "smRequire");
+    pgBack.LoadFromConnection(p);
+    EXPECT_TRUE(pgBack.UseSSL);
+    EXPECT_EQ(pgBack.SSLOption->Cert, "/c");
+
+    TUniConnection m;
+    auto ms = Make<TMsSqlDBLogonOption>("SQL Server");
+    ms->Port = "";
+    ms->SSLEncrypt = true;
+    ms->Authentication = "SQL Server Authentication";
+    ms->ApplyToConnection(m);
+    EXPECT_EQ(m.Port, 1433);
+    EXPECT_EQ(m.SpecificOptions.Values("Provider"), "prDirect");
+    EXPECT_EQ(m.SpecificOptions.Values("Encrypt"), "True");
+    EXPECT_EQ(m.SpecificOptions.Values("UseUnicode"), "");
+    m.Port = 0;
+    TMsSqlDBLogonOption msBack;
+    msBack.LoadFromConnection(m);
+    EXPECT_EQ(msBack.Port, "1433");
+    EXPECT_TRUE(msBack.SSLEncrypt);
+    EXPECT_EQ(msBack.Authentication, "SQL Server Authentication");
+    m.SpecificOptions.SetValue("Authentication", "auWindows");
+    msBack.LoadFromConnection(m);
+    EXPECT_EQ(msBack.Authentication, "Windows Authentication");
+
+    // Redshift: host ":" port "/" database; the port is converted strictly.
+    TUniConnection r;
+    auto rs = Make<TRedshiftDBLogonOption>("Redshift");
+    rs->Endpoint = "cluster.example:5439/dev";
+    rs->ApplyToConnection(r);
+    EXPECT_EQ(r.Server, "cluster.example");
+    EXPECT_EQ(r.Port, 5439);
+    EXPECT_EQ(r.Database, "dev");
+    TRedshiftDBLogonOption rsBack;
+    rsBack.LoadFromConnection(r);
+    EXPECT_EQ(rsBack.Endpoint, "cluster.example:5439/dev");
+    rs->Endpoint = "cluster.example/dev";
+    EXPECT_THROW(rs->ApplyToConnection(r), EConvertError);
+}
+
+TEST(LogonConnection, DB2ServerFormsAndStrictPort) {
+    TUniConnection c;
+    auto db2 = Make<TDB2DBLogonOption>("DB2");
+    db2->Hostname = "dbhost";
+    db2->Port = "50001";
+    db2->Database = "SAMPLE";
+    db2->Username = "u";
+    db2->Protocol = "TCPIP";
+    db2->ApplyToConnection(c);
+    EXPECT_EQ(c.Server, "dbhost");
+    EXPECT_EQ(c.Port, 50001);
+    EXPECT_EQ(db2->GetConnectionDescription(c), "u@dbhost:50001:SAMPLE");
+    db2->Protocol = "Standard";
+    EXPECT_EQ(db2->GetConnectionDescription(c), "u@SAMPLE");
+    db2->Port = "5x";
+    EXPECT_THROW(db2->ApplyToConnection(c), EConvertError);
+
+    TDB2DBLogonOption back;
+    back.LoadFromConnection(c);  // the bare host name ApplyToConnection leaves
+    EXPECT_EQ(back.Hostname, "dbhost");
+    EXPECT_EQ(back.Port, "50001");
+    EXPECT_EQ(back.Database, "SAMPLE");
+    EXPECT_EQ(back.Protocol, "TCPIP");
+    c.Server = "Database=TEST;Protocol=TCPIP;Hostname=h2;Port=50002";
+    back.LoadFromConnection(c);
+    EXPECT_EQ(back.Database, "TEST");
+    EXPECT_EQ(back.Hostname, "h2");
+    EXPECT_EQ(back.Port, "50002");
+    c.Server = "Database=ALIAS";
+    back.LoadFromConnection(c);
+    EXPECT_EQ(back.Protocol, "");
+    EXPECT_EQ(back.Port, "");
+}
+
+TEST(LogonConnection, OracleServerTexts) {
+    TUniConnection c;
+    auto o = Make<TOracleDBLogonOption>("Oracle");
+    o->Protocol = "OCI Connect";
+    o->Database = "SALES";
+    o->ApplyToConnection(c);
+    EXPECT_EQ(c.Server, "SALES");
+    EXPECT_EQ(c.SpecificOptions.IndexOfName("Direct"), -1);
+    EXPECT_EQ(c.SpecificOptions.Values("ConnectMode"), "cmNormal");
+    EXPECT_EQ(c.SpecificOptions.Values("CharLength"), "0");
+
+    o->Protocol = "TCP/IP Connect";
+    o->Server = "h";
+    o->Port = "1521";
+    o->Database = "XE";
+    o->Mode = "SYSDBA";
+    o->UseUnicode = "TRUE";
+    o->ApplyToConnection(c);
+    EXPECT_EQ(c.Server, "h:1521:XE");
+    EXPECT_EQ(c.SpecificOptions.Values("Direct"), "True");
+    EXPECT_EQ(c.SpecificOptions.Values("ConnectMode"), "cmSYSDBA");
+    EXPECT_EQ(c.SpecificOptions.Values("CharLength"), "1");
+
+    // A database that is itself host:port:sid is the server text.
+    TUniConnection d;
+    o->Protocol = "OCI Connect";
+    o->Database = "other:1522:ORCL";
+    o->ApplyToConnection(d);
+    EXPECT_EQ(d.Server, "other:1522:ORCL");
+    EXPECT_EQ(d.SpecificOptions.Values("Direct"), "True");
+
+    // From the command line (no protocol): an alias stays an alias.
+    TUniConnection e;
+    auto cmd = Make<TOracleDBLogonOption>("Oracle");
+    cmd->LoadFromParams(Params({"oracle_database=SALES"}));
+    cmd->ApplyToConnection(e);
+    EXPECT_EQ(e.Server, "SALES");
+
+    struct TParse {
+        const char* Server;
+        const char* Protocol;
+        const char* Host;
+        const char* Port;
+        const char* Database;
+    };
+    for (const TParse& p : {TParse{"ALIAS", "OCI Connect", "", "", "ALIAS"}, TParse{"h:1600", "TCP/IP Connect", "h", "1600", "ORCL"},
+                            TParse{"h:1521:XE", "TCP/IP Connect", "h", "1521", "XE"}}) {
+        TUniConnection f;
+        f.Server = p.Server;
+        f.SpecificOptions.SetValue("ConnectMode", "cmSYSOPER");
+        TOracleDBLogonOption back;
+        back.LoadFromConnection(f);
+        EXPECT_EQ(back.Protocol, p.Protocol) << p.Server;
+        EXPECT_EQ(back.Server, p.Host) << p.Server;
+        EXPECT_EQ(back.Port, p.Port) << p.Server;
+        EXPECT_EQ(back.Database, p.Database) << p.Server;
+        EXPECT_EQ(back.Mode, "sysoper");
+    }
+}
+
+TEST(LogonConnection, OracleRetryOnlyForUnknownSid) {
+    auto o = Make<TOracleDBLogonOption>("Oracle");
+    EXPECT_TRUE(o->CanRetryConnect());
+    o->Server = "127.0.0.1";
+    o->Port = "1";
+    o->Database = "XE";
+    TUniConnection c;
+    c.ProviderName = "Oracle";
+    try {
+        o->RetryConnect(c, "ORA-12154: could not resolve");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "ORA-12154: could not resolve");
+    }
+    EXPECT_EQ(c.Server, "");
+    // 12505: the service-name attempt, then the SID attempt (both fail here: no listener).
+    EXPECT_THROW(o->RetryConnect(c, "ORA-12505: TNS:listener does not currently know of SID"), Exception);
+    EXPECT_EQ(c.Server, "127.0.0.1:1:sid=XE");
+}
+
+}  // namespace quorlix::test
