@@ -1,0 +1,358 @@
+// Logons from session sections and parameters against the servers scripts/test starts, directly
+// and through the SSH tunnel.
+#include <filesystem>
+#include <fstream>
+
+#include "QxTestEnv.h"
+#include "app/ULog.h"
+#include "db/UDBLogon.h"
+#include "db/UInterbaseDBLogonOption.h"
+#include "db/UMysqlDBLogonOption.h"
+#include "db/UPostgresDBLogonOption.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/net/USSHConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::test {
+
+namespace {
+
+// Debug messages of the global logger while the object lives.
+class TLogCapture {
+public:
+    TLogCapture() { TLog::Global().AddAppender(&Appender); }
+    ~TLogCapture() { TLog::Global().RemoveAppender(&Appender); }
+    bool Has(const std::string& text) const { return Appender.GetText().find(text) != std::string::npos; }
+    std::string Text() const { return Appender.GetText(); }
+    void Clear() { Appender.Clear(); }
+
+private:
+    TMemoryLogAppender Appender;
+};
+
+std::string FirstValue(TUniConnection& c, const std::string& sql, size_t column = 0) {
+    TUniQuery q(&c);
+    q.SetSQL(sql);
+    q.Open();
+    std::string v = q.Eof() ? std::string() : q.Fields()[column].AsString();
+    q.Close();
+    return v;
+}
+
+void FillPostgres(TPostgresDBLogonOption& o) {
+    o.Server = ServiceVar("PG", "HOST");
+    o.Port = ServiceVar("PG", "PORT");
+    o.Username = ServiceVar("PG", "USER");
+    o.Password = ServiceVar("PG", "PASSWORD");
+    o.SavePassword = true;
+    o.Database = ServiceVar("PG", "DATABASE");
+}
+
+void FillMysql(TMysqlDBLogonOption& o) {
+    o.Server = ServiceVar("MYSQL", "HOST");
+    o.Port = ServiceVar("MYSQL", "PORT");
+    o.Username = ServiceVar("MYSQL", "USER");
+    o.Password = ServiceVar("MYSQL", "PASSWORD");
+    o.SavePassword = true;
+    o.Database = ServiceVar("MYSQL", "DATABASE");
+}
+
+TStringList PostgresParams(const std::string& password) {
+    TStringList p;
+    p.Add("postgres_server=" + ServiceVar("PG", "HOST"));
+    p.Add("postgres_port=" + ServiceVar("PG", "PORT"));
+    p.Add("postgres_username=" + ServiceVar("PG", "USER"));
+    if (!password.empty()) p.Add("postgres_password=" + password);
+    p.Add("postgres_database=" + ServiceVar("PG", "DATABASE"));
+    return p;
+}
+
+// A superuser connection to the test server's own database.
+void ConnectAdmin(TUniConnection& c, const std::string& kind) {
+    c.ProviderName = kind == "PG" ? "PostgreSQL" : "MySQL";
+    c.Server = ServiceVar(kind, "HOST");
+    c.Port = StrToInt(ServiceVar(kind, "PORT"));
+    c.Username = ServiceVar(kind, "USER");
+    c.Password = ServiceVar(kind, "PASSWORD");
+    c.Database = ServiceVar(kind, "DATABASE");
+    c.Connect();
+}
+
+class LogonTest : public ::testing::Test {
+protected:
+    TTempConfigHome Home;
+    TTempDir Dir;
+    std::string Session = Dir.File("session.uld");
+};
+
+}  // namespace
+
+TEST_F(LogonTest, PostgresFromSectionAndParameters) {
+    QX_REQUIRE_SERVICE("PG");
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    o.SaveToIni(Session, "TargetDB");
+    TLogCapture log;
+    TDBLogon logon("PostgreSQL");
+    EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+    EXPECT_EQ(FirstValue(*logon.GetConnection(), "select current_user"), ServiceVar("PG", "USER"));
+    // The test database is UTF8: the client encoding is set to it.
+    EXPECT_TRUE(log.Has("server encoding UTF8.")) << log.Text();
+    EXPECT_TRUE(log.Has("set client_encoding from  to UTF8, ok.")) << log.Text();
+    EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@" + ServiceVar("PG", "HOST") + ":" +
+                                                     ServiceVar("PG", "PORT") + ":" + ServiceVar("PG", "DATABASE"));
+    EXPECT_TRUE(logon.LogonFromParams(PostgresParams(ServiceVar("PG", "PASSWORD"))));
+    EXPECT_TRUE(logon.IsConnected());
+    logon.Logoff();
+    EXPECT_FALSE(logon.IsConnected());
+}
+
+TEST_F(LogonTest, PostgresFailuresNameTheLogonSource) {
+    QX_REQUIRE_SERVICE("PG");
+    const std::string where = "PostgreSQL database " + ServiceVar("PG", "HOST") + " " + ServiceVar("PG", "DATABASE");
+    TDBLogon logon("PostgreSQL");
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    o.Password = "wrong-" + o.Password;
+    o.SaveToIni(Session, "Wrong");
+    o.SavePassword = false;
+    o.SaveToIni(Session, "NoPassword");
+    auto message = [&](auto call) {
+        try {
+            call();
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no exception)");
+    };
+    std::string m = message([&] { logon.LogonFromIni(Session, "Wrong"); });
+    EXPECT_EQ(m.rfind("Can not via ini login " + where + ". ", 0), 0u) << m;
+    EXPECT_GT(m.size(), ("Can not via ini login " + where + ". ").size());
+    m = message([&] { logon.LogonFromIni(Session, "NoPassword"); });
+    EXPECT_EQ(m.rfind("Can not via ini login " + where + " (Empty Password). ", 0), 0u) << m;
+    m = message([&] { logon.LogonFromParams(PostgresParams("wrong")); });
+    EXPECT_EQ(m.rfind("Can not via cmd login " + where + ". ", 0), 0u) << m;
+    m = message([&] { logon.LogonFromParams(PostgresParams("")); });
+    EXPECT_EQ(m.rfind("Can not via cmd login " + where + ". ", 0), 0u) << m;
+    EXPECT_EQ(m.find("Empty Password"), std::string::npos) << m;
+    EXPECT_FALSE(logon.IsConnected());
+}
+
+TEST_F(LogonTest, PostgresLatin1DatabaseKeepsItsClientEncoding) {
+    QX_REQUIRE_SERVICE("PG");
+    const std::string db = UniqueName("latin1");
+    TUniConnection admin;
+    ConnectAdmin(admin, "PG");
+    admin.ExecSQL("create database " + db + " encoding 'LATIN1' lc_collate 'C' lc_ctype 'C' template template0");
+    {
+        TPostgresDBLogonOption o;
+        FillPostgres(o);
+        o.Database = db;
+        o.SaveToIni(Session, "TargetDB");
+        TLogCapture log;
+        TDBLogon logon("PostgreSQL");
+        EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+        EXPECT_TRUE(log.Has("server encoding LATIN1.")) << log.Text();
+        EXPECT_FALSE(log.Has("set client_encoding")) << log.Text();
+        logon.Logoff();
+    }
+    admin.ExecSQL("drop database " + db);
+}
+
+TEST_F(LogonTest, MysqlRaisesMaxAllowedPacketAndSwitchesDatabases) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TUniConnection admin;
+    ConnectAdmin(admin, "MYSQL");
+    const std::string original = FirstValue(admin, "select @@global.max_allowed_packet");
+    admin.ExecSQL("set global max_allowed_packet = 16777216");
+    const std::string other = UniqueName("logon");
+    admin.ExecSQL("create database " + other);
+    {
+        TLogCapture log;
+        TDBLogon logon("MySQL");
+        TStringList p;
+        p.Add("mysql_server=" + ServiceVar("MYSQL", "HOST"));
+        p.Add("mysql_port=" + ServiceVar("MYSQL", "PORT"));
+        p.Add("mysql_username=" + ServiceVar("MYSQL", "USER"));
+        p.Add("mysql_password=" + ServiceVar("MYSQL", "PASSWORD"));
+        p.Add("mysql_database=" + ServiceVar("MYSQL", "DATABASE"));
+        EXPECT_TRUE(logon.LogonFromParams(p));
+        EXPECT_TRUE(log.Has("set max_allowed_packet to 524288000")) << log.Text();
+        // Reconnected: the session sees the new global value.
+        EXPECT_EQ(FirstValue(*logon.GetConnection(), "select @@session.max_allowed_packet"), "524288000");
+        log.Clear();
+        EXPECT_TRUE(logon.LogonFromParams(p));
+        EXPECT_FALSE(log.Has("set max_allowed_packet")) << log.Text();
+        EXPECT_TRUE(logon.IsConnected());
+
+        logon.SetDatabase(other);
+        EXPECT_TRUE(logon.IsConnected());
+        EXPECT_EQ(FirstValue(*logon.GetConnection(), "select database()"), other);
+
+        p.SetValue("mysql_password", "wrong");
+        try {
+            logon.LogonFromParams(p);
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Can not via cmd login MySQL database " + ServiceVar("MYSQL", "HOST") +
+                                                      " " + ServiceVar("MYSQL", "DATABASE") + ". ",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+    }
+    admin.ExecSQL("drop database " + other);
+    admin.ExecSQL("set global max_allowed_packet = " + original);
+}
+
+TEST_F(LogonTest, FirebirdFromSection) {
+    QX_REQUIRE_SERVICE("FB");
+    const std::string file = ServiceVar("FB", "DBDIR") + "/" + UniqueName("logon") + ".fdb";
+    {
+        TUniConnection create;
+        create.ProviderName = "InterBase";
+        create.Server = ServiceVar("FB", "HOST");
+        create.Port = StrToInt(ServiceVar("FB", "PORT"));
+        create.Username = ServiceVar("FB", "USER");
+        create.Password = ServiceVar("FB", "PASSWORD");
+        create.Database = file;
+        create.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+        create.Connect();
+        create.Disconnect();
+    }
+    TInterbaseDBLogonOption o;
+    o.Server = ServiceVar("FB", "HOST");
+    o.Port = ServiceVar("FB", "PORT");
+    o.Username = ServiceVar("FB", "USER");
+    o.Password = ServiceVar("FB", "PASSWORD");
+    o.SavePassword = true;
+    o.Database = file;
+    o.SaveToIni(Session, "TargetDB");
+    {
+        TDBLogon logon("InterBase");
+        EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+        EXPECT_EQ(Trim(FirstValue(*logon.GetConnection(), "select current_user from rdb$database")), "SYSDBA");
+        EXPECT_EQ(logon.GetConnectionDescription(),
+                  ServiceVar("FB", "USER") + "@" + o.Server + ":" + o.Port + ":" + file);
+        logon.Logoff();
+        TIniFile(Session).WriteString("TargetDB", "Password", "");
+        try {
+            logon.LogonFromIni(Session, "TargetDB");
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Can not via ini login InterBase database " + o.Server + " " + file +
+                                                      " (Empty Password). ",
+                                                  0),
+                      0u)
+                << e.what();
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+}
+
+// --- through the SSH tunnel -----------------------------------------------------------------------
+
+class TunnelLogonTest : public LogonTest {
+protected:
+    void SetUp() override {
+        if (!HasService("SSH")) {
+            if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
+            GTEST_SKIP() << "service SSH not started";
+        }
+        if (ServiceVar("SSH", "PASSWORD").empty()) GTEST_SKIP() << "the SSH test server has no password login";
+    }
+    void TrustServer() {
+        std::filesystem::create_directories(Home.ConfigPath());
+        std::ofstream(Home.ConfigPath() + "ssh_known_hosts")
+            << "[" << ServiceVar("SSH", "HOST") << "]:" << ServiceVar("SSH", "PORT") << " " << ServiceVar("SSH", "HOSTKEY")
+            << "\n";
+    }
+    void SetTunnel(TDBLogonOption& o) {
+        o.UseSSH = true;
+        o.SSHOption->Host = ServiceVar("SSH", "HOST");
+        o.SSHOption->Port = StrToInt(ServiceVar("SSH", "PORT"));
+        o.SSHOption->UserName = ServiceVar("SSH", "USER");
+        o.SSHOption->Password = ServiceVar("SSH", "PASSWORD");
+        o.SSHOption->SavePassword = true;
+    }
+};
+
+TEST_F(TunnelLogonTest, PostgresReachedThroughTheTunnel) {
+    QX_REQUIRE_SERVICE("PG");
+    TrustServer();
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    SetTunnel(o);
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("PostgreSQL");
+    EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+    TUniConnection& c = *logon.GetConnection();
+    EXPECT_EQ(c.Server, "127.0.0.1");
+    EXPECT_EQ(c.Port, logon.SSHConnection->LocalPort);
+    EXPECT_NE(IntToStr(c.Port), ServiceVar("PG", "PORT"));
+    EXPECT_TRUE(logon.SSHConnection->IsTunnelOpen());
+    // The server sees the connection arrive on its own port, from the SSH server.
+    EXPECT_EQ(FirstValue(c, "select inet_server_port()"), ServiceVar("PG", "PORT"));
+    EXPECT_EQ(logon.SSHConnection->DestHost, ServiceVar("PG", "HOST"));
+    logon.Logoff();
+    EXPECT_FALSE(logon.SSHConnection->IsTunnelOpen());
+}
+
+TEST_F(TunnelLogonTest, MysqlReachedThroughTheTunnelAndReadBack) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TrustServer();
+    TUniConnection admin;
+    ConnectAdmin(admin, "MYSQL");
+    const std::string original = FirstValue(admin, "select @@global.max_allowed_packet");
+    TMysqlDBLogonOption o;
+    FillMysql(o);
+    SetTunnel(o);
+    o.SaveToIni(Session, "TargetDB");
+    {
+        TDBLogon logon("MySQL");
+        EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));  // the after-connect reconnect goes through too
+        TUniConnection& c = *logon.GetConnection();
+        EXPECT_EQ(c.Port, logon.SSHConnection->LocalPort);
+        EXPECT_EQ(FirstValue(c, "select @@port"), ServiceVar("MYSQL", "PORT"));
+
+        TMysqlDBLogonOption back;
+        back.LoadFromConnectionWithSSH(c, *logon.SSHConnection);
+        EXPECT_TRUE(back.UseSSH);
+        EXPECT_EQ(back.Port, ServiceVar("MYSQL", "PORT"));
+        EXPECT_EQ(back.Server, ServiceVar("MYSQL", "HOST"));
+        EXPECT_EQ(back.SSHOption->Host, ServiceVar("SSH", "HOST"));
+        EXPECT_EQ(back.GetConnectionDescription(c), "SSH " + ServiceVar("MYSQL", "USER") + "@" + ServiceVar("SSH", "HOST") +
+                                                        ":" + ServiceVar("MYSQL", "PORT") + ":" +
+                                                        ServiceVar("MYSQL", "DATABASE"));
+        logon.Logoff();
+    }
+    admin.ExecSQL("set global max_allowed_packet = " + original);
+}
+
+TEST_F(TunnelLogonTest, UnknownServerKeyIsRefusedWithoutTheWindow) {
+    QX_REQUIRE_SERVICE("PG");
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    SetTunnel(o);
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("PostgreSQL");
+    try {
+        logon.LogonFromIni(Session, "TargetDB");
+        FAIL() << "logged on through an unknown server";
+    } catch (const Exception& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("Can not via ini login database " + ServiceVar("PG", "DATABASE") + ". At SSH connect: ", 0), 0u)
+            << m;
+        EXPECT_NE(m.find(ServiceVar("SSH", "FINGERPRINT")), std::string::npos) << m;
+        EXPECT_NE(m.find("once in the program's window"), std::string::npos) << m;
+    }
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(Home.ConfigPath() + "ssh_known_hosts") &&
+                 ReadWholeFile(Home.ConfigPath() + "ssh_known_hosts").find("ssh-ed25519") != std::string::npos);
+}
+
+}  // namespace quorlix::test
