@@ -1,5 +1,6 @@
 #include "transfer/UMongoConvertObjectFactory.h"
 
+#include "db/UMongoObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UMongoReader.h"
 
@@ -8,6 +9,9 @@ namespace quorlix {
 TMongoConvertObjectFactory* gMongoConvertObjectFactory = nullptr;
 
 std::unique_ptr<TMongoReader> TMongoConvertObjectFactory::NewMongoReader() {
+    // The MongoDB object set owns the source connection for the whole run; it stands in when the
+    // start-up did not hand the connection over.
+    if (!Connection && gMongoObjectFactory) Connection = &gMongoObjectFactory->GetConnection();
     if (!Connection) throw Exception("TMongoConvertObjectFactory.NewMongoReader: no MongoDB connection");
     auto reader = std::make_unique<TMongoReader>();
     reader->SetConnection(Connection);

@@ -19,8 +19,9 @@ public:
     TUniConnection* Connection = nullptr;
     void SetConnection(TUniConnection* connection) { Connection = connection; }
 
-    // A new reader with SetConnection done on the factory's connection; the caller owns it. Without
-    // a connection an Exception naming this method is raised.
+    // A new reader with SetConnection done on the factory's connection (the connection of
+    // gMongoObjectFactory when none was given); the caller owns it. Without any connection an
+    // Exception naming this method is raised.
     std::unique_ptr<TMongoReader> NewMongoReader();
 };
 

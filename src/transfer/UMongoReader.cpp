@@ -50,7 +50,18 @@ std::string WritingCommandName(const std::string& command, const TMongoOperation
     return std::string();
 }
 
+void CheckReadOnly(const std::string& command, const TMongoOperation& operation) {
+    const std::string writer = WritingCommandName(command, operation);
+    if (!writer.empty())
+        throw Exception("The MongoDB command writes to the database (" + writer +
+                        ") and cannot be read as a source: " + command);
+}
+
 }  // namespace
+
+void TMongoReader::CheckReadOnlyCommand(const std::string& command) {
+    CheckReadOnly(command, *ParseMongoOperation(command));
+}
 
 TMongoReader::TMongoReader() : Query(std::make_unique<TUniQuery>()) {
     Query->UniDirectional = true;
@@ -104,10 +115,7 @@ void TMongoReader::OpenCommand() {
     if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
-    const std::string writer = WritingCommandName(Command, *Operation);
-    if (!writer.empty())
-        throw Exception("The MongoDB command writes to the database (" + writer +
-                        ") and cannot be read as a source: " + Command);
+    CheckReadOnly(Command, *Operation);
 
     // Only a find on a named collection can be counted or paged with "skip" and "limit"; anything
     // else (an aggregate, a count, ...) is read as one stream to its end.

@@ -81,6 +81,10 @@ public:
     // The configuration folder (created when missing) + the cleaned collection name + "_bad.csv".
     std::string GetBadFileName() override;
 
+    // Raises when the command is no JSON object or writes to the database (see above); a command
+    // run for any other purpose than reading documents must pass this first.
+    static void CheckReadOnlyCommand(const std::string& command);
+
     // A collection name made safe as a file name: no folder separators, control characters or
     // characters other systems refuse, no leading dot, at most 200 bytes; "data" when nothing is left.
     static std::string CleanFileNamePart(const std::string& name);

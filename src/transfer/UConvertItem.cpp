@@ -1,0 +1,406 @@
+#include "transfer/UConvertItem.h"
+
+#include <algorithm>
+
+#include "app/ULog.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UBadFileCreator.h"
+#include "transfer/UConvertMiscOptions.h"
+#include "transfer/UConvertTypeOptions.h"
+#include "transfer/UDataReader.h"
+#include "transfer/UDataWriter.h"
+#include "transfer/UDestOptions.h"
+#include "transfer/UPartRowDataReader.h"
+#include "transfer/USourceOptions.h"
+#include "transfer/UTableDestOptions.h"
+
+namespace quorlix {
+
+namespace {
+
+void Step(const std::string& text) { TLog::Global().Debug(text); }
+
+}  // namespace
+
+TConvertItem::TConvertItem() : OwnedBadFileCreator(std::make_unique<TBadFileCreator>()) {}
+
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::SetOptions(TConvertTypeOptions* convertType, TSourceOptions* source, TDestOptions* dest,
+                              TConvertRowsSelectOptions* rowsSelect, TConvertMiscOptions* misc) {
+    ConvertTypeOptions = convertType;
+    SourceOptions = source;
+    DestOptions = dest;
+    RowsSelectOptions = rowsSelect;
+    MiscOptions = misc;
+}
+
+TDataWriter* TConvertItem::DestDataWriter() const {
+    // A table destination may send its rows to an SQL script instead of its table; the base's
+    // DataWriter knows only the writer made at construction.
+    if (auto* table = dynamic_cast<TTableDestOptions*>(DestOptions)) return table->CurrentDataWriter();
+    return DestOptions->DataWriter();
+}
+
+// ---- Init ----
+
+void TConvertItem::Init() {
+    Step("TConvertItem.Init");
+    if (!ConvertTypeOptions || !SourceOptions || !DestOptions)
+        throw Exception("TConvertItem.Init: the item has no source or destination options");
+    Reader = nullptr;
+    Writer = nullptr;
+    PartRowReader.reset();
+    BadFileStarted = false;
+    if (ConvertTypeOptions->IsOneToOne())
+        InitReaderWriterFor1To1();
+    else if (ConvertTypeOptions->IsNToOne())
+        InitReaderWriterForNTo1();
+    else
+        InitReaderWriterForNToN();
+    if (!Reader) throw Exception("TConvertItem.Init: the source gave no reader");
+    if (!Writer) throw Exception("TConvertItem.Init: the destination gave no writer");
+
+    Step("ConfigDataReaderWithConvertRowsSelectOptions");
+    ConfigPartRows();
+    if (Writer->NeedsSourceTableStruct()) {
+        Step("DataWriter.InitBySourceTableStruct");
+        Writer->InitBySourceTableStruct(*SourceOptions->TableStruct());
+    }
+    if (ConvertTypeOptions->IsNToN() && Writer->NeedsSourceSample()) {
+        Step("DataWriter.ReadSourceSample");
+        Writer->ReadSourceSample(SourceOptions->MetaColumnNames, SourceOptions->SampleRows);
+    }
+    Step(SourceOptions->GetDescription());
+    Step(DestOptions->GetDescription());
+    Step(Reader->GetDescription());
+    Step(Writer->GetDescription());
+
+    Step("DataReader.Open");
+    Reader->Open();
+    Step("DoAfterDataReaderOpen");
+    DoAfterDataReaderOpen();
+    Step("BadFileCreator.StartCreate");
+    OwnedBadFileCreator->ClearHasRows();
+    ColumnCount = Reader->GetFieldCount();
+}
+
+void TConvertItem::InitReaderWriterFor1To1() {
+    Step("TConvertItem.InitReaderWriterFor1To1");
+    Step("SourceOptions.PrepareConvert");
+    TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    Step("SourceOptions.DataReader");
+    Reader = SourceOptions->DataReader();
+    Step("DestOptions.PrepareConvert");
+    DestOptions->PrepareConvert();
+    Step("DestOptions.DataWriter");
+    Writer = DestDataWriter();
+}
+
+void TConvertItem::InitReaderWriterForNToN() {
+    Step("TConvertItem.InitReaderWriterForNToN");
+    Step("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    Step("SourceOptions.DataReader");
+    Reader = SourceOptions->DataReader();
+    Step("DestOptions.PrepareConvert");
+    DestOptions->PrepareConvert();
+    Step("DestOptions.DataWriter");
+    Writer = DestDataWriter();
+}
+
+void TConvertItem::InitReaderWriterForNTo1() {
+    Step("TConvertItem.InitReaderWriterForNTo1");
+    if (DestOptions->IsFirstItem) NTo1DestPrepared = false;
+    // The first item that reaches the destination prepares it, also when an earlier item failed
+    // before it got there: the later items need the prepared target and its column pairing.
+    const bool first = !NTo1DestPrepared;
+    if (first) {
+        DestOptions->IsFirstItem = true;
+        MapAll = SourceOptions->SelectedColumnNames.Count() >= SourceOptions->MetaColumnNames.Count();
+    }
+    Step("SourceOptions.PrepareConvert");
+    SourceOptions->PrepareConvert();
+    if (MapAll) {
+        Step("SourceOptions.SelectAllColumns");
+        SourceOptions->SelectAllColumns();
+    }
+    Step("SourceOptions.DataReader");
+    Reader = SourceOptions->DataReader();
+    if (first) {
+        Step("DestOptions.PrepareConvert");
+        DestOptions->PrepareConvert();
+    }
+    if (MapAll) {
+        Step("DestOptions.MapAllForNTo1");
+        if (SourceOptions->HasColumnNames())
+            DestOptions->MapAllForNTo1(SourceOptions->MetaColumnNames);
+        else
+            DestOptions->MapAllForNTo1(SourceOptions->DefaultColumnNames);
+    } else if (SourceOptions->HasColumnNames()) {
+        Step("DestOptions.AdjustForNTo1");
+        DestOptions->AdjustForNTo1(SourceOptions->SelectedColumnNames);
+    }
+    Step("DestOptions.DataWriter");
+    Writer = DestDataWriter();
+    NTo1DestPrepared = true;
+}
+
+void TConvertItem::ConfigPartRows() {
+    SkipCheckPending = false;
+    if (!RowsSelectOptions || LowerCase(RowsSelectOptions->LoadRowsType) != "part") return;
+    const int64_t skip = RowsSelectOptions->SkipRows;
+    const int64_t total = Reader->GetRecordCount();
+    if (total > 0 && skip + 1 > total)
+        throw Exception("Error: Skip rows (" + IntToStr(skip) + ") >= Total rows (" + IntToStr(total) + ")");
+    // A source that knows its size only once it is open is checked then.
+    SkipCheckPending = total <= 0;
+    PartRowReader = std::make_unique<TPartRowDataReader>(Reader, skip + 1, RowsSelectOptions->LoadRows);
+    Reader = PartRowReader.get();
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    if (SkipCheckPending && PartRowReader) {
+        const int64_t skip = RowsSelectOptions->SkipRows;
+        const int64_t total = PartRowReader->Inner->GetRecordCount();
+        if (total > 0 && skip + 1 > total)
+            throw Exception("Error: Skip rows (" + IntToStr(skip) + ") >= Total rows (" + IntToStr(total) + ")");
+    }
+    OwnedBadFileCreator->StartCreate(Reader);
+    BadFileStarted = true;
+    CheckColumnCount();
+    Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
+    Writer->SourceRecordCount = Reader->GetRecordCount();
+}
+
+void TConvertItem::CheckColumnCount() {
+    const int readCount = Reader->GetFieldCount();
+    const int writeCount = Writer->GetFieldCount();
+    if (writeCount >= readCount) return;
+    Step("SourceOptions.MetaColumnNames:");
+    Step(SourceOptions->MetaColumnNames.Text());
+    throw Exception(Format("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                           "SourceOptions.OriginColumnCount: %d. ",
+                           readCount, writeCount, SourceOptions->SelectedColumnCount(),
+                           SourceOptions->OriginColumnCount()));
+}
+
+// ---- rows ----
+
+void TConvertItem::StartConvert() {
+    Step("TConvertItem.StartConvert");
+    if (DestOptions->PartOfNTo1) {
+        // One open target for all items: opened once, by the first item that gets here.
+        if (OpenNTo1Writer != Writer) {
+            if (OpenNTo1Writer) FinishOpenNTo1Writer("StartConvert");
+            Step("DataWriter.BeforeWork");
+            Writer->BeforeWork();
+            OpenNTo1Writer = Writer;
+        }
+    } else {
+        Step("DataWriter.BeforeWork");
+        Writer->BeforeWork();
+    }
+    Step("DataReader.GotoIndex");
+    if (Reader->GetRecordCount() > 0) Reader->GotoIndex(0);
+}
+
+bool TConvertItem::HasRow() { return Reader->HasRow(); }
+
+void TConvertItem::Next() {
+    ErrorType.clear();
+    ErrorMessage.clear();
+    try {
+        Reader->Next();
+    } catch (const std::exception&) {
+        RecordReadFailure();
+        throw;
+    }
+}
+
+void TConvertItem::ConvertOneRecord() {
+    ErrorType.clear();
+    ErrorMessage.clear();
+    try {
+        Writer->NewRecord();
+    } catch (const std::exception&) {
+        // No value reached the writer: the row as the source gave it is the failed one.
+        RecordWriteFailure(false);
+        OwnedBadFileCreator->WriteRow();
+        throw;
+    }
+    for (int i = 0; i < ColumnCount; ++i) {
+        std::string value;
+        try {
+            value = Reader->FilteredValue(i);
+        } catch (const std::exception&) {
+            Step("TConvertItem.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
+            RecordReadFailure();
+            throw;
+        }
+        try {
+            Writer->SetValue(i, value);
+        } catch (const std::exception&) {
+            Step("TConvertItem.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
+            RecordSetValueFailure(i, value);
+            OwnedBadFileCreator->WriteRow();
+            throw;
+        }
+    }
+    try {
+        Writer->Write();
+    } catch (const std::exception&) {
+        const bool batch = Writer->IsBatchWrite();
+        RecordWriteFailure(batch);
+        if (batch)
+            OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText());
+        else
+            OwnedBadFileCreator->WriteRow();
+        throw;
+    }
+}
+
+void TConvertItem::Flush() {
+    ErrorType.clear();
+    ErrorMessage.clear();
+    try {
+        Writer->Flush();
+    } catch (const std::exception&) {
+        RecordWriteFailure(Writer->IsBatchWrite());
+        OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText());
+        throw;
+    }
+}
+
+void TConvertItem::EndConvert() {
+    if (!DestOptions->PartOfNTo1 || DestOptions->IsLastItem) {
+        Step("TConvertItem.EndConvert DataWriter.AfterWork");
+        // A finish that fails leaves nothing open to finish again.
+        if (DestOptions->PartOfNTo1) OpenNTo1Writer = nullptr;
+        Writer->AfterWork();
+    }
+    Step("TConvertItem.EndConvert Done");
+}
+
+int64_t TConvertItem::RecordFinishFailure(const std::string& message) {
+    ErrorType = "ErrorOnWriteRecord";
+    ErrorMessage.clear();
+    int64_t rows = 0;
+    if (Writer && Writer->IsBatchWrite()) {
+        ErrorMessage = Writer->GetErrorsText();
+        rows = Writer->GetErrorCount();
+        const std::string text = Writer->GetFailedRowsText();
+        if (!text.empty()) {
+            try {
+                OwnedBadFileCreator->WriteText(text);
+            } catch (const std::exception& e) {
+                // The finish failure is the one to report; the file's own trouble goes to the log.
+                TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+            }
+        }
+    }
+    if (ErrorMessage.empty()) ErrorMessage = message;
+    return std::max<int64_t>(rows, 1);
+}
+
+void TConvertItem::Close() {
+    if (BadFileStarted) {
+        OwnedBadFileCreator->Close();
+        BadFileStarted = false;
+    }
+    if (Reader) Reader->Close();
+    if (DestOptions && DestOptions->PartOfNTo1 && DestOptions->IsLastItem && OpenNTo1Writer)
+        FinishOpenNTo1Writer("Close");
+}
+
+void TConvertItem::FinishOpenNTo1Writer(const char* place) {
+    TDataWriter* writer = OpenNTo1Writer;
+    OpenNTo1Writer = nullptr;
+    try {
+        Step(std::string("TConvertItem.") + place + " DataWriter.AfterWork");
+        writer->AfterWork();
+    } catch (const std::exception& e) {
+        // Called while the item's own failure is being handled: that one is reported, this is
+        // logged beside it.
+        TLog::Global().Error(std::string("TConvertItem.") + place +
+                             ": finishing the target of the several-to-one run failed: " + e.what());
+    }
+}
+
+void TConvertItem::CloseOutput() {
+    if (OpenNTo1Writer) {
+        // The last item of a several-to-one run never reached its end: what the earlier items
+        // wrote is committed now. A failure here is the run's to report.
+        TDataWriter* writer = OpenNTo1Writer;
+        OpenNTo1Writer = nullptr;
+        Step("TConvertItem.CloseOutput DataWriter.AfterWork");
+        try {
+            writer->AfterWork();
+        } catch (const std::exception&) {
+            if (Writer) Writer->CloseOutput();
+            throw;
+        }
+    }
+    if (Writer) Writer->CloseOutput();
+}
+
+// ---- failures ----
+
+void TConvertItem::RecordReadFailure() {
+    ErrorType = "ErrorOnReadValue";
+    ErrorMessage = "Read Data Error, at: " + Reader->GetPositionText();
+}
+
+void TConvertItem::RecordSetValueFailure(int index, const std::string& value) {
+    ErrorType = "ErrorOnReadValue";
+    ErrorMessage = "Set Value Error, at " + Reader->GetPositionText() + ", Col: " + IntToStr(index) + " [" +
+                   Reader->GetFieldName(index) + "]" + ", Value: " + value;
+}
+
+void TConvertItem::RecordWriteFailure(bool batch) {
+    ErrorType = "ErrorOnWriteRecord";
+    if (batch) {
+        ErrorMessage = Writer->GetErrorsText();
+        return;
+    }
+    std::string text = "Write Data Error, at: " + Reader->GetPositionText() + "\r\n";
+    for (int i = 0; i < ColumnCount; ++i) {
+        std::string v;
+        try {
+            v = Trim(Reader->GetValue(i));
+        } catch (const std::exception& e) {
+            v = std::string("(") + e.what() + ")";
+        }
+        text += "Col: " + IntToStr(i) + "  Value: " + v + "  Length: " + IntToStr(static_cast<int64_t>(v.size())) +
+                "\r\n";
+    }
+    ErrorMessage = text;
+}
+
+// ---- accessors ----
+
+std::string TConvertItem::GetBadFileMessage() {
+    if (!OwnedBadFileCreator->HasRows) return std::string();
+    return "Please see the Bad File: " + OwnedBadFileCreator->FileName + ".";
+}
+
+bool TConvertItem::NeedConvertData() { return DestOptions ? DestOptions->NeedConvertData() : true; }
+
+int64_t TConvertItem::GetErrorsToAllow() { return MiscOptions ? MiscOptions->ErrorsToAllow : 0; }
+
+int64_t TConvertItem::GetRecordCount() { return Reader ? Reader->GetRecordCount() : 0; }
+
+bool TConvertItem::RecordCountIsEstimate() { return Reader && Reader->RecordCountIsEstimate(); }
+
+std::string TConvertItem::GetPositionText() { return Reader ? Reader->GetPositionText() : std::string(); }
+
+std::string TConvertItem::GetSourceText() { return Reader ? Reader->GetSourceText() : std::string(); }
+
+bool TConvertItem::IsBatchWrite() { return Writer && Writer->IsBatchWrite(); }
+
+int64_t TConvertItem::GetWriteErrorCount() { return Writer ? Writer->GetErrorCount() : 0; }
+
+std::string TConvertItem::GetTargetText() { return Writer ? Writer->GetTargetText() : std::string(); }
+
+}  // namespace quorlix

@@ -1,0 +1,128 @@
+#pragma once
+// TConvertItem: carries out the transfer of one source item to one destination item, one row at a
+// time. A session owns one convert item for its whole run and points it at the options of each item
+// in turn (the five option pointers, set before every item and never owned).
+//
+// Per item: Init -> StartConvert -> rows (HasRow, Next, ConvertOneRecord) -> Flush for batch
+// writers -> EndConvert -> Close; CloseOutput once after the last item of the run.
+//
+// Row failures are recorded (ErrorType, ErrorMessage) before they are raised again for the row
+// loop to count: a read failure ("ErrorOnReadValue") sends nothing to the bad-row file, a value the
+// writer refuses ("ErrorOnReadValue" too) and a failed write ("ErrorOnWriteRecord") send the raw
+// source row, or for batch writers the writer's own text. Every row starts with no failure recorded,
+// so a failure is never described by the previous row's.
+//
+// Several-to-one runs fill one open target: the writer is opened (BeforeWork) by the first item that
+// reaches StartConvert and finished (AfterWork) by the last item, or, when the last item never got
+// that far, by Close of the last item or by CloseOutput at the end of the run.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorlix {
+
+class TBadFileCreator;
+class TConvertTypeOptions;
+class TSourceOptions;
+class TDestOptions;
+class TConvertRowsSelectOptions;
+class TConvertMiscOptions;
+class TDataReader;
+class TDataWriter;
+class TPartRowDataReader;
+
+class TConvertItem {
+public:
+    TConvertItem();
+    virtual ~TConvertItem();
+    TConvertItem(const TConvertItem&) = delete;
+    TConvertItem& operator=(const TConvertItem&) = delete;
+
+    // Set by the session before each item; not owned.
+    TConvertTypeOptions* ConvertTypeOptions = nullptr;
+    TSourceOptions* SourceOptions = nullptr;
+    TDestOptions* DestOptions = nullptr;
+    TConvertRowsSelectOptions* RowsSelectOptions = nullptr;
+    TConvertMiscOptions* MiscOptions = nullptr;
+
+    // The kind of the last row failure: "ErrorOnReadValue" or "ErrorOnWriteRecord"; empty while
+    // the row in hand has none.
+    std::string ErrorType;
+    std::string ErrorMessage;
+    // Several-to-one runs: all columns of each item go to the destination (decided on the first).
+    bool MapAll = false;
+    // The reader's column count, fixed by Init.
+    int ColumnCount = 0;
+    // The current reader and writer, borrowed from the options (or the row-range wrapper made here).
+    TDataReader* Reader = nullptr;
+    TDataWriter* Writer = nullptr;
+
+    TBadFileCreator& BadFileCreator() const { return *OwnedBadFileCreator; }
+
+    // The five option pointers at once.
+    void SetOptions(TConvertTypeOptions* convertType, TSourceOptions* source, TDestOptions* dest,
+                    TConvertRowsSelectOptions* rowsSelect, TConvertMiscOptions* misc);
+
+    // Everything before the first row; raises on any failure.
+    void Init();
+    // Opens the writer and positions the reader.
+    void StartConvert();
+    bool HasRow();
+    void Next();
+    // Converts the row taken by the last Next.
+    void ConvertOneRecord();
+    void Flush();
+    // Finishes the writer (several-to-one runs: on the last item only).
+    void EndConvert();
+    // The bad-row file, then the reader; a several-to-one writer left open by a failed last item is
+    // finished here.
+    void Close();
+    // Finishes a several-to-one writer that is still open, then the writer's CloseOutput.
+    void CloseOutput();
+
+    // "Please see the Bad File: <name>." when rows went to the bad-row file in this item.
+    std::string GetBadFileMessage();
+    // False for a structure-only load (the session then skips the rows).
+    bool NeedConvertData();
+
+    int64_t GetErrorsToAllow();
+    int64_t GetRecordCount();
+    bool RecordCountIsEstimate();
+    std::string GetPositionText();
+    std::string GetSourceText();
+    bool IsBatchWrite();
+    int64_t GetWriteErrorCount();
+    std::string GetTargetText();
+
+    // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the
+    // bad-row file and returns the rows the failure concerns, at least 1.
+    int64_t RecordFinishFailure(const std::string& message);
+
+private:
+    void InitReaderWriterFor1To1();
+    void InitReaderWriterForNTo1();
+    void InitReaderWriterForNToN();
+    void ConfigPartRows();
+    void DoAfterDataReaderOpen();
+    void CheckColumnCount();
+    // The writer the destination chose for this item.
+    TDataWriter* DestDataWriter() const;
+    void FinishOpenNTo1Writer(const char* place);
+
+    void RecordReadFailure();
+    void RecordSetValueFailure(int index, const std::string& value);
+    void RecordWriteFailure(bool batch);
+
+    std::unique_ptr<TBadFileCreator> OwnedBadFileCreator;
+    std::unique_ptr<TPartRowDataReader> PartRowReader;
+    // The several-to-one writer opened by BeforeWork and not finished yet (not owned).
+    TDataWriter* OpenNTo1Writer = nullptr;
+    // Rows skipped by a row range, checked against the count once the reader is open.
+    bool SkipCheckPending = false;
+    // The bad-row file was started for the current item.
+    bool BadFileStarted = false;
+    // A several-to-one run's destination was prepared by an item of this run.
+    bool NTo1DestPrepared = false;
+};
+
+}  // namespace quorlix

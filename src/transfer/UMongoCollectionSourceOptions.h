@@ -1,0 +1,100 @@
+#pragma once
+// The MongoDB sources of a session: TMongoCollectionSourceOptions reads a whole collection
+// ("MongoCollection"), TMongoQuerySourceOptions the result of a user's command ("MongoQuery"). Each
+// makes its reader (a TMongoReader through gMongoConvertObjectFactory) and its table structure (a
+// TMongoTableStruct on gMongoObjectFactory) at construction; the base owns both.
+//
+// Session keys after the base's: "SourceCollection" or "Query" (line breaks stored as "{<br>}"),
+// "IncludeMongoID", "UseComplexData" (Booleans; a loaded file without the key uses nested documents
+// as JSON text). ItemName and TableName are the collection: the collection itself, or the one the
+// query names ("data" when it names none).
+//
+// Create them with NewModel (the reader and the structure are made in AfterConstruction).
+#include <memory>
+#include <string>
+
+#include "transfer/USourceOptions.h"
+
+namespace quorlix {
+
+class TMongoReader;
+class TMongoTableStruct;
+
+class TMongoCollectionSourceOptions : public TSourceOptions {
+public:
+    std::string SourceCollection;
+    bool IncludeMongoID = false;
+    bool UseComplexData = false;
+
+    // The reader and the structure made at construction (owned by the base).
+    TMongoReader* MongoReader() const { return Reader; }
+    TMongoTableStruct* MongoTableStruct() const { return Struct; }
+
+    // SourceCollection, ItemName and TableName := name.
+    void SetSourceCollection(const std::string& name);
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TMongoCollectionSourceOptions"; }
+
+    std::unique_ptr<TTableStruct> CreateTableStruct() override;
+    std::unique_ptr<TDataReader> CreateDataReader() override;
+    // The reader reads {"find": <collection>} with our flags.
+    void ConfigDataReader() override;
+    // The structure samples the first 25 documents; the selected columns become its field names
+    // once the reader's columns are known.
+    void FillTableStruct() override;
+    void FillTableStructWithAllColumns() override;
+    std::string GetItemName() override;
+    std::string GetItemShortName() override;
+    // Selects the collection and reconfigures the reader.
+    void SetItemName(const std::string& name) override;
+    void SetItemProperty(const std::string& key, const std::string& value) override {}
+    std::string GetItemProperty(const std::string& key) override { return std::string(); }
+
+private:
+    TMongoReader* Reader = nullptr;      // not owned
+    TMongoTableStruct* Struct = nullptr;  // not owned
+};
+
+class TMongoQuerySourceOptions : public TSourceOptions {
+public:
+    std::string Query;
+    bool IncludeMongoID = false;
+    bool UseComplexData = false;
+
+    TMongoReader* MongoReader() const { return Reader; }
+    TMongoTableStruct* MongoTableStruct() const { return Struct; }
+
+    // Query := text; ItemName and TableName := GetQueryCollectionName. A text that is no JSON
+    // object raises the parser's exception.
+    void SetQuery(const std::string& text);
+    // The collection the query names; "data" when it names none (also for an empty query).
+    std::string GetQueryCollectionName() const;
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TMongoQuerySourceOptions"; }
+
+    std::unique_ptr<TTableStruct> CreateTableStruct() override;
+    std::unique_ptr<TDataReader> CreateDataReader() override;
+    void ConfigDataReader() override;
+    // The structure's columns from the query's result; a query that writes is refused unsent.
+    void FillTableStruct() override;
+    // The query when shorter than 85 characters, else its first 80 characters + " ...".
+    std::string GetItemName() override;
+    // The collection name.
+    std::string GetItemShortName() override { return ItemName; }
+    // A query source has no items to choose by name: ItemName and TableName := name.
+    void SetItemName(const std::string& name) override;
+    void SetItemProperty(const std::string& key, const std::string& value) override {}
+    std::string GetItemProperty(const std::string& key) override { return std::string(); }
+
+private:
+    TMongoReader* Reader = nullptr;      // not owned
+    TMongoTableStruct* Struct = nullptr;  // not owned
+};
+
+}  // namespace quorlix

@@ -1,0 +1,58 @@
+#pragma once
+// The collections of a session that reads several of them: TMongoCollectionsChoiceOptions holds the
+// chosen collections (or all of the database) and points the one collection source at each in turn;
+// TMongoCollectionItemMapSourceColumnOptions is the source side of the item map of the "Collections
+// To Tables" kind and stores only the item names, under "Collections".
+#include <memory>
+#include <string>
+
+#include "transfer/UItemMapOptions.h"
+#include "transfer/USourceItemsOptions.h"
+#include "transfer/USourceSetOptions.h"
+
+namespace quorlix {
+
+class TMongoCollectionsChoiceOptions : public TSourceSetChoiceOptions {
+public:
+    TMongoCollectionsChoiceOptions();
+
+    // Take every collection of the database instead of the stored list.
+    bool IncludeAllSourceCollections = false;
+    bool IncludeMongoID = false;
+    bool UseComplexData = false;
+    // The chosen collection names; saved under "SelectedItems".
+    TSourceItemsOptions& Collections() { return *OwnedCollections; }
+    const TSourceItemsOptions& Collections() const { return *OwnedCollections; }
+
+    // "UseComplexData", "IncludeMongoID", "IncludeAllSourceCollections", then the chosen names.
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    // With IncludeAllSourceCollections the chosen names become the database's collections, sorted
+    // (the stored list is ignored).
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TMongoCollectionsChoiceOptions"; }
+
+    std::string GetFirstItemName() override;
+    int GetItemCount() override;
+    // sourceOptions must be a TMongoCollectionSourceOptions.
+    void ConfigSourceItem(TSourceOptions& sourceOptions, int index) override;
+    // Letter case is ignored.
+    int IndexOfItem(const std::string& name) override;
+    const TStringList& GetItems() override;
+    // The current database of the MongoDB connection.
+    std::string GetSetName() override;
+
+private:
+    std::unique_ptr<TSourceItemsOptions> OwnedCollections;
+};
+
+class TMongoCollectionItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+public:
+    // Only "Collections": the item names comma-delimited (a name holding a blank, a control
+    // character, a comma or a double quote between double quotes, inner quotes doubled).
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    std::string ClassName() const override { return "TMongoCollectionItemMapSourceColumnOptions"; }
+};
+
+}  // namespace quorlix

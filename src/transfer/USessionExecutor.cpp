@@ -1,0 +1,240 @@
+#include "transfer/USessionExecutor.h"
+
+#include "app/UApp.h"
+#include "app/UAppConfig.h"
+#include "app/UDateTimeText.h"
+#include "app/ULog.h"
+#include "app/UTextFileUtil.h"
+#include "app/UUIAgent.h"
+#include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UBatchOutputer.h"
+#include "transfer/UConvertMiscOptions.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/UConvertTypeOptions.h"
+#include "transfer/UGridDataConverter.h"
+#include "transfer/UOutputer.h"
+#include "transfer/USourceOptions.h"
+#include "transfer/USourceSetOptions.h"
+
+namespace quorlix {
+
+namespace {
+
+// The copy of a session must not carry a password in clear: every "HttpProxyPassword=" line goes
+// (the key "HttpProxyPasswordEncrypted" stays).
+std::string WithoutProxyPassword(const std::string& text) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + pos, end - pos);
+        if (line.substr(0, 18) != "HttpProxyPassword=") out.append(line);
+        pos = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+TConvertSessionExecutor::TConvertSessionExecutor() : OwnedConverter(std::make_unique<TGridDataConverter>()) {}
+
+TConvertSessionExecutor::TConvertSessionExecutor(std::unique_ptr<TGridDataConverter> converter)
+    : OwnedConverter(std::move(converter)) {
+    if (!OwnedConverter) throw Exception("TConvertSessionExecutor: no row loop");
+}
+
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TTaskSession* session) {
+    auto* convertSession = dynamic_cast<TConvertSession*>(session);
+    if (session && !convertSession) throw Exception("Invalid class typecast: TConvertSession");
+    TSessionExecutor::SetSession(session);
+    ConvertSession = convertSession;
+    OwnedConverter->SetConvertItem(convertSession ? &convertSession->ConvertItem() : nullptr);
+}
+
+void TConvertSessionExecutor::Output(const std::string& msg) {
+    if (Outputer) Outputer->Output(msg);
+    TLog::Global().Debug(msg);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    bool result = false;
+    Completed = false;
+    StartedItems = 0;
+    FailedItems.Clear();
+    SucceededItems.Clear();
+    if (!ConvertSession) throw Exception("TConvertSessionExecutor.Execute: no session");
+    DumpRecentSession();
+    try {
+        ItemCount = ConvertSession->GetItemCount();
+        if (Listener) {
+            Listener->Start();
+            Listener->SetTotal(ItemCount);
+        }
+        ConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
+        if (!ConvertOutputer) throw Exception("Invalid class typecast: TConvertOutputer");
+        if (gGUIMode) ConvertOutputer->SetLogFile(ConvertSession->MiscOptions().LogFile);
+        ConvertOutputer->Clear();
+        ConvertOutputer->Output("Converting...");
+        ConvertOutputer->SetStatus(&OwnedConverter->Status());
+        ConvertOutputer->Bind();
+        Convert();
+        result = true;
+    } catch (const std::exception& e) {
+        // The run as a whole failed (listener, outputer or totals): reported here, the caller sees
+        // false.
+        try {
+            if (Outputer) Outputer->Output(e.what());
+        } catch (const std::exception&) {
+            // The outputer itself failed (its log file): the error log below still gets the reason.
+        }
+        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+    }
+    try {
+        ConvertSession->CloseOutput();
+    } catch (const std::exception& e) {
+        // A writer that cannot finish its output (a last commit, a file) fails the run: its items
+        // must not stand as converted.
+        result = false;
+        try {
+            if (Outputer) Outputer->Output(e.what());
+        } catch (const std::exception&) {
+            // As above: the error log keeps the reason.
+        }
+        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute CloseOutput, ") + e.what());
+    }
+    Completed = result;
+    if (gUIAgent) gUIAgent->ReportLoggedErrors("Convert Has Exception.");
+    return result;
+}
+
+void TConvertSessionExecutor::Stop() {
+    Stopped = true;
+    OwnedConverter->Stop();
+    Output("Stopped");
+}
+
+void TConvertSessionExecutor::Convert() {
+    const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
+    TotalRows = 0;
+    StartedItems = 0;
+    FailedItems.Clear();
+    SucceededItems.Clear();
+    TConvertStatus& status = OwnedConverter->Status();
+    Output("Start Convert");
+    for (int i = 0; i < ItemCount; ++i) {
+        if (Stopped) break;
+        ++StartedItems;
+        std::string sourceName;
+        try {
+            ConvertSession->ConfigOne(i);
+        } catch (const std::exception& e) {
+            HandleItemException(e, "ConvertSession.ConfigOne(" + IntToStr(i) + ")");
+            TSourceOptions* source = ConvertSession->CurrentSourceOptions();
+            sourceName = source ? source->GetItemName() : std::string();
+            if (sourceName.empty()) sourceName = "Item on index: " + IntToStr(i);
+            FailedItems.Add(sourceName);
+            continue;
+        }
+        sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+
+        bool ranRows = false;
+        if (ConvertSession->NeedConvertData()) {
+            try {
+                OwnedConverter->Execute();
+                ranRows = true;
+            } catch (const std::exception& e) {
+                const std::string reason = OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
+                TLog::Global().Debug("MaybeExceptReason: " + reason +
+                                     " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
+                HandleItemException(e, "GridDataConverter.Execute");
+                FailedItems.Add(sourceName);
+                continue;
+            }
+        }
+        try {
+            ConvertSession->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            // The end-of-item step of the item map does not change the item's state.
+            TLog::Global().Debug("ConvertSession.AfterConvertOne(" + IntToStr(i) + "): " + e.what());
+        }
+
+        // An item that needed no rows (a structure-only load) converted none: the status still holds
+        // the previous item's counts, which are not this item's.
+        const int64_t rows = ranRows ? status.ConvertedRows : 0;
+        const int64_t errors = ranRows ? status.ErrorCount : 0;
+        TotalRows += rows;
+        std::string state;
+        if ((ranRows && OwnedConverter->IsStopped()) || errors > 0) {
+            state = "Partly";
+            FailedItems.Add(sourceName);
+        } else {
+            state = "Success";
+            SucceededItems.Add(sourceName);
+        }
+        ReportItemResult(state, rows);
+    }
+    Stopped = false;
+    Output("Total Convert Records: " + IntToStr(TotalRows));
+    Output("End Convert");
+    if (ItemCount > 1) {
+        const int failed = static_cast<int>(FailedItems.Count());
+        Output("Total " + IntToStr(ItemCount) + " " + word);
+        Output("Converted " + IntToStr(StartedItems) + " " + word);
+        Output("Succeeded " + IntToStr(StartedItems - failed) + " " + word);
+        Output("Failed (partly) " + IntToStr(failed) + " " + word);
+        if (failed > 0) {
+            Output("Failed (partly) " + word + ":");
+            for (const std::string& name : FailedItems) Output(name);
+        }
+    }
+    if (Listener) Listener->Finish(TotalRows);
+    ConvertSession->SourceSet().SetSucceededItems(SucceededItems);
+}
+
+void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
+    const std::string message = e.what();
+    Output("Convert Failed");
+    Output("ConvertSessionExecutor.Convert " + place + " Exception");
+    Output(message);
+    if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+    ReportItemResult("Failed", 0);
+    TLog::Global().Error("In " + place + ", " + message);
+}
+
+void TConvertSessionExecutor::ReportItemResult(const std::string& state, int64_t rows) {
+    if (!Listener) return;
+    Listener->SetSourceItem(ConvertSession->GetSourceItemShortName());
+    Listener->SetResult(state);
+    if (state != "Failed") Listener->SetRows(rows);
+    Listener->SetDestItem(ConvertSession->GetDestItemShortName());
+}
+
+void TConvertSessionExecutor::DumpRecentSession() {
+    if (!gGUIMode) return;
+    const std::string name = ForceAppConfigPath() + "recent_" + DateTimeToFileStamp(Now()) + "." + ConvertSession->DefaultExt;
+    std::string reason;
+    if (!TryCreateEmptyFile(name, reason)) {
+        TLog::Global().Debug("Cannot create template session file \"" + name + "\": " + reason);
+        return;
+    }
+    try {
+        ConvertSession->SaveSettings(name);
+        std::string text = LoadTextFromFile(name);
+        if (text.find("HttpProxyPassword=") != std::string::npos) {
+            text = WithoutProxyPassword(text);
+            // WriteTextToFile ends the text with its own line break.
+            if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+            WriteTextToFile(text, name);
+        }
+        TLog::Global().Debug(text);
+    } catch (const std::exception& e) {
+        // The copy is for the user's reference only; the run goes on without it.
+        TLog::Global().Debug(std::string("Cannot dump session file: ") + e.what());
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,89 @@
+#pragma once
+// The session executor runs a session: it configures each item in turn, runs the row loop for it,
+// decides the item's end state ("Success", "Partly" or "Failed"), reports every step to an outputer
+// and, when one is attached, to a per-item listener, and ends with the totals.
+//
+// An item is "Success" only when its row loop ran to its end without a counted error and without
+// being stopped (or it needed no rows); a failure of its configuration or row loop makes it "Failed"
+// and the run goes on with the next item. A run with the window first saves a copy of the session as
+// "recent_<time stamp>.<ext>" in the configuration folder.
+//
+// Window thread only; Stop is called from a handler that runs while the row loop pumps messages
+// and only sets flags.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UStringList.h"
+
+namespace quorlix {
+
+class TTaskSession;
+class TConvertSession;
+class TOutputer;
+class TConvertOutputer;
+class TBatchOutputer;
+class TGridDataConverter;
+
+class TSessionExecutor {
+public:
+    virtual ~TSessionExecutor() = default;
+
+    TTaskSession* Session = nullptr;  // not owned
+    TOutputer* Outputer = nullptr;    // not owned
+    bool CmdLineMode = false;         // set by the command line, read by nothing here
+
+    virtual void SetSession(TTaskSession* session) { Session = session; }
+    // True when the item loop ran to its end.
+    virtual bool Execute() = 0;
+    virtual void Stop() = 0;
+    void SetOutputer(TOutputer* outputer) { Outputer = outputer; }
+    void SetCmdLineMode(bool flag) { CmdLineMode = flag; }
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    // With the program's row loop.
+    TConvertSessionExecutor();
+    // With the given row loop (a test's or another program's).
+    explicit TConvertSessionExecutor(std::unique_ptr<TGridDataConverter> converter);
+    ~TConvertSessionExecutor() override;
+
+    bool Stopped = false;
+    int ItemCount = 0;
+    // Converted rows of the items that ran their row loop.
+    int64_t TotalRows = 0;
+    // Items started, and the source names of the items by their end state ("Partly" and "Failed"
+    // both in FailedItems), in the order they ended; kept after the run.
+    int StartedItems = 0;
+    TStringList FailedItems;
+    TStringList SucceededItems;
+    TConvertSession* ConvertSession = nullptr;      // the session, not owned
+    TConvertOutputer* ConvertOutputer = nullptr;    // the outputer, not owned
+    TBatchOutputer* Listener = nullptr;             // not owned; may be nullptr
+    TGridDataConverter& Converter() { return *OwnedConverter; }
+
+    // session must be a TConvertSession.
+    void SetSession(TTaskSession* session) override;
+    void SetListener(TBatchOutputer* listener) { Listener = listener; }
+    bool Execute() override;
+    void Stop() override;
+    // The item loop.
+    virtual void Convert();
+    // The outputer's line, then the same text on the global logger (debug).
+    void Output(const std::string& msg);
+
+    // True after a run in which every item of the session ended as "Success" and the output was
+    // closed without an error.
+    bool AllItemsSucceeded() const { return Completed && FailedItems.Empty() && StartedItems == ItemCount; }
+
+private:
+    void HandleItemException(const std::exception& e, const std::string& place);
+    void ReportItemResult(const std::string& state, int64_t rows);
+    void DumpRecentSession();
+
+    std::unique_ptr<TGridDataConverter> OwnedConverter;
+    bool Completed = false;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,198 @@
+// The session executor over a scripted row loop: per-item states, totals, listener calls, stop,
+// failures of configuration, row loop and output, and the "recent_" copy of a run with the window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "QxTestEnv.h"
+#include "SessionTestDoubles.h"
+#include "app/UApp.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/USessionExecutor.h"
+
+namespace quorlix {
+namespace {
+
+using test::TItemScript;
+
+class SessionExecutorTest : public ::testing::Test {
+protected:
+    // A session of the type; items names the chosen collections of a several-item type.
+    void MakeSession(const std::string& type, const std::string& items = "") {
+        Session = Scope.Factory.NewConvertSession(*TConvertTypeOptions::CreateByName(type));
+        if (!items.empty())
+            static_cast<test::TTestChoiceOptions*>(static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions())
+                ->Names.SetCommaText(items);
+        else
+            Session->SourceSet().SourceOptions()->SetItemName("orders");
+        Dest()->Table = "target";
+    }
+    // Runs the session with the script; returns Execute's result.
+    bool Run(std::vector<TItemScript> script) {
+        auto converter = std::make_unique<test::TScriptedConverter>();
+        Converter = converter.get();
+        Converter->Script = std::move(script);
+        Executor = std::make_unique<TConvertSessionExecutor>(std::move(converter));
+        Converter->OnStopPressed = [this] { Executor->Stop(); };
+        Executor->SetSession(Session.get());
+        Executor->SetOutputer(&Out);
+        Executor->SetListener(&Listener);
+        return Executor->Execute();
+    }
+    test::TTestDestOptions* Dest() { return static_cast<test::TTestDestOptions*>(Session->DestSet().DestOptions()); }
+    // The output lines from "Total Convert Records: " on.
+    std::vector<std::string> Totals() const {
+        for (size_t i = 0; i < Out.Lines.size(); ++i)
+            if (Out.Lines[i].rfind("Total Convert Records: ", 0) == 0)
+                return std::vector<std::string>(Out.Lines.begin() + static_cast<std::ptrdiff_t>(i), Out.Lines.end());
+        return {};
+    }
+    bool HasLine(const std::string& line) const {
+        return std::find(Out.Lines.begin(), Out.Lines.end(), line) != Out.Lines.end();
+    }
+
+    test::TTestFactoryScope Scope;
+    std::unique_ptr<TConvertSession> Session;
+    test::TScriptedConverter* Converter = nullptr;
+    std::unique_ptr<TConvertSessionExecutor> Executor;
+    test::TLinesOutputer Out;
+    test::TRecordingListener Listener;
+};
+
+TEST_F(SessionExecutorTest, OneItemPrintsItsRowsAndNoKindTotals) {
+    MakeSession("MongoCollectionToTable");
+    EXPECT_TRUE(Run({{1000, 0}}));
+    EXPECT_EQ(Out.Lines.front(), "Converting...");
+    EXPECT_EQ(Out.Lines[1], "Start Convert");
+    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 1000", "End Convert"}));
+    EXPECT_TRUE(Executor->AllItemsSucceeded());
+    EXPECT_EQ(Listener.Calls, (std::vector<std::string>{"Start()", "SetTotal(1)", "SetSourceItem(orders)",
+                                                        "SetResult(Success)", "SetRows(1000)", "SetDestItem(target)",
+                                                        "Finish(1000)"}));
+    EXPECT_EQ(Dest()->Writer()->CloseOutputCalls, 1);
+}
+
+TEST_F(SessionExecutorTest, TwoCollectionsOneRowFailed) {
+    MakeSession("MongoCollectionSetToTable", "first,second");
+    EXPECT_TRUE(Run({{1000, 0}, {999, 1}}));
+    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 1999", "End Convert", "Total 2 collections",
+                                                  "Converted 2 collections", "Succeeded 1 collections",
+                                                  "Failed (partly) 1 collections", "Failed (partly) collections:",
+                                                  "second"}));
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+    auto* choice = static_cast<test::TTestChoiceOptions*>(
+        static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions());
+    EXPECT_EQ(choice->Succeeded.CommaText(), "first");
+}
+
+TEST_F(SessionExecutorTest, TotalsAreSixtyFourBit) {
+    MakeSession("MongoCollectionSetToTable", "a,b");
+    EXPECT_TRUE(Run({{3000000000LL, 0}, {3000000000LL, 0}}));
+    EXPECT_EQ(Executor->TotalRows, 6000000000LL);
+    EXPECT_EQ(Totals().front(), "Total Convert Records: 6000000000");
+}
+
+TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
+    MakeSession("MongoCollectionSetToTable", "a,b,c");
+    EXPECT_TRUE(Run({{5, 0, "", "", true}, {10, 0}, {10, 0}}));
+    EXPECT_EQ(Converter->Runs, 1u);
+    EXPECT_TRUE(HasLine("Stopped"));
+    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 5", "End Convert", "Total 3 collections",
+                                                  "Converted 1 collections", "Succeeded 0 collections",
+                                                  "Failed (partly) 1 collections", "Failed (partly) collections:", "a"}));
+    EXPECT_FALSE(Executor->Stopped);  // cleared when the loop ends
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
+TEST_F(SessionExecutorTest, ARowLoopThatRaisesFailsItsItemOnly) {
+    MakeSession("MongoCollectionSetToTable", "a,b");
+    EXPECT_TRUE(Run({{0, 0, "cannot open the source", "HasNext"}, {4, 0}}));
+    const std::vector<std::string> expected{"Convert Failed", "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
+                                            "cannot open the source"};
+    auto it = std::search(Out.Lines.begin(), Out.Lines.end(), expected.begin(), expected.end());
+    EXPECT_NE(it, Out.Lines.end());
+    EXPECT_EQ(Executor->FailedItems.CommaText(), "a");
+    EXPECT_EQ(Executor->SucceededItems.CommaText(), "b");
+    EXPECT_EQ(Executor->TotalRows, 4);
+    EXPECT_EQ(Listener.Calls[2], "SetSourceItem(a)");
+    EXPECT_EQ(Listener.Calls[3], "SetResult(Failed)");
+    EXPECT_EQ(Listener.Calls[4], "SetDestItem(target)");  // no SetRows for a failed item
+}
+
+TEST_F(SessionExecutorTest, ConfigurationFailureOfAnUnnamedItem) {
+    MakeSession("MongoCollectionSetToTable", "bad,b");
+    EXPECT_TRUE(Run({{4, 0}}));
+    EXPECT_TRUE(HasLine("ConvertSessionExecutor.Convert ConvertSession.ConfigOne(0) Exception"));
+    EXPECT_TRUE(HasLine("cannot open bad"));
+    EXPECT_EQ(Executor->FailedItems.Lines(), (std::vector<std::string>{"Item on index: 0"}));
+    EXPECT_EQ(Converter->Runs, 1u);
+}
+
+TEST_F(SessionExecutorTest, StructureOnlyItemCountsNoRowsOfTheItemBefore) {
+    MakeSession("MongoCollectionSetToTableSet", "a,b");
+    auto& map = static_cast<TNToNItemMapOptions&>(Session->ItemMap());
+    TStringList names;
+    names.SetCommaText("a,b");
+    map.SourceColumnOptions()->SetSourceItems(names);
+    map.Items[0]->DestItemName = "ta";
+    map.Items[1]->DestItemName = "struct_b";
+    EXPECT_TRUE(Run({{10, 2}}));
+    EXPECT_EQ(Converter->Runs, 1u);  // the structure-only item runs no rows
+    EXPECT_EQ(Executor->TotalRows, 10);
+    EXPECT_EQ(Executor->FailedItems.CommaText(), "a");
+    EXPECT_EQ(Executor->SucceededItems.CommaText(), "b");
+    EXPECT_NE(std::find(Listener.Calls.begin(), Listener.Calls.end(), "SetRows(0)"), Listener.Calls.end());
+}
+
+TEST_F(SessionExecutorTest, FailedCloseOutputFailsTheRun) {
+    MakeSession("MongoCollectionToTable");
+    Dest()->Writer()->CloseOutputError = "commit failed";
+    EXPECT_FALSE(Run({{3, 0}}));
+    EXPECT_EQ(Out.Lines.back(), "commit failed");
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
+TEST_F(SessionExecutorTest, AnOutputerOfAnotherClassFailsTheRun) {
+    MakeSession("MongoCollectionToTable");
+    class TPlain : public TOutputer {
+    public:
+        std::vector<std::string> Lines;
+        void Bind() override {}
+        void Output(const std::string& m) override { Lines.push_back(m); }
+    } plain;
+    auto converter = std::make_unique<test::TScriptedConverter>();
+    TConvertSessionExecutor executor(std::move(converter));
+    executor.SetSession(Session.get());
+    executor.SetOutputer(&plain);
+    EXPECT_FALSE(executor.Execute());
+    ASSERT_FALSE(plain.Lines.empty());
+    EXPECT_NE(plain.Lines.back().find("Invalid class typecast"), std::string::npos);
+}
+
+TEST_F(SessionExecutorTest, RecentCopyOnlyWithTheWindow) {
+    test::TTempConfigHome home;
+    MakeSession("MongoCollectionToTable");
+    static_cast<test::TTestSourceOptions*>(Session->SourceSet().SourceOptions())->ProxyPassword = "s3cret";
+    EXPECT_TRUE(Run({{1, 0}}));
+    EXPECT_FALSE(std::filesystem::exists(home.ConfigPath()) && !std::filesystem::is_empty(home.ConfigPath()));
+
+    gGUIMode = true;
+    const bool ok = Run({{1, 0}});
+    gGUIMode = false;
+    EXPECT_TRUE(ok);
+    std::vector<std::string> copies;
+    for (const auto& e : std::filesystem::directory_iterator(home.ConfigPath()))
+        if (e.path().filename().string().rfind("recent_", 0) == 0) copies.push_back(e.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].substr(copies[0].size() - 4), ".uld");
+    EXPECT_EQ(std::filesystem::path(copies[0]).filename().string().size(), std::string("recent_2024_03_01_14_05_09.uld").size());
+    const std::string text = test::ReadWholeFile(copies[0]);
+    EXPECT_NE(text.find("ConvertType=MongoCollectionToTable"), std::string::npos);
+    EXPECT_NE(text.find("HttpProxyPasswordEncrypted=1"), std::string::npos);
+    EXPECT_EQ(text.find("HttpProxyPassword="), std::string::npos);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_TRUE(Session->FileName.empty());  // the copy is no save of the session
+}
+
+}  // namespace
+}  // namespace quorlix
