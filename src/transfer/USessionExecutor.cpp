@@ -215,9 +215,14 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& state, int64_t
 
 void TConvertSessionExecutor::DumpRecentSession() {
     if (!gGUIMode) return;
-    const std::string name = ForceAppConfigPath() + "recent_" + DateTimeToFileStamp(Now()) + "." + ConvertSession->DefaultExt;
+    std::string name = GetAppConfigPath("Quorlix") + "recent_" + DateTimeToFileStamp(Now()) + "." + ConvertSession->DefaultExt;
     std::string reason;
-    if (!TryCreateEmptyFile(name, reason)) {
+    try {
+        ForceAppConfigPath();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (!reason.empty() || !TryCreateEmptyFile(name, reason)) {
         TLog::Global().Debug("Cannot create template session file \"" + name + "\": " + reason);
         return;
     }
