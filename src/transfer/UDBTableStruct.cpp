@@ -4,34 +4,37 @@
 
 #include "app/ULog.h"
 #include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-void TDBTableStruct::SetSource(const std::string& dbType, TDBDictionary* dictionary, TUniConnection* connection) {
-    SourceDictionary = dictionary;
-    SourceConnection = connection;
-    SetDBType(dbType);
+void TDBTableStruct::SetFactory(TDBObjectFactory* factory) {
+    DBFactory = factory;
+    if (DBFactory) SetDBType(DBFactory->GetDBType());
 }
 
-void TDBTableStruct::RequireSource(const char* method) const {
-    if (!SourceDictionary || !SourceConnection)
-        throw Exception(std::string("TDBTableStruct.") + method + ": no catalog or connection of the target database");
+TDBObjectFactory& TDBTableStruct::RequireFactory(const char* method) const {
+    if (!DBFactory) throw Exception(std::string("TDBTableStruct.") + method + ": no database object set");
+    return *DBFactory;
 }
 
 void TDBTableStruct::FillStruct() {
-    RequireSource("FillStruct");
+    TDBObjectFactory& factory = RequireFactory("FillStruct");
+    TDBDictionary* dictionary = factory.GetDictionary();
+    if (!dictionary)
+        throw Exception("TDBTableStruct.FillStruct: no catalog for the database type \"" + factory.GetDBType() + "\"");
     TLogger& log = TLog::Global();
     TFieldProperties& p = FieldProperties();
     log.Debug("TDBTableStruct.FillStruct, DBType: " + p.DBType);
     {
-        const std::unique_ptr<TStringList> types = SourceDictionary->GetDBFieldTypes(p.Schema, p.TableName);
+        const std::unique_ptr<TStringList> types = dictionary->GetDBFieldTypes(p.Schema, p.TableName);
         p.FieldDBTypes.Clear();
         if (types) p.FieldDBTypes.AddStrings(*types);
     }
     log.Debug("TDBTableStruct.FillStruct, GetFieldDBTypes: " + p.Schema + "." + p.TableName);
-    const std::string sql = SourceDictionary->GetSelectAllSql(p.Schema, p.TableName) + " where 1=0";
+    const std::string sql = dictionary->GetSelectAllSql(p.Schema, p.TableName) + " where 1=0";
     FetchFieldNamesAndTypes(sql);
     log.Debug("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: " + sql);
     log.Debug("FFieldNames: " + p.FieldNames.Text());
@@ -39,17 +42,17 @@ void TDBTableStruct::FillStruct() {
     log.Debug(GetFieldTypeNames()->Text());
     // The catalog appends; a structure read again must not keep the collations of before.
     p.Collations.Clear();
-    SourceDictionary->GetCollations(p.Schema, p.TableName, p.Collations);
+    dictionary->GetCollations(p.Schema, p.TableName, p.Collations);
     log.Debug("TDBTableStruct.FillStruct, FetchColumnEncodings: " + p.Collations.Text());
 }
 
 void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
-    RequireSource("FetchFieldNamesAndTypes");
+    TDBObjectFactory& factory = RequireFactory("FetchFieldNamesAndTypes");
     TFieldProperties& p = FieldProperties();
     p.FieldNames.Clear();
     p.SelectedFieldNames.Clear();
     p.FieldTypes.clear();
-    TUniQuery query(SourceConnection);
+    TUniQuery query(factory.GetConnection());
     query.Options.QueryRecCount = false;
     query.UniDirectional = true;
     query.FetchRows = 1;

@@ -1,8 +1,11 @@
 #pragma once
-// TDBTableStruct: the structure of a table of the target database, read through the database's
-// catalog and connection: declared column types, the result columns of the table's select-all
-// statement with their field types, and the columns' collations. FieldProperties().Schema and
-// TableName name the table and are set before FillStruct.
+// TDBTableStruct: the structure of a table of the target database, read through the catalog and
+// connection of a database object set: declared column types, the result columns of the table's
+// select-all statement with their field types, and the columns' collations.
+// FieldProperties().Schema and TableName name the table and are set before FillStruct.
+//
+// The factory's catalog and connection are asked for at each read, so a structure on the
+// destination proxy follows the target type chosen at logon.
 //
 // A table that cannot be queried leaves the column lists empty (the failure shows in the debug
 // log only); the writer refuses an empty column list later.
@@ -12,16 +15,13 @@
 
 namespace quorlix {
 
-class TDBDictionary;
-class TUniConnection;
+class TDBObjectFactory;
 
 class TDBTableStruct : public TTableStruct {
 public:
-    // What the structure reads through (not owned): the database type, the catalog and the
-    // connection of one target object set. SetDBType is applied with the type.
-    void SetSource(const std::string& dbType, TDBDictionary* dictionary, TUniConnection* connection);
-    TDBDictionary* Dictionary() const { return SourceDictionary; }
-    TUniConnection* Connection() const { return SourceConnection; }
+    // The object set read through (not owned); SetDBType with its database type.
+    void SetFactory(TDBObjectFactory* factory);
+    TDBObjectFactory* Factory() const { return DBFactory; }
 
     // Reads the structure of the table named by the field properties.
     void FillStruct();
@@ -30,9 +30,8 @@ public:
     void FetchFieldNamesAndTypes(const std::string& sql);
 
 private:
-    void RequireSource(const char* method) const;
-    TDBDictionary* SourceDictionary = nullptr;
-    TUniConnection* SourceConnection = nullptr;
+    TDBObjectFactory& RequireFactory(const char* method) const;
+    TDBObjectFactory* DBFactory = nullptr;
 };
 
 }  // namespace quorlix

@@ -9,6 +9,8 @@
 #include "QxTestEnv.h"
 #include "app/UDBUtil.h"
 #include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UInterbaseDateFormatParser.h"
@@ -40,6 +42,8 @@ const TKind kKinds[] = {
     {"InterBase", "FB", typeid(TInterbaseDateFormatParser), "timestamp"},
 };
 
+void PrintTo(const TKind& kind, std::ostream* os) { *os << kind.DBType; }
+
 std::string KindName(const ::testing::TestParamInfo<TKind>& info) {
     return info.param.DBType;
 }
@@ -48,8 +52,7 @@ std::string KindName(const ::testing::TestParamInfo<TKind>& info) {
 // Firebird: a database file), removed with everything in it at the end.
 class TTarget {
 public:
-    explicit TTarget(const TKind& kind) : Kind(kind.DBType) {
-        Connection.ProviderName = Kind;
+    explicit TTarget(const TKind& kind) : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
         if (Kind == "SQLite") {
             Connection.Database = Dir.File("struct.db");
             Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
@@ -76,8 +79,6 @@ public:
             Schema = UniqueName("ts");
             Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
         }
-        Dictionary = CreateDBDictionary(Connection.ProviderName);
-        Dictionary->SetConnection(&Connection);
     }
     ~TTarget() {
         try {
@@ -98,9 +99,10 @@ public:
 
     std::string Kind;
     test::TTempDir Dir;
-    TUniConnection Connection;
+    // The object set of the kind; the structure reads through its catalog and connection.
+    TDBObjectFactory Factory;
+    TUniConnection& Connection;
     std::string Schema;
-    std::unique_ptr<TDBDictionary> Dictionary;
 };
 
 class DBTableStruct : public ::testing::TestWithParam<TKind> {
@@ -110,7 +112,7 @@ protected:
             QX_REQUIRE_SERVICE(GetParam().Service);
         }
         Target = std::make_unique<TTarget>(GetParam());
-        Struct.SetSource(GetParam().DBType, Target->Dictionary.get(), &Target->Connection);
+        Struct.SetFactory(&Target->Factory);
     }
     // Points the structure at a table and reads it.
     void Fill(const std::string& table) {
@@ -172,10 +174,29 @@ TEST_P(DBTableStruct, AMissingTableLeavesTheStructureWithoutColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DBTableStruct, ::testing::ValuesIn(kKinds), KindName);
 
-TEST(DBTableStructSetup, ReadsNothingWithoutACatalog) {
+TEST(DBTableStructSetup, ReadsNothingWithoutAnObjectSet) {
     TDBTableStruct s;
     EXPECT_THROW(s.FillStruct(), Exception);
     EXPECT_THROW(s.FetchFieldNamesAndTypes("select 1"), Exception);
+}
+
+// On the destination proxy the structure reads through the set of the current type.
+TEST(DBTableStructSetup, FollowsTheCurrentTypeOfTheDestinationProxy) {
+    test::TTempDir dir;
+    TMultipleProxyDBObjectFactory proxy;
+    proxy.SetDBType("SQLite");
+    TUniConnection& c = *proxy.GetConnection();
+    c.Database = dir.File("proxy.db");
+    c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    c.Connect();
+    c.ExecSQL("create table items (k integer, v varchar(10))");
+    TDBTableStruct s;
+    s.SetFactory(&proxy);
+    EXPECT_EQ(s.FieldProperties().DBType, "SQLite");
+    s.FieldProperties().TableName = "items";
+    s.FillStruct();
+    EXPECT_EQ(s.FieldProperties().FieldNames.CommaText(), "k,v");
+    c.Disconnect();
 }
 
 class MongoTableStruct : public ::testing::Test {

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UConvertDBTypeChangeNotifier.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UDataWriter.h"
+
+namespace quorlix {
+namespace {
+
+class TNamedWriter : public TDataWriter {
+public:
+    explicit TNamedWriter(std::string name) : Name(std::move(name)) {}
+    TStringList& GetFieldNames() override { return Names; }
+    TStringList Names;
+    std::string Name;
+};
+
+TEST(ConvertDBTypeChangeNotifier, SwitchesTheProxyAndHandsItsConnectionToTheConvertFactory) {
+    TMultipleProxyDBObjectFactory proxy;
+    TDBConvertObjectFactory convert;
+    convert.SetConnection(proxy.GetConnection());
+    TConvertDBTypeChangeNotifier notifier;
+    notifier.ProxyFactory = &proxy;
+    notifier.ConvertObjectFactory = &convert;
+    for (const char* name : {"TMsSqlWriter", "TUniDBWriter"})
+        TDBConvertObjectFactory::RegisterWriter(name, [name](TUniConnection*) { return std::make_unique<TNamedWriter>(name); });
+
+    notifier.DBTypeChanged("Azure SQL");
+    EXPECT_EQ(proxy.GetDBType(), "Azure SQL");
+    EXPECT_EQ(convert.Connection, proxy.FindFactory("Azure SQL")->GetConnection());
+    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "TMsSqlWriter");
+
+    notifier.DBTypeChanged("ODBC");
+    EXPECT_EQ(convert.Connection, proxy.FindFactory("ODBC")->GetConnection());
+    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "TUniDBWriter");
+
+    // A name without an object set: the proxy's index error; the factory keeps the last connection.
+    EXPECT_THROW(notifier.DBTypeChanged("Nope"), Exception);
+    EXPECT_EQ(convert.Connection, proxy.FindFactory("ODBC")->GetConnection());
+    for (const char* name : {"TMsSqlWriter", "TUniDBWriter"}) TDBConvertObjectFactory::RegisterWriter(name, nullptr);
+}
+
+TEST(ConvertDBTypeChangeNotifier, NeedsBothFactories) {
+    TConvertDBTypeChangeNotifier notifier;
+    EXPECT_THROW(notifier.DBTypeChanged("SQLite"), Exception);
+}
+
+}  // namespace
+}  // namespace quorlix
