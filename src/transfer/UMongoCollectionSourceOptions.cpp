@@ -56,6 +56,49 @@ size_t CharCount(const std::string& text) {
 
 }  // namespace
 
+// --- TMongoSourceOptions ------------------------------------------------------------------------
+
+std::unique_ptr<TTableStruct> TMongoSourceOptions::CreateTableStruct() {
+    auto s = NewMongoTableStruct();
+    Struct = s.get();
+    return s;
+}
+
+std::unique_ptr<TDataReader> TMongoSourceOptions::CreateDataReader() {
+    auto r = NewReader();
+    Reader = r.get();
+    return r;
+}
+
+void TMongoSourceOptions::ConfigReader(const std::string& sourceType, const std::string& command) {
+    Reader->SourceType = sourceType;
+    Reader->SetCommand(command);
+    Reader->IncludeMongoID = IncludeMongoID;
+    Reader->UseComplexData = UseComplexData;
+}
+
+void TMongoSourceOptions::SaveKeys(const std::string& fileName, const std::string& section, const std::string& key,
+                                   const std::string& value) {
+    TSourceOptions::SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    ini.WriteString(section, key, value);
+    ini.WriteBool(section, "IncludeMongoID", IncludeMongoID);
+    ini.WriteBool(section, "UseComplexData", UseComplexData);
+}
+
+std::string TMongoSourceOptions::LoadKeys(const std::string& fileName, const std::string& section,
+                                          const std::string& key) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    TIniFile ini(fileName);
+    IncludeMongoID = ini.ReadBool(section, "IncludeMongoID", false);
+    UseComplexData = ini.ReadBool(section, "UseComplexData", true);
+    return ini.ReadString(section, key, "");
+}
+
+bool TMongoSourceOptions::SameFlags(const TMongoSourceOptions& other) const {
+    return IncludeMongoID == other.IncludeMongoID && UseComplexData == other.UseComplexData;
+}
+
 // --- TMongoCollectionSourceOptions -------------------------------------------------------------
 
 void TMongoCollectionSourceOptions::SetSourceCollection(const std::string& name) {
@@ -65,52 +108,28 @@ void TMongoCollectionSourceOptions::SetSourceCollection(const std::string& name)
 }
 
 void TMongoCollectionSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SourceCollection", SourceCollection);
-    ini.WriteBool(section, "IncludeMongoID", IncludeMongoID);
-    ini.WriteBool(section, "UseComplexData", UseComplexData);
+    SaveKeys(fileName, section, "SourceCollection", SourceCollection);
 }
 
 void TMongoCollectionSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    TIniFile ini(fileName);
-    SetSourceCollection(ini.ReadString(section, "SourceCollection", ""));
-    IncludeMongoID = ini.ReadBool(section, "IncludeMongoID", false);
-    UseComplexData = ini.ReadBool(section, "UseComplexData", true);
+    SetSourceCollection(LoadKeys(fileName, section, "SourceCollection"));
 }
 
 bool TMongoCollectionSourceOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TMongoCollectionSourceOptions>(other, "TMongoCollectionSourceOptions");
-    return SourceCollection == o.SourceCollection && IncludeMongoID == o.IncludeMongoID &&
-           UseComplexData == o.UseComplexData && TSourceOptions::SameAs(other);
-}
-
-std::unique_ptr<TTableStruct> TMongoCollectionSourceOptions::CreateTableStruct() {
-    auto s = NewMongoTableStruct();
-    Struct = s.get();
-    return s;
-}
-
-std::unique_ptr<TDataReader> TMongoCollectionSourceOptions::CreateDataReader() {
-    auto r = NewReader();
-    Reader = r.get();
-    return r;
+    return SourceCollection == o.SourceCollection && SameFlags(o) && TSourceOptions::SameAs(other);
 }
 
 void TMongoCollectionSourceOptions::ConfigDataReader() {
-    Reader->SourceType = "MongoCollection";
-    Reader->SetCommand(FindCommand(SourceCollection));
-    Reader->IncludeMongoID = IncludeMongoID;
-    Reader->UseComplexData = UseComplexData;
+    ConfigReader("MongoCollection", FindCommand(SourceCollection));
     ItemName = SourceCollection;
     TableName = SourceCollection;
 }
 
 void TMongoCollectionSourceOptions::FillTableStruct() {
-    Struct->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) + ", \"limit\":25}");
-    Struct->FieldProperties().TableName = TableName;
-    if (!MetaColumnNames.Empty()) Struct->SetFieldNames(GetSelectedColumnNames());
+    MongoTableStruct()->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) + ", \"limit\":25}");
+    MongoTableStruct()->FieldProperties().TableName = TableName;
+    if (!MetaColumnNames.Empty()) MongoTableStruct()->SetFieldNames(GetSelectedColumnNames());
 }
 
 void TMongoCollectionSourceOptions::FillTableStructWithAllColumns() {
@@ -142,44 +161,20 @@ void TMongoQuerySourceOptions::SetQuery(const std::string& text) {
 }
 
 void TMongoQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteString(section, "Query", EncodeLineBreaks(Query));
-    ini.WriteBool(section, "IncludeMongoID", IncludeMongoID);
-    ini.WriteBool(section, "UseComplexData", UseComplexData);
+    SaveKeys(fileName, section, "Query", EncodeLineBreaks(Query));
 }
 
 void TMongoQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    TIniFile ini(fileName);
-    SetQuery(ReplaceAll(ini.ReadString(section, "Query", ""), kLineBreakMark, "\r\n"));
-    IncludeMongoID = ini.ReadBool(section, "IncludeMongoID", false);
-    UseComplexData = ini.ReadBool(section, "UseComplexData", true);
+    SetQuery(ReplaceAll(LoadKeys(fileName, section, "Query"), kLineBreakMark, "\r\n"));
 }
 
 bool TMongoQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TMongoQuerySourceOptions>(other, "TMongoQuerySourceOptions");
-    return Trim(Query) == Trim(o.Query) && IncludeMongoID == o.IncludeMongoID && UseComplexData == o.UseComplexData &&
-           TSourceOptions::SameAs(other);
-}
-
-std::unique_ptr<TTableStruct> TMongoQuerySourceOptions::CreateTableStruct() {
-    auto s = NewMongoTableStruct();
-    Struct = s.get();
-    return s;
-}
-
-std::unique_ptr<TDataReader> TMongoQuerySourceOptions::CreateDataReader() {
-    auto r = NewReader();
-    Reader = r.get();
-    return r;
+    return Trim(Query) == Trim(o.Query) && SameFlags(o) && TSourceOptions::SameAs(other);
 }
 
 void TMongoQuerySourceOptions::ConfigDataReader() {
-    Reader->SourceType = "MongoQuery";
-    Reader->SetCommand(Query);
-    Reader->IncludeMongoID = IncludeMongoID;
-    Reader->UseComplexData = UseComplexData;
+    ConfigReader("MongoQuery", Query);
     ItemName = GetQueryCollectionName();
     TableName = ItemName;
 }
@@ -187,8 +182,8 @@ void TMongoQuerySourceOptions::ConfigDataReader() {
 void TMongoQuerySourceOptions::FillTableStruct() {
     // The structure runs the command itself: a command that writes must not get through this way.
     TMongoReader::CheckReadOnlyCommand(Query);
-    Struct->FillStruct(Query);
-    Struct->FieldProperties().TableName = TableName;
+    MongoTableStruct()->FillStruct(Query);
+    MongoTableStruct()->FieldProperties().TableName = TableName;
 }
 
 std::string TMongoQuerySourceOptions::GetItemName() {

@@ -1,6 +1,7 @@
 #pragma once
-// The MongoDB sources of a session: TMongoCollectionSourceOptions reads a whole collection
-// ("MongoCollection"), TMongoQuerySourceOptions the result of a user's command ("MongoQuery"). Each
+// The MongoDB sources of a session, over their common base TMongoSourceOptions:
+// TMongoCollectionSourceOptions reads a whole collection ("MongoCollection"),
+// TMongoQuerySourceOptions the result of a user's command ("MongoQuery"). Each
 // makes its reader (a TMongoReader through gMongoConvertObjectFactory) and its table structure (a
 // TMongoTableStruct on gMongoObjectFactory) at construction; the base owns both.
 //
@@ -20,15 +21,39 @@ namespace quorlix {
 class TMongoReader;
 class TMongoTableStruct;
 
-class TMongoCollectionSourceOptions : public TSourceOptions {
+// What both MongoDB sources share: the two reader flags, the reader and the structure.
+class TMongoSourceOptions : public TSourceOptions {
 public:
-    std::string SourceCollection;
     bool IncludeMongoID = false;
     bool UseComplexData = false;
 
     // The reader and the structure made at construction (owned by the base).
     TMongoReader* MongoReader() const { return Reader; }
     TMongoTableStruct* MongoTableStruct() const { return Struct; }
+
+    std::unique_ptr<TTableStruct> CreateTableStruct() override;
+    std::unique_ptr<TDataReader> CreateDataReader() override;
+    void SetItemProperty(const std::string& key, const std::string& value) override {}
+    std::string GetItemProperty(const std::string& key) override { return std::string(); }
+
+protected:
+    // The reader gets the source type, the command and our flags.
+    void ConfigReader(const std::string& sourceType, const std::string& command);
+    // The inherited keys, then key (the collection or the query) and the two flags.
+    void SaveKeys(const std::string& fileName, const std::string& section, const std::string& key,
+                  const std::string& value);
+    // The inherited keys and the two flags; the value of key.
+    std::string LoadKeys(const std::string& fileName, const std::string& section, const std::string& key);
+    bool SameFlags(const TMongoSourceOptions& other) const;
+
+private:
+    TMongoReader* Reader = nullptr;      // not owned
+    TMongoTableStruct* Struct = nullptr;  // not owned
+};
+
+class TMongoCollectionSourceOptions : public TMongoSourceOptions {
+public:
+    std::string SourceCollection;
 
     // SourceCollection, ItemName and TableName := name.
     void SetSourceCollection(const std::string& name);
@@ -38,8 +63,6 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TMongoCollectionSourceOptions"; }
 
-    std::unique_ptr<TTableStruct> CreateTableStruct() override;
-    std::unique_ptr<TDataReader> CreateDataReader() override;
     // The reader reads {"find": <collection>} with our flags.
     void ConfigDataReader() override;
     // The structure samples the first 25 documents; the selected columns become its field names
@@ -50,22 +73,11 @@ public:
     std::string GetItemShortName() override;
     // Selects the collection and reconfigures the reader.
     void SetItemName(const std::string& name) override;
-    void SetItemProperty(const std::string& key, const std::string& value) override {}
-    std::string GetItemProperty(const std::string& key) override { return std::string(); }
-
-private:
-    TMongoReader* Reader = nullptr;      // not owned
-    TMongoTableStruct* Struct = nullptr;  // not owned
 };
 
-class TMongoQuerySourceOptions : public TSourceOptions {
+class TMongoQuerySourceOptions : public TMongoSourceOptions {
 public:
     std::string Query;
-    bool IncludeMongoID = false;
-    bool UseComplexData = false;
-
-    TMongoReader* MongoReader() const { return Reader; }
-    TMongoTableStruct* MongoTableStruct() const { return Struct; }
 
     // Query := text; ItemName and TableName := GetQueryCollectionName. A text that is no JSON
     // object raises the parser's exception.
@@ -78,8 +90,6 @@ public:
     bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TMongoQuerySourceOptions"; }
 
-    std::unique_ptr<TTableStruct> CreateTableStruct() override;
-    std::unique_ptr<TDataReader> CreateDataReader() override;
     void ConfigDataReader() override;
     // The structure's columns from the query's result; a query that writes is refused unsent.
     void FillTableStruct() override;
@@ -89,12 +99,6 @@ public:
     std::string GetItemShortName() override { return ItemName; }
     // A query source has no items to choose by name: ItemName and TableName := name.
     void SetItemName(const std::string& name) override;
-    void SetItemProperty(const std::string& key, const std::string& value) override {}
-    std::string GetItemProperty(const std::string& key) override { return std::string(); }
-
-private:
-    TMongoReader* Reader = nullptr;      // not owned
-    TMongoTableStruct* Struct = nullptr;  // not owned
 };
 
 }  // namespace quorlix
