@@ -34,7 +34,8 @@ public:
     bool IsFirstItem = false;
     bool IsLastItem = false;
 
-    TDataWriter* DataWriter() const { return OwnedWriter.get(); }
+    // The writer of the current item; a destination that owns several writers answers with the chosen one.
+    virtual TDataWriter* DataWriter() const { return OwnedWriter.get(); }
 
     void AfterConstruction() override;
 
