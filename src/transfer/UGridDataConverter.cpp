@@ -1,15 +1,285 @@
 #include "transfer/UGridDataConverter.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "app/UAppConfig.h"
+#include "app/ULog.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/UConvertItem.h"
 
 namespace quorlix {
+
+bool gNotCreateEmptyExportFile = false;
+
+// ---- TIterativeConverter ----
 
 TIterativeConverter::TIterativeConverter() : OwnedStatus(std::make_unique<TConvertStatus>()) {}
 
 TIterativeConverter::~TIterativeConverter() { Stopped = true; }
 
-bool TGridDataConverter::Execute() {
-    throw Exception("TGridDataConverter.Execute: the row loop is not part of this build yet");
+bool TIterativeConverter::Execute() {
+    TConvertStatus& status = *OwnedStatus;
+    std::exception_ptr failure;
+    try {
+        status.FireBeforeInit();
+        try {
+            Init();
+        } catch (...) {
+            status.FireAfterInit();
+            throw;
+        }
+        status.FireAfterInit();
+        if (!ShouldSkip()) {
+            Prepare();
+            Loop();
+            Finish();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        Close();
+    } catch (const std::exception& e) {
+        if (!failure) throw;
+        // The failure that ended the item is the one to report.
+        TLog::Global().Debug(std::string("TIterativeConverter.Close: ") + e.what());
+    }
+    if (failure) std::rethrow_exception(failure);
+    return true;
+}
+
+void TIterativeConverter::Prepare() {
+    Stopped = false;
+    LoggedErrorCount = 0;
+    CalcTotalRows();
+    OwnedStatus->Start();
+}
+
+void TIterativeConverter::Loop() {
+    CurrentIndex = 0;
+    LoopStartTime = TConvertStatus::TickCount();
+    StepName = "HasNext";
+    while (HasNext()) {
+        if (ShouldStop()) break;
+        StepName = "Next";
+        SkipRow = false;
+        Next();
+        // A row that could not be read was counted as failed; converting it would write whatever
+        // the reader still holds.
+        if (!SkipRow) {
+            StepName = "ConvertOneRecord";
+            ConvertOneRecord();
+        }
+        StepName = "DoAfterConvertSome";
+        UpdateProgress(false);
+        IncCurrentIndex();
+    }
+    AfterLoop();
+}
+
+void TIterativeConverter::UpdateProgress(bool afterLoop) {
+    TConvertStatus& status = *OwnedStatus;
+    const int64_t handled = afterLoop ? CurrentIndex : CurrentIndex + 1;
+    status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount);
+    status.FireProgress();
+}
+
+void TIterativeConverter::Finish() {
+    if (!Stopped) OwnedStatus->FixTotal();
+    OwnedStatus->Finish();
+}
+
+bool TIterativeConverter::ShouldStop() {
+    TConvertStatus& status = *OwnedStatus;
+    if (Stopped) return true;
+    if (ErrorsToAllow > 0 && status.ErrorCount > ErrorsToAllow) {
+        status.StopMessage = "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. ";
+        TLog::Global().Debug(status.StopMessage);
+        status.FireStop();
+        return true;
+    }
+    if (!IsTotalRowsUnknown() && status.TotalRows < CurrentIndex) {
+        // The source grew after it was counted. Its rows are read to the end rather than dropped;
+        // the count is an estimate from here on, so the total follows the rows converted.
+        status.RowCountIsEstimate = true;
+        TLog::Global().Debug("The source delivers more rows than the " + IntToStr(status.TotalRows) +
+                             " it announced; reading on to its end.");
+    }
+    return false;
+}
+
+void TIterativeConverter::HandleError(const std::string& type, const std::string& message,
+                                      const std::string& exceptionMessage) {
+    TConvertStatus& status = *OwnedStatus;
+    TLogger& log = TLog::Global();
+    std::string text = message;
+    if (type == "ErrorOnReadValue") {
+        status.ErrorCount += 1;
+    } else if (type == "ErrorOnWriteRecord") {
+        if (status.ErrorCount < 20)
+            log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write " + GetPositionText() + ": " + exceptionMessage);
+        else if (status.ErrorCount == 20)
+            log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write Error Count>20");
+        status.ErrorCount += GetWriteErrorCount();
+    } else {
+        // A failure before the row's own error was recorded (the writer refused a new row, ...):
+        // the row is lost all the same and counts as failed.
+        status.ErrorCount += 1;
+        if (text.empty()) text = "Convert Error, at: " + GetPositionText();
+    }
+    status.ErrorText = text + "\r\n" + exceptionMessage;
+    status.FireError();
+    if (LoggedErrorCount < 5) {
+        log.Error(exceptionMessage);
+        ++LoggedErrorCount;
+    }
+}
+
+void TIterativeConverter::SetErrorText(const std::string& message) {
+    TConvertStatus& status = *OwnedStatus;
+    status.ErrorText = "On data index " + IntToStr(CurrentIndex) + ", " + message;
+    status.FireError();
+    TLog::Global().Error(message);
+}
+
+// ---- TGridDataConverter ----
+
+TConvertItem& TGridDataConverter::Item() {
+    if (!ConvertItem) throw Exception("TGridDataConverter: no convert item");
+    return *ConvertItem;
+}
+
+void TGridDataConverter::Init() {
+    TLog::Global().Debug("TGridDataConverter.Init ConvertItem.Init");
+    TConvertItem& item = Item();
+    item.Init();
+    ErrorsToAllow = item.GetErrorsToAllow();
+    Status().SourceText = item.GetSourceText();
+    Status().TargetText = item.GetTargetText();
+}
+
+void TGridDataConverter::Prepare() {
+    ReadFailed = false;
+    TIterativeConverter::Prepare();
+    try {
+        Item().StartConvert();
+    } catch (const std::exception& e) {
+        SetErrorText(e.what());
+        throw;
+    }
+}
+
+void TGridDataConverter::AfterLoop() {
+    TConvertItem& item = Item();
+    if (!item.IsBatchWrite()) return;
+    try {
+        item.Flush();
+    } catch (const std::exception& e) {
+        HandleError(item.ErrorType, item.ErrorMessage, e.what());
+    }
+    UpdateProgress(true);
+}
+
+void TGridDataConverter::Finish() {
+    TConvertItem& item = Item();
+    TConvertStatus& status = Status();
+    try {
+        item.EndConvert();
+    } catch (const std::exception& e) {
+        // The writer could not finish (a failed final commit): the rows it concerns are failed rows,
+        // so the item never stands as converted.
+        const int64_t rows = item.RecordFinishFailure(e.what());
+        status.ErrorCount += rows;
+        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount);
+        SetErrorText(e.what());
+        const std::string badFile = item.GetBadFileMessage();
+        if (!badFile.empty()) SetErrorText(badFile);
+        return;
+    }
+    CountUnreadRows();
+    const std::string badFile = item.GetBadFileMessage();
+    if (!badFile.empty()) SetErrorText(badFile);
+    TIterativeConverter::Finish();
+}
+
+void TGridDataConverter::CountUnreadRows() {
+    TConvertStatus& status = Status();
+    if (!ReadFailed || Stopped || !status.StopMessage.empty() || IsTotalRowsUnknown()) return;
+    if (CurrentIndex >= status.TotalRows) return;
+    const int64_t unread = status.TotalRows - CurrentIndex;
+    status.ErrorCount += unread;
+    SetErrorText("the source ended after a read error, " + IntToStr(unread) + " of its " +
+                 IntToStr(status.TotalRows) + " rows were not read.");
+}
+
+void TGridDataConverter::Close() { Item().Close(); }
+
+bool TGridDataConverter::ShouldSkip() {
+    TDBExportSettings::EnsureLoaded();
+    return gNotCreateEmptyExportFile && Item().GetRecordCount() == 0;
+}
+
+bool TGridDataConverter::HasNext() { return Item().HasRow(); }
+
+void TGridDataConverter::Next() {
+    TConvertItem& item = Item();
+    try {
+        item.Next();
+    } catch (const std::exception& e) {
+        SkipRow = true;
+        ReadFailed = true;
+        HandleError(item.ErrorType, item.ErrorMessage, e.what());
+    }
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+    TConvertItem& item = Item();
+    try {
+        item.ConvertOneRecord();
+    } catch (const std::exception& e) {
+        HandleError(item.ErrorType, item.ErrorMessage, e.what());
+    }
+}
+
+bool TGridDataConverter::IsTotalRowsUnknown() {
+    return TIterativeConverter::IsTotalRowsUnknown() || Status().RowCountIsEstimate || Item().RecordCountIsEstimate();
+}
+
+void TGridDataConverter::CalcTotalRows() {
+    TConvertItem& item = Item();
+    TConvertStatus& status = Status();
+    status.TotalRows = item.GetRecordCount();
+    status.RowCountIsEstimate = item.RecordCountIsEstimate();
+    TLog::Global().Debug("CalcTotalRows: " + IntToStr(status.TotalRows));
+    TLog::Global().Debug(std::string("RowCountIsEstimate: ") + (status.RowCountIsEstimate ? "-1" : "0"));
+}
+
+int64_t TGridDataConverter::GetWriteErrorCount() {
+    TConvertItem& item = Item();
+    if (!item.IsBatchWrite()) return 1;
+    // A failure is at least the row in hand, also when the writer could not name its rows.
+    return std::max<int64_t>(1, item.GetWriteErrorCount());
+}
+
+std::string TGridDataConverter::GetPositionText() { return Item().GetPositionText(); }
+
+// ---- TDBExportSettings ----
+
+void TDBExportSettings::Load() {
+    const std::string fileName = GetAppConfigPath("Quorlix") + "config.ini";
+    if (!FileExists(fileName)) return;
+    TIniFile ini(fileName);
+    gNotCreateEmptyExportFile = ReadIniBool(ini, "DBExport", "NotCreateEmptyExportFile", false);
+}
+
+void TDBExportSettings::EnsureLoaded() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    Load();
 }
 
 }  // namespace quorlix

@@ -1,8 +1,14 @@
 #pragma once
-// The row loop of one item. TIterativeConverter holds the loop's state and stop flag and owns the
-// status object the outputers are bound to; TGridDataConverter runs it over the session's convert
-// item. The session executor creates one converter and calls Execute once per item. (The loop itself
-// arrives with the convert item; until then Execute raises.)
+// The row loop of one item. TIterativeConverter holds the generic loop with its stop conditions and
+// owns the status object the outputers are bound to; TGridDataConverter runs it over the session's
+// convert item. The session executor creates one converter and calls Execute once per item.
+//
+// The loop counts every row: a row is converted, or counted as failed (read, value and write
+// failures, and the rows of a failed batch, a failed flush or a failed finish of the writer). The
+// status's ConvertedRows plus ErrorCount is the number of rows taken from the source. The loop ends
+// when the source is exhausted, on Stop, or when more rows failed than ErrorsToAllow (0: no limit).
+// A source that delivers more rows than it announced is read to its end: its count is then taken
+// as an estimate, so no row is dropped.
 //
 // Execute is virtual so that a run can be driven by another loop (the executor's tests script one).
 // Window thread only; Stop may be called from a handler that runs while the loop pumps messages.
@@ -23,6 +29,12 @@ public:
     TIterativeConverter(const TIterativeConverter&) = delete;
     TIterativeConverter& operator=(const TIterativeConverter&) = delete;
 
+    // Tick-counter milliseconds when the row loop began.
+    double LoopStartTime = 0;
+    // Failed rows an item tolerates; 0 or less: no limit.
+    int64_t ErrorsToAllow = 0;
+    // Row failures already written to the error log in this item (at most five are).
+    int64_t LoggedErrorCount = 0;
     // Rows handled so far in this item (0-based index of the row in hand).
     int64_t CurrentIndex = 0;
     // The step the loop is in ("HasNext", "Next", "ConvertOneRecord", "DoAfterConvertSome"), reported
@@ -32,13 +44,45 @@ public:
     // Owned; reused for every item.
     TConvertStatus& Status() { return *OwnedStatus; }
 
-    // Runs one item; true when it returns.
-    virtual bool Execute() = 0;
+    // Runs one item: before-init, Init, after-init, then (unless skipped) Prepare, the loop and
+    // Finish, and always Close. Exceptions of Init, Prepare and the loop's own steps propagate after
+    // Close. True when it returns.
+    virtual bool Execute();
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
 
+    // Stop requested, the error limit passed (the stop message is set and OnStop fires).
+    bool ShouldStop();
+    // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
+    // error log.
+    void SetErrorText(const std::string& message);
+    // Counts a row failure of the given kind and reports it.
+    void HandleError(const std::string& type, const std::string& message, const std::string& exceptionMessage);
+
 protected:
+    virtual void Init() {}
+    virtual void Prepare();
+    virtual void AfterLoop() {}
+    virtual void Finish();
+    virtual void Close() {}
+    virtual bool ShouldSkip() { return false; }
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual void IncCurrentIndex() { ++CurrentIndex; }
+    virtual bool IsTotalRowsUnknown() { return OwnedStatus->TotalRows == -1; }
+    virtual void CalcTotalRows() = 0;
+    // Rows a write failure concerns: those of the failed batch for batch writers, else 1 [1].
+    virtual int64_t GetWriteErrorCount() { return 1; }
+    virtual std::string GetPositionText() { return std::string(); }
+
+    // ConvertedRows := rows handled less the failed ones; OnProgress.
+    void UpdateProgress(bool afterLoop);
+    void Loop();
+
     bool Stopped = false;
+    // Set by Next when the row could not be read: the loop does not convert it.
+    bool SkipRow = false;
 
 private:
     std::unique_ptr<TConvertStatus> OwnedStatus;
@@ -50,7 +94,39 @@ public:
     TConvertItem* ConvertItem = nullptr;
     void SetConvertItem(TConvertItem* item) { ConvertItem = item; }
 
-    bool Execute() override;
+protected:
+    void Init() override;
+    void Prepare() override;
+    void AfterLoop() override;
+    void Finish() override;
+    void Close() override;
+    bool ShouldSkip() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool IsTotalRowsUnknown() override;
+    void CalcTotalRows() override;
+    int64_t GetWriteErrorCount() override;
+    std::string GetPositionText() override;
+
+private:
+    TConvertItem& Item();
+    // A read failure made the source end before its announced count: the rows it never delivered
+    // count as failed.
+    void CountUnreadRows();
+    bool ReadFailed = false;
+};
+
+// "config.ini" [DBExport] NotCreateEmptyExportFile: an item whose source has no rows is skipped
+// without opening its target. Default false.
+extern bool gNotCreateEmptyExportFile;
+
+class TDBExportSettings {
+public:
+    // Reads the settings from "config.ini" in the configuration folder (nothing when it is missing).
+    static void Load();
+    // Load, once per process (the first converter calls it).
+    static void EnsureLoaded();
 };
 
 }  // namespace quorlix

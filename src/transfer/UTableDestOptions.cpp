@@ -1,0 +1,326 @@
+#include "transfer/UTableDestOptions.h"
+
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UDBTableStruct.h"
+#include "transfer/UDBWriter.h"
+#include "transfer/UDestTableOptions.h"
+#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/UNTo1DestColumnsAdapter.h"
+#include "transfer/UOptionUtils.h"
+#include "transfer/file/USqlWriter.h"
+
+namespace quorlix {
+
+namespace {
+
+constexpr const char* kSqlFile = "SQL File";
+
+bool NeedsEscapedDestFields(const std::string& part) {
+    // A leading "\" would read as the escaped form; a final blank is dropped by the settings file.
+    if (!part.empty() && (part.front() == '\\' || part.back() == ' ')) return true;
+    for (char c : part)
+        if (c == ';' || c == '|' || static_cast<unsigned char>(c) < ' ') return true;
+    return false;
+}
+
+}  // namespace
+
+std::string GetDestCurrentSchema() {
+    TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
+    if (!factory) return std::string();
+    try {
+        TUniConnection* connection = factory->GetConnection();
+        TDBDictionary* dictionary = factory->GetDictionary();
+        if (!connection || !connection->Connected() || !dictionary) return std::string();
+        return dictionary->GetCurrentSchema();
+    } catch (const std::exception& e) {
+        // No target logon yet (a type without an object set): the schema is chosen later.
+        TLog::Global().Debug(std::string("GetDestCurrentSchema: ") + e.what());
+        return std::string();
+    }
+}
+
+TTableDestOptions::TTableDestOptions() = default;
+TTableDestOptions::~TTableDestOptions() = default;
+
+void TTableDestOptions::AfterConstruction() {
+    TDestOptions::AfterConstruction();
+    OwnedSchemaOptions = std::make_unique<TDestSchemaOptions>(GetDestCurrentSchema());
+    OwnedTableOptions = std::make_unique<TDestTableOptions>();
+    OwnedTableOptions->DestSchema = OwnedSchemaOptions->DestSchema;
+    OwnedTableStruct = std::make_unique<TDBTableStruct>();
+    OwnedTableStruct->SetFactory(TDBGlobalStore::DestDBObjectFactory);
+    DateFormatMatcher = std::make_unique<TTableDateFormatMatcher>(OwnedTableStruct.get());
+    OwnedColumnsAdapter = std::make_unique<TNTo1DestColumnsAdapter>();
+}
+
+// ---- accessors ----
+
+std::string TTableDestOptions::GetSchema() const { return OwnedSchemaOptions->DestSchema; }
+
+void TTableDestOptions::SetSchema(const std::string& schema) {
+    OwnedSchemaOptions->DestSchema = schema;
+    OwnedTableOptions->DestSchema = schema;
+}
+
+std::string TTableDestOptions::GetTable() const { return OwnedTableOptions->DestTable; }
+void TTableDestOptions::SetTable(const std::string& table) { OwnedTableOptions->DestTable = table; }
+std::string TTableDestOptions::GetLoadType() const { return OwnedTableOptions->LoadType; }
+void TTableDestOptions::SetLoadType(const std::string& loadType) { OwnedTableOptions->LoadType = loadType; }
+std::string TTableDestOptions::GetUpdateKey() const { return OwnedTableOptions->UpdateKey; }
+void TTableDestOptions::SetUpdateKey(const std::string& key) { OwnedTableOptions->UpdateKey = key; }
+std::string TTableDestOptions::GetSaveTo() const { return OwnedTableOptions->SaveTo; }
+std::string TTableDestOptions::GetSaveToSqlFile() const { return OwnedTableOptions->SaveToSqlFile; }
+std::string TTableDestOptions::GetSqlToSqlEncoding() const { return OwnedTableOptions->SqlToSqlEncoding; }
+bool TTableDestOptions::IsSaveToSqlFile() const { return GetSaveTo() == kSqlFile; }
+
+const TStringList& TTableDestOptions::GetDeclaredTypes() const {
+    return OwnedTableStruct->FieldProperties().FieldDBTypes;
+}
+
+std::string TTableDestOptions::GetTableKeyFieldName() {
+    TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
+    TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
+    if (!dictionary) throw Exception("TTableDestOptions.GetTableKeyFieldName: no catalog of the target database");
+    return dictionary->GetKeyFieldName(Trim(GetSchema()), Trim(GetTable()));
+}
+
+// ---- settings ----
+
+std::string TTableDestOptions::GetDestFieldsText() const {
+    const TStringList& declared = GetDeclaredTypes();
+    std::vector<TStringList> entries;
+    bool escaped = false;
+    for (size_t i = 0; i < FieldNames.Count(); ++i) {
+        const std::string& name = FieldNames[i];
+        TStringList parts;
+        parts.Add(name);
+        parts.Add(declared.Values(name));
+        parts.Add(DateFormats.Values(name));
+        parts.Add(NullIfs.Values(name));
+        for (const std::string& p : parts) escaped = escaped || NeedsEscapedDestFields(p);
+        entries.push_back(std::move(parts));
+    }
+    std::string text;
+    if (!escaped) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i) text += "|";
+            text += entries[i][0] + ";" + entries[i][1] + ";" + entries[i][2] + ";" + entries[i][3];
+        }
+        return text;
+    }
+    // "\" + the entries joined by "|"; each entry is its parts as EncodeNameList writes them with
+    // ";", with "\" and "|" escaped once more.
+    text = "\\";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i) text += "|";
+        for (char c : EncodeNameList(entries[i], ';')) {
+            if (c == '\\' || c == '|') text += '\\';
+            text += c;
+        }
+    }
+    return text;
+}
+
+void TTableDestOptions::SetDestFieldsText(const std::string& text) {
+    if (text.empty()) return;
+    ClearDestItemInfos();
+    std::vector<std::vector<std::string>> entries;
+    if (text.front() == '\\') {
+        std::vector<std::string> encoded(1);
+        for (size_t i = 1; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\\' && i + 1 < text.size())
+                encoded.back() += text[++i];
+            else if (c == '|')
+                encoded.emplace_back();
+            else
+                encoded.back() += c;
+        }
+        for (const std::string& e : encoded) {
+            TStringList parts;
+            DecodeNameList(e, ';', parts);
+            entries.emplace_back(parts.Lines().begin(), parts.Lines().end());
+        }
+    } else {
+        const char sep = ChooseFreeSeparator(';', text);
+        TStringList items;
+        SplitText(text, "|", items);
+        for (const std::string& item : items) {
+            TStringList parts;
+            SplitText(item, std::string(1, sep), parts);
+            entries.emplace_back(parts.Lines().begin(), parts.Lines().end());
+        }
+    }
+    for (const auto& parts : entries) {
+        if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        TDestItemInfo info;
+        info.Name = parts[0];
+        if (parts.size() == 3) {
+            info.NullIf = parts[2];
+        } else {
+            info.DateFormat = parts[2];
+            info.NullIf = parts[3];
+        }
+        AppendDestItemInfo(info);
+    }
+}
+
+void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    OwnedSchemaOptions->SaveToFile(fileName, section);
+    OwnedTableOptions->SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    ini.WriteString(section, "DestFields", GetDestFieldsText());
+}
+
+void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    OwnedSchemaOptions->LoadFromFile(fileName, section);
+    OwnedTableOptions->LoadFromFile(fileName, section);
+    OwnedTableOptions->DestSchema = OwnedSchemaOptions->DestSchema;
+    TIniFile ini(fileName);
+    std::string text = ini.ReadString(section, "DestFields", "");
+    if (text.empty()) text = ini.ReadString(section, "Fields", "");
+    SetDestFieldsText(text);
+}
+
+bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TTableDestOptions>(other, "TTableDestOptions");
+    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) && OwnedTableOptions->SameAs(*o.OwnedTableOptions) &&
+           TDestOptions::SameAs(other);
+}
+
+void TTableDestOptions::Refresh() {
+    TDBTableStruct& s = *OwnedTableStruct;
+    // The structure follows the target type chosen at logon.
+    s.SetFactory(TDBGlobalStore::DestDBObjectFactory);
+    s.Clear();
+    const std::string table = Trim(GetTable());
+    if (table.empty()) return;
+    TFieldProperties& p = s.FieldProperties();
+    p.Schema = Trim(GetSchema());
+    p.TableName = table;
+    p.LoadType = GetLoadType();
+    p.PrimaryKey = GetUpdateKey();
+    s.FillStruct();
+    s.SetFieldNames(FieldNames);
+    p.DateFormats.Assign(DateFormats);
+    p.NullValues.Assign(NullIfs);
+}
+
+std::string TTableDestOptions::GetDescription() {
+    std::string text = TDestOptions::GetDescription();
+    text += "\r\nDest Selected Field Types:\r\n" + OwnedTableStruct->GetFieldTypeNames()->Text();
+    text += "\r\nDest All Field DB Type:\r\n" + GetDeclaredTypes().Text();
+    return text;
+}
+
+TStringList& TTableDestOptions::GetSourceFieldNames() { return OwnedTableStruct->FieldProperties().FieldNames; }
+
+// ---- writers ----
+
+std::unique_ptr<TDataWriter> TTableDestOptions::CreateDataWriter() {
+    OwnedSqlWriter = std::make_unique<TSqlWriter>();
+    OwnedDBWriter.reset();
+    WriterError.clear();
+    try {
+        EnsureDBWriter();
+    } catch (const std::exception& e) {
+        // Options are made before the target is logged on (a wizard, a test); the writer is made
+        // again when the item is configured and its failure is reported then.
+        WriterError = e.what();
+    }
+    return nullptr;
+}
+
+void TTableDestOptions::EnsureDBWriter() {
+    if (OwnedDBWriter) return;
+    if (!gDBConvertObjectFactory) throw Exception("TTableDestOptions: no database convert factory");
+    std::unique_ptr<TDataWriter> writer = gDBConvertObjectFactory->CreateWriter();
+    auto* dbWriter = dynamic_cast<TDBWriter*>(writer.get());
+    if (!dbWriter) throw Exception("TTableDestOptions: the target's writer " + writer->ClassName() + " is no database writer");
+    writer.release();
+    OwnedDBWriter.reset(dbWriter);
+}
+
+void TTableDestOptions::FreeDataWriter() {
+    ChosenWriter = nullptr;
+    OwnedDBWriter.reset();
+    OwnedSqlWriter.reset();
+    TDestOptions::FreeDataWriter();
+}
+
+void TTableDestOptions::ConfigDataWriter() {
+    if (IsSaveToSqlFile()) {
+        if (Trim(GetSaveToSqlFile()).empty())
+            throw Exception("The destination saves to \"SQL File\" but names no SQL file; choose the script file "
+                            "or save to the database table.");
+        if (!OwnedSqlWriter) OwnedSqlWriter = std::make_unique<TSqlWriter>();
+        OwnedSqlWriter->SetFileName(GetSaveToSqlFile());
+        OwnedSqlWriter->SetEncoding(GetSqlToSqlEncoding());
+        OwnedSqlWriter->SetDestTableStruct(OwnedTableStruct.get());
+        ChosenWriter = OwnedSqlWriter.get();
+        return;
+    }
+    try {
+        EnsureDBWriter();
+    } catch (const std::exception& e) {
+        throw Exception(std::string("No writer for the target table ") + GetTable() + ": " + e.what());
+    }
+    OwnedDBWriter->SetTableStruct(OwnedTableStruct.get());
+    ChosenWriter = OwnedDBWriter.get();
+}
+
+void TTableDestOptions::AdjustForNTo1(const TStringList& columnNames) {
+    TNTo1DestColumnsAdapter& adapter = *OwnedColumnsAdapter;
+    if (IsFirstItem) adapter.SetColumnNames(FieldNames, columnNames);
+    adapter.ColumnNames = &columnNames;
+    if (IsSaveToSqlFile() && !Trim(GetSaveToSqlFile()).empty()) {
+        adapter.Mapping = &OwnedSqlWriter->ColumnIndexMap;
+    } else {
+        EnsureDBWriter();
+        adapter.Mapping = &OwnedDBWriter->ColumnMapping;
+    }
+    adapter.Adapt();
+    adapter.ColumnNames = nullptr;
+}
+
+bool TTableDestOptions::NeedConvertData() { return GetLoadType() != "Struct Only"; }
+
+std::string TTableDestOptions::GetItemName() {
+    if (IsSaveToSqlFile()) return GetSaveToSqlFile();
+    std::string description;
+    TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
+    try {
+        if (factory && factory->GetDBLogon()) description = factory->GetDBLogon()->GetConnectionDescription();
+    } catch (const std::exception& e) {
+        // The name is for display; a target without a logon describes no connection.
+        TLog::Global().Debug(std::string("TTableDestOptions.GetItemName: ") + e.what());
+    }
+    const std::string schema = Trim(GetSchema());
+    return "DB: " + description + ", Table: " + (schema.empty() ? std::string() : schema + ".") + Trim(GetTable());
+}
+
+std::string TTableDestOptions::GetItemShortName() { return Trim(GetTable()); }
+
+void TTableDestOptions::InitDestItemInfos() {
+    ClearDestItemInfos();
+    // A copy: the structure's list is the one read, the destination lists are written.
+    const TStringList names = GetSourceFieldNames();
+    for (const std::string& name : names) {
+        TDestItemInfo info;
+        info.Name = name;
+        info.DateFormat = "Auto Detect";
+        AddDestItemInfo(info);
+    }
+}
+
+}  // namespace quorlix
