@@ -61,6 +61,39 @@ std::string TDBLogonOption::GetConnectionDescription(const TUniConnection& conne
     return DescribeConnection(connection);
 }
 
+bool TDBLogonOption::ValidateServerLogon(const std::string& username, const std::string& server,
+                                         const std::string& port) {
+    if (username.empty()) ValidateMessage = "Please enter Username.";
+    else if (Password.empty()) ValidateMessage = "Please enter Password.";
+    else if (server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
+    else if (port.empty()) ValidateMessage = "Please enter Port.";
+    else return true;
+    return false;
+}
+
+void TDBLogonOption::ApplySSLFiles(TUniConnection& connection) const {
+    SetOption(connection, "SSLCACert", SSLOption->CACert);
+    SetOption(connection, "SSLCert", SSLOption->Cert);
+    SetOption(connection, "SSLKey", SSLOption->Key);
+}
+
+void TDBLogonOption::LoadSSLFiles(const TUniConnection& connection) {
+    SSLOption->CACert = UseSSL ? GetOption(connection, "SSLCACert") : std::string();
+    SSLOption->Cert = UseSSL ? GetOption(connection, "SSLCert") : std::string();
+    SSLOption->Key = UseSSL ? GetOption(connection, "SSLKey") : std::string();
+}
+
+void TDBLogonOption::TakeTunnelDestination(const TSSHConnection& ssh, std::string& server, std::string& port) {
+    if (!ssh.IsTunnelOpen()) return;
+    port = IntToStr(ssh.DestPort);
+    if (!ssh.DestHost.empty()) server = ssh.DestHost;
+}
+
+std::string TDBLogonOption::SSHDescription(const std::string& username, const std::string& port,
+                                           const std::string& database) const {
+    return "SSH " + username + "@" + SSHOption->Host + ":" + port + ":" + database;
+}
+
 std::string TDBLogonOption::ParamValue(const TStringList& params, const std::string& prefixed,
                                        const std::string& fallback) {
     std::string value = Trim(params.Values(prefixed));

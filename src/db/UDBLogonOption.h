@@ -66,6 +66,18 @@ public:
     virtual std::string GetConnectionDescription(const TUniConnection& connection) const;
 
 protected:
+    // The checks of the server kinds that log on with user, password, server and port: the first
+    // empty one sets ValidateMessage.
+    bool ValidateServerLogon(const std::string& username, const std::string& server, const std::string& port);
+    // The SSL file options of the MySQL and PostgreSQL providers: applied from SSLOption, and read
+    // back into it (cleared when the connection does not use SSL).
+    void ApplySSLFiles(TUniConnection& connection) const;
+    void LoadSSLFiles(const TUniConnection& connection);
+    // Through an open tunnel the connection points at its local end: server and port are the
+    // tunnel's destination instead.
+    static void TakeTunnelDestination(const TSSHConnection& ssh, std::string& server, std::string& port);
+    // "SSH user@sshhost:port:database".
+    std::string SSHDescription(const std::string& username, const std::string& port, const std::string& database) const;
     // The trimmed value of `prefixed`; when that is empty and fallback is not empty, the trimmed
     // value of `fallback`.
     static std::string ParamValue(const TStringList& params, const std::string& prefixed,

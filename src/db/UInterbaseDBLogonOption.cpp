@@ -1,7 +1,6 @@
 #include "db/UInterbaseDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
-#include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -9,12 +8,7 @@
 namespace quorlix {
 
 bool TInterbaseDBLogonOption::Validate() {
-    if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (Server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
-    else if (Port.empty()) ValidateMessage = "Please enter Port.";
-    else return true;
-    return false;
+    return ValidateServerLogon(Username, Server, Port);
 }
 
 void TInterbaseDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -75,14 +69,11 @@ void TInterbaseDBLogonOption::ApplyToConnection(TUniConnection& connection) {
 
 void TInterbaseDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {
     TDBLogonOption::LoadFromConnectionWithSSH(connection, ssh);
-    if (ssh.IsTunnelOpen()) {
-        Port = IntToStr(ssh.DestPort);
-        if (!ssh.DestHost.empty()) Server = ssh.DestHost;
-    }
+    TakeTunnelDestination(ssh, Server, Port);
 }
 
 std::string TInterbaseDBLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
-    if (UseSSH) return "SSH " + Username + "@" + SSHOption->Host + ":" + Port + ":" + Database;
+    if (UseSSH) return SSHDescription(Username, Port, Database);
     return TDBLogonOption::GetConnectionDescription(connection);
 }
 

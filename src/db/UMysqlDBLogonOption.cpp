@@ -5,7 +5,6 @@
 #include "app/ULog.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -17,12 +16,7 @@ constexpr int64_t kWantedMaxAllowedPacket = 524288000;  // 500 MiB
 }  // namespace
 
 bool TMysqlDBLogonOption::Validate() {
-    if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (Server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
-    else if (Port.empty()) ValidateMessage = "Please enter Port.";
-    else return true;
-    return false;
+    return ValidateServerLogon(Username, Server, Port);
 }
 
 void TMysqlDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -66,15 +60,7 @@ void TMysqlDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
     Database = connection.Database;
     UseUnicode = GetOption(connection, "UseUnicode");
     UseSSL = GetOption(connection, "Protocol") == "mpSSL";
-    if (UseSSL) {
-        SSLOption->CACert = GetOption(connection, "SSLCACert");
-        SSLOption->Cert = GetOption(connection, "SSLCert");
-        SSLOption->Key = GetOption(connection, "SSLKey");
-    } else {
-        SSLOption->CACert.clear();
-        SSLOption->Cert.clear();
-        SSLOption->Key.clear();
-    }
+    LoadSSLFiles(connection);
 }
 
 void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
@@ -87,18 +73,13 @@ void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     SetOption(connection, "Protocol", "mpDefault");
     if (UseSSL) {
         SetOption(connection, "Protocol", "mpSSL");
-        SetOption(connection, "SSLCACert", SSLOption->CACert);
-        SetOption(connection, "SSLCert", SSLOption->Cert);
-        SetOption(connection, "SSLKey", SSLOption->Key);
+        ApplySSLFiles(connection);
     }
 }
 
 void TMysqlDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {
     TDBLogonOption::LoadFromConnectionWithSSH(connection, ssh);
-    if (ssh.IsTunnelOpen()) {
-        Port = IntToStr(ssh.DestPort);
-        if (!ssh.DestHost.empty()) Server = ssh.DestHost;
-    }
+    TakeTunnelDestination(ssh, Server, Port);
 }
 
 void TMysqlDBLogonOption::RaiseMaxAllowedPacket(TUniConnection& connection) {
@@ -138,7 +119,7 @@ void TMysqlDBLogonOption::AfterConnect(TUniConnection& connection) {
 }
 
 std::string TMysqlDBLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
-    if (UseSSH) return "SSH " + Username + "@" + SSHOption->Host + ":" + Port + ":" + Database;
+    if (UseSSH) return SSHDescription(Username, Port, Database);
     return TDBLogonOption::GetConnectionDescription(connection);
 }
 

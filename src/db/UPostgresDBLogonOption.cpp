@@ -11,12 +11,7 @@
 namespace quorlix {
 
 bool TPostgresDBLogonOption::Validate() {
-    if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (Server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
-    else if (Port.empty()) ValidateMessage = "Please enter Port.";
-    else return true;
-    return false;
+    return ValidateServerLogon(Username, Server, Port);
 }
 
 void TPostgresDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -60,15 +55,7 @@ void TPostgresDBLogonOption::LoadFromConnection(const TUniConnection& connection
     Port = IntToStr(connection.Port);
     UseUnicode = GetOption(connection, "UseUnicode");
     UseSSL = GetOption(connection, "SSLMode") == "smRequire";
-    if (UseSSL) {
-        SSLOption->CACert = GetOption(connection, "SSLCACert");
-        SSLOption->Cert = GetOption(connection, "SSLCert");
-        SSLOption->Key = GetOption(connection, "SSLKey");
-    } else {
-        SSLOption->CACert.clear();
-        SSLOption->Cert.clear();
-        SSLOption->Key.clear();
-    }
+    LoadSSLFiles(connection);
 }
 
 void TPostgresDBLogonOption::ApplyToConnection(TUniConnection& connection) {
@@ -81,9 +68,7 @@ void TPostgresDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     SetOption(connection, "SSLMode", "smAllow");
     if (UseSSL) {
         SetOption(connection, "SSLMode", "smRequire");
-        SetOption(connection, "SSLCACert", SSLOption->CACert);
-        SetOption(connection, "SSLCert", SSLOption->Cert);
-        SetOption(connection, "SSLKey", SSLOption->Key);
+        ApplySSLFiles(connection);
     }
 }
 
