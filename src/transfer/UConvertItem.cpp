@@ -12,7 +12,6 @@
 #include "transfer/UDestOptions.h"
 #include "transfer/UPartRowDataReader.h"
 #include "transfer/USourceOptions.h"
-#include "transfer/UTableDestOptions.h"
 
 namespace quorlix {
 
@@ -35,12 +34,7 @@ void TConvertItem::SetOptions(TConvertTypeOptions* convertType, TSourceOptions* 
     MiscOptions = misc;
 }
 
-TDataWriter* TConvertItem::DestDataWriter() const {
-    // A table destination may send its rows to an SQL script instead of its table; the base's
-    // DataWriter knows only the writer made at construction.
-    if (auto* table = dynamic_cast<TTableDestOptions*>(DestOptions)) return table->CurrentDataWriter();
-    return DestOptions->DataWriter();
-}
+TDataWriter* TConvertItem::DestDataWriter() const { return DestOptions->DataWriter(); }
 
 // ---- Init ----
 

@@ -8,6 +8,9 @@
 #include "transfer/UItemMapOptions.h"
 #include "transfer/UMongoCollectionSourceOptions.h"
 #include "transfer/UMongoCollectionsChoiceOptions.h"
+#include "transfer/USchemaContainOptions.h"
+#include "transfer/UTableDestOptions.h"
+#include "transfer/UTableItemMapDestColumnOptions.h"
 
 namespace quorlix {
 
@@ -27,13 +30,6 @@ constexpr TSessionKind kSessionKinds[] = {
     {".uls", "MongoCollectionSetToTable", "Similar Collections To 1 Table Convert Session(*.uls)|*.uls"},
     {".ula", "MongoCollectionSetToTableSet", "Collections To Tables Session(*.ula)|*.ula"},
 };
-
-// The table destination, its schema container and the per-table columns of the item map are built
-// with the table destinations; until then a session with a table destination cannot be made.
-[[noreturn]] void RaiseNotBuilt(const std::string& method, const std::string& name) {
-    throw Exception("TQuorlixSessionObjectFactory." + method + ": the table destination (" + name +
-                    ") is not available in this build");
-}
 
 }  // namespace
 
@@ -62,13 +58,13 @@ std::unique_ptr<TSourceSetChoiceOptions> TQuorlixSessionObjectFactory::NewSource
 }
 
 std::unique_ptr<TDestOptions> TQuorlixSessionObjectFactory::NewDestOptions(const std::string& destType) {
-    if (destType == "Table") RaiseNotBuilt("NewDestOptions", "TTableDestOptions");
+    if (destType == "Table") return NewModel<TTableDestOptions>();
     throw Exception("TQuorlixSessionObjectFactory.NewDestOptions Error: " + destType);
 }
 
 std::unique_ptr<TDestSetContainOptions> TQuorlixSessionObjectFactory::NewDestSetContainOptions(
     const std::string& destType) {
-    if (destType == "Table") RaiseNotBuilt("NewDestSetContainOptions", "TSchemaContainOptions");
+    if (destType == "Table") return NewModel<TSchemaContainOptions>();
     throw Exception("TQuorlixSessionObjectFactory.NewDestSetContainOptions Error: " + destType);
 }
 
@@ -80,7 +76,7 @@ std::unique_ptr<TItemMapSourceColumnOptions> TQuorlixSessionObjectFactory::NewIt
 
 std::unique_ptr<TItemMapDestColumnOptions> TQuorlixSessionObjectFactory::NewItemMapDestColumnOptions(
     const std::string& destType) {
-    if (destType == "TableSet") RaiseNotBuilt("NewItemMapDestColumnOptions", "TTableItemMapDestColumnOptions");
+    if (destType == "TableSet") return NewModel<TTableItemMapDestColumnOptions>();
     throw Exception("TQuorlixSessionObjectFactory.NewItemMapDestColumnOptionsError DestType: " + destType);
 }
 

@@ -15,6 +15,7 @@
 #include "transfer/UDestTableOptions.h"
 #include "transfer/UFieldsMapStringTranslator.h"
 #include "transfer/UNTo1DestColumnsAdapter.h"
+#include "transfer/UNestedNameListText.h"
 #include "transfer/UOptionUtils.h"
 #include "transfer/file/USqlWriter.h"
 
@@ -23,14 +24,6 @@ namespace quorlix {
 namespace {
 
 constexpr const char* kSqlFile = "SQL File";
-
-bool NeedsEscapedDestFields(const std::string& part) {
-    // A leading "\" would read as the escaped form; a final blank is dropped by the settings file.
-    if (!part.empty() && (part.front() == '\\' || part.back() == ' ')) return true;
-    for (char c : part)
-        if (c == ';' || c == '|' || static_cast<unsigned char>(c) < ' ') return true;
-    return false;
-}
 
 }  // namespace
 
@@ -98,60 +91,17 @@ std::string TTableDestOptions::GetTableKeyFieldName() {
 
 std::string TTableDestOptions::GetDestFieldsText() const {
     const TStringList& declared = GetDeclaredTypes();
-    std::vector<TStringList> entries;
-    bool escaped = false;
-    for (size_t i = 0; i < FieldNames.Count(); ++i) {
-        const std::string& name = FieldNames[i];
-        TStringList parts;
-        parts.Add(name);
-        parts.Add(declared.Values(name));
-        parts.Add(DateFormats.Values(name));
-        parts.Add(NullIfs.Values(name));
-        for (const std::string& p : parts) escaped = escaped || NeedsEscapedDestFields(p);
-        entries.push_back(std::move(parts));
-    }
-    std::string text;
-    if (!escaped) {
-        for (size_t i = 0; i < entries.size(); ++i) {
-            if (i) text += "|";
-            text += entries[i][0] + ";" + entries[i][1] + ";" + entries[i][2] + ";" + entries[i][3];
-        }
-        return text;
-    }
-    // "\" + the entries joined by "|"; each entry is its parts as EncodeNameList writes them with
-    // ";", with "\" and "|" escaped once more.
-    text = "\\";
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i) text += "|";
-        for (char c : EncodeNameList(entries[i], ';')) {
-            if (c == '\\' || c == '|') text += '\\';
-            text += c;
-        }
-    }
-    return text;
+    TNameEntries entries;
+    for (const std::string& name : FieldNames)
+        entries.push_back({name, declared.Values(name), DateFormats.Values(name), NullIfs.Values(name)});
+    return EncodeNestedNameList(entries, '|', ';');
 }
 
 void TTableDestOptions::SetDestFieldsText(const std::string& text) {
     if (text.empty()) return;
     ClearDestItemInfos();
-    std::vector<std::vector<std::string>> entries;
-    if (text.front() == '\\') {
-        std::vector<std::string> encoded(1);
-        for (size_t i = 1; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\\' && i + 1 < text.size())
-                encoded.back() += text[++i];
-            else if (c == '|')
-                encoded.emplace_back();
-            else
-                encoded.back() += c;
-        }
-        for (const std::string& e : encoded) {
-            TStringList parts;
-            DecodeNameList(e, ';', parts);
-            entries.emplace_back(parts.Lines().begin(), parts.Lines().end());
-        }
-    } else {
+    TNameEntries entries;
+    if (!DecodeEscapedNestedNameList(text, '|', ';', entries)) {
         const char sep = ChooseFreeSeparator(';', text);
         TStringList items;
         SplitText(text, "|", items);

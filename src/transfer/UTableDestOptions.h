@@ -13,8 +13,8 @@
 // "DestFields": one entry per destination field, joined by "|"; an entry is name;declared
 // type;date format;NULL text. Older files may use ",", "#" or "*" inside the entries, and an entry
 // of three parts is name;declared type;NULL text. A value whose names hold ";", "|" or control
-// characters is written in an escaped form (a leading "\", see EncodeNameList), which older
-// versions never wrote; values of ordinary names keep the plain form byte for byte.
+// characters is written in the escaped form of UNestedNameListText.h, which older versions never
+// wrote; values of ordinary names keep the plain form byte for byte.
 #include <memory>
 #include <string>
 
@@ -43,7 +43,7 @@ public:
     TDBWriter* DBWriter() const { return OwnedDBWriter.get(); }
     TSqlWriter& SqlWriter() const { return *OwnedSqlWriter; }
     // The writer ConfigDataWriter chose for the current item; nullptr before the first choice.
-    TDataWriter* CurrentDataWriter() const { return ChosenWriter; }
+    TDataWriter* DataWriter() const override { return ChosenWriter; }
 
     void AfterConstruction() override;
 

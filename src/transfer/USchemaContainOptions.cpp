@@ -1,0 +1,83 @@
+#include "transfer/USchemaContainOptions.h"
+
+#include "app/ULog.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDestTableOptions.h"
+#include "transfer/UOptionUtils.h"
+#include "transfer/UTableDestOptions.h"
+
+namespace quorlix {
+
+TSchemaContainOptions::TSchemaContainOptions() = default;
+TSchemaContainOptions::~TSchemaContainOptions() = default;
+
+void TSchemaContainOptions::AfterConstruction() {
+    TDestSetContainOptions::AfterConstruction();
+    OwnedSchemaOptions = std::make_unique<TDestSchemaOptions>(GetDestCurrentSchema());
+    OwnedBatchOptions = std::make_unique<TDestBatchDBOptions>();
+    DestDBObjectFactory = TDBGlobalStore::DestDBObjectFactory;
+    try {
+        RefreshTableNames();
+    } catch (const std::exception& e) {
+        // Made before the target is logged on (a wizard, a test): the names are read at Refresh.
+        TLog::Global().Debug(std::string("TSchemaContainOptions: ") + e.what());
+    }
+}
+
+std::string TSchemaContainOptions::GetSchema() const { return OwnedSchemaOptions->DestSchema; }
+void TSchemaContainOptions::SetSchema(const std::string& schema) { OwnedSchemaOptions->DestSchema = schema; }
+std::string TSchemaContainOptions::GetLoadType() const { return OwnedBatchOptions->LoadType; }
+void TSchemaContainOptions::SetLoadType(const std::string& loadType) { OwnedBatchOptions->LoadType = loadType; }
+
+void TSchemaContainOptions::RefreshTableNames() {
+    TableNames.Clear();
+    TDBDictionary* dictionary = DestDBObjectFactory ? DestDBObjectFactory->GetDictionary() : nullptr;
+    if (!dictionary) throw Exception("TSchemaContainOptions: no catalog of the target database");
+    std::unique_ptr<TStringList> tables = dictionary->GetTables(GetSchema());
+    if (tables) TableNames.AddStrings(*tables);
+}
+
+void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    OwnedSchemaOptions->SaveToFile(fileName, section);
+    OwnedBatchOptions->SaveToFile(fileName, section);
+}
+
+void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    OwnedSchemaOptions->LoadFromFile(fileName, section);
+    OwnedBatchOptions->LoadFromFile(fileName, section);
+}
+
+bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TSchemaContainOptions>(other, "TSchemaContainOptions");
+    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) && OwnedBatchOptions->SameAs(*o.OwnedBatchOptions);
+}
+
+void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {
+    auto& dest = const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
+    const std::string table = MakeFileNameSafe(item.DestItemName);
+    dest.SetSchema(GetSchema());
+    dest.SetTable(table);
+    dest.SetLoadType(GetLoadType());
+    if (UpperCase(GetLoadType()) == "UPSERT") {
+        const std::string key = dest.GetTableKeyFieldName();
+        if (key.empty())
+            throw Exception(Format(
+                "\"UPSERT\" table need primary key, cannot find primary key in target table \"%s\".", table));
+        dest.SetUpdateKey(key);
+    }
+    dest.ClearDestItemInfos();
+    dest.Refresh();
+}
+
+bool TSchemaContainOptions::IsNewItem(const std::string& name) { return TableNames.IndexOf(name) < 0; }
+
+std::string TSchemaContainOptions::GetSetName() {
+    if (!GetSchema().empty()) return GetSchema();
+    TDBDictionary* dictionary = DestDBObjectFactory ? DestDBObjectFactory->GetDictionary() : nullptr;
+    return dictionary ? dictionary->GetDatabaseName() : std::string();
+}
+
+}  // namespace quorlix

@@ -1,0 +1,62 @@
+#pragma once
+// TSchemaContainOptions: the destination container of a collections-to-tables session: one schema
+// of the target database holding the destination tables, with the one load type of all items. It
+// knows the tables of the schema (as last read) and points the table destination at one table
+// before each item. The target is TDBGlobalStore::DestDBObjectFactory. Create with NewModel.
+//
+// Keys: "DestSchema" (TDestSchemaOptions), "LoadType" (TDestBatchDBOptions).
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UDestSetOptions.h"
+
+namespace quorlix {
+
+class TDBObjectFactory;
+class TDestBatchDBOptions;
+class TDestSchemaOptions;
+
+class TSchemaContainOptions : public TDestSetContainOptions {
+public:
+    TSchemaContainOptions();
+    ~TSchemaContainOptions() override;
+
+    TDestSchemaOptions& DestSchemaOptions() const { return *OwnedSchemaOptions; }
+    TDestBatchDBOptions& DestBatchDBOptions() const { return *OwnedBatchOptions; }
+    // The tables of the schema as last read (names compared without letter case).
+    THashedStringList TableNames;
+    // The destination object set, taken at construction (not owned).
+    TDBObjectFactory* DestDBObjectFactory = nullptr;
+
+    void AfterConstruction() override;
+
+    std::string GetSchema() const;
+    // Does not re-read the table names.
+    void SetSchema(const std::string& schema);
+    std::string GetLoadType() const;
+    void SetLoadType(const std::string& loadType);
+    // TableNames := the tables of the schema.
+    void RefreshTableNames();
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    void Refresh() override { RefreshTableNames(); }
+    std::string ClassName() const override { return "TSchemaContainOptions"; }
+
+    // destOptions (a TTableDestOptions) gets the schema, the table (the item's destination name with
+    // "\", "/" and ":" made "_") and the load type; "Upsert" takes the table's key column as the
+    // update key and raises when the table has none; then the field lists are cleared and the
+    // structure is read again.
+    void ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) override;
+    bool IsNewItem(const std::string& name) override;
+    // The schema, or the destination database's name when the schema is empty.
+    std::string GetSetName() override;
+
+private:
+    std::unique_ptr<TDestSchemaOptions> OwnedSchemaOptions;
+    std::unique_ptr<TDestBatchDBOptions> OwnedBatchOptions;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,233 @@
+#include "transfer/UTableItemMapDestColumnOptions.h"
+
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/USqlExecutor.h"
+#include "db/dialect/UTableCreator.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UCreateDestTableCommand.h"
+#include "transfer/UDestSetOptions.h"
+#include "transfer/UNestedNameListText.h"
+#include "transfer/USchemaContainOptions.h"
+#include "transfer/USourceOptions.h"
+#include "transfer/USourceSetOptions.h"
+
+namespace quorlix {
+
+namespace {
+
+TDBObjectFactory& DestFactory() {
+    TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
+    if (!factory) throw Exception("TTableItemMapDestColumnOptions: no target database");
+    return *factory;
+}
+
+// "-1", "0", "True", "false", any integer; anything else raises the conversion error.
+bool ReadIncludeFlag(const std::string& text) {
+    const std::string t = Trim(text);
+    if (SameText(t, "true")) return true;
+    if (SameText(t, "false")) return false;
+    int64_t n = 0;
+    if (!TryStrToInt64(t, n)) throw EConvertError(Format("\"%s\" is not a valid boolean.", t));
+    return n != 0;
+}
+
+}  // namespace
+
+TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
+TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
+
+TTableCreator& TTableItemMapDestColumnOptions::TableCreator() {
+    TDBObjectFactory& factory = DestFactory();
+    const std::string type = factory.GetDBType();
+    if (!OwnedTableCreator || CreatorType != type) {
+        std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(type);
+        if (!creator) throw Exception("No table creator for the target database type \"" + type + "\"");
+        creator->SetSqlExecutor(factory.GetSqlExecutor());
+        OwnedCreateCommand = std::make_unique<TCreateDestTableCommand>(type, factory.GetSqlExecutor());
+        OwnedTableCreator = std::move(creator);
+        CreatorType = type;
+    }
+    return *OwnedTableCreator;
+}
+
+TCreateDestTableCommand& TTableItemMapDestColumnOptions::CreateDestTableCommand() {
+    TableCreator();
+    return *OwnedCreateCommand;
+}
+
+TSchemaContainOptions& TTableItemMapDestColumnOptions::Container() {
+    auto* set = dynamic_cast<TNItemDestSetOptions*>(DestSet);
+    auto* container = set ? dynamic_cast<TSchemaContainOptions*>(set->ContainOptions()) : nullptr;
+    if (!container) throw Exception("TTableItemMapDestColumnOptions: the destination is no schema of tables");
+    return *container;
+}
+
+// ---- fields maps ----
+
+int TTableItemMapDestColumnOptions::IndexOfFieldsMap(const std::string& itemName) const {
+    // By prefix rather than by the list's name part: a collection name may hold "=".
+    const std::string prefix = itemName + "=";
+    for (size_t i = 0; i < FieldsMaps.Count(); ++i)
+        if (FieldsMaps[i].compare(0, prefix.size(), prefix) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+std::string TTableItemMapDestColumnOptions::GetFieldsMap(const std::string& itemName) {
+    const int i = IndexOfFieldsMap(itemName);
+    return i < 0 ? std::string() : FieldsMaps[static_cast<size_t>(i)].substr(itemName.size() + 1);
+}
+
+void TTableItemMapDestColumnOptions::SetFieldsMap(const std::string& itemName, const std::string& fieldsMap) {
+    const int i = IndexOfFieldsMap(itemName);
+    if (fieldsMap.empty()) {
+        if (i >= 0) FieldsMaps.Delete(static_cast<size_t>(i));
+        return;
+    }
+    const std::string line = itemName + "=" + fieldsMap;
+    if (i >= 0)
+        FieldsMaps.SetString(static_cast<size_t>(i), line);
+    else
+        FieldsMaps.Add(line);
+}
+
+void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& itemName) {
+    TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
+    TDestOptions* dest = DestSet ? DestSet->DestOptions() : nullptr;
+    if (!source || !dest) throw Exception("TTableItemMapDestColumnOptions.ApplyFieldsMap: no source or destination");
+    FieldsMapTranslator.SourceOptions = source;
+    FieldsMapTranslator.DestOptions = dest;
+    if (IsNewTable) {
+        source->SelectAllColumns();
+        dest->InitDestItemInfos();
+        SetFieldsMap(itemName, FieldsMapTranslator.ToFieldsMapString());
+    } else {
+        FieldsMapTranslator.FromFieldsMapString(GetFieldsMap(itemName));
+    }
+}
+
+// ---- tables ----
+
+std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& name) {
+    IsNewTable = false;
+    TSchemaContainOptions& container = Container();
+    container.Refresh();
+    if (!container.IsNewItem(name)) return name;
+    IsNewTable = true;
+    TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
+    if (!source) throw Exception("TTableItemMapDestColumnOptions.CheckDestItem: no source");
+    source->FillTableStructWithAllColumns();
+    std::unique_ptr<TStringList> columns = source->GetFieldTypeNames();
+    TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
+    std::string created;
+    CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes, created);
+    TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
+    return created;
+}
+
+void TTableItemMapDestColumnOptions::AfterConvertItem() {
+    if (OwnedCreateCommand) OwnedCreateCommand->CreateIndexes();
+}
+
+void TTableItemMapDestColumnOptions::FillDestItemNames(TStringList& list) {
+    list.Clear();
+    TDBDictionary* dictionary = DestFactory().GetDictionary();
+    if (!dictionary) return;
+    std::unique_ptr<TStringList> tables = dictionary->GetTables(dictionary->GetCurrentSchema());
+    if (tables) list.AddStrings(*tables);
+}
+
+std::string TTableItemMapDestColumnOptions::MakeDestItemName(const std::string& sourceItemName) {
+    return TableCreator().GetValidTableName(sourceItemName);
+}
+
+std::string TTableItemMapDestColumnOptions::GetDestItemName(int index) {
+    if (!Items || index < 0 || static_cast<size_t>(index) >= Items->size())
+        throw Exception("TTableItemMapDestColumnOptions.GetDestItemName: no item " + IntToStr(index));
+    return (*Items)[static_cast<size_t>(index)]->DestItemName;
+}
+
+// ---- settings ----
+
+std::string TTableItemMapDestColumnOptions::GetTableMapsText() const {
+    TNameEntries entries;
+    if (Items)
+        for (const auto& item : *Items)
+            entries.push_back({item->Include ? "-1" : "0", item->SourceItemName, item->DestItemName});
+    return EncodeNestedNameList(entries, '|', ';');
+}
+
+void TTableItemMapDestColumnOptions::SetTableMapsText(const std::string& text) {
+    if (!Items) throw Exception("TTableItemMapDestColumnOptions: no item list");
+    TNameEntries entries;
+    if (!DecodeEscapedNestedNameList(text, '|', ';', entries) && !text.empty()) {
+        const std::string plain = text.find(';') == std::string::npos ? ReplaceAll(text, "#", ";") : text;
+        TStringList items;
+        SplitText(plain, "|", items);
+        for (const std::string& entry : items) {
+            TStringList parts;
+            SplitText(entry, ";", parts);
+            entries.emplace_back(parts.Lines().begin(), parts.Lines().end());
+        }
+    }
+    Items->clear();
+    for (const auto& parts : entries) {
+        if (parts.size() < 3)
+            throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) + ")");
+        if (!ReadIncludeFlag(parts[0])) continue;
+        auto item = std::make_unique<TItemMapItem>();
+        item->Include = true;
+        item->SourceItemName = parts[1];
+        item->DestItemName = parts[2];
+        Items->push_back(std::move(item));
+    }
+}
+
+std::string TTableItemMapDestColumnOptions::GetFieldsMapsText() const {
+    TStringList lines;
+    lines.Assign(FieldsMaps);
+    lines.Delimiter = ',';
+    lines.QuoteChar = '"';
+    lines.StrictDelimiter = false;
+    return lines.DelimitedText();
+}
+
+void TTableItemMapDestColumnOptions::SetFieldsMapsText(const std::string& text) {
+    const std::string plain = text.find(';') == std::string::npos ? ReplaceAll(text, "#", ";") : text;
+    // Read by the rules it was written with, so a map holding a comma or a double quote comes back
+    // whole.
+    TStringList lines;
+    lines.Delimiter = ',';
+    lines.QuoteChar = '"';
+    lines.StrictDelimiter = false;
+    lines.SetDelimitedText(plain);
+    FieldsMaps.Clear();
+    for (const std::string& line : lines)
+        if (!line.empty()) FieldsMaps.Add(line);
+}
+
+void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "TableMaps", GetTableMapsText());
+    ini.WriteString(section, "FieldsMaps", GetFieldsMapsText());
+}
+
+void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    SetTableMapsText(ini.ReadString(section, "TableMaps", ""));
+    SetFieldsMapsText(ini.ReadString(section, "FieldsMaps", ""));
+}
+
+bool TTableItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TTableItemMapDestColumnOptions>(other, "TTableItemMapDestColumnOptions");
+    if (FieldsMaps.Count() != o.FieldsMaps.Count()) return false;
+    for (size_t i = 0; i < FieldsMaps.Count(); ++i)
+        if (FieldsMaps[i] != o.FieldsMaps[i]) return false;
+    return TItemMapDestColumnOptions::SameAs(other);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,82 @@
+#pragma once
+// TTableItemMapDestColumnOptions: the destination side of the item map of a collections-to-tables
+// session: the item pairs (source collection -> destination table, included or not) and one
+// fields-map string per source item, saved as "TableMaps" and "FieldsMaps". It tells whether a
+// destination table is new and then creates it from the source's columns without asking, and it
+// applies the fields map of the current item to the source and destination options.
+//
+// The destination database is TDBGlobalStore::DestDBObjectFactory; its table creator is made on
+// first use, so the options follow the target type chosen at logon. Create with NewModel.
+//
+// "TableMaps": one entry per item, joined by "|": the include flag ("-1" or "0"), ";", the source
+// name, ";", the destination name ("#" is read in place of ";" in a text without ";"). Names that
+// hold ";", "|" or control characters are written in the escaped form of UNestedNameListText.h.
+// "FieldsMaps": the lines source name = fields-map string as comma-delimited text (a line holding a
+// blank, a control character, a comma or a double quote between double quotes, inner double quotes
+// doubled), read back by the same rules.
+#include <memory>
+#include <string>
+
+#include "platform/rtl/UStringList.h"
+#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/UItemMapOptions.h"
+#include "transfer/UTableCreateHelper.h"
+
+namespace quorlix {
+
+class TCreateDestTableCommand;
+class TSchemaContainOptions;
+class TTableCreator;
+
+class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
+public:
+    TTableItemMapDestColumnOptions();
+    ~TTableItemMapDestColumnOptions() override;
+
+    // source item name = fields-map string.
+    TStringList FieldsMaps;
+    // The last CheckDestItem found no table of that name (and created it).
+    bool IsNewTable = false;
+    TTableCreateHelper TableCreateHelper;
+    TFieldsMapStringTranslator FieldsMapTranslator;
+
+    // Made on first use for the destination's database type; raise when the type has none.
+    TCreateDestTableCommand& CreateDestTableCommand();
+    TTableCreator& TableCreator();
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    bool SameAs(const TDataConvertModel& other) const override;
+    std::string ClassName() const override { return "TTableItemMapDestColumnOptions"; }
+
+    std::string GetFieldsMap(const std::string& itemName) override;
+    // An empty map removes the item's line.
+    void SetFieldsMap(const std::string& itemName, const std::string& fieldsMap) override;
+    // A new table takes every source column under its own name and stores that map; an existing
+    // table gets the stored map.
+    void ApplyFieldsMap(const std::string& itemName) override;
+    // The name to use: name itself when the schema has such a table; else the table is created from
+    // the current source's columns and its (cleaned) name is returned.
+    std::string CheckDestItem(const std::string& name) override;
+    // The index statements prepared for the table created last.
+    void AfterConvertItem() override;
+    void FillDestItemNames(TStringList& list) override;
+    std::string MakeDestItemName(const std::string& sourceItemName) override;
+    std::string GetDestItemName(int index) override;
+
+    std::string GetTableMapsText() const;
+    void SetTableMapsText(const std::string& text);
+    std::string GetFieldsMapsText() const;
+    void SetFieldsMapsText(const std::string& text);
+
+private:
+    TSchemaContainOptions& Container();
+    // The line index of an item in FieldsMaps, -1 when absent (names compared exactly).
+    int IndexOfFieldsMap(const std::string& itemName) const;
+
+    std::unique_ptr<TCreateDestTableCommand> OwnedCreateCommand;
+    std::unique_ptr<TTableCreator> OwnedTableCreator;
+    std::string CreatorType;  // the database type the two were made for
+};
+
+}  // namespace quorlix
