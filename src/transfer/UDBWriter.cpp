@@ -72,6 +72,7 @@ TUniConnection* TUniDBWriter::Connection() const { return Query->Connection(); }
 
 void TUniDBWriter::BeforeWork() {
     RowNo = 0;
+    LastFailure = TLastFailure();
     LoadRefused = false;
     if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
     if (!Connection()) throw Exception("TUniDBWriter.BeforeWork: no target connection");
@@ -166,6 +167,8 @@ void TUniDBWriter::AfterWork() {
     struct TDone {
         TUniDBWriter& Writer;
         ~TDone() {
+            TDBWriteExecutor& e = *Writer.Executor;
+            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.FailedRowsText, e.GetErrorsText()};
             Writer.Executor.reset();
             try {
                 Writer.AfterClose();
@@ -186,14 +189,14 @@ void TUniDBWriter::Write() {
 
 bool TUniDBWriter::IsBatchWrite() {
     if (WriteMethod != "one_by_one" && WriteMethod != "simple_upsert") return true;
-    return Executor && Executor->GroupFailed;
+    return Executor ? Executor->GroupFailed : LastFailure.GroupFailed;
 }
 
-std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : std::string(); }
+std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : LastFailure.RowsText; }
 
-std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetErrorsText() : std::string(); }
+std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetErrorsText() : LastFailure.ErrorsText; }
 
-int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : 0; }
+int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : LastFailure.Count; }
 
 void TUniDBWriter::Flush() {
     if (Executor) Executor->Flush();

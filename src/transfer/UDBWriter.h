@@ -12,9 +12,9 @@
 // AfterWork.
 //
 // Failures: the executor's failure description (GetFailedRowsText, GetErrorsText, GetErrorCount)
-// is meaningful whenever IsBatchWrite answers true right after a failed Write or Flush: always for
-// the batch methods, and for the row-by-row methods when a failure concerned several rows (a
-// failed commit).
+// is meaningful whenever IsBatchWrite answers true right after a failed Write, Flush or AfterWork:
+// always for the batch methods, and for the row-by-row methods when a failure concerned several
+// rows (a failed commit). After AfterWork the description of its Close stays readable.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +102,14 @@ public:
     void CreateExecutor();
 
 protected:
+    // The failure description of the executor's last failure, kept when AfterWork frees it, so that
+    // a failed final Close (the last commit or load) can still be reported.
+    struct TLastFailure {
+        bool GroupFailed = false;
+        int64_t Count = 0;
+        std::string RowsText, ErrorsText;
+    } LastFailure;
+
     // The write method of a per-database writer: the method for upserts, for appends and replaces
     // (binaryLobMethod when a selected column is a binary LOB) and for the other load types.
     void ChooseWriteMethod(const char* upsert, const char* appendReplace, const char* binaryLobMethod,

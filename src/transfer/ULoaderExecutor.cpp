@@ -4,6 +4,7 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
+#include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniLoader.h"
 #include "platform/dac/UUniQuery.h"
@@ -34,9 +35,10 @@ void TLoaderExecutor::InitBuffer() {
     Loader->ClearRows();
     Loader->Columns().clear();
     Kept.Reset();
-    // Date formats are detected from each column's first value.
-    SqlCreator->ClearDateFormats();
+    DateFormats.assign(FieldNames->Count(), std::string());
     for (size_t i = 0; i < FieldNames->Count(); ++i) {
+        const std::string format = SqlCreator->GetDateFormat((*FieldNames)[i]);
+        if (!SameText(format, "Auto Detect")) DateFormats[i] = format;
         TLoaderColumn column;
         column.Name = (*FieldNames)[i];
         column.DataType = SqlCreator->GetFieldType(static_cast<int>(i));
@@ -81,7 +83,10 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
         throw EConvertError("\"" + value + "\" is not a valid " + std::string(integer ? "integer" : "number"));
     }
     if (!IsDateTimeFieldType(t)) return f.SetText(value);
-    if (!value.empty()) f.SetDateTime(SqlCreator->ParseDateTime(index, value));
+    if (value.empty()) return;
+    std::string& format = DateFormats[static_cast<size_t>(index)];
+    if (format.empty()) format = SqlCreator->DateFormatParser->DetectRawFormat(value);
+    f.SetDateTime(SqlCreator->DateFormatParser->ParseDateTime(value, format));
 }
 
 void TLoaderExecutor::WriteRow(int64_t rowNo) {

@@ -155,6 +155,7 @@ void TOneByOneExecutor::RetryWithLiteralSql() {
 }
 
 void TOneByOneExecutor::Close() {
+    ClearFailure();
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);
     if (NeedsPrepare() && Query->Prepared()) Query->UnPrepare();
 }

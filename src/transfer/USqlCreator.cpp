@@ -171,6 +171,7 @@ void TSqlCreator::Prepare() {
     FieldProperties->ResetNumberFormats();
     ParamHandler->SetFieldProperties(FieldProperties);
     ParamHandler->Build();
+    CacheColumns();
 }
 
 void TSqlCreator::ClassifyFields() {
@@ -307,48 +308,110 @@ std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + Get
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
 std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }
 
+void TSqlCreator::CacheColumns() {
+    const TFieldProperties& p = *FieldProperties;
+    Columns.assign(p.SelectedFieldNames.Count(), TColumnInfo());
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const std::string& name = p.SelectedFieldNames[i];
+        TColumnInfo& c = Columns[i];
+        c.DateTime = p.IsDateTimeField(name);
+        c.Boolean = !c.DateTime && p.GetFieldType(static_cast<int>(i)) == ftBoolean;
+        c.Number = p.IsNumberField(name);
+        c.National = p.IsNationalCollation(name);
+        const int at = p.NullValues.IndexOfName(name);
+        c.HasNullText = at >= 0;
+        if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
+        c.DateFormat = p.DateFormats.Values(name);
+    }
+    CachedFor = FieldProperties;
+}
+
+// The cache holds between two Prepare calls, the time in which a statement template is used.
+const TSqlCreator::TColumnInfo& TSqlCreator::Column(int index) {
+    if (CachedFor != FieldProperties || static_cast<size_t>(index) >= Columns.size()) CacheColumns();
+    return Columns[static_cast<size_t>(index)];
+}
+
 std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression) {
-    const TFieldProperties& p = Props();
-    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
-    const std::string v = p.IsNullValue(name, value) ? "null" : value;
+    std::string out;
+    AppendValueLiteral(index, value, out, replacesExpression);
+    return out;
+}
+
+void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::string& out,
+                                     bool& replacesExpression) {
+    const TColumnInfo& c = Column(index);
+    static const std::string kNull = "null";
+    // A value equal to the column's NULL text (any letter case) is NULL.
+    const std::string& text0 = c.HasNullText && UpperCase(value) == c.NullText ? kNull : value;
     replacesExpression = false;
 
-    if (p.IsDateTimeField(name)) {
-        const std::string text = LineBreaksToBlanks(v);
+    if (c.DateTime) {
+        const std::string text = LineBreaksToBlanks(text0);
         const std::string lower = LowerCase(Trim(text));
         if (IsEmptyOrZeroDateText(lower)) {
             replacesExpression = true;
-            return "null";
+            out += "null";
+            return;
         }
         const std::string now = Dialect().GetCurrentDateTimeFunction();
         if (!now.empty() && lower == now) {
             replacesExpression = true;
-            return lower;
+            out += lower;
+            return;
         }
-        return "'" + Dialect().EscapeString(ConvertDateValue(name, text)) + "'";
+        const std::string converted = DateFormatParser->ConvertValue(text, c.DateFormat);
+        out += '\'';
+        out += converted.find_first_of("'\\") == std::string::npos ? converted : Dialect().EscapeString(converted);
+        out += '\'';
+        return;
     }
-    if (GetFieldType(index) == ftBoolean) {
-        if (v.empty() || v == "null") return "null";
-        const std::string n = ParseNumber(index, v, "SQL");
-        if (ContainsText(Props().DBType, "postgres")) return StrToBool(n) ? "True" : "False";
-        return IntToStr(StrToInt(n));
+    if (c.Boolean) {
+        if (text0.empty() || text0 == "null") {
+            out += "null";
+            return;
+        }
+        const std::string n = ParseNumber(index, text0, "SQL");
+        if (ContainsText(Props().DBType, "postgres"))
+            out += StrToBool(n) ? "True" : "False";
+        else
+            out += IntToStr(StrToInt(n));
+        return;
     }
-    if (p.IsNumberField(name)) {
-        std::string text = LineBreaksToBlanks(v);
-        if (IsEmptyValueText(LowerCase(Trim(text)))) return "null";
+    if (c.Number) {
+        // A plain number of a column read as plain numbers is its own literal.
+        const auto& formats = FieldProperties->NumberFormats;
+        if (static_cast<size_t>(index) < formats.size() && formats[static_cast<size_t>(index)] == nfNormal &&
+            IsNumberLiteral(text0)) {
+            out += text0;
+            return;
+        }
+        std::string text = LineBreaksToBlanks(text0);
+        if (IsEmptyValueText(LowerCase(Trim(text)))) {
+            out += "null";
+            return;
+        }
         text = UnwrapParenthesizedNumber(text);
         const std::string n = ParseNumber(index, text, "SQL");
         if (!IsNumberLiteral(n))
-            throw EConvertError("\"" + value + "\" is not a valid number (column " + name + ")");
-        return n;
+            throw EConvertError("\"" + value + "\" is not a valid number (column " +
+                                Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
+        out += n;
+        return;
     }
-    if (v == "null") return "null";
-    const std::string escaped = Dialect().EscapeString(v);
-    if (p.IsNationalCollation(name)) {
+    if (text0 == "null") {
+        out += "null";
+        return;
+    }
+    const bool plain = text0.find_first_of("'\\") == std::string::npos;
+    if (c.National) {
         replacesExpression = true;
-        return "N'" + escaped + "'";
+        out += "N'";
+    } else {
+        out += '\'';
     }
-    return "'" + escaped + "'";
+    out += plain ? text0 : Dialect().EscapeString(text0);
+    out += '\'';
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,
@@ -445,11 +508,12 @@ void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::st
     for (const TSlot& slot : Slots) {
         bool wholeExpression = false;
         const std::string& value = values[static_cast<size_t>(slot.Column)];
-        const std::string literal = creator.GetValueLiteral(slot.Column, value, wholeExpression);
+        Literal.clear();
+        creator.AppendValueLiteral(slot.Column, value, Literal, wholeExpression);
         const bool expr = wholeExpression && slot.HasExpression && slot.ExprBegin >= last;
         const size_t begin = expr ? slot.ExprBegin : slot.MarkerBegin;
         out.append(Sql, last, begin - last);
-        out += literal;
+        out += Literal;
         last = expr ? slot.ExprEnd : slot.MarkerEnd;
     }
     out.append(Sql, last, std::string::npos);

@@ -113,6 +113,8 @@ public:
     // The literal of value for column index; replacesExpression tells that it stands for the whole
     // parameter expression rather than for the bare parameter inside it.
     std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression);
+    // The same literal appended to out.
+    void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression);
     // The number text of value for column index; target "SQL" for literals, "DB" for parameter
     // values. The column's number format is detected on its first value and kept until Prepare.
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
@@ -124,7 +126,19 @@ public:
     const TSqlLexRules& LexRules() const { return Rules; }
 
 private:
+    // What the literal of a column's values depends on, taken from the field properties by Prepare.
+    struct TColumnInfo {
+        bool DateTime = false, Number = false, Boolean = false, National = false;
+        bool HasNullText = false;
+        std::string NullText;  // upper-cased
+        std::string DateFormat;
+    };
     void ClassifyFields();
+    void CacheColumns();
+    const TColumnInfo& Column(int index);
+    std::vector<TColumnInfo> Columns;
+    // The field properties' lists the cache was taken from (cleared when they were left).
+    const TFieldProperties* CachedFor = nullptr;
     void EnsureDialect();
     const TFieldProperties& Props() const;
     TDBHelper& Dialect() const;
@@ -157,6 +171,7 @@ private:
     };
     std::string Sql;
     std::vector<TSlot> Slots;  // in text order
+    mutable std::string Literal;  // reused for every value
 };
 
 // The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting

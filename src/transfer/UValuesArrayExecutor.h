@@ -36,7 +36,8 @@ public:
     void SetValue(int index, const std::string& value) override;
     void Flush() override;
     void Prepare() override;
-    void Close() override {}
+    // Nothing is left to write; the failure description of the last batch is cleared.
+    void Close() override { ClearFailure(); }
     void WriteRow(int64_t rowNo) override;
 
     void CalcBatchSize();

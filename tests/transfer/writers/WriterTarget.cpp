@@ -1,0 +1,228 @@
+#include "WriterTarget.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "db/dialect/UDateFormatParser.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+
+namespace quorlix::test {
+
+TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
+    const std::string k = kind.DBType;
+    if (k == "SQLite") {
+        Connection.Database = Dir.File("writers.db");
+    } else if (k == "InterBase") {
+        Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("wr") + ".fdb";
+    }
+    SetUpConnection(Connection);
+    if (k == "SQLite" || k == "InterBase") Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    Connection.Connect();
+    if (k == "PostgreSQL") {
+        Schema = UniqueName("wr");
+        Connection.ExecSQL("create schema " + Schema);
+    } else if (k == "MySQL") {
+        Schema = UniqueName("wr");
+        Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
+    }
+    Helper = CreateDBHelper(k);
+}
+
+void TWriterTarget::SetUpConnection(TUniConnection& c) const {
+    const std::string k = Kind.DBType;
+    c.ProviderName = k;
+    if (k == "SQLite") {
+        c.Database = Dir.File("writers.db");
+        return;
+    }
+    const std::string s = Kind.Service;
+    c.Server = ServiceVar(s, "HOST");
+    c.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
+    c.Username = ServiceVar(s, "USER");
+    c.Password = ServiceVar(s, "PASSWORD");
+    c.Database = k == "InterBase" ? Connection.Database : ServiceVar(s, "DATABASE");
+}
+
+TWriterTarget::~TWriterTarget() {
+    try {
+        const std::string k = Kind.DBType;
+        if (k == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
+        if (k == "MySQL") Connection.ExecSQL("drop database " + Schema);
+        if (k == "InterBase") {
+            const std::string db = Connection.Database;
+            Connection.Disconnect();
+            std::error_code ignored;
+            std::filesystem::remove(db, ignored);  // best effort: the server owns the file
+        }
+    } catch (...) {
+        // Clean-up must not hide the test's own result.
+    }
+}
+
+std::unique_ptr<TUniConnection> TWriterTarget::Connect() {
+    auto c = std::make_unique<TUniConnection>();
+    SetUpConnection(*c);
+    c->Connect();
+    return c;
+}
+
+void TWriterTarget::Exec(const std::string& sql) { Connection.ExecSQL(sql); }
+
+std::string TWriterTarget::Table(const std::string& name) const { return Helper->GetFullTableName(Schema, name); }
+
+std::string TWriterTarget::CreatePeople() {
+    const std::string k = Kind.DBType;
+    const std::string name = UniqueName("people");
+    auto q = [&](const char* c) { return Helper->QuoteName(c); };
+    const std::string floatType = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
+    const std::string memo = k == "InterBase" ? "blob sub_type text" : "text";
+    Exec("create table " + Table(name) + " (" + q("id") + " integer not null primary key, " + q("name") +
+         " varchar(100), " + q("qty") + " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " +
+         q("note") + " " + memo + ")");
+    return name;
+}
+
+void TWriterTarget::Seed(const std::string& table, int from, int to) {
+    for (int id = from; id <= to; ++id)
+        Exec("insert into " + Table(table) + " values (" + IntToStr(id) + ", 'old', 0, 0, '2000-01-01', 'old')");
+}
+
+std::map<int, std::string> TWriterTarget::Rows(const std::string& table) {
+    std::map<int, std::string> rows;
+    TUniQuery query(&Connection);
+    auto q = [&](const char* c) { return Helper->QuoteName(c); };
+    query.SetSQL("select " + q("id") + "," + q("name") + "," + q("qty") + "," + q("amount") + "," + q("born") + "," +
+                 q("note") + " from " + Table(table));
+    query.Open();
+    while (!query.Eof()) {
+        auto text = [&](int i) { return query.Fields()[static_cast<size_t>(i)].IsNull() ? std::string("-") : query.Fields()[static_cast<size_t>(i)].AsString(); };
+        std::string amount = "-";
+        if (!query.Fields()[3].IsNull()) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.2f", query.Fields()[3].AsFloat());
+            amount = buf;
+        }
+        const std::string born = query.Fields()[4].IsNull() ? "-" : Copy(text(4), 1, 10);
+        rows[query.Fields()[0].AsInteger()] = text(1) + "|" + text(2) + "|" + amount + "|" + born + "|" + text(5);
+        query.Next();
+    }
+    return rows;
+}
+
+int64_t TWriterTarget::Count(const std::string& table, TUniConnection* connection) {
+    TUniQuery query(connection ? connection : &Connection);
+    query.SetSQL("select count(*) from " + Table(table));
+    query.Open();
+    return query.Fields()[0].AsLargeInt();
+}
+
+void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+    tableStruct.SetDBType(Kind.DBType);
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = Kind.DBType;
+    p.Schema = Schema;
+    p.TableName = table;
+    p.LoadType = loadType;
+    p.PrimaryKey = "id";
+    struct TCol {
+        const char* Name;
+        TFieldType Type;
+        const char* DBType;
+    };
+    const TCol columns[] = {{"id", ftInteger, "integer"}, {"name", ftString, "varchar(100)"},
+                            {"qty", ftInteger, "integer"}, {"amount", ftFloat, "double"},
+                            {"born", ftDate, "date"},      {"note", ftMemo, "text"}};
+    for (const TCol& c : columns) {
+        p.FieldNames.Add(c.Name);
+        p.SelectedFieldNames.Add(c.Name);
+        p.FieldTypes[c.Name] = c.Type;
+        p.FieldDBTypes.SetValue(c.Name, c.DBType);
+    }
+    // Dates arrive as dd/mm/yyyy; each dialect reads them by its own form of that format.
+    auto parser = TDBConvertObjectFactory::CreateDateFormatParser(Kind.DBType);
+    p.DateFormats.SetValue("born", parser->ConvertFormat("dd/mm/yyyy"));
+}
+
+std::vector<std::string> PeopleRow(int id) {
+    std::string name = "name " + IntToStr(id);
+    if (id % 7 == 0) name += " it's";
+    if (id % 11 == 0) name += " :p_name_0";
+    if (id % 13 == 0) name += " x\\y";
+    if (id % 17 == 0) name += " a;b";
+    const std::string qty = id % 5 == 0 ? "" : IntToStr(id * 3);
+    char amount[32];
+    std::snprintf(amount, sizeof amount, id % 10 == 3 ? "(%.2f)" : "%.2f", id * 0.25);
+    char born[16];
+    std::snprintf(born, sizeof born, "%02d/%02d/%04d", 1 + id % 28, 1 + id % 12, 2000 + id % 20);
+    const std::string note = id % 3 == 0 ? "null" : "note " + IntToStr(id) + "\r\nline";
+    return {IntToStr(id), name, qty, amount, born, note};
+}
+
+std::string PeopleExpected(int id) {
+    const std::vector<std::string> v = PeopleRow(id);
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.2f", id % 10 == 3 ? -id * 0.25 : id * 0.25);
+    char born[16];
+    std::snprintf(born, sizeof born, "%04d-%02d-%02d", 2000 + id % 20, 1 + id % 12, 1 + id % 28);
+    return v[1] + "|" + (v[2].empty() ? "-" : v[2]) + "|" + amount + "|" + born + "|" + (v[5] == "null" ? "-" : v[5]);
+}
+
+TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows) {
+    TRunResult r;
+    auto failed = [&](const Exception& e, const std::string& id) {
+        if (writer.IsBatchWrite()) {
+            r.Errors += writer.GetErrorCount();
+            r.BadRowsText += writer.GetFailedRowsText();
+            r.Messages += writer.GetErrorsText();
+        } else {
+            r.Errors += 1;
+            r.BadRowsText += "row " + id + "\r\n";
+        }
+        r.Messages += std::string(e.what()) + "\r\n";
+    };
+    writer.BeforeWork();
+    for (const auto& row : rows) {
+        writer.NewRecord();
+        for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        try {
+            writer.Write();
+        } catch (const Exception& e) {
+            failed(e, row.empty() ? "" : row[0]);
+        }
+    }
+    if (writer.IsBatchWrite()) {
+        try {
+            writer.Flush();
+        } catch (const Exception& e) {
+            failed(e, "flush");
+        }
+    }
+    try {
+        writer.AfterWork();
+    } catch (const Exception& e) {
+        r.CloseError = e.what();
+    }
+    return r;
+}
+
+std::string CompareRows(const std::map<int, std::string>& expected, const std::map<int, std::string>& actual) {
+    std::string report;
+    int shown = 0;
+    for (const auto& [id, text] : expected) {
+        const auto it = actual.find(id);
+        if (it == actual.end()) {
+            if (shown++ < 5) report += "missing " + IntToStr(id) + ": " + text + "\n";
+        } else if (it->second != text) {
+            if (shown++ < 5) report += "differs " + IntToStr(id) + ": expected " + text + ", got " + it->second + "\n";
+        }
+    }
+    for (const auto& [id, text] : actual)
+        if (!expected.count(id) && shown++ < 5) report += "extra " + IntToStr(id) + ": " + text + "\n";
+    if (shown > 5) report += IntToStr(shown - 5) + " more differences\n";
+    return report;
+}
+
+}  // namespace quorlix::test

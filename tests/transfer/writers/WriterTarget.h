@@ -1,0 +1,89 @@
+#pragma once
+// A target table on one of the real servers the harness started (SQLite: a file), described for
+// the writers, with the rows a test writes and the rows it expects back.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QxTestEnv.h"
+#include "db/dialect/UDBHelper.h"
+#include "platform/dac/UUniConnection.h"
+#include "transfer/UTableStruct.h"
+#include "transfer/UUniDBWriters.h"
+
+namespace quorlix::test {
+
+struct TKind {
+    const char* DBType;
+    const char* Service;  // "" for SQLite
+};
+
+inline const TKind kSqlite{"SQLite", ""};
+inline const TKind kPostgres{"PostgreSQL", "PG"};
+inline const TKind kMysql{"MySQL", "MYSQL"};
+inline const TKind kFirebird{"InterBase", "FB"};
+
+// One connection of a kind with a schema (PostgreSQL) or database (MariaDB) or database file of
+// its own, removed with everything in it at the end.
+class TWriterTarget {
+public:
+    explicit TWriterTarget(const TKind& kind);
+    ~TWriterTarget();
+
+    // A second connection to the same database (to look at committed rows).
+    std::unique_ptr<TUniConnection> Connect();
+    void Exec(const std::string& sql);
+    std::string Table(const std::string& name) const;
+    // The test table: id (key), name, qty, amount, born, note.
+    std::string CreatePeople();
+    // rows with ids [from, to] holding the "old" values, one statement each.
+    void Seed(const std::string& table, int from, int to);
+    // The table's rows by id, each "name|qty|amount|born|note" with "-" for NULL.
+    std::map<int, std::string> Rows(const std::string& table);
+    int64_t Count(const std::string& table, TUniConnection* connection = nullptr);
+    // The structure of the test table for load type and key.
+    void Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+
+    TKind Kind;
+    TTempDir Dir;
+    TUniConnection Connection;
+    std::string Schema;
+    std::unique_ptr<TDBHelper> Helper;
+
+private:
+    void SetUpConnection(TUniConnection& c) const;
+};
+
+// The values of test row id and the row it reads back as.
+std::vector<std::string> PeopleRow(int id);
+std::string PeopleExpected(int id);
+inline std::string OldExpected() { return "old|0|0.00|2000-01-01|old"; }
+
+// A writer whose write method is forced (empty: the class's own choice).
+class TForcedWriter : public TUniDBWriter {
+public:
+    std::string Forced;
+    void InitWriteMethod() override {
+        if (Forced.empty())
+            TUniDBWriter::InitWriteMethod();
+        else
+            WriteMethod = Forced;
+    }
+};
+
+// What the row loop records of a run.
+struct TRunResult {
+    int64_t Errors = 0;
+    std::string BadRowsText;  // failed-rows texts of batch failures, "row <id>" for single rows
+    std::string Messages;     // error texts, each followed by a line break
+    std::string CloseError;   // the message of AfterWork, when it failed
+};
+
+// Drives a writer the way the convert item and the row loop do.
+TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows);
+
+// Both ways: rows missing from actual and rows actual should not have.
+std::string CompareRows(const std::map<int, std::string>& expected, const std::map<int, std::string>& actual);
+
+}  // namespace quorlix::test

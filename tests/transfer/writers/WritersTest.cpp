@@ -1,0 +1,466 @@
+// The database writers on the real servers: every load type with the write method the table
+// selects (and the other methods forced), the rows in the table afterwards compared both ways,
+// failed rows with their texts and counts, commits, and SQL script files that give the same table.
+#include <gtest/gtest.h>
+
+#include "QxTestEnv.h"
+#include "WriterTarget.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniScript.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/USqlCreator.h"
+#include "transfer/UTableStruct.h"
+#include "transfer/file/USqlWriter.h"
+
+namespace quorlix {
+namespace {
+
+using test::TKind;
+using test::TWriterTarget;
+
+struct TLoad {
+    const char* LoadType;
+    int SeedTo;            // rows 1..SeedTo exist before (0: none)
+    int From, To;          // ids written
+};
+
+// Ids written and the table expected afterwards, per load type.
+constexpr TLoad kAppend{"Append", 0, 1, 2500};
+constexpr TLoad kReplace{"Replace", 60, 31, 1230};
+constexpr TLoad kUpdate{"Update", 60, 31, 90};
+constexpr TLoad kUpsert{"Upsert", 60, 31, 90};
+constexpr TLoad kDelete{"Delete", 60, 21, 40};
+
+std::map<int, std::string> ExpectedAfter(const TLoad& load) {
+    std::map<int, std::string> rows;
+    const std::string type = load.LoadType;
+    if (type != "Replace")
+        for (int id = 1; id <= load.SeedTo; ++id) rows[id] = test::OldExpected();
+    for (int id = load.From; id <= load.To; ++id) {
+        if (type == "Delete") {
+            rows.erase(id);
+        } else if (type == "Update") {
+            if (id <= load.SeedTo) rows[id] = test::PeopleExpected(id);
+        } else {
+            rows[id] = test::PeopleExpected(id);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::vector<std::string>> RowsOf(const TLoad& load) {
+    std::vector<std::vector<std::string>> rows;
+    for (int id = load.From; id <= load.To; ++id) rows.push_back(test::PeopleRow(id));
+    return rows;
+}
+
+struct TCase {
+    TKind Kind;
+    TLoad Load;
+    const char* Forced;    // "" = the writer's own choice
+    const char* Expected;  // the write method used
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
+    std::string kind = info.param.Kind.DBType;
+    std::string forced = *info.param.Forced ? std::string("_forced_") + info.param.Forced : "";
+    return kind + "_" + info.param.Load.LoadType + "_" + info.param.Expected + forced;
+}
+
+class Writers : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override {
+        if (*GetParam().Kind.Service) {
+            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
+        }
+        RegisterDBWriters();
+        Target = std::make_unique<TWriterTarget>(GetParam().Kind);
+    }
+    // A writer of the connection's class from the factory, or a forced one.
+    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) {
+        if (*forced) {
+            auto w = std::make_unique<test::TForcedWriter>();
+            w->Forced = forced;
+            w->SetConnection(&Target->Connection);
+            return w;
+        }
+        TDBConvertObjectFactory factory;
+        factory.SetConnection(&Target->Connection);
+        std::unique_ptr<TDataWriter> w = factory.CreateWriter();
+        auto* uni = dynamic_cast<TUniDBWriter*>(w.get());
+        EXPECT_NE(uni, nullptr);
+        w.release();
+        return std::unique_ptr<TUniDBWriter>(uni);
+    }
+    std::unique_ptr<TWriterTarget> Target;
+};
+
+TEST_P(Writers, RowsInTheTableAfterwards) {
+    const TCase& c = GetParam();
+    const std::string table = Target->CreatePeople();
+    if (c.Load.SeedTo) Target->Seed(table, 1, c.Load.SeedTo);
+    TTableStruct tableStruct;
+    Target->Describe(tableStruct, table, c.Load.LoadType);
+    auto writer = MakeWriter(c.Forced);
+    writer->SetTableStruct(&tableStruct);
+    const test::TRunResult result = test::RunRows(*writer, RowsOf(c.Load));
+    EXPECT_EQ(writer->WriteMethod, c.Expected);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    EXPECT_EQ(test::CompareRows(ExpectedAfter(c.Load), Target->Rows(table)), "");
+}
+
+// The methods the table selects for each kind, and the batch methods forced on every kind.
+std::vector<TCase> AllCases() {
+    std::vector<TCase> cases;
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql}) {
+        cases.push_back({kind, kAppend, "", "values_array"});
+        cases.push_back({kind, kReplace, "", "values_array"});
+        cases.push_back({kind, kUpdate, "", "one_by_one"});
+        cases.push_back({kind, kUpsert, "", "one_by_one"});
+        cases.push_back({kind, kDelete, "", "one_by_one"});
+        cases.push_back({kind, kAppend, "one_by_one", "one_by_one"});
+        cases.push_back({kind, kUpsert, "simple_upsert", "simple_upsert"});
+    }
+    const TKind fb = test::kFirebird;
+    cases.push_back({fb, kAppend, "", "one_by_one"});
+    cases.push_back({fb, kReplace, "", "one_by_one"});
+    cases.push_back({fb, kUpdate, "", "one_by_one"});
+    cases.push_back({fb, kUpsert, "", "simple_upsert"});
+    cases.push_back({fb, kDelete, "", "one_by_one"});
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird}) {
+        cases.push_back({kind, kAppend, "batch_operate", "batch_operate"});
+        cases.push_back({kind, kReplace, "loader", "loader"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, Writers, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace
+}  // namespace quorlix
+
+namespace quorlix {
+namespace {
+
+// ---- failed rows ----
+
+struct TFailCase {
+    TKind Kind;
+    const char* Forced;
+};
+
+class FailedRows : public ::testing::TestWithParam<TFailCase> {
+protected:
+    void SetUp() override {
+        if (*GetParam().Kind.Service) {
+            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
+        }
+        Target = std::make_unique<TWriterTarget>(GetParam().Kind);
+    }
+    std::unique_ptr<TWriterTarget> Target;
+};
+
+const char* DuplicateText(const std::string& kind) {
+    if (kind == "SQLite") return "UNIQUE constraint failed";
+    if (kind == "PostgreSQL") return "duplicate key value";
+    if (kind == "MySQL") return "Duplicate entry";
+    return "violation of PRIMARY or UNIQUE KEY constraint";
+}
+
+// A duplicate of an existing key, a duplicate inside the input and a number that does not convert:
+// exactly these three rows fail, with the server's message, and every other row is written.
+TEST_P(FailedRows, OnlyTheBadRowsFail) {
+    const std::string table = Target->CreatePeople();
+    Target->Seed(table, 5, 5);
+    TTableStruct tableStruct;
+    Target->Describe(tableStruct, table, "Append");
+    test::TForcedWriter writer;
+    writer.Forced = GetParam().Forced;
+    writer.SetConnection(&Target->Connection);
+    writer.SetTableStruct(&tableStruct);
+    std::vector<std::vector<std::string>> rows;
+    std::map<int, std::string> expected;
+    for (int id = 1; id <= 1100; ++id) {
+        rows.push_back(test::PeopleRow(id));
+        expected[id] = test::PeopleExpected(id);
+    }
+    expected[5] = test::OldExpected();
+    rows[76][2] = "abc";  // id 77
+    expected.erase(77);
+    auto again = test::PeopleRow(50);
+    again[1] = "second fifty";
+    rows.insert(rows.begin() + 700, again);
+    const test::TRunResult result = test::RunRows(writer, rows);
+    EXPECT_EQ(writer.WriteMethod, GetParam().Forced);
+    EXPECT_EQ(result.Errors, 3) << result.Messages;
+    EXPECT_NE(result.Messages.find(DuplicateText(GetParam().Kind.DBType)), std::string::npos) << result.Messages;
+    EXPECT_NE(result.Messages.find("\"abc\" is not a valid"), std::string::npos) << result.Messages;
+    for (const char* name : {"name 5", "second fifty", "name 77"})
+        if (writer.IsBatchWrite()) EXPECT_NE(result.BadRowsText.find(name), std::string::npos) << name;
+    EXPECT_EQ(result.BadRowsText.find("name 6"), std::string::npos);
+    EXPECT_EQ(result.CloseError, "");
+    EXPECT_EQ(test::CompareRows(expected, Target->Rows(table)), "");
+}
+
+std::string FailName(const ::testing::TestParamInfo<TFailCase>& info) {
+    return std::string(info.param.Kind.DBType) + "_" + info.param.Forced;
+}
+
+std::vector<TFailCase> FailCases() {
+    std::vector<TFailCase> cases;
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql}) cases.push_back({kind, "values_array"});
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird})
+        for (const char* method : {"one_by_one", "batch_operate", "loader"}) cases.push_back({kind, method});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, FailedRows, ::testing::ValuesIn(FailCases()), FailName);
+
+// ---- commits ----
+
+class Commits : public ::testing::TestWithParam<TKind> {
+protected:
+    void SetUp() override {
+        if (*GetParam().Service) {
+            QX_REQUIRE_SERVICE(GetParam().Service);
+        }
+        Target = std::make_unique<TWriterTarget>(GetParam());
+    }
+    std::unique_ptr<TWriterTarget> Target;
+};
+
+// Row by row, rows are committed every commit interval of the dialect where it uses transactions
+// (SQLite 1000, MySQL 50) and at once where it does not (PostgreSQL, Firebird); the rest at the end.
+TEST_P(Commits, EveryCommitIntervalAndAtTheEnd) {
+    const std::string kind = GetParam().DBType;
+    const std::string table = Target->CreatePeople();
+    TTableStruct tableStruct;
+    Target->Describe(tableStruct, table, "Append");
+    test::TForcedWriter writer;
+    writer.Forced = "one_by_one";
+    writer.SetConnection(&Target->Connection);
+    writer.SetTableStruct(&tableStruct);
+    const int rows = kind == "SQLite" ? 1020 : 120;
+    writer.BeforeWork();
+    for (int id = 1; id <= rows; ++id) {
+        writer.NewRecord();
+        const auto values = test::PeopleRow(id);
+        for (size_t i = 0; i < values.size(); ++i) writer.SetValue(static_cast<int>(i), values[i]);
+        writer.Write();
+    }
+    auto other = Target->Connect();
+    const int64_t committed = kind == "SQLite" ? 1000 : kind == "MySQL" ? 100 : rows;
+    EXPECT_EQ(Target->Count(table, other.get()), committed);
+    writer.AfterWork();
+    EXPECT_EQ(Target->Count(table, other.get()), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, Commits, ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
+                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+
+// A commit that fails (a deferred constraint) re-executes nothing twice: the rows of the failed
+// transaction are replayed one by one, only the bad one fails, and the counts name it.
+TEST(CommitFailure, RowsOfTheFailedTransactionAreReplayed) {
+    TWriterTarget target(test::kSqlite);
+    target.Exec("PRAGMA foreign_keys = ON");
+    // The replay commits row by row; the test need not wait for the disk each time.
+    target.Exec("PRAGMA synchronous = OFF");
+    target.Exec("create table parent (id integer primary key)");
+    target.Exec("insert into parent values (1)");
+    target.Exec("create table child (id integer primary key, pid integer references parent(id) "
+                "deferrable initially deferred, name varchar(20))");
+    TTableStruct tableStruct;
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = "SQLite";
+    p.TableName = "child";
+    p.LoadType = "Append";
+    for (const char* c : {"id", "pid", "name"}) {
+        p.FieldNames.Add(c);
+        p.SelectedFieldNames.Add(c);
+    }
+    p.FieldTypes["id"] = ftInteger;
+    p.FieldTypes["pid"] = ftInteger;
+    p.FieldTypes["name"] = ftString;
+    test::TForcedWriter writer;
+    writer.Forced = "one_by_one";
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id <= 1500; ++id)
+        rows.push_back({IntToStr(id), id == 700 || id == 1200 ? "99" : "1", "c" + IntToStr(id)});
+    const test::TRunResult result = test::RunRows(writer, rows);
+    // Row 700 fails in the replay of the first commit, row 1200 in the replay of the last one.
+    EXPECT_EQ(result.Errors, 1) << result.Messages;
+    EXPECT_EQ(result.BadRowsText, "\"700\",\"99\",\"c700\"\r\n");
+    EXPECT_NE(result.Messages.find("Write error at index:  699"), std::string::npos) << result.Messages;
+    EXPECT_NE(result.CloseError.find("Write error at index:  1199"), std::string::npos) << result.CloseError;
+    EXPECT_EQ(target.Count("child"), 1498);
+    auto other = target.Connect();
+    EXPECT_EQ(target.Count("child", other.get()), 1498);
+}
+
+// ---- SQL script files ----
+
+class SqlScripts : public ::testing::TestWithParam<std::tuple<TKind, TLoad>> {
+protected:
+    void SetUp() override {
+        if (*std::get<0>(GetParam()).Service) {
+            QX_REQUIRE_SERVICE(std::get<0>(GetParam()).Service);
+        }
+        RegisterDBWriters();
+        Target = std::make_unique<TWriterTarget>(std::get<0>(GetParam()));
+    }
+    std::unique_ptr<TWriterTarget> Target;
+};
+
+// The script of a load, run on the server, gives the same table as the writer itself.
+TEST_P(SqlScripts, GiveTheSameTableAsTheWriter) {
+    TLoad load = std::get<1>(GetParam());
+    if (std::string(load.LoadType) == "Append" || std::string(load.LoadType) == "Replace") load.To = load.From + 299;
+    const std::string byWriter = Target->CreatePeople();
+    const std::string byScript = Target->CreatePeople();
+    if (load.SeedTo) {
+        Target->Seed(byWriter, 1, load.SeedTo);
+        Target->Seed(byScript, 1, load.SeedTo);
+    }
+    const std::vector<std::vector<std::string>> rows = RowsOf(load);
+
+    TTableStruct writerStruct;
+    Target->Describe(writerStruct, byWriter, load.LoadType);
+    TDBConvertObjectFactory factory;
+    factory.SetConnection(&Target->Connection);
+    std::unique_ptr<TDataWriter> writer = factory.CreateWriter();
+    dynamic_cast<TUniDBWriter&>(*writer).SetTableStruct(&writerStruct);
+    EXPECT_EQ(test::RunRows(*writer, rows).Errors, 0);
+
+    TTableStruct scriptStruct;
+    Target->Describe(scriptStruct, byScript, load.LoadType);
+    const std::string file = Target->Dir.File("script.sql");
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetEncoding("utf8");
+    script.SetDestTableStruct(&scriptStruct);
+    if (std::string(std::get<0>(GetParam()).DBType) == "InterBase" && std::string(load.LoadType) == "Upsert") {
+        // The dialect has no upsert statement: the script is refused with that reason.
+        try {
+            script.BeforeWork();
+            FAIL() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("GetUpsertSql"), std::string::npos) << e.what();
+        }
+        return;
+    }
+    const test::TRunResult written = test::RunRows(script, rows);
+    EXPECT_EQ(written.Errors, 0) << written.Messages;
+    const std::string text = test::ReadWholeFile(file);
+    EXPECT_EQ(text.find(":p_name_0,"), std::string::npos);
+    for (const char* param : {":p_id_0", ":p_qty_0", ":p_amount_0", ":p_born_0", ":p_note_0"})
+        EXPECT_EQ(text.find(param), std::string::npos) << param;
+
+    TUniScript runner(&Target->Connection);
+    runner.SetSQL(text);
+    runner.Execute();
+    EXPECT_EQ(test::CompareRows(ExpectedAfter(load), Target->Rows(byScript)), "");
+    EXPECT_EQ(test::CompareRows(Target->Rows(byWriter), Target->Rows(byScript)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, SqlScripts,
+                         ::testing::Combine(::testing::Values(test::kSqlite, test::kPostgres, test::kMysql,
+                                                              test::kFirebird),
+                                            ::testing::Values(kAppend, kReplace, kUpdate, kUpsert, kDelete)),
+                         [](const ::testing::TestParamInfo<std::tuple<TKind, TLoad>>& info) {
+                             return std::string(std::get<0>(info.param).DBType) + "_" +
+                                    std::get<1>(info.param).LoadType;
+                         });
+
+// ---- refusals ----
+
+TEST(WriterChecks, RefusesWhatCannotBeWritten) {
+    TWriterTarget target(test::kSqlite);
+    const std::string table = target.CreatePeople();
+    TTableStruct tableStruct;
+    target.Describe(tableStruct, table, "update");
+    tableStruct.FieldProperties().PrimaryKey = "code";
+    TSqliteWriter writer;
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    try {
+        writer.BeforeWork();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), ("Target table \"" + table + "\" primary key \"code\" is not in column list.").c_str());
+    }
+    tableStruct.FieldProperties().LoadType = "Delete";
+    EXPECT_THROW(writer.BeforeWork(), Exception);
+    tableStruct.FieldProperties().SelectedFieldNames.Clear();
+    try {
+        writer.BeforeWork();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "FieldNames is not init.");
+    }
+}
+
+// Replace on a database without TRUNCATE (SQLite) deletes instead; Delete skips the non-key values.
+TEST(WriterChecks, ReplaceWithoutTruncateAndDeleteByKeyOnly) {
+    TWriterTarget target(test::kSqlite);
+    const std::string table = target.CreatePeople();
+    target.Seed(table, 1, 3);
+    TTableStruct tableStruct;
+    target.Describe(tableStruct, table, "Delete");
+    TSqliteWriter writer;
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    auto row = test::PeopleRow(2);
+    row[2] = "not a number";
+    EXPECT_EQ(test::RunRows(writer, {row}).Errors, 0);
+    EXPECT_EQ(target.Count(table), 2);
+    tableStruct.FieldProperties().LoadType = "Replace";
+    EXPECT_EQ(test::RunRows(writer, {test::PeopleRow(9)}).Errors, 0);
+    EXPECT_EQ(test::CompareRows({{9, test::PeopleExpected(9)}}, target.Rows(table)), "");
+}
+
+}  // namespace
+}  // namespace quorlix
+
+namespace quorlix {
+namespace {
+
+// The rows of a final commit that fails are still described after AfterWork.
+TEST(CommitFailure, FinalCommitFailureStaysReadable) {
+    TWriterTarget target(test::kSqlite);
+    target.Exec("PRAGMA foreign_keys = ON");
+    target.Exec("create table parent (id integer primary key)");
+    target.Exec("create table child (id integer primary key, pid integer references parent(id) "
+                "deferrable initially deferred)");
+    TTableStruct tableStruct;
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.DBType = "SQLite";
+    p.TableName = "child";
+    p.LoadType = "Append";
+    for (const char* c : {"id", "pid"}) {
+        p.FieldNames.Add(c);
+        p.SelectedFieldNames.Add(c);
+        p.FieldTypes[c] = ftInteger;
+    }
+    test::TForcedWriter writer;
+    writer.Forced = "one_by_one";
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    const test::TRunResult result = test::RunRows(writer, {{"1", "7"}, {"2", "null"}});
+    EXPECT_EQ(result.Errors, 0);
+    EXPECT_NE(result.CloseError.find("Write error at index:  0"), std::string::npos) << result.CloseError;
+    EXPECT_TRUE(writer.IsBatchWrite());
+    EXPECT_EQ(writer.GetErrorCount(), 1);
+    EXPECT_EQ(writer.GetFailedRowsText(), "\"1\",\"7\"\r\n");
+    EXPECT_NE(writer.GetErrorsText().find("FOREIGN KEY"), std::string::npos) << writer.GetErrorsText();
+    EXPECT_EQ(target.Count("child"), 1);
+}
+
+}  // namespace
+}  // namespace quorlix
