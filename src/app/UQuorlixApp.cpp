@@ -10,6 +10,8 @@
 #include "transfer/UMongoConvertObjectFactory.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionManager.h"
+#include "transfer/UTaskSession.h"
+#include "transfer/UUniDBWriters.h"
 
 namespace quorlix {
 
@@ -26,7 +28,9 @@ void TQuorlixApp::CreateObjectFactories() {
     DBObjectFactory = std::make_unique<TMultipleProxyDBObjectFactory>();
     MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+    RegisterDBWriters();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
+    MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();
     TDBGlobalStore::DestDBObjectFactory = DBObjectFactory.get();
     gMongoConvertObjectFactory = MongoConvertObjectFactory.get();
@@ -81,9 +85,13 @@ void TQuorlix::CreateSessionManager() {
     SessionManager = std::make_unique<TSessionManager>();
     SessionManager->BatchFileCreator = BatchFileCreator.get();
     gSessionManager = SessionManager.get();
+    gTaskMRUList = SessionManager->TaskMRUList.get();
+    gSavedTaskStore = SessionManager->SavedTaskStore.get();
 }
 
 void TQuorlix::FreeSessionManager() {
+    gTaskMRUList = nullptr;
+    gSavedTaskStore = nullptr;
     gSessionManager = nullptr;
     SessionManager.reset();
     gLogonBatchFileCreator = nullptr;

@@ -1,11 +1,23 @@
 #include "transfer/UCmdLineProcessor.h"
 
+#include "app/UAppConfig.h"
 #include "app/ULog.h"
+#include "db/UDBLogon.h"
+#include "db/UMongoLogon.h"
+#include "db/UMongoObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-
-#include <sys/stat.h>
+#include "transfer/UConvertSession.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UOutputer.h"
+#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/USessionExecutor.h"
 
 namespace quorlix {
+
+// ---- TCmdLineProcessor ----
 
 TCmdLineProcessor::TCmdLineProcessor() = default;
 
@@ -31,20 +43,129 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     }
 }
 
+// ---- TQuorlixCmdLineProcessor ----
+
 bool TQuorlixCmdLineProcessor::Run() {
     SessionFile = Trim(Params.Values("session"));
     // The parameters may hold passwords: only the session file is logged.
-    Logger->Info("Command line run, session: " + SessionFile);
-    if (SessionFile.empty()) {
-        Logger->Error("No session file given (parameter session=...).");
-        return false;
-    }
-    struct stat st{};
-    if (::stat(SessionFile.c_str(), &st) != 0) {
+    if (!SessionFile.empty() && !FileExists(SessionFile)) {
         Logger->Error("session file: " + SessionFile + " not exists.");
         return false;
     }
-    Logger->Error("Transfers are not built yet: cannot run " + SessionFile + ".");
+    if (!Logon()) return false;
+    if (SessionFile.empty()) {
+        Logger->Error("No session file given (parameter session=...): nothing was run.");
+        return false;
+    }
+    return RunSession();
+}
+
+bool TQuorlixCmdLineProcessor::HasLogonParams() const {
+    for (size_t i = 0; i < Params.Count(); ++i) {
+        const std::string name = LowerCase(Params.Names(i));
+        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool SessionHasSection(const std::string& sessionFile, const char* section) {
+    if (sessionFile.empty() || !FileExists(sessionFile)) return false;
+    TIniFile ini(sessionFile);
+    return ini.SectionExists(section);
+}
+
+}  // namespace
+
+bool TQuorlixCmdLineProcessor::Logon() {
+    if (!MongoObjectFactory && !DBObjectFactory) return true;
+    const bool fromParams = HasLogonParams();
+    bool result = true;
+    if (MongoObjectFactory) {
+        TMongoLogon& logon = MongoObjectFactory->GetMongoLogon();
+        if (fromParams) {
+            result = logon.LogonFromParams(Params);
+        } else if (SessionHasSection(SessionFile, "SourceDB")) {
+            result = logon.LogonFromIni(SessionFile, "SourceDB");
+        } else {
+            Logger->Error("Can not logon Source DB, no cmd params, no ini values.");
+            return false;
+        }
+        if (!result) {
+            Logger->Error("Can not logon Source DB.");
+            return false;
+        }
+    }
+    if (DBObjectFactory) {
+        const std::string dbType =
+            SessionFile.empty() || !FileExists(SessionFile) ? std::string()
+                                                            : ReadIniString(SessionFile, "TargetDB", "DBType", "");
+        if (!DBObjectFactory->FindFactory(dbType))
+            throw Exception("Can not logon Target DB: the database type \"" + dbType +
+                            "\" (key \"DBType\" of section \"TargetDB\" in the session file) is not a known "
+                            "database type.");
+        DBObjectFactory->SetDBType(dbType);
+        if (DBConvertObjectFactory) DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
+        TDBLogon* logon = DBObjectFactory->GetDBLogon();
+        if (fromParams) {
+            result = logon->LogonFromParams(Params);
+        } else if (SessionHasSection(SessionFile, "TargetDB")) {
+            result = logon->LogonFromIni(SessionFile, "TargetDB");
+        } else {
+            Logger->Error("Can not logon Target DB, no cmd params, no ini values.");
+            return false;
+        }
+        if (!result) Logger->Error("Can not logon Target DB.");
+    }
+    return result;
+}
+
+bool TQuorlixCmdLineProcessor::RunSession() {
+    if (!FileExists(SessionFile)) {
+        Logger->Error("session file: " + SessionFile + " not exists.");
+        return false;
+    }
+    Logger->Info(SessionFile);
+    if (!SessionObjectFactory || !SessionObjectFactory->IsSessionFileExt(SessionFile)) {
+        Logger->Error("invalid session file: " + SessionFile);
+        return false;
+    }
+    TConvertSessionCmdHandler handler(SessionObjectFactory);
+    return handler.Run(SessionFile, LogFile, Logger);
+}
+
+// ---- TConvertSessionCmdHandler ----
+
+bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger) {
+    if (!SessionObjectFactory) throw Exception("TConvertSessionCmdHandler: no session object factory");
+    std::unique_ptr<TTaskSession> session = SessionObjectFactory->OpenSession(sessionFile);
+    if (!dynamic_cast<TConvertSession*>(session.get()))
+        throw Exception("TConvertSessionCmdHandler: " + sessionFile + " is not a transfer session");
+    std::unique_ptr<TOutputer> outputer = SessionObjectFactory->NewOutputer(sessionFile, logFile);
+    std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewSessionExecutor(sessionFile);
+    executor->SetSession(session.get());
+    executor->SetOutputer(outputer.get());
+    executor->SetCmdLineMode(true);
+    const bool completed = executor->Execute();
+
+    auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
+    if (!convertExecutor) return completed;
+    if (convertExecutor->AllItemsSucceeded()) return true;
+    if (logger) {
+        std::string reason;
+        if (!completed)
+            reason = "the run did not complete";
+        else if (convertExecutor->StartedItems < convertExecutor->ItemCount)
+            reason = IntToStr(convertExecutor->ItemCount - convertExecutor->StartedItems) + " of " +
+                     IntToStr(convertExecutor->ItemCount) + " items did not run";
+        else
+            reason = IntToStr(static_cast<int64_t>(convertExecutor->FailedItems.Count())) + " of " +
+                     IntToStr(convertExecutor->ItemCount) + " items did not end as \"Success\"";
+        std::string names;
+        for (const std::string& name : convertExecutor->FailedItems) names += (names.empty() ? "" : ", ") + name;
+        logger->Error("Session " + sessionFile + " failed: " + reason + (names.empty() ? "." : ": " + names + "."));
+    }
     return false;
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The command-line run: reads the name=value parameters, opens the run log ("logfile") on the logger
-// "cmdline", logs on and runs the session file ("session") without a window.
+// "cmdline", logs on to the MongoDB source and the target database (from logon parameters when a
+// parameter name contains "database" or "server", else from the session file's "SourceDB" and
+// "TargetDB" sections) and runs the session file ("session") without a window.
+//
+// Process answers true only when the session ran and every item of it ended as "Success"; a failed
+// logon, a missing or unknown session file, a failed item or a failed run answers false, with the
+// reason in the run log. The parameters are never logged: they may hold passwords.
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +54,26 @@ public:
     void SetMongoConvertObjectFactory(TMongoConvertObjectFactory* f) { MongoConvertObjectFactory = f; }
     void SetDBConvertObjectFactory(TDBConvertObjectFactory* f) { DBConvertObjectFactory = f; }
 
+    // Logon, then the session; true when both succeeded.
     bool Run() override;
+    // The source logon, then the target logon; true when both connected.
+    bool Logon();
+    // True when the session ran and every item ended as "Success".
+    bool RunSession();
+    // Some parameter name contains "database" or "server" (any letter case).
+    bool HasLogonParams() const;
+};
+
+// Runs one session file with a log outputer, as a command line and batch files do.
+class TConvertSessionCmdHandler {
+public:
+    explicit TConvertSessionCmdHandler(TQuorlixSessionObjectFactory* factory) : SessionObjectFactory(factory) {}
+
+    TQuorlixSessionObjectFactory* SessionObjectFactory;  // not owned
+
+    // True when the run completed and every item ended as "Success"; otherwise false, with the
+    // items that did not on logger (when given).
+    bool Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger = nullptr);
 };
 
 }  // namespace quorlix

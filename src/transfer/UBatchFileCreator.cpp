@@ -1,0 +1,214 @@
+#include "transfer/UBatchFileCreator.h"
+
+#include <sys/stat.h>
+
+#include "app/UApp.h"
+#include "app/USystemUtils.h"
+#include "db/UDBLogonOption.h"
+#include "db/ULogonOption.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+// Adds the execute bits that go with the read bits the file has.
+void MakeExecutable(const std::string& fileName) {
+    struct stat st{};
+    if (::stat(fileName.c_str(), &st) != 0) return;
+    mode_t mode = st.st_mode & 07777;
+    mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    if (::chmod(fileName.c_str(), mode) != 0)
+        throw EInOutError("Cannot make the batch file \"" + fileName + "\" executable");
+}
+
+bool HoldsSavedPassword(const TLogonOption* option) {
+    return option && option->SavePassword && !option->Password.empty();
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+// ---- TBatchOptions ----
+
+TBatchOptions::TBatchOptions() : Option("session") {}
+TBatchOptions::~TBatchOptions() = default;
+
+bool TBatchOptions::Validate() {
+    if (SessionFile.empty())
+        ErrorMessage = "Please enter session file name.";
+    else if (LogFile.empty())
+        ErrorMessage = "Please enter log file name.";
+    else if (BatchFile.empty())
+        ErrorMessage = "Please enter batch file name.";
+    else
+        return true;
+    return false;
+}
+
+std::string TBatchOptions::GetBatchText(const std::string& programFile) const {
+    // The script changes its folder, so the files it names are given with theirs.
+    return "#!/bin/sh\n"
+           "cd " + ShellQuote(ExtractFilePath(programFile)) + " || exit 1\n" +
+           "exec " + ShellQuote("./" + ExtractFileName(programFile)) + " " + Option + "=" +
+           ShellQuote(ExpandFileName(SessionFile)) + " logfile=" + ShellQuote(ExpandFileName(LogFile)) + "\n";
+}
+
+void TBatchOptions::WriteBatchFile() {
+    WriteFileBytes(BatchFile, GetBatchText(GetAppExeName()), 0777);
+    MakeExecutable(BatchFile);
+}
+
+std::string TBatchOptions::GetWarningText() { return std::string(); }
+
+// ---- TLogonBatchOptions ----
+
+bool TLogonBatchOptions::Validate() {
+    for (TLogonOption* option : {SourceLogonOption, TargetLogonOption}) {
+        if (option && !option->Validate()) {
+            ErrorMessage = option->ValidateMessage;
+            return false;
+        }
+    }
+    return TBatchOptions::Validate();
+}
+
+void TLogonBatchOptions::WriteBatchFile() {
+    if (SourceLogonOption) SourceLogonOption->SaveToIni(SessionFile, "SourceDB");
+    if (TargetLogonOption) TargetLogonOption->SaveToIni(SessionFile, "TargetDB");
+    // A stored password is only enciphered with the program's own key: the file is the owner's.
+    if ((HoldsSavedPassword(SourceLogonOption) || HoldsSavedPassword(TargetLogonOption)) &&
+        ::chmod(SessionFile.c_str(), S_IRUSR | S_IWUSR) != 0)
+        throw EInOutError("Cannot restrict the session file \"" + SessionFile + "\" to its owner");
+    TBatchOptions::WriteBatchFile();
+}
+
+std::string TLogonBatchOptions::GetWarningText() {
+    std::string text;
+    const std::pair<const char*, TLogonOption*> logons[] = {{"source", SourceLogonOption},
+                                                            {"target", TargetLogonOption}};
+    for (const auto& [side, option] : logons) {
+        if (!option || option->Password.empty() || option->SavePassword) continue;
+        const std::string type = option->GetDBTypeName();
+        if (!text.empty()) text += "\r\n";
+        text += Format("Did not save password (\"Save Password\" in logon dialog) for %s %s, maybe cannot connect to "
+                       "%s via command line.",
+                       std::string(side), type, type);
+    }
+    if (!text.empty()) text += "\r\nContinue?";
+    return text;
+}
+
+// ---- TBatchFileCreateDlg ----
+
+TBatchFileCreateDlg::TBatchFileCreateDlg(std::unique_ptr<TBatchOptions> options) : OwnedOptions(std::move(options)) {
+    if (!OwnedOptions) OwnedOptions = std::make_unique<TBatchOptions>();
+    const std::string documents = GetDocumentsPath();
+    SessionInitialDir = LogInitialDir = BatchInitialDir = documents;
+}
+
+TBatchFileCreateDlg::~TBatchFileCreateDlg() = default;
+
+void TBatchFileCreateDlg::SetOption(const std::string& name) {
+    if (LowerCase(name) != "task") return;
+    SessionFileLabel = "Task File";
+    OwnedOptions->Option = "task";
+}
+
+void TBatchFileCreateDlg::SetSessionFile(const std::string& fileName) {
+    SessionFileName = fileName;
+    FillDefaultNames();
+    InitDialogs();
+}
+
+void TBatchFileCreateDlg::FillDefaultNames() {
+    if (SessionFileName.empty()) return;
+    // Only the final extension changes, also when a folder name holds the same text.
+    LogFileName = ChangeFileExt(SessionFileName, ".log");
+    BatchFileName = ChangeFileExt(SessionFileName, ".sh");
+}
+
+void TBatchFileCreateDlg::InitDialogs() {
+    const std::string ext = ExtractFileExt(SessionFileName);
+    SessionFilter = Format("Session File (*%s)|*%s", ext, ext);
+    BatchFilter = Format("%s File (*%s)|*%s", std::string("Batch"), std::string(".sh"), std::string(".sh"));
+    if (!SessionFileName.empty()) SessionInitialDir = ExtractFilePath(SessionFileName);
+    if (!LogFileName.empty()) LogInitialDir = ExtractFilePath(LogFileName);
+    if (!BatchFileName.empty()) BatchInitialDir = ExtractFilePath(BatchFileName);
+}
+
+bool TBatchFileCreateDlg::CheckWarning() {
+    Declined = false;
+    const std::string warning = OwnedOptions->GetWarningText();
+    if (!warning.empty() && !AskYesNo(warning, "Save")) {
+        Declined = true;
+        return false;
+    }
+    return true;
+}
+
+bool TBatchFileCreateDlg::CreateBatch() {
+    OwnedOptions->SessionFile = SessionFileName;
+    OwnedOptions->LogFile = LogFileName;
+    OwnedOptions->BatchFile = BatchFileName;
+    if (!OwnedOptions->Validate()) {
+        ShowMessage(OwnedOptions->ErrorMessage);
+        return false;
+    }
+    OwnedOptions->WriteBatchFile();
+    return true;
+}
+
+void TBatchFileCreateDlg::OKClick() {
+    if (!CheckWarning() || !CreateBatch()) return;
+    ShowMessage("File " + BatchFileName + " Created.");
+    Created = true;
+    ShowTextFile(BatchFileName);
+    CloseDialog();
+}
+
+void TBatchFileCreateDlg::ScheduleTaskClick() {
+    if (!CheckWarning() || !CreateBatch()) return;
+    try {
+        std::string output;
+        const int status = RunProcess(kSchedulerProgram, {"application=" + BatchFileName}, output);
+        Created = status == 0;
+        if (!Created)
+            ShowMessage(std::string("The scheduling program ") + kSchedulerProgram + " ended with exit code " +
+                        IntToStr(status) + "; the batch file " + BatchFileName + " is written.");
+    } catch (const std::exception& e) {
+        // Not installed here (not on the PATH) or not startable: the script stays written.
+        Created = false;
+        ShowMessage(std::string("Cannot start the scheduling program ") + kSchedulerProgram +
+                    ": it is not installed or cannot be run (" + e.what() + "). The batch file " + BatchFileName +
+                    " is written.");
+    }
+    CloseDialog();
+}
+
+void TBatchFileCreateDlg::CancelClick() {
+    Created = false;
+    CloseDialog();
+}
+
+// ---- TLogonBatchFileCreator ----
+
+TLogonBatchFileCreator::TDialogMaker TLogonBatchFileCreator::DialogMaker;
+
+std::unique_ptr<TBatchFileCreateDlg> TLogonBatchFileCreator::CreateDialog() {
+    if (!DialogMaker) throw Exception("The batch-file dialog is not available without the window");
+    auto options = std::make_unique<TLogonBatchOptions>();
+    TDataApp* app = GetDataApp();
+    options->SourceLogonOption = app->GetSourceLogonOption();
+    options->TargetLogonOption = app->GetDestLogonOption();
+    std::unique_ptr<TBatchFileCreateDlg> dialog = DialogMaker(std::move(options));
+    dialog->SetOption(OptionName);
+    return dialog;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,76 @@
+// The bad-row file: its bytes, where it lies, the backup of the previous run's file, its removal
+// after an item without failures, and rows that follow a batch writer's text block.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "QxTestEnv.h"
+#include "RunnerTestDoubles.h"
+#include "platform/rtl/UFileUtils.h"
+#include "transfer/UBadFileCreator.h"
+
+namespace quorlix::test {
+namespace {
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// A reader positioned on each of its rows in turn.
+class BadFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reader.Names = {"id", "text"};
+        Reader.Rows = {{"1", "a\"b\r\nc"}, {"2", "null"}, {"3", "plain"}};
+        Reader.BadFileName = "/var/lib/elsewhere/orders_bad.csv";
+        Reader.Open();
+        std::filesystem::create_directories(Home.ConfigPath());
+    }
+    std::string Path() const { return Home.ConfigPath() + "orders_bad.csv"; }
+
+    TTempConfigHome Home;
+    TScriptReader Reader;
+    TBadFileCreator Bad;
+};
+
+TEST_F(BadFile, RowsAreQuotedUtf8WithHeaderInTheConfigurationFolder) {
+    Bad.StartCreate(&Reader);
+    Reader.Next();
+    Bad.WriteRow();
+    Reader.Next();
+    Bad.WriteRow();
+    Bad.Close();
+    EXPECT_TRUE(Bad.HasRows);
+    EXPECT_EQ(Bad.FileName, Path());
+    EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n\"2\",\"\"\r\n");
+    EXPECT_FALSE(FileExists("/var/lib/elsewhere/orders_bad.csv"));
+}
+
+TEST_F(BadFile, PreviousFileIsKeptAsBakAndRemovedWhenNothingFails) {
+    WriteWholeFile(Path(), "old run");
+    Bad.StartCreate(&Reader);
+    Reader.Next();
+    Bad.WriteRow();
+    Bad.Close();
+    EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
+
+    Bad.StartCreate(&Reader);
+    Bad.ClearHasRows();
+    Bad.Close();
+    EXPECT_FALSE(FileExists(Path()));
+    EXPECT_TRUE(FileExists(Path() + ".bak"));
+}
+
+TEST_F(BadFile, RowsAfterATextBlockAreAppendedToTheSameFile) {
+    WriteWholeFile(Path(), "old run");
+    Bad.StartCreate(&Reader);
+    Bad.WriteText("\"x\",\"batch\"");
+    Bad.WriteText("");
+    Reader.Next();
+    Bad.WriteRow();
+    Bad.Close();
+    EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"x\",\"batch\"\r\n\r\n\"1\",\"a\"\"b c\"\r\n");
+    // The previous run's file, not this item's own first part.
+    EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
+}
+
+}  // namespace
+}  // namespace quorlix::test

@@ -1,0 +1,258 @@
+// The command line's own decisions without any server: which logon is tried, the messages of the
+// run log, and that a run that could not happen answers false; batch files and the save dialog's
+// file-name rules.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "QxTestEnv.h"
+#include "db/ULogonOption.h"
+#include "db/UMongoObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/rtl/UEnvironment.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UStringList.h"
+#include "transfer/UCmdLineProcessor.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/USessionManager.h"
+
+namespace quorlix::test {
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    // Runs the processor with the parameters; the run log's text.
+    std::string Run(std::vector<std::string> params, bool* result = nullptr) {
+        TQuorlixCmdLineProcessor p;
+        p.SetMongoObjectFactory(&Mongo);
+        p.SetDBObjectFactory(&Proxy);
+        p.SetDBConvertObjectFactory(&Convert);
+        p.SetSessionObjectFactory(&Sessions);
+        const bool ok = p.Process(params);
+        if (result) *result = ok;
+        return ReadWholeFile(Log);
+    }
+
+    TTempConfigHome Home;
+    TTempDir Dir;
+    std::string Log = Dir.File("run.log");
+    TMongoObjectFactory Mongo;
+    TMultipleProxyDBObjectFactory Proxy;
+    TDBConvertObjectFactory Convert;
+    TQuorlixSessionObjectFactory Sessions;
+};
+
+TEST_F(CommandLine, WithoutParametersNothingHappens) {
+    TQuorlixCmdLineProcessor p;
+    EXPECT_FALSE(p.Process({}));
+    EXPECT_EQ(p.Logger, nullptr);
+}
+
+TEST_F(CommandLine, MissingSessionFileIsReported) {
+    bool ok = true;
+    const std::string missing = Dir.File("nothing.uld");
+    const std::string log = Run({"SESSION=" + missing, "LOGFILE=" + Log}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("session file: " + missing + " not exists."), std::string::npos) << log;
+}
+
+TEST_F(CommandLine, SessionWithoutLogonsIsNotRun) {
+    const std::string session = Dir.File("s.uld");
+    WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n");
+    bool ok = true;
+    const std::string log = Run({"session=" + session, "logfile=" + Log}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(log.find("Can not logon Source DB, no cmd params, no ini values."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Converting..."), std::string::npos);
+}
+
+TEST_F(CommandLine, UnknownTargetTypeIsNamed) {
+    const std::string session = Dir.File("s.uld");
+    WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n[TargetDB]\r\nDBType=Paradox\r\n");
+    bool ok = true;
+    // The source logon is skipped: only the target is configured.
+    TQuorlixCmdLineProcessor p;
+    p.SetDBObjectFactory(&Proxy);
+    p.SetSessionObjectFactory(&Sessions);
+    ok = p.Process({"session=" + session, "logfile=" + Log});
+    EXPECT_FALSE(ok);
+    const std::string log = ReadWholeFile(Log);
+    EXPECT_NE(log.find("\"Paradox\""), std::string::npos) << log;
+}
+
+TEST_F(CommandLine, LogonParametersAreRecognisedAndNeverLogged) {
+    TQuorlixCmdLineProcessor p;
+    p.Params.Add("mongo_server=localhost");
+    EXPECT_TRUE(p.HasLogonParams());
+    p.Params.Clear();
+    p.Params.Add("POSTGRES_DATABASE=x");
+    EXPECT_TRUE(p.HasLogonParams());
+    p.Params.Clear();
+    p.Params.Add("session=a.uld");
+    EXPECT_FALSE(p.HasLogonParams());
+
+    const std::string log = Run({"logfile=" + Log, "mongo_server=127.0.0.1", "mongo_port=1", "mongo_password=s3cret"});
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+}
+
+TEST_F(CommandLine, WithoutLogFileNoLogIsWritten) {
+    bool ok = true;
+    Run({"session=" + Dir.File("none.uld")}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(FileExists(Log));
+}
+
+// ---- batch files ----
+
+TEST(BatchFileTest, ScriptQuotesEveryValueForTheShell) {
+    TBatchOptions o;
+    o.SessionFile = "/data/it's here/a b.uld";
+    o.LogFile = "/data/$(rm -rf x)/a.log";
+    EXPECT_EQ(o.GetBatchText("/opt/quorlix/bin/quorlix"),
+              "#!/bin/sh\n"
+              "cd '/opt/quorlix/bin/' || exit 1\n"
+              "exec './quorlix' session='/data/it'\\''s here/a b.uld' logfile='/data/$(rm -rf x)/a.log'\n");
+    EXPECT_EQ(ShellQuote("a'b"), "'a'\\''b'");
+}
+
+TEST(BatchFileTest, ScriptIsWrittenExecutable) {
+    TTempDir dir;
+    TBatchOptions o;
+    o.SessionFile = dir.File("a.uld");
+    o.LogFile = dir.File("a.log");
+    o.BatchFile = dir.File("a.sh");
+    ASSERT_TRUE(o.Validate());
+    o.WriteBatchFile();
+    struct stat st{};
+    ASSERT_EQ(::stat(o.BatchFile.c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    EXPECT_EQ(ReadWholeFile(o.BatchFile).rfind("#!/bin/sh\n", 0), 0u);
+}
+
+TEST(BatchFileTest, MissingNamesAreNamed) {
+    TBatchOptions o;
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ErrorMessage, "Please enter session file name.");
+    o.SessionFile = "a.uld";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ErrorMessage, "Please enter log file name.");
+    o.LogFile = "a.log";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ErrorMessage, "Please enter batch file name.");
+}
+
+class TPlainLogonOption : public TLogonOption {
+public:
+    std::string Type = "PostgreSQL";
+    bool Valid = true;
+    std::string GetStoreName() const override { return "Test"; }
+    bool Validate() override {
+        if (!Valid) ValidateMessage = "Please enter server.";
+        return Valid;
+    }
+    std::string GetDBTypeName() const override { return Type; }
+    void LoadFromParams(const TStringList&) override {}
+    std::string ToCmdLineParams() const override { return ""; }
+};
+
+TEST(BatchFileTest, UnsavedPasswordsAreWarnedAboutAndInvalidLogonsRefused) {
+    TPlainLogonOption source, target;
+    source.Type = "MongoDB";
+    source.Password = "x";
+    TLogonBatchOptions o;
+    o.SourceLogonOption = &source;
+    o.TargetLogonOption = &target;
+    EXPECT_EQ(o.GetWarningText(),
+              "Did not save password (\"Save Password\" in logon dialog) for source MongoDB, maybe cannot connect "
+              "to MongoDB via command line.\r\nContinue?");
+    source.SavePassword = true;
+    EXPECT_EQ(o.GetWarningText(), "");
+    target.Valid = false;
+    o.SessionFile = o.LogFile = o.BatchFile = "x";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ErrorMessage, "Please enter server.");
+}
+
+// The dialog's logic with scripted answers.
+class TScriptedBatchDlg : public TBatchFileCreateDlg {
+public:
+    using TBatchFileCreateDlg::TBatchFileCreateDlg;
+    bool Answer = true;
+    std::vector<std::string> Messages;
+    bool Closed = false;
+    bool Execute() override { return Created; }
+
+protected:
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    bool AskYesNo(const std::string&, const std::string&) override { return Answer; }
+    void ShowTextFile(const std::string&) override {}
+    void CloseDialog() override { Closed = true; }
+};
+
+TEST(BatchFileTest, DialogNamesTheFilesAfterTheSession) {
+    TScriptedBatchDlg dlg(std::make_unique<TBatchOptions>());
+    dlg.SetSessionFile("/s/x.uld.d/a.uld");
+    EXPECT_EQ(dlg.LogFileName, "/s/x.uld.d/a.log");
+    EXPECT_EQ(dlg.BatchFileName, "/s/x.uld.d/a.sh");
+    EXPECT_EQ(dlg.SessionFilter, "Session File (*.uld)|*.uld");
+    dlg.SetOption("TASK");
+    EXPECT_EQ(dlg.SessionFileLabel, "Task File");
+    EXPECT_EQ(dlg.Options().Option, "task");
+}
+
+TEST(BatchFileTest, DeclinedWarningWritesNothing) {
+    TTempDir dir;
+    TPlainLogonOption source;
+    source.Password = "x";
+    auto options = std::make_unique<TLogonBatchOptions>();
+    options->SourceLogonOption = &source;
+    TScriptedBatchDlg dlg(std::move(options));
+    dlg.SetSessionFile(dir.File("a.uld"));
+    dlg.Answer = false;
+    dlg.OKClick();
+    EXPECT_TRUE(dlg.Declined);
+    EXPECT_FALSE(dlg.Created);
+    EXPECT_FALSE(FileExists(dir.File("a.sh")));
+}
+
+TEST(BatchFileTest, SchedulerThatIsNotInstalledFailsClearly) {
+    TTempDir dir;
+    const std::string oldPath = GetEnvVar("PATH");
+    SetEnvVar("PATH", dir.Path().string());
+    TScriptedBatchDlg dlg(std::make_unique<TBatchOptions>());
+    dlg.SetSessionFile(dir.File("a.uld"));
+    dlg.ScheduleTaskClick();
+    SetEnvVar("PATH", oldPath);
+    EXPECT_FALSE(dlg.Created);
+    ASSERT_EQ(dlg.Messages.size(), 1u);
+    EXPECT_NE(dlg.Messages[0].find("Cannot start the scheduling program Tempravo"), std::string::npos);
+    EXPECT_TRUE(FileExists(dir.File("a.sh")));
+}
+
+// ---- saving ----
+
+TEST(SessionSaveTest, BareNamesGoToTheConfigurationFolder) {
+    TTempConfigHome home;
+    std::string name = "my orders", message;
+    ASSERT_TRUE(TSessionSaveDlgBase::CompleteSessionFileName(name, "uld", message)) << message;
+    EXPECT_EQ(name, home.ConfigPath() + "my_orders.uld");
+    EXPECT_TRUE(FileExists(name));
+    name = "  ";
+    EXPECT_FALSE(TSessionSaveDlgBase::CompleteSessionFileName(name, "uld", message));
+    EXPECT_EQ(message, "Please choose/enter Session file.");
+    name = "/proc/none/x.uld";
+    EXPECT_FALSE(TSessionSaveDlgBase::CompleteSessionFileName(name, "uld", message));
+    EXPECT_EQ(message.rfind("Can not create Session file \"/proc/none/x.uld\": ", 0), 0u) << message;
+}
+
+TEST(SessionSaveTest, ManagerKeepsTheTwoLists) {
+    TTempConfigHome home;
+    TSessionManager manager;
+    ASSERT_NE(manager.TaskMRUList, nullptr);
+    ASSERT_NE(manager.SavedTaskStore, nullptr);
+    EXPECT_THROW(manager.ShowBatchFileDialog(), Exception);
+}
+
+}  // namespace
+}  // namespace quorlix::test

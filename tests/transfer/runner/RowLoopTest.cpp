@@ -1,0 +1,269 @@
+// The row loop over the convert item with a scripted source and target: every row ends written or
+// counted as failed (and, where it has values, in the bad-row file), the stop conditions, the
+// several-to-one writer's opening and finishing, and the item's messages.
+#include <gtest/gtest.h>
+
+#include "QxTestEnv.h"
+#include "RunnerTestDoubles.h"
+#include "platform/rtl/UFileUtils.h"
+#include "transfer/UBadFileCreator.h"
+#include "transfer/UGridDataConverter.h"
+
+namespace quorlix::test {
+namespace {
+
+struct TLoopCase {
+    const char* Name;
+    int Rows;
+    int64_t Announced;  // -2: the number of rows
+    std::set<int64_t> FailNext;
+    std::set<std::pair<int64_t, int>> RefuseValue;
+    std::set<int64_t> FailWrite;
+    std::set<int64_t> FailNewRecord;
+    int64_t ErrorsToAllow;
+    int64_t Converted;
+    int64_t Errors;
+    size_t Written;
+    int BadRows;  // data lines in the bad-row file
+};
+
+void PrintTo(const TLoopCase& c, std::ostream* os) { *os << c.Name; }
+
+const TLoopCase kLoopCases[] = {
+    {"AllRowsWritten", 5, -2, {}, {}, {}, {}, 50, 5, 0, 5, 0},
+    {"WriteFailureGoesToBadFile", 5, -2, {}, {}, {2}, {}, 50, 4, 1, 4, 1},
+    {"RefusedValueGoesToBadFile", 5, -2, {}, {{3, 1}}, {}, {}, 50, 4, 1, 4, 1},
+    // A row that could not be read is counted, and neither written nor in the bad-row file.
+    {"UnreadableRowIsNotWritten", 5, -2, {1}, {}, {}, {}, 50, 4, 1, 4, 0},
+    // A failure before the row's own error was recorded still counts.
+    {"NewRecordFailureCounts", 5, -2, {}, {}, {}, {4}, 50, 4, 1, 4, 1},
+    // A source that grew after it was counted is read to its end.
+    {"RowsBeyondTheCountAreKept", 6, 3, {}, {}, {}, {}, 50, 6, 0, 6, 0},
+    // One error allowed: the loop stops before the row after the second failure.
+    {"ErrorLimitStopsTheLoop", 6, -2, {}, {}, {0, 1, 2}, {}, 1, 0, 2, 0, 2},
+    {"NoErrorLimitWithZero", 6, -2, {}, {}, {0, 1, 2, 3}, {}, 0, 2, 4, 2, 4},
+};
+
+class RowLoop : public ::testing::TestWithParam<TLoopCase> {};
+
+TEST_P(RowLoop, AccountsForEveryRow) {
+    const TLoopCase& c = GetParam();
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(c.Rows);
+    s.Source->Reader()->Announced = c.Announced;
+    s.Source->Reader()->FailNext = c.FailNext;
+    TScriptWriter& w = *s.Dest->Writer();
+    w.RefuseValue = c.RefuseValue;
+    w.FailWrite = c.FailWrite;
+    w.FailNewRecord = c.FailNewRecord;
+    s.Misc->ErrorsToAllow = c.ErrorsToAllow;
+
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    EXPECT_TRUE(loop.Execute());
+    EXPECT_EQ(loop.Status().ConvertedRows, c.Converted);
+    EXPECT_EQ(loop.Status().ErrorCount, c.Errors);
+    EXPECT_EQ(w.Written.size(), c.Written);
+    const std::string bad = home.ConfigPath() + "items_bad.csv";
+    if (c.BadRows == 0) {
+        EXPECT_FALSE(FileExists(bad));
+        EXPECT_EQ(s.Item.GetBadFileMessage(), "");
+    } else {
+        // BOM, header, one line per failed row.
+        const std::string text = ReadWholeFile(bad);
+        int lines = 0;
+        for (char ch : text) lines += ch == '\n';
+        EXPECT_EQ(lines - 1, c.BadRows) << text;
+        EXPECT_EQ(s.Item.GetBadFileMessage(), "Please see the Bad File: " + bad + ".");
+    }
+    if (c.ErrorsToAllow == 1) {
+        EXPECT_EQ(loop.Status().StopMessage, "Maxinum error count (1) exceeded. ");
+    }
+    if (c.Announced >= 0 && c.Errors == 0) {
+        EXPECT_EQ(loop.Status().TotalRows, c.Converted);
+    }
+    EXPECT_EQ(w.AfterWorkCalls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowLoop, ::testing::ValuesIn(kLoopCases),
+                         [](const ::testing::TestParamInfo<TLoopCase>& i) { return std::string(i.param.Name); });
+
+TEST(RowLoopTest, FailedBatchCountsItsRowsAndLaterRowsFollowItsText) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(8);
+    TScriptWriter& w = *s.Dest->Writer();
+    w.Batch = true;
+    w.FailBatchRows = {1};  // the first batch of three rows fails
+    w.RefuseValue = {{5, 0}};  // then a single row
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    loop.Execute();
+    EXPECT_EQ(loop.Status().ErrorCount, 4);
+    EXPECT_EQ(loop.Status().ConvertedRows, 4);
+    EXPECT_EQ(w.Written.size(), 4u);
+    const std::string bad = home.ConfigPath() + "items_bad.csv";
+    // One mark and header, the batch's text, then the row refused later (no second file start).
+    EXPECT_EQ(ReadWholeFile(bad), "\xEF\xBB\xBF\"id\",\"name\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"6\",\"n6\"\r\n");
+    EXPECT_FALSE(FileExists(bad + ".bak"));
+}
+
+TEST(RowLoopTest, FailedFinishIsNeverASuccess) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(3);
+    s.Dest->Writer()->FinishError = "commit failed";
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    int ends = 0;
+    loop.Status().OnEnd = [&](TConvertStatus&) { ++ends; };
+    loop.Execute();
+    EXPECT_GE(loop.Status().ErrorCount, 1);
+    EXPECT_EQ(loop.Status().ConvertedRows + loop.Status().ErrorCount, 3);
+    EXPECT_NE(loop.Status().ErrorText.find("commit failed"), std::string::npos);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST(RowLoopTest, RowsLeftUnreadByAReadErrorCountAsFailed) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(10);
+    s.Source->Reader()->FailNext = {3};
+    s.Source->Reader()->StopAfterFailure = true;
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    loop.Execute();
+    EXPECT_EQ(loop.Status().ConvertedRows, 3);
+    EXPECT_EQ(loop.Status().ErrorCount, 7);
+    EXPECT_NE(loop.Status().ErrorText.find("6 of its 10 rows were not read"), std::string::npos);
+}
+
+TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(10);
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    loop.Status().OnProgress = [&](TConvertStatus& st) {
+        if (st.ConvertedRows == 5) loop.Stop();
+    };
+    loop.Execute();
+    EXPECT_TRUE(loop.IsStopped());
+    EXPECT_EQ(s.Dest->Writer()->Written.size(), 5u);
+    EXPECT_EQ(loop.Status().TotalRows, 10);
+}
+
+TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(0);
+    const bool old = gNotCreateEmptyExportFile;
+    gNotCreateEmptyExportFile = true;
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    int starts = 0;
+    loop.Status().OnStart = [&](TConvertStatus&) { ++starts; };
+    loop.Execute();
+    gNotCreateEmptyExportFile = old;
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
+    EXPECT_GE(s.Source->Reader()->CloseCalls, 1);
+}
+
+TEST(ConvertItemTest, RowRangeChecksTheSkipAgainstTheCount) {
+    TTempConfigHome home;
+    for (const int64_t skip : {100, 99}) {
+        TScriptItem s;
+        s.SetRows(100);
+        s.Rows->LoadRowsType = "PART";
+        s.Rows->SkipRows = skip;
+        s.Rows->LoadRows = 10;
+        TGridDataConverter loop;
+        loop.SetConvertItem(&s.Item);
+        if (skip == 100) {
+            try {
+                loop.Execute();
+                FAIL() << "no exception";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), "Error: Skip rows (100) >= Total rows (100)");
+            }
+        } else {
+            loop.Execute();
+            ASSERT_EQ(s.Dest->Writer()->Written.size(), 1u);
+            EXPECT_EQ(s.Dest->Writer()->Written[0][0], "100");
+        }
+    }
+}
+
+TEST(ConvertItemTest, FewerWriterFieldsThanColumnsFailTheItem) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(2);
+    s.Dest->Writer()->Fields.Delete(1);
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    try {
+        loop.Execute();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
+                               "SourceOptions.OriginColumnCount: 2. ");
+    }
+}
+
+TEST(ConvertItemTest, FailureMessagesNameThePositionAndTheValues) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.Source->Reader()->Rows = {{"1", "  x "}, {"2", "y"}};
+    s.Dest->Writer()->FailWrite = {0};
+    s.Dest->Writer()->RefuseValue = {{1, 1}};
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    std::vector<std::string> errors;
+    loop.Status().OnError = [&](TConvertStatus& st) { errors.push_back(st.ErrorText); };
+    loop.Execute();
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\n"
+                              "Col: 1  Value: x  Length: 1\r\n",
+                              0),
+              0u)
+        << errors[0];
+    EXPECT_EQ(errors[1].rfind("Set Value Error, at  Row 2, Col: 1 [name], Value: y", 0), 0u) << errors[1];
+}
+
+// Several items into one open target: opened by the first item that gets there, finished whatever
+// the last item does.
+TEST(ConvertItemTest, SeveralToOneWriterIsOpenedAndFinishedOnce) {
+    struct TCase {
+        const char* Name;
+        bool FirstFails, LastFails;
+    };
+    for (const TCase c : {TCase{"AllRun", false, false}, TCase{"FirstFails", true, false},
+                          TCase{"LastFails", false, true}}) {
+        SCOPED_TRACE(c.Name);
+        TTempConfigHome home;
+        TScriptItem s("MongoCollectionSetToTable");
+        s.SetRows(2);
+        TGridDataConverter loop;
+        loop.SetConvertItem(&s.Item);
+        for (int i = 0; i < 3; ++i) {
+            s.Dest->PartOfNTo1 = true;
+            s.Dest->IsFirstItem = i == 0;
+            s.Dest->IsLastItem = i == 2;
+            s.Source->PrepareError = ((i == 0 && c.FirstFails) || (i == 2 && c.LastFails)) ? "gone" : "";
+            try {
+                loop.Execute();
+            } catch (const Exception&) {
+                // the failing item
+            }
+        }
+        s.Item.CloseOutput();
+        EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 1);
+        EXPECT_EQ(s.Dest->Writer()->AfterWorkCalls, 1);
+        EXPECT_EQ(s.Dest->Writer()->Written.size(), c.FirstFails || c.LastFails ? 4u : 6u);
+    }
+}
+
+}  // namespace
+}  // namespace quorlix::test
