@@ -62,7 +62,9 @@ bool TQuorlixApp::ExecuteCommandLine() {
 
 void TQuorlixApp::GetVersionInfo(std::string& text) { TConvertApp::GetVersionInfo(text); }
 
-TDBLogonOption* TQuorlixApp::GetSourceLogonOption() { return nullptr; }
+TDBLogonOption* TQuorlixApp::GetSourceLogonOption() {
+    return MongoObjectFactory ? &MongoObjectFactory->GetMongoLogon().GetLogonOption() : nullptr;
+}
 
 TDBLogonOption* TQuorlixApp::GetDestLogonOption() {
     return DBObjectFactory ? DBObjectFactory->GetDBLogon()->GetLogonOption() : nullptr;

@@ -1,11 +1,8 @@
 #include "db/UMongoLogonOption.h"
 
-#include "app/UDBUtil.h"
-#include "app/UPasswordCrypt.h"
 #include "app/UStringUtils.h"
 #include "db/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -14,17 +11,8 @@ namespace quorlix {
 
 namespace {
 
-// Saved-logon files and session files hold enciphered passwords: readable by the user only.
-constexpr unsigned kSecretFileMode = 0600;
-
-std::string Param(const TStringList& params, const std::string& name) { return Trim(params.Values(name)); }
-
-std::string ParamOr(const TStringList& params, const std::string& first, const std::string& second) {
-    std::string v = Param(params, first);
-    return v.empty() ? Param(params, second) : v;
-}
-
-// The value of key in an "a=1&b=2" option text (letter case of the key ignored), or -1 position.
+// Finds key in an "a=1&b=2" option text (letter case of the key ignored): where its item starts,
+// where its value starts and where the item ends.
 bool FindOption(const std::string& options, const std::string& key, size_t& start, size_t& valueStart, size_t& end) {
     size_t pos = 0;
     while (pos <= options.size()) {
@@ -83,31 +71,18 @@ bool TMongoLogonOption::Validate() {
 }
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName), kSecretFileMode);
-    // The keys every logon option has.
-    SavePassword = ini.ReadBool(section, "SavePassword", false);
-    if (SavePassword) {
-        PasswordEncrypted = ini.ReadBool(section, "PasswordEncrypted", false);
-        Password = ini.ReadString(section, "Password", "");
-        if (PasswordEncrypted && !Password.empty()) Password = DecryptPassword(Password);
-    } else {
-        PasswordEncrypted = false;
-        Password.clear();
-    }
-    UseUnicode = ini.ReadBool(section, "UseUnicode", false) ? "True" : "False";
-    UseSSH = ini.ReadBool(section, "UseSSH", false);
-    UseSSL = ini.ReadBool(section, "UseSSL", false);
-
-    ConnectType = ini.ReadString(section, "ConnectType", "Options");
+    TDBLogonOption::LoadFromIni(fileName, section);
+    auto ini = OpenIniForLoad(fileName);
+    ConnectType = ini->ReadString(section, "ConnectType", "Options");
     if (!IsOptionsMode()) {
-        URI = ini.ReadString(section, "URI", "");
+        URI = ini->ReadString(section, "URI", "");
         if (!Password.empty()) URI = ReplaceFirst(URI, "<password>", Password);
     } else {
-        Server = ini.ReadString(section, "Server", "");
-        if (Server.empty()) Server = ini.ReadString(section, "Host", "localhost");
-        Port = ini.ReadInteger(section, "Port", 27017);
-        Username = ini.ReadString(section, "Username", "");
-        Database = ini.ReadString(section, "Database", "");
+        Server = ini->ReadString(section, "Server", "");
+        if (Server.empty()) Server = ini->ReadString(section, "Host", "localhost");
+        Port = ini->ReadInteger(section, "Port", 27017);
+        Username = ini->ReadString(section, "Username", "");
+        Database = ini->ReadString(section, "Database", "");
     }
 }
 
@@ -122,54 +97,37 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
             Password = uriPassword;
         }
     }
-    TIniFile ini(fileName, kSecretFileMode);
-    ini.WriteBool(section, "SavePassword", SavePassword);
-    if (SavePassword) {
-        ini.WriteBool(section, "PasswordEncrypted", true);
-        ini.WriteString(section, "Password", Password.empty() ? std::string() : EncryptPassword(Password));
-    } else {
-        ini.WriteBool(section, "PasswordEncrypted", false);
-        ini.WriteString(section, "Password", "");
-    }
-    ini.WriteBool(section, "UseUnicode", StrToBoolDef(UseUnicode, false));
-    ini.WriteBool(section, "UseSSH", UseSSH);
-    ini.WriteBool(section, "UseSSL", UseSSL);
-    ini.WriteString(section, "DBType", GetDBType());
-
-    ini.WriteString(section, "ConnectType", ConnectType);
+    TDBLogonOption::SaveToIni(fileName, section);
+    auto ini = OpenIniForSave(fileName);
+    ini->WriteString(section, "ConnectType", ConnectType);
     if (!IsOptionsMode()) {
-        ini.WriteString(section, "URI", storedUri);
+        ini->WriteString(section, "URI", storedUri);
     } else {
-        ini.WriteString(section, "Server", Server);
-        ini.WriteInteger(section, "Port", Port);
-        ini.WriteString(section, "Username", Username);
-        ini.WriteString(section, "Database", Database);
+        ini->WriteString(section, "Server", Server);
+        ini->WriteInteger(section, "Port", Port);
+        ini->WriteString(section, "Username", Username);
+        ini->WriteString(section, "Database", Database);
     }
 }
 
 void TMongoLogonOption::LoadFromParams(const TStringList& params) {
-    ConnectType = Param(params, "mongo_connect_type");
+    ConnectType = ParamValue(params, "mongo_connect_type");
     if (ConnectType.empty()) ConnectType = "Options";
     if (!IsOptionsMode()) {
-        URI = Param(params, "mongo_uri");
+        URI = ParamValue(params, "mongo_uri");
         return;
     }
-    Username = ParamOr(params, "mongo_username", "Username");
-    Password = ParamOr(params, "mongo_password", "Password");
-    Server = ParamOr(params, "mongo_server", "mongo_host");
-    Port = StrToIntDef(ParamOr(params, "mongo_port", "Port"), 27017);
-    Database = ParamOr(params, "mongo_database", "Database");
+    Username = ParamValue(params, "mongo_username", "Username");
+    Password = ParamPassword(params, "mongo_password", "Password");
+    Server = ParamValue(params, "mongo_server", "mongo_host");
+    Port = StrToIntDef(ParamValue(params, "mongo_port", "Port"), 27017);
+    Database = ParamValue(params, "mongo_database", "Database");
 }
 
 std::string TMongoLogonOption::ToCmdLineParams() const {
-    auto one = [](const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; };
-    if (!IsOptionsMode()) return one("mongo_uri", MaskUriPassword(URI));
-    return one("mongo_username", Username) + one("mongo_server", Server) + one("mongo_port", IntToStr(Port)) +
-           one("mongo_database", Database);
-}
-
-std::string TMongoLogonOption::ToLogString() const {
-    return Format("DBType: %s, UseSSH: %s, UseUnicode: %s", GetDBType(), std::string(UseSSH ? "-1" : "0"), UseUnicode);
+    if (!IsOptionsMode()) return CmdLinePair("mongo_uri", MaskUriPassword(URI));
+    return CmdLinePair("mongo_username", Username) + CmdLinePair("mongo_server", Server) +
+           CmdLinePair("mongo_port", IntToStr(Port)) + CmdLinePair("mongo_database", Database);
 }
 
 void TMongoLogonOption::LoadFromConnection(const TUniConnection& connection) {
@@ -188,14 +146,14 @@ void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
     connection.Database = Database;
     connection.Username = Username;
     connection.Password = Password;
-    connection.SpecificOptions.SetValue("MongoDB.ConnectionOptions", ConnectionOptions);
-    connection.SpecificOptions.SetValue("MongoDB.BSONLibrary", GetBsonLibraryPath());
-    connection.SpecificOptions.SetValue("MongoDB.ClientLibrary", GetMongoClientLibraryPath());
+    SetOption(connection, "MongoDB.ConnectionOptions", ConnectionOptions);
+    SetOption(connection, "MongoDB.BSONLibrary", GetBsonLibraryPath());
+    SetOption(connection, "MongoDB.ClientLibrary", GetMongoClientLibraryPath());
 }
 
 std::string TMongoLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
     if (!IsOptionsMode()) return ReplaceFirst(ReplaceUriPassword(URI, connection.Password), ":<password>", "");
-    return DescribeConnection(connection);
+    return TDBLogonOption::GetConnectionDescription(connection);
 }
 
 void TMongoLogonOption::ParseUri() {

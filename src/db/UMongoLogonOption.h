@@ -4,30 +4,21 @@
 // written to a saved-logon file or a session file section, read from command-line parameters, and
 // applied to the MongoDB connection.
 //
-// The general logon-option fields (password and its flags, Unicode, SSH and SSL switches) are kept
-// here with the keys every logon option uses, so a MongoDB logon works on its own; the MongoDB side
-// has no SSH tunnel and no SSL settings of its own (TLS is a connection option of the URI).
+// The password keys, "UseUnicode", "UseSSH", "UseSSL", "DBType", the SSH and SSL keys, the saved
+// logons (MongoDB_<time stamp>.ini, recent_mongodb_list.txt) and the log line come from
+// TDBLogonOption. The MongoDB side opens no SSH tunnel and has no SSL settings of its own (TLS is
+// a connection option of the URI): those keys are only kept.
 #include <string>
+
+#include "db/UDBLogonOption.h"
 
 namespace quorlix {
 
 class TStringList;
 class TUniConnection;
 
-class TMongoLogonOption {
+class TMongoLogonOption : public TDBLogonOption {
 public:
-    TMongoLogonOption() = default;
-    virtual ~TMongoLogonOption() = default;
-
-    // General logon-option fields.
-    std::string Password;            // plain in memory
-    bool SavePassword = false;
-    bool PasswordEncrypted = false;  // the stored password text is enciphered
-    std::string ValidateMessage;     // why Validate returned false
-    std::string UseUnicode;          // "True" / "False", empty until set
-    bool UseSSH = false;             // kept and stored; never used by the MongoDB side
-    bool UseSSL = false;
-
     // "Options" or "URI". Anything but "Options" is the URI mode for loading, saving, parameters
     // and descriptions; ApplyToConnection parses the URI only for "URI".
     std::string ConnectType = "Options";
@@ -38,30 +29,29 @@ public:
     std::string Username;
     std::string ConnectionOptions;   // the query part of the URI
 
-    virtual std::string GetStoreName() const { return "MongoDB"; }
-    virtual std::string GetDBType() const { return "MongoDB"; }
-    std::string GetDBTypeName() const { return GetDBType(); }
+    std::string GetDBType() const override { return "MongoDB"; }
 
     // Options: "Please choose Server." / "Please choose Database."; URI: "Please input URI.".
-    virtual bool Validate();
-    virtual void LoadFromIni(const std::string& fileName, const std::string& section);
+    bool Validate() override;
+    // The inherited keys, then "ConnectType" and either "URI" (its "<password>" replaced by the
+    // stored password, when there is one) or "Server" (else "Host"), "Port", "Username", "Database".
+    void LoadFromIni(const std::string& fileName, const std::string& section) override;
     // In URI mode the URI is stored with "<password>" in place of its password; the password itself
     // goes to the enciphered "Password" key only when SavePassword is set.
-    virtual void SaveToIni(const std::string& fileName, const std::string& section);
+    void SaveToIni(const std::string& fileName, const std::string& section) override;
     // name=value pairs: mongo_connect_type, mongo_uri, mongo_username/Username,
-    // mongo_password/Password, mongo_server/mongo_host, mongo_port/Port, mongo_database/Database.
-    virtual void LoadFromParams(const TStringList& params);
-    // " name=\"value\"" per setting; never a password.
-    virtual std::string ToCmdLineParams() const;
-    // "DBType: MongoDB, UseSSH: 0, UseUnicode: False".
-    virtual std::string ToLogString() const;
-    virtual void LoadFromConnection(const TUniConnection& connection);
+    // mongo_password/Password (taken as given), mongo_server/mongo_host, mongo_port/Port,
+    // mongo_database/Database. The password flags are left alone.
+    void LoadFromParams(const TStringList& params) override;
+    // " name=\"value\"" per setting; never a password (a URI's is masked).
+    std::string ToCmdLineParams() const override;
+    void LoadFromConnection(const TUniConnection& connection) override;
     // URI mode: ParseUri first (an SRV host is looked up here and may raise). Then the connection's
     // settings and its options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary",
     // "MongoDB.ClientLibrary".
-    virtual void ApplyToConnection(TUniConnection& connection);
+    void ApplyToConnection(TUniConnection& connection) override;
     // URI mode: the URI without its password; otherwise user@server:port:database.
-    virtual std::string GetConnectionDescription(const TUniConnection& connection) const;
+    std::string GetConnectionDescription(const TUniConnection& connection) const override;
 
     // Fills Server, Port, Database, Username, Password and ConnectionOptions from URI. The user and
     // password stay percent-encoded, as in the URI. A "mongodb+srv" URI resolves its host list and
