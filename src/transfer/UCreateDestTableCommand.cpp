@@ -1,5 +1,7 @@
 #include "transfer/UCreateDestTableCommand.h"
 
+#include "db/UDBObjectFactory.h"
+#include "db/USqlExecutor.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
@@ -12,6 +14,9 @@ TCreateDestTableCommand::TCreateDestTableCommand(const std::string& dbType, TSql
     if (!TableCreator) throw Exception("TCreateDestTableCommand: no table creator for the database type \"" + dbType + "\"");
     TableCreator->SetSqlExecutor(SqlExecutor);
 }
+
+TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& factory)
+    : TCreateDestTableCommand(factory.GetDBType(), factory.GetSqlExecutor()) {}
 
 TCreateDestTableCommand::~TCreateDestTableCommand() = default;
 

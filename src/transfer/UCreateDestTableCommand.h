@@ -10,6 +10,7 @@
 
 namespace quorlix {
 
+class TDBObjectFactory;
 class TSqlExecutor;
 class TStringList;
 class TTableCreator;
@@ -20,6 +21,8 @@ public:
     // dbType: the destination's database type name; sqlExecutor: its SQL executor (not owned).
     // Raises an Exception naming the type when it has no table creator.
     TCreateDestTableCommand(const std::string& dbType, TSqlExecutor* sqlExecutor);
+    // The destination object set's type name and SQL executor (the factory is not kept).
+    explicit TCreateDestTableCommand(TDBObjectFactory& factory);
     ~TCreateDestTableCommand();
     TCreateDestTableCommand(const TCreateDestTableCommand&) = delete;
     TCreateDestTableCommand& operator=(const TCreateDestTableCommand&) = delete;

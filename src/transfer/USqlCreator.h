@@ -14,7 +14,9 @@
 //
 // Life: SetFieldProperties once the target is known, optionally SetFieldTypes, Prepare (directly or
 // through GetSql/GetArrayInsertSql) before a statement template is taken, then any number of
-// substitutions and conversions. Prepare resets the per-column number formats and the date caches.
+// substitutions and conversions. Prepare resets the per-column number formats and the date caches,
+// and takes the column settings the literals depend on (kinds, NULL texts, date formats,
+// collations): a change to them takes effect at the next Prepare.
 #include <memory>
 #include <string>
 #include <vector>

@@ -202,3 +202,26 @@ TEST(FlatFileWriter, UnwritableFolderNamesTheFile) {
 
 }  // namespace
 }  // namespace quorlix
+
+#include "transfer/UTableStruct.h"
+
+namespace quorlix {
+namespace {
+
+TEST(FileWriterDates, ReformattedIntoTheExportFormatWhenTheKindsFit) {
+    TTableStruct dest;
+    dest.FieldProperties().DateFormats.SetValue("d", "yyyy-mm-dd");
+    dest.FieldProperties().DateFormats.SetValue("t", "hh24:mi:ss");
+    TTxtWriter w;
+    w.SetDestStruct(&dest);
+    EXPECT_FALSE(w.NeedsDateConversion("d"));  // same as source
+    w.ExportDateFormat = "dd/mm/yyyy";
+    EXPECT_TRUE(w.NeedsDateConversion("d"));
+    EXPECT_FALSE(w.NeedsDateConversion("other"));
+    EXPECT_EQ(w.ConvertDateValue("d", "2024-03-05"), "05/03/2024");
+    // A time column cannot take a date format: its values stay as they are.
+    EXPECT_EQ(w.ConvertDateValue("t", "10:11:12"), "10:11:12");
+}
+
+}  // namespace
+}  // namespace quorlix

@@ -464,3 +464,98 @@ TEST(CommitFailure, FinalCommitFailureStaysReadable) {
 
 }  // namespace
 }  // namespace quorlix
+
+#include <fstream>
+
+#include "db/USqlExecutor.h"
+#include "platform/dac/UUniQuery.h"
+#include "transfer/UCreateDestTableCommand.h"
+
+namespace quorlix {
+namespace {
+
+// A value beginning "[file]" loads a file only in a column the user marked for it.
+TEST(FileValues, OnlyMarkedColumnsLoadFiles) {
+    TWriterTarget target(test::kSqlite);
+    target.Exec("create table docs (id integer primary key, body blob)");
+    const std::string file = target.Dir.File("content.bin");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << std::string("\x01\x02\x00\x03", 4);
+    }
+    TTableStruct tableStruct;
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.DBType = "SQLite";
+    p.TableName = "docs";
+    p.LoadType = "Append";
+    p.FieldNames.Add("id");
+    p.FieldNames.Add("body");
+    p.SelectedFieldNames.Assign(p.FieldNames);
+    p.FieldTypes["id"] = ftInteger;
+    p.FieldTypes["body"] = ftBlob;
+    TSqliteWriter writer;
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    EXPECT_EQ(test::RunRows(writer, {{"1", "[file] " + file}}).Errors, 0);
+    // A binary LOB column makes the writer go row by row.
+    EXPECT_EQ(writer.WriteMethod, "one_by_one");
+    writer.SqlCreator->FileContentFields.Add("body");
+    EXPECT_EQ(test::RunRows(writer, {{"2", "[file] " + file}, {"3", "[FILE] " + file}}).Errors, 0);
+    TUniQuery q(&target.Connection);
+    q.SetSQL("select id, length(body), hex(body) from docs order by id");
+    q.Open();
+    EXPECT_EQ(q.Fields()[1].AsInteger(), static_cast<int>(("[file] " + file).size()));  // the text itself
+    q.Next();
+    EXPECT_EQ(q.Fields()[2].AsString(), "01020003");
+    q.Next();
+    EXPECT_EQ(q.Fields()[1].AsInteger(), static_cast<int>(("[FILE] " + file).size()));
+}
+
+class CreateDestTable : public ::testing::TestWithParam<TKind> {
+protected:
+    void SetUp() override {
+        if (*GetParam().Service) {
+            QX_REQUIRE_SERVICE(GetParam().Service);
+        }
+        Target = std::make_unique<TWriterTarget>(GetParam());
+        Executor.SetConnection(&Target->Connection);
+    }
+    std::unique_ptr<TWriterTarget> Target;
+    TUniSqlExecutor Executor;
+};
+
+// Columns from name = type lines: a line without a type gets the creator's default type, a nested
+// dotted name is shortened, and the table is created under its cleaned name, which is returned.
+TEST_P(CreateDestTable, FromColumns) {
+    TCreateDestTableCommand command(GetParam().DBType, &Executor);
+    TStringList columns;
+    columns.Add("name=varchar(50)");
+    columns.Add("items.item.price=" + std::string(std::string(GetParam().DBType) == "PostgreSQL" ||
+                                                         std::string(GetParam().DBType) == "InterBase"
+                                                     ? "double precision"
+                                                     : "double"));
+    columns.Add("plain");
+    const std::string wanted = test::UniqueName("dest") + " x";
+    std::string created;
+    command.CreateFromColumns(Target->Schema, wanted, columns, created);
+    EXPECT_FALSE(created.empty());
+    TUniQuery q(&Target->Connection);
+    q.SetSQL("select * from " + Target->Table(created) + " where 1=0");
+    q.Open();
+    TStringList names;
+    q.GetFieldNames(names);
+    ASSERT_EQ(names.Count(), 3u) << names.CommaText();
+    EXPECT_TRUE(SameText(names[0], "name"));
+    EXPECT_TRUE(SameText(names[1], "item.price") || SameText(names[1], "item_price")) << names[1];
+    EXPECT_TRUE(SameText(names[2], "plain"));
+    q.Close();
+    command.CreateIndexes();  // none were described: nothing to run
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, CreateDestTable,
+                         ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
+                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+
+}  // namespace
+}  // namespace quorlix

@@ -78,3 +78,28 @@ TEST(WriteExecutor, BatchSizeByColumnWeights) {
 
 }  // namespace
 }  // namespace quorlix
+
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+
+namespace quorlix {
+namespace {
+
+TEST(WriteExecutor, ReadsTheUseUnicodeOption) {
+    TUniConnection connection;
+    connection.ProviderName = "SQLite";
+    TUniQuery query(&connection);
+    TProbe probe;
+    probe.Query = &query;
+    probe.ReadUseUnicode();
+    EXPECT_FALSE(probe.UseUnicode);
+    connection.SpecificOptions.SetValue("UseUnicode", "True");
+    probe.ReadUseUnicode();
+    EXPECT_TRUE(probe.UseUnicode);
+    connection.SpecificOptions.SetValue("UseUnicode", "perhaps");
+    probe.ReadUseUnicode();
+    EXPECT_FALSE(probe.UseUnicode);
+}
+
+}  // namespace
+}  // namespace quorlix
