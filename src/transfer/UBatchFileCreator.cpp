@@ -60,7 +60,7 @@ std::string TBatchOptions::GetBatchText(const std::string& programFile) const {
 }
 
 void TBatchOptions::WriteBatchFile() {
-    WriteFileBytes(BatchFile, GetBatchText(GetAppExeName()), 0777);
+    WriteFileBytes(BatchFile, GetBatchText(ProgramFile.empty() ? GetAppExeName() : ProgramFile), 0777);
     MakeExecutable(BatchFile);
 }
 

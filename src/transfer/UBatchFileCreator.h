@@ -32,10 +32,12 @@ public:
     std::string BatchFile;
     // The text of the last failed validation.
     std::string ErrorMessage;
+    // The program the script runs; empty: this program.
+    std::string ProgramFile;
 
     // Fails with ErrorMessage when one of the three names is empty.
     virtual bool Validate();
-    // Writes the script (replacing an existing file) and makes it executable.
+    // Writes the script of ProgramFile (replacing an existing file) and makes it executable.
     virtual void WriteBatchFile();
     // A warning to confirm before writing; empty in the base.
     virtual std::string GetWarningText();

@@ -1,0 +1,229 @@
+#include "E2EEnv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "MongoTestServer.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::test {
+
+const TTargetKind kTargetKinds[4] = {
+    {"SQLite", "", "timestamp", "text"},
+    {"PostgreSQL", "PG", "timestamp", "text"},
+    {"MySQL", "MYSQL", "datetime", "text"},
+    {"InterBase", "FB", "timestamp", "varchar(2000)"},
+};
+
+void PrintTo(const TTargetKind& kind, std::ostream* os) { *os << kind.DBType; }
+
+std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info) { return info.param.DBType; }
+
+bool RequireServices(const TTargetKind& kind) {
+    for (const std::string service : {std::string("MONGO"), std::string(kind.Service)}) {
+        if (service.empty() || HasService(service)) continue;
+        if (RunningUnderCI()) {
+            ADD_FAILURE() << "service " << service << " is not running under CI";
+        } else {
+            GTEST_LOG_(INFO) << "service " << service << " not started";
+        }
+        return false;
+    }
+    return true;
+}
+
+// ---- TMongoSource ----
+
+TMongoSource::TMongoSource() : Database(UniqueName("e2e")), Conn(ConnectTestMongo(Database)) {}
+
+TMongoSource::~TMongoSource() {
+    try {
+        RunMongo(*Conn, "{\"dropDatabase\": 1}");
+    } catch (const std::exception&) {
+        // The test has failed already when the server went away.
+    }
+}
+
+void TMongoSource::Insert(const std::string& collection, const std::vector<std::string>& documents) {
+    std::string command = "{\"insert\": \"" + collection + "\", \"documents\": [";
+    for (size_t i = 0; i < documents.size(); ++i) command += (i ? "," : "") + documents[i];
+    RunMongo(*Conn, command + "]}");
+}
+
+long long TMongoSource::Count(const std::string& collection) {
+    auto q = RunMongo(*Conn, "{\"count\": \"" + collection + "\"}");
+    return StrToInt64(q->FieldByName("n").AsString());
+}
+
+std::string TMongoSource::Section() const {
+    const TMongoServerSettings s = ParseTestMongoUri(ServiceVar("MONGO", "URI"));
+    std::string host = s.Hosts, port = "27017";
+    if (size_t colon = host.rfind(':'); colon != std::string::npos && host.find(',') == std::string::npos) {
+        port = host.substr(colon + 1);
+        host.resize(colon);
+    }
+    std::string text = "[SourceDB]\r\nDBType=MongoDB\r\nConnectType=Options\r\nServer=" + host + "\r\nPort=" + port +
+                       "\r\nDatabase=" + Database + "\r\n";
+    if (!s.Username.empty())
+        text += "Username=" + s.Username + "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + s.Password + "\r\n";
+    return text;
+}
+
+// ---- TTarget ----
+
+TTarget::TTarget(const TTargetKind& kind) : Kind(kind.DBType), TimestampType(kind.TimestampType), TextType(kind.TextType) {
+    Conn = std::make_unique<TUniConnection>();
+    Conn->LoginPrompt = false;
+    if (Kind == "SQLite") {
+        Conn->ProviderName = "SQLite";
+        Conn->Database = Dir.File("target.db");
+        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    } else if (Kind == "InterBase") {
+        Conn->ProviderName = "InterBase";
+        Conn->Server = ServiceVar("FB", "HOST");
+        Conn->Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
+        Conn->Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("e2e") + ".fdb";
+        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
+        Conn->Username = ServiceVar("FB", "USER");
+        Conn->Password = ServiceVar("FB", "PASSWORD");
+    } else {
+        const std::string s = kind.Service;
+        Conn->ProviderName = Kind;
+        Conn->Server = ServiceVar(s, "HOST");
+        Conn->Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
+        Conn->Database = ServiceVar(s, "DATABASE");
+        Conn->Username = ServiceVar(s, "USER");
+        Conn->Password = ServiceVar(s, "PASSWORD");
+    }
+    Conn->Connect();
+    if (Kind == "PostgreSQL") {
+        Schema = UniqueName("e2e");
+        Conn->ExecSQL("create schema " + Schema);
+    } else if (Kind == "MySQL") {
+        Schema = UniqueName("e2e");
+        Conn->ExecSQL("create database " + Schema + " default charset utf8mb4");
+    }
+}
+
+TTarget::~TTarget() {
+    try {
+        if (Kind == "PostgreSQL") Conn->ExecSQL("drop schema " + Schema + " cascade");
+        if (Kind == "MySQL") Conn->ExecSQL("drop database " + Schema);
+        if (Kind == "InterBase") {
+            const std::string db = Conn->Database;
+            Conn->Disconnect();
+            std::error_code ec;
+            std::filesystem::remove(db, ec);  // best effort: the server owns the file
+        }
+    } catch (...) {
+        // Clean-up must not hide the test's own result.
+    }
+}
+
+std::string TTarget::Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
+
+std::string TTarget::Qualified(const std::string& table) const {
+    return Schema.empty() ? table : Schema + "." + table;
+}
+
+void TTarget::Exec(const std::string& sql) { Conn->ExecSQL(sql); }
+
+TTextRows TTarget::Rows(const std::string& sql) {
+    TUniQuery q(Conn.get());
+    q.ParamCheck = false;
+    q.SetSQL(sql);
+    q.Open();
+    TTextRows rows;
+    while (!q.Eof()) {
+        std::vector<std::string> row;
+        for (size_t i = 0; i < q.FieldCount(); ++i) {
+            const TField& f = q.Fields()[i];
+            row.push_back(f.IsNull() ? std::string("<null>") : Trim(f.AsString()));
+        }
+        rows.push_back(std::move(row));
+        q.Next();
+    }
+    q.Close();
+    return rows;
+}
+
+std::string TTarget::Section() const {
+    std::string text = "[TargetDB]\r\nDBType=" + Kind + "\r\n";
+    if (Kind == "SQLite") return text + "Database=" + Conn->Database + "\r\n";
+    text += "Server=" + Conn->Server + "\r\nPort=" + IntToStr(static_cast<int64_t>(Conn->Port)) + "\r\nDatabase=" +
+            (Kind == "MySQL" ? Schema : Conn->Database) + "\r\nUsername=" + Conn->Username +
+            "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + Conn->Password + "\r\n";
+    return text;
+}
+
+// ---- sessions and runs ----
+
+std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert, const TMongoSource& source,
+                        const TTarget& target) {
+    std::string text = "[Convert]\r\n";
+    for (const auto& [name, value] : convert) text += name + "=" + value + "\r\n";
+    return text + "\r\n" + source.Section() + "\r\n" + target.Section();
+}
+
+std::string QuorlixExe() { return QX_QUORLIX_EXE; }
+
+TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile, const std::vector<std::string>& extra) {
+    std::vector<std::string> args{"session=" + sessionFile, "logfile=" + logFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    TRunResult r;
+    r.Status = RunProcess(QuorlixExe(), args, r.Output);
+    r.Log = ReadWholeFile(logFile);
+    return r;
+}
+
+namespace {
+
+bool LooksNumeric(const std::string& s, double& value) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+std::string Normal(const std::string& v) {
+    double d = 0;
+    if (LooksNumeric(v, d)) return FloatToStr(d);
+    // A date-time to the second; "T" between date and time like a blank.
+    if (v.size() >= 19 && v[4] == '-' && v[7] == '-' && (v[10] == ' ' || v[10] == 'T')) {
+        std::string s = v.substr(0, 19);
+        s[10] = ' ';
+        return s;
+    }
+    return v;
+}
+
+std::string RowText(const std::vector<std::string>& row) {
+    std::string s;
+    for (const std::string& v : row) s += "[" + Normal(v) + "]";
+    return s;
+}
+
+}  // namespace
+
+::testing::AssertionResult SameRows(const TTextRows& actual, const TTextRows& expected) {
+    std::vector<std::string> a, e;
+    for (const auto& r : actual) a.push_back(RowText(r));
+    for (const auto& r : expected) e.push_back(RowText(r));
+    std::sort(a.begin(), a.end());
+    std::sort(e.begin(), e.end());
+    std::string missing, extra;
+    for (const std::string& r : e)
+        if (!std::binary_search(a.begin(), a.end(), r)) missing += "\n  missing " + r;
+    for (const std::string& r : a)
+        if (!std::binary_search(e.begin(), e.end(), r)) extra += "\n  extra   " + r;
+    if (missing.empty() && extra.empty() && a.size() == e.size()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rows differ (" << a.size() << " vs " << e.size() << " expected)"
+                                         << missing << extra;
+}
+
+}  // namespace quorlix::test

@@ -1,0 +1,90 @@
+#pragma once
+// What the end-to-end tests share: a MongoDB database of their own on the test server, a target
+// database of each kind with a schema of its own, session files written as a user writes them, and
+// runs of the quorlix executable.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QxTestEnv.h"
+#include "platform/dac/UUniConnection.h"
+
+namespace quorlix::test {
+
+using TTextRows = std::vector<std::vector<std::string>>;
+
+// One kind of target database.
+struct TTargetKind {
+    const char* DBType;   // the session's "DBType": "SQLite", "PostgreSQL", "MySQL", "InterBase"
+    const char* Service;  // QX_TEST_<Service>_*; "" for SQLite
+    const char* TimestampType;
+    const char* TextType;  // a long text column
+};
+
+extern const TTargetKind kTargetKinds[4];
+void PrintTo(const TTargetKind& kind, std::ostream* os);
+std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info);
+// Skips (or fails under CI) when the kind's server or the MongoDB test server is missing.
+bool RequireServices(const TTargetKind& kind);
+
+// A MongoDB database of its own, dropped at the end.
+class TMongoSource {
+public:
+    TMongoSource();
+    ~TMongoSource();
+    std::string Database;
+    // Inserts documents (Extended JSON) into a collection.
+    void Insert(const std::string& collection, const std::vector<std::string>& documents);
+    long long Count(const std::string& collection);
+    // The "SourceDB" section of a session file.
+    std::string Section() const;
+
+private:
+    std::unique_ptr<TUniConnection> Conn;
+};
+
+// A target database of one kind with a schema (PostgreSQL), a database (MariaDB, Firebird) or a
+// file (SQLite) of its own, removed with everything in it at the end.
+class TTarget {
+public:
+    explicit TTarget(const TTargetKind& kind);
+    ~TTarget();
+
+    std::string Kind;
+    // Empty for SQLite and Firebird.
+    std::string Schema;
+    TTempDir Dir;
+    std::unique_ptr<TUniConnection> Conn;
+
+    // A name as the catalog stores an unquoted one (Firebird: upper case).
+    std::string Name(const std::string& name) const;
+    std::string Qualified(const std::string& table) const;
+    void Exec(const std::string& sql);
+    // Every row of the statement as texts ("<null>" for NULL).
+    TTextRows Rows(const std::string& sql);
+    // The "TargetDB" section of a session file.
+    std::string Section() const;
+    std::string TimestampType, TextType;
+};
+
+// Session-file text: the [Convert] section from name=value lines, then the logon sections.
+std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert, const TMongoSource& source,
+                        const TTarget& target);
+
+struct TRunResult {
+    int Status = -1;
+    std::string Log;
+    std::string Output;
+};
+// Runs quorlix session=<file> logfile=<log> [extra...]; the run log's text.
+TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile,
+                      const std::vector<std::string>& extra = {});
+std::string QuorlixExe();
+
+// Rows compared as sets: numbers by value, date-times by their first 19 characters.
+::testing::AssertionResult SameRows(const TTextRows& actual, const TTextRows& expected);
+
+}  // namespace quorlix::test

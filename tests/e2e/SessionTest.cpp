@@ -1,0 +1,183 @@
+// End-to-end: a session opened, changed, saved and reopened the way the program does it, then run
+// by a batch script through the shell; logons taken from the command line; files that are no
+// session.
+#include <gtest/gtest.h>
+
+#include "E2EEnv.h"
+#include "db/UDBLogon.h"
+#include "db/UMongoObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UBatchFileCreator.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UDestSetOptions.h"
+#include "transfer/UMongoConvertObjectFactory.h"
+#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/UTableDestOptions.h"
+#include "transfer/UUniDBWriters.h"
+
+namespace quorlix::test {
+namespace {
+
+const std::vector<std::string> kDocs = {
+    R"({"code": "B-1", "qty": 4})",
+    R"({"code": "B-2", "qty": 6})",
+};
+
+// The program's objects of a run in this process, logged on from a session file's sections.
+class TProgramObjects {
+public:
+    explicit TProgramObjects(const std::string& sessionFile) {
+        RegisterDBWriters();
+        gMongoObjectFactory = &Mongo;
+        TDBGlobalStore::DestDBObjectFactory = &Proxy;
+        gMongoConvertObjectFactory = &MongoConvert;
+        gDBConvertObjectFactory = &DBConvert;
+        gSessionObjectFactory = &Sessions;
+        Mongo.GetMongoLogon().LogonFromIni(sessionFile, "SourceDB");
+        MongoConvert.SetConnection(&Mongo.GetConnection());
+        Proxy.SetDBType(ReadTargetType(sessionFile));
+        Proxy.GetDBLogon()->LogonFromIni(sessionFile, "TargetDB");
+        DBConvert.SetConnection(Proxy.GetConnection());
+    }
+    ~TProgramObjects() {
+        gMongoObjectFactory = nullptr;
+        TDBGlobalStore::DestDBObjectFactory = nullptr;
+        gMongoConvertObjectFactory = nullptr;
+        gDBConvertObjectFactory = nullptr;
+        gSessionObjectFactory = nullptr;
+    }
+    static std::string ReadTargetType(const std::string& file) {
+        const std::string text = ReadWholeFile(file);
+        const size_t at = text.find("[TargetDB]\r\nDBType=");
+        const size_t start = at + 19;
+        return text.substr(start, text.find("\r\n", start) - start);
+    }
+
+    TMongoObjectFactory Mongo;
+    TMultipleProxyDBObjectFactory Proxy;
+    TMongoConvertObjectFactory MongoConvert;
+    TDBConvertObjectFactory DBConvert;
+    TQuorlixSessionObjectFactory Sessions;
+};
+
+class Session : public ::testing::TestWithParam<TTargetKind> {
+protected:
+    void SetUp() override {
+        if (!RequireServices(GetParam())) GTEST_SKIP();
+        Home = std::make_unique<TTempConfigHome>();
+        Mongo = std::make_unique<TMongoSource>();
+        Target = std::make_unique<TTarget>(GetParam());
+        Mongo->Insert("items", kDocs);
+        Target->Exec("create table " + Target->Qualified("items") + " (code varchar(20) not null primary key, qty integer)");
+        Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD', 1)");
+        File = Target->Dir.File("items.uld");
+        WriteWholeFile(File, SessionText({{"ConvertType", "MongoCollectionToTable"},
+                                          {"SourceType", "MongoCollection"},
+                                          {"DestType", "Table"},
+                                          {"SourceCollection", "items"},
+                                          {"DestSchema", Target->Schema},
+                                          {"DestTable", Target->Name("items")},
+                                          {"LoadType", "0"},
+                                          {"DestFields", Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;"}},
+                                         *Mongo, *Target));
+    }
+    TTextRows Items() { return Target->Rows("select code, qty from " + Target->Qualified("items")); }
+
+    std::unique_ptr<TTempConfigHome> Home;
+    std::unique_ptr<TMongoSource> Mongo;
+    std::unique_ptr<TTarget> Target;
+    std::string File;
+};
+
+TEST_P(Session, SavedReopenedAndRunByTheBatchScript) {
+    const std::string saved = Target->Dir.File("replace items.uld");
+    {
+        TProgramObjects program(File);
+        std::unique_ptr<TTaskSession> opened = program.Sessions.OpenSession(File);
+        auto& session = dynamic_cast<TConvertSession&>(*opened);
+        EXPECT_FALSE(session.IsChanged());
+        auto& dest = dynamic_cast<TTableDestOptions&>(*session.DestSet().DestOptions());
+        EXPECT_EQ(dest.GetLoadType(), "Append");
+        dest.SetLoadType("Replace");
+        EXPECT_TRUE(session.IsChanged());
+        session.SaveToFile(saved);
+        EXPECT_FALSE(session.IsChanged());
+
+        std::unique_ptr<TTaskSession> reopened = program.Sessions.OpenSession(saved);
+        EXPECT_TRUE(reopened->SameAs(session));
+        EXPECT_EQ(dynamic_cast<TTableDestOptions&>(*dynamic_cast<TConvertSession&>(*reopened).DestSet().DestOptions())
+                      .GetLoadType(),
+                  "Replace");
+
+        // The batch file takes the current logons into the session file, then the script.
+        TLogonBatchOptions batch;
+        batch.SourceLogonOption = &program.Mongo.GetMongoLogon().GetLogonOption();
+        batch.TargetLogonOption = program.Proxy.GetDBLogon()->GetLogonOption();
+        batch.SessionFile = saved;
+        batch.LogFile = Target->Dir.File("replace items.log");
+        batch.BatchFile = Target->Dir.File("replace items.sh");
+        batch.ProgramFile = QuorlixExe();
+        ASSERT_TRUE(batch.Validate()) << batch.ErrorMessage;
+        batch.WriteBatchFile();
+    }
+    std::string output;
+    const int status = RunProcess("/bin/sh", {Target->Dir.File("replace items.sh")}, output);
+    const std::string log = ReadWholeFile(Target->Dir.File("replace items.log"));
+    EXPECT_EQ(status, 0) << log << output;
+    EXPECT_TRUE(SameRows(Items(), {{"B-1", "4"}, {"B-2", "6"}})) << log;
+}
+
+TEST_P(Session, LogonsFromTheCommandLine) {
+    // Without "SourceDB" the source comes from the parameters; the target type still from the file.
+    const std::string text = ReadWholeFile(File);
+    const size_t from = text.find("[SourceDB]"), to = text.find("[TargetDB]");
+    const std::string source = text.substr(from, to - from);
+    WriteWholeFile(File, text.substr(0, from) + text.substr(to));
+    auto value = [&](const std::string& key) {
+        const size_t at = source.find("\r\n" + key + "=") + key.size() + 3;
+        return source.substr(at, source.find("\r\n", at) - at);
+    };
+    std::vector<std::string> params = {"mongo_server=" + value("Server"), "mongo_port=" + value("Port"),
+                                       "mongo_database=" + value("Database")};
+    if (source.find("Username=") != std::string::npos) {
+        params.push_back("mongo_username=" + value("Username"));
+        params.push_back("mongo_password=" + value("Password"));
+    }
+    const std::string t = Target->Section();
+    auto tvalue = [&](const std::string& key) {
+        const size_t at = t.find("\r\n" + key + "=") + key.size() + 3;
+        return t.substr(at, t.find("\r\n", at) - at);
+    };
+    const std::string kind = Target->Kind == "InterBase" ? "interbase" :
+                             Target->Kind == "PostgreSQL" ? "postgres" : LowerCase(Target->Kind);
+    params.push_back(kind + "_database=" + tvalue("Database"));
+    if (Target->Kind != "SQLite") {
+        params.push_back(kind + "_server=" + tvalue("Server"));
+        params.push_back(kind + "_port=" + tvalue("Port"));
+        params.push_back(kind + "_username=" + tvalue("Username"));
+        params.push_back(kind + "_password=" + tvalue("Password"));
+    }
+    const TRunResult r = RunQuorlix(File, Target->Dir.File("params.log"), params);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Items(), {{"OLD", "1"}, {"B-1", "4"}, {"B-2", "6"}})) << r.Log;
+    // Parameters may hold passwords: the run log never shows them.
+    if (!Target->Conn->Password.empty()) EXPECT_EQ(r.Log.find(Target->Conn->Password), std::string::npos);
+}
+
+TEST_P(Session, AFileOfAnotherKindIsNotRun) {
+    const std::string text = Target->Dir.File("items.txt");
+    WriteWholeFile(text, ReadWholeFile(File));
+    const TRunResult r = RunQuorlix(text, Target->Dir.File("txt.log"));
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Log.find("invalid session file: " + text), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(Items(), {{"OLD", "1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Session, ::testing::ValuesIn(kTargetKinds), KindName);
+
+}  // namespace
+}  // namespace quorlix::test

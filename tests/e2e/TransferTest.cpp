@@ -1,0 +1,297 @@
+// End-to-end: saved sessions run by the quorlix executable, from the MongoDB test server into each
+// kind of target database; the rows in the target are compared with the expected rows both ways.
+#include <gtest/gtest.h>
+
+#include "E2EEnv.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::test {
+namespace {
+
+// Five orders with a nested address, a nested billing document (both have a "city"), a date and
+// an array.
+const std::vector<std::string> kOrders = {
+    R"({"_id": 1, "code": "A-1", "qty": 3, "price": 9.5, "ordered": {"$date": "2024-03-01T10:20:30.000Z"}, "address": {"city": "Lisbon", "zip": "1000"}, "billing": {"city": "Porto"}, "tags": ["x", "y"]})",
+    R"({"_id": 2, "code": "A-2", "qty": 5, "price": 1.25, "ordered": {"$date": "2024-03-02T11:00:00.000Z"}, "address": {"city": "Faro", "zip": "8000"}, "billing": {"city": "Braga"}, "tags": []})",
+    R"({"_id": 3, "code": "A-3", "qty": 7, "price": 100, "ordered": {"$date": "2024-03-03T12:00:00.000Z"}, "address": {"city": "Evora", "zip": "7000"}, "billing": {"city": "Evora"}, "tags": ["z"]})",
+    R"({"_id": 4, "code": "A-4", "qty": 1, "price": 0.5, "ordered": {"$date": "2024-03-04T00:00:00.000Z"}, "address": {"city": "Porto", "zip": "4000"}, "billing": {"city": "Lisbon"}, "tags": ["x"]})",
+    R"({"_id": 5, "code": "A-5", "qty": 9, "price": 20.75, "ordered": {"$date": "2024-12-31T23:59:59.000Z"}, "address": {"city": "Braga", "zip": "4700"}, "billing": {"city": "Faro"}, "tags": []})",
+};
+
+const TTextRows kOrderRows = {
+    {"A-1", "3", "9.5", "2024-03-01 10:20:30", "Lisbon", "1000", "Porto", R"([ "x", "y" ])"},
+    {"A-2", "5", "1.25", "2024-03-02 11:00:00", "Faro", "8000", "Braga", "[  ]"},
+    {"A-3", "7", "100", "2024-03-03 12:00:00", "Evora", "7000", "Evora", R"([ "z" ])"},
+    {"A-4", "1", "0.5", "2024-03-04 00:00:00", "Porto", "4000", "Lisbon", R"([ "x" ])"},
+    {"A-5", "9", "20.75", "2024-12-31 23:59:59", "Braga", "4700", "Faro", "[  ]"},
+};
+
+const std::vector<std::string> kColumns = {"code", "qty", "price", "ordered", "city", "zip", "billing_city", "tags"};
+
+TTextRows Pick(std::initializer_list<size_t> rows) {
+    TTextRows out;
+    for (size_t i : rows) out.push_back(kOrderRows[i]);
+    return out;
+}
+
+const std::vector<std::string> kOther = {"Z-9", "1", "1.5", "2020-01-01 00:00:00", "X", "Y", "Z", "[]"};
+
+using TKeys = std::vector<std::pair<std::string, std::string>>;
+
+class Transfer : public ::testing::TestWithParam<TTargetKind> {
+protected:
+    void SetUp() override {
+        if (!RequireServices(GetParam())) GTEST_SKIP();
+        Home = std::make_unique<TTempConfigHome>();
+        Mongo = std::make_unique<TMongoSource>();
+        Target = std::make_unique<TTarget>(GetParam());
+        Mongo->Insert("orders", kOrders);
+    }
+
+    // The orders table of the target.
+    void CreateOrders(const std::string& table) {
+        Target->Exec("create table " + Target->Qualified(table) +
+                     " (code varchar(20) not null primary key, qty integer, price numeric(10,2), ordered " +
+                     Target->TimestampType + ", city varchar(40), zip varchar(10), billing_city varchar(40), " +
+                     "tags varchar(200))");
+    }
+    void Fill(const std::string& table, const TTextRows& rows) {
+        for (const auto& r : rows)
+            Target->Exec("insert into " + Target->Qualified(table) + " values ('" + r[0] + "', " + r[1] + ", " + r[2] +
+                         ", '" + r[3] + "', '" + r[4] + "', '" + r[5] + "', '" + r[6] + "', '" + r[7] + "')");
+    }
+    TTextRows Select(const std::string& table) {
+        std::string list;
+        for (const std::string& c : kColumns) list += (list.empty() ? "" : ", ") + c;
+        return Target->Rows("select " + list + " from " + Target->Qualified(table));
+    }
+    // "code;;;|qty;;;|..." in the names of the target's catalog.
+    std::string DestFields() const {
+        std::string s;
+        for (const std::string& c : kColumns) s += (s.empty() ? "" : "|") + Target->Name(c) + ";;;";
+        return s;
+    }
+    // The keys of a collection-to-table session into table.
+    TKeys CollectionKeys(const std::string& collection, const std::string& table, const std::string& loadType) const {
+        return {{"ConvertType", "MongoCollectionToTable"},
+                {"SourceType", "MongoCollection"},
+                {"DestType", "Table"},
+                {"SourceCollection", collection},
+                {"UseComplexData", "0"},
+                {"DestSchema", Target->Schema},
+                {"DestTable", Target->Name(table)},
+                {"LoadType", loadType},
+                {"UpdateKey", Target->Name("code")},
+                {"DestFields", DestFields()},
+                {"ErrorsToAllow", "50"}};
+    }
+    TRunResult RunSession(const TKeys& keys, const std::string& name = "s.uld") {
+        const std::string file = Target->Dir.File(name);
+        WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
+        return RunQuorlix(file, Target->Dir.File(name + ".log"));
+    }
+    std::string BadFile(const std::string& collection) const { return Home->ConfigPath() + collection + "_bad.csv"; }
+
+    std::unique_ptr<TTempConfigHome> Home;
+    std::unique_ptr<TMongoSource> Mongo;
+    std::unique_ptr<TTarget> Target;
+};
+
+TEST_P(Transfer, EveryLoadType) {
+    struct TCase {
+        const char* LoadType;  // as stored: the code of the first four, else the word
+        TTextRows Before;
+        TTextRows After;
+    };
+    const TTextRows changed = {{"A-1", "0", "0", "2020-01-01 00:00:00", "-", "-", "-", "-"}};
+    TTextRows all = kOrderRows, allAndOther = kOrderRows, allChanged;
+    allAndOther.push_back(kOther);
+    for (auto r : kOrderRows) {
+        r[1] = "0";
+        allChanged.push_back(r);
+    }
+    allChanged.push_back(kOther);
+    const TCase cases[] = {
+        {"0", {}, all},                            // Append
+        {"1", {kOther, {"Z-8", "2", "2", "2020-01-02 00:00:00", "a", "b", "c", "d"}}, all},  // Replace
+        {"2", allChanged, allAndOther},            // Update
+        {"3", {changed[0], kOther}, allAndOther},  // Upsert
+        {"Delete", allAndOther, {kOther}},
+        {"Struct Only", {kOther}, {kOther}},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("LoadType=") + c.LoadType);
+        const std::string table = "orders_" + IntToStr(++n);
+        CreateOrders(table);
+        Fill(table, c.Before);
+        const TRunResult r = RunSession(CollectionKeys("orders", table, c.LoadType), table + ".uld");
+        EXPECT_EQ(r.Status, 0) << r.Log << r.Output;
+        EXPECT_TRUE(SameRows(Select(table), c.After)) << r.Log;
+        if (std::string(c.LoadType) != "Struct Only") EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log;
+    }
+}
+
+TEST_P(Transfer, NestedDocumentsAsJsonText) {
+    Target->Exec("create table " + Target->Qualified("orders_json") + " (code varchar(20), address varchar(200), " +
+                 "billing varchar(200), tags varchar(200))");
+    TKeys keys = CollectionKeys("orders", "orders_json", "0");
+    keys[4].second = "1";  // UseComplexData
+    keys.push_back({"Columns", "1|5|6|7"});
+    keys.push_back({"SelectedColumnNames", "code|address|billing|tags"});
+    keys[9].second = Target->Name("code") + ";;;|" + Target->Name("address") + ";;;|" + Target->Name("billing") +
+                     ";;;|" + Target->Name("tags") + ";;;";
+    const TRunResult r = RunSession(keys);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, address, billing, tags from " + Target->Qualified("orders_json") +
+                                      " where code = 'A-1'"),
+                         {{"A-1", R"({ "city" : "Lisbon", "zip" : "1000" })", R"({ "city" : "Porto" })",
+                           R"([ "x", "y" ])"}}))
+        << r.Log;
+}
+
+TEST_P(Transfer, QueryToTable) {
+    CreateOrders("orders");
+    TKeys keys = CollectionKeys("orders", "orders", "0");
+    keys[0].second = "MongoQueryToTable";
+    keys[1].second = "MongoQuery";
+    keys[3] = {"Query", R"({"find": "orders", "filter": {"qty": {"$gt": 4}}})"};
+    TRunResult r = RunSession(keys, "q.ulq");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), Pick({1, 2, 4})));
+
+    // An aggregate names no collection of its own: all its rows are read.
+    keys[3].second = R"({"aggregate": "orders", "pipeline": [{"$match": {"qty": {"$lt": 4}}}], "cursor": {}})";
+    r = RunSession(keys, "a.ulq");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 1, 2, 3, 4})));
+
+    // A command that writes is refused, never run.
+    keys[3].second = R"({"insert": "orders", "documents": [{"code": "EVIL"}]})";
+    r = RunSession(keys, "w.ulq");
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_EQ(Mongo->Count("orders"), 5);
+}
+
+TEST_P(Transfer, SimilarCollectionsIntoOneTable) {
+    Mongo->Insert("part_a", {kOrders[0], kOrders[1], kOrders[2]});
+    Mongo->Insert("part_b", {kOrders[3], kOrders[4]});
+    CreateOrders("orders");
+    TKeys keys = CollectionKeys("", "orders", "1");
+    keys[0].second = "MongoCollectionSetToTable";
+    keys[1].second = "MongoCollectionSet";
+    keys[3] = {"SelectedItems", "part_a,part_b"};
+    const TRunResult r = RunSession(keys, "s.uls");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
+    EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
+}
+
+TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
+    Mongo->Insert("shipments", kOrders);
+    CreateOrders("orders");
+    std::string map;
+    const std::vector<std::string> source = {"code", "qty", "price", "ordered", "city", "zip", "billing.city", "tags"};
+    for (size_t i = 0; i < source.size(); ++i)
+        map += (map.empty() ? "" : "|") + std::string("-1;") + source[i] + ";" + Target->Name(kColumns[i]) + ";;0";
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "orders,shipments"},
+                        {"UseComplexData", "0"},
+                        {"Collections", "orders,shipments"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;orders;" + Target->Name("orders") + "|-1;shipments;shipments"},
+                        {"FieldsMaps", "orders=" + map},
+                        {"ErrorsToAllow", "50"}};
+    const TRunResult r = RunSession(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
+    // The new table's columns are the source's, the two nested "city" fields apart.
+    EXPECT_TRUE(SameRows(Target->Rows("select code, city, billing_city from " + Target->Qualified("shipments")),
+                         {{"A-1", "Lisbon", "Porto"}, {"A-2", "Faro", "Braga"}, {"A-3", "Evora", "Evora"},
+                          {"A-4", "Porto", "Lisbon"}, {"A-5", "Braga", "Faro"}}))
+        << r.Log;
+}
+
+TEST_P(Transfer, FailedRowsGoToTheBadRowFileAndFailTheRun) {
+    // The second A-1 breaks the table's primary key.
+    const std::string duplicate =
+        R"({"code": "A-1", "qty": 2, "price": 1, "ordered": {"$date": "2024-01-01T00:00:00Z"}, "address": {"city": "Nowhere", "zip": "0"}, "billing": {"city": "-"}, "tags": []})";
+    Mongo->Insert("broken", {kOrders[0], duplicate, kOrders[2]});
+    CreateOrders("orders");
+    TRunResult r = RunSession(CollectionKeys("broken", "orders", "0"));
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("1 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Please see the Bad File: " + BadFile("broken")), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2})));
+    const std::string bad = ReadWholeFile(BadFile("broken"));
+    EXPECT_NE(bad.find("Nowhere"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("Lisbon"), std::string::npos) << bad;
+
+    // Beyond the allowed errors the item stops. Row-by-row targets stop before the next row; the
+    // targets that append in batches learn of the failed rows when the batch is written, so the
+    // rows of that batch are all handled before the count is known.
+    Mongo->Insert("worse", {duplicate, duplicate, duplicate, kOrders[3]});
+    TKeys keys = CollectionKeys("worse", "orders", "0");
+    keys.back().second = "1";
+    r = RunSession(keys, "worse.uld");
+    EXPECT_NE(r.Status, 0);
+    const bool rowByRow = Target->Kind == "InterBase";
+    if (rowByRow) {
+        EXPECT_NE(r.Log.find("Maxinum error count (1) exceeded."), std::string::npos) << r.Log;
+        EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2})));
+    } else {
+        EXPECT_NE(r.Log.find("3 records can not convert"), std::string::npos) << r.Log;
+        EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2, 3})));
+    }
+}
+
+TEST_P(Transfer, SqlFileDestination) {
+    CreateOrders("orders");
+    const std::string script = Target->Dir.File("orders.sql");
+    TKeys keys = CollectionKeys("orders", "orders", "0");
+    keys.push_back({"SaveTo", "SQL File"});
+    keys.push_back({"SaveToSqlFile", script});
+    TRunResult r = RunSession(keys);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(Select("orders").empty());
+    // The script gives the same table when the target runs it.
+    const std::string text = ReadWholeFile(script);
+    size_t start = 0, end;
+    int statements = 0;
+    while ((end = text.find(";\r\n", start)) != std::string::npos) {
+        Target->Exec(text.substr(start, end - start));
+        ++statements;
+        start = end + 3;
+    }
+    EXPECT_EQ(statements, 5) << text;
+    EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << text;
+
+    // Without a file name the table is never written instead.
+    CreateOrders("orders_2");
+    keys = CollectionKeys("orders", "orders_2", "0");
+    keys.push_back({"SaveTo", "SQL File"});
+    r = RunSession(keys, "nofile.uld");
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Log.find("\"SQL File\""), std::string::npos) << r.Log;
+    EXPECT_TRUE(Select("orders_2").empty());
+}
+
+TEST_P(Transfer, RowRange) {
+    CreateOrders("orders");
+    TKeys keys = CollectionKeys("orders", "orders", "0");
+    keys.push_back({"LoadRowsType", "Part"});
+    keys.push_back({"SkipRows", "1"});
+    keys.push_back({"LoadRows", "2"});
+    const TRunResult r = RunSession(keys);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), Pick({1, 2}))) << r.Log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Transfer, ::testing::ValuesIn(kTargetKinds), KindName);
+
+}  // namespace
+}  // namespace quorlix::test
