@@ -28,12 +28,12 @@ function(qx_add_gtest)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
-  # A list inside a property list must keep its ";" or only the first label survives.
-  string(REPLACE ";" "\\;" T_LABELS_ESCAPED "${T_LABELS}")
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} qx_testsupport GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS_ESCAPED}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # Labels go on the folder: the discovered tests' property lists cannot carry a list of labels.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
 endfunction()
