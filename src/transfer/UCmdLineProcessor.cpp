@@ -48,6 +48,7 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
 bool TQuorlixCmdLineProcessor::Run() {
     SessionFile = Trim(Params.Values("session"));
     // The parameters may hold passwords: only the session file is logged.
+    Logger->Info("Command line run, session: " + SessionFile);
     if (!SessionFile.empty() && !FileExists(SessionFile)) {
         Logger->Error("session file: " + SessionFile + " not exists.");
         return false;
