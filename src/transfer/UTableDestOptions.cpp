@@ -220,6 +220,13 @@ void TTableDestOptions::ConfigDataWriter() {
         ChosenWriter = OwnedSqlWriter.get();
         return;
     }
+    // A writer made for the connection of another target type (the logon changed the type after
+    // these options were made) is made again for the current one.
+    auto* uniWriter = dynamic_cast<TUniDBWriter*>(OwnedDBWriter.get());
+    if (uniWriter && gDBConvertObjectFactory && uniWriter->Connection() != gDBConvertObjectFactory->Connection) {
+        if (ChosenWriter == OwnedDBWriter.get()) ChosenWriter = nullptr;
+        OwnedDBWriter.reset();
+    }
     try {
         EnsureDBWriter();
     } catch (const std::exception& e) {
