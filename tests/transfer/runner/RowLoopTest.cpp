@@ -125,6 +125,23 @@ TEST(RowLoopTest, FailedFinishIsNeverASuccess) {
     EXPECT_EQ(ends, 0);
 }
 
+TEST(RowLoopTest, RowsOfAFailedFinalCommitGoToTheBadRowFile) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(5);
+    TScriptWriter& w = *s.Dest->Writer();
+    w.Batch = true;
+    w.BatchSize = 100;
+    w.FinishError = "commit failed";
+    w.FinishFailedRows = 2;
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    loop.Execute();
+    EXPECT_EQ(loop.Status().ErrorCount, 2);
+    EXPECT_EQ(loop.Status().ConvertedRows, 3);
+    EXPECT_NE(ReadWholeFile(home.ConfigPath() + "items_bad.csv").find("\"uncommitted\"\r\n"), std::string::npos);
+}
+
 TEST(RowLoopTest, RowsLeftUnreadByAReadErrorCountAsFailed) {
     TTempConfigHome home;
     TScriptItem s;

@@ -100,8 +100,15 @@ public:
     void BeforeWork() override { ++BeforeWorkCalls; }
     void AfterWork() override {
         ++AfterWorkCalls;
-        if (!FinishError.empty()) throw Exception(FinishError);
+        if (FinishError.empty()) return;
+        if (Batch) {
+            // A failed final commit of the rows written since the last one, kept readable.
+            FailedCount = static_cast<int64_t>(FinishFailedRows);
+            FailedText = "\"uncommitted\"";
+        }
+        throw Exception(FinishError);
     }
+    size_t FinishFailedRows = 0;
     void NewRecord() override {
         Row = RowNo++;
         if (FailNewRecord.count(Row)) throw Exception("no new record at " + IntToStr(Row));
