@@ -1,5 +1,5 @@
 #pragma once
-// SQLite: names in [ ], no schema, INSERT OR REPLACE upsert, LIMIT row limits.
+// SQLite: names in [ ], no schema, INSERT ... ON CONFLICT upsert, LIMIT row limits.
 #include "db/dialect/UDBHelper.h"
 
 namespace quorlix {
@@ -15,6 +15,9 @@ public:
     std::string QuoteName(const std::string& name) const override;
     // The table alone: SQLite has no schemas here.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
+    // INSERT ... ON CONFLICT (key) DO UPDATE SET every other column (DO NOTHING when the key is
+    // the only column). The key must carry a primary-key or unique constraint in the table; the
+    // server refuses the statement otherwise.
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const TStringList& valueExpressions, const TStringList& columns,
                              const std::string& keyColumn) const override;

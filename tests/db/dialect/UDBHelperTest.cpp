@@ -189,8 +189,10 @@ INSTANTIATE_TEST_SUITE_P(UpsertKinds, UpsertSql, ::testing::Values(
                 "INSERT INTO \"t\" (\"id\",\"name\") SELECT :id,:name WHERE NOT EXISTS (SELECT * FROM upsert)",
                 "WITH upsert AS (SELECT * FROM \"t\" WHERE \"id\"=:id)\r\n"
                 "INSERT INTO \"t\" (\"id\") SELECT :id WHERE NOT EXISTS (SELECT * FROM upsert)"},
-    TUpsertCase{"SQLite", "INSERT OR REPLACE INTO [t] ([id],[name])\r\nVALUES (:id,:name)",
-                "INSERT OR REPLACE INTO [t] ([id])\r\nVALUES (:id)"}));
+    TUpsertCase{"SQLite",
+                "INSERT INTO [t] ([id],[name])\r\nVALUES (:id,:name)\r\n"
+                "ON CONFLICT ([id]) DO UPDATE SET [name]=excluded.[name]",
+                "INSERT INTO [t] ([id])\r\nVALUES (:id)\r\nON CONFLICT ([id]) DO NOTHING"}));
 
 TEST(UpsertSql, KeyAnywhereAndErrors) {
     // The key last: the update list ends with the last other column; SQL Server finds the key's
@@ -202,6 +204,9 @@ TEST(UpsertSql, KeyAnywhereAndErrors) {
     EXPECT_EQ(Helper("SQL Server")->GetUpsertSql("", "t", List({"1", "2"}), List({"a", "k"}), "k"),
               "if not exists (select 1 from [t] where [k]=2)\r\n\tinsert into [t] ([a],[k]) values (1,2)\r\n"
               "else\r\n\tupdate [t] set [a]=1,[k]=2 where [k]=2");
+    EXPECT_EQ(Helper("SQLite")->GetUpsertSql("", "t", List({"1", "'x'", "2"}), List({"a", "b", "ID"}), "ID"),
+              "INSERT INTO [t] ([a],[b],[ID])\r\nVALUES (1,'x',2)\r\n"
+              "ON CONFLICT ([ID]) DO UPDATE SET [a]=excluded.[a],[b]=excluded.[b]");
     for (const char* kind : {"SQL Server", "Oracle", "PostgreSQL", "Redshift"})
         EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "k"), Exception) << kind;
     for (const char* kind : {"Access", "DBF", "InterBase", "ODBC"})

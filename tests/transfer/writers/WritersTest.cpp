@@ -6,6 +6,7 @@
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UDBConvertObjectFactory.h"
@@ -137,6 +138,45 @@ std::vector<TCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, Writers, ::testing::ValuesIn(AllCases()), CaseName);
+
+// An upsert changes only the columns the transfer writes: a column of the target that is not
+// written keeps its value in the rows that existed and is NULL in the rows inserted.
+class UpsertKeepsUnwrittenColumns : public Writers {};
+
+TEST_P(UpsertKeepsUnwrittenColumns, ExtraColumnKeepsItsValue) {
+    const TCase& c = GetParam();
+    const std::string table = Target->CreatePeople();
+    const std::string extra = Target->Helper->QuoteName("extra");
+    Target->Seed(table, 1, c.Load.SeedTo);
+    Target->Exec("alter table " + Target->Table(table) + " add " + extra + " varchar(20)");
+    Target->Exec("update " + Target->Table(table) + " set " + extra + "='kept'");
+    TTableStruct tableStruct;
+    Target->Describe(tableStruct, table, c.Load.LoadType);
+    auto writer = MakeWriter(c.Forced);
+    writer->SetTableStruct(&tableStruct);
+    const test::TRunResult result = test::RunRows(*writer, RowsOf(c.Load));
+    EXPECT_EQ(writer->WriteMethod, c.Expected);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(test::CompareRows(ExpectedAfter(c.Load), Target->Rows(table)), "");
+
+    std::map<int, std::string> expectedExtra, actualExtra;
+    for (int id = 1; id <= c.Load.To; ++id) expectedExtra[id] = id <= c.Load.SeedTo ? "kept" : "-";
+    TUniQuery query(&Target->Connection);
+    query.SetSQL("select " + Target->Helper->QuoteName("id") + "," + extra + " from " + Target->Table(table));
+    query.Open();
+    for (; !query.Eof(); query.Next())
+        actualExtra[query.Fields()[0].AsInteger()] =
+            query.Fields()[1].IsNull() ? std::string("-") : Trim(query.Fields()[1].AsString());
+    EXPECT_EQ(test::CompareRows(expectedExtra, actualExtra), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, UpsertKeepsUnwrittenColumns,
+                         ::testing::Values(TCase{test::kSqlite, kUpsert, "", "one_by_one"},
+                                           TCase{test::kSqlite, kUpsert, "simple_upsert", "simple_upsert"},
+                                           TCase{test::kPostgres, kUpsert, "", "one_by_one"},
+                                           TCase{test::kMysql, kUpsert, "", "one_by_one"},
+                                           TCase{test::kFirebird, kUpsert, "", "simple_upsert"}),
+                         CaseName);
 
 }  // namespace
 }  // namespace quorlix

@@ -59,7 +59,7 @@ TEST_F(SqlCreatorTest, LoadTypesChooseTheirStatement) {
     // The key matches without letter case and stands only in the where line.
     EXPECT_EQ(Creator.GetSql(), "update [T] set [name]=:p_name_0\r\nwhere [id]=:p_id_0 ");
     Props.LoadType = "uPsErT";
-    EXPECT_TRUE(StartsStr("INSERT OR REPLACE INTO [T]", Creator.GetSql()));
+    EXPECT_TRUE(StartsStr("INSERT INTO [T]", Creator.GetSql()));
     Props.LoadType = "Delete";
     Props.PrimaryKey = "Id";
     EXPECT_EQ(Creator.GetSql(), "delete from [T] where [Id]=:p_id_0");
