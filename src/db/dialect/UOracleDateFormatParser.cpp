@@ -64,14 +64,16 @@ std::string TOracleDateFormatParser::GetDBFormatExpression(const std::string& fo
     f = ReplaceAll(f, "EXCEL DATE", "YYYY-MM-DD");
     f = ReplaceAll(f, "EXCEL TIME", "HH24:MI:SS");
     const std::string mask = fieldType == ftTimeStamp ? kTimeStampMask : kDateTimeMask;
+    // In a complete expression the format is a setting text placed into SQL: it goes in as a
+    // literal with its quotes doubled. (A plain format text is escaped by the caller.)
     if (f.find("TZH:TZM") != std::string::npos) {
-        const std::string e = "TO_TIMESTAMP_TZ(ParamName,'" + f + "')";
+        const std::string e = "TO_TIMESTAMP_TZ(ParamName," + QuotedStr(f) + ")";
         if (fieldType == ftTimeStamp)
             return "TO_TIMESTAMP(to_char(" + e + ",'" + mask + "'),'" + mask + "')";
         return "TO_DATE(to_char(" + e + ",'" + mask + "'),'" + mask + "')";
     }
     if (f.find("FF") != std::string::npos && fieldType != ftTimeStamp)
-        return "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'" + f + "'),'" + mask + "'),'" + mask + "')";
+        return "TO_DATE(to_char(TO_TIMESTAMP(ParamName," + QuotedStr(f) + "),'" + mask + "'),'" + mask + "')";
     return f;
 }
 

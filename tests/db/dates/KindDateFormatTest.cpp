@@ -83,6 +83,13 @@ const TExpressionCase kExpressions[] = {
      "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD "
      "HH24:MI:SS')"},
     {"Oracle", "Excel DateTime", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
+    // A quote of a format inside an expression cannot end its literal.
+    {"Oracle", "yyyy-mm-dd hh24:mi:ss.fff'x", ftDateTime,
+     "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3''X'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD "
+     "HH24:MI:SS')"},
+    {"Oracle", "dd/mm/yyyy hh24:mi:ss') TZR", ftTimeStamp,
+     "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'DD/MM/YYYY HH24:MI:SS'') TZH:TZM'),'YYYY-MM-DD "
+     "HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')"},
     {"Oracle", "dd/mm/yyyy", ftDate, "DD/MM/YYYY"},
     {"DB2", "yyyy-mm-ddThh24:mi:ss.fffZ", ftDateTime, "YYYY-MM-DD HH24:MI:SS.FF3"},
     {"DB2", "Excel Date", ftDateTime, "YYYY-MM-DD"},
