@@ -1,6 +1,9 @@
 #include "db/dialect/UDateFormatParser.h"
 
 #include <cctype>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/UStringUtils.h"
 #include "app/USystemUtils.h"
@@ -89,6 +92,32 @@ bool ReadSerialNumber(const std::string& text, double& value) {
     return TryStrToFloat(t, value, '.') || TryStrToFloat(t, value, GetDecimalSeparator());
 }
 
+// Hash and equality of texts, exact or with ASCII letter case folded (as SameText compares);
+// transparent, so a look-up by a std::string_view or std::string allocates nothing.
+struct TExactHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct TExactEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+struct TFoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+            h *= 1099511628211ull;
+        }
+        return static_cast<size_t>(h);
+    }
+};
+struct TFoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return SameText(a, b); }
+};
+
 }  // namespace
 
 struct TDateFormatParser::TFormatLayout {
@@ -97,7 +126,18 @@ struct TDateFormatParser::TFormatLayout {
     std::vector<TPartRole> Roles;
 };
 
-TDateFormatParser::TDateFormatParser() {
+// Every map keeps the first entry of a key (emplace), which is the one a scan in table order finds.
+struct TDateFormatParser::TLookupIndex {
+    std::unordered_map<std::string, size_t, TExactHash, TExactEqual> LayoutExact;
+    std::unordered_map<std::string, size_t, TFoldedHash, TFoldedEqual> LayoutFolded;
+    // DB format -> detector format.
+    std::unordered_map<std::string, std::string, TExactHash, TExactEqual> DBExact;
+    std::unordered_map<std::string, std::string, TFoldedHash, TFoldedEqual> DBFolded;
+    // The rewrite formats, compared as their list compares (ignoring case).
+    std::unordered_set<std::string, TFoldedHash, TFoldedEqual> Rewrite;
+};
+
+TDateFormatParser::TDateFormatParser() : Index(std::make_unique<TLookupIndex>()) {
     // The detector and the translator exist as members; the lists follow. The DB formats wait for
     // first use, because they come from the overriding ConvertFormat.
     DBFormatList.SetCaseSensitive(true);
@@ -105,6 +145,10 @@ TDateFormatParser::TDateFormatParser() {
     for (const TDetectorFormat& row : DetectorFormats()) {
         FormatRegexes.AddPair(row.Format, row.Expression);
         Layouts.push_back({row.Format, row.Expression, PartRoles(row.Expression, RegexParts)});
+    }
+    for (size_t i = 0; i < Layouts.size(); ++i) {
+        Index->LayoutExact.emplace(Layouts[i].Format, i);
+        Index->LayoutFolded.emplace(Layouts[i].Format, i);
     }
 }
 
@@ -117,7 +161,12 @@ void TDateFormatParser::EnsureFormats() {
     RegisterRewriteFormats();
     FormatNameList.Clear();
     FormatNameList.Add(kAutoDetect);
-    for (size_t i = 0; i < DBFormatList.Count(); ++i) FormatNameList.Add(DBFormatList.Names(i));
+    for (size_t i = 0; i < DBFormatList.Count(); ++i) {
+        const std::string name = DBFormatList.Names(i);
+        FormatNameList.Add(name);
+        Index->DBExact.emplace(name, DBFormatList.ValueFromIndex(i));
+        Index->DBFolded.emplace(name, DBFormatList.ValueFromIndex(i));
+    }
 }
 
 const TStringList& TDateFormatParser::FormatNames() {
@@ -135,28 +184,30 @@ const THashedStringList& TDateFormatParser::RewriteFormats() {
     return RewriteFormatList;
 }
 
-void TDateFormatParser::AddRewriteFormat(const std::string& detectorFormat) { RewriteFormatList.Add(detectorFormat); }
+void TDateFormatParser::AddRewriteFormat(const std::string& detectorFormat) {
+    RewriteFormatList.Add(detectorFormat);
+    Index->Rewrite.insert(detectorFormat);
+}
 
-std::string TDateFormatParser::FindDBFormat(const std::string& dbFormat) {
+const std::string* TDateFormatParser::FindDBFormat(const std::string& dbFormat) {
     EnsureFormats();
-    const int exact = DBFormatList.IndexOfName(dbFormat);
-    if (exact >= 0) return DBFormatList.ValueFromIndex(static_cast<size_t>(exact));
-    for (size_t i = 0; i < DBFormatList.Count(); ++i)
-        if (SameText(DBFormatList.Names(i), dbFormat)) return DBFormatList.ValueFromIndex(i);
-    return std::string();
+    if (const auto it = Index->DBExact.find(dbFormat); it != Index->DBExact.end()) return &it->second;
+    if (const auto it = Index->DBFolded.find(dbFormat); it != Index->DBFolded.end()) return &it->second;
+    return nullptr;
 }
 
 const TDateFormatParser::TFormatLayout* TDateFormatParser::FindLayout(const std::string& detectorFormat) const {
-    for (const TFormatLayout& layout : Layouts)
-        if (layout.Format == detectorFormat) return &layout;
-    for (const TFormatLayout& layout : Layouts)
-        if (SameText(layout.Format, detectorFormat)) return &layout;
+    if (const auto it = Index->LayoutExact.find(detectorFormat); it != Index->LayoutExact.end())
+        return &Layouts[it->second];
+    if (const auto it = Index->LayoutFolded.find(detectorFormat); it != Index->LayoutFolded.end())
+        return &Layouts[it->second];
     return nullptr;
 }
 
 std::string TDateFormatParser::ResolveDetectorFormat(const std::string& format) {
     if (const TFormatLayout* layout = FindLayout(format)) return layout->Format;
-    return FindDBFormat(format);
+    const std::string* stored = FindDBFormat(format);
+    return stored ? *stored : std::string();
 }
 
 // ---- virtual operations: base behaviour ----
@@ -232,11 +283,11 @@ std::string TDateFormatParser::ConvertValue(const std::string& value, const std:
     CurrentValue = value;
     if (CurrentValue.empty()) return CurrentValue;
     FormatSetting = formatSetting;
-    if (LowerCase(formatSetting) == kDetectPerRecord) {
+    if (SameText(formatSetting, kDetectPerRecord)) {
         CurrentFormat = Detector.Detect(value);
     } else {
-        const std::string stored = FindDBFormat(formatSetting);
-        CurrentFormat = stored.empty() ? formatSetting : stored;
+        const std::string* stored = FindDBFormat(formatSetting);
+        CurrentFormat = stored ? *stored : formatSetting;
     }
     if (IsRewriteFormat(CurrentFormat)) {
         RewriteValue();
@@ -265,7 +316,7 @@ void TDateFormatParser::ExcelSerialToText() {
 
 bool TDateFormatParser::IsRewriteFormat(const std::string& format) {
     EnsureFormats();
-    return RewriteFormatList.IndexOf(format) >= 0;
+    return Index->Rewrite.find(format) != Index->Rewrite.end();
 }
 
 void TDateFormatParser::ClearCaches() {

@@ -178,11 +178,17 @@ protected:
 
 private:
     struct TFormatLayout;
+    // Hashed look-ups of the format tables, built once (layouts at construction, DB formats with
+    // the formats), so that a value's format is found without a scan or an allocation.
+    struct TLookupIndex;
     void EnsureFormats();
+    // Exact name first, then the first layout in table order whose name matches ignoring case.
     const TFormatLayout* FindLayout(const std::string& detectorFormat) const;
-    // The detector format stored under a DB format name (exact name first); empty when none.
-    std::string FindDBFormat(const std::string& dbFormat);
+    // The detector format stored under a DB format name (exact name first, then the first name in
+    // table order that matches ignoring case); null when none.
+    const std::string* FindDBFormat(const std::string& dbFormat);
 
+    std::unique_ptr<TLookupIndex> Index;
     bool FormatsReady = false;
     THashedStringList DBFormatList;
     THashedStringList RewriteFormatList;

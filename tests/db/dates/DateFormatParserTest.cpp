@@ -146,6 +146,35 @@ TEST(DateFormatParser, FormatNamesStartWithAutoDetectAndKeepCaseDistinctNames) {
     EXPECT_EQ(pg->CurrentFormat, "yyyy-mm-dd");
 }
 
+// For every kind, every DB format name in its own, upper and lower case resolves to the detector
+// format of the exact name, else of the first name in table order that matches ignoring case, else
+// stays the setting itself; the rewrite test agrees with the rewrite list.
+TEST(DateFormatParser, FormatSettingsResolveInTableOrder) {
+    for (const char* kind : {"", "Access", "DB2", "DBF", "InterBase", "MySQL", "Oracle", "PostgreSQL", "Redshift",
+                             "SQL Server", "SQLite"}) {
+        auto parser = NewDateFormatParser(kind);
+        const THashedStringList& formats = parser->DBFormats();
+        auto expected = [&](const std::string& setting) {
+            for (size_t i = 0; i < formats.Count(); ++i)
+                if (formats.Names(i) == setting) return formats.ValueFromIndex(i);
+            for (size_t i = 0; i < formats.Count(); ++i)
+                if (SameText(formats.Names(i), setting)) return formats.ValueFromIndex(i);
+            return setting;
+        };
+        std::vector<std::string> settings = {"", "no such format", "Detect Per Recorded"};
+        for (size_t i = 0; i < formats.Count(); ++i)
+            for (const std::string& s : {formats.Names(i), UpperCase(formats.Names(i)), LowerCase(formats.Names(i))})
+                settings.push_back(s);
+        for (const std::string& setting : settings) {
+            parser->ConvertValue("1", setting);
+            ASSERT_EQ(parser->CurrentFormat, expected(setting)) << kind << ": " << setting;
+            EXPECT_EQ(parser->IsRewriteFormat(parser->CurrentFormat),
+                      parser->RewriteFormats().IndexOf(parser->CurrentFormat) >= 0)
+                << kind << ": " << setting;
+        }
+    }
+}
+
 TEST(DateFormatParser, ConvertValueBasics) {
     auto parser = NewDateFormatParser("");
     parser->CurrentFormat = "unchanged";
