@@ -1,5 +1,6 @@
 #include "db/dialect/UDBFTableCreator.h"
 
+#include "app/ULog.h"
 #include "db/USqlExecutor.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
@@ -39,6 +40,16 @@ std::string TDBFTableCreator::MapFieldType(const std::string& type) {
 }
 
 std::string TDBFTableCreator::GetFullTableName() { return TableInfo->TableName; }
+
+void TDBFTableCreator::BuildCreateIndexSqls() {
+    CreateIndexSqls.Clear();
+    const TStringList& indexes = TableInfo->IndexColumns;
+    if (indexes.Empty()) return;
+    std::string names;
+    for (size_t i = 0; i < indexes.Count(); ++i) names += (i ? ", " : "") + indexes.Names(i);
+    TLog::Global().Info("Indexes are not created for DBF tables (no index files): table " + TableInfo->TableName +
+                        ", indexes " + names);
+}
 
 void TDBFTableCreator::Reopen(const std::string& format) {
     TUniConnection* connection = Connection();

@@ -1,6 +1,8 @@
 #pragma once
 // DBF files: types and name limits follow the connection's "DBFFormat" option (dBase VII when
 // "dfAuto" or empty); a run on an "dfAuto" connection switches it to dBase VII and back.
+// DBF tables here carry no index files: no CREATE INDEX statement is built (the provider refuses
+// them), and the indexes a description asks for are named in the log instead.
 #include "db/dialect/UDBFDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 
@@ -28,6 +30,10 @@ public:
     void AfterExecute() override;
     bool SupportsDefaultValue() override { return false; }
     bool SupportsNotNull() override { return false; }
+
+protected:
+    // Leaves CreateIndexSqls empty; logs the table's indexes as not created.
+    void BuildCreateIndexSqls() override;
 
 private:
     TUniConnection* Connection() const;

@@ -100,7 +100,7 @@ protected:
     void BuildUniqueFieldNames();
     void LoadFieldInfo(size_t index);
     void BuildCreateTableSql();
-    void BuildCreateIndexSqls();
+    virtual void BuildCreateIndexSqls();
 
 private:
     std::string CleanName(const std::string& name, int maxLength, bool nested);
