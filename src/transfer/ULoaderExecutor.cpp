@@ -40,7 +40,7 @@ void TLoaderExecutor::InitBuffer() {
         const std::string format = SqlCreator->GetDateFormat((*FieldNames)[i]);
         if (!SameText(format, "Auto Detect")) DateFormats[i] = format;
         TLoaderColumn column;
-        column.Name = (*FieldNames)[i];
+        column.Name = SqlCreator->GetServerName((*FieldNames)[i]);
         column.DataType = SqlCreator->GetFieldType(static_cast<int>(i));
         if (column.DataType == ftString || column.DataType == ftWideString) {
             const std::string line = SqlCreator->GetFieldDBTypeLine(static_cast<int>(i));

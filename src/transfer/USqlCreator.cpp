@@ -238,6 +238,8 @@ std::string TSqlCreator::GetParamExpression(int index) const {
 
 std::string TSqlCreator::GetFullTableName() const { return Dialect().GetFullTableName(Props().Schema, Props().TableName); }
 
+std::string TSqlCreator::GetServerName(const std::string& name) const { return Dialect().GetServerName(name); }
+
 std::string TSqlCreator::QuoteName(const std::string& name) const { return Dialect().QuoteName(name); }
 
 std::string TSqlCreator::GetSql() {

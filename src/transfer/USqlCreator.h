@@ -88,6 +88,8 @@ public:
 
     // Texts.
     std::string GetFullTableName() const;
+    // A column name as the target server knows it (for the bulk loader, which quotes names itself).
+    std::string GetServerName(const std::string& name) const;
     std::string QuoteName(const std::string& name) const;
     // Prepare, then the statement of the load type (lower case): "update", "upsert", "delete",
     // else the INSERT.

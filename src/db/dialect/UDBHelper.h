@@ -33,6 +33,9 @@ public:
     virtual char CloseQuote() const { return '"'; }
 
     virtual std::string QuoteName(const std::string& name) const;
+    // The name as the server knows it, for code that quotes names itself (the bulk loader): the
+    // name QuoteName encloses.
+    virtual std::string GetServerName(const std::string& name) const { return name; }
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;

@@ -32,4 +32,11 @@ std::string TInterbaseDBHelper::GetColumnDefinition(const TFieldInfo& field) con
     return s;
 }
 
+std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
+    bool plainLower = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$')) plainLower = false;
+    return plainLower ? UpperCase(name) : name;
+}
+
 }  // namespace quorlix

@@ -8,6 +8,11 @@ class TInterbaseDBHelper : public TDBHelper {
 public:
     std::string ClassName() const override { return "TInterbaseDBHelper"; }
 
+    // The server folds unquoted names to upper case, and tables made here get upper-case names: a
+    // plain name written in lower case ("orders") means the upper-case name, as it does unquoted.
+    // Any other name stands exactly as given.
+    std::string GetServerName(const std::string& name) const override;
+
     bool UseTransaction() const override { return false; }
     bool HasStringToDateFunction() const override { return false; }
     std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;

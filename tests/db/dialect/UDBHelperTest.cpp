@@ -45,11 +45,18 @@ TEST_P(QuoteName, EnclosesAndDoublesTheClosingQuote) {
     EXPECT_EQ(h->QuoteName("ab"), GetParam().Plain);
     EXPECT_EQ(h->QuoteName(GetParam().TrickyIn), GetParam().Tricky);
 }
+TEST(QuoteName, InterBasePlainLowerCaseNamesMeanTheUpperCaseName) {
+    auto h = Helper("InterBase");
+    EXPECT_EQ(h->QuoteName("orders_2"), "\"ORDERS_2\"");
+    EXPECT_EQ(h->QuoteName("Orders"), "\"Orders\"");      // mixed case stays exact
+    EXPECT_EQ(h->QuoteName("order lines"), "\"order lines\"");
+    EXPECT_EQ(h->QuoteName("2nd"), "\"2nd\"");
+}
 INSTANTIATE_TEST_SUITE_P(AllKinds, QuoteName, ::testing::Values(
     TQuoteCase{"Access", "[ab]", "[a[b]]c]", "a[b]c"},
     TQuoteCase{"DB2", "\"ab\"", "\"a\"\"b\"", "a\"b"},
     TQuoteCase{"DBF", "[ab]", "[x]];drop]", "x];drop"},
-    TQuoteCase{"InterBase", "\"ab\"", "\"a\"\"b\"", "a\"b"},
+    TQuoteCase{"InterBase", "\"AB\"", "\"a\"\"b\"", "a\"b"},
     TQuoteCase{"SQL Server", "[ab]", "[a]]b]", "a]b"},
     TQuoteCase{"MySQL", "`ab`", "`a``b`", "a`b"},
     TQuoteCase{"ODBC", "\"ab\"", "\"a\"\"b\"", "a\"b"},
@@ -70,7 +77,7 @@ TEST_P(FullTableName, QuotesSchemaAndTable) {
 }
 INSTANTIATE_TEST_SUITE_P(AllKinds, FullTableName, ::testing::Values(
     TFullNameCase{"Access", "[s].[t]"}, TFullNameCase{"DB2", "\"s\".\"t\""}, TFullNameCase{"DBF", "[t]"},
-    TFullNameCase{"InterBase", "\"s\".\"t\""}, TFullNameCase{"SQL Server", "[s].[t]"},
+    TFullNameCase{"InterBase", "\"S\".\"T\""}, TFullNameCase{"SQL Server", "[s].[t]"},
     TFullNameCase{"MySQL", "`s`.`t`"}, TFullNameCase{"ODBC", "\"s\".\"t\""},
     TFullNameCase{"Oracle", "\"s\".\"t\""}, TFullNameCase{"PostgreSQL", "\"s\".\"t\""},
     TFullNameCase{"Redshift", "\"s\".\"t\""}, TFullNameCase{"SQLite", "[t]"}));
@@ -325,7 +332,7 @@ TEST(ColumnDefinition, BaseAccessAndInterbase) {
     f.PrimaryKey = true;
     EXPECT_EQ(Helper("SQL Server")->GetColumnDefinition(f), "[id] int not null  IDENTITY");
     EXPECT_EQ(Helper("Access")->GetColumnDefinition(f), "[id] AUTOINCREMENT");
-    EXPECT_EQ(Helper("InterBase")->GetColumnDefinition(f), "\"id\" ");
+    EXPECT_EQ(Helper("InterBase")->GetColumnDefinition(f), "\"ID\" ");
     f.AutoIncrement = false;
     f.DefaultValue = "7";
     EXPECT_EQ(Helper("Access")->GetColumnDefinition(f), "[id] int not null ");

@@ -156,11 +156,12 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, CreateTableText, ::testing::Values(
                 "[name] NVARCHAR(255) DEFAULT 'x''y' ,\r\n[code] char(3)\r\n);\r\n"
                 "create index ixname_MyTable on [My Table] ([name]);\r\n"
                 "create unique index ux_MyTable on [My Table] ([code],[name]);"},
+    // Plain lower-case names mean the upper-case names on InterBase.
     TCreateCase{"InterBase",
-                "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
-                "\"name\" varchar(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"id\")\r\n);"
-                "\r\ncreate index ixname on \"s\".\"My Table\" (\"name\");\r\n"
-                "create unique index ux on \"s\".\"My Table\" (\"code\",\"name\");"},
+                "create table \"S\".\"My Table\" (\r\n\"ID\" integer not null ,\r\n"
+                "\"NAME\" varchar(255) DEFAULT 'x''y' ,\r\n\"CODE\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"ID\")\r\n);"
+                "\r\ncreate index ixname on \"S\".\"My Table\" (\"NAME\");\r\n"
+                "create unique index ux on \"S\".\"My Table\" (\"CODE\",\"NAME\");"},
     TCreateCase{"Oracle",
                 "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
                 "\"name\" nvarchar2(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"id\")\r\n);"

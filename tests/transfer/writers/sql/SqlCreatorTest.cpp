@@ -45,7 +45,8 @@ protected:
 TEST_F(SqlCreatorTest, InsertTextIsExact) {
     Describe(Props, "InterBase", {{"a", ftString}, {"b", ftInteger}});
     Creator.SetFieldProperties(&Props);
-    EXPECT_EQ(Creator.GetSql(), "insert into \"T\" (\"a\",\"b\") \r\n  values (:p_a_0,:p_b_0) ");
+    // Plain lower-case names mean the upper-case names on InterBase.
+    EXPECT_EQ(Creator.GetSql(), "insert into \"T\" (\"A\",\"B\") \r\n  values (:p_a_0,:p_b_0) ");
 }
 
 TEST_F(SqlCreatorTest, LoadTypesChooseTheirStatement) {
