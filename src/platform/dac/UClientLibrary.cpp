@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/dac/UDBError.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
@@ -30,6 +31,30 @@ TClientLibrary& TClientLibrary::Load(const std::vector<std::string>& names) {
     }
     std::string first = names.empty() ? std::string("(none)") : names.front();
     throw EDatabaseError("Cannot load client library " + first + ": " + reason);
+}
+
+TClientLibrary& TClientLibrary::LoadConfigured(const std::string& configured, std::initializer_list<const char*> defaults) {
+    std::vector<std::string> names;
+    if (!Trim(configured).empty()) names.push_back(Trim(configured));
+    for (const char* d : defaults) names.emplace_back(d);
+    return Load(names);
+}
+
+TClientLibrary& TClientLibrary::LoadFirstOf(const std::string& description, const std::vector<std::string>& candidates) {
+    std::string reason, tried;
+    for (const auto& c : candidates) {
+        if (c.empty()) continue;
+        try {
+            return Load({c});
+        } catch (const EDatabaseError& e) {
+            if (reason.empty()) reason = e.what();
+        }
+        tried += (tried.empty() ? "" : ", ") + c;
+    }
+    std::string where = tried.empty() ? std::string("(nowhere)") : tried;
+    throw EDatabaseError("Cannot load " + description + "; looked for " + where +
+                         " (bare names along LD_LIBRARY_PATH and the system library folders)" +
+                         (reason.empty() ? std::string() : ": " + reason));
 }
 
 void* TClientLibrary::TrySymbol(const char* name) const { return dlsym(Handle, name); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/dac/UValueText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -11,6 +12,12 @@ namespace quorlix {
 TDBValue TDBValue::Text(std::string_view s) {
     TDBValue v;
     v.SetText(s);
+    return v;
+}
+TDBValue TDBValue::Text(std::string&& s) {
+    TDBValue v;
+    v.ValueKind = TValueKind::vkText;
+    v.Str = std::move(s);
     return v;
 }
 TDBValue TDBValue::Integer(int64_t i) {
@@ -36,6 +43,13 @@ TDBValue TDBValue::DateTime(TDateTime d) {
 TDBValue TDBValue::Bytes(std::string_view b) {
     TDBValue v;
     v.SetBytes(b);
+    return v;
+}
+
+TDBValue TDBValue::Bytes(std::string&& b) {
+    TDBValue v;
+    v.ValueKind = TValueKind::vkBytes;
+    v.Str = std::move(b);
     return v;
 }
 
@@ -75,11 +89,9 @@ void TDBValue::SetBytes(const char* data, size_t length) {
 namespace {
 
 std::string FloatText(double d) {
-    if (std::isnan(d)) return "NaN";
-    if (std::isinf(d)) return d > 0 ? "INF" : "-INF";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, r.ptr);
+    std::string s;
+    AppendFloat(s, d);
+    return s;
 }
 
 std::string DateText(TDateTime d, TFieldType hint) {
@@ -298,4 +310,37 @@ bool IsBinaryFieldType(TFieldType t) {
         default: return false;
     }
 }
+
+void SetValueFromText(TDBValue& v, const char* p, size_t n, TFieldType type) {
+    switch (type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftAutoInc: {
+            int64_t x = 0;
+            auto r = std::from_chars(p, p + n, x);
+            if (r.ec == std::errc() && r.ptr == p + n) v.SetInteger(x);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftFloat: {
+            double d = 0;
+            auto r = std::from_chars(p, p + n, d);
+            if (r.ec == std::errc() && r.ptr == p + n) v.SetFloat(d);
+            else v.SetText(p, n);
+            return;
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime: {
+            TDateTime d = 0;
+            if (ParseDbDateTime(std::string_view(p, n), d)) v.SetDateTime(d);
+            else v.SetText(p, n);
+            return;
+        }
+        default: v.SetText(p, n); return;
+    }
+}
+
 }  // namespace quorlix

@@ -20,11 +20,15 @@ class TDBValue {
 public:
     TDBValue() = default;
     static TDBValue Text(std::string_view s);
+    static TDBValue Text(std::string&& s);  // takes the string's buffer
+    static TDBValue Text(const char* s) { return Text(std::string_view(s)); }
     static TDBValue Integer(int64_t v);
     static TDBValue Float(double v);
     static TDBValue Boolean(bool v);
     static TDBValue DateTime(TDateTime v);
     static TDBValue Bytes(std::string_view b);
+    static TDBValue Bytes(std::string&& b);  // takes the string's buffer
+    static TDBValue Bytes(const char* b) { return Bytes(std::string_view(b)); }
 
     TValueKind Kind() const { return ValueKind; }
     bool IsNull() const { return ValueKind == TValueKind::vkNull; }
@@ -80,4 +84,10 @@ namespace quorlix {
 std::string DateTimeBindText(TDateTime value, TFieldType dataType);
 // True for the field types whose values are bytes (ftBlob, ftBytes, ftVarBytes, ftGraphic, ...).
 bool IsBinaryFieldType(TFieldType t);
+// A value a client library hands as text, typed by its column's field type: ftSmallint, ftInteger,
+// ftWord, ftLargeint and ftAutoInc as an integer, ftFloat as a double, ftDate, ftTime and ftDateTime
+// as a date-time (ParseDbDateTime), each only when the whole text is one; otherwise (a number out of
+// range, "infinity", a zero date), and for every other type, the text unchanged. Nothing is lost or
+// turned into 0.
+void SetValueFromText(TDBValue& v, const char* p, size_t n, TFieldType type);
 }  // namespace quorlix

@@ -41,19 +41,19 @@ int TUniLoader::ColumnIndex(const std::string& name) const {
 
 void TUniLoader::NewRow() { Rows.emplace_back(Cols.size()); }
 
-void TUniLoader::SetValue(size_t col, const TDBValue& value) {
+TDBValue& TUniLoader::CurrentCell(size_t col) {
     if (Rows.empty()) NewRow();
-    PutColumnData(col, Rows.size(), value);
+    return Cell(col, Rows.size());
 }
 
-void TUniLoader::PutColumnData(size_t col, size_t row, const TDBValue& value) {
+TDBValue& TUniLoader::Cell(size_t col, size_t row) {
     if (col >= Cols.size())
         throw EDatabaseError(Format("Loader column index %d out of range", static_cast<int>(col)));
     if (row == 0) throw EDatabaseError("Loader rows are numbered from 1");
     while (Rows.size() < row) NewRow();
     TRow& r = Rows[row - 1];
     if (r.size() < Cols.size()) r.resize(Cols.size());
-    r[col] = value;
+    return r[col];
 }
 
 void TUniLoader::PutColumnData(const std::string& column, size_t row, const TDBValue& value) {

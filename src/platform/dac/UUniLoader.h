@@ -39,10 +39,12 @@ public:
 
     // Starts a new row (all values null) and makes it the current one.
     void NewRow();
-    // Value of column col of the current row.
-    void SetValue(size_t col, const TDBValue& value);
+    // Value of column col of the current row. A value passed as a temporary is moved in, not copied.
+    void SetValue(size_t col, const TDBValue& value) { CurrentCell(col) = value; }
+    void SetValue(size_t col, TDBValue&& value) { CurrentCell(col) = std::move(value); }
     // Value of column col of row `row` (1-based), adding rows up to it as needed.
-    void PutColumnData(size_t col, size_t row, const TDBValue& value);
+    void PutColumnData(size_t col, size_t row, const TDBValue& value) { Cell(col, row) = value; }
+    void PutColumnData(size_t col, size_t row, TDBValue&& value) { Cell(col, row) = std::move(value); }
     void PutColumnData(const std::string& column, size_t row, const TDBValue& value);
 
     size_t RowCount() const { return Rows.size(); }
@@ -53,6 +55,9 @@ public:
 
 private:
     friend class TUniConnection;
+    // The cell of column col in row `row` (1-based) / in the current row, after the range checks.
+    TDBValue& Cell(size_t col, size_t row);
+    TDBValue& CurrentCell(size_t col);
     TUniConnection* Conn = nullptr;
     std::vector<TLoaderColumn> Cols;
     std::vector<TRow> Rows;

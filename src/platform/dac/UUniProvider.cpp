@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniParams.h"
 #include "platform/dac/providers/access/UAccessProvider.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
 #include "platform/dac/providers/dbf/UDbfProvider.h"
@@ -88,6 +89,64 @@ size_t TMemoryCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
         ++Pos;
     }
     return n;
+}
+
+size_t TStreamingCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
+    size_t n = 0;
+    while (n < maxRows) {
+        if (block.size() <= n) block.emplace_back();
+        if (!Buffered.empty()) {
+            block[n++] = std::move(Buffered.front());
+            Buffered.pop_front();
+            continue;
+        }
+        if (!Streaming() || !ReadRow(block[n])) break;
+        ++n;
+    }
+    return n;
+}
+
+void TStreamingCursor::Detach() {
+    while (Streaming()) {
+        TRow row;
+        if (!ReadRow(row)) break;
+        Buffered.push_back(std::move(row));
+    }
+}
+
+void FillArrayParams(TParams& params, const std::vector<TLoaderColumn>& columns, const std::vector<TRow>& rows) {
+    params.Clear();
+    for (size_t i = 0; i < columns.size(); ++i) params.Add("p" + std::to_string(i)).DataType = columns[i].DataType;
+    params.SetArraySize(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t i = 0; i < columns.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
+}
+
+TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns, const std::string& quote) {
+    TParsedSql sql;
+    std::string list, marks;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i) {
+            list += ", ";
+            marks += ", ";
+        }
+        list += quote + ReplaceAll(columns[i].Name, quote, quote + quote) + quote;
+        sql.Positions.push_back(marks.size());
+        marks += "?";
+        sql.Slots.push_back(static_cast<int>(i));
+        sql.Names.push_back("p" + std::to_string(i));
+    }
+    std::string head = "insert into " + table + " (" + list + ") values (";
+    for (auto& p : sql.Positions) p += head.size();
+    sql.NativeSql = head + marks + ")";
+    return sql;
+}
+
+TColumnDesc MetaColumn(const char* name, TFieldType type) {
+    TColumnDesc d;
+    d.Name = name;
+    d.DataType = type;
+    return d;
 }
 
 std::string ProviderOption(const TStringList* options, const std::string& name, const std::string& def) {

@@ -9,11 +9,13 @@
 // Ownership: statements, cursors and loaders are owned by the caller and must be destroyed before
 // the provider connection that made them (TUniConnection guarantees it).
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UDBValue.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/dac/USqlLexer.h"
@@ -173,6 +175,59 @@ private:
     std::vector<TRow> Rows;
     size_t Pos = 0;
 };
+
+// A cursor over a result the session streams row by row. When the session must run another
+// statement before the rows are read, Detach reads the rest into memory; Fetch hands out those
+// buffered rows first.
+class TStreamingCursor : public IProviderCursor {
+public:
+    size_t Fetch(std::vector<TRow>& block, size_t maxRows) final;
+    // Reads the remaining rows into memory, so the session can run another statement.
+    void Detach();
+
+protected:
+    // True while the result may still deliver rows.
+    virtual bool Streaming() const = 0;
+    // Reads the next row of the result into row (sized to Columns() by the implementation); false at
+    // the end. Raises EDatabaseError when the client fails.
+    virtual bool ReadRow(TRow& row) = 0;
+
+private:
+    std::deque<TRow> Buffered;
+};
+
+// Runs step(row) for rows [offset, offset + count) in order, for providers that execute an array
+// or a load one row at a time inside their own unit. An EDatabaseError from a step leaves with
+// FailedRow set to that row. step returns the rows it affected (negative when not reported);
+// the result is the sum of those reported.
+template <class TStep>
+int64_t ForEachArrayRow(size_t offset, size_t count, TStep&& step) {
+    int64_t total = 0;
+    for (size_t r = offset; r < offset + count; ++r) {
+        int64_t affected = 0;
+        try {
+            affected = step(r);
+        } catch (EDatabaseError& e) {
+            e.FailedRow = static_cast<int64_t>(r);
+            throw;
+        }
+        if (affected > 0) total += affected;
+    }
+    return total;
+}
+
+// Parameters p0, p1, ... typed as the load's columns, holding the rows as parameter arrays, for
+// providers whose bulk path is the array execution of an insert.
+void FillArrayParams(TParams& params, const std::vector<TLoaderColumn>& columns, const std::vector<TRow>& rows);
+
+// The INSERT of a provider's row-by-row bulk path: "insert into <table> (<columns>) values (?, ...)"
+// with each column name between quote (an embedded quote doubled) and one "?" marker per column,
+// marker i bound to parameter i ("p0", "p1", ...).
+TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns,
+                        const std::string& quote = "\"");
+
+// A column of a metadata result.
+TColumnDesc MetaColumn(const char* name, TFieldType type = ftString);
 
 // Helpers for providers reading their options.
 std::string ProviderOption(const TStringList* options, const std::string& name,

@@ -81,6 +81,18 @@ TExecOptions TUniQuery::MakeOptions() const {
     return o;
 }
 
+template <class F>
+void TUniQuery::Run(F&& execute, const TExecResult& result) {
+    try {
+        execute();
+    } catch (...) {
+        if (OneShot()) Statement.reset();
+        throw;
+    }
+    Affected = result.RowsAffected;
+    InsertId = result.LastInsertId;
+}
+
 void TUniQuery::Execute() {
     Close();
     EnsureStatement();
@@ -88,19 +100,12 @@ void TUniQuery::Execute() {
     if (Options.QueryRecCount && StatementStartsWith(SqlText, {"select", "with"})) CountRecords();
     int64_t counted = CountedRecords;
     TExecResult r;
-    try {
-        Statement->Execute(ParamList, 0, MakeOptions(), r);
-    } catch (...) {
-        if (!KeepPrepared && !Options.AutoPrepare) Statement.reset();
-        throw;
-    }
-    Affected = r.RowsAffected;
-    InsertId = r.LastInsertId;
+    Run([&] { Statement->Execute(ParamList, 0, MakeOptions(), r); }, r);
     if (r.Cursor) {
         AttachCursor(std::move(r.Cursor));
         CountedRecords = counted;
     }
-    if (!KeepPrepared && !Options.AutoPrepare && !Active()) Statement.reset();
+    if (OneShot() && !Active()) Statement.reset();
 }
 
 void TUniQuery::Execute(size_t iters, size_t offset) {
@@ -116,31 +121,17 @@ void TUniQuery::Execute(size_t iters, size_t offset) {
                              SqlText);
     EnsureStatement();
     TExecResult r;
-    try {
-        Statement->ExecuteArray(ParamList, iters, offset, MakeOptions(), r);
-    } catch (...) {
-        if (!KeepPrepared && !Options.AutoPrepare) Statement.reset();
-        throw;
-    }
-    Affected = r.RowsAffected;
-    InsertId = r.LastInsertId;
-    if (!KeepPrepared && !Options.AutoPrepare) Statement.reset();
+    Run([&] { Statement->ExecuteArray(ParamList, iters, offset, MakeOptions(), r); }, r);
+    if (OneShot()) Statement.reset();
 }
 
 std::unique_ptr<IProviderCursor> TUniQuery::OpenCursor() {
     EnsureStatement();
     CountRecords();
     TExecResult r;
-    try {
-        Statement->Execute(ParamList, 0, MakeOptions(), r);
-    } catch (...) {
-        if (!KeepPrepared && !Options.AutoPrepare) Statement.reset();
-        throw;
-    }
-    Affected = r.RowsAffected;
-    InsertId = r.LastInsertId;
+    Run([&] { Statement->Execute(ParamList, 0, MakeOptions(), r); }, r);
     if (!r.Cursor) {
-        if (!KeepPrepared && !Options.AutoPrepare) Statement.reset();
+        if (OneShot()) Statement.reset();
         return nullptr;
     }
     return std::move(r.Cursor);
@@ -150,7 +141,7 @@ void TUniQuery::Close() {
     bool wasActive = Active();
     TUniDataSet::Close();
     // A one-shot statement lives only while its rows are read.
-    if (wasActive && !KeepPrepared && !Options.AutoPrepare) Statement.reset();
+    if (wasActive && OneShot()) Statement.reset();
 }
 
 void TUniQuery::CountRecords() {

@@ -58,6 +58,12 @@ protected:
 
 private:
     void EnsureStatement();
+    // A statement that is neither prepared nor auto-prepared lives for one execution.
+    bool OneShot() const { return !KeepPrepared && !Options.AutoPrepare; }
+    // Runs one execution that fills result; a failure drops a one-shot statement. Keeps the
+    // result's row count and insert id.
+    template <class F>
+    void Run(F&& execute, const TExecResult& result);
     TExecOptions MakeOptions() const;
     void CountRecords();
     std::string SqlText;

@@ -275,6 +275,53 @@ TEST_F(ProviderTest, FailedArrayInsideTransactionKeepsTheTransaction) {
     EXPECT_EQ(Count(), 2);
 }
 
+// Inside the caller's transaction a failed unit (array rows from an offset, a load) takes none of
+// its rows, names the failing row of the whole array, and leaves the transaction to go on.
+TEST_F(ProviderTest, FailedUnitsInsideTransactionNameTheRowAndKeepTheTransaction) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text);
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " (id, s) values (100000, 'before')");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, s) values (:id, :s)");
+    q.Prepare();
+    q.Params().SetArraySize(300);
+    for (size_t i = 0; i < 300; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i == 250 ? 100000 : i));
+        q.ParamByName("s")[i].SetAsString("tab\t" + std::to_string(i));
+    }
+    try {
+        q.Execute(200, 100);
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 250);
+    }
+    EXPECT_EQ(Count(), 1);
+    q.ParamByName("id")[250].SetAsInteger(250);
+    q.Execute(200, 100);
+    EXPECT_EQ(q.RowsAffected(), 200);
+
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    for (size_t r = 1; r <= 300; ++r) {
+        l.PutColumnData(0, r, TDBValue::Integer(static_cast<int64_t>(r == 120 ? 100000 : 1000 + r)));
+        l.PutColumnData(1, r, TDBValue::Text("row\n" + std::to_string(r)));
+    }
+    try {
+        l.Load();
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 119);
+    }
+    EXPECT_EQ(l.RowCount(), 300u);
+    EXPECT_EQ(Count(), 201);
+    l.PutColumnData(0, 120, TDBValue::Integer(1120));
+    l.Load();
+    Conn.Commit();
+    EXPECT_EQ(Count(), 501);
+}
+
 TEST_F(ProviderTest, MetadataListsTablesColumnsAndIndexes) {
     const auto& k = ProviderKit();
     Create("id " + k.Int + " not null primary key, name " + k.Text + ", amount " + k.Decimal + " default 5");
@@ -404,6 +451,35 @@ TEST_F(ProviderTest, LoaderWritesAllRowsOrNoneAndNamesTheBadRow) {
     EXPECT_EQ(q.Fields()[1].AsBytes(), AllBytes());
     EXPECT_EQ(q.Fields()[2].AsString(), "2020-01-02 03:04:05");
     EXPECT_DOUBLE_EQ(q.Fields()[3].AsFloat(), 2.0);
+}
+
+// Bulk paths send their rows in pieces: a value larger than a piece, and rows on both sides of
+// it, arrive whole.
+TEST_F(ProviderTest, LoaderCarriesValuesLargerThanOnePiece) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, m " + k.LongText);
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) big += "line\t" + std::to_string(i) + "\n";
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    for (int r = 1; r <= 2000; ++r) {
+        l.NewRow();
+        l.SetValue(0, TDBValue::Integer(r));
+        l.SetValue(1, TDBValue::Text(r == 1000 ? big : "small " + std::to_string(r)));
+    }
+    l.Load();
+    EXPECT_EQ(Count(), 2000);
+    TUniQuery q(&Conn);
+    q.SetSQL("select id, m from " + Table + " where id in (999, 1000, 1001, 2000) order by id");
+    q.Open();
+    EXPECT_EQ(q.Fields()[1].AsString(), "small 999");
+    q.Next();
+    EXPECT_EQ(q.Fields()[1].AsString(), big);
+    q.Next();
+    EXPECT_EQ(q.Fields()[1].AsString(), "small 1001");
+    q.Next();
+    EXPECT_EQ(q.Fields()[1].AsString(), "small 2000");
 }
 
 TEST_F(ProviderTest, ServerErrorsCarryTheMessageAndStatement) {

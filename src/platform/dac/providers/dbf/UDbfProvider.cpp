@@ -762,17 +762,7 @@ public:
 
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
         int64_t total = 0;
-        Conn.Unit([&] {
-            for (size_t r = offset; r < offset + count; ++r) {
-                try {
-                    int64_t n = Run(params, r);
-                    if (n > 0) total += n;
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-            }
-        });
+        Conn.Unit([&] { total = ForEachArrayRow(offset, count, [&](size_t r) { return Run(params, r); }); });
         result.RowsAffected = total;
     }
 
@@ -1037,16 +1027,12 @@ public:
                 if (i < 0) throw EDatabaseError("DBF: table \"" + Table + "\" has no column \"" + c.Name + "\"");
                 fields.push_back(i);
             }
-            for (size_t r = 0; r < rows.size(); ++r) {
-                try {
-                    std::string raw = file->BlankRecord();
-                    for (size_t k = 0; k < fields.size(); ++k) file->SetValue(raw, static_cast<size_t>(fields[k]), rows[r][k]);
-                    file->AppendRecord(raw);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-            }
+            ForEachArrayRow(0, rows.size(), [&](size_t r) {
+                std::string raw = file->BlankRecord();
+                for (size_t k = 0; k < fields.size(); ++k) file->SetValue(raw, static_cast<size_t>(fields[k]), rows[r][k]);
+                file->AppendRecord(raw);
+                return int64_t(0);
+            });
             file->Flush();
         });
     }

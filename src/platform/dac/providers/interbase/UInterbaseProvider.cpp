@@ -21,9 +21,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
 #include <set>
 
 #include "platform/dac/UClientLibrary.h"
@@ -45,25 +43,13 @@ namespace {
     X(isc_get_client_version) X(isc_vax_integer)
 
 struct TIbApi {
-#define QX_DECL(f) decltype(&::f) f = nullptr;
-    QX_IB_FUNCS(QX_DECL)
-#undef QX_DECL
+    QX_IB_FUNCS(QX_CLIENT_CALL_DECL)
 };
 
+void ResolveIb(const TClientLibrary& lib, TIbApi& api) { QX_IB_FUNCS(QX_CLIENT_CALL_RESOLVE) }
+
 const TIbApi& LoadIbApi(const std::string& clientLibrary) {
-    static std::map<std::string, TIbApi> apis;
-    std::vector<std::string> names;
-    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
-    names.push_back("libfbclient.so.2");
-    names.push_back("libfbclient.so");
-    TClientLibrary& lib = TClientLibrary::Load(names);
-    auto it = apis.find(lib.Path());
-    if (it != apis.end()) return it->second;
-    TIbApi api;
-#define QX_LOAD(f) lib.Resolve(api.f, #f);
-    QX_IB_FUNCS(QX_LOAD)
-#undef QX_LOAD
-    return apis[lib.Path()] = api;
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libfbclient.so.2", "libfbclient.so"}).Calls(ResolveIb);
 }
 
 struct TIbType {
@@ -285,7 +271,8 @@ TColumnDesc DescribeVar(const XSQLVAR& v) {
     return d;
 }
 
-class TIbCursor : public IProviderCursor {
+// Detach reads the rest into memory before the cursor's transaction ends.
+class TIbCursor : public TStreamingCursor {
 public:
     TIbCursor(TIbConnection& conn, isc_stmt_handle st, TSqlda& out, isc_tr_handle tr, bool ownTr, const std::string& sql)
         : Conn(conn), St(st), Out(out), Tr(tr), OwnTr(ownTr), Sql(sql) {
@@ -295,32 +282,11 @@ public:
     }
     ~TIbCursor() override { Finish(false); }
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
-    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows) {
-            if (block.size() <= n) block.emplace_back();
-            if (!Buffered.empty()) {
-                block[n++] = std::move(Buffered.front());
-                Buffered.pop_front();
-                continue;
-            }
-            if (!Open || !ReadRow(block[n])) break;
-            ++n;
-        }
-        return n;
-    }
-    // Reads the rest into memory (before its transaction ends).
-    void Detach() {
-        while (Open) {
-            TRow row;
-            if (!ReadRow(row)) break;
-            Buffered.push_back(std::move(row));
-        }
-    }
     isc_tr_handle Transaction() const { return Tr; }
 
 private:
-    bool ReadRow(TRow& row);
+    bool Streaming() const override { return Open; }
+    bool ReadRow(TRow& row) override;
     void ReadBlob(ISC_QUAD id, bool text, TDBValue& v);
     void Finish(bool commit) {
         if (!Open) return;
@@ -345,7 +311,6 @@ private:
     std::string Sql;
     std::vector<TColumnDesc> Cols;
     bool Open = true;
-    std::deque<TRow> Buffered;
 };
 
 void TIbCursor::ReadBlob(ISC_QUAD id, bool text, TDBValue& v) {
@@ -603,16 +568,10 @@ public:
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
         int64_t total = 0;
         Conn.Atomic([&](isc_tr_handle t) {
-            for (size_t r = offset; r < offset + count; ++r) {
-                try {
-                    Run(t, params, r, Out.Da()->sqld > 0);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-                int64_t a = AffectedRows();
-                if (a > 0) total += a;
-            }
+            total = ForEachArrayRow(offset, count, [&](size_t r) {
+                Run(t, params, r, Out.Da()->sqld > 0);
+                return AffectedRows();
+            });
         });
         result.RowsAffected = total;
     }
@@ -791,13 +750,6 @@ std::vector<TRow> TIbConnection::Rows(const std::string& sql, const std::vector<
 
 // --- metadata -----------------------------------------------------------------------------------
 
-TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
-
 std::string IbTypeName(int64_t type, int64_t subType, int64_t scale) {
     if ((type == 7 || type == 8 || type == 16) && (subType == 1 || subType == 2 || scale < 0))
         return subType == 2 ? "DECIMAL" : "NUMERIC";
@@ -828,8 +780,8 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         std::string typeCond = type == "VIEW" ? " and rdb$view_blr is not null"
                                : type.empty() ? "" : " and rdb$view_blr is null";
-        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
-                                                                    MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")});
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                                                    MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
         for (auto& row : Rows("select rdb$relation_name, case when rdb$view_blr is null then 'TABLE' else 'VIEW' end from rdb$relations "
                               "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + typeCond +
                                   " order by rdb$relation_name",
@@ -840,10 +792,10 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     if (kind == "Columns") {
         std::string col = r.Values("COLUMN_NAME");
         c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-            MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
-            MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
-            MetaCol("DEFAULT_VALUE", ftMemo)});
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+            MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+            MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+            MetaColumn("DEFAULT_VALUE", ftMemo)});
         auto rows = Rows("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, f.rdb$field_type, "
                          "f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, "
                          "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, f.rdb$default_source) "
@@ -874,9 +826,9 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     }
     std::string idx = r.Values("INDEX_NAME");
     if (kind == "Indexes") {
-        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
-                                                                    MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-                                                                    MetaCol("UNIQUE", ftInteger)});
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                                                    MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                                                                    MetaColumn("UNIQUE", ftInteger)});
         for (auto& row : Rows("select rdb$relation_name, rdb$index_name, coalesce(rdb$unique_flag, 0) from rdb$indices "
                               "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + " and " +
                                   cond("rdb$index_name") + " order by rdb$relation_name, rdb$index_name",
@@ -886,8 +838,8 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     }
     if (kind == "IndexColumns") {
         c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-            MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")});
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")});
         for (auto& row : Rows("select i.rdb$relation_name, i.rdb$index_name, s.rdb$field_name, s.rdb$field_position, "
                               "coalesce(i.rdb$index_type, 0) from rdb$indices i join rdb$index_segments s on "
                               "s.rdb$index_name = i.rdb$index_name where coalesce(i.rdb$system_flag, 0) = 0 and " +
@@ -898,9 +850,9 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
                        TDBValue::Integer(row[3].AsLargeInt() + 1), TDBValue::Text(row[4].AsLargeInt() == 1 ? "DESC" : "ASC")});
         return c;
     }
-    c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"),
-                                                                MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                                                                MetaCol("COLUMN_POSITION", ftInteger)});
+    c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                                                MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                                                                MetaColumn("COLUMN_POSITION", ftInteger)});
     for (auto& row : Rows("select rc.rdb$relation_name, s.rdb$field_name, s.rdb$field_position from rdb$relation_constraints rc "
                           "join rdb$index_segments s on s.rdb$index_name = rc.rdb$index_name where rc.rdb$constraint_type = "
                           "'PRIMARY KEY' and " + cond("rc.rdb$relation_name") +
@@ -914,34 +866,19 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
 
 class TIbLoader : public IProviderLoader {
 public:
-    TIbLoader(TIbConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols) : Conn(conn), Cols(cols) {
-        std::string names, marks;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (i) {
-                names += ", ";
-                marks += ", ";
-            }
-            names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
-            marks += "?";
-            Sql.Slots.push_back(static_cast<int>(i));
-        }
-        Sql.NativeSql = "insert into " + table + " (" + names + ") values (" + marks + ")";
-    }
+    TIbLoader(TIbConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
+        : Conn(conn), Cols(cols), Sql(LoaderInsert(table, cols)) {}
     void Load(const std::vector<TRow>& rows) override {
         TIbStatement stmt(Conn, Sql);
         std::vector<TFieldType> types;
         for (auto& c : Cols) types.push_back(c.DataType);
         std::vector<const TDBValue*> ptrs(Cols.size());
         Conn.Atomic([&](isc_tr_handle t) {
-            for (size_t r = 0; r < rows.size(); ++r) {
+            ForEachArrayRow(0, rows.size(), [&](size_t r) {
                 for (size_t i = 0; i < Cols.size(); ++i) ptrs[i] = &rows[r][i];
-                try {
-                    stmt.RunValues(t, ptrs, types);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-            }
+                stmt.RunValues(t, ptrs, types);
+                return int64_t(0);
+            });
         });
     }
 

@@ -17,23 +17,22 @@
 // rest of that result. The session is opened with CLIENT_FOUND_ROWS, so an UPDATE reports the rows
 // it matched, not only those whose values changed.
 //
-// LOAD DATA LOCAL: the client serves only the loader's own rows from memory; a server that asks for
-// any other file is refused. Options: "Protocol" (mpSSL requires TLS), "SSLCACert" (also turns on
-// verification of the server certificate), "SSLCert", "SSLKey", "Charset" (default utf8mb4),
-// "ConnectionTimeout", "ClientLibrary"; "UseUnicode" and "Direct" are kept.
+// LOAD DATA LOCAL: the client serves only the loader's own rows, written as text while the server
+// reads them; a server that asks for any other file is refused. Options: "Protocol" (mpSSL requires
+// TLS), "SSLCACert" (also turns on verification of the server certificate), "SSLCert", "SSLKey",
+// "Charset" (default utf8mb4), "ConnectionTimeout", "ClientLibrary"; "UseUnicode" and "Direct" are
+// kept.
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 
 #include <mysql.h>
 
-#include <charconv>
 #include <cstring>
-#include <deque>
 #include <functional>
-#include <map>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniParams.h"
+#include "platform/dac/UValueText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -55,25 +54,13 @@ namespace {
     X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)
 
 struct TMyApi {
-#define QX_DECL(f) decltype(&::f) f = nullptr;
-    QX_MY_FUNCS(QX_DECL)
-#undef QX_DECL
+    QX_MY_FUNCS(QX_CLIENT_CALL_DECL)
 };
 
+void ResolveMy(const TClientLibrary& lib, TMyApi& api) { QX_MY_FUNCS(QX_CLIENT_CALL_RESOLVE) }
+
 const TMyApi& LoadMyApi(const std::string& clientLibrary) {
-    static std::map<std::string, TMyApi> apis;
-    std::vector<std::string> names;
-    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
-    names.push_back("libmariadb.so.3");
-    names.push_back("libmariadb.so");
-    TClientLibrary& lib = TClientLibrary::Load(names);
-    auto it = apis.find(lib.Path());
-    if (it != apis.end()) return it->second;
-    TMyApi api;
-#define QX_LOAD(f) lib.Resolve(api.f, #f);
-    QX_MY_FUNCS(QX_LOAD)
-#undef QX_LOAD
-    return apis[lib.Path()] = api;
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libmariadb.so.3", "libmariadb.so"}).Calls(ResolveMy);
 }
 
 struct TMyType {
@@ -129,42 +116,16 @@ TColumnDesc DescribeMy(const MYSQL_FIELD& f, unsigned mbmaxlen) {
 }
 
 void ReadMyValue(const char* p, size_t n, const TColumnDesc& d, enum_field_types type, TDBValue& v) {
-    switch (d.DataType) {
-        case ftBoolean: v.SetBoolean(n > 0 && !(n == 1 && p[0] == '0')); return;
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint: {
-            if (type == MYSQL_TYPE_BIT) {  // big-endian bytes
-                int64_t x = 0;
-                for (size_t i = 0; i < n; ++i) x = (x << 8) | static_cast<unsigned char>(p[i]);
-                v.SetInteger(x);
-                return;
-            }
-            int64_t x = 0;
-            auto r = std::from_chars(p, p + n, x);
-            if (r.ec == std::errc()) v.SetInteger(x);
-            else v.SetText(p, n);
-            return;
-        }
-        case ftFloat: {
-            double x = 0;
-            auto r = std::from_chars(p, p + n, x);
-            if (r.ec == std::errc()) v.SetFloat(x);
-            else v.SetText(p, n);
-            return;
-        }
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-            TDateTime x = 0;
-            if (ParseDbDateTime(std::string_view(p, n), x)) v.SetDateTime(x);
-            else v.SetText(p, n);  // zero dates, times beyond 24 hours
-            return;
-        }
-        default:
-            if (IsBinaryFieldType(d.DataType)) v.SetBytes(p, n);
-            else v.SetText(p, n);
-            return;
+    if (d.DataType == ftBoolean) {
+        v.SetBoolean(n > 0 && !(n == 1 && p[0] == '0'));
+    } else if (type == MYSQL_TYPE_BIT) {  // big-endian bytes
+        int64_t x = 0;
+        for (size_t i = 0; i < n; ++i) x = (x << 8) | static_cast<unsigned char>(p[i]);
+        v.SetInteger(x);
+    } else if (IsBinaryFieldType(d.DataType)) {
+        v.SetBytes(p, n);
+    } else {
+        SetValueFromText(v, p, n, d.DataType);  // zero dates and times beyond 24 hours stay texts
     }
 }
 
@@ -177,11 +138,6 @@ class TMyConnection;
 [[noreturn]] void RaiseStmtError(const TMyApi& api, MYSQL_STMT* st, const std::string& sql) {
     throw EDatabaseError(api.mysql_stmt_error(st), sql, static_cast<int>(api.mysql_stmt_errno(st)), api.mysql_stmt_sqlstate(st));
 }
-
-class TMyCursorBase : public IProviderCursor {
-public:
-    virtual void Detach() = 0;
-};
 
 class TMyConnection : public IProviderConnection {
 public:
@@ -248,7 +204,6 @@ public:
         return "'" + out + "'";
     }
     std::string ValueLiteral(const TDBValue& v, TFieldType type) {
-        static const char kHex[] = "0123456789ABCDEF";
         switch (v.Kind()) {
             case TValueKind::vkNull: return "NULL";
             case TValueKind::vkInteger: return IntToStr(v.RawInteger());
@@ -262,10 +217,7 @@ public:
                 if (type == ftMemo || type == ftWideMemo || type == ftString) return Literal(v.RawText());
                 if (v.RawText().empty()) return "''";
                 std::string out = "X'";
-                for (unsigned char c : v.RawText()) {
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 15]);
-                }
+                AppendHex(out, v.RawText(), true);
                 return out + "'";
             }
         }
@@ -296,13 +248,14 @@ public:
 
     const TMyApi* Api = nullptr;
     MYSQL* My = nullptr;
-    TMyCursorBase* Active = nullptr;  // not owned: the result the session is streaming
+    TStreamingCursor* Active = nullptr;  // not owned: the result the session is streaming
     bool InBlock = false;
     unsigned MbMaxLen = 4;
-    // LOAD DATA LOCAL: the data the running load serves; empty token when no load runs.
+    // LOAD DATA LOCAL: the running load's data, written as the server reads it (fills up to n bytes,
+    // 0 at the end); empty token when no load runs.
     std::string LoadToken;
-    const std::string* LoadData = nullptr;
-    size_t LoadPos = 0;
+    std::function<size_t(char*, size_t)> LoadRead;
+    std::string LoadFailure;  // why the running load's data stopped, when it did
 };
 
 // --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------
@@ -310,20 +263,22 @@ public:
 int InfileInit(void** ptr, const char* filename, void* userdata) {
     auto* conn = static_cast<TMyConnection*>(userdata);
     *ptr = conn;
-    if (!conn->LoadData || conn->LoadToken.empty() || conn->LoadToken != filename) {
+    if (!conn->LoadRead || conn->LoadToken.empty() || conn->LoadToken != filename) {
         *ptr = nullptr;
         return 1;
     }
-    conn->LoadPos = 0;
     return 0;
 }
 int InfileRead(void* ptr, char* buf, unsigned int len) {
     auto* conn = static_cast<TMyConnection*>(ptr);
-    if (!conn || !conn->LoadData) return -1;
-    size_t n = std::min<size_t>(len, conn->LoadData->size() - conn->LoadPos);
-    std::memcpy(buf, conn->LoadData->data() + conn->LoadPos, n);
-    conn->LoadPos += n;
-    return static_cast<int>(n);
+    if (!conn || !conn->LoadRead) return -1;
+    // Called from inside the client library: nothing may leave as an exception.
+    try {
+        return static_cast<int>(conn->LoadRead(buf, len));
+    } catch (const std::exception& e) {
+        conn->LoadFailure = e.what();
+        return -1;
+    }
 }
 void InfileEnd(void*) {}
 int InfileError(void* ptr, char* msg, unsigned int len) {
@@ -374,7 +329,7 @@ void TMyConnection::Connect(const TConnectParams& p) {
 
 // --- text-protocol results ----------------------------------------------------------------------
 
-class TMyTextCursor : public TMyCursorBase {
+class TMyTextCursor : public TStreamingCursor {
 public:
     TMyTextCursor(TMyConnection& conn, MYSQL_RES* res, const std::string& sql) : Conn(conn), Res(res), Sql(sql) {
         unsigned n = conn.Api->mysql_num_fields(res);
@@ -387,30 +342,10 @@ public:
     }
     ~TMyTextCursor() override { Finish(); }
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
-    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows) {
-            if (block.size() <= n) block.emplace_back();
-            if (!Buffered.empty()) {
-                block[n++] = std::move(Buffered.front());
-                Buffered.pop_front();
-                continue;
-            }
-            if (!Res || !ReadRow(block[n])) break;
-            ++n;
-        }
-        return n;
-    }
-    void Detach() override {
-        while (Res) {
-            TRow row;
-            if (!ReadRow(row)) break;
-            Buffered.push_back(std::move(row));
-        }
-    }
 
 private:
-    bool ReadRow(TRow& row) {
+    bool Streaming() const override { return Res != nullptr; }
+    bool ReadRow(TRow& row) override {
         MYSQL_ROW r = Conn.Api->mysql_fetch_row(Res);
         if (!r) {
             bool failed = Conn.Api->mysql_errno(Conn.My) != 0;
@@ -443,12 +378,11 @@ private:
     std::string Sql;
     std::vector<TColumnDesc> Cols;
     std::vector<enum_field_types> Types;
-    std::deque<TRow> Buffered;
 };
 
 // --- binary-protocol results --------------------------------------------------------------------
 
-class TMyStmtCursor : public TMyCursorBase {
+class TMyStmtCursor : public TStreamingCursor {
 public:
     TMyStmtCursor(TMyConnection& conn, MYSQL_STMT* st, MYSQL_RES* meta, const std::string& sql)
         : Conn(conn), St(st), Sql(sql) {
@@ -479,30 +413,10 @@ public:
     }
     ~TMyStmtCursor() override { Finish(); }
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
-    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows) {
-            if (block.size() <= n) block.emplace_back();
-            if (!Buffered.empty()) {
-                block[n++] = std::move(Buffered.front());
-                Buffered.pop_front();
-                continue;
-            }
-            if (!Open || !ReadRow(block[n])) break;
-            ++n;
-        }
-        return n;
-    }
-    void Detach() override {
-        while (Open) {
-            TRow row;
-            if (!ReadRow(row)) break;
-            Buffered.push_back(std::move(row));
-        }
-    }
 
 private:
-    bool ReadRow(TRow& row) {
+    bool Streaming() const override { return Open; }
+    bool ReadRow(TRow& row) override {
         int rc = Conn.Api->mysql_stmt_fetch(St);
         if (rc == MYSQL_NO_DATA) {
             Finish();
@@ -548,7 +462,6 @@ private:
     std::vector<unsigned long> Lengths;
     std::vector<my_bool> Nulls;
     bool Open = false;
-    std::deque<TRow> Buffered;
 };
 
 // --- statements ---------------------------------------------------------------------------------
@@ -652,24 +565,29 @@ private:
         Conn.DrainResults();
     }
 
+    // Texts and bytes are bound from the parameter's own string; store holds the text written for
+    // other values.
     void SetBindValue(MYSQL_BIND& b, const TDBValue& v, TFieldType type, std::string& store) {
         std::memset(&b, 0, sizeof b);
+        const std::string* text = &v.RawText();
         switch (v.Kind()) {
             case TValueKind::vkNull: b.buffer_type = MYSQL_TYPE_NULL; return;
             case TValueKind::vkBytes:
             case TValueKind::vkText:
-                store = v.RawText();
                 b.buffer_type = (v.Kind() == TValueKind::vkBytes || IsBinaryFieldType(type)) &&
                                         !(type == ftMemo || type == ftWideMemo || type == ftString)
                                     ? MYSQL_TYPE_BLOB
                                     : MYSQL_TYPE_STRING;
                 break;
-            case TValueKind::vkBoolean: store = v.RawInteger() ? "1" : "0"; b.buffer_type = MYSQL_TYPE_STRING; break;
-            case TValueKind::vkDateTime: store = DateTimeBindText(v.RawFloat(), type); b.buffer_type = MYSQL_TYPE_STRING; break;
-            default: store = v.AsString(); b.buffer_type = MYSQL_TYPE_STRING; break;
+            default:
+                store.clear();
+                AppendBindText(store, v, type, "1", "0");
+                text = &store;
+                b.buffer_type = MYSQL_TYPE_STRING;
+                break;
         }
-        b.buffer = store.data();
-        b.buffer_length = store.size();
+        b.buffer = const_cast<char*>(text->data());  // the client only reads it
+        b.buffer_length = text->size();
     }
 
     void BindScalar(const TParams& params, size_t row) {
@@ -683,30 +601,40 @@ private:
         if (n && Conn.Api->mysql_stmt_bind_param(St, Binds.data())) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
     }
 
-    // Column-wise arrays: per marker, one text per row plus lengths and null indicators.
+    // Column-wise arrays: per marker, one text per row plus lengths and null indicators. Texts and
+    // bytes are bound from the parameters' own strings; BulkTexts holds the texts written for other
+    // values and keeps its strings' capacity from one execution to the next.
     void BindBulk(const TParams& params, size_t count, size_t offset) {
         size_t n = Parsed.Slots.size();
         Binds.assign(n, MYSQL_BIND{});
-        BulkTexts.assign(n, std::vector<std::string>(count));
-        BulkPtrs.assign(n, std::vector<char*>(count, nullptr));
-        BulkLens.assign(n, std::vector<unsigned long>(count, 0));
-        BulkInd.assign(n, std::vector<char>(count, STMT_INDICATOR_NONE));
+        BulkTexts.resize(n);
+        BulkPtrs.resize(n);
+        BulkLens.resize(n);
+        BulkInd.resize(n);
         for (size_t k = 0; k < n; ++k) {
             const TParam& p = params[static_cast<size_t>(Parsed.Slots[k])];
             bool blob = IsBinaryFieldType(p.DataType);
+            BulkTexts[k].resize(count);
+            BulkPtrs[k].assign(count, nullptr);
+            BulkLens[k].assign(count, 0);
+            BulkInd[k].assign(count, STMT_INDICATOR_NONE);
             for (size_t r = 0; r < count; ++r) {
                 const TDBValue& v = p.Items(offset + r).Value();
-                std::string& t = BulkTexts[k][r];
+                const std::string* text = &v.RawText();
                 switch (v.Kind()) {
-                    case TValueKind::vkNull: BulkInd[k][r] = STMT_INDICATOR_NULL; break;
-                    case TValueKind::vkText: t = v.RawText(); break;
-                    case TValueKind::vkBytes: t = v.RawText(); blob = blob || !(p.DataType == ftMemo || p.DataType == ftString || p.DataType == ftWideMemo); break;
-                    case TValueKind::vkBoolean: t = v.RawInteger() ? "1" : "0"; break;
-                    case TValueKind::vkDateTime: t = DateTimeBindText(v.RawFloat(), p.DataType); break;
-                    default: t = v.AsString(); break;
+                    case TValueKind::vkNull: BulkInd[k][r] = STMT_INDICATOR_NULL; continue;
+                    case TValueKind::vkText: break;
+                    case TValueKind::vkBytes: blob = blob || !(p.DataType == ftMemo || p.DataType == ftString || p.DataType == ftWideMemo); break;
+                    default: {
+                        std::string& t = BulkTexts[k][r];
+                        t.clear();
+                        AppendBindText(t, v, p.DataType, "1", "0");
+                        text = &t;
+                        break;
+                    }
                 }
-                BulkPtrs[k][r] = t.data();
-                BulkLens[k][r] = t.size();
+                BulkPtrs[k][r] = const_cast<char*>(text->data());  // the client only reads it
+                BulkLens[k][r] = text->size();
             }
             MYSQL_BIND& b = Binds[k];
             b.buffer_type = blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
@@ -735,13 +663,6 @@ std::unique_ptr<IProviderStatement> TMyConnection::Prepare(const TParsedSql& sql
 
 // --- metadata -----------------------------------------------------------------------------------
 
-TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
-
 std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
     std::string schema = r.Values("TABLE_SCHEMA");
     if (schema.empty()) schema = r.Values("TABLE_CATALOG");
@@ -756,7 +677,7 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
                                : type.empty() ? "" : " and TABLE_TYPE = 'BASE TABLE'";
         sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, case when TABLE_TYPE = 'VIEW' then 'VIEW' else 'TABLE' end "
               "from information_schema.TABLES where TABLE_SCHEMA = " + schemaCond + tableCond + typeCond + " order by TABLE_NAME";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
         std::string col = r.Values("COLUMN_NAME");
         sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, lower(DATA_TYPE), "
@@ -765,10 +686,10 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
               "case when IS_NULLABLE = 'YES' then 1 else 0 end, COLUMN_DEFAULT from information_schema.COLUMNS "
               "where TABLE_SCHEMA = " + schemaCond + tableCond + (col.empty() ? "" : " and COLUMN_NAME = " + Literal(col)) +
               " order by TABLE_NAME, ORDINAL_POSITION";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
-                MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
-                MetaCol("DEFAULT_VALUE", ftMemo)};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+                MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else {
         std::string idx = r.Values("INDEX_NAME");
         std::string where = " from information_schema.STATISTICS where TABLE_SCHEMA = " + schemaCond + tableCond +
@@ -776,18 +697,18 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
         if (kind == "Indexes") {
             sql = "select distinct TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, case when NON_UNIQUE = 0 then 1 else 0 end" +
                   where + " order by TABLE_NAME, INDEX_NAME";
-            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-                    MetaCol("UNIQUE", ftInteger)};
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                    MetaColumn("UNIQUE", ftInteger)};
         } else if (kind == "IndexColumns") {
             sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME, SEQ_IN_INDEX, "
                   "case when COLLATION = 'D' then 'DESC' else 'ASC' end" + where + " order by TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
-            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-                    MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")};
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                    MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")};
         } else {
             sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX" + where +
                   " and INDEX_NAME = 'PRIMARY' order by TABLE_NAME, SEQ_IN_INDEX";
-            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                    MetaCol("COLUMN_POSITION", ftInteger)};
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                    MetaColumn("COLUMN_POSITION", ftInteger)};
         }
     }
     auto c = std::make_unique<TMemoryCursor>(cols);
@@ -805,18 +726,55 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
 
 // --- loader -------------------------------------------------------------------------------------
 
-void AppendLoadText(std::string& out, const std::string& s) {
-    for (char ch : s) {
-        switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            default: out.push_back(ch);
+// LOAD DATA's escapes: those of its default FIELDS ESCAPED BY '\\', NUL included.
+constexpr TBackslashEscapes kLoadEscapes(true);
+
+// The rows of a load in LOAD DATA's text form (tab-separated, "\N" for null, bytes of binary
+// columns as hexadecimal), written piece by piece as the server reads them: the server parses the
+// first rows while the rest are written, and the text of the whole load is never held at once.
+class TLoadText {
+public:
+    TLoadText(const std::vector<TRow>& rows, const std::vector<TLoaderColumn>& cols, const std::vector<bool>& hex)
+        : Rows(rows), Cols(cols), Hex(hex) {}
+
+    size_t Read(char* buf, size_t len) {
+        if (Pending.size() - Pos < len && Next < Rows.size()) {
+            Pending.erase(0, Pos);
+            Pos = 0;
+            while (Pending.size() < len && Next < Rows.size()) AppendRow(Rows[Next++]);
         }
+        size_t n = std::min(len, Pending.size() - Pos);
+        std::memcpy(buf, Pending.data() + Pos, n);
+        Pos += n;
+        return n;
     }
-}
+
+private:
+    void AppendRow(const TRow& row) {
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            if (i) Pending.push_back('\t');
+            const TDBValue& v = row[i];
+            if (v.IsNull()) {
+                Pending += "\\N";
+            } else if (Hex[i]) {
+                if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) AppendHex(Pending, v.RawText(), true);
+                else AppendHex(Pending, v.AsBytes(), true);
+            } else if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) {
+                AppendEscaped(Pending, v.RawText(), kLoadEscapes);
+            } else {
+                // Numbers, Booleans and date-times have no byte to escape.
+                AppendBindText(Pending, v, Cols[i].DataType, "1", "0");
+            }
+        }
+        Pending.push_back('\n');
+    }
+    const std::vector<TRow>& Rows;
+    const std::vector<TLoaderColumn>& Cols;
+    const std::vector<bool>& Hex;
+    size_t Next = 0;       // the next row to write
+    std::string Pending;   // text written and not yet read, from Pos
+    size_t Pos = 0;
+};
 
 class TMyLoader : public IProviderLoader {
 public:
@@ -824,7 +782,6 @@ public:
         : Conn(conn), Table(table), Cols(cols) {}
 
     void Load(const std::vector<TRow>& rows) override {
-        static const char kHex[] = "0123456789ABCDEF";
         std::vector<bool> hex(Cols.size());
         std::string list, sets;
         for (size_t i = 0; i < Cols.size(); ++i) {
@@ -840,45 +797,22 @@ public:
                 list += q;
             }
         }
-        std::string data;
-        data.reserve(rows.size() * 64);
-        for (const TRow& row : rows) {
-            for (size_t i = 0; i < Cols.size(); ++i) {
-                if (i) data.push_back('\t');
-                const TDBValue& v = row[i];
-                if (v.IsNull()) {
-                    data += "\\N";
-                } else if (hex[i]) {
-                    for (unsigned char c : v.AsBytes()) {
-                        data.push_back(kHex[c >> 4]);
-                        data.push_back(kHex[c & 15]);
-                    }
-                } else if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) {
-                    AppendLoadText(data, v.RawText());
-                } else if (v.Kind() == TValueKind::vkBoolean) {
-                    data += v.RawInteger() ? "1" : "0";
-                } else if (v.Kind() == TValueKind::vkDateTime) {
-                    data += DateTimeBindText(v.RawFloat(), Cols[i].DataType);
-                } else {
-                    data += v.AsString();
-                }
-            }
-            data.push_back('\n');
-        }
         static int counter = 0;
         std::string token = "qx_load_" + std::to_string(++counter);
         std::string sql = "LOAD DATA LOCAL INFILE '" + token + "' INTO TABLE " + Table +
                           " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (" +
                           list + ")" + sets;
         Conn.Atomic([&] {
+            TLoadText text(rows, Cols, hex);
             Conn.LoadToken = token;
-            Conn.LoadData = &data;
+            Conn.LoadRead = [&](char* buf, size_t len) { return text.Read(buf, len); };
+            Conn.LoadFailure.clear();
             int rc = Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size());
             Conn.LoadToken.clear();
-            Conn.LoadData = nullptr;
+            Conn.LoadRead = nullptr;
             if (rc) {
-                EDatabaseError e(Conn.Api->mysql_error(Conn.My), sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)),
-                                 Conn.Api->mysql_sqlstate(Conn.My));
+                EDatabaseError e(Conn.LoadFailure.empty() ? std::string(Conn.Api->mysql_error(Conn.My)) : Conn.LoadFailure, sql,
+                                 static_cast<int>(Conn.Api->mysql_errno(Conn.My)), Conn.Api->mysql_sqlstate(Conn.My));
                 e.FailedRow = RowOf(e.what());
                 throw e;
             }

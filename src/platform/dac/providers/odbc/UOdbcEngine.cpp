@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <optional>
 
@@ -49,25 +48,18 @@ namespace {
 
 // The calls of the interface, resolved from one library.
 struct TCliApi {
-#define QX_DECL(f) decltype(&::f) f = nullptr;
-    QX_CLI_FUNCS(QX_DECL)
-#undef QX_DECL
+    QX_CLI_FUNCS(QX_CLIENT_CALL_DECL)
     decltype(&::SQLDataSources) SQLDataSources = nullptr;  // driver managers only
     decltype(&::SQLDrivers) SQLDrivers = nullptr;
 };
 
-const TCliApi& ResolveApi(TClientLibrary& lib) {
-    static std::map<std::string, TCliApi> apis;
-    auto it = apis.find(lib.Path());
-    if (it != apis.end()) return it->second;
-    TCliApi api;
-#define QX_LOAD(f) lib.Resolve(api.f, #f);
-    QX_CLI_FUNCS(QX_LOAD)
-#undef QX_LOAD
+void ResolveCli(const TClientLibrary& lib, TCliApi& api) {
+    QX_CLI_FUNCS(QX_CLIENT_CALL_RESOLVE)
     lib.TryResolve(api.SQLDataSources, "SQLDataSources");
     lib.TryResolve(api.SQLDrivers, "SQLDrivers");
-    return apis[lib.Path()] = api;
 }
+
+const TCliApi& ResolveApi(TClientLibrary& lib) { return lib.Calls(ResolveCli); }
 
 inline SQLCHAR* Chars(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
 
@@ -406,7 +398,7 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
 
 // --- results ----------------------------------------------------------------------------------
 
-class TCliCursor : public IProviderCursor {
+class TCliCursor : public TStreamingCursor {
 public:
     TCliCursor(TCliConnection& conn, std::shared_ptr<TCliStmt> stmt, SQLSMALLINT cols, const std::string& sql)
         : Conn(conn), Stmt(std::move(stmt)), Gen(Stmt->Generation), Sql(sql) {
@@ -438,31 +430,10 @@ public:
     }
     ~TCliCursor() override { Finish(); }
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
-    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
-        size_t n = 0;
-        while (n < maxRows) {
-            if (block.size() <= n) block.emplace_back();
-            if (!Buffered.empty()) {
-                block[n++] = std::move(Buffered.front());
-                Buffered.pop_front();
-                continue;
-            }
-            if (!Open || !ReadRow(block[n])) break;
-            ++n;
-        }
-        return n;
-    }
-    // Reads the rest of the result into memory, so the session can run another statement.
-    void Detach() {
-        while (Open) {
-            TRow row;
-            if (!ReadRow(row)) break;
-            Buffered.push_back(std::move(row));
-        }
-    }
 
 private:
-    bool ReadRow(TRow& row) {
+    bool Streaming() const override { return Open; }
+    bool ReadRow(TRow& row) override {
         if (Stmt->Generation != Gen) {  // the statement ran again: this result is gone
             Finish();
             return false;
@@ -494,7 +465,6 @@ private:
     std::string Sql;
     std::vector<TColumnDesc> Cols;
     std::vector<SQLSMALLINT> Types;
-    std::deque<TRow> Buffered;
     std::string Scratch;
     bool Open = false;
 };
@@ -685,17 +655,12 @@ private:
                 }
                 ArraysWork = false;  // the driver takes one row per execution
             }
-            for (size_t r = offset; r < offset + count; ++r) {
+            total = ForEachArrayRow(offset, count, [&](size_t r) {
                 TExecResult one;
-                try {
-                    Execute(params, r, options, one);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-                if (one.RowsAffected > 0) total += one.RowsAffected;
+                Execute(params, r, options, one);
                 result.LastInsertId = one.LastInsertId;
-            }
+                return one.RowsAffected;
+            });
         });
         result.RowsAffected = total;
     }
@@ -984,30 +949,23 @@ std::vector<std::string> TCliConnection::GetDatabaseNames() {
 
 // --- metadata ---------------------------------------------------------------------------------
 
-TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
-
 const std::vector<TColumnDesc>& MetaColumns(const std::string& kind) {
     static const std::map<std::string, std::vector<TColumnDesc>> cols = {
-        {"Tables", {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")}},
+        {"Tables", {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")}},
         {"Columns",
-         {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-          MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
-          MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
-          MetaCol("DEFAULT_VALUE", ftMemo)}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+          MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+          MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+          MetaColumn("DEFAULT_VALUE", ftMemo)}},
         {"Indexes",
-         {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-          MetaCol("UNIQUE", ftInteger)}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+          MetaColumn("UNIQUE", ftInteger)}},
         {"IndexColumns",
-         {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-          MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+          MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")}},
         {"SpecialColumns",
-         {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-          MetaCol("COLUMN_POSITION", ftInteger)}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+          MetaColumn("COLUMN_POSITION", ftInteger)}},
     };
     return cols.at(kind);
 }
@@ -1138,23 +1096,10 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
 class TCliLoader : public IProviderLoader {
 public:
     TCliLoader(TCliConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
-        : Conn(conn), Cols(cols) {
-        std::string list, marks;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            std::string q = Conn.QuoteChar;
-            list += (i ? ", " : "") + q + ReplaceAll(cols[i].Name, q, q + q) + q;
-            marks += i ? ", ?" : "?";
-            Parsed.Slots.push_back(static_cast<int>(i));
-            Parsed.Names.push_back("p" + std::to_string(i));
-        }
-        Parsed.NativeSql = "insert into " + table + " (" + list + ") values (" + marks + ")";
-    }
+        : Conn(conn), Cols(cols), Parsed(LoaderInsert(table, cols, conn.QuoteChar)) {}
     void Load(const std::vector<TRow>& rows) override {
         TParams params;
-        for (size_t i = 0; i < Cols.size(); ++i) params.Add("p" + std::to_string(i)).DataType = Cols[i].DataType;
-        params.SetArraySize(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t i = 0; i < Cols.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
+        FillArrayParams(params, Cols, rows);
         TCliStatement st(Conn, Parsed, true);
         TExecOptions o;
         TExecResult res;
@@ -1201,20 +1146,7 @@ std::string CliConnectValue(const std::string& value) {
 }
 
 TClientLibrary& LoadClientLibraryFrom(const std::string& library, const std::vector<std::string>& candidates) {
-    std::string reason, tried;
-    for (const auto& c : candidates) {
-        if (c.empty()) continue;
-        try {
-            return TClientLibrary::Load({c});
-        } catch (const EDatabaseError& e) {
-            if (reason.empty()) reason = e.what();
-        }
-        tried += (tried.empty() ? "" : ", ") + c;
-    }
-    std::string where = tried.empty() ? std::string("(nowhere)") : tried;
-    throw EDatabaseError("Cannot load " + library + "; looked for " + where +
-                         " (bare names along LD_LIBRARY_PATH and the system library folders)" +
-                         (reason.empty() ? std::string() : ": " + reason));
+    return TClientLibrary::LoadFirstOf(library, candidates);
 }
 
 TClientLibrary& LoadOdbcDriverManager() {

@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
@@ -108,26 +107,8 @@ struct TOciApi {
     sword (*OCIDateTimeConstruct)(void*, void*, void*, sb2, ub1, ub1, ub1, ub1, ub1, ub4, OraText*, size_t) = nullptr;
 };
 
-const TOciApi& LoadOciApi() {
-    static std::map<std::string, TOciApi> apis;
-    std::vector<std::string> candidates = OracleLibraryCandidates();
-    TClientLibrary* lib = nullptr;
-    std::string reason;
-    for (const auto& c : candidates) {
-        try {
-            lib = &TClientLibrary::Load({c});
-            break;
-        } catch (const EDatabaseError& e) {
-            if (reason.empty()) reason = e.what();
-        }
-    }
-    if (!lib)
-        throw EDatabaseError("Cannot load the Oracle client library libclntsh.so; looked for " + JoinStrings(candidates, ", ") +
-                             " (bare names along LD_LIBRARY_PATH and the system library folders): " + reason);
-    auto it = apis.find(lib->Path());
-    if (it != apis.end()) return it->second;
-    TOciApi a;
-#define QX_OCI(f) lib->Resolve(a.f, #f);
+void ResolveOci(const TClientLibrary& lib, TOciApi& a) {
+#define QX_OCI(f) lib.Resolve(a.f, #f);
     QX_OCI(OCIEnvNlsCreate) QX_OCI(OCIHandleAlloc) QX_OCI(OCIHandleFree) QX_OCI(OCIDescriptorAlloc)
     QX_OCI(OCIDescriptorFree) QX_OCI(OCIServerAttach) QX_OCI(OCIServerDetach) QX_OCI(OCIAttrSet) QX_OCI(OCIAttrGet)
     QX_OCI(OCISessionBegin) QX_OCI(OCISessionEnd) QX_OCI(OCIStmtPrepare2) QX_OCI(OCIStmtRelease) QX_OCI(OCIBindByPos)
@@ -136,9 +117,12 @@ const TOciApi& LoadOciApi() {
     QX_OCI(OCILobGetLength2) QX_OCI(OCILobRead2) QX_OCI(OCIDateTimeConstruct)
 #undef QX_OCI
     // Clients from 12c on take lengths beyond 64 KB.
-    lib->TryResolve(a.OCIBindByPos2, "OCIBindByPos2");
-    lib->TryResolve(a.OCIDefineByPos2, "OCIDefineByPos2");
-    return apis[lib->Path()] = a;
+    lib.TryResolve(a.OCIBindByPos2, "OCIBindByPos2");
+    lib.TryResolve(a.OCIDefineByPos2, "OCIDefineByPos2");
+}
+
+const TOciApi& LoadOciApi() {
+    return TClientLibrary::LoadFirstOf("the Oracle client library libclntsh.so", OracleLibraryCandidates()).Calls(ResolveOci);
 }
 
 // The one place where an OCI error becomes an EDatabaseError ("ORA-nnnnn: ..." verbatim).
@@ -634,33 +618,14 @@ size_t TOraCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
             }
             const char* p = d.Buf.data();
             TFieldType ft = Cols[i].DataType;
-            if (d.Type == SQLT_BIN || d.Type == SQLT_LBI) {
-                v.SetBytes(p, len);
-            } else if (ft == ftInteger || ft == ftLargeint) {
-                v.SetInteger(StrToInt64Def(std::string(p, len), 0));
-            } else if (ft == ftFloat) {
-                v.SetFloat(std::strtod(std::string(p, len).c_str(), nullptr));
-            } else if (ft == ftDateTime) {
-                TDateTime x = 0;
-                std::string t(p, len);
-                if (ParseDbDateTime(t, x)) v.SetDateTime(x);
-                else v.SetText(t);
-            } else {
-                v.SetText(p, len);
-            }
+            if (d.Type == SQLT_BIN || d.Type == SQLT_LBI) v.SetBytes(p, len);
+            else SetValueFromText(v, p, len, ft);
         }
     }
     return n;
 }
 
 // --- metadata ---------------------------------------------------------------------------------
-
-TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
 
 std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
     std::string owner = r.Values("TABLE_SCHEMA"), table = r.Values("TABLE_NAME");
@@ -690,7 +655,7 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             sql = sql.empty() ? views : sql + " union all " + views;
         }
         sql += " order by 3";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
         sql = "select null, OWNER, TABLE_NAME, COLUMN_NAME, COLUMN_ID, lower(DATA_TYPE), "
               "case when DATA_TYPE like '%CHAR%' then CHAR_LENGTH end, DATA_PRECISION, DATA_SCALE, "
@@ -703,10 +668,10 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             values.push_back(col);
         }
         sql += " order by TABLE_NAME, COLUMN_ID";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
-                MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
-                MetaCol("DEFAULT_VALUE", ftMemo)};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+                MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else if (kind == "Indexes" || kind == "IndexColumns") {
         bool columns = kind == "IndexColumns";
         sql = columns ? "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, c.COLUMN_NAME, c.COLUMN_POSITION, c.DESCEND "
@@ -723,11 +688,11 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             values.push_back(idx);
         }
         sql += columns ? " order by 3, 4, 6" : " order by 3, 4";
-        cols = columns ? std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"),
-                                                  MetaCol("INDEX_NAME"), MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger),
-                                                  MetaCol("SORT_ORDER")}
-                       : std::vector<TColumnDesc>{MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"),
-                                                  MetaCol("INDEX_NAME"), MetaCol("UNIQUE", ftInteger)};
+        cols = columns ? std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                                                  MetaColumn("INDEX_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger),
+                                                  MetaColumn("SORT_ORDER")}
+                       : std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                                                  MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)};
     } else {
         sql = "select null, c.OWNER, c.TABLE_NAME, k.COLUMN_NAME, k.POSITION from ALL_CONSTRAINTS c join ALL_CONS_COLUMNS k "
               "on k.OWNER = c.OWNER and k.CONSTRAINT_NAME = c.CONSTRAINT_NAME and k.TABLE_NAME = c.TABLE_NAME "
@@ -735,8 +700,8 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
         bindOwner();
         sql += tableCond("c.TABLE_NAME");
         sql += " order by 3, 5";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                MetaCol("COLUMN_POSITION", ftInteger)};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger)};
     }
     TParams params;
     for (size_t i = 0; i < values.size(); ++i) params.Add("m" + std::to_string(i)).SetAsString(values[i]);
@@ -781,25 +746,11 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
 
 class TOraLoader : public IProviderLoader {
 public:
-    TOraLoader(TOraConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols) : Conn(conn), Cols(cols) {
-        std::string list;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            list += (i ? ", " : "") + ("\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"");
-            Parsed.NativeSql += std::string(i ? ", " : "");
-            Parsed.Positions.push_back(Parsed.NativeSql.size());
-            Parsed.NativeSql += "?";
-            Parsed.Slots.push_back(static_cast<int>(i));
-        }
-        std::string head = "insert into " + table + " (" + list + ") values (";
-        for (auto& p : Parsed.Positions) p += head.size();
-        Parsed.NativeSql = head + Parsed.NativeSql + ")";
-    }
+    TOraLoader(TOraConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
+        : Conn(conn), Cols(cols), Parsed(LoaderInsert(table, cols)) {}
     void Load(const std::vector<TRow>& rows) override {
         TParams params;
-        for (size_t i = 0; i < Cols.size(); ++i) params.Add("p" + std::to_string(i)).DataType = Cols[i].DataType;
-        params.SetArraySize(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (size_t i = 0; i < Cols.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
+        FillArrayParams(params, Cols, rows);
         TOraStatement st(Conn, Parsed);
         TExecOptions o;
         TExecResult res;

@@ -21,16 +21,14 @@
 #include <libpq-fe.h>
 
 #include <cctype>
-#include <cmath>
-#include <charconv>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniParams.h"
+#include "platform/dac/UValueText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -48,25 +46,13 @@ namespace {
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)
 
 struct TPgApi {
-#define QX_DECL(f) decltype(&::f) f = nullptr;
-    QX_PG_FUNCS(QX_DECL)
-#undef QX_DECL
+    QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
 };
 
+void ResolvePg(const TClientLibrary& lib, TPgApi& api) { QX_PG_FUNCS(QX_CLIENT_CALL_RESOLVE) }
+
 const TPgApi& LoadPgApi(const std::string& clientLibrary) {
-    static std::map<std::string, TPgApi> apis;
-    std::vector<std::string> names;
-    if (!Trim(clientLibrary).empty()) names.push_back(Trim(clientLibrary));
-    names.push_back("libpq.so.5");
-    names.push_back("libpq.so");
-    TClientLibrary& lib = TClientLibrary::Load(names);
-    auto it = apis.find(lib.Path());
-    if (it != apis.end()) return it->second;
-    TPgApi api;
-#define QX_LOAD(f) lib.Resolve(api.f, #f);
-    QX_PG_FUNCS(QX_LOAD)
-#undef QX_LOAD
-    return apis[lib.Path()] = api;
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libpq.so.5", "libpq.so"}).Calls(ResolvePg);
 }
 
 struct TPgType {
@@ -127,35 +113,11 @@ void HexDecode(const char* p, size_t n, TDBValue& v) {
 void ReadPgValue(const char* p, size_t n, TFieldType t, TDBValue& v) {
     switch (t) {
         case ftBoolean: v.SetBoolean(n > 0 && (p[0] == 't' || p[0] == 'T')); return;
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint: {
-            int64_t x = 0;
-            auto r = std::from_chars(p, p + n, x);
-            if (r.ec == std::errc()) v.SetInteger(x);
-            else v.SetText(p, n);
-            return;
-        }
-        case ftFloat: {
-            double d = 0;
-            auto r = std::from_chars(p, p + n, d);
-            if (r.ec == std::errc() && r.ptr == p + n) v.SetFloat(d);
-            else v.SetText(p, n);
-            return;
-        }
         case ftBlob:
             if (n >= 2 && p[0] == '\\' && p[1] == 'x') HexDecode(p, n, v);
             else v.SetBytes(p, n);
             return;
-        case ftDate:
-        case ftTime:
-        case ftDateTime: {
-            TDateTime d = 0;
-            if (ParseDbDateTime(std::string_view(p, n), d)) v.SetDateTime(d);
-            else v.SetText(p, n);  // infinity, BC dates
-            return;
-        }
-        default: v.SetText(p, n); return;
+        default: SetValueFromText(v, p, n, t); return;  // infinity and BC dates stay texts
     }
 }
 
@@ -185,24 +147,22 @@ std::vector<TColumnDesc> DescribePg(const TPgApi& pq, PGresult* res) {
 
 // Rows of one result in single-row mode. While it is open the session is busy: the connection asks
 // it to buffer the rest (Detach) before it sends anything else.
-class TPgCursor : public IProviderCursor {
+class TPgCursor : public TStreamingCursor {
 public:
     TPgCursor(TPgConnection& conn, PGresult* first, const std::string& sql);
     ~TPgCursor() override;
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
-    size_t Fetch(std::vector<TRow>& block, size_t maxRows) override;
-    // Reads the remaining rows into memory and frees the session.
-    void Detach();
 
 private:
+    bool Streaming() const override { return Pending != nullptr || StreamOpen; }
+    bool ReadRow(TRow& row) override;
     bool NextResult(PGresult*& res);  // false at the end
     void Store(PGresult* res, TRow& row);
     TPgConnection& Conn;
     std::string Sql;
     std::vector<TColumnDesc> Cols;
     PGresult* Pending = nullptr;  // a fetched single-row result not handed out yet
-    bool Streaming = true;        // the session still delivers rows for this cursor
-    std::deque<TRow> Buffered;
+    bool StreamOpen = true;       // the session still delivers rows for this cursor
 };
 
 class TPgStatement : public IProviderStatement {
@@ -214,12 +174,22 @@ public:
                       TExecResult& result) override;
 
 private:
+    // Parameter values of one or more rows as libpq takes them. Texts and bytes are sent from the
+    // parameters' own strings; Texts holds only the texts written for other values, and keeps its
+    // strings' capacity from row to row.
     struct TBound {
         std::vector<std::string> Texts;
         std::vector<const char*> Values;
         std::vector<int> Lengths, Formats;
+        void Resize(size_t n) {
+            Texts.resize(n);
+            Values.resize(n);
+            Lengths.resize(n);
+            Formats.resize(n);
+        }
     };
-    void BindRow(const TParams& params, size_t row, TBound& b) const;
+    // Binds row `row` of the parameters into b's slots [at, at + markers).
+    void BindRow(const TParams& params, size_t row, TBound& b, size_t at = 0) const;
     void ExecutePipelined(const TParams& params, size_t count, size_t offset, TExecResult& result);
     bool ExecuteMultiRow(const TParams& params, size_t count, size_t offset, TExecResult& result);
     bool SplitInsert();
@@ -232,6 +202,7 @@ private:
     std::string CopySql;              // COPY ... FROM STDIN for a parameters-only INSERT
     std::vector<size_t> CopyMarkers;  // parameter index of each column of that COPY
     std::map<size_t, std::string> MultiRowNames;  // rows per statement -> server-side name
+    TBound Scratch;  // the values of the last execution
 };
 
 class TPgConnection : public IProviderConnection {
@@ -346,6 +317,7 @@ public:
     const TPgApi* Api = nullptr;
     PGconn* Conn = nullptr;
     TPgCursor* Active = nullptr;  // not owned: the cursor the session is streaming for
+    std::string CopyBuffer;       // COPY data on its way out; kept to keep its capacity
     bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
     int StatementNo = 0;
 };
@@ -366,13 +338,13 @@ TPgCursor::TPgCursor(TPgConnection& conn, PGresult* first, const std::string& sq
         conn.Api->PQclear(first);
         PGresult* r;
         while ((r = conn.Api->PQgetResult(conn.Conn)) != nullptr) conn.Api->PQclear(r);
-        Streaming = false;
+        StreamOpen = false;
     }
 }
 
 TPgCursor::~TPgCursor() {
     if (Pending) Conn.Api->PQclear(Pending);
-    if (Streaming && Conn.Conn) {
+    if (StreamOpen && Conn.Conn) {
         // Not read to its end. Outside a transaction block the server is told to stop sending;
         // inside one a cancel would abort the caller's transaction, so the rest is read and dropped.
         if (!Conn.InBlock)
@@ -393,10 +365,10 @@ bool TPgCursor::NextResult(PGresult*& res) {
         Pending = nullptr;
         return true;
     }
-    if (!Streaming) return false;
+    if (!StreamOpen) return false;
     PGresult* r = Conn.Api->PQgetResult(Conn.Conn);
     if (!r) {
-        Streaming = false;
+        StreamOpen = false;
         if (Conn.Active == this) Conn.Active = nullptr;
         return false;
     }
@@ -408,11 +380,11 @@ bool TPgCursor::NextResult(PGresult*& res) {
     if (st == PGRES_TUPLES_OK) {
         Conn.Api->PQclear(r);
         while ((r = Conn.Api->PQgetResult(Conn.Conn)) != nullptr) Conn.Api->PQclear(r);
-        Streaming = false;
+        StreamOpen = false;
         if (Conn.Active == this) Conn.Active = nullptr;
         return false;
     }
-    Streaming = false;
+    StreamOpen = false;
     if (Conn.Active == this) Conn.Active = nullptr;
     PGresult* rest;
     while ((rest = Conn.Api->PQgetResult(Conn.Conn)) != nullptr) Conn.Api->PQclear(rest);
@@ -432,32 +404,12 @@ void TPgCursor::Store(PGresult* res, TRow& row) {
     }
 }
 
-size_t TPgCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
-    size_t n = 0;
-    while (n < maxRows) {
-        if (block.size() <= n) block.emplace_back();
-        if (!Buffered.empty()) {
-            block[n] = std::move(Buffered.front());
-            Buffered.pop_front();
-            ++n;
-            continue;
-        }
-        PGresult* r = nullptr;
-        if (!NextResult(r)) break;
-        Store(r, block[n]);
-        Conn.Api->PQclear(r);
-        ++n;
-    }
-    return n;
-}
-
-void TPgCursor::Detach() {
+bool TPgCursor::ReadRow(TRow& row) {
     PGresult* r = nullptr;
-    while (NextResult(r)) {
-        Buffered.emplace_back();
-        Store(r, Buffered.back());
-        Conn.Api->PQclear(r);
-    }
+    if (!NextResult(r)) return false;
+    Store(r, row);
+    Conn.Api->PQclear(r);
+    return true;
 }
 
 // --- statements ---------------------------------------------------------------------------------
@@ -491,46 +443,46 @@ TPgStatement::~TPgStatement() {
     }
 }
 
-void TPgStatement::BindRow(const TParams& params, size_t row, TBound& b) const {
+void TPgStatement::BindRow(const TParams& params, size_t row, TBound& b, size_t at) const {
     size_t n = Parsed.Names.size();
-    b.Texts.resize(n);
-    b.Values.assign(n, nullptr);
-    b.Lengths.assign(n, 0);
-    b.Formats.assign(n, 0);
+    if (b.Values.size() < at + n) b.Resize(at + n);
     for (size_t i = 0; i < n; ++i) {
+        size_t k = at + i;
+        b.Values[k] = nullptr;
+        b.Lengths[k] = 0;
+        b.Formats[k] = 0;
         const TParam* p = i < params.Count() ? &params[i] : nullptr;
         if (!p) continue;
         const TDBValue& v = p->Items(row).Value();
-        std::string& t = b.Texts[i];
+        const std::string* text = &v.RawText();
         switch (v.Kind()) {
             case TValueKind::vkNull: continue;
             case TValueKind::vkBytes:
-                if (p->DataType == ftMemo || p->DataType == ftWideMemo || p->DataType == ftString) {
-                    t = v.RawText();
-                } else {
-                    t = v.RawText();
-                    b.Formats[i] = 1;
-                }
+                if (!(p->DataType == ftMemo || p->DataType == ftWideMemo || p->DataType == ftString)) b.Formats[k] = 1;
                 break;
             case TValueKind::vkText:
-                t = v.RawText();
-                if (IsBinaryFieldType(p->DataType)) b.Formats[i] = 1;
+                if (IsBinaryFieldType(p->DataType)) b.Formats[k] = 1;
                 break;
-            case TValueKind::vkBoolean: t = v.RawInteger() ? "t" : "f"; break;
-            case TValueKind::vkDateTime: t = DateTimeBindText(v.RawFloat(), p->DataType); break;
-            default: t = v.AsString(); break;
+            default: {
+                std::string& t = b.Texts[k];
+                t.clear();
+                AppendBindText(t, v, p->DataType, "t", "f");
+                text = &t;
+                break;
+            }
         }
-        b.Values[i] = t.data();
-        b.Lengths[i] = static_cast<int>(t.size());
+        // A text-format value is read up to its NUL by libpq, as the server could not store a NUL.
+        b.Values[k] = text->c_str();
+        b.Lengths[k] = static_cast<int>(text->size());
     }
 }
 
 void TPgStatement::Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) {
     const TPgApi& pq = *Conn.Api;
     Conn.Release();
-    TBound b;
+    TBound& b = Scratch;
     BindRow(params, row, b);
-    int n = static_cast<int>(b.Values.size());
+    int n = static_cast<int>(Parsed.Names.size());
     int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr, b.Values.data(),
                                                  b.Lengths.data(), b.Formats.data(), 0)
                           : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(), b.Lengths.data(),
@@ -570,13 +522,19 @@ void TPgStatement::ExecuteArray(const TParams& params, size_t count, size_t offs
     // plain INSERTs go as multi-row statements (one unit), and when such a batch fails, the pipelined
     // path runs the rows again so that the error names the failing row.
     if (SplitInsert() && !CopyMarkers.empty()) {
-        CopyRows(Conn, CopySql, count, [&](size_t r, std::string& buf) {
-            for (size_t k = 0; k < CopyMarkers.size(); ++k) {
-                if (k) buf.push_back('\t');
-                const TParam& p = params[CopyMarkers[k]];
-                AppendCopyValue(buf, p.Items(offset + r).Value(), p.DataType);
-            }
-        });
+        try {
+            CopyRows(Conn, CopySql, count, [&](size_t r, std::string& buf) {
+                for (size_t k = 0; k < CopyMarkers.size(); ++k) {
+                    if (k) buf.push_back('\t');
+                    const TParam& p = params[CopyMarkers[k]];
+                    AppendCopyValue(buf, p.Items(offset + r).Value(), p.DataType);
+                }
+            });
+        } catch (EDatabaseError& e) {
+            // The server counts the COPY's lines; the caller counts rows of the whole array.
+            if (e.FailedRow >= 0) e.FailedRow += static_cast<int64_t>(offset);
+            throw;
+        }
         result.RowsAffected = static_cast<int64_t>(count);
         return;
     }
@@ -674,27 +632,12 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
     int64_t total = 0;
     bool failed = false;
     try {
-        TBound one;
         TBound all;
         for (size_t start = offset; start < offset + count; start += chunk) {
             size_t rows = std::min(chunk, offset + count - start);
             const std::string& name = nameFor(rows);
-            all.Texts.clear();
-            all.Values.clear();
-            all.Lengths.clear();
-            all.Formats.clear();
-            all.Texts.reserve(rows * perRow);
-            for (size_t r = 0; r < rows; ++r) {
-                BindRow(params, start + r, one);
-                for (size_t k = 0; k < perRow; ++k) {
-                    all.Texts.push_back(std::move(one.Texts[k]));
-                    all.Lengths.push_back(one.Lengths[k]);
-                    all.Formats.push_back(one.Formats[k]);
-                    all.Values.push_back(one.Values[k] ? reinterpret_cast<const char*>(1) : nullptr);
-                }
-            }
-            for (size_t k = 0; k < all.Values.size(); ++k)
-                if (all.Values[k]) all.Values[k] = all.Texts[k].data();
+            all.Resize(rows * perRow);
+            for (size_t r = 0; r < rows; ++r) BindRow(params, start + r, all, r * perRow);
             PGresult* res = pq.PQexecPrepared(Conn.Conn, name.c_str(), static_cast<int>(all.Values.size()), all.Values.data(),
                                               all.Lengths.data(), all.Formats.data(), 0);
             if (pq.PQresultStatus(res) != PGRES_COMMAND_OK) {
@@ -797,13 +740,6 @@ void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t 
 
 // --- metadata -----------------------------------------------------------------------------------
 
-TColumnDesc MetaCol(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
-
 std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
     // Every catalog statement takes the names as bound parameters ($1 schema, $2 table, $3 more).
     std::string schema = r.Values("TABLE_SCHEMA");
@@ -818,7 +754,7 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
         sql = "select current_database(), n.nspname, c.relname, case when c.relkind in ('v','m') then 'VIEW' else 'TABLE' end "
               "from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind in (" + kinds + ") and " +
               schemaCond + " and ($2::text = '' or c.relname = $2) order by c.relname";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("TABLE_TYPE")};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
         params.push_back(r.Values("COLUMN_NAME"));
         std::string sc = "c.table_schema = coalesce(nullif($1::text, ''), current_schema())";
@@ -831,10 +767,10 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
               "case when c.is_nullable = 'YES' then 1 else 0 end, c.column_default "
               "from information_schema.columns c where " + sc + " and ($2::text = '' or c.table_name = $2) "
               "and ($3::text = '' or c.column_name = $3) order by c.table_name, c.ordinal_position";
-        cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                MetaCol("COLUMN_POSITION", ftInteger), MetaCol("DATA_TYPE"), MetaCol("DATA_LENGTH", ftInteger),
-                MetaCol("DATA_PRECISION", ftInteger), MetaCol("DATA_SCALE", ftInteger), MetaCol("NULLABLE", ftInteger),
-                MetaCol("DEFAULT_VALUE", ftMemo)};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+                MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else if (kind == "Indexes" || kind == "IndexColumns" || kind == "SpecialColumns") {
         params.push_back(r.Values("INDEX_NAME"));
         std::string from =
@@ -844,8 +780,8 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
         if (kind == "Indexes") {
             sql = "select current_database(), n.nspname, t.relname, i.relname, case when x.indisunique then 1 else 0 end" +
                   from + where + "order by t.relname, i.relname";
-            cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-                    MetaCol("UNIQUE", ftInteger)};
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                    MetaColumn("UNIQUE", ftInteger)};
         } else {
             std::string k = "select current_database(), n.nspname, t.relname, " +
                             std::string(kind == "IndexColumns" ? "i.relname, " : "") +
@@ -855,11 +791,11 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
                             (kind == "SpecialColumns" ? "and x.indisprimary " : "") + "order by t.relname, i.relname, k.ord";
             sql = k;
             if (kind == "IndexColumns")
-                cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("INDEX_NAME"),
-                        MetaCol("COLUMN_NAME"), MetaCol("COLUMN_POSITION", ftInteger), MetaCol("SORT_ORDER")};
+                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                        MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")};
             else
-                cols = {MetaCol("TABLE_CATALOG"), MetaCol("TABLE_SCHEMA"), MetaCol("TABLE_NAME"), MetaCol("COLUMN_NAME"),
-                        MetaCol("COLUMN_POSITION", ftInteger)};
+                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+                        MetaColumn("COLUMN_POSITION", ftInteger)};
         }
     }
     auto c = std::make_unique<TMemoryCursor>(cols);
@@ -879,117 +815,85 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
 
 // --- loader -------------------------------------------------------------------------------------
 
-void AppendCopyText(std::string& out, const std::string& s) {
-    size_t from = 0;
-    for (;;) {
-        size_t p = s.find_first_of("\\\t\n\r", from);
-        if (p == std::string::npos) {
-            out.append(s, from, std::string::npos);
-            return;
-        }
-        out.append(s, from, p - from);
-        char ch = s[p];
-        out += ch == '\\' ? "\\\\" : ch == '\t' ? "\\t" : ch == '\n' ? "\\n" : "\\r";
-        from = p + 1;
-    }
-}
-
 bool IsCopyTextType(TFieldType t) {
     return t == ftString || t == ftWideString || t == ftFixedChar || t == ftMemo || t == ftWideMemo;
 }
 
+// COPY's text format has no escape for NUL: the server refuses a NUL in a text itself.
+constexpr TBackslashEscapes kCopyEscapes(false);
+
 // One value in COPY's text format.
 void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type) {
-    static const char kHex[] = "0123456789abcdef";
-    char num[32];
     switch (v.Kind()) {
         case TValueKind::vkNull: buf += "\\N"; break;
         case TValueKind::vkBytes:
             if (IsCopyTextType(type)) {
-                AppendCopyText(buf, v.RawText());
+                AppendEscaped(buf, v.RawText(), kCopyEscapes);
             } else {
                 buf += "\\\\x";
-                for (unsigned char ch : v.RawText()) {
-                    buf.push_back(kHex[ch >> 4]);
-                    buf.push_back(kHex[ch & 15]);
-                }
+                AppendHex(buf, v.RawText(), false);
             }
             break;
-        case TValueKind::vkBoolean: buf += v.RawInteger() ? "t" : "f"; break;
-        case TValueKind::vkDateTime: buf += DateTimeBindText(v.RawFloat(), type); break;
-        case TValueKind::vkText: AppendCopyText(buf, v.RawText()); break;
-        case TValueKind::vkInteger: {
-            auto r = std::to_chars(num, num + sizeof num, v.RawInteger());
-            buf.append(num, r.ptr);
-            break;
-        }
-        case TValueKind::vkFloat: {
-            double d = v.RawFloat();
-            if (std::isfinite(d)) {
-                auto r = std::to_chars(num, num + sizeof num, d);
-                buf.append(num, r.ptr);
-            } else {
-                buf += v.AsString();
-            }
-            break;
-        }
+        case TValueKind::vkText: AppendEscaped(buf, v.RawText(), kCopyEscapes); break;
+        // Numbers, Booleans and date-times have no byte to escape.
+        default: AppendBindText(buf, v, type, "t", "f"); break;
     }
 }
 
-// Sends COPY data for rows produced by `row(i, buf)`; all or none; raises with FailedRow from the
-// server's "line N" context.
+// Sends COPY data for rows produced by `row(i, buf)` as one unit, all or none; raises with
+// FailedRow from the server's "line N" context. Inside a transaction the unit is a savepoint
+// sent in one query text with the COPY and the savepoint's release, so that a unit costs the two
+// round trips of a bare COPY. The data goes out in pieces while the rows are written, so the
+// server reads the first rows while the client writes the rest.
 void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
               const std::function<void(size_t, std::string&)>& row) {
     const TPgApi& pq = *conn.Api;
     conn.Release();
-    bool inTx = conn.InTransaction();
-    if (inTx) conn.Exec("SAVEPOINT qx_unit");
-    auto rollbackSavepoint = [&] {
-        if (!inTx) return;
+    const bool inTx = conn.InTransaction();
+    const std::string query = inTx ? "SAVEPOINT qx_unit; " + copySql + "; RELEASE SAVEPOINT qx_unit" : copySql;
+    auto fail = [&](PGresult* res) {
+        // A SAVEPOINT refused in an aborted transaction (25P02) made no savepoint to return to.
+        const char* state = res ? pq.PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+        bool undo = inTx && !(state && std::strcmp(state, "25P02") == 0);
         try {
-            conn.Exec("ROLLBACK TO SAVEPOINT qx_unit");
-            conn.Exec("RELEASE SAVEPOINT qx_unit");
-        } catch (const EDatabaseError&) {
-            // the load's own error is reported
-        }
-    };
-    PGresult* r = pq.PQexec(conn.Conn, copySql.c_str());
-    if (pq.PQresultStatus(r) != PGRES_COPY_IN) {
-        try {
-            RaisePgError(pq, conn.Conn, r, copySql);
+            RaisePgError(pq, conn.Conn, res, copySql);
         } catch (EDatabaseError&) {
-            rollbackSavepoint();
+            if (undo) {
+                try {
+                    conn.Exec("ROLLBACK TO SAVEPOINT qx_unit; RELEASE SAVEPOINT qx_unit");
+                } catch (const EDatabaseError&) {
+                    // the load's own error is reported
+                }
+            }
             throw;
         }
-    }
+    };
+    PGresult* r = pq.PQexec(conn.Conn, query.c_str());
+    if (pq.PQresultStatus(r) != PGRES_COPY_IN) fail(r);
     pq.PQclear(r);
-    std::string buf;
-    buf.reserve(1 << 18);
+    constexpr size_t kPiece = 1 << 15;
+    std::string& buf = conn.CopyBuffer;
+    buf.clear();
     bool sendFailed = false;
     for (size_t i = 0; i < count && !sendFailed; ++i) {
         row(i, buf);
         buf.push_back('\n');
-        if (buf.size() >= (1 << 18)) {
+        if (buf.size() >= kPiece) {
             if (pq.PQputCopyData(conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
             buf.clear();
         }
     }
     if (!buf.empty() && !sendFailed)
         if (pq.PQputCopyData(conn.Conn, buf.data(), static_cast<int>(buf.size())) != 1) sendFailed = true;
+    buf.clear();
     pq.PQputCopyEnd(conn.Conn, sendFailed ? "client failed to send data" : nullptr);
-    PGresult* end = pq.PQgetResult(conn.Conn);
-    PGresult* more;
-    while ((more = pq.PQgetResult(conn.Conn)) != nullptr) pq.PQclear(more);
-    if (pq.PQresultStatus(end) != PGRES_COMMAND_OK) {
-        try {
-            RaisePgError(pq, conn.Conn, end, copySql);
-        } catch (EDatabaseError&) {
-            rollbackSavepoint();
-            throw;
-        }
+    // The COPY's result, then the release's; after a failed COPY the server skips the release.
+    PGresult* failed = nullptr;
+    while (PGresult* res = pq.PQgetResult(conn.Conn)) {
+        if (!failed && pq.PQresultStatus(res) != PGRES_COMMAND_OK) failed = res;
+        else pq.PQclear(res);
     }
-    pq.PQclear(end);
-    if (inTx) conn.Exec("RELEASE SAVEPOINT qx_unit");
+    if (failed) fail(failed);
 }
 
 class TPgLoader : public IProviderLoader {

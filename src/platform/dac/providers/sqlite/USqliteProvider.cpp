@@ -414,29 +414,17 @@ void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t 
                                     TExecResult& result) {
     int64_t total = 0;
     Conn.Atomic([&] {
-        for (size_t r = offset; r < offset + count; ++r) {
+        total = ForEachArrayRow(offset, count, [&](size_t r) {
             TExecResult one;
-            try {
-                Execute(params, r, options, one);
-            } catch (EDatabaseError& e) {
-                e.FailedRow = static_cast<int64_t>(r);
-                throw;
-            }
-            if (one.RowsAffected > 0) total += one.RowsAffected;
+            Execute(params, r, options, one);
             result.LastInsertId = one.LastInsertId;
-        }
+            return one.RowsAffected;
+        });
     });
     result.RowsAffected = total;
 }
 
 // --- metadata ------------------------------------------------------------------------------------
-
-TColumnDesc Col(const char* name, TFieldType t = ftString) {
-    TColumnDesc d;
-    d.Name = name;
-    d.DataType = t;
-    return d;
-}
 
 std::string QuoteLiteral(const std::string& s) { return QuotedStr(s); }
 
@@ -466,7 +454,7 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     std::string db = "main";
     if (kind == "Tables") {
         auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("TABLE_TYPE")});
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         bool tables = type.empty() || type == "TABLE" || type == "BASE TABLE";
         bool views = type.empty() || type == "VIEW";
@@ -477,10 +465,10 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     if (kind == "Columns") {
         auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("COLUMN_NAME"),
-            Col("COLUMN_POSITION", ftInteger), Col("DATA_TYPE"), Col("DATA_LENGTH", ftInteger),
-            Col("DATA_PRECISION", ftInteger), Col("DATA_SCALE", ftInteger), Col("NULLABLE", ftInteger),
-            Col("DEFAULT_VALUE", ftMemo)});
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
+            MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
+            MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+            MetaColumn("DEFAULT_VALUE", ftMemo)});
         std::string colFilter = r.Values("COLUMN_NAME");
         for (auto& [table, t] : tableNames(true, true)) {
             int pos = 0;
@@ -511,13 +499,13 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     if (kind == "Indexes" || kind == "IndexColumns") {
         bool cols = kind == "IndexColumns";
-        std::vector<TColumnDesc> desc{Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("INDEX_NAME")};
+        std::vector<TColumnDesc> desc{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME")};
         if (cols) {
-            desc.push_back(Col("COLUMN_NAME"));
-            desc.push_back(Col("COLUMN_POSITION", ftInteger));
-            desc.push_back(Col("SORT_ORDER"));
+            desc.push_back(MetaColumn("COLUMN_NAME"));
+            desc.push_back(MetaColumn("COLUMN_POSITION", ftInteger));
+            desc.push_back(MetaColumn("SORT_ORDER"));
         } else {
-            desc.push_back(Col("UNIQUE", ftInteger));
+            desc.push_back(MetaColumn("UNIQUE", ftInteger));
         }
         auto c = std::make_unique<TMemoryCursor>(desc);
         std::string idxFilter = r.Values("INDEX_NAME");
@@ -545,7 +533,7 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     // SpecialColumns: the primary-key columns.
     auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-        Col("TABLE_CATALOG"), Col("TABLE_SCHEMA"), Col("TABLE_NAME"), Col("COLUMN_NAME"), Col("COLUMN_POSITION", ftInteger)});
+        MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)});
     for (auto& [table, t] : tableNames(true, false))
         query("select name, pk from pragma_table_info(" + QuoteLiteral(table) + ") where pk > 0 order by pk",
               [&](sqlite3_stmt* st) {
@@ -560,18 +548,7 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
 class TSqliteLoader : public IProviderLoader {
 public:
     TSqliteLoader(TSqliteConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
-        : Conn(conn), Cols(cols) {
-        std::string names, marks;
-        for (size_t i = 0; i < cols.size(); ++i) {
-            if (i) {
-                names += ",";
-                marks += ",";
-            }
-            names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
-            marks += "?";
-        }
-        Sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
-    }
+        : Conn(conn), Cols(cols), Sql(LoaderInsert(table, cols).NativeSql) {}
 
     void Load(const std::vector<TRow>& rows) override {
         sqlite3_stmt* st = nullptr;
@@ -579,18 +556,14 @@ public:
         if (rc != SQLITE_OK) RaiseSqliteError(Conn.Db, rc, Sql);
         std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> guard(st, &sqlite3_finalize);
         Conn.Atomic([&] {
-            for (size_t r = 0; r < rows.size(); ++r) {
+            ForEachArrayRow(0, rows.size(), [&](size_t r) {
                 sqlite3_reset(st);
-                try {
-                    for (size_t i = 0; i < Cols.size(); ++i)
-                        BindValue(Conn.Db, st, static_cast<int>(i) + 1, rows[r][i], Cols[i].DataType, Sql);
-                    int step = sqlite3_step(st);
-                    if (step != SQLITE_DONE) RaiseSqliteError(Conn.Db, step, Sql);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-            }
+                for (size_t i = 0; i < Cols.size(); ++i)
+                    BindValue(Conn.Db, st, static_cast<int>(i) + 1, rows[r][i], Cols[i].DataType, Sql);
+                int step = sqlite3_step(st);
+                if (step != SQLITE_DONE) RaiseSqliteError(Conn.Db, step, Sql);
+                return int64_t(0);
+            });
         });
     }
 

@@ -114,4 +114,105 @@ TEST_F(ProviderTest, PostgresClosingAnUnreadResultKeepsTheTransaction) {
     EXPECT_EQ(Count(), 5001);
 }
 
+// After an error the server refuses every statement of the transaction until it is rolled back:
+// the bulk paths report that refusal and the rollback restores the session.
+TEST_F(ProviderTest, PostgresBulkPathsInAnAbortedTransactionReportTheRefusal) {
+    Create("id integer, s text");
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    Conn.StartTransaction();
+    EXPECT_THROW(Conn.ExecSQL("select * from no_such_table_qx"), EDatabaseError);
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, s) values (:id, :s)");
+    q.Params().SetArraySize(2);
+    q.ParamByName("id")[0].SetAsInteger(1);
+    q.ParamByName("id")[1].SetAsInteger(2);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            q.Execute(2);
+            FAIL();
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.SqlState, "25P02") << e.what();
+        }
+    }
+    l.NewRow();
+    l.SetValue(0, TDBValue::Integer(1));
+    try {
+        l.Load();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.SqlState, "25P02") << e.what();
+    }
+    Conn.Rollback();
+    q.Execute(2);
+    l.Load();
+    EXPECT_EQ(Count(), 3);
+}
+
+// Array statements that COPY cannot take: an INSERT with expressions goes as multi-row statements,
+// an UPDATE row by row in a pipeline; both bind every kind of value and name a failing row.
+TEST_F(ProviderTest, PostgresArraysBeyondCopyBindEveryKindAndNameTheBadRow) {
+    Create("id integer primary key, twice bigint, f double precision, ok boolean, d date, x bytea, s text");
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into " + Table + " (id, twice, f, ok, d, x, s) values (:id, :id * 2, :f, :ok, :d, :x, upper(:s))");
+    ins.ParamByName("d").DataType = ftDate;
+    ins.ParamByName("x").DataType = ftBlob;
+    ins.Params().SetArraySize(40);
+    for (size_t i = 0; i < 40; ++i) {
+        ins.ParamByName("id")[i].SetAsInteger(static_cast<int>(i));
+        ins.ParamByName("f")[i].SetAsFloat(i / 3.0);
+        ins.ParamByName("ok")[i].SetAsBoolean(i % 2 == 0);
+        ins.ParamByName("d")[i].SetAsDateTime(EncodeDate(2024, 1, 1) + static_cast<double>(i));
+        ins.ParamByName("x")[i].SetAsBytes(std::string("\0\xff", 2) + std::to_string(i));
+        ins.ParamByName("s")[i].SetAsString("r" + std::to_string(i));
+    }
+    ins.ParamByName("s")[5].Clear();
+    ins.Execute(40);
+    EXPECT_EQ(ins.RowsAffected(), 40);
+    Conn.StartTransaction();
+    ins.ParamByName("id")[33].SetAsInteger(3);  // a duplicate key
+    for (size_t i = 0; i < 40; ++i) ins.ParamByName("id")[i].SetAsInteger(ins.ParamByName("id")[i].AsInteger() + (i == 33 ? 0 : 100));
+    try {
+        ins.Execute(40);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 33);
+        EXPECT_EQ(e.SqlState, "23505");
+    }
+    TUniQuery upd(&Conn);
+    upd.SetSQL("update " + Table + " set f = :f, s = :s where id = :id");
+    upd.Params().SetArraySize(3);
+    for (size_t i = 0; i < 3; ++i) {
+        upd.ParamByName("id")[i].SetAsInteger(static_cast<int>(i));
+        upd.ParamByName("f")[i].SetAsFloat(-1.5);
+        upd.ParamByName("s")[i].SetAsString("u");
+    }
+    upd.ParamByName("f")[2].SetAsString("not a number");
+    try {
+        upd.Execute(3);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 2);
+    }
+    upd.ParamByName("f")[2].SetAsFloat(-1.5);
+    upd.Execute(3);
+    EXPECT_EQ(upd.RowsAffected(), 3);
+    Conn.Commit();
+    TUniQuery q(&Conn);
+    q.SetSQL("select twice, f, ok, d, x, s from " + Table + " where id in (1, 5, 7) order by id");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsLargeInt(), 2);
+    EXPECT_DOUBLE_EQ(q.Fields()[1].AsFloat(), -1.5);
+    q.Next();
+    EXPECT_TRUE(q.Fields()[5].IsNull());
+    EXPECT_FALSE(q.Fields()[2].AsBoolean());
+    q.Next();
+    EXPECT_DOUBLE_EQ(q.Fields()[1].AsFloat(), 7 / 3.0);
+    EXPECT_EQ(q.Fields()[3].AsString(), "2024-01-08");
+    EXPECT_EQ(q.Fields()[4].AsBytes(), std::string("\0\xff", 2) + "7");
+    EXPECT_EQ(q.Fields()[5].AsString(), "R7");
+    EXPECT_EQ(Count(), 40);
+}
+
 }  // namespace quorlix::test
