@@ -1,12 +1,15 @@
 #pragma once
 // Shared parts of the database-access benchmarks: the 200,000 x 10 data set, timing, memory and the
 // runs through our layer. Each provider's benchmark adds the raw client loops.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniLoader.h"
@@ -28,10 +31,21 @@ inline int64_t IntValue(int i, int col) { return static_cast<int64_t>(i) * (col 
 inline double FloatValue(int i, int col) { return i / (col + 1.5); }
 inline std::string TextValue(int i, int col) { return "value-" + std::to_string(i) + std::string(static_cast<size_t>(6 + col * 4), 'x'); }
 
-inline double Seconds(const std::function<void()>& f) {
+// Wall-clock seconds of f; cpuSeconds (when given) receives this process's user + system CPU time
+// spent in f, which tells the client's own work apart from waiting for the server.
+inline double Seconds(const std::function<void()>& f, double* cpuSeconds = nullptr) {
+    auto cpu = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    double c0 = cpu();
     auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cpuSeconds) *cpuSeconds = cpu() - c0;
+    return wall;
 }
 
 inline long RssKb() {
@@ -42,12 +56,40 @@ inline long RssKb() {
     return 0;
 }
 
-inline void Report(const char* what, double seconds, double rawSeconds, const char* rawName) {
-    double rate = kRows / seconds;
-    if (rawSeconds > 0)
-        std::printf("%-34s %10.0f rows/s   ratio to %s: %.2f\n", what, rate, rawName, rawSeconds / seconds);
+// The best (shortest) of several runs of one measurement, with the client CPU time of that run.
+struct TTiming {
+    double Wall = 0;
+    double Cpu = 0;
+    void Add(double wall, double cpu) {
+        if (Wall == 0 || wall < Wall) {
+            Wall = wall;
+            Cpu = cpu;
+        }
+    }
+};
+
+inline void Report(const char* what, const TTiming& t, const TTiming* raw, const char* rawName) {
+    double rate = kRows / t.Wall;
+    if (raw)
+        std::printf("%-36s %10.0f rows/s  client cpu %5.2f s   ratio to %s: %.2f\n", what, rate, t.Cpu, rawName,
+                    raw->Wall / t.Wall);
     else
-        std::printf("%-34s %10.0f rows/s\n", what, rate);
+        std::printf("%-36s %10.0f rows/s  client cpu %5.2f s\n", what, rate, t.Cpu);
+}
+
+// Runs per measurement (QX_BENCH_REPEAT, default 3): the machine is shared, so the best of a few runs
+// taken in turn with the raw loop is the figure compared.
+inline int Repeats() {
+    int n = std::atoi(Env("QX_BENCH_REPEAT").c_str());
+    return n > 0 ? n : 3;
+}
+
+// QX_BENCH_ONLY: a comma-separated subset of prepared, array, loader, read (all when unset), for
+// profiling one path.
+inline bool Wanted(const char* what) {
+    std::string only = Env("QX_BENCH_ONLY");
+    if (only.empty()) return true;
+    return ("," + only + ",").find("," + std::string(what) + ",") != std::string::npos;
 }
 
 inline void SetRowParams(TUniQuery& q, int i, size_t item) {
@@ -131,39 +173,62 @@ inline void Run(TUniConnection& conn, const std::string& createTable, const std:
         }
         conn.ExecSQL(createTable);
     };
-    std::printf("%s, %d rows x 10 columns\n", conn.ProviderName.c_str(), kRows);
-    fresh();
-    double rawP = Seconds(rawPrepared);
-    Report("raw prepared loop, one transaction", rawP, 0, "");
-    fresh();
-    double ourP = Seconds([&] { OursPrepared(conn, table); });
-    Report("TUniQuery prepared, one transaction", ourP, rawP, "raw prepared loop");
-    fresh();
-    double rawB = Seconds(rawBulk);
-    Report((std::string("raw bulk: ") + rawBulkName).c_str(), rawB, 0, "");
-    // The bulk paths run inside one transaction, as the raw loops do.
-    fresh();
-    double ourA = Seconds([&] {
-        conn.StartTransaction();
-        OursArray(conn, table);
-        conn.Commit();
-    });
-    Report("TUniQuery array execution (1000)", ourA, rawB, "raw bulk");
-    fresh();
-    double ourL = Seconds([&] {
-        conn.StartTransaction();
-        OursLoader(conn, table);
-        conn.Commit();
-    });
-    Report("TUniLoader", ourL, rawB, "raw bulk");
-    int64_t rawSum = 0, ourSum = 0;
-    double rawR = Seconds([&] { rawSum = rawRead(); });
-    Report("raw read loop", rawR, 0, "");
+    auto measure = [&](TTiming& t, const std::function<void()>& f) {
+        fresh();
+        double cpu = 0;
+        double wall = Seconds(f, &cpu);
+        t.Add(wall, cpu);
+    };
+    const int repeats = Repeats();
+    std::printf("%s, %d rows x 10 columns, best of %d runs\n", conn.ProviderName.c_str(), kRows, repeats);
+    TTiming rawP, ourP, rawB, ourA, ourL, rawR, ourR;
     long growth = 0;
-    double ourR = Seconds([&] { ourSum = OursRead(conn, table, &growth); });
-    Report("TUniQuery unidirectional read", ourR, rawR, "raw read loop");
-    std::printf("memory growth while reading unidirectionally: %ld KiB; checksums %s\n", growth,
-                rawSum == ourSum ? "equal" : "DIFFER");
+    bool sumsEqual = true;
+    for (int run = 0; run < repeats; ++run) {
+        if (Wanted("prepared")) {
+            measure(rawP, rawPrepared);
+            measure(ourP, [&] { OursPrepared(conn, table); });
+        }
+        if (Wanted("array") || Wanted("loader")) measure(rawB, rawBulk);
+        // The bulk paths run inside one transaction, as the raw loops do.
+        if (Wanted("array"))
+            measure(ourA, [&] {
+                conn.StartTransaction();
+                OursArray(conn, table);
+                conn.Commit();
+            });
+        if (Wanted("loader") || Wanted("read"))
+            measure(ourL, [&] {
+                conn.StartTransaction();
+                OursLoader(conn, table);
+                conn.Commit();
+            });
+        if (Wanted("read")) {
+            // Both read the rows the loader just wrote.
+            int64_t rawSum = 0, ourSum = 0;
+            double cpu = 0;
+            double wall = Seconds([&] { rawSum = rawRead(); }, &cpu);
+            rawR.Add(wall, cpu);
+            long g = 0;
+            wall = Seconds([&] { ourSum = OursRead(conn, table, &g); }, &cpu);
+            ourR.Add(wall, cpu);
+            growth = std::max(growth, g);
+            sumsEqual = sumsEqual && rawSum == ourSum;
+        }
+    }
+    if (Wanted("prepared")) {
+        Report("raw prepared loop, one transaction", rawP, nullptr, "");
+        Report("TUniQuery prepared, one transaction", ourP, &rawP, "raw prepared loop");
+    }
+    if (Wanted("array") || Wanted("loader")) Report((std::string("raw bulk: ") + rawBulkName).c_str(), rawB, nullptr, "");
+    if (Wanted("array")) Report("TUniQuery array execution (1000)", ourA, &rawB, "raw bulk");
+    if (Wanted("loader")) Report("TUniLoader", ourL, &rawB, "raw bulk");
+    if (Wanted("read")) {
+        Report("raw read loop", rawR, nullptr, "");
+        Report("TUniQuery unidirectional read", ourR, &rawR, "raw read loop");
+        std::printf("memory growth while reading unidirectionally: %ld KiB; checksums %s\n", growth,
+                    sumsEqual ? "equal" : "DIFFER");
+    }
     conn.ExecSQL("drop table " + table);
 }
 
