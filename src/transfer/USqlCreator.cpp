@@ -75,6 +75,13 @@ bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::str
 
 std::string LineBreaksToBlanks(const std::string& value) { return LineBreaksToSpaces(value); }
 
+// A quote or backslash that the dialect's escaping may change (one pass, for every value).
+bool NeedsEscape(std::string_view text) {
+    for (char c : text)
+        if (c == '\'' || c == '\\') return true;
+    return false;
+}
+
 }  // namespace
 
 std::string UnwrapParenthesizedNumber(const std::string& value) {
@@ -324,6 +331,8 @@ void TSqlCreator::CacheColumns() {
         c.HasNullText = at >= 0;
         if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
         c.DateFormat = p.DateFormats.Values(name);
+        if (c.DateTime)
+            c.CanonicalDate = DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
     }
     CachedFor = FieldProperties;
 }
@@ -363,8 +372,13 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             return;
         }
         const std::string converted = DateFormatParser->ConvertValue(text, c.DateFormat);
+        // A valid canonical text is written as it is: the server reads it as the date expression
+        // would, without evaluating the expression for every row.
+        if (c.CanonicalDate != TCanonicalDateText::None &&
+            TDateFormatParser::IsCanonicalDateText(converted, c.CanonicalDate))
+            replacesExpression = true;
         out += '\'';
-        out += converted.find_first_of("'\\") == std::string::npos ? converted : Dialect().EscapeString(converted);
+        out += NeedsEscape(converted) ? Dialect().EscapeString(converted) : converted;
         out += '\'';
         return;
     }
@@ -405,7 +419,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         out += "null";
         return;
     }
-    const bool plain = text0.find_first_of("'\\") == std::string::npos;
+    const bool plain = !NeedsEscape(text0);
     if (c.National) {
         replacesExpression = true;
         out += "N'";

@@ -31,6 +31,7 @@ namespace quorlix {
 
 class TDBHelper;
 class TDateFormatParser;
+enum class TCanonicalDateText;
 class TFieldProperties;
 class TNumberFormatParser;
 class TSqlParamHandler;
@@ -136,6 +137,9 @@ private:
         bool HasNullText = false;
         std::string NullText;  // upper-cased
         std::string DateFormat;
+        // The canonical date text the target takes in place of the column's date expression
+        // (value-initialised: None).
+        TCanonicalDateText CanonicalDate{};
     };
     void ClassifyFields();
     void CacheColumns();

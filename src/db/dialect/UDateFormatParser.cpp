@@ -226,6 +226,32 @@ std::string TDateFormatParser::DetectFormat(const std::string& value) {
 
 std::string TDateFormatParser::GetDBFormatExpression(const std::string& format, TFieldType) { return format; }
 
+TCanonicalDateText TDateFormatParser::CanonicalDateText(const std::string&, TFieldType) {
+    return TCanonicalDateText::None;
+}
+
+bool TDateFormatParser::IsCanonicalDateText(std::string_view text, TCanonicalDateText kind) {
+    const size_t size = kind == TCanonicalDateText::Date ? 10 : kind == TCanonicalDateText::DateTime ? 19 : 0;
+    if (size == 0 || text.size() != size) return false;
+    // Digits everywhere but at the separators of "yyyy-mm-dd hh:nn:ss".
+    for (size_t i = 0; i < size; ++i) {
+        const char want = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '0';
+        if (want == '0' ? !IsDigit(text[i]) : text[i] != want) return false;
+    }
+    auto number = [&](size_t at, size_t digits) {
+        int n = 0;
+        for (size_t i = at; i < at + digits; ++i) n = n * 10 + (text[i] - '0');
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 1000 || month < 1 || month > 12 || day < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+    if (kind == TCanonicalDateText::Date) return true;
+    return number(11, 2) <= 23 && number(14, 2) <= 59 && number(17, 2) <= 59;
+}
+
 // ---- detection ----
 
 std::string TDateFormatParser::DetectRawFormat(const std::string& value) {

@@ -18,6 +18,7 @@
 // One instance is not thread-safe: it keeps the value being converted in its fields.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/USampleValueUtil.h"
@@ -42,6 +43,9 @@ struct TDateTextParts {
     std::string Year, Month, Day, Hour, Minute, Second, Fraction;
 };
 
+// A server's canonical date ("yyyy-mm-dd") or date-time ("yyyy-mm-dd hh:nn:ss") text.
+enum class TCanonicalDateText { None, Date, DateTime };
+
 class TDateFormatParser {
 public:
     TDateFormatParser();
@@ -63,6 +67,14 @@ public:
     // For a column's DB format and field type: a format text for the dialect's string-to-date
     // function, or a complete expression holding "ParamName" where the parameter goes.
     virtual std::string GetDBFormatExpression(const std::string& format, TFieldType fieldType);
+    // The canonical text that a converted value of a column with this DB format and field type may
+    // be written as directly, in place of the string-to-date expression, because the target reads
+    // it exactly as the expression would and stores the same (IsCanonicalDateText tells whether a
+    // value is one). None (the base answer) where the expression must stay.
+    virtual TCanonicalDateText CanonicalDateText(const std::string& dbFormat, TFieldType fieldType);
+    // text is exactly the canonical text of that kind naming a valid date (years 1000 to 9999) and
+    // time of day; false for None.
+    static bool IsCanonicalDateText(std::string_view text, TCanonicalDateText kind);
 
     // The detector format of one value, or "Cannot Detect".
     std::string DetectRawFormat(const std::string& value);

@@ -77,4 +77,11 @@ std::string TMysqlDateFormatParser::GetDBFormatExpression(const std::string& for
     return f;
 }
 
+TCanonicalDateText TMysqlDateFormatParser::CanonicalDateText(const std::string& dbFormat, TFieldType fieldType) {
+    // The provider reads DATETIME and TIMESTAMP columns both as ftDateTime.
+    if (dbFormat == "%Y-%m-%d" && (fieldType == ftDate || fieldType == ftDateTime)) return TCanonicalDateText::Date;
+    if (dbFormat == "%Y-%m-%d %H:%i:%s" && fieldType == ftDateTime) return TCanonicalDateText::DateTime;
+    return TCanonicalDateText::None;
+}
+
 }  // namespace quorlix

@@ -13,6 +13,9 @@ public:
     void CleanValue() override;
     std::string ConvertFormat(const std::string& detectorFormat) override;
     std::string GetDBFormatExpression(const std::string& format, TFieldType fieldType) override;
+    // "%Y-%m-%d" into DATE, DATETIME and TIMESTAMP columns and "%Y-%m-%d %H:%i:%s" into DATETIME
+    // and TIMESTAMP columns: the server reads a valid canonical text as str_to_date does.
+    TCanonicalDateText CanonicalDateText(const std::string& dbFormat, TFieldType fieldType) override;
 };
 
 }  // namespace quorlix

@@ -263,6 +263,45 @@ TEST(KindDateFormatParser, RegisteredRewriteFormats) {
     EXPECT_EQ(mysql->RewriteFormats()[13], "dy, dd mon yyyy");
 }
 
+TEST(CanonicalDateText, OnlyExactValidTexts) {
+    using K = TCanonicalDateText;
+    const std::pair<const char*, bool> dates[] = {
+        {"2001-02-03", true},  {"2000-02-29", true},   {"1000-01-01", true},  {"9999-12-31", true},
+        {"1900-02-29", false}, {"2001-02-29", false},  {"2001-04-31", false}, {"2001-13-01", false},
+        {"2001-00-10", false}, {"2001-01-00", false},  {"0999-12-31", false}, {"2001-2-03", false},
+        {"2001/02/03", false}, {" 2001-02-03", false}, {"2001-02-03 ", false}, {"", false},
+        {"2001-02-0x", false}};
+    for (const auto& [text, ok] : dates) EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::Date), ok) << text;
+    const std::pair<const char*, bool> times[] = {
+        {"2001-02-03 04:05:06", true},  {"2001-02-03 23:59:59", true},   {"2001-02-03 24:00:00", false},
+        {"2001-02-03 04:60:00", false}, {"2001-02-03 04:05:60", false},  {"2001-02-03T04:05:06", false},
+        {"2001-02-03 04:05", false},    {"2001-02-03 04:05:06.1", false}, {"2001-02-30 04:05:06", false}};
+    for (const auto& [text, ok] : times) EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::DateTime), ok) << text;
+    EXPECT_FALSE(TDateFormatParser::IsCanonicalDateText("2001-02-03", K::DateTime));
+    EXPECT_FALSE(TDateFormatParser::IsCanonicalDateText("2001-02-03", K::None));
+}
+
+// MySQL takes canonical texts in place of str_to_date for its own two formats and date columns;
+// every other kind and format keeps the expression.
+TEST(CanonicalDateText, MysqlDateColumnsOnly) {
+    using K = TCanonicalDateText;
+    auto mysql = NewDateFormatParser("MySQL");
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d", ftDate), K::Date);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d", ftDateTime), K::Date);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d %H:%i:%s", ftDateTime), K::DateTime);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d %H:%i:%s", ftDate), K::None);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d", ftTime), K::None);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d", ftString), K::None);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d", ftUnknown), K::None);
+    EXPECT_EQ(mysql->CanonicalDateText("%d/%m/%Y", ftDate), K::None);
+    EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d %H:%i:%s.%f", ftDateTime), K::None);
+    for (const char* kind : {"", "PostgreSQL", "Oracle", "DB2", "SQLite", "SQL Server"})
+        EXPECT_EQ(NewDateFormatParser(kind)->CanonicalDateText(NewDateFormatParser(kind)->ConvertFormat("yyyy-mm-dd"),
+                                                               ftDate),
+                  K::None)
+            << kind;
+}
+
 TEST(KindDateFormatParser, OracleSysdateIsTheCurrentTime) {
     auto parser = NewDateFormatParser("Oracle");
     EXPECT_TRUE(RegExMatches(parser->ConvertValue("SYSDATE", ""), "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
