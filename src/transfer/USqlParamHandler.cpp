@@ -11,6 +11,15 @@
 
 namespace quorlix {
 
+namespace {
+size_t CountOccurrences(const std::string& text, const std::string& word) {
+    size_t n = 0;
+    for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + word.size())) ++n;
+    return n;
+}
+
+}  // namespace
+
 TSqlParamHandler::TSqlParamHandler() = default;
 TSqlParamHandler::~TSqlParamHandler() = default;
 
@@ -69,10 +78,14 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
         const auto it = FieldProperties->FieldTypes.find(column);
         type = it == FieldProperties->FieldTypes.end() ? ftUnknown : it->second;
     }
-    const std::string format =
-        DateFormatParser->GetDBFormatExpression(FieldProperties->DateFormats.Values(column), type);
+    const std::string setting = FieldProperties->DateFormats.Values(column);
+    const std::string format = DateFormatParser->GetDBFormatExpression(setting, type);
     if (Trim(format).empty() || SameText(format, kAutoDetect)) return plain();
-    if (format.find("ParamName") != std::string::npos) return ReplaceFirst(format, "ParamName", ":" + param);
+    // A parser that builds the whole expression marks the value's place with "ParamName". A setting
+    // that holds the word itself must not pass as such an expression: only a "ParamName" the parser
+    // added counts, and the rest of its text stays a literal.
+    if (CountOccurrences(format, "ParamName") > CountOccurrences(setting, "ParamName"))
+        return ReplaceFirst(format, "ParamName", ":" + param);
     // The format is a setting text: it goes into the statement as an escaped literal.
     return DBHelper->GetStringToDateFunction(type) + "(:" + param + ",'" + DBHelper->EscapeString(format) + "')";
 }
