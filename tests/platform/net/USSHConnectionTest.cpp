@@ -352,9 +352,11 @@ TEST_F(SSHTunnel, ThreeBindsThenTheRaisedPortIsKept) {
     EXPECT_FALSE(ssh.IsTunnelOpen());
     for (int fd : taken) ::close(fd);
 
-    // The next attempt starts at the raised port.
+    // The next attempt starts at the raised port (another test running at the same time may hold
+    // that port, so it may move on within its three tries).
     ssh.OpenTunnel();
-    EXPECT_EQ(ssh.LocalPort, base + 3);
+    EXPECT_GE(ssh.LocalPort, base + 3);
+    EXPECT_LE(ssh.LocalPort, base + 5);
 }
 
 TEST(SSHTunnelOffline, UnreachableServerIsReported) {
