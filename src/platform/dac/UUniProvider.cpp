@@ -114,12 +114,26 @@ void TStreamingCursor::Detach() {
     }
 }
 
-void FillArrayParams(TParams& params, const std::vector<TLoaderColumn>& columns, const std::vector<TRow>& rows) {
-    params.Clear();
+void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_t count, size_t offset,
+                     const TExecOptions& options, TExecResult& result) {
+    result.RowsAffected = ForEachArrayRow(offset, count, [&](size_t r) {
+        TExecResult one;
+        statement.Execute(params, r, options, one);
+        result.LastInsertId = one.LastInsertId;
+        return one.RowsAffected;
+    });
+}
+
+void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColumn>& columns,
+                      const std::vector<TRow>& rows) {
+    TParams params;
     for (size_t i = 0; i < columns.size(); ++i) params.Add("p" + std::to_string(i)).DataType = columns[i].DataType;
     params.SetArraySize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t i = 0; i < columns.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
+    TExecOptions options;
+    TExecResult result;
+    insert.ExecuteArray(params, rows.size(), 0, options, result);
 }
 
 TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns, const std::string& quote) {

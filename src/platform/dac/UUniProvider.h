@@ -216,9 +216,16 @@ int64_t ForEachArrayRow(size_t offset, size_t count, TStep&& step) {
     return total;
 }
 
-// Parameters p0, p1, ... typed as the load's columns, holding the rows as parameter arrays, for
-// providers whose bulk path is the array execution of an insert.
-void FillArrayParams(TParams& params, const std::vector<TLoaderColumn>& columns, const std::vector<TRow>& rows);
+// Array execution for statements that run one row at a time: rows [offset, offset + count)
+// through statement.Execute, in the caller's unit and with FailedRow as ForEachArrayRow sets it.
+// result gets the rows affected in all and the last insert id.
+void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_t count, size_t offset,
+                     const TExecOptions& options, TExecResult& result);
+
+// The bulk path of providers whose loader is the array execution of an insert (LoaderInsert):
+// the rows become parameter arrays p0, p1, ... typed as the columns, executed as one unit.
+void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColumn>& columns,
+                      const std::vector<TRow>& rows);
 
 // The INSERT of a provider's row-by-row bulk path: "insert into <table> (<columns>) values (?, ...)"
 // with each column name between quote (an embedded quote doubled) and one "?" marker per column,

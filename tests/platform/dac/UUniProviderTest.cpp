@@ -79,19 +79,57 @@ TEST(ForEachArrayRow, SumsReportedRowsAndNamesTheFailingRow) {
     EXPECT_EQ(ForEachArrayRow(0, 0, [](size_t) -> int64_t { return 1; }), 0);
 }
 
-TEST(FillArrayParams, RowsBecomeTypedParameterArrays) {
+// Records what the shared array paths hand to a statement.
+class TRecordingStatement : public IProviderStatement {
+public:
+    void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
+        if (params[0].Items(row).AsInteger() < 0) throw EDatabaseError("negative id");
+        Rows.push_back(row);
+        result.RowsAffected = row == 2 ? -1 : 1;
+        result.LastInsertId = static_cast<int64_t>(100 + row);
+    }
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult&) override {
+        ASSERT_EQ(params.Count(), 2u);
+        Names = {params[0].Name, params[1].Name};
+        Types = {params[0].DataType, params[1].DataType};
+        for (size_t r = offset; r < offset + count; ++r) Values.push_back(params[1].Items(r).Value());
+    }
+    std::vector<size_t> Rows;
+    std::vector<std::string> Names;
+    std::vector<TFieldType> Types;
+    std::vector<TDBValue> Values;
+};
+
+TEST(ExecuteRowByRow, RunsEachRowAndKeepsTheLastInsertId) {
+    TParams p;
+    p.Add("id");
+    p.SetArraySize(6);
+    for (size_t i = 0; i < 6; ++i) p[0].Items(i).SetAsInteger(static_cast<int>(i));
+    TRecordingStatement st;
+    TExecResult r;
+    ExecuteRowByRow(st, p, 4, 1, TExecOptions(), r);
+    EXPECT_EQ(st.Rows, (std::vector<size_t>{1, 2, 3, 4}));
+    EXPECT_EQ(r.RowsAffected, 3);  // row 2 reported no count
+    EXPECT_EQ(r.LastInsertId, 104);
+    p[0].Items(5).SetAsInteger(-1);
+    try {
+        ExecuteRowByRow(st, p, 5, 1, TExecOptions(), r);
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 5);
+    }
+}
+
+TEST(LoadThroughArray, RowsBecomeTypedParameterArrays) {
     std::vector<TLoaderColumn> cols{{"id", ftInteger, 0}, {"data", ftBlob, 0}};
     std::vector<TRow> rows{{TDBValue::Integer(1), TDBValue::Bytes("a")}, {TDBValue::Integer(2), TDBValue()}};
-    TParams p;
-    p.Add("stale");
-    FillArrayParams(p, cols, rows);
-    ASSERT_EQ(p.Count(), 2u);
-    EXPECT_EQ(p[0].Name, "p0");
-    EXPECT_EQ(p[1].DataType, ftBlob);
-    EXPECT_EQ(p.ArraySize(), 2u);
-    EXPECT_EQ(p[0].Items(1).AsInteger(), 2);
-    EXPECT_EQ(p[1].Items(0).Value(), TDBValue::Bytes("a"));
-    EXPECT_TRUE(p[1].Items(1).IsNull());
+    TRecordingStatement st;
+    LoadThroughArray(st, cols, rows);
+    EXPECT_EQ(st.Names, (std::vector<std::string>{"p0", "p1"}));
+    EXPECT_EQ(st.Types, (std::vector<TFieldType>{ftInteger, ftBlob}));
+    ASSERT_EQ(st.Values.size(), 2u);
+    EXPECT_EQ(st.Values[0], TDBValue::Bytes("a"));
+    EXPECT_TRUE(st.Values[1].IsNull());
 }
 
 }  // namespace

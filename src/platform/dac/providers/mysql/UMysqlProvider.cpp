@@ -509,17 +509,10 @@ public:
                 result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
                 return;
             }
-            for (size_t r = offset; r < offset + count; ++r) {
-                TExecResult one;
-                try {
-                    Execute(params, r, options, one);
-                } catch (EDatabaseError& e) {
-                    e.FailedRow = static_cast<int64_t>(r);
-                    throw;
-                }
-                if (one.RowsAffected > 0) total += one.RowsAffected;
-                result.LastInsertId = one.LastInsertId;
-            }
+            TExecResult rows;
+            ExecuteRowByRow(*this, params, count, offset, options, rows);
+            total = rows.RowsAffected;
+            result.LastInsertId = rows.LastInsertId;
         });
         result.RowsAffected = total;
     }

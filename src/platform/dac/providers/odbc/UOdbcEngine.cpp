@@ -655,12 +655,10 @@ private:
                 }
                 ArraysWork = false;  // the driver takes one row per execution
             }
-            total = ForEachArrayRow(offset, count, [&](size_t r) {
-                TExecResult one;
-                Execute(params, r, options, one);
-                result.LastInsertId = one.LastInsertId;
-                return one.RowsAffected;
-            });
+            TExecResult rows;
+            ExecuteRowByRow(*this, params, count, offset, options, rows);
+            total = rows.RowsAffected;
+            result.LastInsertId = rows.LastInsertId;
         });
         result.RowsAffected = total;
     }
@@ -1098,12 +1096,8 @@ public:
     TCliLoader(TCliConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
         : Conn(conn), Cols(cols), Parsed(LoaderInsert(table, cols, conn.QuoteChar)) {}
     void Load(const std::vector<TRow>& rows) override {
-        TParams params;
-        FillArrayParams(params, Cols, rows);
         TCliStatement st(Conn, Parsed, true);
-        TExecOptions o;
-        TExecResult res;
-        st.ExecuteArray(params, rows.size(), 0, o, res);
+        LoadThroughArray(st, Cols, rows);
     }
 
 private:

@@ -749,12 +749,8 @@ public:
     TOraLoader(TOraConnection& conn, const std::string& table, const std::vector<TLoaderColumn>& cols)
         : Conn(conn), Cols(cols), Parsed(LoaderInsert(table, cols)) {}
     void Load(const std::vector<TRow>& rows) override {
-        TParams params;
-        FillArrayParams(params, Cols, rows);
         TOraStatement st(Conn, Parsed);
-        TExecOptions o;
-        TExecResult res;
-        st.ExecuteArray(params, rows.size(), 0, o, res);
+        LoadThroughArray(st, Cols, rows);
     }
 
 private:

@@ -412,16 +412,7 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
 
 void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                                     TExecResult& result) {
-    int64_t total = 0;
-    Conn.Atomic([&] {
-        total = ForEachArrayRow(offset, count, [&](size_t r) {
-            TExecResult one;
-            Execute(params, r, options, one);
-            result.LastInsertId = one.LastInsertId;
-            return one.RowsAffected;
-        });
-    });
-    result.RowsAffected = total;
+    Conn.Atomic([&] { ExecuteRowByRow(*this, params, count, offset, options, result); });
 }
 
 // --- metadata ------------------------------------------------------------------------------------
