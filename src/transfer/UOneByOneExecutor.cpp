@@ -88,7 +88,22 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
     SetValues();
-    ExecuteCurrentRow();
+    try {
+        ExecuteCurrentRow();
+    } catch (const Exception& e) {
+        if (!RecoverEndedTransaction() || !GroupFailed) throw;
+        // The row failed as well: it is one more failure of the replayed group.
+        ++FailedCount;
+        FailedRowNos.push_back(rowNo);
+        FailedRowsText += QuotedCommaList(*Values) + "\r\n";
+        LogWriteError(e.Message(), Query->SQL(), rowNo);
+        RaiseGroupFailure();
+    }
+    // The literal retry may have written the row after the server ended the transaction.
+    if (RecoverEndedTransaction()) {
+        if (FailedCount > 0) RaiseGroupFailure();
+        return;
+    }
     if (!UsesTransaction()) return;
     Pending.Add(*Values, rowNo);
     if ((rowNo + 1) % BatchSize == 0) CommitPending(false);
@@ -99,23 +114,38 @@ void TOneByOneExecutor::CommitPending(bool last) {
     try {
         connection->Commit();
     } catch (const Exception& e) {
-        ReplayPending(e.Message());
+        ReplayPending("commit failed", e.Message());
         if (!last) connection->StartTransaction();
-        if (FailedCount > 0) {
-            std::string numbers;
-            for (int64_t n : FailedRowNos) numbers += " " + IntToStr(n);
-            throw Exception(ReplayErrorText(numbers));
-        }
+        if (FailedCount > 0) RaiseGroupFailure();
         return;
     }
     Pending.Reset();
     if (!last) connection->StartTransaction();
 }
 
-void TOneByOneExecutor::ReplayPending(const std::string& commitMessage) {
+bool TOneByOneExecutor::RecoverEndedTransaction() {
     TUniConnection* connection = Query->Connection();
-    TLog::Global().Debug("TOneByOneExecutor commit failed, replaying " + IntToStr(Pending.Count()) +
-                         " rows one by one: " + commitMessage);
+    if (!UsesTransaction() || connection->InTransaction()) return false;
+    if (Pending.Count() > 0) ReplayPending("the server ended the transaction", "its rows are gone");
+    try {
+        connection->StartTransaction();
+    } catch (const Exception& e) {
+        // The next row tries again; until then rows commit on their own and are not kept.
+        TLog::Global().Debug("TOneByOneExecutor could not start a new transaction: " + e.Message());
+    }
+    return true;
+}
+
+void TOneByOneExecutor::RaiseGroupFailure() {
+    std::string numbers;
+    for (int64_t n : FailedRowNos) numbers += " " + IntToStr(n);
+    throw Exception(ReplayErrorText(numbers));
+}
+
+void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::string& message) {
+    TUniConnection* connection = Query->Connection();
+    TLog::Global().Debug("TOneByOneExecutor " + reason + ", replaying " + IntToStr(Pending.Count()) +
+                         " rows one by one: " + message);
     if (connection->InTransaction()) {
         try {
             connection->Rollback();

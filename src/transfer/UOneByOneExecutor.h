@@ -9,7 +9,10 @@
 // transaction (kept since the last commit) are rolled back and replayed one by one outside a
 // transaction; the ones that fail again are reported as a group failure (GroupFailed,
 // FailedCount, FailedRowsText, FailedRowNos) by an exception "Write error at index: ...". When every
-// replayed row succeeds, nothing is raised.
+// replayed row succeeds, nothing is raised. A transaction the server ends itself in the middle
+// (a deadlock victim, a lost session) is recovered the same way: its rows are replayed, the row
+// being written keeps its own result (a failure of it joins the group), and a new transaction
+// starts.
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +63,13 @@ private:
     // Commits the rows since the last commit; on failure recovers them (see above). Starts the
     // next transaction unless last.
     void CommitPending(bool last);
-    void ReplayPending(const std::string& commitMessage);
+    void ReplayPending(const std::string& reason, const std::string& message);
+    // After a row: when the server ended the open transaction itself (a deadlock victim, a lost
+    // session), the rows since the last commit are replayed (see above) and a new transaction
+    // starts; true then.
+    bool RecoverEndedTransaction();
+    // Raises "Write error at index: ..." with the rows of the failure.
+    [[noreturn]] void RaiseGroupFailure();
     void ExecuteCurrentRow();
     // Rows executed since the last commit, kept for a replay when the commit fails.
     TRecordList Pending;

@@ -25,6 +25,10 @@ public:
     // For an array execution or a bulk load: the 0-based row (of the whole parameter array, or of the
     // loader's buffered rows) that failed; -1 when the client does not tell or it does not apply.
     int64_t FailedRow = -1;
+    // The server ended the connection's open transaction with this failure (rolled it back: a
+    // deadlock victim, a lost session, a conflict rule that rolls back): whatever the transaction had
+    // written is gone and the connection is no longer in a transaction.
+    bool TransactionEnded = false;
 };
 
 }  // namespace quorlix

@@ -75,6 +75,13 @@ void TUniConnection::Rollback() {
     ProviderConnection().Rollback();
 }
 
+void TUniConnection::NoteFailure(EDatabaseError& e) {
+    if (!TransactionOpen || !Session || e.TransactionEnded) return;
+    if (!Session->EndedTransaction(e)) return;
+    TransactionOpen = false;
+    e.TransactionEnded = true;
+}
+
 std::string TUniConnection::ServerVersion() { return ProviderConnection().ServerVersion(); }
 std::string TUniConnection::ClientVersion() { return ProviderConnection().ClientVersion(); }
 

@@ -71,6 +71,10 @@ public:
     IProviderConnection& ProviderConnection();
     // The lexer rules and parameter style of the provider named by ProviderName (connected or not).
     const TProviderInfo& ProviderInfo() const;
+    // For the data-access objects, after a statement failed with e: when the server ended the open
+    // transaction with the failure, the connection is no longer in a transaction and e says so
+    // (TransactionEnded).
+    void NoteFailure(EDatabaseError& e);
     // True when SpecificOptions "UseUnicode" reads as true.
     bool UseUnicode() const;
 

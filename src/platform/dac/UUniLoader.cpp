@@ -39,9 +39,25 @@ int TUniLoader::ColumnIndex(const std::string& name) const {
     return -1;
 }
 
-void TUniLoader::NewRow() { Rows.emplace_back(Cols.size()); }
+void TUniLoader::NewRow() {
+    if (Spare.empty()) {
+        Rows.emplace_back(Cols.size());
+        return;
+    }
+    Rows.push_back(std::move(Spare.back()));
+    Spare.pop_back();
+    Rows.back().resize(Cols.size());
+}
 
-TDBValue& TUniLoader::CurrentCell(size_t col) {
+void TUniLoader::RecycleRows() {
+    for (TRow& r : Rows) {
+        for (TDBValue& v : r) v.Clear(kKeptTextCapacity);
+        Spare.push_back(std::move(r));
+    }
+    Rows.clear();
+}
+
+TDBValue& TUniLoader::CurrentCellSlow(size_t col) {
     if (Rows.empty()) NewRow();
     return Cell(col, Rows.size());
 }
@@ -70,8 +86,13 @@ void TUniLoader::Load() {
     for (auto& r : Rows)
         if (r.size() < Cols.size()) r.resize(Cols.size());
     auto loader = Conn->ProviderConnection().CreateLoader(TableName, Cols);
-    loader->Load(Rows);
-    Rows.clear();
+    try {
+        loader->Load(Rows);
+    } catch (EDatabaseError& e) {
+        Conn->NoteFailure(e);
+        throw;
+    }
+    RecycleRows();
 }
 
 }  // namespace quorlix

@@ -121,6 +121,13 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    // Asked after a statement inside the open transaction failed with e: true when the server ended
+    // the transaction with the failure (rolled it back). The session is then out of its
+    // transaction, as after Rollback.
+    virtual bool EndedTransaction(const EDatabaseError& e) {
+        (void)e;
+        return false;
+    }
 
     virtual std::string ServerVersion() = 0;
     virtual std::string ClientVersion() = 0;

@@ -85,6 +85,10 @@ template <class F>
 void TUniQuery::Run(F&& execute, const TExecResult& result) {
     try {
         execute();
+    } catch (EDatabaseError& e) {
+        if (Connection()) Connection()->NoteFailure(e);
+        if (OneShot()) Statement.reset();
+        throw;
     } catch (...) {
         if (OneShot()) Statement.reset();
         throw;

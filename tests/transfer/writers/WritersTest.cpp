@@ -343,6 +343,46 @@ TEST(CommitFailure, RowsOfTheFailedTransactionAreReplayed) {
     EXPECT_EQ(target.Count("child", other.get()), 1498);
 }
 
+// A row whose failure makes the server roll the whole transaction back (here SQLite's "on
+// conflict rollback"; a deadlock victim on other servers) loses nothing: the rows written since
+// the last commit are written again, only the bad row fails, and later rows go on in a new
+// transaction.
+TEST(CommitFailure, TransactionEndedByTheServerIsReplayed) {
+    TWriterTarget target(test::kSqlite);
+    target.Exec("PRAGMA synchronous = OFF");
+    target.Exec("create table items (id integer primary key on conflict rollback, name varchar(20))");
+    target.Exec("insert into items values (700, 'old')");
+    TTableStruct tableStruct;
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = "SQLite";
+    p.TableName = "items";
+    p.LoadType = "Append";
+    for (const char* c : {"id", "name"}) {
+        p.FieldNames.Add(c);
+        p.SelectedFieldNames.Add(c);
+    }
+    p.FieldTypes["id"] = ftInteger;
+    p.FieldTypes["name"] = ftString;
+    test::TForcedWriter writer;
+    writer.Forced = "one_by_one";
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    std::vector<std::vector<std::string>> rows;
+    for (int id = 1; id <= 1500; ++id) rows.push_back({IntToStr(id), "n" + IntToStr(id)});
+    const test::TRunResult result = test::RunRows(writer, rows);
+    EXPECT_EQ(result.Errors, 1) << result.Messages;
+    EXPECT_EQ(result.BadRowsText, "\"700\",\"n700\"\r\n") << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    auto other = target.Connect();
+    EXPECT_EQ(target.Count("items", other.get()), 1500);
+    TUniQuery q(other.get());
+    q.SetSQL("select count(*) from items where name = 'n' || id");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 1499);
+}
+
 // ---- SQL script files ----
 
 class SqlScripts : public ::testing::TestWithParam<std::tuple<TKind, TLoad>> {

@@ -162,6 +162,23 @@ public:
         InBlock = false;
         Exec("ROLLBACK");
     }
+    // The server rolls the whole transaction back for a deadlock victim (SQLSTATE class 40) and,
+    // when innodb_rollback_on_timeout is set, for a lock wait timeout; a lost session loses it too.
+    bool EndedTransaction(const EDatabaseError& e) override {
+        if (!InBlock) return false;
+        bool ended = e.SqlState.rfind("40", 0) == 0 || e.ErrorCode == 2006 || e.ErrorCode == 2013;
+        if (!ended && e.ErrorCode == 1205) {
+            try {
+                Query("select @@innodb_rollback_on_timeout", [&](MYSQL_ROW row, unsigned long*) {
+                    ended = row[0] && std::string(row[0]) == "1";
+                });
+            } catch (const EDatabaseError&) {
+                // A server that cannot say keeps its default: only the statement was rolled back.
+            }
+        }
+        if (ended) InBlock = false;
+        return ended;
+    }
     std::string ServerVersion() override { return Api->mysql_get_server_info(My); }
     std::string ClientVersion() override { return Api->mysql_get_client_info(); }
     std::vector<std::string> GetDatabaseNames() override {

@@ -156,6 +156,17 @@ public:
     }
     void Commit() override { EndTran(SQL_COMMIT); }
     void Rollback() override { EndTran(SQL_ROLLBACK); }
+    // SQLSTATE class 40 ("transaction rollback": a deadlock victim, a serialization failure): the
+    // server has rolled the transaction back; the driver is put back to auto-commit.
+    bool EndedTransaction(const EDatabaseError& e) override {
+        if (!InBlock || e.SqlState.rfind("40", 0) != 0) return false;
+        try {
+            EndTran(SQL_ROLLBACK);
+        } catch (const EDatabaseError&) {
+            // Nothing is left to roll back; InBlock is off already.
+        }
+        return true;
+    }
     std::string ServerVersion() override {
         std::string name = Info(SQL_DBMS_NAME), ver = Info(SQL_DBMS_VER);
         return Trim(name + " " + ver);

@@ -303,6 +303,8 @@ public:
     void StartTransaction() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
     void Rollback() override { Exec("ROLLBACK"); }
+    // A full disk, an I/O error or an "on conflict rollback" clause ends the transaction.
+    bool EndedTransaction(const EDatabaseError&) override { return !InTransaction(); }
     std::string ServerVersion() override { return sqlite3_libversion(); }
     std::string ClientVersion() override { return sqlite3_libversion(); }
 

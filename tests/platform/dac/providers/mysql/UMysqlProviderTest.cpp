@@ -1,5 +1,9 @@
 #include "../DacProviderSuite.h"
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 namespace quorlix::test {
 
 namespace {
@@ -122,6 +126,67 @@ TEST_F(ProviderTest, MysqlLoaderRefusesBadValuesWithTheRow) {
         EXPECT_EQ(e.FailedRow, 3) << e.what();
     }
     EXPECT_EQ(Count(), 0);
+}
+
+// In a deadlock the server rolls the victim's whole transaction back: that connection is out of
+// its transaction, the error says so, and what it had written is gone. The other one goes on.
+TEST_F(ProviderTest, MysqlDeadlockVictimLosesItsTransaction) {
+    Create("id int primary key, v int");
+    Conn.ExecSQL("insert into " + Table + " values (1, 0), (2, 0)");
+    TUniConnection other;
+    ConfigureMy(other);
+    other.Connect();
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " values (10, 0)");
+    Conn.ExecSQL("update " + Table + " set v = 1 where id = 1");
+    other.StartTransaction();
+    other.ExecSQL("insert into " + Table + " values (20, 0)");
+    other.ExecSQL("update " + Table + " set v = 2 where id = 2");
+
+    std::optional<EDatabaseError> otherError;
+    std::thread waiter([&] {
+        try {
+            other.ExecSQL("update " + Table + " set v = 2 where id = 1");  // waits for Conn's lock
+        } catch (const EDatabaseError& e) {
+            otherError = e;
+        }
+    });
+    // Until the other session waits for the lock (checked on a third session).
+    TUniConnection watch;
+    ConfigureMy(watch);
+    watch.Connect();
+    bool waiting = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !waiting && std::chrono::steady_clock::now() < until;) {
+        TUniQuery q(&watch);
+        q.SetSQL("select count(*) from information_schema.innodb_trx where trx_state = 'LOCK WAIT'");
+        q.Open();
+        waiting = q.Fields()[0].AsInteger() > 0;
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::optional<EDatabaseError> connError;
+    try {
+        Conn.ExecSQL("update " + Table + " set v = 1 where id = 2");  // closes the cycle
+    } catch (const EDatabaseError& e) {
+        connError = e;
+    }
+    waiter.join();
+    ASSERT_TRUE(waiting);
+    ASSERT_NE(connError.has_value(), otherError.has_value()) << "exactly one session is the victim";
+    const EDatabaseError& e = connError ? *connError : *otherError;
+    TUniConnection& victim = connError ? Conn : other;
+    TUniConnection& survivor = connError ? other : Conn;
+    EXPECT_TRUE(e.TransactionEnded) << e.what();
+    EXPECT_FALSE(victim.InTransaction());
+    ASSERT_TRUE(survivor.InTransaction());
+    survivor.Commit();
+    TUniQuery q(&watch);
+    q.SetSQL("select id from " + Table + " where id >= 10");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[0].AsInteger(), connError ? 20 : 10);  // only the survivor's row
+    q.Next();
+    EXPECT_TRUE(q.Eof());
 }
 
 }  // namespace quorlix::test

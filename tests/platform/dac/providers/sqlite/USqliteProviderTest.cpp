@@ -94,4 +94,32 @@ TEST_F(ProviderTest, SqliteTriggerScriptAndUnicodeFieldTypes) {
     EXPECT_EQ(q.Fields()[0].Size(), 10);
 }
 
+// A statement whose failure rolls the whole transaction back ends it for the connection too;
+// an ordinary failure leaves the transaction and its rows alone.
+TEST_F(ProviderTest, SqliteFailureThatRollsBackEndsTheTransaction) {
+    Create("id integer primary key on conflict rollback, n integer not null");
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " values (1, 1)");
+    try {
+        Conn.ExecSQL("insert into " + Table + " values (2, null)");
+        FAIL() << "a NULL was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_FALSE(e.TransactionEnded);
+    }
+    EXPECT_TRUE(Conn.InTransaction());
+    try {
+        Conn.ExecSQL("insert into " + Table + " values (1, 2)");
+        FAIL() << "a duplicate key was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.TransactionEnded) << e.what();
+    }
+    EXPECT_FALSE(Conn.InTransaction());
+    EXPECT_EQ(Count(), 0);
+    // The connection works on, and a new transaction can start.
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " values (3, 3)");
+    Conn.Commit();
+    EXPECT_EQ(Count(), 1);
+}
+
 }  // namespace quorlix::test
