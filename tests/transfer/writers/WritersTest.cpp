@@ -300,6 +300,22 @@ TEST_P(Commits, EveryCommitIntervalAndAtTheEnd) {
 INSTANTIATE_TEST_SUITE_P(AllKinds, Commits, ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
                          [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
 
+// An Append of every column into an SQLite table of the test's own.
+void DescribeSqliteAppend(TTableStruct& tableStruct, const std::string& table,
+                          const std::vector<std::pair<std::string, TFieldType>>& columns) {
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = "SQLite";
+    p.TableName = table;
+    p.LoadType = "Append";
+    for (const auto& [name, type] : columns) {
+        p.FieldNames.Add(name);
+        p.SelectedFieldNames.Add(name);
+        p.FieldTypes[name] = type;
+    }
+}
+
 // A commit that fails (a deferred constraint) re-executes nothing twice: the rows of the failed
 // transaction are replayed one by one, only the bad one fails, and the counts name it.
 TEST(CommitFailure, RowsOfTheFailedTransactionAreReplayed) {
@@ -312,19 +328,7 @@ TEST(CommitFailure, RowsOfTheFailedTransactionAreReplayed) {
     target.Exec("create table child (id integer primary key, pid integer references parent(id) "
                 "deferrable initially deferred, name varchar(20))");
     TTableStruct tableStruct;
-    tableStruct.SetDBType("SQLite");
-    TFieldProperties& p = tableStruct.FieldProperties();
-    p.Clear();
-    p.DBType = "SQLite";
-    p.TableName = "child";
-    p.LoadType = "Append";
-    for (const char* c : {"id", "pid", "name"}) {
-        p.FieldNames.Add(c);
-        p.SelectedFieldNames.Add(c);
-    }
-    p.FieldTypes["id"] = ftInteger;
-    p.FieldTypes["pid"] = ftInteger;
-    p.FieldTypes["name"] = ftString;
+    DescribeSqliteAppend(tableStruct, "child", {{"id", ftInteger}, {"pid", ftInteger}, {"name", ftString}});
     test::TForcedWriter writer;
     writer.Forced = "one_by_one";
     writer.SetConnection(&target.Connection);
@@ -353,18 +357,7 @@ TEST(CommitFailure, TransactionEndedByTheServerIsReplayed) {
     target.Exec("create table items (id integer primary key on conflict rollback, name varchar(20))");
     target.Exec("insert into items values (700, 'old')");
     TTableStruct tableStruct;
-    tableStruct.SetDBType("SQLite");
-    TFieldProperties& p = tableStruct.FieldProperties();
-    p.Clear();
-    p.DBType = "SQLite";
-    p.TableName = "items";
-    p.LoadType = "Append";
-    for (const char* c : {"id", "name"}) {
-        p.FieldNames.Add(c);
-        p.SelectedFieldNames.Add(c);
-    }
-    p.FieldTypes["id"] = ftInteger;
-    p.FieldTypes["name"] = ftString;
+    DescribeSqliteAppend(tableStruct, "items", {{"id", ftInteger}, {"name", ftString}});
     test::TForcedWriter writer;
     writer.Forced = "one_by_one";
     writer.SetConnection(&target.Connection);
