@@ -165,7 +165,8 @@ inline int64_t OursRead(TUniConnection& conn, const std::string& table, long* rs
 
 inline void Run(TUniConnection& conn, const std::string& createTable, const std::string& table,
                 const std::function<void()>& rawPrepared, const std::function<void()>& rawBulk, const char* rawBulkName,
-                const std::function<int64_t()>& rawRead) {
+                const std::function<int64_t()>& rawRead,
+                const std::function<void()>& rawUnitBulk = nullptr, const char* rawUnitName = "") {
     auto fresh = [&] {
         try {
             conn.ExecSQL("drop table " + table);
@@ -181,7 +182,7 @@ inline void Run(TUniConnection& conn, const std::string& createTable, const std:
     };
     const int repeats = Repeats();
     std::printf("%s, %d rows x 10 columns, best of %d runs\n", conn.ProviderName.c_str(), kRows, repeats);
-    TTiming rawP, ourP, rawB, ourA, ourL, rawR, ourR;
+    TTiming rawP, ourP, rawB, rawU, ourA, ourL, rawR, ourR;
     long growth = 0;
     bool sumsEqual = true;
     for (int run = 0; run < repeats; ++run) {
@@ -190,6 +191,9 @@ inline void Run(TUniConnection& conn, const std::string& createTable, const std:
             measure(ourP, [&] { OursPrepared(conn, table); });
         }
         if (Wanted("array") || Wanted("loader")) measure(rawB, rawBulk);
+        // A raw bulk path in the array execution's units, for providers that give one: it tells the
+        // cost of the unit itself apart from our client's work.
+        if (Wanted("array") && rawUnitBulk) measure(rawU, rawUnitBulk);
         // The bulk paths run inside one transaction, as the raw loops do.
         if (Wanted("array"))
             measure(ourA, [&] {
@@ -221,7 +225,10 @@ inline void Run(TUniConnection& conn, const std::string& createTable, const std:
         Report("TUniQuery prepared, one transaction", ourP, &rawP, "raw prepared loop");
     }
     if (Wanted("array") || Wanted("loader")) Report((std::string("raw bulk: ") + rawBulkName).c_str(), rawB, nullptr, "");
+    if (Wanted("array") && rawUnitBulk) Report((std::string("raw bulk: ") + rawUnitName).c_str(), rawU, nullptr, "");
     if (Wanted("array")) Report("TUniQuery array execution (1000)", ourA, &rawB, "raw bulk");
+    if (Wanted("array") && rawUnitBulk)
+        Report("TUniQuery array execution (1000)", ourA, &rawU, (std::string("raw ") + rawUnitName).c_str());
     if (Wanted("loader")) Report("TUniLoader", ourL, &rawB, "raw bulk");
     if (Wanted("read")) {
         Report("raw read loop", rawR, nullptr, "");

@@ -1,5 +1,5 @@
 // PostgreSQL: our prepared query, array execution and loader next to raw libpq (prepared loop, COPY,
-// single-row read loop).
+// single-row read loop, and COPY in the array execution's 1000-row units).
 #include <libpq-fe.h>
 
 #include "DacBench.h"
@@ -46,10 +46,11 @@ int main() {
         PQclear(PQexec(pg, "DEALLOCATE raw_ins"));
         PQclear(PQexec(pg, "COMMIT"));
     };
-    auto rawCopy = [&] {
+    // COPY of rows [from, to) as one stream, each row written as it is built.
+    auto copyRows = [&](int from, int to) {
         PQclear(PQexec(pg, ("COPY " + table + " FROM STDIN").c_str()));
         std::string buf, texts[10];
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = from; i < to; ++i) {
             values(i, texts);
             for (int c = 0; c < 10; ++c) {
                 if (c) buf.push_back('\t');
@@ -65,6 +66,13 @@ int main() {
         PQputCopyEnd(pg, nullptr);
         while (PGresult* r = PQgetResult(pg)) PQclear(r);
     };
+    auto rawCopy = [&] { copyRows(0, kRows); };
+    // One COPY per array-execution unit of kBatch rows, in one transaction as our array run is.
+    auto rawUnitCopy = [&] {
+        PQclear(PQexec(pg, "BEGIN"));
+        for (int start = 0; start < kRows; start += kBatch) copyRows(start, std::min(kRows, start + kBatch));
+        PQclear(PQexec(pg, "COMMIT"));
+    };
     auto rawRead = [&] {
         int64_t sum = 0;
         PQsendQuery(pg, ("select id, a, b, c, f, g, s1, s2, s3, s4 from " + table).c_str());
@@ -78,6 +86,6 @@ int main() {
         }
         return sum;
     };
-    Run(conn, create, table, rawInsert, rawCopy, "COPY", rawRead);
+    Run(conn, create, table, rawInsert, rawCopy, "COPY", rawRead, rawUnitCopy, "COPY per 1000-row unit");
     PQfinish(pg);
 }

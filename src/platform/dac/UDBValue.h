@@ -19,6 +19,22 @@ enum class TValueKind : uint8_t { vkNull, vkText, vkInteger, vkFloat, vkBoolean,
 class TDBValue {
 public:
     TDBValue() = default;
+    // A copy takes the text only of a text or bytes value: a reused null or number keeps a stale
+    // text buffer (for its capacity) that is not part of its value. Assignment keeps this value's
+    // buffer capacity.
+    TDBValue(const TDBValue& other) : ValueKind(other.ValueKind), Num(other.Num) {
+        if (other.HasText()) Str = other.Str;
+    }
+    TDBValue& operator=(const TDBValue& other) {
+        if (this != &other) {
+            ValueKind = other.ValueKind;
+            Num = other.Num;
+            if (other.HasText()) Str.assign(other.Str);
+        }
+        return *this;
+    }
+    TDBValue(TDBValue&&) noexcept = default;
+    TDBValue& operator=(TDBValue&&) noexcept = default;
     static TDBValue Text(std::string_view s);
     static TDBValue Text(std::string&& s);  // takes the string's buffer
     static TDBValue Text(const char* s) { return Text(std::string_view(s)); }
@@ -35,6 +51,12 @@ public:
 
     // Setters keep the text buffer's capacity, so a row reused for the next fetch does not allocate.
     void Clear() { ValueKind = TValueKind::vkNull; }
+    // Clear, and frees the text buffer when its capacity is above maxCapacity (for values kept
+    // for reuse, so that one large value does not stay allocated).
+    void Clear(size_t maxCapacity) {
+        ValueKind = TValueKind::vkNull;
+        if (Str.capacity() > maxCapacity) std::string().swap(Str);
+    }
     void SetText(std::string_view s);
     void SetText(const char* data, size_t length);
     void SetInteger(int64_t v);
@@ -44,7 +66,8 @@ public:
     void SetBytes(std::string_view b);
     void SetBytes(const char* data, size_t length);
 
-    // The text of a text or bytes value without a copy (empty for other kinds).
+    // The text of a text or bytes value without a copy. Only meaningful for those kinds: another
+    // kind may hold a stale text left from a reused value.
     const std::string& RawText() const { return Str; }
     // The stored number as it is (integer, float, boolean or date-time), for providers that bind it.
     int64_t RawInteger() const { return Num.I; }
@@ -64,6 +87,7 @@ public:
     bool operator==(const TDBValue& other) const;
 
 private:
+    bool HasText() const { return ValueKind == TValueKind::vkText || ValueKind == TValueKind::vkBytes; }
     TValueKind ValueKind = TValueKind::vkNull;
     union {
         int64_t I;

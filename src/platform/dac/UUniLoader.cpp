@@ -1,5 +1,7 @@
 #include "platform/dac/UUniLoader.h"
 
+#include <iterator>
+
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -46,14 +48,14 @@ void TUniLoader::NewRow() {
     }
     Rows.push_back(std::move(Spare.back()));
     Spare.pop_back();
-    Rows.back().resize(Cols.size());
+    // Cleared here rather than when the row was put aside: the row is about to be written anyway.
+    TRow& r = Rows.back();
+    for (TDBValue& v : r) v.Clear(kKeptTextCapacity);
+    r.resize(Cols.size());
 }
 
 void TUniLoader::RecycleRows() {
-    for (TRow& r : Rows) {
-        for (TDBValue& v : r) v.Clear(kKeptTextCapacity);
-        Spare.push_back(std::move(r));
-    }
+    Spare.insert(Spare.end(), std::make_move_iterator(Rows.begin()), std::make_move_iterator(Rows.end()));
     Rows.clear();
 }
 

@@ -49,7 +49,7 @@ public:
 
     size_t RowCount() const { return Rows.size(); }
     const TRow& Row(size_t i) const { return Rows.at(i); }
-    void ClearRows() { Rows.clear(); }
+    void ClearRows() { RecycleRows(); }
 
     void Load();
 
@@ -57,10 +57,22 @@ private:
     friend class TUniConnection;
     // The cell of column col in row `row` (1-based) / in the current row, after the range checks.
     TDBValue& Cell(size_t col, size_t row);
-    TDBValue& CurrentCell(size_t col);
+    TDBValue& CurrentCell(size_t col) {
+        if (!Rows.empty() && col < Cols.size() && col < Rows.back().size()) return Rows.back()[col];
+        return CurrentCellSlow(col);
+    }
+    TDBValue& CurrentCellSlow(size_t col);
+    // Empties Rows, keeping the rows in Spare.
+    void RecycleRows();
     TUniConnection* Conn = nullptr;
     std::vector<TLoaderColumn> Cols;
     std::vector<TRow> Rows;
+    // Rows a Load or ClearRows is done with, for NewRow to clear and fill again: a loader refilled
+    // batch after batch reuses its rows and their texts' capacity instead of allocating them anew.
+    // It holds at most the largest batch's rows; a text above kKeptTextCapacity is freed when its
+    // row is reused.
+    std::vector<TRow> Spare;
+    static constexpr size_t kKeptTextCapacity = 64 * 1024;
 };
 
 }  // namespace quorlix

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace quorlix {
 
@@ -49,18 +50,46 @@ void AppendBindText(std::string& out, const TDBValue& v, TFieldType dataType, st
     }
 }
 
+namespace {
+
+// True when one of the 8 bytes of w may need an escape: every byte TBackslashEscapes escapes is a
+// control byte below 0x20 or the backslash. Exact for "none": a word without such a byte is false.
+inline bool MayNeedEscape(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+    const uint64_t b = w ^ (kOnes * static_cast<unsigned char>('\\'));
+    const uint64_t backslash = (b - kOnes) & ~b & kHighs;
+    return (below | backslash) != 0;
+}
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view s, const TBackslashEscapes& escapes) {
     const char* p = s.data();
-    const char* end = p + s.size();
+    const char* const end = p + s.size();
+    const char* run = p;  // start of the bytes not appended yet
     while (p < end) {
-        const char* run = p;
-        while (p < end && escapes.Letter(static_cast<unsigned char>(*p)) == 0) ++p;
-        out.append(run, static_cast<size_t>(p - run));
-        if (p == end) return;
-        char pair[2] = {'\\', escapes.Letter(static_cast<unsigned char>(*p))};
-        out.append(pair, 2);
-        ++p;
+        if (end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (!MayNeedEscape(w)) {
+                p += 8;
+                continue;
+            }
+        }
+        // This word (or the tail) byte by byte.
+        const char* stop = end - p >= 8 ? p + 8 : end;
+        for (; p < stop; ++p) {
+            const char letter = escapes.Letter(static_cast<unsigned char>(*p));
+            if (letter == 0) continue;
+            out.append(run, static_cast<size_t>(p - run));
+            const char pair[2] = {'\\', letter};
+            out.append(pair, 2);
+            run = p + 1;
+        }
     }
+    out.append(run, static_cast<size_t>(end - run));
 }
 
 }  // namespace quorlix

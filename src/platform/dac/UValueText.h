@@ -27,6 +27,7 @@ void AppendBindText(std::string& out, const TDBValue& v, TFieldType dataType, st
 
 // The backslash escapes of a tab-separated bulk format: backslash, tab, line feed and carriage
 // return always ("\\", "\t", "\n", "\r"), NUL as "\0" where the format has it.
+// AppendEscaped relies on every escaped byte being a control byte below 0x20 or the backslash.
 class TBackslashEscapes {
 public:
     explicit constexpr TBackslashEscapes(bool escapeNul) {

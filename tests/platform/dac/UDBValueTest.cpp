@@ -25,6 +25,31 @@ TEST(DBValue, ConvertsBetweenKinds) {
     EXPECT_EQ(TDBValue::Integer(int64_t(1) << 40).AsLargeInt(), int64_t(1) << 40);
 }
 
+// Values are reused (fetch blocks, loader rows): a null or a number that held a text before keeps
+// that buffer only for its capacity; copies and assignments carry the value, never the old text.
+TEST(DBValue, ReusedValuesCopyOnlyTheirOwnValue) {
+    TDBValue v = TDBValue::Text(std::string(40, 'o'));
+    v.SetInteger(7);
+    TDBValue copy = v;
+    EXPECT_EQ(copy.Kind(), TValueKind::vkInteger);
+    EXPECT_EQ(copy.AsString(), "7");
+    EXPECT_TRUE(copy.RawText().empty());
+    v.Clear();
+    TDBValue target = TDBValue::Text("before");
+    target = v;
+    EXPECT_TRUE(target.IsNull());
+    EXPECT_EQ(target.AsString(), "");
+    target = TDBValue::Bytes(std::string("\0b", 2));
+    TDBValue texts = TDBValue::Text(std::string(50, 't'));
+    texts = target;
+    EXPECT_EQ(texts, target);
+    EXPECT_EQ(texts.AsBytes(), std::string("\0b", 2));
+    texts.Clear(16);
+    EXPECT_TRUE(texts.IsNull());
+    texts.SetText("again");
+    EXPECT_EQ(texts.AsString(), "again");
+}
+
 TEST(DBValue, DateTimesReadServerTextsAndWriteIsoTexts) {
     TDateTime d = 0;
     ASSERT_TRUE(ParseDbDateTime("2024-02-29 13:45:06.123456+02", d));

@@ -43,6 +43,42 @@ INSTANTIATE_TEST_SUITE_P(
                       TEscapeCase{"TrailingSpecial", "end\n", "end\\n", "end\\n"}),
     [](const ::testing::TestParamInfo<TEscapeCase>& i) { return std::string(i.param.Name); });
 
+// The escaping reads texts a word at a time: every byte value, at every position of texts around
+// the word size and after a run of plain bytes, comes out as a byte-by-byte walk writes it.
+TEST(ValueText, EscapingAgreesWithAByteWalkAtEveryPosition) {
+    auto walk = [](const std::string& in, bool nul) {
+        std::string out;
+        for (char ch : in) {
+            switch (ch) {
+                case '\\': out += "\\\\"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\0':
+                    if (nul) out += "\\0";
+                    else out += ch;
+                    break;
+                default: out += ch;
+            }
+        }
+        return out;
+    };
+    for (size_t length : {1u, 7u, 8u, 9u, 16u, 17u, 23u}) {
+        for (size_t at = 0; at < length; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string in(length, 'a');
+                in[at] = static_cast<char>(b);
+                if (at + 1 < length) in[length - 1] = '\xE9';  // a byte with the high bit set
+                for (bool nul : {false, true}) {
+                    std::string out = "p";
+                    AppendEscaped(out, in, nul ? kLoad : kCopy);
+                    ASSERT_EQ(out, "p" + walk(in, nul)) << "length " << length << " at " << at << " byte " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST(ValueText, NumbersReadBackExactlyAndMatchAsString) {
     const double floats[] = {0.1, -0.0, 1e300, 5e-324, 1.0 / 3, 66666.666666666672, 9007199254740993.0,
                              std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),

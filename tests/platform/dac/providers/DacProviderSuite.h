@@ -482,6 +482,66 @@ TEST_F(ProviderTest, LoaderCarriesValuesLargerThanOnePiece) {
     EXPECT_EQ(q.Fields()[1].AsString(), "small 2000");
 }
 
+// A loader filled batch after batch reuses its rows: a value set in one batch never shows up in a
+// later row that leaves that column unset, a large text is not kept, and a failed batch still reads
+// back as it was put.
+TEST_F(ProviderTest, LoaderRowsReusedAcrossBatchesStartEmpty) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, m " + k.LongText + ", f " + k.Float);
+    TUniLoader l(&Conn);
+    l.TableName = Table;
+    l.CreateColumns();
+    const std::string large(70000, 'L');
+    for (int r = 1; r <= 50; ++r) {
+        l.NewRow();
+        l.SetValue(0, TDBValue::Integer(r));
+        l.SetValue(1, TDBValue::Text(r == 1 ? large : "full row " + std::to_string(r) + std::string(40, 'x')));
+        l.SetValue(2, TDBValue::Float(r + 0.5));
+    }
+    l.Load();
+    for (int r = 51; r <= 100; ++r) {
+        l.NewRow();
+        l.SetValue(0, TDBValue::Integer(r));
+        if (r == 60) l.SetValue(1, TDBValue::Text("short"));
+    }
+    ASSERT_EQ(l.RowCount(), 50u);
+    for (size_t i = 0; i < l.RowCount(); ++i) {
+        EXPECT_TRUE(l.Row(i)[2].IsNull()) << i;
+        if (i != 9) EXPECT_TRUE(l.Row(i)[1].IsNull()) << i;
+    }
+    l.Load();
+    TUniQuery q(&Conn);
+    q.SetSQL("select count(*) from " + Table + " where id > 50 and m is null and f is null");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsInteger(), 49);
+    q.SetSQL("select m, f from " + Table + " where id in (1, 60) order by id");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), large);
+    EXPECT_DOUBLE_EQ(q.Fields()[1].AsFloat(), 1.5);
+    q.Next();
+    EXPECT_EQ(q.Fields()[0].AsString(), "short");
+    EXPECT_TRUE(q.Fields()[1].IsNull());
+    q.Close();
+    // A failed batch keeps its rows as they were put; cleared, the next row is all null.
+    for (int r = 101; r <= 103; ++r) {
+        l.NewRow();
+        l.SetValue(0, TDBValue::Integer(r == 103 ? 1 : r));
+        l.SetValue(2, TDBValue::Float(r));
+    }
+    EXPECT_THROW(l.Load(), EDatabaseError);
+    ASSERT_EQ(l.RowCount(), 3u);
+    EXPECT_EQ(l.Row(0)[0].AsInteger(), 101);
+    EXPECT_TRUE(l.Row(0)[1].IsNull());
+    EXPECT_DOUBLE_EQ(l.Row(1)[2].AsFloat(), 102.0);
+    EXPECT_EQ(l.Row(2)[0].AsInteger(), 1);
+    l.ClearRows();
+    EXPECT_EQ(l.RowCount(), 0u);
+    l.NewRow();
+    ASSERT_EQ(l.Row(0).size(), 3u);
+    for (const TDBValue& v : l.Row(0)) EXPECT_TRUE(v.IsNull());
+    EXPECT_EQ(Count(), 100);
+}
+
 TEST_F(ProviderTest, ServerErrorsCarryTheMessageAndStatement) {
     try {
         Conn.ExecSQL("select * from no_such_table_qx");

@@ -161,6 +161,7 @@ private:
     TPgConnection& Conn;
     std::string Sql;
     std::vector<TColumnDesc> Cols;
+    std::vector<TFieldType> Types;  // Cols' types, read once per value
     PGresult* Pending = nullptr;  // a fetched single-row result not handed out yet
     bool StreamOpen = true;       // the session still delivers rows for this cursor
 };
@@ -330,6 +331,7 @@ void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type);
 
 TPgCursor::TPgCursor(TPgConnection& conn, PGresult* first, const std::string& sql) : Conn(conn), Sql(sql) {
     Cols = DescribePg(*conn.Api, first);
+    for (const TColumnDesc& d : Cols) Types.push_back(d.DataType);
     if (conn.Api->PQresultStatus(first) == PGRES_SINGLE_TUPLE) {
         Pending = first;
         Conn.Active = this;
@@ -392,15 +394,20 @@ bool TPgCursor::NextResult(PGresult*& res) {
 }
 
 void TPgCursor::Store(PGresult* res, TRow& row) {
-    row.resize(Cols.size());
-    for (size_t i = 0; i < Cols.size(); ++i) {
-        int c = static_cast<int>(i);
-        if (Conn.Api->PQgetisnull(res, 0, c)) {
-            row[i].Clear();
+    const TPgApi& pq = *Conn.Api;
+    const size_t n = Types.size();
+    if (row.size() != n) row.resize(n);
+    TDBValue* out = row.data();
+    for (size_t i = 0; i < n; ++i) {
+        const int c = static_cast<int>(i);
+        const char* p = pq.PQgetvalue(res, 0, c);
+        const int length = pq.PQgetlength(res, 0, c);
+        // A NULL reads as an empty text: only an empty value needs the null test.
+        if (length == 0 && pq.PQgetisnull(res, 0, c)) {
+            out[i].Clear();
             continue;
         }
-        ReadPgValue(Conn.Api->PQgetvalue(res, 0, c), static_cast<size_t>(Conn.Api->PQgetlength(res, 0, c)),
-                    Cols[i].DataType, row[i]);
+        ReadPgValue(p, static_cast<size_t>(length), Types[i], out[i]);
     }
 }
 
