@@ -47,10 +47,11 @@ void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::s
 std::string TSqliteDBDictionary::GetSelectAllSql(const std::string& schema, const std::string& table) {
     std::unique_ptr<TTableInfo> info = GetTableInfo(schema, table);
     std::unique_ptr<TUniQuery> query = NewQuery();
-    TStringList items;
+    // Every item is quoted here: a column name that itself begins with "CAST " stays a name.
+    std::string items;
     for (const std::string& column : info->FieldNames) {
         std::string type = info->FieldTypes.Values(column);
-        std::string item = column;
+        std::string item = DBHelper->QuoteName(column);
         if (ContainsText(type, "varchar")) {
             size_t open = type.find('('), close = type.find(')');
             int n = 255;
@@ -60,9 +61,10 @@ std::string TSqliteDBDictionary::GetSelectAllSql(const std::string& schema, cons
                 n < DBHelper->GetMaxDataLength(*query, DBHelper->GetFullTableName(schema, table), DBHelper->QuoteName(column)))
                 item = "CAST (" + DBHelper->QuoteName(column) + " AS TEXT) " + DBHelper->QuoteName(column);
         }
-        items.Add(item);
+        if (!items.empty()) items += ",";
+        items += item;
     }
-    return "select " + DBHelper->QuoteNameList(items) + " from " + DBHelper->GetFullTableName(schema, table);
+    return "select " + items + " from " + DBHelper->GetFullTableName(schema, table);
 }
 
 }  // namespace quorlix

@@ -4,8 +4,11 @@
 
 namespace quorlix {
 
+// A quote is doubled rather than written after a backslash: a doubled quote stays inside the
+// literal whether or not the server reads backslash escapes (sql_mode NO_BACKSLASH_ESCAPES), so a
+// value can never end it. Backslashes are doubled for the server's default reading.
 std::string TMysqlDBHelper::EscapeString(const std::string& value) const {
-    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "\\'");
+    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "''");
 }
 
 std::string TMysqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

@@ -1,5 +1,7 @@
 #include "db/dialect/URedshiftDBHelper.h"
 
+#include "platform/rtl/USysUtils.h"
+
 #include "db/dialect/UPostgresText.h"
 
 namespace quorlix {
@@ -8,6 +10,10 @@ std::string TRedshiftDBHelper::GetUpsertSql(const std::string& schema, const std
                                     const TStringList& valueExpressions, const TStringList& columns,
                                     const std::string& keyColumn) const {
     return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumn);
+}
+
+std::string TRedshiftDBHelper::EscapeString(const std::string& value) const {
+    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "''");
 }
 
 std::string TRedshiftDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {

@@ -9,6 +9,8 @@ public:
     std::string ClassName() const override { return "TRedshiftDBHelper"; }
 
     bool UseTransaction() const override { return false; }
+    // Redshift reads backslash escapes in literals: backslashes are doubled as well as quotes.
+    std::string EscapeString(const std::string& value) const override;
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const TStringList& valueExpressions, const TStringList& columns,
                              const std::string& keyColumn) const override;

@@ -349,6 +349,10 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
         auto dictionary = CreateDBDictionary("SQLite");
         dictionary->SetConnection(&Target->Connection);
         EXPECT_EQ(dictionary->GetSelectAllSql("", "len"), "select CAST ([s] AS TEXT) [s] from [len]");
+        // A column whose name reads like that expression is still a name, quoted.
+        Target->Connection.ExecSQL("create table [odd] ([CAST (1 AS INT) x; drop table len; --] integer, [b] integer)");
+        EXPECT_EQ(dictionary->GetSelectAllSql("", "odd"),
+                  "select [CAST (1 AS INT) x; drop table len; --],[b] from [odd]");
     }
 }
 

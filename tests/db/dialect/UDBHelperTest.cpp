@@ -125,10 +125,17 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, DialectValues, ::testing::Values(
     TFlagsCase{"SQLite", true, 1000, false, "", "", "BLOB", "CLOB", "CLOB",
                "PRIMARY KEY AUTOINCREMENT"}));
 
-TEST(EscapeString, MysqlEscapesBackslashesOthersDoubleQuotes) {
-    EXPECT_EQ(Helper("MySQL")->EscapeString("a\\'b"), "a\\\\\\'b");
-    for (const char* kind : kAllKinds)
-        if (std::string(kind) != "MySQL") EXPECT_EQ(Helper(kind)->EscapeString("O'Brien\\"), "O''Brien\\") << kind;
+// Quotes are doubled everywhere; MySQL and Redshift, which read backslash escapes, double the
+// backslashes too, so that no value can end its literal.
+TEST(EscapeString, QuotesDoubledAndBackslashesWhereTheServerReadsThem) {
+    for (const char* kind : kAllKinds) {
+        const std::string k = kind;
+        const bool backslashes = k == "MySQL" || k == "Redshift";
+        EXPECT_EQ(Helper(kind)->EscapeString("O'Brien\\"), backslashes ? "O''Brien\\\\" : "O''Brien\\") << kind;
+        EXPECT_EQ(Helper(kind)->EscapeString("\\'); drop table t; --"),
+                  backslashes ? "\\\\''); drop table t; --" : "\\''); drop table t; --")
+            << kind;
+    }
 }
 
 TEST(StringToDateFunction, PerKindAndFieldType) {

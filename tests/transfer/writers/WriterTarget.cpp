@@ -152,6 +152,7 @@ std::vector<std::string> PeopleRow(int id) {
     if (id % 11 == 0) name += " :p_name_0";
     if (id % 13 == 0) name += " x\\y";
     if (id % 17 == 0) name += " a;b";
+    if (id % 19 == 0) name += " \\'); --";  // ends a literal that escapes quotes with a backslash
     const std::string qty = id % 5 == 0 ? "" : IntToStr(id * 3);
     char amount[32];
     std::snprintf(amount, sizeof amount, id % 10 == 3 ? "(%.2f)" : "%.2f", id * 0.25);

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TLiteralCase{"SQLite", ftString, "", "''"},
                       TLiteralCase{"SQLite", ftString, "null", "null"},
                       TLiteralCase{"SQLite", ftString, "line1\r\nline2", "'line1\r\nline2'"},
-                      TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b\\'c'"},
+                      TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b''c'"},
                       TLiteralCase{"SQLite", ftInteger, "", "null"},
                       TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
                       TLiteralCase{"SQLite", ftFloat, "NaN", "null"},

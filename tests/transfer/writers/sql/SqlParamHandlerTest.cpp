@@ -59,13 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TDateExprCase{"PostgreSQL", "", ":p_d_0"},
                       TDateExprCase{"MySQL", "%d/%m/%Y", "str_to_date(:p_d_0,'%d/%m/%Y')"},
                       // A format is a setting text: its quote cannot end the literal.
-                      TDateExprCase{"MySQL", "%d'%m", "str_to_date(:p_d_0,'%d\\'%m')"},
+                      TDateExprCase{"MySQL", "%d'%m", "str_to_date(:p_d_0,'%d''%m')"},
                       TDateExprCase{"PostgreSQL", "DD/MM/YYYY')", "to_timestamp(:p_d_0,'DD/MM/YYYY'')')"},
                       TDateExprCase{"DB2", "DD/MM/YYYY')", "TIMESTAMP_FORMAT(:p_d_0,'DD/MM/YYYY'')')"},
                       TDateExprCase{"Oracle", "DD/MM/YYYY')", "to_date(:p_d_0,'DD/MM/YYYY'')')"},
                       // A setting holding the parser's place marker is still only a literal.
                       TDateExprCase{"MySQL", "%Y'); drop table t; --ParamName",
-                                    "str_to_date(:p_d_0,'%Y\\'); drop table t; --ParamName')"},
+                                    "str_to_date(:p_d_0,'%Y''); drop table t; --ParamName')"},
                       // The expression kind: the format stands inside it as a literal as well.
                       TDateExprCase{"Oracle", "DD/MM/YYYY HH24:MI:SS.FF3')",
                                     "TO_DATE(to_char(TO_TIMESTAMP(:p_d_0,'DD/MM/YYYY HH24:MI:SS.FF3'')'),"
