@@ -1,6 +1,8 @@
 #include "transfer/UBatchFileCreator.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/UApp.h"
 #include "app/USystemUtils.h"
@@ -79,12 +81,17 @@ bool TLogonBatchOptions::Validate() {
 }
 
 void TLogonBatchOptions::WriteBatchFile() {
+    // A stored password is only enciphered with the program's own key: the file is made the
+    // owner's (created so when missing) before a password goes in, and nothing is written when
+    // that fails.
+    if (HoldsSavedPassword(SourceLogonOption) || HoldsSavedPassword(TargetLogonOption)) {
+        const int fd = ::open(SessionFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        const bool restricted = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!restricted) throw EInOutError("Cannot restrict the session file \"" + SessionFile + "\" to its owner");
+    }
     if (SourceLogonOption) SourceLogonOption->SaveToIni(SessionFile, "SourceDB");
     if (TargetLogonOption) TargetLogonOption->SaveToIni(SessionFile, "TargetDB");
-    // A stored password is only enciphered with the program's own key: the file is the owner's.
-    if ((HoldsSavedPassword(SourceLogonOption) || HoldsSavedPassword(TargetLogonOption)) &&
-        ::chmod(SessionFile.c_str(), S_IRUSR | S_IWUSR) != 0)
-        throw EInOutError("Cannot restrict the session file \"" + SessionFile + "\" to its owner");
     TBatchOptions::WriteBatchFile();
 }
 

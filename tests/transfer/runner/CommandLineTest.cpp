@@ -216,6 +216,29 @@ TEST(BatchFileTest, DeclinedWarningWritesNothing) {
     EXPECT_FALSE(FileExists(dir.File("a.sh")));
 }
 
+// The session file that receives a saved password is the owner's before the password is in it,
+// also when it was already there, readable by others.
+TEST(BatchFileTest, SessionFileIsTheOwnersBeforeItHoldsAPassword) {
+    TTempConfigHome home;
+    TTempDir dir;
+    const std::string session = dir.File("a.uld");
+    WriteFileBytes(session, "[Convert]\r\n", 0644);
+    ::chmod(session.c_str(), 0644);
+    TPlainLogonOption source;
+    source.Password = "secret";
+    source.SavePassword = true;
+    TLogonBatchOptions o;
+    o.SourceLogonOption = &source;
+    o.SessionFile = session;
+    o.LogFile = dir.File("a.log");
+    o.BatchFile = dir.File("a.sh");
+    o.WriteBatchFile();
+    struct stat st {};
+    ASSERT_EQ(::stat(session.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(ReadFileBytes(session).find("[SourceDB]"), std::string::npos);
+}
+
 TEST(BatchFileTest, SchedulerThatIsNotInstalledFailsClearly) {
     TTempDir dir;
     const std::string oldPath = GetEnvVar("PATH");
