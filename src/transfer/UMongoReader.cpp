@@ -89,6 +89,7 @@ void TMongoReader::Close() {
     Query->Close();
     PageFields.clear();
     RecordCount = 0;
+    MoveFailure = nullptr;
 }
 
 void TMongoReader::OpenFirst(int n) {
@@ -112,6 +113,7 @@ void TMongoReader::OpenCommand() {
     PageFields.clear();
     Values.clear();
     AtEnd = true;
+    MoveFailure = nullptr;
     if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
@@ -286,20 +288,31 @@ void TMongoReader::ReadRowValues() {
     }
 }
 
-bool TMongoReader::HasRow() { return !AtEnd && Query->Active() && !Query->Eof(); }
+bool TMongoReader::HasRow() { return MoveFailure || (!AtEnd && Query->Active() && !Query->Eof()); }
 
 void TMongoReader::Next() {
-    ReadRowValues();
-    if (Paged && RowInPage == kPageSize - 1) {
-        Query->Close();
-        ++PageIndex;
-        RowInPage = 0;
-        if (PrepareCommand()) OpenQuery();
-    } else {
-        Query->Next();
-        ++RowInPage;
+    if (MoveFailure) {
+        // The source cannot go on: the read ends here with the failure of the last move.
+        AtEnd = true;
+        std::exception_ptr failure = MoveFailure;
+        MoveFailure = nullptr;
+        std::rethrow_exception(failure);
     }
+    ReadRowValues();
     ++RecNo;
+    try {
+        if (Paged && RowInPage == kPageSize - 1) {
+            Query->Close();
+            ++PageIndex;
+            RowInPage = 0;
+            if (PrepareCommand()) OpenQuery();
+        } else {
+            Query->Next();
+            ++RowInPage;
+        }
+    } catch (const std::exception&) {
+        MoveFailure = std::current_exception();
+    }
 }
 
 std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_cast<size_t>(index)]; }

@@ -22,6 +22,7 @@
 // Calling order: SetConnection, set SourceType, SetCommand, IncludeMongoID, UseComplexData; Open (or
 // OpenFirst), optionally GotoIndex; HasRow / Next / GetValue; Close. Main thread only.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,9 @@ private:
     bool Paged = false;
     bool Streamed = false;
     bool AtEnd = false;  // nothing (more) to send: the command's limit is used up
+    // A failure to move past the row Next handed out: raised by the following Next, so that the
+    // row already read is converted and the failure stands for the rows that could not be read.
+    std::exception_ptr MoveFailure;
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
     std::vector<std::string> Values;

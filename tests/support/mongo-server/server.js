@@ -8,7 +8,11 @@
 //
 // Commands: hello/isMaster, ping, buildInfo, listDatabases, listCollections, create, drop,
 // dropDatabase, insert, find, getMore, killCursors, count, aggregate, endSessions, saslStart and
-// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands.
+// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands and qxFailGetMore.
+//
+// Failing reads: {"qxFailGetMore": "<collection>", "times": N} (run on the collection's database)
+// makes the next N getMore commands on that collection fail with CursorNotFound, as when a
+// server kills a cursor while a client reads it.
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
@@ -442,7 +446,21 @@ function cmdFind(dbName, cmd) {
   return { cursor: openCursor(`${dbName}.${coll}`, results, batchSize, !!cmd.singleBatch), ok: 1 };
 }
 
+const failingGetMores = new Map();  // namespace -> getMore commands still to fail
+
+function cmdFailGetMore(dbName, cmd) {
+  const times = cmd.times === undefined ? 1 : num(cmd.times);
+  failingGetMores.set(`${dbName}.${cmd.qxFailGetMore}`, times);
+  return { ok: 1 };
+}
+
 function cmdGetMore(dbName, cmd) {
+  const ns = `${dbName}.${cmd.collection}`;
+  const failing = failingGetMores.get(ns) || 0;
+  if (failing > 0) {
+    failingGetMores.set(ns, failing - 1);
+    fail(43, 'CursorNotFound', `cursor id ${num(cmd.getMore)} not found`);
+  }
   const id = num(cmd.getMore);
   const c = cursors.get(id);
   if (!c) fail(43, 'CursorNotFound', `cursor id ${id} not found`);
@@ -665,6 +683,8 @@ function runCommand(conn, dbName, cmd) {
         return cmdAggregate(dbName, cmd);
       case 'qxRecordedCommands':
         return cmdRecorded(dbName, cmd);
+      case 'qxFailGetMore':
+        return cmdFailGetMore(dbName, cmd);
       default:
         return errorReply(59, 'CommandNotFound', `no such command: '${name}'`);
     }

@@ -167,6 +167,38 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 50}}, 0, 20, 1, 20}),
     [](const ::testing::TestParamInfo<TPagedCase>& info) { return std::string(info.param.Name); });
 
+// A read that fails while moving to the next block (the server lost the cursor) keeps the row
+// already read: each document before it is handed out once, the failure comes once, and then
+// the source has no more rows.
+TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
+    InsertNumbered("c", 120);
+    try {
+        RunMongo(*Db->Conn, "{\"qxFailGetMore\": \"c\", \"times\": 5}");
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "the server cannot fail a read on purpose";
+    }
+    auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
+    reader->Open();
+    ASSERT_EQ(reader->GetRecordCount(), 120);
+    const int col = 0;
+    ASSERT_EQ(reader->GetFieldName(col), "i");
+    std::vector<std::string> ids;
+    int failures = 0, passes = 0;
+    while (reader->HasRow() && ++passes < 1000) {
+        try {
+            reader->Next();
+        } catch (const std::exception& e) {
+            ++failures;
+            EXPECT_NE(std::string(e.what()).find("not found"), std::string::npos) << e.what();
+            continue;
+        }
+        ids.push_back(reader->GetValue(col));
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(ids, Numbers(0, 50));
+    EXPECT_FALSE(reader->HasRow());
+}
+
 TEST_F(MongoReaderTest, OpenFirstAsksForThatManyDocuments) {
     InsertNumbered("f", 80);
     auto reader = NewReader(R"({"find": "f", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");
