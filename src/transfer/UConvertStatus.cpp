@@ -30,7 +30,11 @@ void TConvertStatus::Finish() {
 double TConvertStatus::GetElapsed() const { return TickCount() - StartTime; }
 
 void TConvertStatus::FixTotal() {
-    if ((TotalRows != ConvertedRows && ErrorCount == 0) || RowCountIsEstimate) TotalRows = ConvertedRows;
+    // An estimate becomes the rows taken from the source: those converted and those that failed.
+    if (RowCountIsEstimate)
+        TotalRows = ConvertedRows + ErrorCount;
+    else if (TotalRows != ConvertedRows && ErrorCount == 0)
+        TotalRows = ConvertedRows;
 }
 
 void TConvertStatus::FireError() { Fire(OnError); }

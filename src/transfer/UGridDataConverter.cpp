@@ -32,10 +32,20 @@ bool TIterativeConverter::Execute() {
             throw;
         }
         status.FireAfterInit();
-        if (!ShouldSkip()) {
+        if (ShouldSkip()) {
+            // Nothing is read: no counts of an earlier item stand for this one.
+            status.ConvertedRows = 0;
+            status.ErrorCount = 0;
+            status.TotalRows = 0;
+        } else {
             Prepare();
-            Loop();
-            Finish();
+            try {
+                Loop();
+                Finish();
+            } catch (...) {
+                FinishAfterFailure();
+                throw;
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -163,6 +173,7 @@ void TGridDataConverter::Init() {
 
 void TGridDataConverter::Prepare() {
     ReadFailed = false;
+    WriterOpen = false;
     TIterativeConverter::Prepare();
     try {
         Item().StartConvert();
@@ -170,6 +181,7 @@ void TGridDataConverter::Prepare() {
         SetErrorText(e.what());
         throw;
     }
+    WriterOpen = true;
 }
 
 void TGridDataConverter::AfterLoop() {
@@ -186,6 +198,7 @@ void TGridDataConverter::AfterLoop() {
 void TGridDataConverter::Finish() {
     TConvertItem& item = Item();
     TConvertStatus& status = Status();
+    WriterOpen = false;
     try {
         item.EndConvert();
     } catch (const std::exception& e) {
@@ -203,6 +216,28 @@ void TGridDataConverter::Finish() {
     const std::string badFile = item.GetBadFileMessage();
     if (!badFile.empty()) SetErrorText(badFile);
     TIterativeConverter::Finish();
+}
+
+void TGridDataConverter::FinishAfterFailure() {
+    // The loop ended on a failure (the item fails with it): the rows written so far are flushed
+    // and committed as at a normal end, so that the rows counted converted are in the target and
+    // no transaction is left open for the items after this one.
+    if (!WriterOpen) return;
+    WriterOpen = false;
+    TConvertItem& item = Item();
+    TConvertStatus& status = Status();
+    try {
+        AfterLoop();  // records a failed flush itself
+    } catch (const std::exception& e) {
+        TLog::Global().Error(std::string("Flushing the target after the item failed: ") + e.what());
+    }
+    try {
+        item.EndConvert();
+    } catch (const std::exception& e) {
+        status.ErrorCount += item.RecordFinishFailure(e.what());
+        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount);
+        TLog::Global().Error(std::string("Finishing the target after the item failed: ") + e.what());
+    }
 }
 
 void TGridDataConverter::CountUnreadRows() {

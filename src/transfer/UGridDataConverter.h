@@ -64,6 +64,9 @@ protected:
     virtual void Prepare();
     virtual void AfterLoop() {}
     virtual void Finish();
+    // After Prepare succeeded, when the loop or Finish ended on a failure: what the target holds
+    // so far is finished as at a normal end. Its own failures are recorded, never raised.
+    virtual void FinishAfterFailure() {}
     virtual void Close() {}
     virtual bool ShouldSkip() { return false; }
     virtual bool HasNext() = 0;
@@ -99,6 +102,7 @@ protected:
     void Prepare() override;
     void AfterLoop() override;
     void Finish() override;
+    void FinishAfterFailure() override;
     void Close() override;
     bool ShouldSkip() override;
     bool HasNext() override;
@@ -115,6 +119,8 @@ private:
     // count as failed.
     void CountUnreadRows();
     bool ReadFailed = false;
+    // The writer was started and not yet finished (EndConvert not called).
+    bool WriterOpen = false;
 };
 
 // "config.ini" [DBExport] NotCreateEmptyExportFile: an item whose source has no rows is skipped

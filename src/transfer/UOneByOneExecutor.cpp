@@ -115,24 +115,29 @@ void TOneByOneExecutor::CommitPending(bool last) {
         connection->Commit();
     } catch (const Exception& e) {
         ReplayPending("commit failed", e.Message());
-        if (!last) connection->StartTransaction();
+        if (!last) StartNextTransaction();
         if (FailedCount > 0) RaiseGroupFailure();
         return;
     }
     Pending.Reset();
-    if (!last) connection->StartTransaction();
+    if (!last) StartNextTransaction();
+}
+
+void TOneByOneExecutor::StartNextTransaction() {
+    try {
+        Query->Connection()->StartTransaction();
+    } catch (const Exception& e) {
+        // Not a failure of any row (the rows so far are committed): the next row tries again, and
+        // until then rows commit on their own and are not kept.
+        TLog::Global().Debug("TOneByOneExecutor could not start a new transaction: " + e.Message());
+    }
 }
 
 bool TOneByOneExecutor::RecoverEndedTransaction() {
     TUniConnection* connection = Query->Connection();
     if (!UsesTransaction() || connection->InTransaction()) return false;
     if (Pending.Count() > 0) ReplayPending("the server ended the transaction", "its rows are gone");
-    try {
-        connection->StartTransaction();
-    } catch (const Exception& e) {
-        // The next row tries again; until then rows commit on their own and are not kept.
-        TLog::Global().Debug("TOneByOneExecutor could not start a new transaction: " + e.Message());
-    }
+    StartNextTransaction();
     return true;
 }
 

@@ -68,6 +68,8 @@ private:
     // session), the rows since the last commit are replayed (see above) and a new transaction
     // starts; true then.
     bool RecoverEndedTransaction();
+    // Starts the transaction of the rows to come; a failure is logged (see RecoverEndedTransaction).
+    void StartNextTransaction();
     // Raises "Write error at index: ..." with the rows of the failure.
     [[noreturn]] void RaiseGroupFailure();
     void ExecuteCurrentRow();

@@ -25,7 +25,8 @@ const TFixCase kFixCases[] = {
     {100, 97, 3, false, 100},  // failures explain the difference: the announced total stays
     {100, 98, 0, false, 98},   // no failures: what was converted is the total
     {100, 100, 0, false, 100},
-    {100, 40, 2, true, 40},  // an estimate is always replaced
+    {100, 40, 2, true, 42},  // an estimate is always replaced: by the rows converted and failed
+    {100, 140, 0, true, 140},
     {-1, 12, 0, false, 12},
     {-1, 12, 1, false, -1},
 };

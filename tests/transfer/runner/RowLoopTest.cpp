@@ -109,6 +109,24 @@ TEST(RowLoopTest, FailedBatchCountsItsRowsAndLaterRowsFollowItsText) {
     EXPECT_FALSE(FileExists(bad + ".bak"));
 }
 
+// A failure that leaves the loop (here the source cannot position) still finishes the target:
+// the rows counted converted are flushed and committed, nothing stays open for the next item.
+TEST(RowLoopTest, FailureLeavingTheLoopStillFinishesTheTarget) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(6);
+    s.Source->Reader()->FailHasRow = {5};
+    TScriptWriter& w = *s.Dest->Writer();
+    w.Batch = true;  // rows 3 and 4 are still pending when the loop fails
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    EXPECT_THROW(loop.Execute(), Exception);
+    EXPECT_EQ(w.AfterWorkCalls, 1);
+    EXPECT_EQ(w.Written.size(), 5u);
+    EXPECT_EQ(loop.Status().ConvertedRows, 5);
+    EXPECT_EQ(loop.Status().ErrorCount, 0);
+}
+
 TEST(RowLoopTest, FailedFinishIsNeverASuccess) {
     TTempConfigHome home;
     TScriptItem s;
@@ -181,9 +199,14 @@ TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {
     loop.SetConvertItem(&s.Item);
     int starts = 0;
     loop.Status().OnStart = [&](TConvertStatus&) { ++starts; };
+    // Counts left by an earlier item on the same converter.
+    loop.Status().ConvertedRows = 98;
+    loop.Status().ErrorCount = 2;
     loop.Execute();
     gNotCreateEmptyExportFile = old;
     EXPECT_EQ(starts, 0);
+    EXPECT_EQ(loop.Status().ConvertedRows, 0);
+    EXPECT_EQ(loop.Status().ErrorCount, 0);
     EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
     EXPECT_GE(s.Source->Reader()->CloseCalls, 1);
 }

@@ -33,6 +33,8 @@ public:
     // 0-based rows whose Next raises; StopAfterFailure: the source ends after a failed Next.
     std::set<int64_t> FailNext;
     bool StopAfterFailure = false;
+    // 0-based positions at which HasRow itself raises (the failure leaves the row loop).
+    std::set<int64_t> FailHasRow;
     std::string BadFileName = "/somewhere/else/items_bad.csv";
 
     TScriptReader() { SetHasFieldNames(true); }
@@ -52,7 +54,11 @@ public:
         Pos = static_cast<size_t>(index);
         RecNo = index;
     }
-    bool HasRow() override { return !Ended && Pos < Rows.size(); }
+    bool HasRow() override {
+        if (!Sampling && FailHasRow.count(static_cast<int64_t>(Pos)))
+            throw Exception("cannot position at row " + IntToStr(static_cast<int64_t>(Pos)));
+        return !Ended && Pos < Rows.size();
+    }
     void Next() override {
         const int64_t at = static_cast<int64_t>(Pos);
         Current = Rows.at(Pos++);
