@@ -299,13 +299,15 @@ int64_t TConvertItem::RecordFinishFailure(const std::string& message) {
 }
 
 void TConvertItem::Close() {
+    // The shared target is finished first, so that rows its finish fails still reach the
+    // bad-row file.
+    if (DestOptions && DestOptions->PartOfNTo1 && DestOptions->IsLastItem && OpenNTo1Writer)
+        FinishOpenNTo1Writer("Close");
     if (BadFileStarted) {
         OwnedBadFileCreator->Close();
         BadFileStarted = false;
     }
     if (Reader) Reader->Close();
-    if (DestOptions && DestOptions->PartOfNTo1 && DestOptions->IsLastItem && OpenNTo1Writer)
-        FinishOpenNTo1Writer("Close");
 }
 
 void TConvertItem::FinishOpenNTo1Writer(const char* place) {
@@ -316,9 +318,21 @@ void TConvertItem::FinishOpenNTo1Writer(const char* place) {
         writer->AfterWork();
     } catch (const std::exception& e) {
         // Called while the item's own failure is being handled: that one is reported, this is
-        // logged beside it.
+        // logged beside it, and the rows the finish failed are kept where the bad-row file is open.
         TLog::Global().Error(std::string("TConvertItem.") + place +
                              ": finishing the target of the several-to-one run failed: " + e.what());
+        if (writer->IsBatchWrite()) {
+            const std::string text = writer->GetFailedRowsText();
+            if (!text.empty() && BadFileStarted) {
+                try {
+                    OwnedBadFileCreator->WriteText(text);
+                } catch (const std::exception& badFile) {
+                    TLog::Global().Debug(std::string("Write bad file error: ") + badFile.what());
+                }
+            } else if (!text.empty()) {
+                TLog::Global().Error("Rows the target could not keep: " + text);
+            }
+        }
     }
 }
 

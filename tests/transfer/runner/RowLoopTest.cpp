@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
+#include "app/ULog.h"
 #include "RunnerTestDoubles.h"
 #include "platform/rtl/UFileUtils.h"
 #include "transfer/UBadFileCreator.h"
@@ -303,6 +304,37 @@ TEST(ConvertItemTest, SeveralToOneWriterIsOpenedAndFinishedOnce) {
         EXPECT_EQ(s.Dest->Writer()->AfterWorkCalls, 1);
         EXPECT_EQ(s.Dest->Writer()->Written.size(), c.FirstFails || c.LastFails ? 4u : 6u);
     }
+}
+
+// The last item of a several-to-one run fails before it writes, and the final commit of what the
+// earlier items wrote then fails: the rows it could not keep are reported in the run log.
+TEST(ConvertItemTest, RowsOfAFailedSeveralToOneFinishAreReported) {
+    TTempConfigHome home;
+    TMemoryLogAppender log;
+    TLog::Global().AddAppender(&log);
+    TScriptItem s("MongoCollectionSetToTable");
+    s.SetRows(2);
+    TScriptWriter& w = *s.Dest->Writer();
+    w.Batch = true;
+    w.BatchSize = 10;  // the rows stay pending until the finish
+    w.FinishError = "commit failed";
+    w.FinishFailedRows = 2;
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    for (int i = 0; i < 2; ++i) {
+        s.Dest->PartOfNTo1 = true;
+        s.Dest->IsFirstItem = i == 0;
+        s.Dest->IsLastItem = i == 1;
+        s.Source->PrepareError = i == 1 ? "gone" : "";
+        try {
+            loop.Execute();
+        } catch (const Exception&) {
+            // the last item
+        }
+    }
+    TLog::Global().RemoveAppender(&log);
+    EXPECT_EQ(w.AfterWorkCalls, 1);
+    EXPECT_NE(log.GetText().find("Rows the target could not keep: \"uncommitted\""), std::string::npos) << log.GetText();
 }
 
 }  // namespace
