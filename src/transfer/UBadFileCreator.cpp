@@ -44,6 +44,14 @@ void TBadFileCreator::StartCreate(TDataReader* reader) {
     Reader = reader;
     Appending = false;
     FileName = InConfigFolder(reader->GetBadFileName());
+    if (KeptFiles.count(FileName)) {
+        const size_t dot = FileName.rfind('.');
+        const size_t slash = FileName.rfind('/');
+        const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        const std::string stem = hasExt ? FileName.substr(0, dot) : FileName;
+        const std::string ext = hasExt ? FileName.substr(dot) : std::string();
+        for (int n = 2; KeptFiles.count(FileName); ++n) FileName = stem + "_" + std::to_string(n) + ext;
+    }
     ColumnCount = reader->GetFieldCount();
     ColumnNames.clear();
     for (int i = 0; i < ColumnCount; ++i) ColumnNames.push_back(reader->GetFieldName(i));
@@ -116,7 +124,10 @@ void TBadFileCreator::Close() {
         Opened = false;
     }
     Appending = false;
-    if (!HasRows && !FileName.empty()) DeleteFile(FileName);
+    if (HasRows)
+        KeptFiles.insert(FileName);
+    else if (!FileName.empty())
+        DeleteFile(FileName);
 }
 
 }  // namespace quorlix

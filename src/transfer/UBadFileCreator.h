@@ -8,10 +8,14 @@
 // closed, and deleted when nothing failed in the item).
 //
 // The file always lies in the configuration folder: only the file-name part of the name the reader
-// proposes is used, so a reader can neither write nor delete a file elsewhere.
+// proposes is used, so a reader can neither write nor delete a file elsewhere. Within one run, an
+// item whose proposed name is that of a file an earlier item left with rows (two collection names
+// that clean to the same file name) gets a numbered name ("x_bad_2.csv"), so no item's file is
+// replaced or deleted by a later one; EndRun forgets those files.
 // Failures of creating, writing and closing the file are logged (debug) and do not stop the
 // transfer; an error while appending a batch writer's text (WriteText) is raised.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,8 @@ public:
     void WriteText(const std::string& text);
     // Closes the file; deletes it when nothing was written in the item.
     void Close();
+    // The run ended: the next item's file may take any name again.
+    void EndRun() { KeptFiles.clear(); }
 
 private:
     std::unique_ptr<TTxtWriter> NewWriter() const;
@@ -61,6 +67,8 @@ private:
     std::vector<std::string> ColumnNames;
     // The file was created in this item and then closed for a text block: later rows are appended.
     bool Appending = false;
+    // Files earlier items of this run left with rows.
+    std::set<std::string> KeptFiles;
 };
 
 }  // namespace quorlix

@@ -337,6 +337,7 @@ void TConvertItem::FinishOpenNTo1Writer(const char* place) {
 }
 
 void TConvertItem::CloseOutput() {
+    OwnedBadFileCreator->EndRun();
     if (OpenNTo1Writer) {
         // The last item of a several-to-one run never reached its end: what the earlier items
         // wrote is committed now. A failure here is the run's to report.

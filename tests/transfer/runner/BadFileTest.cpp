@@ -52,11 +52,32 @@ TEST_F(BadFile, PreviousFileIsKeptAsBakAndRemovedWhenNothingFails) {
     Bad.Close();
     EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
 
+    Bad.EndRun();  // the next run
     Bad.StartCreate(&Reader);
     Bad.ClearHasRows();
     Bad.Close();
     EXPECT_FALSE(FileExists(Path()));
     EXPECT_TRUE(FileExists(Path() + ".bak"));
+}
+
+// Two items of one run whose names give the same file: the later one neither replaces nor deletes
+// the earlier one's file.
+TEST_F(BadFile, ItemsOfOneRunWithTheSameFileNameKeepTheirFiles) {
+    Bad.StartCreate(&Reader);
+    Reader.Next();
+    Bad.WriteRow();
+    Bad.Close();
+    Bad.StartCreate(&Reader);  // fails nothing
+    EXPECT_EQ(Bad.FileName, Home.ConfigPath() + "orders_bad_2.csv");
+    Bad.ClearHasRows();
+    Bad.Close();
+    Bad.StartCreate(&Reader);  // fails a row
+    Reader.Next();
+    Bad.WriteRow();
+    Bad.Close();
+    EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n");
+    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"), kBom + "\"id\",\"text\"\r\n\"2\",\"\"\r\n");
+    EXPECT_FALSE(FileExists(Path() + ".bak"));
 }
 
 TEST_F(BadFile, RowsAfterATextBlockAreAppendedToTheSameFile) {
