@@ -309,7 +309,10 @@ void TOneByOneExecutor::SetFloatParam(TParam& param, const std::string& text) {
     double d = 0;
     if (!TryStrToFloat(Trim(text), d, SystemDecimalSeparator))
         throw EConvertError("\"" + text + "\" is not a valid floating point value");
-    if (SystemDecimalSeparator == '.')
+    // A whole number has no separator to translate: it goes as its text, which keeps 64-bit
+    // integers exact (a double holds only 53 bits).
+    int64_t whole = 0;
+    if (SystemDecimalSeparator == '.' || TryStrToInt64(Trim(text), whole))
         param.SetAsString(Trim(text));
     else
         param.SetAsFloat(d);

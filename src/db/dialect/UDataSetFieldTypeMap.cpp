@@ -27,7 +27,8 @@ constexpr TTypeRow kRows[] = {
     {"time", {"time", "datetime", "date", "time", "time", "time", "time", "datetime", "time"}},
     {"timestamp", {"timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp", "timestamp", "datetime",
                    "timestamp"}},
-    {"float", {"number", "float", "number", "float", "double", "numeric", "double", "numeric(15,4)", "float"}},
+    // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
+    {"float", {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)", "double precision"}},
     {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
     {"widestring", {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
                     "vargraphic(255)", "varchar(254)", "varchar(255)"}},

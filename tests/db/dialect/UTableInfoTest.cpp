@@ -32,6 +32,7 @@ struct TMapCase {
     const char* Memo;
     const char* Smallint;  // falls to "unknown"
     const char* Guid;
+    const char* Float;  // a double precision type wherever the server has one
 };
 class DataSetFieldTypeMap : public ::testing::TestWithParam<TMapCase> {};
 TEST_P(DataSetFieldTypeMap, PerTable) {
@@ -42,19 +43,20 @@ TEST_P(DataSetFieldTypeMap, PerTable) {
     EXPECT_EQ(map.GetColumnType("ftMemo"), GetParam().Memo);
     EXPECT_EQ(map.GetColumnType("ftSmallint"), GetParam().Smallint);
     EXPECT_EQ(map.GetColumnType("ftGuid"), GetParam().Guid);
+    EXPECT_EQ(map.GetColumnType("ftFloat"), GetParam().Float);
 }
 INSTANTIATE_TEST_SUITE_P(AllTables, DataSetFieldTypeMap, ::testing::Values(
-    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)"},
-    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier"},
-    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier"},
-    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)"},
-    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)"},
-    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)"},
-    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)"},
-    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)"},
-    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)"},
-    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)"},
-    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)"}));
+    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)", "number"},
+    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier", "float"},
+    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier", "float"},
+    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)", "number"},
+    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)", "double"},
+    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)", "double"},
+    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)", "numeric"},
+    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)", "numeric"},
+    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)", "double"},
+    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)", "numeric(15,4)"},
+    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)", "double precision"}));
 
 TEST(DataSetFieldTypeMap, SelectionRules) {
     TDataSetFieldTypeMap map;

@@ -3,11 +3,30 @@
 
 #include "transfer/UBatchOperateExecutor.h"
 #include "transfer/UDBWriteExecutor.h"
+#include "transfer/UOneByOneExecutor.h"
+#include "platform/dac/UUniParams.h"
 #include "transfer/URecordList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 namespace {
+
+// Under a locale whose decimal separator is a comma, numbers are read with it; whole numbers still
+// go as their text, so a 64-bit integer stays exact (a double keeps only 53 bits).
+TEST(OneByOneNumbers, CommaLocaleKeepsWholeNumbersExact) {
+    TOneByOneExecutor e;
+    e.SystemDecimalSeparator = ',';
+    TParam p("p");
+    e.SetFloatParam(p, "9007199254740993");
+    EXPECT_EQ(p.Value().Kind(), TValueKind::vkText);
+    EXPECT_EQ(p.AsString(), "9007199254740993");
+    e.SetIntegerParam(p, " 9007199254740993 ");
+    EXPECT_EQ(p.AsString(), "9007199254740993");
+    e.SetFloatParam(p, "1,5");
+    EXPECT_EQ(p.Value().Kind(), TValueKind::vkFloat);
+    EXPECT_DOUBLE_EQ(p.Value().AsFloat(), 1.5);
+    EXPECT_THROW(e.SetFloatParam(p, "1.5x"), EConvertError);
+}
 
 TEST(RecordList, ReusesListsAcrossBatches) {
     TRecordList list;

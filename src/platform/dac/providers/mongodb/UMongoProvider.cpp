@@ -321,7 +321,9 @@ private:
             case BSON_TYPE_INT64: {
                 int64_t n = t == BSON_TYPE_INT32 ? bson_iter_int32(it) : bson_iter_int64(it);
                 if (IsIntegerType(colType)) v.SetInteger(n);
-                else if (colType == ftFloat) v.SetFloat(static_cast<double>(n));
+                // A double holds integers exactly up to 2^53; a larger one keeps its digits as text.
+                else if (colType == ftFloat && n >= -(int64_t{1} << 53) && n <= (int64_t{1} << 53))
+                    v.SetFloat(static_cast<double>(n));
                 else v.SetText(IntToStr(n));
                 break;
             }

@@ -99,7 +99,8 @@ TEST(MongoFieldDiscovery, EmbeddedDocumentsAsDottedFieldsOrAsText) {
 TEST(MongoFieldDiscovery, MixedTypesWiden) {
     auto m = MapMongoDocuments({R"({"i": 1, "f": 1, "s": 1, "n": null})",
                                 R"({"i": {"$numberLong": "5000000000"}, "f": 2.5, "s": "x", "n": null})",
-                                R"({"i": 7, "f": 3, "s": true, "n": 1})"},
+                                R"({"i": 7, "f": 3, "s": true, "n": 1})",
+                                R"({"i": 8, "f": {"$numberLong": "9007199254740993"}, "s": 1, "n": 1})"},
                                true, 2);
     EXPECT_EQ(m.Columns[0].DataType, ftLargeint);
     EXPECT_EQ(m.Columns[1].DataType, ftFloat);
@@ -110,6 +111,8 @@ TEST(MongoFieldDiscovery, MixedTypesWiden) {
     EXPECT_EQ(m.Rows[2][1].Kind(), TValueKind::vkFloat);
     EXPECT_EQ(m.Rows[2][2].AsString(), "True");
     EXPECT_EQ(m.Rows[2][3].AsString(), "1");
+    // An integer beyond a double's 53 bits in a column of doubles keeps its digits.
+    EXPECT_EQ(m.Rows[3][1].AsString(), "9007199254740993");
 }
 
 TEST(MongoFieldDiscovery, InvalidJsonRaises) {
