@@ -45,11 +45,8 @@ void TBadFileCreator::StartCreate(TDataReader* reader) {
     Appending = false;
     FileName = InConfigFolder(reader->GetBadFileName());
     if (KeptFiles.count(FileName)) {
-        const size_t dot = FileName.rfind('.');
-        const size_t slash = FileName.rfind('/');
-        const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-        const std::string stem = hasExt ? FileName.substr(0, dot) : FileName;
-        const std::string ext = hasExt ? FileName.substr(dot) : std::string();
+        const std::string ext = ExtractFileExt(FileName);
+        const std::string stem = ChangeFileExt(FileName, "");
         for (int n = 2; KeptFiles.count(FileName); ++n) FileName = stem + "_" + std::to_string(n) + ext;
     }
     ColumnCount = reader->GetFieldCount();

@@ -81,19 +81,16 @@ void TConvertItem::Init() {
 
 void TConvertItem::InitReaderWriterFor1To1() {
     Step("TConvertItem.InitReaderWriterFor1To1");
-    Step("SourceOptions.PrepareConvert");
     TLog::GetLogger("cmdline").Debug("SourceOptions.PrepareConvert");
-    SourceOptions->PrepareConvert();
-    Step("SourceOptions.DataReader");
-    Reader = SourceOptions->DataReader();
-    Step("DestOptions.PrepareConvert");
-    DestOptions->PrepareConvert();
-    Step("DestOptions.DataWriter");
-    Writer = DestDataWriter();
+    PrepareReaderAndWriter();
 }
 
 void TConvertItem::InitReaderWriterForNToN() {
     Step("TConvertItem.InitReaderWriterForNToN");
+    PrepareReaderAndWriter();
+}
+
+void TConvertItem::PrepareReaderAndWriter() {
     Step("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
     Step("SourceOptions.DataReader");

@@ -102,6 +102,8 @@ private:
     void InitReaderWriterFor1To1();
     void InitReaderWriterForNTo1();
     void InitReaderWriterForNToN();
+    // The source options' reader and the destination options' writer, each prepared first.
+    void PrepareReaderAndWriter();
     void ConfigPartRows();
     void DoAfterDataReaderOpen();
     void CheckColumnCount();

@@ -224,7 +224,16 @@ TEST(BatchFileTest, SessionFileIsTheOwnersBeforeItHoldsAPassword) {
     const std::string session = dir.File("a.uld");
     WriteFileBytes(session, "[Convert]\r\n", 0644);
     ::chmod(session.c_str(), 0644);
-    TPlainLogonOption source;
+    // The file's rights at the moment the logon (with its password) is written into it.
+    class TWatchedLogonOption : public TPlainLogonOption {
+    public:
+        unsigned ModeWhenSaved = 0;
+        void SaveToIni(const std::string& fileName, const std::string& section) override {
+            struct stat st {};
+            if (::stat(fileName.c_str(), &st) == 0) ModeWhenSaved = st.st_mode & 0777;
+            TPlainLogonOption::SaveToIni(fileName, section);
+        }
+    } source;
     source.Password = "secret";
     source.SavePassword = true;
     TLogonBatchOptions o;
@@ -236,6 +245,7 @@ TEST(BatchFileTest, SessionFileIsTheOwnersBeforeItHoldsAPassword) {
     struct stat st {};
     ASSERT_EQ(::stat(session.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(source.ModeWhenSaved, 0600u);
     EXPECT_NE(ReadFileBytes(session).find("[SourceDB]"), std::string::npos);
 }
 
