@@ -19,13 +19,20 @@ find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_path(QX_IBASE_INCLUDE ibase.h PATH_SUFFIXES firebird REQUIRED)
 
+# What every layer may use (linked PUBLIC by qx_platform).
 add_library(qx_deps_platform INTERFACE)
-target_include_directories(qx_deps_platform SYSTEM INTERFACE
-  ${QX_LIBPQ_INCLUDE_DIRS} ${QX_MARIADB_INCLUDE_DIRS} ${QX_ODBC_INCLUDE_DIRS} ${QX_IBASE_INCLUDE})
 target_link_libraries(qx_deps_platform INTERFACE
-  PkgConfig::QX_SQLITE PkgConfig::QX_PCRE2 PkgConfig::QX_CURL PkgConfig::QX_SSH
-  PkgConfig::QX_MONGOC PkgConfig::QX_BSON PkgConfig::QX_PUGIXML PkgConfig::QX_XLSXWRITER
+  PkgConfig::QX_PCRE2 PkgConfig::QX_CURL PkgConfig::QX_PUGIXML PkgConfig::QX_XLSXWRITER
   OpenSSL::Crypto OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})
+
+# The database clients and the SSH library: linked PRIVATE by qx_platform, so only the providers and
+# the SSH connection see their headers. A test or benchmark that talks to a client itself links
+# qx_deps_clients on its own.
+add_library(qx_deps_clients INTERFACE)
+target_include_directories(qx_deps_clients SYSTEM INTERFACE
+  ${QX_LIBPQ_INCLUDE_DIRS} ${QX_MARIADB_INCLUDE_DIRS} ${QX_ODBC_INCLUDE_DIRS} ${QX_IBASE_INCLUDE})
+target_link_libraries(qx_deps_clients INTERFACE
+  PkgConfig::QX_SQLITE PkgConfig::QX_SSH PkgConfig::QX_MONGOC PkgConfig::QX_BSON)
 
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
 find_library(QX_QSCINTILLA_LIB NAMES qscintilla2_qt6 REQUIRED)

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/UApp.h"
-#include "app/UQuorlixApp.h"
+#include "gui/UQuorlixApp.h"
 #include "app/USystemUtils.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> params(argv + 1, argv + argc);
     SetProgramParams(params);
     try {
-        return TQuorlix::GetInstance()->Run();
+        TQuorlix app;
+        return app.Run();
     } catch (const EAbort&) {
         return 1;  // start-up failed; the report has been shown
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The base of the application object and the process-wide globals of the run.
 //
-// Exactly one application object exists; it is created by TQuorlix::GetInstance and runs with Run.
+// Exactly one application object exists; the program entry owns it (a TQuorlix) and runs it with Run.
 // The globals are set during its construction and read by the rest of the program.
 #include <memory>
 #include <string>

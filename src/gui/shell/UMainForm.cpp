@@ -1,4 +1,4 @@
-#include "app/UMainForm.h"
+#include "gui/shell/UMainForm.h"
 
 #include <QMenuBar>
 

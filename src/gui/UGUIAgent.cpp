@@ -1,4 +1,4 @@
-#include "app/UGUIAgent.h"
+#include "gui/UGUIAgent.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/ULog.h"
-#include "app/UMainForm.h"
+#include "gui/shell/UMainForm.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

@@ -5,11 +5,12 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <memory>
 
 #include "QxTestEnv.h"
 #include "app/UApp.h"
-#include "app/UMainForm.h"
-#include "app/UQuorlixApp.h"
+#include "gui/shell/UMainForm.h"
+#include "gui/UQuorlixApp.h"
 #include "app/USystemUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
@@ -36,17 +37,19 @@ TEST(StartUp, WithoutParametersOpensTheMainWindow) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::TTempConfigHome home;
     SetProgramParams({});
-    TApp* app = TQuorlix::GetInstance();
-    ASSERT_NE(app, nullptr);
+    auto app = std::make_unique<TQuorlix>();
     EXPECT_EQ(app->Name, "Quorlix");
+    EXPECT_EQ(TApp::GetInstance(), app.get());
     EXPECT_NE(TDBGlobalStore::DestDBObjectFactory, nullptr);
     EXPECT_EQ(TDBGlobalStore::DestDBObjectFactory->GetDBType(), "Access");
 
-    EXPECT_EQ(TQuorlix::GetInstance(), app);  // one application object per run
+    EXPECT_THROW(TQuorlix second, EAbort);  // one application object per run
+    EXPECT_EQ(TApp::GetInstance(), app.get());
     EXPECT_EQ(app->Run(), 0);
     EXPECT_TRUE(gSawWindow);
     EXPECT_EQ(gTitle, "Quorlix");
-    // Run frees the application object and its factories.
+    // The owner frees the application object and its factories.
+    app.reset();
     EXPECT_EQ(gApp, nullptr);
     EXPECT_EQ(TDBGlobalStore::DestDBObjectFactory, nullptr);
     EXPECT_THROW(TApp::GetInstance(), Exception);

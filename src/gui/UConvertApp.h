@@ -1,6 +1,5 @@
 #pragma once
-// The transfer application: owns the session object factory and the factories of both databases,
-// and frees itself at the end of Run. Together with TQuorlixApp it wires the whole program, so it
+// The transfer application: owns the session object factory and the factories of both databases. Together with TQuorlixApp it wires the whole program, so it
 // belongs to the top layer (it is the only code of the shell that names transfer classes).
 #include <memory>
 
@@ -14,9 +13,6 @@ class TConvertApp : public TDataApp {
 public:
     ~TConvertApp() override;
     std::unique_ptr<TQuorlixSessionObjectFactory> SessionObjectFactory;
-
-    // Runs, then frees the application object (the destructor runs before Run returns).
-    int Run() override;
 
     virtual void CreateObjectFactories() = 0;
     virtual void FreeObjectFactories() = 0;

@@ -3,7 +3,7 @@
 // target databases; TQuorlix adds the session manager and is the one class the program entry builds.
 #include <memory>
 
-#include "app/UConvertApp.h"
+#include "gui/UConvertApp.h"
 
 namespace quorlix {
 
@@ -36,17 +36,15 @@ protected:
 
 class TQuorlix : public TQuorlixApp {
 public:
+    // The program entry owns the application object; a second one while the first lives is
+    // refused (EAbort). A failure while building it has been shown and ends in EAbort.
+    TQuorlix();
     ~TQuorlix() override;
-    // Builds the application object on first call; returns gApp.
-    static TApp* GetInstance();
 
     std::unique_ptr<TSessionManager> SessionManager;
     std::unique_ptr<TLogonBatchFileCreator> BatchFileCreator;
     void CreateSessionManager() override;
     void FreeSessionManager() override;
-
-private:
-    TQuorlix();
 };
 
 }  // namespace quorlix

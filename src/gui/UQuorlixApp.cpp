@@ -1,4 +1,4 @@
-#include "app/UQuorlixApp.h"
+#include "gui/UQuorlixApp.h"
 
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
@@ -75,11 +75,6 @@ TDBLogonOption* TQuorlixApp::GetDestLogonOption() {
 TQuorlix::TQuorlix() { Construct(); }
 
 TQuorlix::~TQuorlix() { FreeSessionManager(); }
-
-TApp* TQuorlix::GetInstance() {
-    if (!gApp) new TQuorlix();  // stores itself in gApp; freed at the end of Run
-    return gApp;
-}
 
 void TQuorlix::CreateSessionManager() {
     BatchFileCreator = std::make_unique<TLogonBatchFileCreator>();

@@ -1,6 +1,6 @@
-#include "app/UConvertApp.h"
+#include "gui/UConvertApp.h"
 
-#include "app/UGUIAgent.h"
+#include "gui/UGUIAgent.h"
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
@@ -36,12 +36,6 @@ TConvertApp::~TConvertApp() {
     gSessionObjectFactory = nullptr;
     SessionObjectFactory.reset();
     if (gApp == this) gApp = nullptr;
-}
-
-int TConvertApp::Run() {
-    int status = TDataApp::Run();
-    delete this;  // the application object ends with its run; nothing touches it afterwards
-    return status;
 }
 
 }  // namespace quorlix

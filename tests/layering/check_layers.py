@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Fails when a source folder includes a higher layer, when Qt is included below the windows, or
+when a database client's header is included outside the code that talks to that client.
+
+Layers, lowest first: platform, app, db, transfer, gui. platform/ui (the form-library layer) sits
+on platform and is, with gui, the only place that sees Qt."""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+SRC = ROOT / "src"
+
+ORDER = ["platform", "app", "db", "transfer", "gui"]
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+QT = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]+/|Qsci/)")
+CLIENT = re.compile(r"^(libpq-fe\.h|libpq/|mysql\.h|mariadb/|ibase\.h|firebird/|sql\.h|sqlext\.h|"
+                    r"sqltypes\.h|sqlucode\.h|mongoc/|bson/|sqlite3\.h|libssh/)")
+# Client headers live where the client is driven: the providers and the SSH connection.
+CLIENT_HOMES = ("platform/dac/providers/", "platform/net/")
+
+
+def layer_of(rel: str) -> str:
+    if rel.startswith("platform/ui/"):
+        return "platform/ui"
+    return rel.split("/", 1)[0] if "/" in rel else rel
+
+
+def allowed(src_layer: str, inc_layer: str) -> bool:
+    if src_layer == "main.cpp" or src_layer == "gui":
+        return True
+    if src_layer == "platform/ui":
+        return inc_layer in ("platform", "platform/ui")
+    if inc_layer == "platform/ui":
+        return False
+    if inc_layer not in ORDER or src_layer not in ORDER:
+        return True
+    return ORDER.index(inc_layer) <= ORDER.index(src_layer)
+
+
+def main() -> int:
+    faults = []
+    for path in sorted(SRC.rglob("*")):
+        if path.suffix not in (".h", ".cpp", ".hpp", ".cc"):
+            continue
+        rel = path.relative_to(SRC).as_posix()
+        src_layer = layer_of(rel)
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for kind, name in INCLUDE.findall(text):
+            if kind == '"':
+                if "/" not in name:
+                    continue  # a file of the same folder
+                inc_layer = layer_of(name)
+                if not allowed(src_layer, inc_layer):
+                    faults.append(f"{rel}: includes {name} ({src_layer} must not include {inc_layer})")
+            else:
+                if QT.match(name) and src_layer not in ("gui", "platform/ui", "main.cpp"):
+                    faults.append(f"{rel}: includes <{name}> (Qt only in gui/ and platform/ui/)")
+                if CLIENT.match(name) and not (rel.startswith(CLIENT_HOMES) and path.suffix != ".h"):
+                    faults.append(f"{rel}: includes <{name}> (client headers only in the .cpp files "
+                                  f"of {', '.join(CLIENT_HOMES)})")
+    for f in faults:
+        print(f)
+    if faults:
+        print(f"{len(faults)} include(s) break the layering", file=sys.stderr)
+        return 1
+    print("layering: every include goes down or sideways")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
