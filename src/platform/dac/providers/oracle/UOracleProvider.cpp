@@ -9,8 +9,8 @@
 // Result columns map to field types by their describe type through kOraTypes:
 //   VARCHAR2/NVARCHAR2 -> ftString (size in characters), CHAR/NCHAR -> ftFixedChar, NUMBER(p,0)
 //   -> ftInteger (p <= 9) or ftLargeint (p <= 18), NUMBER(p,s) -> ftFMTBcd, NUMBER without precision
-//   and FLOAT -> ftFloat, BINARY_FLOAT/BINARY_DOUBLE -> ftFloat, DATE and TIMESTAMP (any zone form)
-//   -> ftDateTime, LONG/CLOB/NCLOB -> ftMemo, RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob,
+//   and FLOAT -> ftFloat, BINARY_FLOAT/BINARY_DOUBLE -> ftFloat, DATE -> ftDateTime, TIMESTAMP (any
+//   zone form) -> ftTimeStamp (the writers then keep its fractions), LONG/CLOB/NCLOB -> ftMemo, RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob,
 //   ROWID and INTERVAL -> ftString; any other type -> ftString with the server's text form.
 //
 // Parameters: the ":name" markers become positional ":1", ":2", ... and are bound as integers
@@ -146,8 +146,8 @@ struct TOraType {
 };
 constexpr TOraType kOraTypes[] = {
     {SQLT_CHR, ftString},      {SQLT_AFC, ftFixedChar},     {SQLT_NUM, ftFMTBcd},       {SQLT_IBFLOAT, ftFloat},
-    {SQLT_IBDOUBLE, ftFloat},  {SQLT_DAT, ftDateTime},      {SQLT_TIMESTAMP, ftDateTime}, {SQLT_TIMESTAMP_TZ, ftDateTime},
-    {SQLT_TIMESTAMP_LTZ, ftDateTime}, {SQLT_LNG, ftMemo},   {SQLT_CLOB, ftMemo},        {SQLT_BIN, ftVarBytes},
+    {SQLT_IBDOUBLE, ftFloat},  {SQLT_DAT, ftDateTime},      {SQLT_TIMESTAMP, ftTimeStamp}, {SQLT_TIMESTAMP_TZ, ftTimeStamp},
+    {SQLT_TIMESTAMP_LTZ, ftTimeStamp}, {SQLT_LNG, ftMemo},   {SQLT_CLOB, ftMemo},        {SQLT_BIN, ftVarBytes},
     {SQLT_LBI, ftBlob},        {SQLT_BLOB, ftBlob},         {SQLT_RDD, ftString},       {SQLT_RID, ftString},
     {SQLT_INTERVAL_YM, ftString}, {SQLT_INTERVAL_DS, ftString},
 };
