@@ -277,6 +277,27 @@ TEST_F(SqliteLogon, FailuresCarryTheirTexts) {
     }
 }
 
+// A DB2 logon from the command line without a port goes to the default port: the connect itself
+// is what fails here (no DB2 client), never the reading of an empty port.
+TEST(DB2Logon, CommandLineWithoutPortUsesTheDefaultPort) {
+    TTempConfigHome home;
+    TDBLogon logon("DB2");
+    TStringList params;
+    for (const char* p : {"db2_server=SAMPLE", "db2_protocol=TCPIP", "db2_hostname=127.0.0.1", "db2_username=u",
+                          "db2_password=p"})
+        params.Add(p);
+    std::string message;
+    try {
+        logon.LogonFromParams(params);
+    } catch (const Exception& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message.rfind("Can not via cmd login DB2 database 127.0.0.1 SAMPLE. ", 0), 0u) << message;
+    EXPECT_EQ(message.find("integer"), std::string::npos) << message;
+    EXPECT_EQ(logon.GetConnection()->Port, 50000);
+    EXPECT_FALSE(logon.IsConnected());
+}
+
 TEST(SSHServerKeyPrompt, AsksInTheWindowAndRefusesWithoutIt) {
     TSSHServerKeyInfo key;
     key.Name = "[db.example]:2222";
