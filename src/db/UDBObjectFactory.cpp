@@ -18,6 +18,7 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 
 namespace quorlix {
 
@@ -81,6 +82,8 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::st
     auto connection = std::make_unique<TUniConnection>();
     connection->LoginPrompt = false;
     connection->ProviderName = dbType == "Azure SQL" ? std::string("SQL Server") : dbType;
+    // XML documents read as wide strings, as the windows show any other text.
+    if (dbType == "Oracle") connection->DataTypeMap.AddDBTypeRule(odtXmlType, ftWideString, 8192);
     return connection;
 }
 

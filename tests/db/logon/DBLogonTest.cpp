@@ -15,6 +15,7 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
@@ -68,6 +69,22 @@ TEST(DBObjectFactoryCreators, EveryTypeNameGetsItsFamily) {
         EXPECT_EQ(executor->GetConnection(), c.get());
         EXPECT_EQ(TDBObjectFactory::CreateQuery(c.get())->Connection(), c.get());
     }
+    // Only Oracle connections carry a data-type rule: its XML documents read as wide strings.
+    for (const char* type : kTypes) {
+        auto c = TDBObjectFactory::CreateConnection(type);
+        if (std::string(type) != "Oracle") {
+            EXPECT_EQ(c->DataTypeMap.Count(), 0u) << type;
+            continue;
+        }
+        ASSERT_EQ(c->DataTypeMap.Count(), 1u);
+        const TDataTypeRule& rule = c->DataTypeMap[0];
+        EXPECT_EQ(rule.DBType, 130);
+        EXPECT_EQ(rule.FieldType, ftWideString);
+        EXPECT_EQ(rule.FieldLength, 8192);
+        EXPECT_EQ(c->DataTypeMap.Find(odtXmlType), &rule);
+    }
+    EXPECT_EQ(TDBObjectFactory::CreateDBLogon("Oracle")->GetConnection()->DataTypeMap.Count(), 1u);
+
     // Azure SQL is served by the SQL Server family.
     auto azure = TDBObjectFactory::CreateConnection("Azure SQL");
     EXPECT_TRUE(dynamic_cast<TMsSqlDBDictionary*>(TDBObjectFactory::CreateDictionary(azure.get()).get()));
