@@ -50,17 +50,28 @@ TEST_P(DataSetFieldTypeMap, PerTable) {
     EXPECT_EQ(map.GetColumnType("ftTimeStamp"), GetParam().Timestamp);
 }
 INSTANTIATE_TEST_SUITE_P(AllTables, DataSetFieldTypeMap, ::testing::Values(
-    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)", "number", "datetime", "timestamp"},
-    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier", "float", "datetime2", "datetime2"},
-    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier", "float", "datetime2", "datetime2"},
-    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)", "number", "timestamp", "timestamp"},
-    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)", "double", "datetime(6)", "timestamp(6)"},
-    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)", "double", "timestamp", "timestamp"},
-    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)", "numeric", "timestamp", "timestamp"},
-    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)", "numeric", "timestamp", "timestamp"},
-    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)", "double", "datetime", "timestamp"},
-    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)", "numeric(15,4)", "datetime", "datetime"},
-    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)", "double precision", "timestamp", "timestamp"}));
+    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)",
+             "number", "datetime", "timestamp"},
+    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier",
+             "float", "datetime2", "datetime2"},
+    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier",
+             "float", "datetime2", "datetime2"},
+    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)",
+             "number", "timestamp", "timestamp"},
+    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)",
+             "double", "datetime(6)", "timestamp(6)"},
+    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)",
+             "double", "timestamp", "timestamp"},
+    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
+             "numeric", "timestamp", "timestamp"},
+    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
+             "numeric", "timestamp", "timestamp"},
+    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)",
+             "double", "datetime", "timestamp"},
+    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)",
+             "numeric(15,4)", "datetime", "datetime"},
+    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)",
+             "double precision", "timestamp", "timestamp"}));
 
 TEST(DataSetFieldTypeMap, SelectionRules) {
     TDataSetFieldTypeMap map;

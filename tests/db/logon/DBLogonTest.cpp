@@ -300,8 +300,8 @@ TEST(DB2Logon, CommandLineWithoutPortUsesTheDefaultPort) {
     TTempConfigHome home;
     TDBLogon logon("DB2");
     TStringList params;
-    for (const char* p : {"db2_server=SAMPLE", "db2_protocol=TCPIP", "db2_hostname=127.0.0.1", "db2_username=u",
-                          "db2_password=p"})
+    for (const char* p : {"db2_server=SAMPLE", "db2_protocol=TCPIP", "db2_hostname=127.0.0.1",
+                          "db2_username=u", "db2_password=p"})
         params.Add(p);
     std::string message;
     try {

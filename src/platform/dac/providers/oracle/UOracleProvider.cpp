@@ -10,10 +10,11 @@
 //   VARCHAR2/NVARCHAR2 -> ftString (size in characters), CHAR/NCHAR -> ftFixedChar, NUMBER(p,0)
 //   -> ftInteger (p <= 9) or ftLargeint (p <= 18), NUMBER(p,s) -> ftFMTBcd, NUMBER without precision
 //   and FLOAT -> ftFloat, BINARY_FLOAT/BINARY_DOUBLE -> ftFloat, DATE -> ftDateTime, TIMESTAMP (any
-//   zone form) -> ftTimeStamp (the writers then keep its fractions), LONG/CLOB/NCLOB -> ftMemo, RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob,
-//   ROWID and INTERVAL -> ftString, SYS.XMLTYPE -> ftMemo (read as its text, up to the server's
-//   string limit); any other type -> ftString with the server's text form. Each column carries
-//   the database type code of UOracleProvider.h for the connection's data-type rules.
+//   zone form) -> ftTimeStamp (the writers then keep its fractions), LONG/CLOB/NCLOB -> ftMemo,
+//   RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob, ROWID and INTERVAL -> ftString, SYS.XMLTYPE ->
+//   ftMemo (read as its text, up to the server's string limit); any other type -> ftString with the
+//   server's text form. Each column carries the database type code of UOracleProvider.h for the
+//   connection's data-type rules.
 //
 // Parameters: the ":name" markers become positional ":1", ":2", ... and are bound as integers
 // (SQLT_INT), doubles (SQLT_BDOUBLE), timestamps (SQLT_TIMESTAMP descriptors, milliseconds kept),
@@ -62,7 +63,7 @@ constexpr ub4 OCI_DTYPE_LOB = 50, OCI_DTYPE_PARAM = 53, OCI_DTYPE_TIMESTAMP = 68
 constexpr ub4 OCI_ATTR_DATA_SIZE = 1, OCI_ATTR_DATA_TYPE = 2, OCI_ATTR_NAME = 4, OCI_ATTR_PRECISION = 5, OCI_ATTR_SCALE = 6,
               OCI_ATTR_IS_NULL = 7, OCI_ATTR_SERVER = 6, OCI_ATTR_SESSION = 7, OCI_ATTR_ROW_COUNT = 9,
               OCI_ATTR_PREFETCH_ROWS = 11, OCI_ATTR_PARAM_COUNT = 18, OCI_ATTR_USERNAME = 22, OCI_ATTR_PASSWORD = 23,
-              OCI_ATTR_STMT_TYPE = 24, OCI_ATTR_CHAR_SIZE = 286, OCI_ATTR_TYPE_NAME = 8, OCI_ATTR_SCHEMA_NAME = 9;
+              OCI_ATTR_STMT_TYPE = 24, OCI_ATTR_CHAR_SIZE = 286, OCI_ATTR_TYPE_NAME = 8;
 constexpr ub4 OCI_CRED_RDBMS = 1;
 constexpr ub4 OCI_SYSDBA = 0x2, OCI_SYSOPER = 0x4, OCI_SYSASM = 0x8000, OCI_SYSBKP = 0x20000, OCI_SYSDGD = 0x40000,
               OCI_SYSKMT = 0x80000;
@@ -73,8 +74,9 @@ constexpr ub1 OCI_ONE_PIECE = 0;
 constexpr ub2 kAl32Utf8 = 873;
 constexpr ub1 SQLCS_IMPLICIT = 1;
 // External data types.
+constexpr ub2 SQLT_NTY = 108;  // a named (object) type, XMLTYPE among them
 constexpr ub2 SQLT_CHR = 1, SQLT_NUM = 2, SQLT_INT = 3, SQLT_FLT = 4, SQLT_STR = 5, SQLT_LNG = 8, SQLT_RID = 11,
-              SQLT_DAT = 12, SQLT_BIN = 23, SQLT_NTY = 108, SQLT_LBI = 24, SQLT_AFC = 96, SQLT_IBFLOAT = 100, SQLT_IBDOUBLE = 101,
+              SQLT_DAT = 12, SQLT_BIN = 23, SQLT_LBI = 24, SQLT_AFC = 96, SQLT_IBFLOAT = 100, SQLT_IBDOUBLE = 101,
               SQLT_BDOUBLE = 22, SQLT_RDD = 104, SQLT_CLOB = 112, SQLT_BLOB = 113, SQLT_TIMESTAMP = 187,
               SQLT_TIMESTAMP_TZ = 188, SQLT_INTERVAL_YM = 189, SQLT_INTERVAL_DS = 190, SQLT_TIMESTAMP_LTZ = 232;
 
@@ -589,8 +591,8 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
             buf = a.OCIDefineByPos2 ? (1u << 24) : 65535;  // LONG values up to 16 MB
         } else {
             def.Type = SQLT_CHR;
-            buf = xml ? kXmlTextBytes
-                      : std::max<size_t>(static_cast<size_t>(dataSize) * 4, 128);  // AL32UTF8: up to 4 bytes a character
+            // AL32UTF8: up to 4 bytes a character.
+            buf = xml ? kXmlTextBytes : std::max<size_t>(static_cast<size_t>(dataSize) * 4, 128);
         }
         def.Buf.assign(buf, 0);
         void* handle = nullptr;
