@@ -35,8 +35,8 @@ QString Crlf(const std::string& text) { return QString::fromStdString(ReplaceAll
 
 bool CaptureActiveFormToFile(const std::string& fileName) {
     QWidget* window = QApplication::activeWindow();
-    if (!window) window = gMainForm;
-    if (!window) return false;
+    if (!window || !window->isVisible()) window = gMainForm;
+    if (!window || !window->isVisible()) return false;
     // The window draws itself into the picture; a screen copy is refused on some desktops.
     QPixmap picture = window->window()->grab();
     if (picture.isNull()) return false;
@@ -103,8 +103,10 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     memLog->SetText(ReplaceAll(TDebugHelper::GetLogText(), "\r\n", "\n"));
-    // A fixed border: the dialog keeps the size its contents need with everything shown.
-    setFixedWidth(kPictureWidth + layout->contentsMargins().left() + layout->contentsMargins().right());
+    // A fixed border: the dialog takes the size its contents need and keeps its width when the
+    // picture or the log is hidden.
+    memMessage->setMinimumWidth(kPictureWidth);
+    memLog->setMinimumWidth(kPictureWidth);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

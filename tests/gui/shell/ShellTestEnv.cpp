@@ -88,6 +88,7 @@ void TShellTest::WhenModal(std::function<void(QWidget*)> step) {
         if (!modal || !modal->isVisible()) return;
         timer->stop();
         timer->deleteLater();
+        QCoreApplication::processEvents();  // the dialog's layout settles first
         step(modal);
     });
     timer->start();
