@@ -83,6 +83,7 @@ TExceptionReportDlg::TExceptionReportDlg(QWidget* parent)
     memLog->SetReadOnly(true);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memLog->setTabStopDistance(memLog->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     memLog->setFixedHeight(160);
     layout->addWidget(memLog);
 

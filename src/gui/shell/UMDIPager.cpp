@@ -242,6 +242,7 @@ TLogViewerForm::TLogViewerForm(QWidget* parent) : QDialog(parent) {
     memLog->SetReadOnly(true);
     memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memLog->setTabStopDistance(memLog->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 4);
     layout->addWidget(memLog);
     resize(760, 520);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -20,6 +21,7 @@
 #include "app/UProductInfo.h"
 #include "app/USystemUtils.h"
 #include "app/UUpdateChecker.h"
+#include "gui/UEncodingCombo.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UAboutBoxDialog.h"
 #include "gui/shell/UDialogFactory.h"
@@ -121,6 +123,16 @@ TEST_F(Dialogs, AboutBoxNamesProductVersionAndHomePage) {
     EXPECT_EQ(about.lblVersion->text(), "Version 2.8 (Release 4 Build 251028)");
     EXPECT_NE(about.lblCopyright->text().toStdString().find(FormatDateTime("yyyy", Now())), std::string::npos);
     EXPECT_EQ(about.lnkHomePage->text().toStdString(), GetWebSiteUrl());
+}
+
+TEST_F(Dialogs, EncodingComboOffersTheEncodingTable) {
+    QComboBox combo;
+    combo.addItem("stale");
+    FillEncodingComboBox(&combo);
+    EXPECT_EQ(combo.count(), 28);
+    EXPECT_EQ(combo.currentText(), "UTF-8");
+    EXPECT_EQ(combo.itemText(1), "UTF-8BOM");
+    EXPECT_EQ(combo.itemText(27), "UCS-2BE (Unicode Big Endian)");
 }
 
 class UpdateDialogs : public test::TShellTest {
