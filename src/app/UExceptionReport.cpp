@@ -9,7 +9,9 @@
 
 namespace quorlix {
 
-void TExceptionReport::SetField(const std::string& name, const std::string& value) { Fields.SetValue(name, value); }
+void TExceptionReport::SetField(const std::string& name, const std::string& value) {
+    Fields.SetValue(name, value);
+}
 
 void TExceptionReport::FillFields(const std::string& message) {
     ReportMessage = message;
@@ -50,10 +52,12 @@ void TExceptionReport::Send(bool includeScreenshot, bool includeLog, const std::
     client.Options.UserAgent = std::string(kProductName) + "/" + GetAppFullVersion();
     client.Options.TimeoutMs = 60000;
     client.OnWait = onWait;
-    THttpResponse response = file.empty() ? client.PostForm(ReportUrl(), plain)
-                                          : client.PostMultipart(ReportUrl(), plain, {{"screenshot", file, "image/jpeg"}});
+    THttpResponse response =
+        file.empty() ? client.PostForm(ReportUrl(), plain)
+                     : client.PostMultipart(ReportUrl(), plain, {{"screenshot", file, "image/jpeg"}});
     if (!response.IsSuccess())
-        throw Exception("The report service at " + ReportUrl() + " answered with status " + IntToStr(response.StatusCode));
+        throw Exception("The report service at " + ReportUrl() + " answered with status " +
+                        IntToStr(response.StatusCode));
     Sent = true;
     if (includeLog) TDebugHelper::ClearLog();
 }

@@ -7,9 +7,7 @@ namespace quorlix {
 
 std::string GetAppVersionText() { return std::string(kVersionMajor) + "." + kVersionMinor; }
 
-std::string GetAppFullVersion() {
-    return GetAppVersionText() + "." + kVersionRelease + "." + kVersionBuild;
-}
+std::string GetAppFullVersion() { return GetAppVersionText() + "." + kVersionRelease + "." + kVersionBuild; }
 
 std::string GetWebSiteUrl() {
     std::string site = Trim(ReadAppConfig("WebSite"));

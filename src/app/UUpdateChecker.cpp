@@ -41,7 +41,8 @@ bool ParseCheckDate(const std::string& text, TDateTime& day) {
     if (text.size() != 8) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
-    return TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)), day);
+    return TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)),
+                         std::stoi(text.substr(6, 2)), day);
 }
 
 }  // namespace
@@ -157,6 +158,8 @@ std::string ExtractUrlFileName(const std::string& url) {
 
 std::string GetProductPageUrl() { return GetWebPageUrl("/quorlix/"); }
 
-std::string GetUpdateNewsUrl() { return GetWebPageUrl("/update_news.php") + "?product=" + UrlEncode(kProductName); }
+std::string GetUpdateNewsUrl() {
+    return GetWebPageUrl("/update_news.php") + "?product=" + UrlEncode(kProductName);
+}
 
 }  // namespace quorlix

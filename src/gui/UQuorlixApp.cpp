@@ -76,7 +76,8 @@ std::string ConnectionVersion(TUniConnection* connection) {
 
 void TQuorlixApp::GetVersionInfo(std::string& text) {
     TConvertApp::GetVersionInfo(text);
-    std::string source = MongoObjectFactory ? ConnectionVersion(&MongoObjectFactory->GetConnection()) : std::string();
+    std::string source =
+        MongoObjectFactory ? ConnectionVersion(&MongoObjectFactory->GetConnection()) : std::string();
     if (!source.empty()) text += "\r\nSource DB Version: " + source;
     std::string dest = DBObjectFactory ? ConnectionVersion(DBObjectFactory->GetConnection()) : std::string();
     if (!dest.empty()) text += "\r\nDest DB Version: " + dest;

@@ -80,14 +80,22 @@ std::string Attribute(const std::string& value, const std::string& key) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 307: return "Temporary Redirect";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 307:
+            return "Temporary Redirect";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -107,7 +115,9 @@ std::string THttpTestRequest::QueryValue(const std::string& key) const {
     return {};
 }
 
-std::vector<std::pair<std::string, std::string>> THttpTestRequest::FormFields() const { return SplitPairs(Body); }
+std::vector<std::pair<std::string, std::string>> THttpTestRequest::FormFields() const {
+    return SplitPairs(Body);
+}
 
 std::vector<THttpTestRequest::TPart> THttpTestRequest::MultipartParts() const {
     std::vector<TPart> parts;
@@ -118,7 +128,7 @@ std::vector<THttpTestRequest::TPart> THttpTestRequest::MultipartParts() const {
     while (pos != std::string::npos) {
         pos += delim.size();
         if (Body.compare(pos, 2, "--") == 0) break;  // the closing delimiter
-        pos += 2;                                      // CR LF after the delimiter
+        pos += 2;                                    // CR LF after the delimiter
         size_t headEnd = Body.find("\r\n\r\n", pos);
         if (headEnd == std::string::npos) break;
         std::string head = Body.substr(pos, headEnd - pos);
@@ -129,7 +139,8 @@ std::vector<THttpTestRequest::TPart> THttpTestRequest::MultipartParts() const {
         size_t lineStart = 0;
         while (lineStart < head.size()) {
             size_t lineEnd = head.find("\r\n", lineStart);
-            std::string line = head.substr(lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
+            std::string line = head.substr(
+                lineStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - lineStart);
             size_t colon = line.find(':');
             if (colon != std::string::npos) {
                 std::string name = Lower(TrimText(line.substr(0, colon)));
@@ -154,9 +165,10 @@ std::vector<THttpTestRequest::TPart> THttpTestRequest::MultipartParts() const {
 
 THttpTestCert THttpTestCert::Make(const std::string& dir) {
     THttpTestCert c{dir + "/cert.pem", dir + "/key.pem"};
-    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
-                      "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                      c.KeyFile + "' -out '" + c.CertFile + "' >/dev/null 2>&1";
+    std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj "
+        "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        c.KeyFile + "' -out '" + c.CertFile + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
     return c;
 }
@@ -175,7 +187,9 @@ namespace {
 struct TConn {
     int Fd;
     SSL* Ssl = nullptr;
-    ssize_t Read(char* buf, size_t n) { return Ssl ? SSL_read(Ssl, buf, static_cast<int>(n)) : ::read(Fd, buf, n); }
+    ssize_t Read(char* buf, size_t n) {
+        return Ssl ? SSL_read(Ssl, buf, static_cast<int>(n)) : ::read(Fd, buf, n);
+    }
     bool WriteAll(const std::string& data) {
         size_t done = 0;
         while (done < data.size()) {
@@ -193,7 +207,8 @@ THttpTestServer::THttpTestServer(THandler handler, const THttpTestCert* tls) : H
     if (tls) {
         Tls = std::make_unique<TTls>();
         Tls->Ctx = SSL_CTX_new(TLS_server_method());
-        if (!Tls->Ctx || SSL_CTX_use_certificate_file(Tls->Ctx, tls->CertFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        if (!Tls->Ctx ||
+            SSL_CTX_use_certificate_file(Tls->Ctx, tls->CertFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_use_PrivateKey_file(Tls->Ctx, tls->KeyFile.c_str(), SSL_FILETYPE_PEM) != 1)
             throw std::runtime_error("the test server cannot load its certificate");
     }

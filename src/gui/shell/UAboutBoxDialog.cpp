@@ -62,8 +62,9 @@ TAboutBoxDialog::TAboutBoxDialog(QWidget* parent) : QDialog(parent) {
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     lblProduct->setFont(f);
-    lblVersion = NamedLabel(panel, Format("Version %s.%s (Release %s Build %s)", kVersionMajor, kVersionMinor,
-                                          kVersionRelease, kVersionBuild),
+    lblVersion = NamedLabel(panel,
+                            Format("Version %s.%s (Release %s Build %s)", kVersionMajor, kVersionMinor,
+                                   kVersionRelease, kVersionBuild),
                             "lblVersion");
     lblCopyright = NamedLabel(panel,
                               "Copyright (C) 2014-" + FormatDateTime("yyyy", Now()) +
@@ -122,9 +123,8 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(QWidget* parent, const std::string& caption, 
     row->addWidget(close);
     outer->addLayout(row);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(chkNotRemind, &QCheckBox::clicked, this, [](bool checked) {
-        Guarded([&] { WriteAppConfig("NotNotifyUpdate", checked ? "-1" : "0"); });
-    });
+    connect(chkNotRemind, &QCheckBox::clicked, this,
+            [](bool checked) { Guarded([&] { WriteAppConfig("NotNotifyUpdate", checked ? "-1" : "0"); }); });
     setMinimumWidth(460);
 }
 

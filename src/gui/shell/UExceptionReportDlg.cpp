@@ -130,8 +130,8 @@ void TExceptionReportDlg::Prepare(const std::string& message, const std::string&
     Report->ScreenshotFile = screenshotFile;
     if (!screenshotFile.empty()) {
         QPixmap picture(QString::fromStdString(screenshotFile));
-        imgScreenshot->setPixmap(
-            picture.scaled(kPictureWidth - 4, kPictureHeight - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imgScreenshot->setPixmap(picture.scaled(kPictureWidth - 4, kPictureHeight - 4, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation));
     }
     chkIncludeScreenshot->setChecked(!screenshotFile.empty());
     imgScreenshot->setVisible(!screenshotFile.empty());

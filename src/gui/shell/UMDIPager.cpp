@@ -79,7 +79,8 @@ TMDIPager::TMDIPager(QObject* owner, QTabWidget* pageControl) : QObject(owner), 
     bar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(bar, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { Guarded([&] { TabContextMenu(pos); }); });
-    connect(PageControl, &QTabWidget::currentChanged, this, [this](int) { Guarded([this] { Fire(PageControl); }); });
+    connect(PageControl, &QTabWidget::currentChanged, this,
+            [this](int) { Guarded([this] { Fire(PageControl); }); });
 
     auto* ownerWidget = qobject_cast<QWidget*>(owner);
     PopupMenu = new QMenu(ownerWidget ? ownerWidget : PageControl);

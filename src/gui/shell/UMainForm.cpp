@@ -54,7 +54,8 @@ constexpr TSessionKind kSessionKinds[] = {
     {".ula", "ula", "Convert Collectoins To Tables Session File (*.ula)|*.ula"},
 };
 
-const char* const kBusyWindowText = "Quorlix is still busy. Close the window when the running work has ended.";
+const char* const kBusyWindowText =
+    "Quorlix is still busy. Close the window when the running work has ended.";
 
 void On(QAction* action, QObject* context, std::function<void()> handler) {
     QObject::connect(action, &QAction::triggered, context, [handler] { Guarded(handler); });
@@ -88,9 +89,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     DialogFactory = std::make_unique<TDialogFactory>(this);
     MongoLogon = gMongoObjectFactory ? &gMongoObjectFactory->GetMongoLogon() : nullptr;
     MongoPageManager = TShellPlugins::MakeMongoPageManager(this, pgcChild);
-    MongoObjectView = TShellPlugins::MakeMongoObjectView({cbbMongoDatabase, tvMongoDB, &ilMongoObject,
-                                                          Actions->pmMongoTree, Actions->mniSourceMongoDB,
-                                                          [this] { ViewCollectionData(); }});
+    MongoObjectView =
+        TShellPlugins::MakeMongoObjectView({cbbMongoDatabase, tvMongoDB, &ilMongoObject, Actions->pmMongoTree,
+                                            Actions->mniSourceMongoDB, [this] { ViewCollectionData(); }});
     DBObjectFactory = TDBGlobalStore::DestDBObjectFactory;
     DBFacade = std::make_unique<TDBFacade>();
     DBFacade->SetDBObjectFactory(DBObjectFactory);
@@ -168,7 +169,8 @@ void TMainForm::BuildControls() {
     targetLayout->addWidget(tvTargetDB, 1);
     pgcDB->addTab(tsTarget, "Target DB");
 
-    for (auto [tree, menu] : {std::pair{tvMongoDB, Actions->pmMongoTree}, std::pair{tvTargetDB, Actions->pmDBTree}}) {
+    for (auto [tree, menu] :
+         {std::pair{tvMongoDB, Actions->pmMongoTree}, std::pair{tvTargetDB, Actions->pmDBTree}}) {
         tree->setContextMenuPolicy(Qt::CustomContextMenu);
         QMenu* popup = menu;
         QTreeWidget* view = tree;
@@ -272,8 +274,9 @@ void TMainForm::Logon() {
     TargetDictionary = DBObjectFactory->GetDictionary();
     DBObjectView->Refresh(*DBObjectFactory);
     pgcDB->setTabText(1, QString::fromStdString(TargetDisplayName() + " (Target)"));
-    setWindowTitle(QString::fromStdString("Quorlix -- Source Mongo: " + MongoLogon->GetConnectionDescription() +
-                                          "  Target " + TargetDisplayName() + ": " + DBFacade->GetDescription()));
+    setWindowTitle(
+        QString::fromStdString("Quorlix -- Source Mongo: " + MongoLogon->GetConnectionDescription() +
+                               "  Target " + TargetDisplayName() + ": " + DBFacade->GetDescription()));
 }
 
 void TMainForm::Logoff() {
@@ -311,7 +314,8 @@ void TMainForm::ApplyConnectionState(bool sourceConnected, bool targetConnected)
     DisableDBActions();
     if (!sourceConnected) ClearSource();
     if (!targetConnected) ClearTarget();
-    if (sourceConnected || targetConnected) Actions->actLogoff->setEnabled(true);  // the other side can go too
+    if (sourceConnected || targetConnected)
+        Actions->actLogoff->setEnabled(true);  // the other side can go too
     setWindowTitle("Quorlix -- Not Logged On");
     MongoPageManager->CloseAllForms();
     DBPageManager->CloseAllForms();
@@ -413,8 +417,9 @@ void TMainForm::ViewTableData() {
         ShowMessage("Please select a " + TargetDisplayName() + " table or view.");
         return;
     }
-    std::string sql = TargetDictionary ? TargetDictionary->GetSelectAllSql(DBObjectView->GetSelectedSchema(), name)
-                                       : std::string();
+    std::string sql = TargetDictionary
+                          ? TargetDictionary->GetSelectAllSql(DBObjectView->GetSelectedSchema(), name)
+                          : std::string();
     DBPageManager->OpenTableData(sql, "Target " + TargetDisplayName() + ":");
 }
 
@@ -443,7 +448,8 @@ void TMainForm::changeEvent(QEvent* event) {
 }
 
 bool TMainForm::Busy() const {
-    return BusyCursorDepth() > 0 || MongoPageManager->Pager->AnyPageBusy() || DBPageManager->Pager->AnyPageBusy();
+    return BusyCursorDepth() > 0 || MongoPageManager->Pager->AnyPageBusy() ||
+           DBPageManager->Pager->AnyPageBusy();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

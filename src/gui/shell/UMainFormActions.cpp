@@ -66,10 +66,12 @@ void OnFocusedEditor(const char* slot) {
         }
         return;
     }
-    if (w->metaObject()->indexOfMethod((std::string(slot) + "()").c_str()) >= 0) QMetaObject::invokeMethod(w, slot);
+    if (w->metaObject()->indexOfMethod((std::string(slot) + "()").c_str()) >= 0)
+        QMetaObject::invokeMethod(w, slot);
 }
 
-QAction* EditAction(QMainWindow* w, const char* name, const char* caption, QKeySequence keys, const char* slot) {
+QAction* EditAction(QMainWindow* w, const char* name, const char* caption, QKeySequence keys,
+                    const char* slot) {
     QAction* a = NewAction(w, name, caption);
     a->setShortcut(keys);
     a->setShortcutContext(Qt::WindowShortcut);
@@ -95,7 +97,8 @@ TMainFormActions::TMainFormActions(QMainWindow* w) {
     actQueryToTableSession = NewAction(w, "actQueryToTableSession", "Query To Table Session");
     actCollectionsToTableSession =
         NewAction(w, "actCollectionsToTableSession", "Similar Collections To 1 Table Session");
-    actCollectionsToTablesSession = NewAction(w, "actCollectionsToTablesSession", "Collections To Tables Session");
+    actCollectionsToTablesSession =
+        NewAction(w, "actCollectionsToTablesSession", "Collections To Tables Session");
     actCreateBatchFile = NewAction(w, "actCreateBatchFile", "Create Batch File");
     actViewCollectionData = NewAction(w, "actViewCollectionData", "View Table Data");
     actViewTableData = NewAction(w, "actViewTableData", "View Table Data");
@@ -189,10 +192,12 @@ TMainFormActions::TMainFormActions(QMainWindow* w) {
     ToolBar->setObjectName("ToolBar1");
     ToolBar->setMovable(false);
     ToolBar->setIconSize(QSize(24, 24));
-    tbLogon = NewButton(ToolBar, "tbLogon", "Logon", "Logon", QStyle::SP_DialogYesButton, Qt::ToolButtonTextBesideIcon);
+    tbLogon = NewButton(ToolBar, "tbLogon", "Logon", "Logon", QStyle::SP_DialogYesButton,
+                        Qt::ToolButtonTextBesideIcon);
     tbLogon->setDefaultAction(actLogon);
     tbLogon->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tbLogoff = NewButton(ToolBar, "tbLogoff", "Logoff", "Logoff", QStyle::SP_DialogNoButton, Qt::ToolButtonTextBesideIcon);
+    tbLogoff = NewButton(ToolBar, "tbLogoff", "Logoff", "Logoff", QStyle::SP_DialogNoButton,
+                         Qt::ToolButtonTextBesideIcon);
     tbLogoff->setDefaultAction(actLogoff);
     tbLogoff->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar->addSeparator();
@@ -228,6 +233,8 @@ std::vector<QAction*> TMainFormActions::DBActions() const {
             mniOpenSession->menuAction()};
 }
 
-std::vector<QWidget*> TMainFormActions::DBButtons() const { return {tbImport, tbOpenSession, tbSelectTask, tbSqlQuery}; }
+std::vector<QWidget*> TMainFormActions::DBButtons() const {
+    return {tbImport, tbOpenSession, tbSelectTask, tbSqlQuery};
+}
 
 }  // namespace quorlix

@@ -69,10 +69,10 @@ public:
     QToolBar* ToolBar;
     QToolButton* tbLogon;
     QToolButton* tbLogoff;
-    QToolButton* tbImport;      // "Import Excel"
-    QToolButton* tbSqlQuery;    // "Sql Query"
-    QToolButton* tbOpenSession; // hint "Open Session File"
-    QToolButton* tbSelectTask;  // hint "Select Task"
+    QToolButton* tbImport;       // "Import Excel"
+    QToolButton* tbSqlQuery;     // "Sql Query"
+    QToolButton* tbOpenSession;  // hint "Open Session File"
+    QToolButton* tbSelectTask;   // hint "Select Task"
 
     // What EnableDBActions switches on (and DisableDBActions off); actLogon goes the other way.
     std::vector<QAction*> DBActions() const;

@@ -14,8 +14,8 @@ void OpenUrl(const std::string& target) {
     try {
         StartDetached("xdg-open", {target});
     } catch (const std::exception& e) {
-        throw Exception("Cannot open " + target + ": the desktop's opener xdg-open cannot be started (" + e.what() +
-                        ").");
+        throw Exception("Cannot open " + target + ": the desktop's opener xdg-open cannot be started (" +
+                        e.what() + ").");
     }
 }
 
@@ -30,8 +30,8 @@ void StartScheduledTasks() {
     try {
         StartDetached(program, {});
     } catch (const std::exception& e) {
-        throw Exception("Cannot start the scheduling program " + program + ": it is not installed or cannot be run (" +
-                        e.what() + ").");
+        throw Exception("Cannot start the scheduling program " + program +
+                        ": it is not installed or cannot be run (" + e.what() + ").");
     }
 }
 

@@ -47,8 +47,12 @@ class TUnavailableDBPages : public TDBFormManagerBase {
 public:
     using TDBFormManagerBase::TDBFormManagerBase;
     void OpenSqlForm(const std::string&) override { NotAvailable("The SQL query window"); }
-    void OpenSqlFile(const std::string&, const std::string&) override { NotAvailable("The SQL query window"); }
-    void OpenTableData(const std::string&, const std::string&) override { NotAvailable("The SQL query window"); }
+    void OpenSqlFile(const std::string&, const std::string&) override {
+        NotAvailable("The SQL query window");
+    }
+    void OpenTableData(const std::string&, const std::string&) override {
+        NotAvailable("The SQL query window");
+    }
 };
 
 }  // namespace
@@ -74,7 +78,8 @@ std::unique_ptr<IDBObjectView> TShellPlugins::MakeDBObjectView(const TDBTreeCont
     return std::make_unique<TEmptyDBView>();
 }
 
-std::unique_ptr<TMongoFormManagerBase> TShellPlugins::MakeMongoPageManager(QObject* owner, QTabWidget* pages) {
+std::unique_ptr<TMongoFormManagerBase> TShellPlugins::MakeMongoPageManager(QObject* owner,
+                                                                           QTabWidget* pages) {
     if (MongoPageManager) return MongoPageManager(owner, pages);
     return std::make_unique<TUnavailableMongoPages>(owner, pages);
 }

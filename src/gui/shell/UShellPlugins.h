@@ -93,8 +93,10 @@ struct TShellPlugins {
     using TLogonDialogCreator = std::function<std::unique_ptr<ILogonDialog>(QWidget* owner)>;
     using TMongoViewCreator = std::function<std::unique_ptr<IMongoObjectView>(const TMongoTreeControls&)>;
     using TDBViewCreator = std::function<std::unique_ptr<IDBObjectView>(const TDBTreeControls&)>;
-    using TMongoPagesCreator = std::function<std::unique_ptr<TMongoFormManagerBase>(QObject* owner, QTabWidget* pages)>;
-    using TDBPagesCreator = std::function<std::unique_ptr<TDBFormManagerBase>(QObject* owner, QTabWidget* pages)>;
+    using TMongoPagesCreator =
+        std::function<std::unique_ptr<TMongoFormManagerBase>(QObject* owner, QTabWidget* pages)>;
+    using TDBPagesCreator =
+        std::function<std::unique_ptr<TDBFormManagerBase>(QObject* owner, QTabWidget* pages)>;
     using TWizardRunner = std::function<void(TConvertTypeOptions& options, QWidget* owner)>;
     using TSessionWizardRunner =
         std::function<void(const std::string& fileName, TConvertTypeOptions& options, QWidget* owner)>;

@@ -25,10 +25,10 @@ namespace {
 // One row of each section: the label, the component names, the keywords and the session kind.
 struct TTaskKind {
     const char* Caption;
-    const char* Name;        // "Collection" gives lblImportCollection, lblSessionCollection, ...
-    const char* NewTask;     // keyword of the new-task link
-    const char* SessionTask; // keyword of the saved-session link
-    const char* Extension;   // the session files listed beside it
+    const char* Name;         // "Collection" gives lblImportCollection, lblSessionCollection, ...
+    const char* NewTask;      // keyword of the new-task link
+    const char* SessionTask;  // keyword of the saved-session link
+    const char* Extension;    // the session files listed beside it
 };
 constexpr TTaskKind kKinds[] = {
     {"Import From Collection", "Collection", "ImportCollection", "SessionCollection", ".uld"},
@@ -63,7 +63,8 @@ QLabel* SectionTitle(QWidget* parent, const QString& text, const QString& name) 
 // A click on a picture does what its link does.
 class TClickFilter : public QObject {
 public:
-    TClickFilter(QObject* parent, std::function<void()> onClick) : QObject(parent), OnClick(std::move(onClick)) {}
+    TClickFilter(QObject* parent, std::function<void()> onClick)
+        : QObject(parent), OnClick(std::move(onClick)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonRelease) {
             Guarded(OnClick);

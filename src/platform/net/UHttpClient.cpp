@@ -20,8 +20,8 @@ void GlobalInit() {
 }
 
 bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
 }
 
 // Loopback never goes through a proxy; the environment's own exceptions are kept.
@@ -156,7 +156,8 @@ struct THttpTransfer::TImpl {
         if (self->AbortWanted()) return 1;
         if (self->OnProgress) {
             curl_off_t length = -1;
-            if (curl_easy_getinfo(self->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) length = -1;
+            if (curl_easy_getinfo(self->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+                length = -1;
             if (length < 0 && dlTotal > 0) length = dlTotal;
             if (!self->OnProgress(static_cast<int64_t>(dlNow), static_cast<int64_t>(length))) {
                 self->AbortFlag = true;
@@ -173,7 +174,9 @@ struct THttpTransfer::TImpl {
         GlobalInit();
         Easy = curl_easy_init();
         Multi = curl_multi_init();
-        if (!Easy || !Multi) throw EHttpError("Cannot start an HTTP request: out of memory", CURLE_OUT_OF_MEMORY, false, false);
+        if (!Easy || !Multi)
+            throw EHttpError("Cannot start an HTTP request: out of memory", CURLE_OUT_OF_MEMORY, false,
+                             false);
 
         Set(CURLOPT_URL, Request.Url);
         Set(CURLOPT_NOSIGNAL, 1L);
@@ -198,8 +201,8 @@ struct THttpTransfer::TImpl {
             if (!Trim(Options.Proxy.Port).empty()) {
                 int port = StrToIntDef(Trim(Options.Proxy.Port), -1);
                 if (port <= 0 || port > 65535)
-                    throw EHttpError("The proxy port \"" + Options.Proxy.Port + "\" is not a port number", CURLE_BAD_FUNCTION_ARGUMENT,
-                                     false, false);
+                    throw EHttpError("The proxy port \"" + Options.Proxy.Port + "\" is not a port number",
+                                     CURLE_BAD_FUNCTION_ARGUMENT, false, false);
                 Set(CURLOPT_PROXYPORT, static_cast<long>(port));
             }
             if (!Options.Proxy.User.empty()) {
@@ -234,13 +237,15 @@ struct THttpTransfer::TImpl {
                 }
                 for (const THttpFilePart& file : Request.Files) {
                     if (!FileExists(file.FileName))
-                        throw EHttpError("The file \"" + file.FileName + "\" to send does not exist", CURLE_READ_ERROR, false,
-                                         false);
+                        throw EHttpError("The file \"" + file.FileName + "\" to send does not exist",
+                                         CURLE_READ_ERROR, false, false);
                     curl_mimepart* part = curl_mime_addpart(Mime);
                     curl_mime_name(part, file.Name.c_str());
                     if (curl_mime_filedata(part, file.FileName.c_str()) != CURLE_OK)
-                        throw EHttpError("Cannot read the file \"" + file.FileName + "\" to send", CURLE_READ_ERROR, false, false);
-                    curl_mime_type(part, file.ContentType.empty() ? "application/octet-stream" : file.ContentType.c_str());
+                        throw EHttpError("Cannot read the file \"" + file.FileName + "\" to send",
+                                         CURLE_READ_ERROR, false, false);
+                    curl_mime_type(part, file.ContentType.empty() ? "application/octet-stream"
+                                                                  : file.ContentType.c_str());
                 }
                 curl_easy_setopt(Easy, CURLOPT_MIMEPOST, Mime);
                 break;
@@ -261,8 +266,9 @@ struct THttpTransfer::TImpl {
             if (!BodyFile) {
                 int err = errno;
                 PartFileName.clear();
-                throw EHttpError("Cannot create file \"" + Request.BodyFileName + ".part\": " + std::strerror(err),
-                                 CURLE_WRITE_ERROR, false, false);
+                throw EHttpError(
+                    "Cannot create file \"" + Request.BodyFileName + ".part\": " + std::strerror(err),
+                    CURLE_WRITE_ERROR, false, false);
             }
         }
         curl_multi_add_handle(Multi, Easy);
@@ -275,7 +281,8 @@ struct THttpTransfer::TImpl {
         curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
         Response.StatusCode = static_cast<int>(status);
         char* url = nullptr;
-        if (curl_easy_getinfo(Easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) Response.EffectiveUrl = url;
+        if (curl_easy_getinfo(Easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url)
+            Response.EffectiveUrl = url;
         long redirects = 0;
         curl_easy_getinfo(Easy, CURLINFO_REDIRECT_COUNT, &redirects);
         Response.RedirectCount = static_cast<int>(redirects);

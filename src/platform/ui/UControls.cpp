@@ -25,7 +25,9 @@ std::vector<std::string> TPickComboBox::Items() const {
     return r;
 }
 
-void TPickComboBox::SetText(const std::string& text) { setCurrentIndex(findText(QString::fromStdString(text))); }
+void TPickComboBox::SetText(const std::string& text) {
+    setCurrentIndex(findText(QString::fromStdString(text)));
+}
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), Group(new QButtonGroup(this)) {
     new QVBoxLayout(this);

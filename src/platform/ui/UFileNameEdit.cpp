@@ -17,7 +17,8 @@ std::string ConvertFileFilter(const std::string& filter) {
     std::string result;
     for (size_t i = 0; i < pieces.size(); i += 2) {
         std::string name = Trim(pieces[i]);
-        std::string patterns = i + 1 < pieces.size() ? Trim(ReplaceAll(pieces[i + 1], ";", " ")) : std::string("*");
+        std::string patterns =
+            i + 1 < pieces.size() ? Trim(ReplaceAll(pieces[i + 1], ";", " ")) : std::string("*");
         if (name.empty() && patterns.empty()) continue;
         // Qt reads the patterns from the description's last bracket.
         if (!name.empty() && name.back() == ')') {
@@ -64,7 +65,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QWidget(parent) {
 
 std::string TFileNameEdit::FileName() const { return LineEdit->text().toStdString(); }
 
-void TFileNameEdit::SetFileName(const std::string& fileName) { LineEdit->setText(QString::fromStdString(fileName)); }
+void TFileNameEdit::SetFileName(const std::string& fileName) {
+    LineEdit->setText(QString::fromStdString(fileName));
+}
 
 bool TFileNameEdit::Browse() {
     QFileDialog dialog(this, QString::fromStdString(DialogTitle));

@@ -1,9 +1,9 @@
 #include "platform/ui/UFormUtil.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -43,7 +43,8 @@ QObject* FindComponentByName(QObject* owner, const std::string& name) {
 }
 
 void RaiseComponentNotFound(QObject* owner, const std::string& name) {
-    throw Exception("Can not find '" + name + "' in '" + (owner ? Str(owner->objectName()) : std::string()) + "'");
+    throw Exception("Can not find '" + name + "' in '" + (owner ? Str(owner->objectName()) : std::string()) +
+                    "'");
 }
 
 QObject* FindComponentOrFail(QObject* owner, const std::string& name) {
@@ -101,7 +102,8 @@ void AdjustDropDownWidth(QComboBox* combo) {
     if (!combo) return;
     const QFontMetrics metrics(combo->font());
     int widest = 0;
-    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
     QAbstractItemView* view = combo->view();
     int current = std::max(view->minimumWidth(), combo->width());
     view->setMinimumWidth(std::max(current, widest) + metrics.horizontalAdvance("ok"));

@@ -23,7 +23,8 @@ class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         const TGridColumn* c = Grid->ColumnOfView(index.column());
         if (c && (c->Kind == TGridColumnKind::PickList || c->Kind == TGridColumnKind::PickListEditable)) {
             auto* combo = new QComboBox(parent);
@@ -58,7 +59,8 @@ public:
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const TGridColumn* c = Grid->ColumnOfView(index.column());
         if (c && c->Kind == TGridColumnKind::Button) {
             QStyleOptionButton button;
@@ -101,7 +103,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
 }
 
 const TGridColumn* TStringGrid::ColumnOfView(int viewColumn) const {
-    return viewColumn >= 0 && viewColumn < ColumnCount() ? &Columns[static_cast<size_t>(viewColumn)] : nullptr;
+    return viewColumn >= 0 && viewColumn < ColumnCount() ? &Columns[static_cast<size_t>(viewColumn)]
+                                                         : nullptr;
 }
 
 bool TStringGrid::HasCheckBoxColumn() const {

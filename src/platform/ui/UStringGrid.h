@@ -22,7 +22,11 @@ enum class TGridColumnKind { Text, CheckBox, PickList, PickListEditable, Button 
 struct TGridColumn {
     TGridColumn(std::string title = "", TGridColumnKind kind = TGridColumnKind::Text, bool readOnly = false,
                 bool visible = true, int width = 0, std::vector<std::string> pickList = {})
-        : Title(std::move(title)), Kind(kind), ReadOnly(readOnly), Visible(visible), Width(width),
+        : Title(std::move(title)),
+          Kind(kind),
+          ReadOnly(readOnly),
+          Visible(visible),
+          Width(width),
           PickList(std::move(pickList)) {}
     std::string Title;
     TGridColumnKind Kind = TGridColumnKind::Text;

@@ -86,7 +86,8 @@ TEST_F(ExceptionReport, WithScreenshotAndLogPostsMultipartAndEmptiesTheLog) {
     auto parts = Server->Requests().at(0).MultipartParts();
     std::vector<std::string> names;
     for (const auto& p : parts) names.push_back(p.Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"app_name", "os_version", "app_version", "info", "msg", "log", "screenshot"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"app_name", "os_version", "app_version", "info", "msg", "log",
+                                               "screenshot"}));
     EXPECT_NE(parts[5].Content.find("a line of the debug log"), std::string::npos);
     EXPECT_EQ(parts[6].FileName, "screenshot.jpg");
     EXPECT_EQ(parts[6].Content, "\xFF\xD8jpeg");

@@ -31,7 +31,8 @@ TEST_P(NewerVersion, ComparesDottedNumbers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewerVersion,
     ::testing::Values(TVersionCase{"2.9", "2.8.4.251028", true}, TVersionCase{"2.7", "2.8.4.251028", false},
-                      TVersionCase{"2.8", "2.8.4.251028", false}, TVersionCase{"2.8.4", "2.8.4.251028", false},
+                      TVersionCase{"2.8", "2.8.4.251028", false},
+                      TVersionCase{"2.8.4", "2.8.4.251028", false},
                       TVersionCase{"2.8.5", "2.8.4.251028", true}, TVersionCase{"3", "2.8.4.251028", true},
                       TVersionCase{"2.10", "2.9", true}, TVersionCase{" 2.9\r\n", "2.8", true},
                       TVersionCase{"0", "2.8", false}, TVersionCase{"", "2.8", false},
@@ -68,15 +69,16 @@ TEST_P(UpdateCheckDue, FollowsTheOptOutAndTheStoredDay) {
     EXPECT_EQ(IsUpdateCheckDue(Checker), GetParam().Due);
     EXPECT_FALSE(Checker.FirstRun);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdateCheckDue,
-    ::testing::Values(TDueCase{"False", "today", false}, TDueCase{"False", "yesterday", true},
-                      TDueCase{"0", "2days", true}, TDueCase{"False", "", false},
-                      TDueCase{"-1", "2days", false}, TDueCase{"True", "2days", false},
-                      TDueCase{"7", "2days", false}, TDueCase{"nonsense", "2days", true},
-                      // damaged dates count as due instead of failing every start
-                      TDueCase{"False", "20xx0101", true}, TDueCase{"False", "20251399", true},
-                      TDueCase{"False", "2025-01-01", true}));
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckDue,
+                         ::testing::Values(TDueCase{"False", "today", false},
+                                           TDueCase{"False", "yesterday", true}, TDueCase{"0", "2days", true},
+                                           TDueCase{"False", "", false}, TDueCase{"-1", "2days", false},
+                                           TDueCase{"True", "2days", false}, TDueCase{"7", "2days", false},
+                                           TDueCase{"nonsense", "2days", true},
+                                           // damaged dates count as due instead of failing every start
+                                           TDueCase{"False", "20xx0101", true},
+                                           TDueCase{"False", "20251399", true},
+                                           TDueCase{"False", "2025-01-01", true}));
 
 TEST_F(UpdateCheck, AsksTheServiceAndAnnouncesOnlyNewerVersions) {
     std::string answer = "2.9\r\n";
@@ -136,8 +138,7 @@ TEST_F(UpdateCheck, BackgroundCheckNeverWaitsForTheService) {
     EXPECT_FALSE(Checker.PollCheck());
     EXPECT_FALSE(Checker.HasNewVersion);
     gate.Open();
-    while (!Checker.PollCheck()) {
-    }
+    while (!Checker.PollCheck()) {}
     EXPECT_FALSE(Checker.IsChecking());
     EXPECT_TRUE(Checker.HasNewVersion);
     EXPECT_EQ(Checker.LatestVersion, "3.0");
@@ -152,7 +153,8 @@ TEST_F(UpdateCheck, HttpGetTextGivesTheBodyOf200Only) {
     });
     EXPECT_EQ(HttpGetText(server.Url("/ok")), "text");
     EXPECT_EQ(HttpGetText(server.Url("/empty")), "");
-    EXPECT_THROW(HttpGetText("http://127.0.0.1:" + std::to_string(THttpTestServer::ClosedPort())), EHttpError);
+    EXPECT_THROW(HttpGetText("http://127.0.0.1:" + std::to_string(THttpTestServer::ClosedPort())),
+                 EHttpError);
 }
 
 TEST(UrlFileName, IsTheTextAfterTheLastSlash) {

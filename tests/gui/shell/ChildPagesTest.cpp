@@ -72,7 +72,8 @@ TEST_F(ChildPages, AddFormShowsTheTrimmedCaptionOnTheActiveTab) {
 
 TEST_F(ChildPages, AFormThatCannotBeMadeLeavesNoTab) {
     Add("kept");
-    QWidget* none = Pager().AddForm([](QWidget*) -> QWidget* { throw Exception("out of handles"); }, "broken");
+    QWidget* none =
+        Pager().AddForm([](QWidget*) -> QWidget* { throw Exception("out of handles"); }, "broken");
     EXPECT_EQ(none, nullptr);
     Settle();
     EXPECT_EQ(Captions(), std::vector<std::string>{"kept"});

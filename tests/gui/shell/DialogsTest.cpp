@@ -54,7 +54,8 @@ TEST_F(Dialogs, StartTaskListsSavedSessionsByKindNewestFirst) {
         TStartTaskDlg empty;
         for (int k = 0; k < 4; ++k) EXPECT_TRUE(empty.SessionMenu(k)->actions().isEmpty());
     }
-    for (const char* line : {"/s/old.uld", "/s/b.ulq", "/s/C.ULS", "/s/d.uls", "/s/e.ula", "/s/f.txt", "/s/new.uld"})
+    for (const char* line :
+         {"/s/old.uld", "/s/b.ulq", "/s/C.ULS", "/s/d.uls", "/s/e.ula", "/s/f.txt", "/s/new.uld"})
         gSavedTaskStore->Add(line);
     TStartTaskDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), "Start a task - Quorlix");
@@ -72,11 +73,12 @@ TEST_F(Dialogs, StartTaskLinksGiveTheirKeywords) {
         const char* Link;
         const char* Task;
     };
-    for (const TCase& c : {TCase{"lblImportCollection", "ImportCollection"}, TCase{"lblImportQuery", "ImportQuery"},
-                           TCase{"lblImportAll", "ImportALL"}, TCase{"lblImportSimilar", "ImportSimilar"},
-                           TCase{"lblSessionCollection", "SessionCollection"}, TCase{"lblSessionQuery", "SessionQuery"},
-                           TCase{"lblSessionAll", "SessionAll"}, TCase{"lblSessionSimilar", "SessionSimilar"},
-                           TCase{"imgImportAll", "ImportALL"}, TCase{"btnClose", ""}}) {
+    for (const TCase& c :
+         {TCase{"lblImportCollection", "ImportCollection"}, TCase{"lblImportQuery", "ImportQuery"},
+          TCase{"lblImportAll", "ImportALL"}, TCase{"lblImportSimilar", "ImportSimilar"},
+          TCase{"lblSessionCollection", "SessionCollection"}, TCase{"lblSessionQuery", "SessionQuery"},
+          TCase{"lblSessionAll", "SessionAll"}, TCase{"lblSessionSimilar", "SessionSimilar"},
+          TCase{"imgImportAll", "ImportALL"}, TCase{"btnClose", ""}}) {
         TDialogFactory factory(nullptr);
         WhenModal([&](QWidget* dialog) {
             QWidget* w = dialog->findChild<QWidget*>(c.Link);
@@ -121,7 +123,8 @@ TEST_F(Dialogs, AboutBoxNamesProductVersionAndHomePage) {
     EXPECT_EQ(about.windowTitle(), "About");
     EXPECT_EQ(about.lblProduct->text().toStdString(), "Quorlix (" + GetAppArchName() + ")");
     EXPECT_EQ(about.lblVersion->text(), "Version 2.8 (Release 4 Build 251028)");
-    EXPECT_NE(about.lblCopyright->text().toStdString().find(FormatDateTime("yyyy", Now())), std::string::npos);
+    EXPECT_NE(about.lblCopyright->text().toStdString().find(FormatDateTime("yyyy", Now())),
+              std::string::npos);
     EXPECT_EQ(about.lnkHomePage->text().toStdString(), GetWebSiteUrl());
 }
 

@@ -24,13 +24,13 @@
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
 #include "db/UDBDictionary.h"
-#include "gui/shell/UDialogFactory.h"
 #include "db/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/shell/UDialogFactory.h"
+#include "gui/shell/UMDIPager.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
-#include "gui/shell/UMDIPager.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -116,7 +116,8 @@ protected:
             EXPECT_EQ(owner, gMainForm);
             gCalls.push_back("wizard " + o.ConvertType + " " + o.SourceType + " " + o.DestType);
         };
-        TShellPlugins::RunConvertWizardForSession = [](const std::string& file, TConvertTypeOptions& o, QWidget*) {
+        TShellPlugins::RunConvertWizardForSession = [](const std::string& file, TConvertTypeOptions& o,
+                                                       QWidget*) {
             gCalls.push_back("session " + file + " " + o.ConvertType);
         };
     }
@@ -137,8 +138,7 @@ protected:
 
 std::vector<std::string> Captions(QMenu* menu) {
     std::vector<std::string> r;
-    for (QAction* a : menu->actions())
-        r.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    for (QAction* a : menu->actions()) r.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return r;
 }
 
@@ -160,14 +160,17 @@ TEST_F(MainForm, OpensLoggedOffWithTheWholeShell) {
               (std::vector<std::string>{"Collection To Table", "Query To Table", "Collections To Tables",
                                         "Similar Collections To 1 Table", "-", "Target DB Sql Query",
                                         "Open Target Sql File", "-", "Open Session", "-", "Exit"}));
-    EXPECT_EQ(Captions(a.mniDatabase), (std::vector<std::string>{"Logon", "Logoff", "-", "Database Information", "-",
-                                                                 "Source MongoDB", "Target Database"}));
+    EXPECT_EQ(Captions(a.mniDatabase),
+              (std::vector<std::string>{"Logon", "Logoff", "-", "Database Information", "-", "Source MongoDB",
+                                        "Target Database"}));
     EXPECT_EQ(Captions(a.mniTools), (std::vector<std::string>{"Create Batch File", "Scheduled Tasks"}));
-    EXPECT_EQ(Captions(a.mniHelp), (std::vector<std::string>{"Content", "Show Log", "-", "Homepage", "Support Email",
-                                                             "-", "Check Update", "-", "About Quorlix"}));
+    EXPECT_EQ(Captions(a.mniHelp),
+              (std::vector<std::string>{"Content", "Show Log", "-", "Homepage", "Support Email", "-",
+                                        "Check Update", "-", "About Quorlix"}));
     EXPECT_EQ(Captions(a.mniOpenSession),
               (std::vector<std::string>{"Collection To Table Session", "Query To Table Session",
-                                        "Collections To Tables Session", "Similar Collections To 1 Table Session"}));
+                                        "Collections To Tables Session",
+                                        "Similar Collections To 1 Table Session"}));
     EXPECT_EQ(Captions(a.pmMongoTree).size(), 4u);
     EXPECT_EQ(Captions(a.pmDBTree).size(), 4u);
 
@@ -181,7 +184,8 @@ TEST_F(MainForm, OpensLoggedOffWithTheWholeShell) {
                          a.mniSupportEmail, a.mniCheckUpdate, a.mniAbout})
         EXPECT_TRUE(cmd->isEnabled()) << cmd->objectName().toStdString();
     EXPECT_FALSE(a.mniOpenSession->menuAction()->isEnabled());
-    for (QToolButton* b : {a.tbImport, a.tbSqlQuery, a.tbOpenSession, a.tbSelectTask}) EXPECT_FALSE(b->isEnabled());
+    for (QToolButton* b : {a.tbImport, a.tbSqlQuery, a.tbOpenSession, a.tbSelectTask})
+        EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(a.tbImport->text(), "Import Excel");
     EXPECT_EQ(a.tbImport->toolTip(), "Import");
     EXPECT_EQ(a.tbOpenSession->toolTip(), "Open Session File");
@@ -206,13 +210,14 @@ TEST_F(MainForm, CommandsOfPiecesNotBuiltSaySo) {
     f.Actions->actQuerySource->trigger();
     f.Actions->actQueryTarget->trigger();
     f.Actions->actCreateBatchFile->trigger();
-    EXPECT_EQ(Messages(), (std::vector<std::string>{
-                              "The logon dialog is not available in this version of Quorlix yet.",
-                              "The database information dialog is not available in this version of Quorlix yet.",
-                              "The transfer wizard is not available in this version of Quorlix yet.",
-                              "The MongoDB query window is not available in this version of Quorlix yet.",
-                              "The SQL query window is not available in this version of Quorlix yet.",
-                              "The batch-file dialog is not available in this version of Quorlix yet."}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{
+                  "The logon dialog is not available in this version of Quorlix yet.",
+                  "The database information dialog is not available in this version of Quorlix yet.",
+                  "The transfer wizard is not available in this version of Quorlix yet.",
+                  "The MongoDB query window is not available in this version of Quorlix yet.",
+                  "The SQL query window is not available in this version of Quorlix yet.",
+                  "The batch-file dialog is not available in this version of Quorlix yet."}));
 }
 
 TEST_F(MainForm, LogonEnablesTheCommandsAndLogoffTurnsThemOff) {
@@ -326,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TaskKeyword,
     ::testing::Values(TTaskCase{"ImportCollection", "wizard MongoCollectionToTable MongoCollection Table"},
                       TTaskCase{"ImportQuery", "wizard MongoQueryToTable MongoQuery Table"},
-                      TTaskCase{"ImportALL", "wizard MongoCollectionSetToTableSet MongoCollectionSet TableSet"},
+                      TTaskCase{"ImportALL",
+                                "wizard MongoCollectionSetToTableSet MongoCollectionSet TableSet"},
                       TTaskCase{"ImportSimilar", "wizard MongoCollectionSetToTable MongoCollectionSet Table"},
                       TTaskCase{"SessionQuery|<file>", "session <file> MongoQueryToTable"},
                       TTaskCase{"SessionSimilar|<file>", "session <file> MongoQueryToTable"},
@@ -382,12 +388,13 @@ TEST_F(MainForm, SessionDialogsHaveTheirFiltersAndDefaultExtensions) {
         const char* Filter;
         const char* Suffix;
     };
-    for (const TKind& k : {TKind{f.Actions->actCollectionToTableSession,
-                                 "Convert Collection To Table Session File (*.uld)", "uld"},
-                           TKind{f.Actions->actQueryToTableSession, "Convert Qeury To Table Session File (*.ulq)", "ulq"},
-                           TKind{f.Actions->actCollectionsToTablesSession,
-                                 "Convert Collectoins To Tables Session File (*.ula)", "ula"},
-                           TKind{f.Actions->actOpenTargetSql, "Sql File (*.sql)", "sql"}}) {
+    for (const TKind& k :
+         {TKind{f.Actions->actCollectionToTableSession, "Convert Collection To Table Session File (*.uld)",
+                "uld"},
+          TKind{f.Actions->actQueryToTableSession, "Convert Qeury To Table Session File (*.ulq)", "ulq"},
+          TKind{f.Actions->actCollectionsToTablesSession,
+                "Convert Collectoins To Tables Session File (*.ula)", "ula"},
+          TKind{f.Actions->actOpenTargetSql, "Sql File (*.sql)", "sql"}}) {
         typeName("", false);
         k.Action->trigger();
         EXPECT_EQ(seen.Filters, QStringList{k.Filter});
@@ -459,8 +466,8 @@ public:
         std::string bin = dir.File("bin");
         std::filesystem::create_directories(bin);
         std::string script = bin + "/" + name;
-        test::WriteWholeFile(script, "#!/bin/sh\nprintf 'ran:%s' \"$*\" > '" + Out + ".tmp' && mv '" + Out + ".tmp' '" +
-                                         Out + "'\n");
+        test::WriteWholeFile(script, "#!/bin/sh\nprintf 'ran:%s' \"$*\" > '" + Out + ".tmp' && mv '" + Out +
+                                         ".tmp' '" + Out + "'\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
@@ -507,7 +514,8 @@ TEST_F(MainForm, ScheduledTasksStartsTheSchedulerOrSaysItIsMissing) {
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0].rfind("Cannot start the scheduling program Tempravo: it is not installed", 0), 0u)
         << Messages()[0];
-    EXPECT_EQ(Messages()[1].rfind("Cannot open " + GetWebSiteUrl() + "/quorlix/help.html", 0), 0u) << Messages()[1];
+    EXPECT_EQ(Messages()[1].rfind("Cannot open " + GetWebSiteUrl() + "/quorlix/help.html", 0), 0u)
+        << Messages()[1];
 }
 
 TEST_F(MainForm, ShowLogShowsTheDebugLog) {

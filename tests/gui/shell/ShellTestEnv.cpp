@@ -3,10 +3,10 @@
 #include <QTimer>
 
 #include "app/UAppConfig.h"
+#include "app/USystemUtils.h"
 #include "db/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "app/USystemUtils.h"
 #include "gui/UGUIAgent.h"
 #include "gui/UQuorlixApp.h"
 #include "gui/shell/UMainForm.h"

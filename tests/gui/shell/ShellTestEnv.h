@@ -54,7 +54,8 @@ protected:
 // Logs both sides on: an SQLite file as target and the MongoDB test server as source.
 class TTestLogonDialog : public ILogonDialog {
 public:
-    TTestLogonDialog(std::string sqliteFile, bool connect) : SqliteFile(std::move(sqliteFile)), Connect(connect) {}
+    TTestLogonDialog(std::string sqliteFile, bool connect)
+        : SqliteFile(std::move(sqliteFile)), Connect(connect) {}
     bool Execute() override;
     static inline int Calls = 0;
     std::string SqliteFile;

@@ -104,7 +104,8 @@ TEST(FormUtil, GridTextNeedsACheckBoxColumnAndKeepsHiddenColumns) {
     grid.SetCells(1, 1, "a");
     EXPECT_EQ(GridToText(grid), "");
 
-    grid.SetColumns({{"Include", TGridColumnKind::CheckBox}, {"Name"}, {"Key", TGridColumnKind::Text, false, false}});
+    grid.SetColumns(
+        {{"Include", TGridColumnKind::CheckBox}, {"Name"}, {"Key", TGridColumnKind::Text, false, false}});
     grid.SetCells(1, 1, "1");
     grid.SetCells(2, 1, "a");
     grid.SetCells(3, 1, "k");
@@ -214,14 +215,14 @@ struct TFilterCase {
 };
 class FileFilter : public ::testing::TestWithParam<TFilterCase> {};
 TEST_P(FileFilter, BecomesQtsForm) { EXPECT_EQ(ConvertFileFilter(GetParam().In), GetParam().Out); }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileFilter,
-    ::testing::Values(TFilterCase{"A|*.a|B|*.*", "A (*.a);;B (*.*)"},
-                      TFilterCase{"Sql File (*.sql)|*.sql", "Sql File (*.sql)"},
-                      TFilterCase{"Text (*.txt;*.csv)|*.txt;*.csv|All|*", "Text (*.txt *.csv);;All (*)"},
-                      TFilterCase{"Convert Qeury To Table Session File (*.ulq)|*.ulq",
-                                  "Convert Qeury To Table Session File (*.ulq)"},
-                      TFilterCase{"Images (*.png *.jpg)", "Images (*.png *.jpg)"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FileFilter,
+                         ::testing::Values(TFilterCase{"A|*.a|B|*.*", "A (*.a);;B (*.*)"},
+                                           TFilterCase{"Sql File (*.sql)|*.sql", "Sql File (*.sql)"},
+                                           TFilterCase{"Text (*.txt;*.csv)|*.txt;*.csv|All|*",
+                                                       "Text (*.txt *.csv);;All (*)"},
+                                           TFilterCase{"Convert Qeury To Table Session File (*.ulq)|*.ulq",
+                                                       "Convert Qeury To Table Session File (*.ulq)"},
+                                           TFilterCase{"Images (*.png *.jpg)", "Images (*.png *.jpg)"}));
 
 // Types name into the file dialog that opens next and accepts it.
 void TypeIntoNextFileDialog(const QString& name) {
@@ -257,8 +258,7 @@ TEST(FormUtil, BusyCursorIsRestoredOnEveryPath) {
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         EXPECT_EQ(BusyCursorDepth(), 1);
         throw Exception("connect failed");
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(BusyCursorDepth(), 0);
 }

@@ -121,7 +121,8 @@ TEST(HttpClient, PostsUrlEncodedAndMultipartForms) {
     EXPECT_EQ(parts[2].ContentType, "image/jpeg");
     EXPECT_EQ(parts[2].Content, std::string("\xFF\xD8\x00\x01jpeg", 8));
 
-    EXPECT_THROW(client.PostMultipart(server.Url("/multi"), {}, {{"screenshot", dir.File("none.jpg"), ""}}), EHttpError);
+    EXPECT_THROW(client.PostMultipart(server.Url("/multi"), {}, {{"screenshot", dir.File("none.jpg"), ""}}),
+                 EHttpError);
 }
 
 TEST(HttpClient, DownloadsToAFileOnlyOnSuccessAndReportsProgress) {
