@@ -121,9 +121,9 @@ public:
     static void CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns);
 };
 
-// The dialect of a database type name ("Access", "DB2", "DBF", "InterBase", "MySQL", "ODBC",
-// "Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"; the same names are
-// the connections' provider names); nullptr for an empty or unknown name. Names compare exactly.
+// The dialect of a database type name (the target kinds of UDBKind.h; the same names are the
+// connections' provider names), from the dialect kind table; nullptr for an empty or unknown name
+// and for MongoDB. Names compare exactly.
 std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType);
 
 namespace dialect {
