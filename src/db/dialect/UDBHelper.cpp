@@ -18,8 +18,16 @@ std::string TDBHelper::GetFullTableName(const std::string& schema, const std::st
 
 std::string TDBHelper::EscapeString(const std::string& value) const { return ReplaceAll(value, "'", "''"); }
 
-std::string TDBHelper::GetUpsertSql(const std::string&, const std::string&, const TStringList&,
-                                    const TStringList&, const std::string&) const {
+std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                    const TStringList& valueExpressions, const TStringList& columns,
+                                    const std::string& keyColumn) const {
+    if (!HasUpsertSql()) NoUpsert();
+    CheckUpsertLists(valueExpressions, columns);
+    return DoGetUpsertSql(schema, table, valueExpressions, columns, keyColumn);
+}
+
+std::string TDBHelper::DoGetUpsertSql(const std::string&, const std::string&, const TStringList&,
+                                      const TStringList&, const std::string&) const {
     NoUpsert();
 }
 
