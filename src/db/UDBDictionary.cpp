@@ -75,7 +75,7 @@ void TDBDictionary::AppendIndexColumn(TTableInfo& info, const std::string& index
 
 void TDBDictionary::ReadMetaData(const std::string& kind,
                                  const std::vector<std::pair<std::string, std::string>>& restrictions,
-                                 const std::function<void(TUniMetaData&)>& row) {
+                                 const std::function<void(TUniMetaData&)>& row) const {
     TUniMetaData meta(Connection);
     meta.MetaDataKind = kind;
     for (const auto& [name, value] : restrictions) meta.Restrictions.SetValue(name, value);

@@ -70,7 +70,7 @@ public:
 protected:
     // Opens a metadata reader of a kind with restrictions (name=value) and calls row for each row.
     void ReadMetaData(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& restrictions,
-                      const std::function<void(TUniMetaData&)>& row);
+                      const std::function<void(TUniMetaData&)>& row) const;
     // The type text of a "Columns" metadata row; sizeNarrow: the GetDBFieldTypes rules.
     static std::string MetaTypeText(TUniMetaData& meta, bool forFieldTypes);
 };
