@@ -45,7 +45,8 @@ std::unique_ptr<TBase> New() {
 template <class THelper, class TCreator, class TParser>
 constexpr TDialectKindRow Row(TDBKind kind, TFieldTypeColumn types, TSqlLexRules rules = {}) {
     TDialectKindRow row{kind, &New<TDBHelper, THelper>, &New<TTableCreator, TCreator>, nullptr, types, rules};
-    if constexpr (!std::is_same_v<TParser, TDateFormatParser>) row.NewDateFormatParser = &New<TDateFormatParser, TParser>;
+    if constexpr (!std::is_same_v<TParser, TDateFormatParser>)
+        row.NewDateFormatParser = &New<TDateFormatParser, TParser>;
     return row;
 }
 
@@ -56,25 +57,27 @@ constexpr TSqlLexRules kBracketRules{.Brackets = true};
 
 constexpr TDialectKindRow kDialectKinds[] = {
     Row<TAccessDBHelper, TAccessTableCreator, TAccessDateFormatParser>(TDBKind::dkAccess, TFTC::ftcAccess,
-                                                                      kBracketRules),
+                                                                       kBracketRules),
     Row<TDB2DBHelper, TDB2TableCreator, TDB2DateFormatParser>(TDBKind::dkDB2, TFTC::ftcDB2),
     Row<TDBFDBHelper, TDBFTableCreator, TDBFDateFormatParser>(TDBKind::dkDBF, TFTC::ftcDBF, kBracketRules),
     Row<TInterbaseDBHelper, TInterbaseTableCreator, TInterbaseDateFormatParser>(TDBKind::dkInterBase,
-                                                                               TFTC::ftcInterbase),
-    Row<TMysqlDBHelper, TMysqlTableCreator, TMysqlDateFormatParser>(TDBKind::dkMySQL, TFTC::ftcMysql, kMysqlRules),
+                                                                                TFTC::ftcInterbase),
+    Row<TMysqlDBHelper, TMysqlTableCreator, TMysqlDateFormatParser>(TDBKind::dkMySQL, TFTC::ftcMysql,
+                                                                    kMysqlRules),
     // ODBC has no column type table of its own: the selection made before stays.
     Row<TODBCDBHelper, TODBCTableCreator, TDateFormatParser>(TDBKind::dkODBC, TFTC::ftcNone),
     Row<TOracleDBHelper, TOracleTableCreator, TOracleDateFormatParser>(TDBKind::dkOracle, TFTC::ftcOracle),
-    Row<TPostgresDBHelper, TPostgresTableCreator, TPostgresDateFormatParser>(TDBKind::dkPostgreSQL,
-                                                                            TFTC::ftcPostgres, kPostgresRules),
-    Row<TRedshiftDBHelper, TRedshiftTableCreator, TRedshiftDateFormatParser>(TDBKind::dkRedshift, TFTC::ftcPostgres,
-                                                                            kPostgresRules),
+    Row<TPostgresDBHelper, TPostgresTableCreator, TPostgresDateFormatParser>(
+        TDBKind::dkPostgreSQL, TFTC::ftcPostgres, kPostgresRules),
+    Row<TRedshiftDBHelper, TRedshiftTableCreator, TRedshiftDateFormatParser>(
+        TDBKind::dkRedshift, TFTC::ftcPostgres, kPostgresRules),
     Row<TMsSqlDBHelper, TMsSqlTableCreator, TMsSqlDateFormatParser>(TDBKind::dkSQLServer, TFTC::ftcMsSql,
-                                                                   kBracketRules),
+                                                                    kBracketRules),
     // Azure SQL shares the SQL Server dialect; its dates go through the base parser.
-    Row<TMsSqlDBHelper, TMsSqlTableCreator, TDateFormatParser>(TDBKind::dkAzureSQL, TFTC::ftcMsSql, kBracketRules),
+    Row<TMsSqlDBHelper, TMsSqlTableCreator, TDateFormatParser>(TDBKind::dkAzureSQL, TFTC::ftcMsSql,
+                                                               kBracketRules),
     Row<TSqliteDBHelper, TSqliteTableCreator, TSqliteDateFormatParser>(TDBKind::dkSQLite, TFTC::ftcSqlite,
-                                                                      kBracketRules),
+                                                                       kBracketRules),
     // The MongoDB source has no SQL dialect.
     TDialectKindRow{TDBKind::dkMongoDB, nullptr, nullptr, nullptr, TFTC::ftcNone, {}},
 };

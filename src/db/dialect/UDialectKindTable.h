@@ -14,8 +14,18 @@ class TDateFormatParser;
 class TTableCreator;
 
 // The columns of the first-guess column type table (TDataSetFieldTypeMap).
-enum class TFieldTypeColumn { ftcNone = -1, ftcAccess, ftcMsSql, ftcOracle, ftcMysql, ftcDB2, ftcPostgres, ftcSqlite,
-                              ftcDBF, ftcInterbase };
+enum class TFieldTypeColumn {
+    ftcNone = -1,
+    ftcAccess,
+    ftcMsSql,
+    ftcOracle,
+    ftcMysql,
+    ftcDB2,
+    ftcPostgres,
+    ftcSqlite,
+    ftcDBF,
+    ftcInterbase
+};
 inline constexpr int kFieldTypeColumnCount = 9;
 
 struct TDialectKindRow {

@@ -708,23 +708,32 @@ TEST_P(ServerKindBytes, SectionCommandLineAndConnectionStayAsWritten) {
 }
 
 const TGoldenCase kGoldenCases[] = {
-    {"MySQL", FillServer<TMysqlDBLogonOption>(), "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+    {"MySQL", FillServer<TMysqlDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
      "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=MySQL\r\nServer=host1\r\n"
      "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\n",
      "mysql_username=pu|server=ps|database=pd|mysql_port=3310|password=pw|mysql_unicode=TRUE",
-     " mysql_username=\"pu\" mysql_server=\"ps\" mysql_database=\"pd\" mysql_port=\"3310\" mysql_unicode=\"true\"", "ps|3310|pd|pu|pw"},
-    {"PostgreSQL", FillServer<TPostgresDBLogonOption>(), "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     " mysql_username=\"pu\" mysql_server=\"ps\" mysql_database=\"pd\" mysql_port=\"3310\" "
+     "mysql_unicode=\"true\"",
+     "ps|3310|pd|pu|pw"},
+    {"PostgreSQL", FillServer<TPostgresDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
      "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=PostgreSQL\r\nServer=host1\r\n"
      "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\n",
      "postgres_username=pu|server=ps|postgres_database=pd|port=5440|postgres_password=pw|unicode=True",
-     " postgres_username=\"pu\" postgres_server=\"ps\" postgres_database=\"pd\" postgres_port=\"5440\" postgres_unicode=\"true\"", "ps|5440|pd|pu|pw"},
+     " postgres_username=\"pu\" postgres_server=\"ps\" postgres_database=\"pd\" postgres_port=\"5440\" "
+     "postgres_unicode=\"true\"",
+     "ps|5440|pd|pu|pw"},
     {"InterBase",
-     FillServer<TInterbaseDBLogonOption>([](TInterbaseDBLogonOption& o) { o.ClientLibrary = "/lib/fb.so"; }), "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     FillServer<TInterbaseDBLogonOption>([](TInterbaseDBLogonOption& o) { o.ClientLibrary = "/lib/fb.so"; }),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
      "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=InterBase\r\nServer=host1\r\n"
      "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\nClientLibrary=/lib/fb.so\r\n",
      "interbase_username=pu|interbase_server=ps|database=pd|interbase_port=3051|interbase_password=pw|"
      "interbase_client_library=/fb.so|interbase_unicode=FALSE",
-     " interbase_username=\"pu\" interbase_server=\"ps\" interbase_database=\"\" interbase_port=\"3051\" interbase_client_library=\"/fb.so\" interbase_unicode=\"false\"", "ps|3051||pu|pw"},
+     " interbase_username=\"pu\" interbase_server=\"ps\" interbase_database=\"\" interbase_port=\"3051\" "
+     "interbase_client_library=\"/fb.so\" interbase_unicode=\"false\"",
+     "ps|3051||pu|pw"},
     {"SQL Server", FillServer<TMsSqlDBLogonOption>([](TMsSqlDBLogonOption& o) {
          o.Authentication = "SQL Server Authentication";
          o.SSLEncrypt = true;
@@ -734,13 +743,17 @@ const TGoldenCase kGoldenCases[] = {
      "Port=4321\r\nAuthentication=SQL Server Authentication\r\nUsername=user1\r\n"
      "Database=db1\r\nSSLEncrypt=1\r\n",
      "mssql_username=pu|server=ps|mssql_database=pd|port=1434|mssql_password=pw|mssql_auth=server",
-     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1434\" mssql_database=\"pd\" mssql_auth=\"server\" mssql_ssl_encrypt=\"False\"", "ps|1434|pd|pu|pw"},
-    {"Azure SQL", FillServer<TMsSqlDBLogonOption>(), "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1434\" mssql_database=\"pd\" "
+     "mssql_auth=\"server\" mssql_ssl_encrypt=\"False\"",
+     "ps|1434|pd|pu|pw"},
+    {"Azure SQL", FillServer<TMsSqlDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
      "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=SQL Server\r\nServer=host1\r\n"
      "Port=4321\r\nAuthentication=\r\nUsername=user1\r\nDatabase=db1\r\n"
      "SSLEncrypt=0\r\n",
      "username=pu|mssql_server=ps|database=pd|mssql_port=1435|password=pw|auth=SQL Server Authentication",
-     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1435\" mssql_database=\"pd\" mssql_auth=\"SQL Server Authentication\" mssql_ssl_encrypt=\"False\"",
+     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1435\" mssql_database=\"pd\" mssql_auth=\"SQL "
+     "Server Authentication\" mssql_ssl_encrypt=\"False\"",
      "ps|1435|pd|pu|pw"},
     {"Oracle", FillServer<TOracleDBLogonOption>([](TOracleDBLogonOption& o) {
          o.Protocol = "TCP/IP Connect";
@@ -751,7 +764,8 @@ const TGoldenCase kGoldenCases[] = {
      "Protocol=TCP/IP Connect\r\nServer=host1\r\nPort=4321\r\nDatabase=db1\r\n"
      "Mode=SYSDBA\r\n",
      "oracle_username=pu|database=h:1522:XE|password=pw|oracle_mode=Normal",
-     " oracle_username=\"pu\" oracle_database=\"h:1522:XE\" oracle_mode=\"normal\" oracle_unicode=\"False\"", "h:1522:XE|0||pu|pw"},
+     " oracle_username=\"pu\" oracle_database=\"h:1522:XE\" oracle_mode=\"normal\" oracle_unicode=\"False\"",
+     "h:1522:XE|0||pu|pw"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ServerKinds, ServerKindBytes, ::testing::ValuesIn(kGoldenCases),

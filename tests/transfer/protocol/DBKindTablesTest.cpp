@@ -46,10 +46,10 @@ namespace {
 struct TKindCase {
     TDBKind Kind;
     const char* TypeName;
-    const char* Provider;    // a new connection's provider name
-    const char* Dialect;     // ClassName of the dialect, "" for none (no table creator then either)
-    const char* BoolColumn;  // first-guess column type of ftBoolean, "" without a type table
-    const char* QuoteRules;  // read-back rules: "`" backticks, "$" dollar quotes, "[" brackets
+    const char* Provider;              // a new connection's provider name
+    const char* Dialect;               // ClassName of the dialect, "" for none (no table creator then either)
+    const char* BoolColumn;            // first-guess column type of ftBoolean, "" without a type table
+    const char* QuoteRules;            // read-back rules: "`" backticks, "$" dollar quotes, "[" brackets
     const std::type_info* Dictionary;  // nullptr: none
     const char* OptionType;            // GetDBType of the logon option, "" for none
     const std::type_info& Parser;
@@ -59,8 +59,8 @@ struct TKindCase {
 };
 
 constexpr TKindCase kCases[] = {
-    {TDBKind::dkAccess, "Access", "Access", "TAccessDBHelper", "yesno", "[", &typeid(TAccessDBDictionary), "Access",
-     typeid(TAccessDateFormatParser), "TUniDBReader", "TAccessWriter", true},
+    {TDBKind::dkAccess, "Access", "Access", "TAccessDBHelper", "yesno", "[", &typeid(TAccessDBDictionary),
+     "Access", typeid(TAccessDateFormatParser), "TUniDBReader", "TAccessWriter", true},
     {TDBKind::dkDB2, "DB2", "DB2", "TDB2DBHelper", "smallint", "", &typeid(TDB2DBDictionary), "DB2",
      typeid(TDB2DateFormatParser), "TDB2Reader", "TDB2Writer", true},
     {TDBKind::dkDBF, "DBF", "DBF", "TDBFDBHelper", "logical", "[", &typeid(TDBFDBDictionary), "DBF",
@@ -68,8 +68,8 @@ constexpr TKindCase kCases[] = {
     {TDBKind::dkInterBase, "InterBase", "InterBase", "TInterbaseDBHelper", "boolean", "",
      &typeid(TInterbaseDBDictionary), "InterBase", typeid(TInterbaseDateFormatParser), "TUniDBReader",
      "TInterbaseWriter", true},
-    {TDBKind::dkMySQL, "MySQL", "MySQL", "TMysqlDBHelper", "boolean", "`", &typeid(TMysqlDBDictionary), "MySQL",
-     typeid(TMysqlDateFormatParser), "TUniDBReader", "TMysqlWriter", true},
+    {TDBKind::dkMySQL, "MySQL", "MySQL", "TMysqlDBHelper", "boolean", "`", &typeid(TMysqlDBDictionary),
+     "MySQL", typeid(TMysqlDateFormatParser), "TUniDBReader", "TMysqlWriter", true},
     {TDBKind::dkODBC, "ODBC", "ODBC", "TODBCDBHelper", "", "", &typeid(TODBCDBDictionary), "ODBC",
      typeid(TDateFormatParser), "TUniDBReader", "TUniDBWriter", true},
     {TDBKind::dkOracle, "Oracle", "Oracle", "TOracleDBHelper", "number(1)", "", &typeid(TOracleDBDictionary),
@@ -80,14 +80,16 @@ constexpr TKindCase kCases[] = {
     {TDBKind::dkRedshift, "Redshift", "Redshift", "TRedshiftDBHelper", "boolean", "$",
      &typeid(TRedshiftDBDictionary), "Redshift", typeid(TRedshiftDateFormatParser), "TUniDBReader",
      "TRedshiftWriter", true},
-    {TDBKind::dkSQLServer, "SQL Server", "SQL Server", "TMsSqlDBHelper", "bit", "[", &typeid(TMsSqlDBDictionary),
-     "SQL Server", typeid(TMsSqlDateFormatParser), "TUniDBReader", "TMsSqlWriter", true},
-    {TDBKind::dkAzureSQL, "Azure SQL", "SQL Server", "TMsSqlDBHelper", "bit", "[", &typeid(TMsSqlDBDictionary),
-     "SQL Server", typeid(TDateFormatParser), "TUniDBReader", "TMsSqlWriter", true},
+    {TDBKind::dkSQLServer, "SQL Server", "SQL Server", "TMsSqlDBHelper", "bit", "[",
+     &typeid(TMsSqlDBDictionary), "SQL Server", typeid(TMsSqlDateFormatParser), "TUniDBReader",
+     "TMsSqlWriter", true},
+    {TDBKind::dkAzureSQL, "Azure SQL", "SQL Server", "TMsSqlDBHelper", "bit", "[",
+     &typeid(TMsSqlDBDictionary), "SQL Server", typeid(TDateFormatParser), "TUniDBReader", "TMsSqlWriter",
+     true},
     {TDBKind::dkSQLite, "SQLite", "SQLite", "TSqliteDBHelper", "boolean", "[", &typeid(TSqliteDBDictionary),
      "SQLite", typeid(TSqliteDateFormatParser), "TUniDBReader", "TSqliteWriter", true},
-    {TDBKind::dkMongoDB, "MongoDB", "MongoDB", "", "", "", nullptr, "", typeid(TDateFormatParser), "TUniDBReader",
-     "TUniDBWriter", false},
+    {TDBKind::dkMongoDB, "MongoDB", "MongoDB", "", "", "", nullptr, "", typeid(TDateFormatParser),
+     "TUniDBReader", "TUniDBWriter", false},
 };
 static_assert(CoversEveryKind(kCases), "a kind without its expected row");
 
