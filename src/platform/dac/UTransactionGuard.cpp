@@ -12,8 +12,10 @@ TTransactionGuard::TTransactionGuard(const TTransactionStatements& statements, c
     : Statements(statements), Calls(calls), IsOwn(!inTransaction) {
     if (!IsOwn && !Calls.Savepoint && Statements.Savepoint.empty()) return;  // nothing to guard
     if (opening == TOpening::Send) {
-        if (IsOwn) Step(Calls.Begin, Statements.Begin);
-        else Step(Calls.Savepoint, Statements.Savepoint);
+        if (IsOwn)
+            Step(Calls.Begin, Statements.Begin);
+        else
+            Step(Calls.Savepoint, Statements.Savepoint);
     }
     Pending = true;
 }
@@ -24,8 +26,8 @@ TTransactionGuard::~TTransactionGuard() {
     try {
         Undo();
     } catch (const EDatabaseError& e) {
-        DacLog("The rollback of a unit of work failed" + (e.Sql.empty() ? std::string() : " (" + e.Sql + ")") +
-               ": " + e.what());
+        DacLog("The rollback of a unit of work failed" +
+               (e.Sql.empty() ? std::string() : " (" + e.Sql + ")") + ": " + e.what());
     } catch (const std::exception& e) {
         DacLog(std::string("The rollback of a unit of work failed: ") + e.what());
     } catch (...) {
@@ -35,14 +37,18 @@ TTransactionGuard::~TTransactionGuard() {
 
 void TTransactionGuard::Commit() {
     if (!Pending) return;
-    if (IsOwn) Step(Calls.Commit, Statements.Commit);
-    else Step(Calls.Release, Statements.Release);
+    if (IsOwn)
+        Step(Calls.Commit, Statements.Commit);
+    else
+        Step(Calls.Release, Statements.Release);
     Pending = false;
 }
 
 void TTransactionGuard::Step(const std::function<void()>& call, const std::string& sql) const {
-    if (call) call();
-    else if (!sql.empty()) Calls.Exec(sql);
+    if (call)
+        call();
+    else if (!sql.empty())
+        Calls.Exec(sql);
 }
 
 void TTransactionGuard::Undo() const {

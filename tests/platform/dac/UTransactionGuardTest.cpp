@@ -14,9 +14,10 @@ namespace quorlix::test {
 
 namespace {
 
-const TTransactionStatements kTexts{"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT s", "ROLLBACK TO s", "RELEASE s", true};
-const TTransactionStatements kNoReleaseAfterRollback{"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT s", "ROLLBACK TO s",
-                                                     "RELEASE s", false};
+const TTransactionStatements kTexts{"BEGIN",         "COMMIT",    "ROLLBACK", "SAVEPOINT s",
+                                    "ROLLBACK TO s", "RELEASE s", true};
+const TTransactionStatements kNoReleaseAfterRollback{"BEGIN",         "COMMIT",    "ROLLBACK", "SAVEPOINT s",
+                                                     "ROLLBACK TO s", "RELEASE s", false};
 const TTransactionStatements kNoSavepoints{"BEGIN", "COMMIT", "ROLLBACK", "", "", "", false};
 
 enum class TEnd { Commit, WorkFails, Dismiss };
@@ -29,9 +30,9 @@ struct TGuardCase {
     TTransactionGuard::TOpening Opening;
     const char* Refused;  // the step the session refuses ("" none); a call is named "begin()" etc.
     TEnd End;
-    const char* Sent;     // every step the session saw, "!" after a refused one
-    const char* Error;    // what reached the caller ("" nothing)
-    bool Logged;          // a failed rollback was reported
+    const char* Sent;   // every step the session saw, "!" after a refused one
+    const char* Error;  // what reached the caller ("" nothing)
+    bool Logged;        // a failed rollback was reported
 };
 
 class TRecorder {
@@ -73,13 +74,16 @@ using O = TTransactionGuard::TOpening;
 
 const TGuardCase kGuardCases[] = {
     {"OwnCommits", &kTexts, false, false, O::Send, "", TEnd::Commit, "BEGIN|COMMIT", "", false},
-    {"OwnRollsBackOnFailure", &kTexts, false, false, O::Send, "", TEnd::WorkFails, "BEGIN|ROLLBACK", "work failed", false},
-    {"OwnFailedCommitRollsBack", &kTexts, false, false, O::Send, "COMMIT", TEnd::Commit, "BEGIN|COMMIT!|ROLLBACK",
-     "refused", false},
+    {"OwnRollsBackOnFailure", &kTexts, false, false, O::Send, "", TEnd::WorkFails, "BEGIN|ROLLBACK",
+     "work failed", false},
+    {"OwnFailedCommitRollsBack", &kTexts, false, false, O::Send, "COMMIT", TEnd::Commit,
+     "BEGIN|COMMIT!|ROLLBACK", "refused", false},
     {"OwnFailedRollbackIsLoggedNotRaised", &kTexts, false, false, O::Send, "ROLLBACK", TEnd::WorkFails,
      "BEGIN|ROLLBACK!", "work failed", true},
-    {"OwnFailedBeginLeavesNothingToUndo", &kTexts, false, false, O::Send, "BEGIN", TEnd::Commit, "BEGIN!", "refused", false},
-    {"SavepointReleases", &kTexts, false, true, O::Send, "", TEnd::Commit, "SAVEPOINT s|RELEASE s", "", false},
+    {"OwnFailedBeginLeavesNothingToUndo", &kTexts, false, false, O::Send, "BEGIN", TEnd::Commit, "BEGIN!",
+     "refused", false},
+    {"SavepointReleases", &kTexts, false, true, O::Send, "", TEnd::Commit, "SAVEPOINT s|RELEASE s", "",
+     false},
     {"SavepointUndoneAndReleased", &kTexts, false, true, O::Send, "", TEnd::WorkFails,
      "SAVEPOINT s|ROLLBACK TO s|RELEASE s", "work failed", false},
     {"SavepointUndoneOnly", &kNoReleaseAfterRollback, false, true, O::Send, "", TEnd::WorkFails,
@@ -91,12 +95,13 @@ const TGuardCase kGuardCases[] = {
      "SAVEPOINT s|RELEASE s!|ROLLBACK TO s|RELEASE s!", "refused", true},
     {"SavepointRefusedLeavesNothingToUndo", &kTexts, false, true, O::Send, "SAVEPOINT s", TEnd::WorkFails,
      "SAVEPOINT s!", "refused", false},
-    {"NoSavepointsRunBareInTheCallersTransaction", &kNoSavepoints, false, true, O::Send, "", TEnd::WorkFails, "",
-     "work failed", false},
+    {"NoSavepointsRunBareInTheCallersTransaction", &kNoSavepoints, false, true, O::Send, "", TEnd::WorkFails,
+     "", "work failed", false},
     {"AlreadySentSavepointIsOnlyUndone", &kTexts, false, true, O::AlreadySent, "", TEnd::WorkFails,
      "ROLLBACK TO s|RELEASE s", "work failed", false},
     {"DismissedSendsNothingMore", &kTexts, false, true, O::AlreadySent, "", TEnd::Dismiss, "", "", false},
-    {"NativeCallsReplaceTheTexts", &kTexts, true, false, O::Send, "", TEnd::Commit, "begin()|commit()", "", false},
+    {"NativeCallsReplaceTheTexts", &kTexts, true, false, O::Send, "", TEnd::Commit, "begin()|commit()", "",
+     false},
     {"NativeFailedCommitRollsBack", &kTexts, true, false, O::Send, "commit()", TEnd::Commit,
      "begin()|commit()!|rollback()", "refused", false},
     {"AnyRollbackFailureIsLogged", &kTexts, true, false, O::Send, "rollback()", TEnd::WorkFails,
