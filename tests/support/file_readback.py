@@ -7,6 +7,7 @@ usage: file_readback.py KIND FILE [ENCODING]
   json       json.load of the whole file
   jsonlines  one json.loads per non-blank line, as a list
   onebyone   objects one after another, separated by commas and blanks, as a list
+  csv        csv.reader (comma, double quotes), as a list of rows
   xml        xml.etree: {"tag", "attrib", "text", "children"} per element, from the root
   html       html.parser: {"caption", "title", "header": [...], "rows": [[...]], "tags_in_cells": [...]}
   xlsx       openpyxl: {"sheets": [{"name", "rows": [[cell, ...], ...]}]}
@@ -59,6 +60,12 @@ def read_onebyone(path, encoding):
         obj, pos = decoder.raw_decode(text, pos)
         items.append(obj)
     return items
+
+
+def read_csv(path, encoding):
+    import csv
+    import io
+    return [row for row in csv.reader(io.StringIO(text_of(path, encoding), newline=""))]
 
 
 def read_xml(path, encoding):
