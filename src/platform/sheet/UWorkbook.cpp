@@ -33,21 +33,47 @@ TCellSpool::~TCellSpool() {
 }
 
 void TCellSpool::Put(const void* data, size_t size) {
+    if (Reading) {
+        // Writing again after a read: later cells go after the last one.
+        Reading = false;
+        if (File) std::fseek(File, 0, SEEK_END);
+    }
+    WriteBuffer.append(static_cast<const char*>(data), size);
+    Bytes += static_cast<int64_t>(size);
+    if (WriteBuffer.size() >= (1u << 20)) FlushWrites();
+}
+
+void TCellSpool::FlushWrites() {
+    if (WriteBuffer.empty()) return;
     if (!File) {
         const std::string name = MakeTempFile(GetTempDir(), "qx_cells_");
         File = std::fopen(name.c_str(), "w+b");
         const int err = errno;
         ::unlink(name.c_str());
         if (!File) RaiseFileError("create", name, err);
-        std::setvbuf(File, nullptr, _IOFBF, 1 << 20);
     }
-    if (std::fwrite(data, 1, size, File) != size) RaiseFileError("write", "(cell spool in " + GetTempDir() + ")", errno);
-    Bytes += static_cast<int64_t>(size);
+    if (std::fwrite(WriteBuffer.data(), 1, WriteBuffer.size(), File) != WriteBuffer.size())
+        RaiseFileError("write", "(cell spool in " + GetTempDir() + ")", errno);
+    WriteBuffer.clear();
 }
 
 void TCellSpool::Take(void* data, size_t size) {
-    if (std::fread(data, 1, size, File) != size)
-        throw EInOutError("Cannot read the cell spool in " + GetTempDir() + ": it ended early");
+    auto* out = static_cast<char*>(data);
+    while (size > 0) {
+        if (ReadPos == ReadBuffer.size()) {
+            ReadBuffer.resize(1u << 20);
+            const size_t n = File ? std::fread(ReadBuffer.data(), 1, ReadBuffer.size(), File) : 0;
+            ReadBuffer.resize(n);
+            ReadPos = 0;
+            if (n == 0) throw EInOutError("Cannot read the cell spool in " + GetTempDir() + ": it ended early");
+        }
+        const size_t n = std::min(size, ReadBuffer.size() - ReadPos);
+        std::memcpy(out, ReadBuffer.data() + ReadPos, n);
+        ReadPos += n;
+        ReadTotal += static_cast<int64_t>(n);
+        out += n;
+        size -= n;
+    }
 }
 
 void TCellSpool::Bound(uint32_t row, uint32_t col) {
@@ -79,19 +105,16 @@ void TCellSpool::AddNumber(uint32_t row, uint32_t col, double value) {
 }
 
 void TCellSpool::Rewind() {
-    if (File) {
-        std::fflush(File);
-        std::rewind(File);
-    }
+    FlushWrites();
+    if (File) std::rewind(File);
+    ReadBuffer.clear();
+    ReadPos = 0;
+    ReadTotal = 0;
+    Reading = true;
 }
 
 bool TCellSpool::Next(TSpoolCell& cell) {
-    if (!File) return false;
-    if (std::ftell(File) >= Bytes) {
-        // Reading is done; later cells are appended at the end.
-        std::fseek(File, 0, SEEK_END);
-        return false;
-    }
+    if (!Reading || ReadTotal >= Bytes) return false;
     uint8_t kind = 0;
     Take(&cell.Row, 4);
     Take(&cell.Col, 4);

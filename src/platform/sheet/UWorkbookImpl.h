@@ -46,7 +46,14 @@ private:
     void Put(const void* data, size_t size);
     void Take(void* data, size_t size);
     void Bound(uint32_t row, uint32_t col);
+    void FlushWrites();
     FILE* File = nullptr;
+    // Records go to the file in blocks; reading takes blocks too.
+    std::string WriteBuffer;
+    std::string ReadBuffer;
+    size_t ReadPos = 0;
+    int64_t ReadTotal = 0;  // bytes taken from the file so far
+    bool Reading = false;
 };
 
 struct TWorksheet::TState {

@@ -1,6 +1,5 @@
 #include "transfer/file/UExcelWriter.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "app/UDBUtil.h"
@@ -17,16 +16,16 @@ namespace quorlix {
 
 namespace {
 
-// Larger whole numbers have no exact double: they stay texts, so that no digit changes.
-constexpr double kExactIntegerLimit = 9007199254740992.0;  // 2^53
-
-bool IsIntegerText(const std::string& text) {
+// A whole number beyond 2^53 has no exact double: it stays a text, so that no digit changes.
+bool IsInexactInteger(const std::string& text) {
     const std::string t = Trim(text);
     size_t i = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
     if (i == t.size()) return false;
     for (; i < t.size(); ++i)
         if (t[i] < '0' || t[i] > '9') return false;
-    return true;
+    int64_t v = 0;
+    constexpr int64_t kExact = int64_t(1) << 53;
+    return !TryStrToInt64(t[0] == '+' ? t.substr(1) : t, v) || v > kExact || v < -kExact;
 }
 
 }  // namespace
@@ -146,7 +145,7 @@ void TExcelWriter::WriteCell(int index, const std::string& value) {
     // The type is looked up under the source name when there is one for the column.
     const std::string name =
         i < SourceFieldNames.Count() ? SourceFieldNames[i] : (i < FieldNames.Count() ? FieldNames[i] : std::string());
-    if (IsNumericColumn(name) && !(IsIntegerText(value) && std::fabs(StrToFloatDef(value, 0)) > kExactIntegerLimit)) {
+    if (IsNumericColumn(name) && !IsInexactInteger(value)) {
         const char separator = DecimalSeparator;
         double number = 0;
         if (TryStrToFloat(value, number, separator) ||

@@ -171,6 +171,18 @@ std::string TJsonWriter::FormatValue(int index, const std::string& value) {
     return JsonQuote(v);
 }
 
+const std::vector<std::string>& TJsonWriter::Segments(size_t index) {
+    if (SegmentNames.size() != FieldNames.Count()) {
+        SegmentNames.assign(FieldNames.Count(), std::string());
+        SegmentCache.assign(FieldNames.Count(), std::vector<std::string>());
+    }
+    if (SegmentCache[index].empty() || SegmentNames[index] != FieldNames[index]) {
+        SegmentNames[index] = FieldNames[index];
+        SegmentCache[index] = SplitString(FieldNames[index], "/");
+    }
+    return SegmentCache[index];
+}
+
 void TJsonWriter::Write() {
     const bool single = IsSingleLine();
     std::string open, indent, close;
@@ -214,7 +226,7 @@ void TJsonWriter::Write() {
     for (size_t i = 0; i < n; ++i) {
         const std::string& name = FieldNames[i];
         if (name.empty()) continue;
-        const std::vector<std::string> segments = SplitString(name, "/");
+        const std::vector<std::string>& segments = Segments(i);
         const size_t k = segments.size() - 1;
         size_t common = 0;
         while (common < stack.size() && common < k && stack[common] == segments[common]) ++common;

@@ -20,6 +20,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/file/UFlatFileWriter.h"
@@ -58,6 +59,10 @@ public:
 
 private:
     bool HasBrackets() const;
+    // The "/" segments of each output name, kept while the names stay the same.
+    const std::vector<std::string>& Segments(size_t index);
+    std::vector<std::string> SegmentNames;
+    std::vector<std::vector<std::string>> SegmentCache;
 };
 
 class TOneValueAsWholeFileWriter : public TFlatFileWriter {
