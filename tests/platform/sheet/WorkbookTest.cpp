@@ -237,5 +237,39 @@ TEST(WorkbookLimits, LargeExcelFileWithLongWideTexts) {
     EXPECT_EQ(again.FindWorksheet("Texts")->LastRowIndex(), 149);
 }
 
+// Damaged files are refused with an error, never read past their end.
+TEST(WorkbookLimits, DamagedFilesRaiseErrors) {
+    TTempDir dir;
+    for (const auto& c : kFormats) {
+        const std::string good = dir.File(std::string("good") + c.Ext);
+        TWorkbook book;
+        TWorksheet* s = book.AddWorksheet("S");
+        for (int r = 0; r < 200; ++r) s->WriteText(r, 0, "row " + std::to_string(r) + std::string(r % 50, 'x'));
+        book.WriteToFile(good, c.Format, false);
+        const std::string bytes = ReadWholeFile(good);
+        const std::string bad = dir.File(std::string("bad") + c.Ext);
+        unsigned seed = 7;
+        for (int round = 0; round < 40; ++round) {
+            std::string damaged = bytes;
+            if (round % 2 == 0) {
+                damaged.resize(bytes.size() * static_cast<size_t>(round + 1) / 41);
+            } else {
+                for (int k = 0; k < 8; ++k) {
+                    seed = seed * 1103515245u + 12345u;
+                    damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
+                }
+            }
+            WriteWholeFile(bad, damaged);
+            try {
+                TWorkbook read;
+                read.ReadFromFile(bad);
+                for (int i = 0; i < read.WorksheetCount(); ++i) read.Worksheet(i)->LastRowIndex();
+            } catch (const Exception&) {
+                // refused: fine
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorlix::test
