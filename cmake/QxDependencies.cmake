@@ -45,6 +45,8 @@ target_link_libraries(qx_deps_gui INTERFACE Qt6::Widgets ${QX_QSCINTILLA_LIB})
 
 if(QX_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Window tests drive the controls with QTest.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
 endif()
 if(QX_BUILD_BENCH)
   find_package(benchmark QUIET)

@@ -14,6 +14,7 @@
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -91,7 +92,7 @@ std::string MsSqlConnectionString(const TConnectParams& params, const std::strin
     } else {
         s += ";Trusted_Connection=Yes";
     }
-    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) || SameText(params.ProviderName, "Azure SQL");
+    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) || SameText(params.ProviderName, DBKindTypeName(TDBKind::dkAzureSQL));
     s += std::string(";Encryption=") + (encrypt ? "require" : "request");
     s += ";ClientCharset=UTF-8;TDS_Version=7.4";
     return s;
