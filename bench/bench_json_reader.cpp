@@ -58,11 +58,11 @@ int64_t WriteSample(const std::string& file, int64_t bytes, bool oneLine, int64_
         const unsigned r = seed >> 8;
         if (records) chunk += oneLine ? "," : ",\n";
         chunk += "{\"id\":" + std::to_string(records) + ",\"name\":\"name " + std::to_string(r % 100000) +
-                 " \\\"quoted\\\"\",\"city\":\"M\xc3\xbcnchen " + std::to_string(r % 977) + "\",\"price\":" +
-                 std::to_string(r % 100000) + "." + std::to_string(10 + r % 90) + ",\"qty\":" + std::to_string(r % 1000) +
-                 ",\"active\":" + (r % 2 ? "true" : "false") + ",\"code\":\"C" + std::to_string(r) +
-                 "\",\"ratio\":" + std::to_string(r % 1000) + "e-3,\"note\":null,\"tag\":\"t" + std::to_string(r % 13) +
-                 "\"}";
+                 " \\\"quoted\\\"\",\"city\":\"M\xc3\xbcnchen " + std::to_string(r % 977) +
+                 "\",\"price\":" + std::to_string(r % 100000) + "." + std::to_string(10 + r % 90) +
+                 ",\"qty\":" + std::to_string(r % 1000) + ",\"active\":" + (r % 2 ? "true" : "false") +
+                 ",\"code\":\"C" + std::to_string(r) + "\",\"ratio\":" + std::to_string(r % 1000) +
+                 "e-3,\"note\":null,\"tag\":\"t" + std::to_string(r % 13) + "\"}";
         ++records;
         if (chunk.size() > (1u << 20)) flush();
     }
@@ -173,7 +173,8 @@ TRun InChild(F&& measure) {
     }
     ::close(fds[1]);
     TRun run;
-    if (::read(fds[0], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) std::fprintf(stderr, "child failed\n");
+    if (::read(fds[0], &run, sizeof run) != static_cast<ssize_t>(sizeof run))
+        std::fprintf(stderr, "child failed\n");
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -182,8 +183,9 @@ TRun InChild(F&& measure) {
 
 void Print(const char* title, const TRun& run, int64_t bytes) {
     std::printf("%-34s %lld records  %.2f s  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n", title,
-                static_cast<long long>(run.Records), run.Seconds, static_cast<double>(bytes) / 1e6 / run.Seconds,
-                run.PeakKb / 1024, static_cast<unsigned long long>(run.Checksum));
+                static_cast<long long>(run.Records), run.Seconds,
+                static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024,
+                static_cast<unsigned long long>(run.Checksum));
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TDBObjectFactory& RequireSourceFactory() {
 
 TDBDictionary& RequireDictionary(TDBObjectFactory& factory) {
     TDBDictionary* dictionary = factory.GetDictionary();
-    if (!dictionary) throw Exception("No catalog for the source database type \"" + factory.GetDBType() + "\"");
+    if (!dictionary)
+        throw Exception("No catalog for the source database type \"" + factory.GetDBType() + "\"");
     return *dictionary;
 }
 
@@ -39,7 +40,8 @@ TDBDictionary& RequireDictionary(TDBObjectFactory& factory) {
 TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory* factory) : ObjectFactory(factory) {
     if (ObjectFactory && ObjectFactory->GetDictionary()) {
         TDBDictionary& dictionary = *ObjectFactory->GetDictionary();
-        SourceSchema = !dictionary.SelectedSchema.empty() ? dictionary.SelectedSchema : dictionary.GetCurrentSchema();
+        SourceSchema =
+            !dictionary.SelectedSchema.empty() ? dictionary.SelectedSchema : dictionary.GetCurrentSchema();
     }
     RefreshItemNames();
 }
@@ -106,7 +108,9 @@ void TTableSourceOptions::AfterConstruction() {
     TableOptions->SourceSchema = SchemaOptions->SourceSchema;
     TableOptions->ShowViews = SchemaOptions->ShowViews;
     DBHelper = TDBObjectFactory::CreateDBHelper(SourceFactory().GetDBType());
-    if (!DBHelper) throw Exception("No SQL dialect for the source database type \"" + SourceFactory().GetDBType() + "\"");
+    if (!DBHelper)
+        throw Exception("No SQL dialect for the source database type \"" + SourceFactory().GetDBType() +
+                        "\"");
 }
 
 std::string TTableSourceOptions::GetDBType() const { return SourceFactory().GetDBType(); }
@@ -115,7 +119,9 @@ TDBReader* TTableSourceOptions::DBReader() const {
     return dynamic_cast<TDBReader*>(const_cast<TTableSourceOptions*>(this)->GetOriginDataReader());
 }
 
-TDBTableStruct* TTableSourceOptions::DBTableStruct() const { return dynamic_cast<TDBTableStruct*>(TableStruct()); }
+TDBTableStruct* TTableSourceOptions::DBTableStruct() const {
+    return dynamic_cast<TDBTableStruct*>(TableStruct());
+}
 
 std::unique_ptr<TTableStruct> TTableSourceOptions::CreateTableStruct() {
     auto structure = std::make_unique<TDBTableStruct>();
@@ -151,7 +157,8 @@ std::string TTableSourceOptions::GenerateSql() {
     TStringList names = GetSelectedColumnNames();
     if (GetDBType() == "SQLite") {
         // Long texts of varchar columns are read as TEXT, under their own names.
-        const std::unique_ptr<TTableInfo> info = RequireDictionary(SourceFactory()).GetTableInfo(GetSchema(), GetTable());
+        const std::unique_ptr<TTableInfo> info =
+            RequireDictionary(SourceFactory()).GetTableInfo(GetSchema(), GetTable());
         TUniQuery* query = SourceFactory().GetQuery();
         for (size_t i = 0; i < names.Count(); ++i) {
             const std::string& name = names[i];

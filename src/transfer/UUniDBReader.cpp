@@ -57,7 +57,9 @@ std::string TDBReader::GetSourceText() {
     return Schema.empty() ? "From Table: " + Table : "From Table: " + Schema + "." + Table;
 }
 
-std::string TDBReader::GetBadFileName() { return GetAppConfigPath("Quorlix") + LowerCase(Table) + "_bad.csv"; }
+std::string TDBReader::GetBadFileName() {
+    return GetAppConfigPath("Quorlix") + LowerCase(Table) + "_bad.csv";
+}
 
 // ---- TUniDBReader ----
 
@@ -86,7 +88,9 @@ void TUniDBReader::SetConnection(TUniConnection* connection) {
     DBHelper = TDBObjectFactory::CreateDBHelper(connection ? connection->ProviderName : std::string());
 }
 
-std::string TUniDBReader::ProviderName() const { return Connection ? Connection->ProviderName : std::string(); }
+std::string TUniDBReader::ProviderName() const {
+    return Connection ? Connection->ProviderName : std::string();
+}
 
 void TUniDBReader::SetFetchRows(int n) { Query->FetchRows = n; }
 int TUniDBReader::GetFetchRows() { return Query->FetchRows; }
@@ -244,14 +248,15 @@ std::string TUniDBReader::ExportLob(const TField& field) {
     if (!unload || !unload->ToSeparateFile) return field.AsString();
     unload->EnsureLobFolder(RecNo);
     // The column name comes from the database: it never leads the file out of its folder.
-    const std::string fileName = unload->GetLobFileName(RecNo) + "." + MakeFileNameSafe(field.FieldName()) + ".blob";
+    const std::string fileName =
+        unload->GetLobFileName(RecNo) + "." + MakeFileNameSafe(field.FieldName()) + ".blob";
     WriteFileBytes(fileName, field.AsBytes());
     return fileName;
 }
 
 void TUniDBReader::GotoIndex(int64_t index) {
-    TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + IntToStr(index) + ", self index: " +
-                         IntToStr(RecNo) + ", RecNo: " + IntToStr(Query->RecNo()));
+    TLog::Global().Debug("TUniDBReader.GotoIndex, param index: " + IntToStr(index) +
+                         ", self index: " + IntToStr(RecNo) + ", RecNo: " + IntToStr(Query->RecNo()));
     if (index > 0) {
         while (RecNo < index && HasRow()) Next();
         return;
@@ -270,7 +275,9 @@ void TUniDBReader::Next() {
     ++RecNo;
 }
 
-std::string TUniDBReader::GetFieldName(int index) { return Query->Fields()[static_cast<size_t>(index)].FieldName(); }
+std::string TUniDBReader::GetFieldName(int index) {
+    return Query->Fields()[static_cast<size_t>(index)].FieldName();
+}
 
 std::string TUniDBReader::GetValue(int index) { return Values.at(static_cast<size_t>(index)); }
 
@@ -314,12 +321,13 @@ namespace {
 
 template <class T>
 void RegisterReader(const char* className) {
-    TDBConvertObjectFactory::RegisterReader(className, [](TUniConnection* connection, int fetchRows) -> std::unique_ptr<TDataReader> {
-        auto reader = std::make_unique<T>();
-        reader->SetConnection(connection);
-        if (fetchRows > 0) reader->SetFetchRows(fetchRows);
-        return reader;
-    });
+    TDBConvertObjectFactory::RegisterReader(
+        className, [](TUniConnection* connection, int fetchRows) -> std::unique_ptr<TDataReader> {
+            auto reader = std::make_unique<T>();
+            reader->SetConnection(connection);
+            if (fetchRows > 0) reader->SetFetchRows(fetchRows);
+            return reader;
+        });
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ struct TJsonTreeBuilder {
     void Close(size_t depth, size_t base, TJsonNodeRec& out) {
         std::vector<TJsonNodeRec>& level = Doc.Levels[depth];
         const size_t count = level.size() - base;
-        if (Doc.Nodes.size() + count > std::numeric_limits<uint32_t>::max()) throw EJsonParseError("JSON document has too many values");
+        if (Doc.Nodes.size() + count > std::numeric_limits<uint32_t>::max())
+            throw EJsonParseError("JSON document has too many values");
         out.First = static_cast<uint32_t>(Doc.Nodes.size());
         out.Count = static_cast<uint32_t>(count);
         Doc.Nodes.insert(Doc.Nodes.end(), level.begin() + static_cast<std::ptrdiff_t>(base), level.end());
@@ -168,7 +169,8 @@ struct TJsonTreeBuilder {
                         return simdjson::NUMBER_ERROR;
                     }
                     // The token is not consumed by reading it: what follows it must be blanks only.
-                    if (TrimBlanksRight(std::string_view(t.data(), static_cast<size_t>(TextEnd - t.data()))) != t) {
+                    if (TrimBlanksRight(
+                            std::string_view(t.data(), static_cast<size_t>(TextEnd - t.data()))) != t) {
                         OwnError = "text after the JSON value";
                         return simdjson::TRAILING_CONTENT;
                     }
@@ -358,13 +360,27 @@ void AppendJsonString(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
             default:
                 out += "\\u00";
                 out += kHex[ch >> 4];

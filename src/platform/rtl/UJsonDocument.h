@@ -121,7 +121,7 @@ private:
     std::unique_ptr<TParserState> Parser;
     std::unique_ptr<char[]> Buffer;  // the text, padded as the parser needs
     size_t BufferCapacity = 0;
-    std::vector<TJsonNodeRec> Nodes;  // the root is the last node
+    std::vector<TJsonNodeRec> Nodes;               // the root is the last node
     std::deque<std::vector<TJsonNodeRec>> Levels;  // children being collected, per depth
     uint64_t GenerationValue = 0;
 };

@@ -76,7 +76,9 @@ void TBlockOneLineReader::SetEncodingName(const std::string& name) {
     TLog::Global().Debug("BlockOneLineReader EncodingName " + EncodingName);
     EncodingCode = NormalizeEncodingName(EncodingName);
     const std::string iconvName = IconvNameOfCode(EncodingCode);
-    Converter = iconvName.empty() ? nullptr : std::make_unique<TTextConverter>(iconvName, "UTF-8", TInvalidBytes::Replace);
+    Converter = iconvName.empty()
+                    ? nullptr
+                    : std::make_unique<TTextConverter>(iconvName, "UTF-8", TInvalidBytes::Replace);
     Reset();
 }
 
@@ -101,7 +103,8 @@ void TBlockOneLineReader::ReadBytes(int64_t count) {
         Raw.resize(n);
         size_t done = 0;
         while (done < n) {
-            const ssize_t got = ::pread(Fd, Raw.data() + done, n - done, Position + static_cast<int64_t>(done));
+            const ssize_t got =
+                ::pread(Fd, Raw.data() + done, n - done, Position + static_cast<int64_t>(done));
             if (got < 0) {
                 if (errno == EINTR) continue;
                 RaiseFileError("read", FileName, errno);

@@ -55,8 +55,8 @@ private:
     std::string MemoryCopy;
     bool InMemory = false;
     int64_t Position = 0;
-    std::string Raw;      // the bytes of the block being decoded
-    std::string Pending;  // UTF-8 bytes of a character cut by the last block's end
+    std::string Raw;                            // the bytes of the block being decoded
+    std::string Pending;                        // UTF-8 bytes of a character cut by the last block's end
     std::unique_ptr<TTextConverter> Converter;  // null: the bytes are UTF-8 (or kept as they are)
     bool AtFileStart = true;
 };

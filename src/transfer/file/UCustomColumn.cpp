@@ -6,13 +6,16 @@
 
 namespace quorlix {
 
-std::string TCustomColumn::ToString() const { return Name + ";" + MatchPath + ";" + MatchValue + ";" + ValuePath; }
+std::string TCustomColumn::ToString() const {
+    return Name + ";" + MatchPath + ";" + MatchValue + ";" + ValuePath;
+}
 
 void TCustomColumn::FromString(const std::string& text) {
     TStringList parts;
     SplitText(text, ";", parts);
     if (parts.Count() < 4)
-        throw Exception("Custom column \"" + text + "\" needs four parts: Name;MatchPath;MatchValue;ValuePath");
+        throw Exception("Custom column \"" + text +
+                        "\" needs four parts: Name;MatchPath;MatchValue;ValuePath");
     Name = parts[0];
     MatchPath = parts[1];
     MatchValue = parts[2];
@@ -44,7 +47,8 @@ bool SameCustomColumns(const TCustomColumnList& a, const TCustomColumnList& b) {
     for (size_t i = 0; i < a.size(); ++i) {
         const TCustomColumn& x = *a[i];
         const TCustomColumn& y = *b[i];
-        if (x.Name != y.Name || x.MatchPath != y.MatchPath || x.MatchValue != y.MatchValue || x.ValuePath != y.ValuePath)
+        if (x.Name != y.Name || x.MatchPath != y.MatchPath || x.MatchValue != y.MatchValue ||
+            x.ValuePath != y.ValuePath)
             return false;
     }
     return true;

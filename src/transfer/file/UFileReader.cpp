@@ -25,7 +25,9 @@ void TFileReader::SetSourceFile(const std::string& fileName) {
     }
 }
 
-void TFileReader::LogSourceFileInfo() { TDebugHelper::LogFileInfo(SourceFile, NeedsLineCount(), IsTextFile()); }
+void TFileReader::LogSourceFileInfo() {
+    TDebugHelper::LogFileInfo(SourceFile, NeedsLineCount(), IsTextFile());
+}
 
 void TFileReader::InitCustomColumnValues() {
     CustomColumnValues.clear();

@@ -33,7 +33,8 @@ void TFileSourceOptions::AfterConstruction() {
     TSourceOptions::AfterConstruction();
     OwnedWholeFileReader = std::make_unique<TWholeFileAsOneColumnReader>();
     // The format's reader reads the custom columns of this object (shared, owned here).
-    if (auto* reader = dynamic_cast<TFileReader*>(TSourceOptions::GetOriginDataReader())) reader->CustomColumns = &CustomColumns;
+    if (auto* reader = dynamic_cast<TFileReader*>(TSourceOptions::GetOriginDataReader()))
+        reader->CustomColumns = &CustomColumns;
 }
 
 TFileReader& TFileSourceOptions::FileReader() {
@@ -70,7 +71,8 @@ std::string TFileSourceOptions::GetItemProperty(const std::string& key) {
 
 void TFileSourceOptions::CheckDownloadTarget(const std::string& fileName) const {
     const std::string full = ExpandFileName(fileName);
-    const std::string configFolder = IncludeTrailingPathDelimiter(ExpandFileName(GetAppConfigPath("Quorlix")));
+    const std::string configFolder =
+        IncludeTrailingPathDelimiter(ExpandFileName(GetAppConfigPath("Quorlix")));
     if (ExtractFilePath(full) == configFolder) return;
     const std::string ext = SourceFileExt();
     if (!ext.empty() && LowerCase(ExtractFileExt(full)) == ext) return;

@@ -16,14 +16,22 @@ namespace {
 constexpr int64_t kEndBytes = 100;
 constexpr int64_t kOneLineScanBytes = 1048576;
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
-bool IsObjectLine(std::string_view line) { return StartsWith(line, "{") && (EndsWith(line, "}") || EndsWith(line, "},")); }
+bool IsObjectLine(std::string_view line) {
+    return StartsWith(line, "{") && (EndsWith(line, "}") || EndsWith(line, "},"));
+}
 
-std::string Head(const std::string& file, const std::string& encoding) { return Trim(ReadFileHead(file, encoding, kEndBytes)); }
-std::string Tail(const std::string& file, const std::string& encoding) { return Trim(ReadFileTail(file, encoding, kEndBytes)); }
+std::string Head(const std::string& file, const std::string& encoding) {
+    return Trim(ReadFileHead(file, encoding, kEndBytes));
+}
+std::string Tail(const std::string& file, const std::string& encoding) {
+    return Trim(ReadFileTail(file, encoding, kEndBytes));
+}
 int64_t Lines(const std::string& file) { return TFileLineCountCache::GetLineCount(file).LineCount; }
 
 // A line reader for the tests: small blocks, the file never copied whole.
@@ -55,7 +63,8 @@ bool WrappedArrayHead(const std::string& head) {
 
 bool TJsonFormatDetector::IsOneLineOneByOne(const std::string& fileName, const std::string& encodingName) {
     if (Lines(fileName) > 1) return false;
-    if (!StartsWith(Head(fileName, encodingName), "{") || !EndsWith(Tail(fileName, encodingName), "}")) return false;
+    if (!StartsWith(Head(fileName, encodingName), "{") || !EndsWith(Tail(fileName, encodingName), "}"))
+        return false;
     const std::string text = ReadFileHead(fileName, encodingName, kOneLineScanBytes);
     TJsonRecordScanner scanner;
     size_t from = 0, begin = 0, end = 0;
@@ -136,7 +145,8 @@ bool TJsonFormatDetector::IsArrayOfObjectLines(const std::string& fileName, cons
         ++read;
         // The closing line of the array ends the test.
         if (StartsWith(t, "]")) return true;
-        if (!IsObjectLine(t) && !(StartsWith(t, "{") && (EndsWith(t, "}]") || EndsWith(t, "}]}")))) return false;
+        if (!IsObjectLine(t) && !(StartsWith(t, "{") && (EndsWith(t, "}]") || EndsWith(t, "}]}"))))
+            return false;
     }
     return true;
 }
@@ -145,7 +155,8 @@ bool TJsonFormatDetector::IsOneLineArray(const std::string& fileName, const std:
     return IsOneLineWrappedArray(fileName, encodingName) || IsOneLinePlainArray(fileName, encodingName);
 }
 
-bool TJsonFormatDetector::IsOneLineWrappedArray(const std::string& fileName, const std::string& encodingName) {
+bool TJsonFormatDetector::IsOneLineWrappedArray(const std::string& fileName,
+                                                const std::string& encodingName) {
     if (Lines(fileName) > 1) return false;
     if (!WrappedArrayHead(Head(fileName, encodingName))) return false;
     const std::string tail = Tail(fileName, encodingName);

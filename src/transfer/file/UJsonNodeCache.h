@@ -19,7 +19,8 @@ public:
 
     // The cached reader of the key, or a new one (TJsonObjectReader::CreateReader) stored under it.
     // A reader that CreateReader refuses is not stored; its error passes to the caller.
-    static std::shared_ptr<TJsonObjectReader> GetReader(const std::string& fileName, const std::string& encodingName);
+    static std::shared_ptr<TJsonObjectReader> GetReader(const std::string& fileName,
+                                                        const std::string& encodingName);
     // FileName + "_|_" + EncodingName with every "=" replaced by "__eq__".
     static std::string MakeKey(const std::string& fileName, const std::string& encodingName);
     // The file name of a key.

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "app/ULog.h"
-#include "app/USystemUtils.h"
 #include "app/UStringUtils.h"
+#include "app/USystemUtils.h"
 #include "app/UTextFileUtil.h"
 #include "app/UTxtFileLineCounter.h"
 #include "platform/rtl/UFileUtils.h"
@@ -16,10 +16,9 @@ namespace quorlix {
 
 namespace {
 
-constexpr int64_t kLineBlockSize = 4194304;       // 4 MiB blocks for the line layouts
-constexpr int64_t kLineMemoryLimit = 104857600;   // files below 100 MiB are read into memory once
-constexpr size_t kMaxArrayHeader = 1048576;       // text before the "[" of a one-line array
-
+constexpr int64_t kLineBlockSize = 4194304;      // 4 MiB blocks for the line layouts
+constexpr int64_t kLineMemoryLimit = 104857600;  // files below 100 MiB are read into memory once
+constexpr size_t kMaxArrayHeader = 1048576;      // text before the "[" of a one-line array
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -27,7 +26,9 @@ std::string_view TrimView(std::string_view s) {
     return s;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -56,7 +57,8 @@ std::string SizeLimitText() { return FormatFileSize(TJsonObjectReader::kMaxWhole
 // Memory a whole document of size bytes needs fits in the available memory.
 bool WholeDocumentFits(int64_t size) {
     const uint64_t available = GetAvailablePhysicalMemory();
-    return static_cast<uint64_t>(size) * static_cast<uint64_t>(TJsonObjectReader::kWholeDocumentFactor) < available;
+    return static_cast<uint64_t>(size) * static_cast<uint64_t>(TJsonObjectReader::kWholeDocumentFactor) <
+           available;
 }
 
 }  // namespace
@@ -109,7 +111,8 @@ std::unique_ptr<TJsonObjectReader> TJsonObjectReader::CreateReader(const std::st
         if (detect.IsOneLineOneByOne(fileName, encodingName))
             reader = std::make_unique<TOneLineOneByOneJsonObjectReader>(fileName, encodingName);
         else if (detect.IsOneLineArray(fileName, encodingName))
-            reader = arrayFitsWhole ? std::unique_ptr<TJsonObjectReader>(std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
+            reader = arrayFitsWhole ? std::unique_ptr<TJsonObjectReader>(
+                                          std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
                                     : std::make_unique<TOneLineArrayJsonObjectReader>(fileName, encodingName);
         else if (size <= kMaxWholeDocument)
             reader = std::make_unique<TWholeJsonObjectReader>(fileName, encodingName);
@@ -121,14 +124,17 @@ std::unique_ptr<TJsonObjectReader> TJsonObjectReader::CreateReader(const std::st
         else if (detect.IsMultiLineObjects(fileName, encodingName))
             reader = std::make_unique<TMultiLineJsonObjectReader>(fileName, encodingName);
         else if (detect.IsArray(fileName, encodingName))
-            reader = arrayFitsWhole ? std::unique_ptr<TJsonObjectReader>(std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
-                                    : std::make_unique<TMultiLineArrayJsonObjectReader>(fileName, encodingName);
+            reader = arrayFitsWhole
+                         ? std::unique_ptr<TJsonObjectReader>(
+                               std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
+                         : std::make_unique<TMultiLineArrayJsonObjectReader>(fileName, encodingName);
         else if (size <= kMaxWholeDocument)
             reader = std::make_unique<TWholeJsonObjectReader>(fileName, encodingName);
         else
             throw Exception("Cannot read non-array data in big file (>" + SizeLimitText() + ").");
     }
-    TLog::Global().Debug(std::string("TJsonObjectReader.CreateReader: ") + reader->LayoutName() + " for " + fileName);
+    TLog::Global().Debug(std::string("TJsonObjectReader.CreateReader: ") + reader->LayoutName() + " for " +
+                         fileName);
     return reader;
 }
 
@@ -139,7 +145,8 @@ TOneLineOneByOneJsonObjectReader::TOneLineOneByOneJsonObjectReader(const std::st
     : TOneLineOneByOneJsonObjectReader(fileName, encodingName, true) {}
 
 TOneLineOneByOneJsonObjectReader::TOneLineOneByOneJsonObjectReader(const std::string& fileName,
-                                                                   const std::string& encodingName, bool count)
+                                                                   const std::string& encodingName,
+                                                                   bool count)
     : TJsonObjectReader(fileName, encodingName) {
     Blocks.SetFileName(fileName);
     Blocks.SetEncodingName(encodingName);
@@ -392,7 +399,8 @@ bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineN
 
 // ---- TOneLineJsonObjectReader ----
 
-TOneLineJsonObjectReader::TOneLineJsonObjectReader(const std::string& fileName, const std::string& encodingName)
+TOneLineJsonObjectReader::TOneLineJsonObjectReader(const std::string& fileName,
+                                                   const std::string& encodingName)
     : TLineJsonObjectReader(fileName, encodingName) {
     CalcRecordCount();
     ParseFirstRecord();
@@ -452,7 +460,8 @@ bool TOneLineJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) 
 
 // ---- TMultiLineJsonObjectReader ----
 
-TMultiLineJsonObjectReader::TMultiLineJsonObjectReader(const std::string& fileName, const std::string& encodingName)
+TMultiLineJsonObjectReader::TMultiLineJsonObjectReader(const std::string& fileName,
+                                                       const std::string& encodingName)
     : TLineJsonObjectReader(fileName, encodingName) {
     CalcRecordCount();
     ParseFirstRecord();
@@ -599,11 +608,13 @@ std::string TMultiLineArrayJsonObjectReader::RecordsDataItemName() const {
 TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& fileName, const std::string& encodingName)
     : TJsonObjectReader(fileName, encodingName) {
     const int64_t size = std::max<int64_t>(quorlix::FileSize(fileName), 0);
-    if (size > kMaxWholeDocument) throw Exception("Cannot read single JSON Object > " + SizeLimitText() + ".");
+    if (size > kMaxWholeDocument)
+        throw Exception("Cannot read single JSON Object > " + SizeLimitText() + ".");
     if (!WholeDocumentFits(size))
         throw Exception("Not enough memory to read the JSON file " + fileName + " as one document (" +
-                        Trim(FormatFileSize(size)) + "; about " + Trim(FormatFileSize(size * kWholeDocumentFactor)) +
-                        " needed, " + Trim(FormatFileSize(static_cast<int64_t>(GetAvailablePhysicalMemory()))) +
+                        Trim(FormatFileSize(size)) + "; about " +
+                        Trim(FormatFileSize(size * kWholeDocumentFactor)) + " needed, " +
+                        Trim(FormatFileSize(static_cast<int64_t>(GetAvailablePhysicalMemory()))) +
                         " available).");
     const std::string text = LoadFileAsUtf8(fileName, encodingName);
     try {

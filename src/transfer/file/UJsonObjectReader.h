@@ -33,7 +33,7 @@ namespace quorlix {
 class TJsonObjectReader {
 public:
     // Bytes of memory a whole document needs per byte of file (text copy, parser indexes, tree).
-    static constexpr int64_t kWholeDocumentFactor = 8;
+    static constexpr int64_t kWholeDocumentFactor = 10;
     static constexpr int64_t kMaxWholeDocument = 2147483648LL;  // 2 GiB
     static constexpr int64_t kMaxWholeArray = 536870912LL;      // 512 MiB
 
@@ -43,7 +43,8 @@ public:
     TJsonObjectReader& operator=(const TJsonObjectReader&) = delete;
 
     // A new reader of the file's layout; raises when no layout fits the size limits.
-    static std::unique_ptr<TJsonObjectReader> CreateReader(const std::string& fileName, const std::string& encodingName);
+    static std::unique_ptr<TJsonObjectReader> CreateReader(const std::string& fileName,
+                                                           const std::string& encodingName);
 
     std::string FileName;
     std::string EncodingName;
@@ -107,7 +108,8 @@ public:
 
 protected:
     // count false: the subclass reads the first record and counts itself.
-    TOneLineOneByOneJsonObjectReader(const std::string& fileName, const std::string& encodingName, bool count);
+    TOneLineOneByOneJsonObjectReader(const std::string& fileName, const std::string& encodingName,
+                                     bool count);
     // The next object's text into record; false when none is left. Objects are taken until the
     // array ends when the scanner stops there.
     bool ReadRecord(std::string& record);
@@ -195,7 +197,9 @@ public:
     void CalcRecordCount() override;
 
 protected:
-    bool ReadRecord(std::string& record, int64_t& lineNo) override { return ReadObjectRecord(record, lineNo); }
+    bool ReadRecord(std::string& record, int64_t& lineNo) override {
+        return ReadObjectRecord(record, lineNo);
+    }
 };
 
 // A top-level array (plain or wrapped) over several lines, too large for memory: one element per

@@ -142,7 +142,9 @@ void TJsonReader::Open() {
 void TJsonReader::CalcItemCount() {
     const TJsonNode container = JsonStruct.DataItemContainer();
     if (container.IsArray())
-        ItemCount = container.Count() > 0 && container.Child(0).IsObject() ? static_cast<int64_t>(container.Count()) : 1;
+        ItemCount = container.Count() > 0 && container.Child(0).IsObject()
+                        ? static_cast<int64_t>(container.Count())
+                        : 1;
     else
         ItemCount = Objects->IsRecordsDataItem(DataItem) ? Objects->RecordCount : 1;
 }
@@ -166,7 +168,8 @@ void TJsonReader::LocateFirstRecordOnContainer() {
     RecordOnFactor = 1;
     RecordOnParts.Clear();
     FetchInfos.clear();
-    const char separator = RecordOn.find('/') == std::string::npos && RecordOn.find('.') != std::string::npos ? '.' : '/';
+    const char separator =
+        RecordOn.find('/') == std::string::npos && RecordOn.find('.') != std::string::npos ? '.' : '/';
     SplitText(RecordOn, std::string(1, separator), RecordOnParts);
     RecordOnPath.clear();
     for (size_t i = 0; i < RecordOnParts.Count(); ++i) RecordOnPath += (i ? "/" : "") + RecordOnParts[i];
@@ -283,8 +286,9 @@ int64_t TJsonReader::GetFetchIndex(const std::string& path) const {
 }
 
 bool TJsonReader::RecordOnCovers(const std::string& path) const {
-    return RecordOnPath == path || (RecordOnPath.size() > path.size() && RecordOnPath.compare(0, path.size(), path) == 0 &&
-                                    RecordOnPath[path.size()] == '/');
+    return RecordOnPath == path ||
+           (RecordOnPath.size() > path.size() && RecordOnPath.compare(0, path.size(), path) == 0 &&
+            RecordOnPath[path.size()] == '/');
 }
 
 void TJsonReader::AddNodeValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values,
@@ -349,7 +353,8 @@ void TJsonReader::AddArrayValues(const std::string& prefix, const TJsonNode& nod
         else if (RecordOn.empty())
             element = node.Child(0);
         else if (RecordOnCovers(path))
-            element = &values == &RowValues ? TJsonNode() : node.Child(static_cast<size_t>(GetFetchIndex(path)));
+            element =
+                &values == &RowValues ? TJsonNode() : node.Child(static_cast<size_t>(GetFetchIndex(path)));
         else
             element = node.Child(0);
         if (element) AddNodeValues(prefix, element, values, level);
@@ -374,8 +379,8 @@ void TJsonReader::FillCustomColumnValues(const std::string& path, const TJsonNod
         const TCustomColumn* column = nullptr;
         for (size_t m = 0; m < element.Count() && !column; ++m) {
             const TJsonNode member = element.Child(m);
-            column = FindCustomColumn(path + "/" + std::string(member.Name()), JsonNodeValueText(member, PlaceholderMode),
-                                      *CustomColumns);
+            column = FindCustomColumn(path + "/" + std::string(member.Name()),
+                                      JsonNodeValueText(member, PlaceholderMode), *CustomColumns);
         }
         if (!column) continue;
         for (size_t m = 0; m < element.Count(); ++m) {

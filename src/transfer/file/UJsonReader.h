@@ -120,9 +120,12 @@ private:
     void NextRecordOn();
     void ReadRecordOnValues();
     void AdvanceRecordOn();
-    void AddNodeValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values, int32_t level);
-    void AddObjectValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values, int32_t level);
-    void AddArrayValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values, int32_t level);
+    void AddNodeValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values,
+                       int32_t level);
+    void AddObjectValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values,
+                         int32_t level);
+    void AddArrayValues(const std::string& prefix, const TJsonNode& node, TJsonRowValues& values,
+                        int32_t level);
     void FillCustomColumnValues(const std::string& path, const TJsonNode& arrayNode);
     int64_t GetFetchIndex(const std::string& path) const;
     // The record-on path with "/" between its pieces.

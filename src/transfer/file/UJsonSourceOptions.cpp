@@ -22,10 +22,13 @@ std::string TableNameOf(const std::string& item) {
 TJsonSourceOptions::TJsonSourceOptions() { SourceEncoding = "Auto Detect"; }
 
 TJsonReader* TJsonSourceOptions::JsonReader() const {
-    return dynamic_cast<TJsonReader*>(const_cast<TJsonSourceOptions*>(this)->TSourceOptions::GetOriginDataReader());
+    return dynamic_cast<TJsonReader*>(
+        const_cast<TJsonSourceOptions*>(this)->TSourceOptions::GetOriginDataReader());
 }
 
-std::unique_ptr<TDataReader> TJsonSourceOptions::CreateDataReader() { return std::make_unique<TJsonReader>(); }
+std::unique_ptr<TDataReader> TJsonSourceOptions::CreateDataReader() {
+    return std::make_unique<TJsonReader>();
+}
 
 std::string TJsonSourceOptions::DataItemToTableName(const std::string& item) {
     std::string name = item;

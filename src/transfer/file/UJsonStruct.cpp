@@ -12,7 +12,9 @@ namespace quorlix {
 
 namespace {
 
-std::string Format2(const std::string& a, const std::string& b) { return "Cannot find node: " + a + " - " + b + "."; }
+std::string Format2(const std::string& a, const std::string& b) {
+    return "Cannot find node: " + a + " - " + b + ".";
+}
 std::string Format3(const std::string& a, const std::string& b, const std::string& c) {
     return "Cannot find node: " + a + " - " + b + " - " + c + ".";
 }
@@ -148,7 +150,8 @@ void TJsonStruct::FillDataItemNames(const std::string& item) {
         if (container.IsArray() && container.Count() > 0 && container.Child(0).IsObject()) {
             DataItemNames.Add("{}");
         } else if (container.IsObject()) {
-            for (size_t i = 0; i < container.Count(); ++i) DataItemNames.Add(std::string(container.Child(i).Name()));
+            for (size_t i = 0; i < container.Count(); ++i)
+                DataItemNames.Add(std::string(container.Child(i).Name()));
         }
     }
 }
@@ -255,7 +258,8 @@ void TJsonStruct::AddArrayColumns(const std::string& prefix, const TJsonNode& no
         for (size_t i = 0; i < n; ++i) AddNodeColumns(prefix, node.Child(i), level);
     } else {
         const size_t n = std::min<size_t>(count, kFlatArrayItems);
-        for (size_t i = 0; i < n; ++i) AddNodeColumns(path + "/" + IntToStr(static_cast<int64_t>(i)), node.Child(i), level);
+        for (size_t i = 0; i < n; ++i)
+            AddNodeColumns(path + "/" + IntToStr(static_cast<int64_t>(i)), node.Child(i), level);
     }
 }
 

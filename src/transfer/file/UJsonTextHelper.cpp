@@ -9,7 +9,9 @@ namespace quorlix {
 
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
@@ -18,7 +20,8 @@ bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\
 }  // namespace
 
 bool IsJsonCommentLine(std::string_view text) {
-    return StartsWith(text, "#") || StartsWith(text, "//") || (StartsWith(text, "/*") && EndsWith(text, "*/"));
+    return StartsWith(text, "#") || StartsWith(text, "//") ||
+           (StartsWith(text, "/*") && EndsWith(text, "*/"));
 }
 
 bool IsObjectArrayOpenLine(std::string_view text) { return StartsWith(text, "{") && EndsWith(text, "["); }
@@ -48,8 +51,10 @@ std::string JsonNodeValueText(const TJsonNode& node, bool placeholders) {
     return out;
 }
 
-std::shared_ptr<TJsonObjectReader> GetJsonObjectReader(const std::string& fileName, const std::string& encodingName) {
-    return TJsonNodeCache::GetReader(fileName, encodingName.empty() ? DetectFileEncoding(fileName) : encodingName);
+std::shared_ptr<TJsonObjectReader> GetJsonObjectReader(const std::string& fileName,
+                                                       const std::string& encodingName) {
+    return TJsonNodeCache::GetReader(fileName,
+                                     encodingName.empty() ? DetectFileEncoding(fileName) : encodingName);
 }
 
 bool TJsonRecordScanner::Scan(std::string_view text, size_t from, size_t& begin, size_t& end) {
@@ -82,7 +87,8 @@ bool TJsonRecordScanner::Scan(std::string_view text, size_t from, size_t& begin,
             end = i;
             return false;
         }
-        if (Depth == 0 && ch != '{' && ch != '}' && ch != ',' && ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') {
+        if (Depth == 0 && ch != '{' && ch != '}' && ch != ',' && ch != ' ' && ch != '\t' && ch != '\r' &&
+            ch != '\n') {
             Junk = true;
             end = i;
             return false;

@@ -26,7 +26,8 @@ std::string JsonNodeValueText(const TJsonNode& node, bool placeholders);
 
 // The layout reader of a file and encoding, shared through the process-wide cache (an empty
 // encoding is detected first). The caller keeps it alive as long as it uses it.
-std::shared_ptr<TJsonObjectReader> GetJsonObjectReader(const std::string& fileName, const std::string& encodingName);
+std::shared_ptr<TJsonObjectReader> GetJsonObjectReader(const std::string& fileName,
+                                                       const std::string& encodingName);
 
 // Finds the top-level objects of JSON text fed in pieces: counts braces outside strings (a "{" or
 // "}" inside a string, escaped quotes included, never counts). Text between objects (blanks, commas,

@@ -35,16 +35,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Numbers keep their digits exactly as written.
         TParseCase{R"({"d":0.10,"e":1E+2,"big":123456789012345678901234567890,"neg":-0})",
                    R"({"d":0.10,"e":1E+2,"big":123456789012345678901234567890,"neg":-0})"},
-        TParseCase{R"( { "a" : [ 1 , true , null , "x\"y\u00e9" ] } )", "{\"a\":[1,true,null,\"x\\\"y\xC3\xA9\"]}"},
+        TParseCase{R"( { "a" : [ 1 , true , null , "x\"y\u00e9" ] } )",
+                   "{\"a\":[1,true,null,\"x\\\"y\xC3\xA9\"]}"},
         TParseCase{R"("scalar")", R"("scalar")"}, TParseCase{"42", "42"}, TParseCase{" false ", "false"},
-        TParseCase{R"({"k:e":{"x":1}})", R"({"k:e":{"x":1}})"}, TParseCase{"[]", "[]"}, TParseCase{"{}", "{}"},
+        TParseCase{R"({"k:e":{"x":1}})", R"({"k:e":{"x":1}})"}, TParseCase{"[]", "[]"},
+        TParseCase{"{}", "{}"},
         // Refused: structure, numbers, literals, strings, encoding, trailing text.
         TParseCase{R"({"a":1,})", nullptr}, TParseCase{"[1,2,]", nullptr}, TParseCase{R"({"a":01})", nullptr},
-        TParseCase{R"({"a":12x})", nullptr}, TParseCase{R"({"a":-})", nullptr}, TParseCase{R"({"a":1e})", nullptr},
-        TParseCase{R"({"a":tru})", nullptr}, TParseCase{"{\"a\":\"x\ny\"}", nullptr}, TParseCase{R"({"a":"\x"})", nullptr},
-        TParseCase{"{\"a\":\"\xFF\"}", nullptr}, TParseCase{R"({"a":[1,2})", nullptr}, TParseCase{R"({"a" 1})", nullptr},
-        TParseCase{R"({"a":1} x)", nullptr}, TParseCase{R"({"a":1}{"b":2})", nullptr}, TParseCase{"1 2", nullptr},
-        TParseCase{"", nullptr}));
+        TParseCase{R"({"a":12x})", nullptr}, TParseCase{R"({"a":-})", nullptr},
+        TParseCase{R"({"a":1e})", nullptr}, TParseCase{R"({"a":tru})", nullptr},
+        TParseCase{"{\"a\":\"x\ny\"}", nullptr}, TParseCase{R"({"a":"\x"})", nullptr},
+        TParseCase{"{\"a\":\"\xFF\"}", nullptr}, TParseCase{R"({"a":[1,2})", nullptr},
+        TParseCase{R"({"a" 1})", nullptr}, TParseCase{R"({"a":1} x)", nullptr},
+        TParseCase{R"({"a":1}{"b":2})", nullptr}, TParseCase{"1 2", nullptr}, TParseCase{"", nullptr}));
 
 TEST(JsonDocument, NodesByIndexNameAndPath) {
     TJsonDocument doc;

@@ -82,7 +82,8 @@ TEST(JsonLayouts, RecordAcrossBlockBoundaries) {
     while (text.size() < 4500000) {
         if (n) text += n % 2 ? ", " : ",";
         ++n;
-        text += "{\"id\":" + std::to_string(n) + ",\"s\":\"a } b }, {\",\"pad\":\"" + std::string(n % 97, 'x') + "\"}";
+        text += "{\"id\":" + std::to_string(n) + ",\"s\":\"a } b }, {\",\"pad\":\"" +
+                std::string(n % 97, 'x') + "\"}";
     }
     text += "]";
     test::WriteWholeFile(file, text);
@@ -101,8 +102,9 @@ TEST(JsonLayouts, GeneratedFileThroughEveryStreamingLayout) {
     test::TTempDir dir;
     const int n = 20000;
     auto record = [](int i) {
-        return "{\"id\":" + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) + "\",\"price\":" +
-               std::to_string(i) + ".50,\"ok\":" + (i % 2 ? "true" : "false") + ",\"note\":null}";
+        return "{\"id\":" + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) +
+               "\",\"price\":" + std::to_string(i) + ".50,\"ok\":" + (i % 2 ? "true" : "false") +
+               ",\"note\":null}";
     };
     struct {
         const char* Layout;
@@ -128,7 +130,8 @@ TEST(JsonLayouts, GeneratedFileThroughEveryStreamingLayout) {
         EXPECT_EQ(r.ColumnText(), "id,name,price,ok,note") << l.Layout;
         ASSERT_EQ(static_cast<int>(r.Rows.size()), n) << l.Layout;
         EXPECT_EQ(r.Rows[0], "1|n1|1.50|true|null") << l.Layout;
-        EXPECT_EQ(r.Rows[n - 1], std::to_string(n) + "|n" + std::to_string(n) + "|" + std::to_string(n) + ".50|false|null")
+        EXPECT_EQ(r.Rows[n - 1],
+                  std::to_string(n) + "|n" + std::to_string(n) + "|" + std::to_string(n) + ".50|false|null")
             << l.Layout;
         EXPECT_GT(r.Count, 0) << l.Layout;
     }
@@ -156,17 +159,17 @@ TEST_P(JsonDetect, TellsTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonDetect,
-    ::testing::Values(
-        TDetectCase{"{\"a\":\"}\"},{\"a\":2}", true, false, false, false, false, false},
-        // One object on one line, nothing after it: not one-by-one (read whole).
-        TDetectCase{"{\"a\":\"},{\"}", false, false, false, false, false, false},
-        TDetectCase{"{\"a\":1}\n{\"a\":2}\n\n", false, true, false, false, false, false},
-        TDetectCase{"{\n\"a\": 1\n},\n\n{\n\"a\": 2\n}\n", false, false, true, false, false, false},
-        TDetectCase{"[\n{\"a\":1},\n{\"a\":2}\n]\n", false, false, false, true, true, false},
-        TDetectCase{"{\"data\" : [\n{\"a\":1}\n]}\n", false, false, false, true, true, false},
-        TDetectCase{"[\n {\n  \"a\": 1\n }\n]\n", false, false, false, true, false, false},
-        TDetectCase{"[{\"a\":1},{\"a\":2}]", false, false, false, false, false, true},
-        TDetectCase{"{\"d\":[{\"a\":1}]}", false, false, false, false, false, true}));
+    ::testing::Values(TDetectCase{"{\"a\":\"}\"},{\"a\":2}", true, false, false, false, false, false},
+                      // One object on one line, nothing after it: not one-by-one (read whole).
+                      TDetectCase{"{\"a\":\"},{\"}", false, false, false, false, false, false},
+                      TDetectCase{"{\"a\":1}\n{\"a\":2}\n\n", false, true, false, false, false, false},
+                      TDetectCase{"{\n\"a\": 1\n},\n\n{\n\"a\": 2\n}\n", false, false, true, false, false,
+                                  false},
+                      TDetectCase{"[\n{\"a\":1},\n{\"a\":2}\n]\n", false, false, false, true, true, false},
+                      TDetectCase{"{\"data\" : [\n{\"a\":1}\n]}\n", false, false, false, true, true, false},
+                      TDetectCase{"[\n {\n  \"a\": 1\n }\n]\n", false, false, false, true, false, false},
+                      TDetectCase{"[{\"a\":1},{\"a\":2}]", false, false, false, false, false, true},
+                      TDetectCase{"{\"d\":[{\"a\":1}]}", false, false, false, false, false, true}));
 
 TEST(JsonLayouts, SmallFilesOfEveryLayoutAreChosen) {
     test::TTempDir dir;
@@ -337,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileReaderBadName,
 TEST(FileReader, DataColumnsNamedLikeFileColumnsKeepTheirData) {
     test::TTempDir dir;
     const std::string file = dir.File("names.json");
-    test::WriteWholeFile(file, "{\"Url\":\"u1\",\"FileName\":\"f1\",\"FileNameWithoutExt\":\"g1\"}\n{\"Url\":\"u2\"}\n");
+    test::WriteWholeFile(
+        file, "{\"Url\":\"u1\",\"FileName\":\"f1\",\"FileNameWithoutExt\":\"g1\"}\n{\"Url\":\"u2\"}\n");
     auto plain = MakeJsonReader(file, "");
     EXPECT_EQ(ReadAll(*plain).RowText(), "u1|f1|g1\nu2||");
     auto withColumn = MakeJsonReader(file, "");

@@ -59,10 +59,11 @@ TEST_F(JsonSource, KeysRoundTripAndDataFileIsReadOnly) {
     const std::string data = Dir.File("legacy.json");
     test::WriteWholeFile(data, "[{\"id\":1}]");
     auto options = NewModel<TJsonSourceOptions>();
-    const std::string file = Session("DataFile=" + data +
-                                     "\r\nCustomColumns=A;x/k;1;x/v|B;y/k;2;y/v\r\nSourceEncodingName=UTF-8\r\n"
-                                     "DataItem=Categories\r\nSublevel=2\r\nRecordOn=items\r\nArrayReadCount=7\r\n"
-                                     "HttpProxyPassword=plain\r\n");
+    const std::string file =
+        Session("DataFile=" + data +
+                "\r\nCustomColumns=A;x/k;1;x/v|B;y/k;2;y/v\r\nSourceEncodingName=UTF-8\r\n"
+                "DataItem=Categories\r\nSublevel=2\r\nRecordOn=items\r\nArrayReadCount=7\r\n"
+                "HttpProxyPassword=plain\r\n");
     options->LoadFromFile(file, "Convert");
     EXPECT_EQ(options->GetSourceFile(), data);
     ASSERT_EQ(options->CustomColumns.size(), 2u);
@@ -112,9 +113,11 @@ TEST_P(JsonTableName, FromTheDataItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonTableName,
-                         ::testing::Values(TTableNameCase{"orders", "order"}, TTableNameCase{"Categories", "category"},
+                         ::testing::Values(TTableNameCase{"orders", "order"},
+                                           TTableNameCase{"Categories", "category"},
                                            TTableNameCase{"{}|data|Items^2^0", "Item"},
-                                           TTableNameCase{"status", "statu"}, TTableNameCase{"data", "data"}));
+                                           TTableNameCase{"status", "statu"},
+                                           TTableNameCase{"data", "data"}));
 
 TEST_F(JsonSource, InvalidDataItemFallsBackToTheFirst) {
     const std::string data = Dir.File("fall.json");
@@ -140,8 +143,9 @@ TEST_F(JsonSource, SelectionWithCustomColumns) {
                          "{\"id\":1,\"name\":\"a\",\"attrs\":[{\"k\":\"c\",\"v\":\"red\"}]}\n"
                          "{\"id\":2,\"name\":\"b\",\"attrs\":[{\"k\":\"c\",\"v\":\"blue\"}]}\n");
     auto options = NewModel<TJsonSourceOptions>();
-    options->LoadFromFile(Session("SourceFile=" + data + "\r\nSublevel=2\r\nCustomColumns=Color;attrs/k;c;attrs/v\r\n"),
-                          "Convert");
+    options->LoadFromFile(
+        Session("SourceFile=" + data + "\r\nSublevel=2\r\nCustomColumns=Color;attrs/k;c;attrs/v\r\n"),
+        "Convert");
     options->PrepareConvert();
     EXPECT_EQ(options->MetaColumnNames.CommaText(), "id,name,attrs/k,attrs/v,Color");
     options->ClearColumns();
@@ -189,7 +193,8 @@ TEST_F(JsonSource, DownloadThroughTheHookAndOnlyToSafeTargets) {
     gGUIMode = false;
     const std::string target = Dir.File("fetched.json");
     auto options = NewModel<TJsonSourceOptions>();
-    options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\nUseHttpProxy=1\r\n"
+    options->LoadFromFile(Session("SourceFile=" + target +
+                                  "\r\nSourceUrl=http://h/a.json\r\nUseHttpProxy=1\r\n"
                                   "HttpProxyHost=127.0.0.1\r\n"),
                           "Convert");
     ASSERT_EQ(calls.size(), 1u);
@@ -200,7 +205,8 @@ TEST_F(JsonSource, DownloadThroughTheHookAndOnlyToSafeTargets) {
     // Into the configuration folder any name is fine; elsewhere only a ".json" file.
     std::filesystem::create_directories(Home.ConfigPath());
     auto inConfig = NewModel<TJsonSourceOptions>();
-    inConfig->LoadFromFile(Session("SourceFile=" + Home.ConfigPath() + "data.bin\r\nSourceUrl=http://h/b\r\n"), "Convert");
+    inConfig->LoadFromFile(
+        Session("SourceFile=" + Home.ConfigPath() + "data.bin\r\nSourceUrl=http://h/b\r\n"), "Convert");
     EXPECT_EQ(calls.size(), 2u);
     const std::string victim = Dir.File("victim.txt");
     test::WriteWholeFile(victim, "keep");
@@ -221,12 +227,16 @@ TEST_F(JsonSource, FailedOrMissingDownloadStopsTheLoad) {
     gGUIMode = false;
     const std::string target = Dir.File("f.json");
     auto options = NewModel<TJsonSourceOptions>();
-    EXPECT_THROW(options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\n"), "Convert"),
+    EXPECT_THROW(options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\n"),
+                                       "Convert"),
                  Exception);
     TFileSourceOptions::SetDownloadFunction(
-        [](const std::string&, const std::string&, const THttpProxySettings&) { throw Exception("Http Code: 404."); });
+        [](const std::string&, const std::string&, const THttpProxySettings&) {
+            throw Exception("Http Code: 404.");
+        });
     try {
-        options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\n"), "Convert");
+        options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\n"),
+                              "Convert");
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Download exception: Http Code: 404.");

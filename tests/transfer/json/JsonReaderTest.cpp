@@ -35,88 +35,102 @@ constexpr const char* kFlat = "Flat Array Items";
 
 const TReadCase kReadCases[] = {
     // ---- layouts ----
-    {"ArrayOfObjectsWhole", "[\n {\"id\":1,\"name\":\"a\"},\n {\"id\":2,\"name\":\"b\"}\n]\n", "Whole", "[]", 1, "", kFirst,
-     false, "id,name", "1|a\n2|b"},
-    {"ArrayOfObjectsOnePerLine", "[\n{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}\n]\n", "MultiLineArray", "[]", 1,
-     "", kFirst, false, "id,name", "1|a\n2|b"},
-    {"ArrayFirstElementOnBracketLine", "[{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}]\n", "MultiLineArray", "[]",
+    {"ArrayOfObjectsWhole", "[\n {\"id\":1,\"name\":\"a\"},\n {\"id\":2,\"name\":\"b\"}\n]\n", "Whole", "[]",
      1, "", kFirst, false, "id,name", "1|a\n2|b"},
-    {"ArrayOfPrettyObjects", "[\n  {\n    \"id\": 1,\n    \"o\": {\"x\": \"}\"}\n  },\n  {\n    \"id\": 2,\n    \"o\": {\"x\": \"{\"}\n  }\n]\n",
+    {"ArrayOfObjectsOnePerLine", "[\n{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}\n]\n",
+     "MultiLineArray", "[]", 1, "", kFirst, false, "id,name", "1|a\n2|b"},
+    {"ArrayFirstElementOnBracketLine", "[{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}]\n",
+     "MultiLineArray", "[]", 1, "", kFirst, false, "id,name", "1|a\n2|b"},
+    {"ArrayOfPrettyObjects",
+     "[\n  {\n    \"id\": 1,\n    \"o\": {\"x\": \"}\"}\n  },\n  {\n    \"id\": 2,\n    \"o\": {\"x\": "
+     "\"{\"}\n  }\n]\n",
      "MultiLineArray", "[]", 2, "", kFirst, false, "id,o/x", "1|}\n2|{"},
-    {"WrappedArrayStreamed", "{\"data\": [\n{\"id\":1},\n{\"id\":2}\n]}\n", "MultiLineArray", "{}|data", 1, "", kFirst,
-     false, "id", "1\n2"},
-    {"WrappedArrayWhole", "{\"data\":[\n{\"id\":1},\n{\"id\":2}\n]}\n", "Whole", "data", 1, "", kFirst, false, "id",
-     "1\n2"},
-    {"ObjectPerLine", "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\"name\":\"b\"}\n\n", "OneLine", "", 1, "", kFirst, false,
-     "id,name", "1|a\n2|b"},
-    {"ObjectPerLineWrapped", "{\"rows\":[\n{\"id\":1},\n{\"id\":2},\n{\"id\":3}\n]}\n", "Whole", "rows", 1, "", kFirst,
-     false, "id", "1\n2\n3"},
-    {"OneByOneOnOneLine", "{\"id\":1,\"s\":\"a}b\"},{\"id\":2,\"s\":\"c{\"}{\"id\":3,\"s\":\"\\\"}\"}", "OneLineOneByOne",
-     "", 1, "", kFirst, false, "id,s", "1|a}b\n2|c{\n3|\"}"},
-    {"MultiLineObjects", "{\n  \"id\": 1,\n  \"s\": \"x}\"\n}\n// comment\n{\n  \"id\": 2,\n  \"s\": \"},\"\n}\n", "MultiLine",
+    {"WrappedArrayStreamed", "{\"data\": [\n{\"id\":1},\n{\"id\":2}\n]}\n", "MultiLineArray", "{}|data", 1,
+     "", kFirst, false, "id", "1\n2"},
+    {"WrappedArrayWhole", "{\"data\":[\n{\"id\":1},\n{\"id\":2}\n]}\n", "Whole", "data", 1, "", kFirst, false,
+     "id", "1\n2"},
+    {"ObjectPerLine", "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\"name\":\"b\"}\n\n", "OneLine", "", 1, "",
+     kFirst, false, "id,name", "1|a\n2|b"},
+    {"ObjectPerLineWrapped", "{\"rows\":[\n{\"id\":1},\n{\"id\":2},\n{\"id\":3}\n]}\n", "Whole", "rows", 1,
+     "", kFirst, false, "id", "1\n2\n3"},
+    {"OneByOneOnOneLine", "{\"id\":1,\"s\":\"a}b\"},{\"id\":2,\"s\":\"c{\"}{\"id\":3,\"s\":\"\\\"}\"}",
+     "OneLineOneByOne", "", 1, "", kFirst, false, "id,s", "1|a}b\n2|c{\n3|\"}"},
+    {"MultiLineObjects",
+     "{\n  \"id\": 1,\n  \"s\": \"x}\"\n}\n// comment\n{\n  \"id\": 2,\n  \"s\": \"},\"\n}\n", "MultiLine",
      "", 1, "", kFirst, false, "id,s", "1|x}\n2|},"},
     {"OneLineArrayWhole", "[{\"id\":1},{\"id\":2}]", "Whole", "[]", 1, "", kFirst, false, "id", "1\n2"},
-    {"OneLineArrayStreamed", "[{\"id\":1,\"s\":\"x}\"},{\"id\":2,\"s\" : \"},{\"},{\"id\":3,\"s\": \"]\"}]", "OneLineArray",
-     "[]", 1, "", kFirst, false, "id,s", "1|x}\n2|},{\n3|]"},
-    {"OneLineWrappedArrayStreamed", "{\"data\" : [{\"id\":1},{\"id\":2}], \"other\": {\"id\":9}}", "OneLineArray",
-     "{}|data", 1, "", kFirst, false, "id", "1\n2"},
-    {"WholeDocumentMember", "{\"meta\":{\"v\":1},\n\"items\":[{\"id\":1},{\"id\":2}]}\n", "Whole", "items", 1, "", kFirst,
-     false, "id", "1\n2"},
+    {"OneLineArrayStreamed", "[{\"id\":1,\"s\":\"x}\"},{\"id\":2,\"s\" : \"},{\"},{\"id\":3,\"s\": \"]\"}]",
+     "OneLineArray", "[]", 1, "", kFirst, false, "id,s", "1|x}\n2|},{\n3|]"},
+    {"OneLineWrappedArrayStreamed", "{\"data\" : [{\"id\":1},{\"id\":2}], \"other\": {\"id\":9}}",
+     "OneLineArray", "{}|data", 1, "", kFirst, false, "id", "1\n2"},
+    {"WholeDocumentMember", "{\"meta\":{\"v\":1},\n\"items\":[{\"id\":1},{\"id\":2}]}\n", "Whole", "items", 1,
+     "", kFirst, false, "id", "1\n2"},
     {"WholeObjectIsOneRow", "{\"a\":1,\n\"b\":\"x\"}\n", "Whole", "", 1, "", kFirst, false, "a,b", "1|x"},
     {"ArrayOfScalarsIsOneRecord", "{\"v\":[1,2,3]}\n", "Whole", "v", 1, "", kFirst, false, "v", "1"},
 
     // ---- nesting depth and value modes ----
-    {"Sublevel1NestedAsJson", "{\"id\":1,\"o\":{\"x\":1,\"y\":[1,2]}}\n{\"id\":2,\"o\":{\"x\":2}}\n", "OneLine", "", 1, "",
-     kFirst, false, "id,o", "1|{\"x\":1,\"y\":[1,2]}\n2|{\"x\":2}"},
-    {"Sublevel1Placeholders", "{\"id\":1,\"o\":{\"x\":1},\"a\":[1]}\n{\"id\":2,\"o\":{},\"a\":[]}\n", "OneLine", "", 1, "",
-     kFirst, true, "id,o,a", "1|{OBJECT}|[ARRAY]\n2|{OBJECT}|[ARRAY]"},
-    {"Sublevel2Flattens", "{\"id\":1,\"address\":{\"city\":\"X\",\"zip\":\"1\"}}\n{\"id\":2,\"address\":{\"city\":\"Y\"}}\n",
+    {"Sublevel1NestedAsJson", "{\"id\":1,\"o\":{\"x\":1,\"y\":[1,2]}}\n{\"id\":2,\"o\":{\"x\":2}}\n",
+     "OneLine", "", 1, "", kFirst, false, "id,o", "1|{\"x\":1,\"y\":[1,2]}\n2|{\"x\":2}"},
+    {"Sublevel1Placeholders", "{\"id\":1,\"o\":{\"x\":1},\"a\":[1]}\n{\"id\":2,\"o\":{},\"a\":[]}\n",
+     "OneLine", "", 1, "", kFirst, true, "id,o,a", "1|{OBJECT}|[ARRAY]\n2|{OBJECT}|[ARRAY]"},
+    {"Sublevel2Flattens",
+     "{\"id\":1,\"address\":{\"city\":\"X\",\"zip\":\"1\"}}\n{\"id\":2,\"address\":{\"city\":\"Y\"}}\n",
      "OneLine", "", 2, "", kFirst, false, "id,address/city,address/zip", "1|X|1\n2|Y|"},
-    {"FlatArrayItemsJoined", "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[]}\n",
-     "OneLine", "", 2, "", kFlat, false, "id,items/k", "1|a;b;c\n2|"},
-    {"UseFirstItemMergesColumns", "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"m\":\"b\"}]}\n{\"id\":2,\"items\":[{\"m\":\"c\"}]}\n",
-     "OneLine", "", 2, "", kFirst, false, "id,items/k,items/m", "1|a|\n2||c"},
+    {"FlatArrayItemsJoined",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[]}\n", "OneLine",
+     "", 2, "", kFlat, false, "id,items/k", "1|a;b;c\n2|"},
+    {"UseFirstItemMergesColumns",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"m\":\"b\"}]}\n{\"id\":2,\"items\":[{\"m\":\"c\"}]}\n", "OneLine",
+     "", 2, "", kFirst, false, "id,items/k,items/m", "1|a|\n2||c"},
 
     // ---- record-on arrays ----
-    {"RecordOnOneLevel", "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[{\"k\":\"d\"}]}\n",
+    {"RecordOnOneLevel",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[{\"k\":\"d\"}]}"
+     "\n",
      "OneLine", "", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n1|c\n2|d"},
     {"RecordOnTwoLevels",
-     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]},{\"sku\":\"b\",\"tags\":[{\"t\":\"z\"}]}]}\n"
+     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]},{\"sku\":\"b\",\"tags\":[{"
+     "\"t\":\"z\"}]}]}\n"
      "{\"id\":2,\"items\":[{\"sku\":\"c\",\"tags\":[{\"t\":\"w\"}]}]}\n",
-     "OneLine", "", 3, "items/tags", kFirst, false, "id,items/sku,items/tags/t", "1|a|x\n1|a|y\n1|b|z\n2|c|w"},
+     "OneLine", "", 3, "items/tags", kFirst, false, "id,items/sku,items/tags/t",
+     "1|a|x\n1|a|y\n1|b|z\n2|c|w"},
     {"RecordOnThreeLevelsStartsDeeperLevelsAgain",
      "{\"a\":[{\"b\":[{\"c\":[{\"v\":1},{\"v\":2}]},{\"c\":[{\"v\":3}]}]},{\"b\":[{\"c\":[{\"v\":4}]}]}]}\n"
      "{\"a\":[{\"b\":[{\"c\":[{\"v\":5}]}]}]}\n",
      "OneLine", "", 4, "a/b/c", kFirst, false, "a/b/c/v", "1\n2\n3\n4\n5"},
     {"RecordOnDottedPath",
-     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]}]}\n{\"id\":2,\"items\":[]}\n", "OneLine",
-     "", 3, "items.tags", kFirst, false, "id,items/sku,items/tags/t", "1|a|x\n1|a|y\n2||"},
-    {"RecordOnInWholeArray", "[{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"}]},{\"id\":2,\"items\":[{\"k\":\"c\"}]}]",
-     "Whole", "[]", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n2|c"},
+     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]}]}\n{\"id\":2,\"items\":[]}"
+     "\n",
+     "OneLine", "", 3, "items.tags", kFirst, false, "id,items/sku,items/tags/t", "1|a|x\n1|a|y\n2||"},
+    {"RecordOnInWholeArray",
+     "[{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"}]},{\"id\":2,\"items\":[{\"k\":\"c\"}]}]", "Whole",
+     "[]", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n2|c"},
 
     // ---- faults once made ----
     // A null element or container reads like a null member and never empties the row.
-    {"NullElementKeepsRow", "{\"id\":1,\"v\":[null]}\n{\"id\":2,\"v\":[3]}\n", "OneLine", "", 2, "", kFirst, false, "id,v",
-     "1|null\n2|3"},
-    {"NullContainerIsNullText", "{\"id\":1,\"x\":null}\n{\"id\":2,\"x\":null}\n", "OneLine", "x", 1, "", kFirst, false, "x",
-     "null"},
-    {"NullArrayElementInWholeArray", "[{\"id\":1},null,{\"id\":3}]", "Whole", "[]", 1, "", kFirst, false, "id,[]",
-     "1|\n|null\n3|"},
+    {"NullElementKeepsRow", "{\"id\":1,\"v\":[null]}\n{\"id\":2,\"v\":[3]}\n", "OneLine", "", 2, "", kFirst,
+     false, "id,v", "1|null\n2|3"},
+    {"NullContainerIsNullText", "{\"id\":1,\"x\":null}\n{\"id\":2,\"x\":null}\n", "OneLine", "x", 1, "",
+     kFirst, false, "x", "null"},
+    {"NullArrayElementInWholeArray", "[{\"id\":1},null,{\"id\":3}]", "Whole", "[]", 1, "", kFirst, false,
+     "id,[]", "1|\n|null\n3|"},
     // A record whose record-on array is empty does not carry the previous record's values.
     {"EmptyRecordOnArrayCarriesNothing",
-     "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[]}\n{\"id\":3}\n{\"id\":4,\"items\":[{\"k\":\"b\"}]}\n",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[]}\n{\"id\":3}\n{\"id\":4,\"items\":[{\"k\":"
+     "\"b\"}]}\n",
      "OneLine", "", 2, "items", kFirst, false, "id,items/k", "1|a\n2|\n3|\n4|b"},
     // A nested value's text is its own JSON, whatever the member's name holds.
-    {"MemberNameWithColon", "{\"id\":1,\"a:b\":{\"x\":\"1:2\"},\"c:\":[1]}\n{\"id\":2,\"a:b\":{},\"c:\":[]}\n", "OneLine",
-     "", 1, "", kFirst, false, "id,a:b,c:", "1|{\"x\":\"1:2\"}|[1]\n2|{}|[]"},
+    {"MemberNameWithColon",
+     "{\"id\":1,\"a:b\":{\"x\":\"1:2\"},\"c:\":[1]}\n{\"id\":2,\"a:b\":{},\"c:\":[]}\n", "OneLine", "", 1, "",
+     kFirst, false, "id,a:b,c:", "1|{\"x\":\"1:2\"}|[1]\n2|{}|[]"},
     // Braces inside strings never end a record, whatever the blanks around ":".
-    {"BracesInStringsOfOneLineArray", "[{\"s\" :\"}\"},{\"s\": \"},\"},{\"s\":\"\\\\\"},{\"s\":\"{{\"}]", "OneLineArray", "[]",
-     1, "", kFirst, false, "s", "}\n},\n\\\n{{"},
-    {"BracesInStringsOfPrettyArray", "[\n{\n\"s\" : \"}\"\n},\n{\n\"s\":\n\"}\"\n}\n]\n", "MultiLineArray", "[]", 1, "",
-     kFirst, false, "s", "}\n}"},
+    {"BracesInStringsOfOneLineArray", "[{\"s\" :\"}\"},{\"s\": \"},\"},{\"s\":\"\\\\\"},{\"s\":\"{{\"}]",
+     "OneLineArray", "[]", 1, "", kFirst, false, "s", "}\n},\n\\\n{{"},
+    {"BracesInStringsOfPrettyArray", "[\n{\n\"s\" : \"}\"\n},\n{\n\"s\":\n\"}\"\n}\n]\n", "MultiLineArray",
+     "[]", 1, "", kFirst, false, "s", "}\n}"},
     // Column names are exact: members differing in letter case are two columns.
-    {"ColumnNamesAreCaseSensitive", "{\"Name\":\"a\",\"name\":\"b\"}\n{\"Name\":\"c\",\"name\":\"d\"}\n", "OneLine", "", 1, "",
-     kFirst, false, "Name,name", "a|b\nc|d"},
+    {"ColumnNamesAreCaseSensitive", "{\"Name\":\"a\",\"name\":\"b\"}\n{\"Name\":\"c\",\"name\":\"d\"}\n",
+     "OneLine", "", 1, "", kFirst, false, "Name,name", "a|b\nc|d"},
 };
 
 class JsonRead : public ::testing::TestWithParam<TReadCase> {};
@@ -141,7 +155,9 @@ TEST_P(JsonRead, GivesTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonRead, ::testing::ValuesIn(kReadCases),
-                         [](const ::testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<TReadCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST(JsonReader, RecordCountsOfTheLayouts) {
     test::TTempDir dir;
@@ -216,9 +232,10 @@ class JsonDataItem : public ::testing::TestWithParam<TDataItemCase> {};
 TEST_P(JsonDataItem, LocatesOrRefuses) {
     test::TTempDir dir;
     const std::string file = dir.File("items.json");
-    test::WriteWholeFile(file,
-                         "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[{\"k\":\"b\"},{\"k\":\"c\"}]}\n"
-                         "{\"id\":3,\"items\":[{\"k\":\"d\"}]}\n");
+    test::WriteWholeFile(
+        file,
+        "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[{\"k\":\"b\"},{\"k\":\"c\"}]}\n"
+        "{\"id\":3,\"items\":[{\"k\":\"d\"}]}\n");
     auto reader = MakeJsonReader(file, GetParam().DataItem);
     EXPECT_EQ(reader->IsValidDataItem(GetParam().DataItem), GetParam().Valid);
     if (GetParam().Valid) {
@@ -233,14 +250,14 @@ TEST_P(JsonDataItem, LocatesOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, JsonDataItem,
-                         ::testing::Values(TDataItemCase{"items^1", true, "b\nc", ""},
-                                           TDataItemCase{"items^1^0", true, "b", ""},
-                                           TDataItemCase{"{}|items^2", false, "", "Cannot find node: items^2 - items - 2."},
-                                           TDataItemCase{"items^5", false, "", "Cannot find node: items^5 - 5."},
-                                           TDataItemCase{"items^1^7", false, "", "Cannot find node: items^1^7 - items - 7."},
-                                           TDataItemCase{"items^1^x", false, "", "Cannot find node: items^1^x - items - x."},
-                                           TDataItemCase{"nothing", false, "", "Cannot find node: nothing - nothing."}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonDataItem,
+    ::testing::Values(TDataItemCase{"items^1", true, "b\nc", ""}, TDataItemCase{"items^1^0", true, "b", ""},
+                      TDataItemCase{"{}|items^2", false, "", "Cannot find node: items^2 - items - 2."},
+                      TDataItemCase{"items^5", false, "", "Cannot find node: items^5 - 5."},
+                      TDataItemCase{"items^1^7", false, "", "Cannot find node: items^1^7 - items - 7."},
+                      TDataItemCase{"items^1^x", false, "", "Cannot find node: items^1^x - items - x."},
+                      TDataItemCase{"nothing", false, "", "Cannot find node: nothing - nothing."}));
 
 TEST(JsonReader, FirstDataItemOfEachLayoutReadsAllRecords) {
     test::TTempDir dir;
@@ -271,9 +288,10 @@ TEST(JsonReader, FirstDataItemOfEachLayoutReadsAllRecords) {
 TEST(JsonReader, CustomColumnTakesTheMatchingElement) {
     test::TTempDir dir;
     const std::string file = dir.File("custom.json");
-    test::WriteWholeFile(file,
-                         "{\"id\":1,\"attrs\":[{\"kind\":\"color\",\"v\":\"red\"},{\"kind\":\"size\",\"v\":\"L\"}]}\n"
-                         "{\"id\":2,\"attrs\":[{\"kind\":\"size\",\"v\":\"M\"}]}\n");
+    test::WriteWholeFile(
+        file,
+        "{\"id\":1,\"attrs\":[{\"kind\":\"color\",\"v\":\"red\"},{\"kind\":\"size\",\"v\":\"L\"}]}\n"
+        "{\"id\":2,\"attrs\":[{\"kind\":\"size\",\"v\":\"M\"}]}\n");
     TCustomColumnList columns;
     CustomColumnsFromString("Color;attrs/kind;color;attrs/v|Size;attrs/kind;size;attrs/v", columns);
     auto reader = MakeJsonReader(file, "", 2);

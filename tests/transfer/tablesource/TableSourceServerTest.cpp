@@ -15,6 +15,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UDBTableStruct.h"
+#include "transfer/ULobConvertOptions.h"
 #include "transfer/UPartRowDataReader.h"
 #include "transfer/UTableSourceOptions.h"
 #include "transfer/UUniDBReader.h"
@@ -38,7 +39,8 @@ void PrintTo(const TKind& kind, std::ostream* os) { *os << kind.DBType; }
 // object set and the source convert factory, removed at the end.
 class TSource {
 public:
-    explicit TSource(const TKind& kind) : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
+    explicit TSource(const TKind& kind)
+        : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
         if (Kind == "SQLite") {
             Connection.Database = Dir.File("source.db");
             Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
@@ -89,20 +91,24 @@ public:
         }
     }
     std::string Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
-    std::string Qualified(const std::string& table) const { return Schema.empty() ? table : Schema + "." + table; }
+    std::string Qualified(const std::string& table) const {
+        return Schema.empty() ? table : Schema + "." + table;
+    }
 
     // The test table: 57 rows of id, name, amount, born, note (every fifth note NULL).
     std::string CreateItems() {
         const std::string table = Name(UniqueName("items"));
-        Connection.ExecSQL("create table " + Qualified(table) +
-                           " (id integer not null primary key, name varchar(40), amount numeric(10,2), born date, "
-                           "note varchar(300))");
+        Connection.ExecSQL(
+            "create table " + Qualified(table) +
+            " (id integer not null primary key, name varchar(40), amount numeric(10,2), born date, "
+            "note varchar(300))");
         Connection.StartTransaction();  // one commit for all rows
         for (int i = 1; i <= 57; ++i) {
             const std::string note = i % 5 == 0 ? "null" : "'note " + std::to_string(i) + " it''s \xC3\xA9'";
-            Connection.ExecSQL("insert into " + Qualified(table) + " values (" + std::to_string(i) + ", 'name " +
-                               std::to_string(i) + "', " + std::to_string(i) + ".25, '2020-01-" +
-                               (i % 28 + 1 < 10 ? "0" : "") + std::to_string(i % 28 + 1) + "', " + note + ")");
+            Connection.ExecSQL("insert into " + Qualified(table) + " values (" + std::to_string(i) +
+                               ", 'name " + std::to_string(i) + "', " + std::to_string(i) + ".25, '2020-01-" +
+                               (i % 28 + 1 < 10 ? "0" : "") + std::to_string(i % 28 + 1) + "', " + note +
+                               ")");
         }
         Connection.Commit();
         return table;
@@ -201,7 +207,8 @@ protected:
 TEST_P(TableSource, ReadsTheTableThroughTheReaderProtocol) {
     const std::string table = Source->CreateItems();
     auto options = Options(table);
-    EXPECT_NE(options->GetItemName().find(", Table: " + (Source->Schema.empty() ? table : Source->Schema + "." + table)),
+    EXPECT_NE(options->GetItemName().find(", Table: " +
+                                          (Source->Schema.empty() ? table : Source->Schema + "." + table)),
               std::string::npos)
         << options->GetItemName();
     EXPECT_EQ(options->GetItemShortName(), table);
@@ -214,14 +221,17 @@ TEST_P(TableSource, ReadsTheTableThroughTheReaderProtocol) {
     const TRead r = ReadAll(*reader);
     EXPECT_EQ(Joined(r.Columns), "id,name,amount,born,note");
     EXPECT_EQ(r.Count, 57);
-    EXPECT_EQ(r.Rows, Source->Expected("select id, name, amount, born, note from " + Source->Qualified(table)));
+    EXPECT_EQ(r.Rows,
+              Source->Expected("select id, name, amount, born, note from " + Source->Qualified(table)));
     ASSERT_EQ(r.Rows.size(), 57u);
     // Spot checks that do not depend on the kind.
-    const auto row5 = std::find_if(r.Rows.begin(), r.Rows.end(), [](const std::string& s) { return s.rfind("5|", 0) == 0; });
+    const auto row5 = std::find_if(r.Rows.begin(), r.Rows.end(),
+                                   [](const std::string& s) { return s.rfind("5|", 0) == 0; });
     ASSERT_NE(row5, r.Rows.end());
     EXPECT_EQ(row5->substr(0, 9), "5|name 5|");
     EXPECT_EQ(row5->substr(row5->size() - 5), "|null");
-    EXPECT_EQ(reader->GetSourceText(), "From Table: " + (Source->Schema.empty() ? table : Source->Schema + "." + table));
+    EXPECT_EQ(reader->GetSourceText(),
+              "From Table: " + (Source->Schema.empty() ? table : Source->Schema + "." + table));
     EXPECT_NE(options->GetDescription().find("Source Field DB Type:"), std::string::npos);
 }
 
@@ -318,7 +328,9 @@ TEST_P(TableSource, PreviewOfATableIsLimitedAndTextIsRunAsAScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TableSource, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+                         [](const ::testing::TestParamInfo<TKind>& info) {
+                             return std::string(info.param.DBType);
+                         });
 
 // SQLite: long texts of varchar columns are read as TEXT under their own names.
 TEST(TableSourceSqlite, LongVarcharColumnsAreCastUnderTheirNames) {
@@ -342,7 +354,8 @@ TEST(TableSourceSqlite, SessionKeysWithOlderNames) {
     source.Connection.ExecSQL("create table orders (id integer, \"first name\" varchar(10))");
     source.Connection.ExecSQL("insert into orders values (1, 'ab')");
     const std::string file = source.Dir.File("s.ini");
-    test::WriteWholeFile(file, "[Unload]\r\nSchema=\r\nTable=orders\r\nUnloadFields=\"id\",\"first name\"\r\n");
+    test::WriteWholeFile(file,
+                         "[Unload]\r\nSchema=\r\nTable=orders\r\nUnloadFields=\"id\",\"first name\"\r\n");
     auto options = NewModel<TTableSourceOptions>();
     options->LoadFromFile(file, "Unload");
     EXPECT_EQ(options->GetTable(), "orders");
@@ -357,6 +370,41 @@ TEST(TableSourceSqlite, SessionKeysWithOlderNames) {
     EXPECT_NE(options->GetItemName().find(", Table: orders"), std::string::npos);
 }
 
+// Large objects: shortened in a preview, written to files of their own when the options ask so.
+TEST(TableSourceSqlite, LobValuesInPreviewAndInFiles) {
+    TSource source(kKinds[0]);
+    const std::string text = "\xC3\xA9" + std::string(39, 'x');  // 40 characters
+    source.Connection.ExecSQL("create table lobs (id integer, t text, b blob)");
+    source.Connection.ExecSQL("insert into lobs values (1, '" + text + "', x'00FF10')");
+    source.Connection.ExecSQL("insert into lobs values (2, 'short', null)");
+    std::unique_ptr<TDataReader> made = source.Convert.CreateReader();
+    auto& reader = dynamic_cast<TUniDBReader&>(*made);
+    reader.SourceType = "Query";
+    reader.Sql = "select id, t, b from lobs order by id";
+    reader.OpenFirst(10);
+    ASSERT_TRUE(reader.HasRow());
+    reader.Next();
+    EXPECT_EQ(reader.GetValue(1), "[CLOB] \xC3\xA9" + std::string(31, 'x') + " ...");
+    EXPECT_EQ(reader.GetValue(2), "[BLOB]");
+    reader.Next();
+    EXPECT_EQ(reader.GetValue(1), "short");
+    EXPECT_EQ(reader.GetValue(2), "null");
+    reader.Close();
+
+    TBlobUnloadOptions lobs;
+    lobs.ToSeparateFile = true;
+    lobs.FolderRoot = source.Dir.File("lobs");
+    reader.LobOptions = &lobs;
+    reader.Open();
+    reader.Next();
+    EXPECT_EQ(reader.GetValue(1), text);
+    EXPECT_EQ(reader.GetValue(2), std::string("\x00\xFF\x10", 3));
+    const std::string file = reader.FilteredValue(2);
+    EXPECT_EQ(file, lobs.GetLobFileName(0) + ".b.blob");
+    EXPECT_EQ(test::ReadWholeFile(file), std::string("\x00\xFF\x10", 3));
+    reader.Close();
+}
+
 TEST(TableSourceSetup, NeedsTheSourceFactories) {
     TDBGlobalStore::SourceDBObjectFactory = nullptr;
     gSourceDBConvertObjectFactory = nullptr;
@@ -367,7 +415,8 @@ TEST(TableSourceSetup, ReadBufferSettings) {
     test::TTempConfigHome home;
     std::filesystem::create_directories(home.ConfigPath());
     const int saved = gReadBuffer;
-    test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBRead]\r\nReadBuffer=50\r\n[Unload]\r\nReadBuffer=200\r\n");
+    test::WriteWholeFile(home.ConfigPath() + "config.ini",
+                         "[DBRead]\r\nReadBuffer=50\r\n[Unload]\r\nReadBuffer=200\r\n");
     TDBReadSettings::Load();
     EXPECT_EQ(gReadBuffer, 200);
     test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBRead]\r\nReadBuffer=70000\r\n");
