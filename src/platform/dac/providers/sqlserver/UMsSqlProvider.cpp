@@ -44,9 +44,9 @@ TCliProfile MsSqlProfile() {
         t.ConnectionString = MsSqlConnectionString(c, FindTdsDriver());
         return t;
     };
-    p.SavepointSql = "SAVE TRANSACTION qx_unit";
-    p.RollbackToSavepointSql = "ROLLBACK TRANSACTION qx_unit";
-    p.ReleaseSavepointSql.clear();
+    p.Unit.Savepoint = "SAVE TRANSACTION qx_unit";
+    p.Unit.RollbackTo = "ROLLBACK TRANSACTION qx_unit";
+    p.Unit.Release.clear();  // T-SQL has no release: savepoints end with the transaction
     p.LastIdentitySql = "SELECT @@IDENTITY";
     p.WideTextParams = true;
     p.LoginTimeout = 15;
