@@ -538,6 +538,43 @@ TEST(LogonConnection, ServerKindsPortsAndSsl) {
     EXPECT_THROW(rs->ApplyToConnection(r), EConvertError);
 }
 
+// PostgreSQL SSL: with a CA file the host name is verified too, except through a tunnel, whose
+// local end (127.0.0.1) no certificate names; the description then says what was verified.
+struct TPgSslCase {
+    bool UseSSL;
+    const char* CACert;
+    bool UseSSH;
+    const char* Mode;
+};
+
+TEST(LogonConnection, PostgresSslModeFollowsTheCaFileAndTheTunnel) {
+    for (const TPgSslCase& c :
+         {TPgSslCase{false, "/ca.crt", false, "smAllow"}, TPgSslCase{true, "", false, "smRequire"},
+          TPgSslCase{true, " ", true, "smRequire"}, TPgSslCase{true, "/ca.crt", false, "smVerifyFull"},
+          TPgSslCase{true, "/ca.crt", true, "smVerifyCA"}}) {
+        const std::string what = std::string(c.CACert) + (c.UseSSL ? " ssl" : "") + (c.UseSSH ? " ssh" : "");
+        auto pg = Make<TPostgresDBLogonOption>("PostgreSQL");
+        pg->Username = "u";
+        pg->Server = "db.example";
+        pg->Port = "5432";
+        pg->Database = "d";
+        pg->UseSSL = c.UseSSL;
+        pg->UseSSH = c.UseSSH;
+        pg->SSLOption->CACert = c.CACert;
+        TUniConnection conn;
+        pg->ApplyToConnection(conn);
+        EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), c.Mode) << what;
+        TPostgresDBLogonOption back;
+        back.LoadFromConnection(conn);
+        EXPECT_EQ(back.UseSSL, c.UseSSL) << what;
+        EXPECT_EQ(back.SSLOption->CACert, c.UseSSL ? c.CACert : "") << what;
+        EXPECT_EQ(pg->GetConnectionDescription(conn),
+                  std::string("u@db.example:5432:d") +
+                      (std::string(c.Mode) == "smVerifyCA" ? " (SSL verify-ca)" : ""))
+            << what;
+    }
+}
+
 // Azure SQL logons connect through the "SQL Server" provider, so their option must ask for the
 // encryption: no server runs here, so the check stops at the driver's connection string.
 struct TAzureCase {
