@@ -9,6 +9,8 @@ public:
     std::string ClassName() const override { return "TPostgresDBHelper"; }
 
     bool UseTransaction() const override { return false; }
+    // double precision, real and numeric take 'NaN', 'Infinity' and '-Infinity'.
+    std::string GetNonFiniteLiteral(const std::string& word) const override { return "'" + word + "'"; }
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const TStringList& valueExpressions, const TStringList& columns,
                              const std::string& keyColumn) const override;
