@@ -148,6 +148,13 @@ bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
     if (kind == "MongoQueryToTable" && empty("Query", nullptr)) return fail("Query", "No MongoDB query is given");
     if (kind != "MongoCollectionSetToTableSet" && empty("DestTable", "Table"))
         return fail("DestTable", "No target table is named");
+    // A set of no items would run nothing and pass for a good run.
+    const bool allCollections = ini.ReadBool("Convert", "IncludeAllSourceCollections", false);
+    if (kind == "MongoCollectionSetToTable" && !allCollections && empty("SelectedItems", "Collections") &&
+        empty("Tables", "TableMaps"))
+        return fail("SelectedItems", "No source collections are chosen");
+    if (kind == "MongoCollectionSetToTableSet" && !allCollections && empty("TableMaps", nullptr))
+        return fail("TableMaps", "No source collection is mapped to a target table");
     return true;
 }
 

@@ -67,7 +67,8 @@ public:
     // of transfer; false with the reason in the run log otherwise.
     bool CheckSessionFile();
     // Before the run: the keys the kind needs are not empty (the source collection or query, the
-    // target table); false with the key and the file in the run log otherwise.
+    // target table, the collections of a set); false with the key and the file in the run log
+    // otherwise.
     bool CheckSessionKeys();
 };
 

@@ -13,6 +13,7 @@
 #include "E2EEnv.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix::test {
@@ -52,6 +53,12 @@ std::string WithKey(std::string text, const std::string& section, const std::str
         return text.replace(valueAt, text.find("\r\n", valueAt) - valueAt, value);
     }
     return text.insert(text.find("\r\n", start) + 2, key + "=" + value + "\r\n");
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    TStringList lines;
+    lines.SetText(text);
+    return std::vector<std::string>(lines.Lines().begin(), lines.Lines().end());
 }
 
 int64_t Number(const std::string& log, const std::string& before, const std::string& after) {
@@ -229,6 +236,26 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         // Said once, not once per batch of rows.
         if (std::string(c.Name) == "MissingTargetTable") EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
     }
+}
+
+// A set of collections that names none would run nothing and end as a success.
+TEST_P(CommandLineRunSqlite, SetsWithoutCollectionsAreRefused) {
+    CreateItems("items");
+    TKeys similar = Keys("", "items");
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", ""};
+    const TRunResult uls = RunKeys(similar, "s.uls");
+    EXPECT_EQ(uls.Status, 1) << uls.Log;
+    EXPECT_NE(uls.Log.find("key \"SelectedItems\""), std::string::npos) << uls.Log;
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"}};
+    const TRunResult ula = RunKeys(tables, "s.ula");
+    EXPECT_EQ(ula.Status, 1) << ula.Log;
+    EXPECT_NE(ula.Log.find("key \"TableMaps\""), std::string::npos) << ula.Log;
 }
 
 TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
@@ -482,6 +509,37 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
         EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
         EXPECT_LE(CountOf(r.Log, "insert into"), 2u);
     }
+}
+
+// ---- the README ----
+
+// The README's example session, its logon sections replaced by the test servers', copies the
+// demo's collection into the table the README says to create.
+TEST_P(CommandLineRunSqlite, ReadmeExampleRunsAgainstTheDemoCollection) {
+    const std::string readme = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/README.md");
+    const size_t block = readme.find("```ini\n");
+    ASSERT_NE(block, std::string::npos);
+    std::string ini = readme.substr(block + 7, readme.find("```", block + 7) - block - 7);
+    ini = ini.substr(0, ini.find("[SourceDB]"));
+    const size_t create = readme.find("`create table orders (");
+    ASSERT_NE(create, std::string::npos);
+    std::string statement = readme.substr(create + 1, readme.find(")`", create) - create);
+    for (char& c : statement)
+        if (c == '\n') c = ' ';
+    Target->Exec(statement);
+    // The demo's documents, one per line of its here-document.
+    const std::string demo = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/scripts/demo");
+    const size_t from = demo.find("<<'JSON'\n") + 9;
+    TStringList lines;
+    lines.SetText(demo.substr(from, demo.find("\nJSON\n", from) - from));
+    Mongo->Insert("orders", std::vector<std::string>(lines.Lines().begin(), lines.Lines().end()));
+    std::string text;
+    for (const std::string& line : SplitLines(ini)) text += line + "\r\n";
+    const TRunResult r = Run(Write(text + Mongo->Section() + "\r\n" + Target->Section(), "orders.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("orders"), static_cast<int64_t>(lines.Count())) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, city, tags from orders where code = 'A-1003'"),
+                         {{"A-1003", "Faro", R"([ "bulk", "fragile" ])"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
