@@ -220,7 +220,7 @@ void RunKind(TUniConnection& conn, const std::string& schema) {
         double Best = 0, Cpu = 0;
         long Growth = 0;
         int64_t Failed = 0, RowsAfter = 0;
-        std::string Used;
+        std::string Used{};
     };
     std::vector<TRun> runs = {{"Append", "", 0},  {"Append", "one_by_one", 0}, {"Append", "batch_operate", 0},
                               {"Append", "loader", 0}, {"Replace", "", 2},  {"Update", "", 2},

@@ -8,6 +8,7 @@
 #include "app/UAppConfig.h"
 #include "app/UTxtFileLineCounter.h"
 #include "app/UUIAgent.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -15,6 +16,10 @@
 namespace quorlix {
 
 namespace {
+// What the data-access layer cannot raise (a rollback that failed while another error was leaving)
+// goes to the global log; set before main, so before any connection exists.
+[[maybe_unused]] const bool kDacLogToGlobal = (SetDacLogSink([](const std::string& m) { TLog::Global().Debug(m); }), true);
+
 constexpr size_t kDebugLogMaxSize = 0x80000;
 constexpr size_t kErrorStatMaxSize = 1024;
 

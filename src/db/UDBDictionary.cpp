@@ -3,17 +3,7 @@
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/UAccessDBDictionary.h"
-#include "db/UDB2DBDictionary.h"
-#include "db/UDBFDBDictionary.h"
-#include "db/UInterbaseDBDictionary.h"
-#include "db/UMsSqlDBDictionary.h"
-#include "db/UMysqlDBDictionary.h"
-#include "db/UODBCDBDictionary.h"
-#include "db/UOracleDBDictionary.h"
-#include "db/UPostgresDBDictionary.h"
-#include "db/URedshiftDBDictionary.h"
-#include "db/USqliteDBDictionary.h"
+#include "db/UDBKindTable.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/dac/UUniQuery.h"
@@ -85,7 +75,7 @@ void TDBDictionary::AppendIndexColumn(TTableInfo& info, const std::string& index
 
 void TDBDictionary::ReadMetaData(const std::string& kind,
                                  const std::vector<std::pair<std::string, std::string>>& restrictions,
-                                 const std::function<void(TUniMetaData&)>& row) {
+                                 const std::function<void(TUniMetaData&)>& row) const {
     TUniMetaData meta(Connection);
     meta.MetaDataKind = kind;
     for (const auto& [name, value] : restrictions) meta.Restrictions.SetValue(name, value);
@@ -226,19 +216,9 @@ std::unique_ptr<TStringList> TUniDBDictionary::FieldList(const std::string& sql,
 }
 
 std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName) {
-    const std::string& p = providerName;
-    if (p == "Access") return std::make_unique<TAccessDBDictionary>();
-    if (p == "DB2") return std::make_unique<TDB2DBDictionary>();
-    if (p == "InterBase") return std::make_unique<TInterbaseDBDictionary>();
-    if (p == "DBF") return std::make_unique<TDBFDBDictionary>();
-    if (p == "SQL Server" || p == "Azure SQL") return std::make_unique<TMsSqlDBDictionary>();
-    if (p == "MySQL") return std::make_unique<TMysqlDBDictionary>();
-    if (p == "ODBC") return std::make_unique<TODBCDBDictionary>();
-    if (p == "Oracle") return std::make_unique<TOracleDBDictionary>();
-    if (p == "PostgreSQL") return std::make_unique<TPostgresDBDictionary>();
-    if (p == "SQLite") return std::make_unique<TSqliteDBDictionary>();
-    if (p == "Redshift") return std::make_unique<TRedshiftDBDictionary>();
-    return nullptr;
+    const std::optional<TDBKind> kind = FindDBKind(providerName);
+    const auto make = kind ? DBKindRow(*kind).NewDictionary : nullptr;
+    return make ? make() : nullptr;
 }
 
 }  // namespace quorlix

@@ -70,7 +70,7 @@ public:
 protected:
     // Opens a metadata reader of a kind with restrictions (name=value) and calls row for each row.
     void ReadMetaData(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& restrictions,
-                      const std::function<void(TUniMetaData&)>& row);
+                      const std::function<void(TUniMetaData&)>& row) const;
     // The type text of a "Columns" metadata row; sizeNarrow: the GetDBFieldTypes rules.
     static std::string MetaTypeText(TUniMetaData& meta, bool forFieldTypes);
 };
@@ -92,8 +92,9 @@ public:
     std::unique_ptr<TStringList> FieldList(const std::string& sql, const std::string& field, bool trim = false);
 };
 
-// The dictionary of a provider name ("SQL Server" serves Azure SQL); "Azure SQL" is accepted too.
-// nullptr for an empty or unknown name. The caller sets its connection.
+// The dictionary of a provider name, from the database kind table ("SQL Server" serves Azure SQL;
+// the type name "Azure SQL" is accepted too); nullptr for an empty or unknown name and for MongoDB.
+// Names compare exactly. The caller sets its connection.
 std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName);
 
 }  // namespace quorlix

@@ -39,7 +39,7 @@ IDBLogonForm* TDBLogon::GetLogonForm() {
     return LogonForm.get();
 }
 
-TDBLogonOption& TDBLogon::Option() {
+TDBLogonOption& TDBLogon::Option() const {
     if (!LogonOption) throw Exception("There is no logon option for the database type \"" + DBType + "\".");
     return *LogonOption;
 }

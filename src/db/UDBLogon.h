@@ -45,8 +45,8 @@ public:
     // The logon form with its connection set. The form is made on the first call; raises Exception
     // when there is none (no window layer in this run, or no form for the type).
     IDBLogonForm* GetLogonForm();
-    TDBLogonOption* GetLogonOption() { return LogonOption.get(); }
-    TUniConnection* GetConnection() { return Connection.get(); }
+    TDBLogonOption* GetLogonOption() const { return LogonOption.get(); }
+    TUniConnection* GetConnection() const { return Connection.get(); }
 
     // Loads the option from a session-file section, applies it, opens the SSH tunnel when the
     // option says so, connects and runs the option's after-connect step; returns the connected
@@ -63,7 +63,7 @@ public:
     std::string GetConnectionDescription() const;
 
 private:
-    TDBLogonOption& Option();
+    TDBLogonOption& Option() const;
     // Connects; a failure goes to the option's RetryConnect when it may, else raises the text.
     void ConnectOrRaise(const char* retryFormat, const char* failFormat, const char* emptyPasswordFormat);
 };

@@ -1,19 +1,10 @@
 #include "db/UDBObjectFactory.h"
 
-#include "db/UAccessDBLogonOption.h"
-#include "db/UDB2DBLogonOption.h"
 #include "db/UDBDictionary.h"
-#include "db/UDBFDBLogonOption.h"
+#include "db/UDBKindTable.h"
 #include "db/UDBLogon.h"
-#include "db/UInterbaseDBLogonOption.h"
-#include "db/UMsSqlDBLogonOption.h"
-#include "db/UMysqlDBLogonOption.h"
-#include "db/UODBCDBLogonOption.h"
-#include "db/UOracleDBLogonOption.h"
-#include "db/UPostgresDBLogonOption.h"
-#include "db/URedshiftDBLogonOption.h"
+#include "db/UDBLogonOption.h"
 #include "db/USqlExecutor.h"
-#include "db/USqliteDBLogonOption.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
@@ -30,31 +21,6 @@ TDBObjectFactory::TLogonFormCreator& LogonFormCreator() {
     static TDBObjectFactory::TLogonFormCreator creator;
     return creator;
 }
-
-template <class T>
-std::unique_ptr<TDBLogonOption> NewOption() {
-    return std::make_unique<T>();
-}
-
-struct TOptionRow {
-    const char* DBType;
-    std::unique_ptr<TDBLogonOption> (*Create)();
-};
-
-constexpr TOptionRow kOptionClasses[] = {
-    {"Access", &NewOption<TAccessDBLogonOption>},
-    {"DB2", &NewOption<TDB2DBLogonOption>},
-    {"InterBase", &NewOption<TInterbaseDBLogonOption>},
-    {"DBF", &NewOption<TDBFDBLogonOption>},
-    {"SQL Server", &NewOption<TMsSqlDBLogonOption>},
-    {"Azure SQL", &NewOption<TMsSqlDBLogonOption>},
-    {"MySQL", &NewOption<TMysqlDBLogonOption>},
-    {"ODBC", &NewOption<TODBCDBLogonOption>},
-    {"Oracle", &NewOption<TOracleDBLogonOption>},
-    {"PostgreSQL", &NewOption<TPostgresDBLogonOption>},
-    {"SQLite", &NewOption<TSqliteDBLogonOption>},
-    {"Redshift", &NewOption<TRedshiftDBLogonOption>},
-};
 
 }  // namespace
 
@@ -80,7 +46,8 @@ TUniConnection* TDBObjectFactory::GetConnection() {
 std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::string& dbType) {
     auto connection = std::make_unique<TUniConnection>();
     connection->LoginPrompt = false;
-    connection->ProviderName = dbType == "Azure SQL" ? std::string("SQL Server") : dbType;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    connection->ProviderName = kind ? std::string(DBKindInfo(*kind).ProviderName) : dbType;
     return connection;
 }
 
@@ -113,9 +80,9 @@ std::unique_ptr<IDBLogonForm> TDBObjectFactory::CreateLogonForm(const std::strin
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const std::string& dbType) {
-    for (const TOptionRow& row : kOptionClasses)
-        if (dbType == row.DBType) return row.Create();
-    return nullptr;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    const auto make = kind ? DBKindRow(*kind).NewLogonOption : nullptr;
+    return make ? make() : nullptr;
 }
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateDBLogon(const std::string& dbType) {

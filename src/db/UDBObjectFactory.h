@@ -1,10 +1,10 @@
 #pragma once
 // TDBObjectFactory: the object set of one target database type (logon with its connection,
 // dictionary, SQL executor and query on that connection), and the class-level creators that pick
-// the per-database class of every family by the type name:
-//   "Access", "DB2", "InterBase", "DBF", "SQL Server", "Azure SQL", "MySQL", "ODBC", "Oracle",
-//   "PostgreSQL", "SQLite", "Redshift" (compared exactly). Azure SQL connects through the "SQL Server"
-//   provider and shares its dialect, option, dictionary and table creator.
+// the per-database class of every family by the type name: the target kinds of UDBKind.h
+//   (compared exactly), through the kind tables of the database and dialect layers. Azure SQL
+//   connects through the "SQL Server" provider and shares its dialect, option, dictionary and table
+//   creator.
 // A name outside the list gives no object (nullptr). Objects returned by the creators belong to the
 // caller.
 //

@@ -7,64 +7,34 @@
 
 namespace quorlix {
 
-bool TInterbaseDBLogonOption::Validate() {
-    return ValidateServerLogon(Username, Server, Port);
+const TServerLogonNames& TInterbaseDBLogonOption::ServerLogonNames() const {
+    static constexpr TServerLogonNames kNames{"interbase", false, 3050};
+    return kNames;
 }
 
-void TInterbaseDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Server = ini->ReadString(section, "Server", "");
-    Port = ini->ReadString(section, "Port", "3050");
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
-    ClientLibrary = ini->ReadString(section, "ClientLibrary", "");
+void TInterbaseDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
+    ClientLibrary = ini.ReadString(section, "ClientLibrary", "");
 }
 
-void TInterbaseDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Server", Server);
-    ini->WriteString(section, "Port", Port);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-    ini->WriteString(section, "ClientLibrary", ClientLibrary);
+void TInterbaseDBLogonOption::SaveKindKeys(TIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "ClientLibrary", ClientLibrary);
 }
 
-void TInterbaseDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "interbase_username");
-    Password = ParamPassword(params, "interbase_password");
-    Server = ParamValue(params, "interbase_server");
-    Database = ParamValue(params, "interbase_database");
-    Port = ParamValue(params, "interbase_port");
+void TInterbaseDBLogonOption::LoadKindParams(const TStringList& params) {
     ClientLibrary = ParamValue(params, "interbase_client_library");
-    UseUnicode = UnicodeParam(params, "interbase_unicode", "", false);
 }
 
-std::string TInterbaseDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("interbase_username", Username) + CmdLinePair("interbase_server", Server) +
-           CmdLinePair("interbase_database", Database) + CmdLinePair("interbase_port", Port) +
-           CmdLinePair("interbase_client_library", ClientLibrary) + CmdLinePair("interbase_unicode", UseUnicode);
+std::string TInterbaseDBLogonOption::KindCmdLineParams() const {
+    return CmdLinePair("interbase_client_library", ClientLibrary);
 }
 
-void TInterbaseDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Server = connection.Server;
-    Port = IntToStr(connection.Port);
-    Username = connection.Username;
-    Password = connection.Password;
-    Database = connection.Database;
+void TInterbaseDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
     ClientLibrary = GetOption(connection, "ClientLibrary");
-    UseUnicode = GetOption(connection, "UseUnicode");
 }
 
-void TInterbaseDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Server = Server;
-    connection.Port = StrToIntDef(Trim(Port), 3050);
-    connection.Username = Username;
-    connection.Password = Password;
-    connection.Database = Database;
+void TInterbaseDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     SetOption(connection, "ClientLibrary", ClientLibrary);
-    SetOption(connection, "UseUnicode", UseUnicode);
+    TServerDBLogonOption::ApplyKindOptions(connection);
 }
 
 void TInterbaseDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {

@@ -1,32 +1,32 @@
 #pragma once
 // The logon option of InterBase and Firebird: server, port, database file and an optional client
 // library; may go through an SSH tunnel.
-#include "db/UDBLogonOption.h"
+#include "db/UServerDBLogonOption.h"
 
 namespace quorlix {
 
-class TInterbaseDBLogonOption : public TDBLogonOption {
+// Parameters "interbase_*" only (no plain fallbacks); port 3050. The client library is the
+// kind's own key "ClientLibrary" and parameter "interbase_client_library".
+class TInterbaseDBLogonOption : public TServerDBLogonOption {
 public:
-    std::string Username;
-    std::string Server;
-    std::string Database;
-    std::string Port;  // text; 3050 when applied and not a number
     std::string ClientLibrary;
 
     std::string GetDBType() const override { return "InterBase"; }
-    bool Validate() override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    // interbase_* names only (no plain fallbacks).
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
     // Through an open tunnel the connection points at the tunnel's local end: server and port are
     // taken from the tunnel's destination instead.
     void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) override;
     // "SSH user@sshhost:port:database" through SSH, else the plain description.
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
+
+protected:
+    const TServerLogonNames& ServerLogonNames() const override;
+    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
+    void SaveKindKeys(TIniFile& ini, const std::string& section) override;
+    void LoadKindParams(const TStringList& params) override;
+    std::string KindCmdLineParams() const override;
+    void LoadKindOptions(const TUniConnection& connection) override;
+    // "ClientLibrary", then "UseUnicode".
+    void ApplyKindOptions(TUniConnection& connection) override;
 };
 
 }  // namespace quorlix

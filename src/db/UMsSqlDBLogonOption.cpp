@@ -15,15 +15,14 @@ bool TMsSqlDBLogonOption::Validate() {
     return false;
 }
 
-void TMsSqlDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Server = ini->ReadString(section, "Server", "");
-    Port = ini->ReadString(section, "Port", "1433");
-    Authentication = ini->ReadString(section, "Authentication", "");
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
-    SSLEncrypt = ini->ReadBool(section, "SSLEncrypt", false);
+const TServerLogonNames& TMsSqlDBLogonOption::ServerLogonNames() const {
+    static constexpr TServerLogonNames kNames{"mssql", true, 1433};
+    return kNames;
+}
+
+void TMsSqlDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
+    Authentication = ini.ReadString(section, "Authentication", "");
+    SSLEncrypt = ini.ReadBool(section, "SSLEncrypt", false);
 }
 
 void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
@@ -38,11 +37,7 @@ void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
 }
 
 void TMsSqlDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "mssql_username", "username");
-    Password = ParamPassword(params, "mssql_password", "password");
-    Server = ParamValue(params, "mssql_server", "server");
-    Port = ParamValue(params, "mssql_port", "port");
-    Database = ParamValue(params, "mssql_database", "database");
+    LoadServerParams(params);
     Authentication = LowerParamValue(params, "mssql_auth", "auth", false);
     const std::string encrypt = LowerParamValue(params, "mssql_ssl_encrypt");
     SSLEncrypt = encrypt.empty() ? false : StrToBool(encrypt);

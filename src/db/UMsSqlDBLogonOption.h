@@ -1,16 +1,14 @@
 #pragma once
 // The logon option of SQL Server (also used for Azure SQL): SQL Server or Windows authentication,
 // optional encryption.
-#include "db/UDBLogonOption.h"
+#include "db/UServerDBLogonOption.h"
 
 namespace quorlix {
 
-class TMsSqlDBLogonOption : public TDBLogonOption {
+// Parameters "mssql_*" with plain fallbacks; port 1433. Its section keys and command-line text
+// keep their own order (the authentication among the server fields) and it sets no "UseUnicode".
+class TMsSqlDBLogonOption : public TServerDBLogonOption {
 public:
-    std::string Username;
-    std::string Server;
-    std::string Port;  // text; 1433 when applied and not a number
-    std::string Database;
     // "SQL Server Authentication" or "Windows Authentication" (forms), or a command-line word:
     // "server" (any letter case) also selects SQL Server authentication.
     std::string Authentication;
@@ -18,7 +16,6 @@ public:
 
     std::string GetDBType() const override { return "SQL Server"; }
     bool Validate() override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     // "mssql_ssl_encrypt" must be empty, "true"/"false" or a number; other text raises EConvertError.
     void LoadFromParams(const TStringList& params) override;
@@ -28,6 +25,10 @@ public:
 
     // True when Authentication selects SQL Server authentication (letter case ignored).
     bool IsServerAuthentication() const;
+
+protected:
+    const TServerLogonNames& ServerLogonNames() const override;
+    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 };
 
 }  // namespace quorlix

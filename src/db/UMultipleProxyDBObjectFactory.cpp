@@ -3,14 +3,25 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBLogon.h"
 #include "db/USqlExecutor.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-TMultipleProxyDBObjectFactory::TMultipleProxyDBObjectFactory()
-    : Types{"Access", "DB2", "InterBase", "ODBC", "DBF", "MySQL", "Oracle", "PostgreSQL", "SQL Server",
-            "SQLite", "Redshift", "Azure SQL"} {
+namespace {
+
+// The target kinds in the order the logon lists them (GetDBTypes); the first is current.
+constexpr TDBKind kTargetKinds[] = {
+    TDBKind::dkAccess,     TDBKind::dkDB2,       TDBKind::dkInterBase, TDBKind::dkODBC,
+    TDBKind::dkDBF,        TDBKind::dkMySQL,     TDBKind::dkOracle,    TDBKind::dkPostgreSQL,
+    TDBKind::dkSQLServer,  TDBKind::dkSQLite,    TDBKind::dkRedshift,  TDBKind::dkAzureSQL,
+};
+
+}  // namespace
+
+TMultipleProxyDBObjectFactory::TMultipleProxyDBObjectFactory() {
+    for (TDBKind kind : kTargetKinds) Types.emplace_back(DBKindTypeName(kind));
     for (const std::string& type : Types) Factories.push_back(std::make_unique<TDBObjectFactory>(type));
     CurrentType = Types.front();
 }

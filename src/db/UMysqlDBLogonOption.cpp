@@ -5,7 +5,6 @@
 #include "app/ULog.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -15,61 +14,18 @@ namespace {
 constexpr int64_t kWantedMaxAllowedPacket = 524288000;  // 500 MiB
 }  // namespace
 
-bool TMysqlDBLogonOption::Validate() {
-    return ValidateServerLogon(Username, Server, Port);
+const TServerLogonNames& TMysqlDBLogonOption::ServerLogonNames() const {
+    static constexpr TServerLogonNames kNames{"mysql", true, 3306};
+    return kNames;
 }
 
-void TMysqlDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Server = ini->ReadString(section, "Server", "");
-    Port = ini->ReadString(section, "Port", "3306");
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
-}
-
-void TMysqlDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Server", Server);
-    ini->WriteString(section, "Port", Port);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-}
-
-void TMysqlDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "mysql_username", "username");
-    Password = ParamPassword(params, "mysql_password", "password");
-    Server = ParamValue(params, "mysql_server", "server");
-    Database = ParamValue(params, "mysql_database", "database");
-    Port = ParamValue(params, "mysql_port", "port");
-    UseUnicode = UnicodeParam(params, "mysql_unicode", "unicode", false);
-}
-
-std::string TMysqlDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("mysql_username", Username) + CmdLinePair("mysql_server", Server) +
-           CmdLinePair("mysql_database", Database) + CmdLinePair("mysql_port", Port) +
-           CmdLinePair("mysql_unicode", UseUnicode);
-}
-
-void TMysqlDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Server = connection.Server;
-    Port = IntToStr(connection.Port);
-    Username = connection.Username;
-    Password = connection.Password;
-    Database = connection.Database;
-    UseUnicode = GetOption(connection, "UseUnicode");
+void TMysqlDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
     UseSSL = GetOption(connection, "Protocol") == "mpSSL";
     LoadSSLFiles(connection);
 }
 
-void TMysqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Server = Server;
-    connection.Port = StrToIntDef(Trim(Port), 3306);
-    connection.Username = Username;
-    connection.Password = Password;
-    connection.Database = Database;
-    SetOption(connection, "UseUnicode", UseUnicode);
+void TMysqlDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
+    TServerDBLogonOption::ApplyKindOptions(connection);
     SetOption(connection, "Protocol", "mpDefault");
     if (UseSSL) {
         SetOption(connection, "Protocol", "mpSSL");

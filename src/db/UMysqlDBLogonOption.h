@@ -1,25 +1,14 @@
 #pragma once
 // The logon option of MySQL and MariaDB; may go through an SSH tunnel or use SSL. After a logon
 // from a session or the command line it raises the server's max_allowed_packet for big rows.
-#include "db/UDBLogonOption.h"
+#include "db/UServerDBLogonOption.h"
 
 namespace quorlix {
 
-class TMysqlDBLogonOption : public TDBLogonOption {
+// Parameters "mysql_*" with plain fallbacks; port 3306.
+class TMysqlDBLogonOption : public TServerDBLogonOption {
 public:
-    std::string Username;
-    std::string Server;
-    std::string Database;
-    std::string Port;  // text; 3306 when applied and not a number
-
     std::string GetDBType() const override { return "MySQL"; }
-    bool Validate() override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
     // Through an open tunnel server and port are the tunnel's destination.
     void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) override;
     // On an open connection: RaiseMaxAllowedPacket (errors only logged), then reconnect so the
@@ -30,6 +19,13 @@ public:
     // Sets the global max_allowed_packet to 500 MiB when it is smaller; a refused SET is logged at
     // debug level and dropped.
     void RaiseMaxAllowedPacket(TUniConnection& connection);
+
+protected:
+    const TServerLogonNames& ServerLogonNames() const override;
+    // "Protocol" mpSSL and the SSL files.
+    void LoadKindOptions(const TUniConnection& connection) override;
+    // "UseUnicode", then "Protocol" mpDefault, or mpSSL with the SSL files.
+    void ApplyKindOptions(TUniConnection& connection) override;
 };
 
 }  // namespace quorlix

@@ -16,15 +16,14 @@ bool TOracleDBLogonOption::Validate() {
     return false;
 }
 
-void TOracleDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Username = ini->ReadString(section, "Username", "");
-    Protocol = ini->ReadString(section, "Protocol", "");
-    Server = ini->ReadString(section, "Server", "");
-    Port = ini->ReadString(section, "Port", "1521");
-    Database = ini->ReadString(section, "Database", "");
-    Mode = ini->ReadString(section, "Mode", "");
+const TServerLogonNames& TOracleDBLogonOption::ServerLogonNames() const {
+    static constexpr TServerLogonNames kNames{"oracle", true, 1521};
+    return kNames;
+}
+
+void TOracleDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
+    Protocol = ini.ReadString(section, "Protocol", "");
+    Mode = ini.ReadString(section, "Mode", "");
 }
 
 void TOracleDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {

@@ -2,22 +2,19 @@
 // The logon option of Oracle: a TNS alias ("OCI Connect") or host, port and SID or service name
 // ("TCP/IP Connect"), the connect mode and Unicode. A connect refused with ORA-12505 is retried
 // with the database as service name, then as SID.
-#include "db/UDBLogonOption.h"
+#include "db/UServerDBLogonOption.h"
 
 namespace quorlix {
 
-class TOracleDBLogonOption : public TDBLogonOption {
+// Port 1521. Database is the TNS alias (OCI Connect) or the SID / service name; its section keys,
+// parameters and connection text are its own.
+class TOracleDBLogonOption : public TServerDBLogonOption {
 public:
-    std::string Username;
     std::string Protocol;  // "OCI Connect" or "TCP/IP Connect"; empty after command-line parameters
-    std::string Server;
-    std::string Port;
-    std::string Database;  // TNS alias (OCI Connect) or SID / service name
     std::string Mode;      // "Normal", "SYSDBA", ... (lower-case from the command line)
 
     std::string GetDBType() const override { return "Oracle"; }
     bool Validate() override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
     // "oracle_database" carries the server text.
@@ -30,6 +27,10 @@ public:
     // The connection's server text: Database for "OCI Connect" and for an option from the command
     // line (no protocol: an alias, or host:port:sid as given); otherwise Server:Port:Database.
     std::string GetServerText() const;
+
+protected:
+    const TServerLogonNames& ServerLogonNames() const override;
+    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 };
 
 }  // namespace quorlix

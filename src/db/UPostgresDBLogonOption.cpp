@@ -4,67 +4,23 @@
 #include "app/USystemUtils.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-bool TPostgresDBLogonOption::Validate() {
-    return ValidateServerLogon(Username, Server, Port);
+const TServerLogonNames& TPostgresDBLogonOption::ServerLogonNames() const {
+    static constexpr TServerLogonNames kNames{"postgres", true, 5432};
+    return kNames;
 }
 
-void TPostgresDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Server = ini->ReadString(section, "Server", "");
-    Port = ini->ReadString(section, "Port", "5432");
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
-}
-
-void TPostgresDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Server", Server);
-    ini->WriteString(section, "Port", Port);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-}
-
-void TPostgresDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "postgres_username", "username");
-    Password = ParamPassword(params, "postgres_password", "password");
-    Server = ParamValue(params, "postgres_server", "server");
-    Database = ParamValue(params, "postgres_database", "database");
-    Port = ParamValue(params, "postgres_port", "port");
-    UseUnicode = UnicodeParam(params, "postgres_unicode", "unicode", false);
-}
-
-std::string TPostgresDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("postgres_username", Username) + CmdLinePair("postgres_server", Server) +
-           CmdLinePair("postgres_database", Database) + CmdLinePair("postgres_port", Port) +
-           CmdLinePair("postgres_unicode", UseUnicode);
-}
-
-void TPostgresDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Server = connection.Server;
-    Database = connection.Database;
-    Port = IntToStr(connection.Port);
-    UseUnicode = GetOption(connection, "UseUnicode");
+void TPostgresDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
     UseSSL = GetOption(connection, "SSLMode") == "smRequire";
     LoadSSLFiles(connection);
 }
 
-void TPostgresDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Username = Username;
-    connection.Password = Password;
-    connection.Server = Server;
-    connection.Database = Database;
-    connection.Port = StrToIntDef(Trim(Port), 5432);
-    SetOption(connection, "UseUnicode", UseUnicode);
+void TPostgresDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
+    TServerDBLogonOption::ApplyKindOptions(connection);
     SetOption(connection, "SSLMode", "smAllow");
     if (UseSSL) {
         SetOption(connection, "SSLMode", "smRequire");

@@ -5,10 +5,17 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/ULog.h"
+#include "app/USystemUtils.h"
+#include "gui/UWindowRegistry.h"
+#include "gui/shell/UExceptionReportDlg.h"
 #include "gui/shell/UMainForm.h"
+#include "gui/shell/UShellLinks.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/ui/UFormUtil.h"
+#include "platform/ui/UMessageBox.h"
 
 namespace quorlix {
 
@@ -16,26 +23,48 @@ namespace {
 // Routes every exception that leaves an event handler to the agent instead of ending the program.
 class TQxApplication : public QApplication {
 public:
-    TQxApplication(int& argc, char** argv, TGUIAgent& agent) : QApplication(argc, argv), Agent(agent) {}
+    TQxApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return QApplication::notify(receiver, event);
         } catch (const EAbort&) {
             // The abort exception ends an operation quietly.
         } catch (const std::exception& e) {
-            Agent.HandleException(e);
+            if (auto* agent = dynamic_cast<TGUIAgent*>(gUIAgent)) agent->HandleException(e);
         }
         return false;
     }
-
-private:
-    TGUIAgent& Agent;
 };
+
+// A start-up failure of a window run is shown in the report dialog, which needs a display.
+bool CanOpenWindows() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
 }  // namespace
 
 TGUIAgent::~TGUIAgent() = default;
 
 void TGUIAgent::Initialize() { Initialized = true; }
+
+std::unique_ptr<QApplication> TGUIAgent::CreateApplication() {
+    static int argc = 1;
+    static char name[] = "quorlix";
+    static char* argv[] = {name, nullptr};
+    auto app = std::make_unique<TQxApplication>(argc, argv);
+    // Qt adopts the environment's locale; number texts must stay locale-free.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Quorlix");
+    QApplication::setApplicationDisplayName("Quorlix");
+    QApplication::setWindowIcon(AppIcon());
+    SetGuardErrorHandler([](const std::exception& e) {
+        if (auto* agent = dynamic_cast<TGUIAgent*>(gUIAgent)) agent->HandleException(e);
+    });
+    return app;
+}
 
 void TGUIAgent::AddExceptionLogAppender() {
     ExceptionLogAppender = std::make_unique<TFileLogAppender>(GetExceptionLogFileName());
@@ -48,14 +77,9 @@ int TGUIAgent::Run() {
     TExceptionStat::Init();
     int status;
     {
-        static int argc = 1;
-        static char name[] = "quorlix";
-        static char* argv[] = {name, nullptr};
-        TQxApplication app(argc, argv, *this);
-        // Qt adopts the environment's locale; number texts must stay locale-free.
-        std::setlocale(LC_NUMERIC, "C");
-        QApplication::setApplicationName("Quorlix");
-        QApplication::setApplicationDisplayName("Quorlix");
+        std::unique_ptr<QApplication> own;
+        if (!QApplication::instance()) own = CreateApplication();
+        RegisterWindows();
         auto form = std::make_unique<TMainForm>();
         gMainForm = form.get();
         form->show();
@@ -76,16 +100,21 @@ void TGUIAgent::HandleException(const std::exception& e) {
 
 void TGUIAgent::Notify(const std::string& text) {
     if (QApplication::instance())
-        QMessageBox::information(QApplication::activeWindow(), "Quorlix", QString::fromStdString(text));
+        ShowMessage(text);
     else
         std::fprintf(stdout, "%s\n", text.c_str());
 }
 
 void TGUIAgent::ShowExceptionReport(const std::string& message) {
-    if (QApplication::instance())
-        QMessageBox::critical(QApplication::activeWindow(), "Quorlix", QString::fromStdString(message));
-    else
-        std::fprintf(stderr, "%s\n", message.c_str());
+    if (QApplication::instance()) {
+        TExceptionReportDlg::Execute(message);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", message.c_str());
+    // A window run that fails before its window opens still shows the report.
+    if (!GetProgramParams().empty() || !CanOpenWindows()) return;
+    std::unique_ptr<QApplication> app = CreateApplication();
+    TExceptionReportDlg::Execute(message);
 }
 
 void TGUIAgent::ReportLoggedErrors(const std::string& message) { TExceptionStat::ReportIfAny(message); }
@@ -96,8 +125,7 @@ void TGUIAgent::ProcessMessages() {
 
 bool TGUIAgent::Confirm(const std::string& message) {
     if (!QApplication::instance()) return false;  // nobody can answer without the window
-    return QMessageBox::question(QApplication::activeWindow(), "Quorlix", QString::fromStdString(message),
-                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return ConfirmOkCancel(message, "Quorlix");
 }
 
 }  // namespace quorlix

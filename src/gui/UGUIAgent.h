@@ -1,7 +1,11 @@
 #pragma once
-// The agent of the window build. The Qt application object exists only while Run runs, so a
+// The agent of the window build. The Qt application object exists only while the window runs, so a
 // command-line run never needs a display.
+#include <memory>
+
 #include "app/UUIAgent.h"
+
+class QApplication;
 
 namespace quorlix {
 
@@ -9,8 +13,11 @@ class TGUIAgent : public TUIAgent {
 public:
     ~TGUIAgent() override;
     void Initialize() override;
+    // Uses the Qt application object that exists (made by CreateApplication), else makes one.
     int Run() override;
     void Notify(const std::string& text) override;
+    // The exception report dialog; without a window (a command-line run) the message goes to
+    // standard error.
     void ShowExceptionReport(const std::string& message) override;
     void ReportLoggedErrors(const std::string& message) override;
     void ProcessMessages() override;
@@ -18,6 +25,10 @@ public:
 
     // The handler of exceptions that reach the message loop: log, report, clear the statistics.
     void HandleException(const std::exception& e);
+
+    // The program's Qt application object: it routes every exception that leaves an event handler
+    // to the agent of the run (gUIAgent).
+    static std::unique_ptr<QApplication> CreateApplication();
 
 private:
     void AddExceptionLogAppender();

@@ -5,12 +5,14 @@
 #include "db/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
 #include "transfer/UCmdLineProcessor.h"
 #include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UMongoConvertObjectFactory.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 #include "transfer/UTaskSession.h"
+#include "transfer/UUniDBReader.h"
 #include "transfer/UUniDBWriters.h"
 
 namespace quorlix {
@@ -29,6 +31,8 @@ void TQuorlixApp::CreateObjectFactories() {
     MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
     RegisterDBWriters();
+    RegisterDBReaders();
+    TDBReadSettings::Load();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();
@@ -60,7 +64,27 @@ bool TQuorlixApp::ExecuteCommandLine() {
     return ok;
 }
 
-void TQuorlixApp::GetVersionInfo(std::string& text) { TConvertApp::GetVersionInfo(text); }
+namespace {
+// "Provider version" of an open connection; empty when it is closed or cannot tell (the text goes
+// into an error report, which must not fail on a lost server).
+std::string ConnectionVersion(TUniConnection* connection) {
+    if (!connection || !connection->Connected()) return {};
+    try {
+        return connection->ProviderName + " " + connection->ServerVersion();
+    } catch (const std::exception&) {
+        return connection->ProviderName;
+    }
+}
+}  // namespace
+
+void TQuorlixApp::GetVersionInfo(std::string& text) {
+    TConvertApp::GetVersionInfo(text);
+    std::string source =
+        MongoObjectFactory ? ConnectionVersion(&MongoObjectFactory->GetConnection()) : std::string();
+    if (!source.empty()) text += "\r\nSource DB Version: " + source;
+    std::string dest = DBObjectFactory ? ConnectionVersion(DBObjectFactory->GetConnection()) : std::string();
+    if (!dest.empty()) text += "\r\nDest DB Version: " + dest;
+}
 
 TDBLogonOption* TQuorlixApp::GetSourceLogonOption() {
     return MongoObjectFactory ? &MongoObjectFactory->GetMongoLogon().GetLogonOption() : nullptr;

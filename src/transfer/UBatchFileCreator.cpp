@@ -218,4 +218,9 @@ std::unique_ptr<TBatchFileCreateDlg> TLogonBatchFileCreator::CreateDialog() {
     return dialog;
 }
 
+bool ShowBatchFileDialog(TBatchFileCreator& creator) {
+    std::unique_ptr<TBatchFileCreateDlg> dialog = creator.CreateDialog();
+    return dialog->Execute();
+}
+
 }  // namespace quorlix

@@ -144,4 +144,7 @@ public:
     static TDialogMaker DialogMaker;
 };
 
+// Makes the creator's dialog, shows it modally and frees it; true when a script was created.
+bool ShowBatchFileDialog(TBatchFileCreator& creator);
+
 }  // namespace quorlix

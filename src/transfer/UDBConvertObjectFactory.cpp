@@ -2,17 +2,9 @@
 
 #include <map>
 
-#include "db/dialect/UAccessDateFormatParser.h"
-#include "db/dialect/UDB2DateFormatParser.h"
-#include "db/dialect/UDBFDateFormatParser.h"
 #include "db/dialect/UDateFormatParser.h"
-#include "db/dialect/UInterbaseDateFormatParser.h"
-#include "db/dialect/UMsSqlDateFormatParser.h"
-#include "db/dialect/UMysqlDateFormatParser.h"
-#include "db/dialect/UOracleDateFormatParser.h"
-#include "db/dialect/UPostgresDateFormatParser.h"
-#include "db/dialect/URedshiftDateFormatParser.h"
-#include "db/dialect/USqliteDateFormatParser.h"
+#include "db/dialect/UDialectKindTable.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UDataReader.h"
@@ -26,50 +18,39 @@ TDBConvertObjectFactory* gSourceDBConvertObjectFactory = nullptr;
 
 namespace {
 
-struct TWriterClassRow {
-    const char* Provider;
-    const char* ClassName;
+struct TConvertKindRow {
+    TDBKind Kind;
+    const char* ReaderClass;
+    // Chosen by the connection's provider name, so the Azure SQL row is never asked: Azure SQL
+    // connects through the "SQL Server" provider.
+    const char* WriterClass;
 };
 
-// Provider name -> writer class; any provider not listed gets the generic writer.
-constexpr TWriterClassRow kWriterClasses[] = {
-    {"", "TUniDBWriter"},
-    {"Access", "TAccessWriter"},
-    {"DB2", "TDB2Writer"},
-    {"DBF", "TDBFWriter"},
-    {"InterBase", "TInterbaseWriter"},
-    {"MySQL", "TMysqlWriter"},
-    {"Oracle", "TOracleWriter"},
-    {"PostgreSQL", "TPostgresWriter"},
-    {"SQL Server", "TMsSqlWriter"},  // Azure SQL connects through this provider
-    {"SQLite", "TSqliteWriter"},
-    {"Redshift", "TRedshiftWriter"},
-};
+constexpr const char* kDefaultReaderClass = "TUniDBReader";
 constexpr const char* kDefaultWriterClass = "TUniDBWriter";
 
-template <class T>
-std::unique_ptr<TDateFormatParser> NewParser() {
-    return std::make_unique<T>();
+constexpr TConvertKindRow kConvertKinds[] = {
+    {TDBKind::dkAccess, kDefaultReaderClass, "TAccessWriter"},
+    {TDBKind::dkDB2, "TDB2Reader", "TDB2Writer"},
+    {TDBKind::dkDBF, kDefaultReaderClass, "TDBFWriter"},
+    {TDBKind::dkInterBase, kDefaultReaderClass, "TInterbaseWriter"},
+    {TDBKind::dkMySQL, kDefaultReaderClass, "TMysqlWriter"},
+    {TDBKind::dkODBC, kDefaultReaderClass, kDefaultWriterClass},
+    {TDBKind::dkOracle, kDefaultReaderClass, "TOracleWriter"},
+    {TDBKind::dkPostgreSQL, kDefaultReaderClass, "TPostgresWriter"},
+    {TDBKind::dkRedshift, kDefaultReaderClass, "TRedshiftWriter"},
+    {TDBKind::dkSQLServer, kDefaultReaderClass, "TMsSqlWriter"},
+    {TDBKind::dkAzureSQL, kDefaultReaderClass, kDefaultWriterClass},
+    {TDBKind::dkSQLite, kDefaultReaderClass, "TSqliteWriter"},
+    {TDBKind::dkMongoDB, kDefaultReaderClass, kDefaultWriterClass},
+};
+static_assert(CoversEveryKind(kConvertKinds));
+
+// The row of a provider name (compared exactly); nullptr for an empty or unknown name.
+const TConvertKindRow* ConvertKindRow(const std::string& providerName) {
+    const std::optional<TDBKind> kind = FindDBKind(providerName);
+    return kind ? &kConvertKinds[KindIndex(*kind)] : nullptr;
 }
-
-struct TParserClassRow {
-    const char* TypeName;
-    std::unique_ptr<TDateFormatParser> (*Create)();
-};
-
-// Database type name -> date-format parser; any other name gets the base parser.
-constexpr TParserClassRow kParserClasses[] = {
-    {"Access", &NewParser<TAccessDateFormatParser>},
-    {"DB2", &NewParser<TDB2DateFormatParser>},
-    {"DBF", &NewParser<TDBFDateFormatParser>},
-    {"MySQL", &NewParser<TMysqlDateFormatParser>},
-    {"Oracle", &NewParser<TOracleDateFormatParser>},
-    {"PostgreSQL", &NewParser<TPostgresDateFormatParser>},
-    {"SQL Server", &NewParser<TMsSqlDateFormatParser>},
-    {"SQLite", &NewParser<TSqliteDateFormatParser>},
-    {"Redshift", &NewParser<TRedshiftDateFormatParser>},
-    {"InterBase", &NewParser<TInterbaseDateFormatParser>},
-};
 
 std::map<std::string, TDBReaderCreator>& ReaderCreators() {
     static std::map<std::string, TDBReaderCreator> creators;
@@ -89,19 +70,19 @@ std::map<std::string, TDBWriterCreator>& WriterCreators() {
 }  // namespace
 
 std::string TDBConvertObjectFactory::ReaderClassName(const std::string& providerName) {
-    return providerName == "DB2" ? "TDB2Reader" : "TUniDBReader";
+    const TConvertKindRow* row = ConvertKindRow(providerName);
+    return row ? row->ReaderClass : kDefaultReaderClass;
 }
 
 std::string TDBConvertObjectFactory::WriterClassName(const std::string& providerName) {
-    for (const TWriterClassRow& row : kWriterClasses)
-        if (providerName == row.Provider) return row.ClassName;
-    return kDefaultWriterClass;
+    const TConvertKindRow* row = ConvertKindRow(providerName);
+    return row ? row->WriterClass : kDefaultWriterClass;
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& typeName) {
-    for (const TParserClassRow& row : kParserClasses)
-        if (typeName == row.TypeName) return row.Create();
-    return std::make_unique<TDateFormatParser>();
+    const std::optional<TDBKind> kind = FindDBKind(typeName);
+    const auto make = kind ? DialectKindRow(*kind).NewDateFormatParser : nullptr;
+    return make ? make() : std::make_unique<TDateFormatParser>();
 }
 
 void TDBConvertObjectFactory::RegisterReader(const std::string& className, TDBReaderCreator creator) {

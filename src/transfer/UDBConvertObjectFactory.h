@@ -4,9 +4,10 @@
 // database type. The destination instance is gDBConvertObjectFactory; it always holds the connection
 // of the target type chosen at logon (TConvertDBTypeChangeNotifier hands it over).
 //
-// Names are compared exactly (case-sensitive). The writer follows the provider name and the parser
-// the type name, so an "Azure SQL" target is written by the SQL Server writer but has its dates
-// handled by the base parser.
+// Names are compared exactly (case-sensitive), as the kinds of UDBKind.h; the reader and writer
+// classes come from this unit's kind table, the parser from the dialect layer's. The writer follows
+// the provider name and the parser the type name, so an "Azure SQL" target is written by the SQL
+// Server writer but has its dates handled by the base parser.
 //
 // The reader and writer classes live in their own units, which register a creator per class name
 // (RegisterReader/RegisterWriter) at start-up; asking for a class that has no creator raises an

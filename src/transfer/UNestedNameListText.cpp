@@ -31,7 +31,7 @@ std::string EncodeNestedNameList(const TNameEntries& entries, char outer, char i
         }
         return text;
     }
-    text = "\\";
+    text.assign(1, '\\');  // (not operator=: g++ 12 gives a false -Wrestrict there)
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i) text += outer;
         TStringList names;

@@ -5,6 +5,7 @@
 #include "app/ULog.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "db/dialect/UNumberFormatParser.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UDBConvertObjectFactory.h"
@@ -19,18 +20,8 @@ const char* const kCrLf = "\r\n";
 
 // The lexical rules under which the dialect's own quoting and escaping are read back.
 TSqlLexRules RulesFor(const std::string& dbType) {
-    TSqlLexRules r;
-    if (dbType == "MySQL") {
-        r.Backticks = true;
-        r.BackslashEscapes = true;  // the MySQL dialect escapes backslashes in literals
-        r.HashComments = true;
-    } else if (dbType == "PostgreSQL" || dbType == "Redshift") {
-        r.DollarQuotes = true;
-    } else if (dbType == "SQLite" || dbType == "SQL Server" || dbType == "Azure SQL" || dbType == "Access" ||
-               dbType == "DBF") {
-        r.Brackets = true;
-    }
-    return r;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    return kind ? DialectKindRow(*kind).ReadBackRules : TSqlLexRules{};
 }
 
 struct TMarker {

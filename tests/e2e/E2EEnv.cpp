@@ -36,7 +36,7 @@ void PrintTo(const TTargetKind& kind, std::ostream* os) { *os << kind.DBType; }
 std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info) { return info.param.DBType; }
 
 bool RequireServices(const TTargetKind& kind) {
-    for (const std::string service : {std::string("MONGO"), std::string(kind.Service)}) {
+    for (const std::string& service : {std::string("MONGO"), std::string(kind.Service)}) {
         if (service.empty() || HasService(service)) continue;
         if (RunningUnderCI()) {
             ADD_FAILURE() << "service " << service << " is not running under CI";

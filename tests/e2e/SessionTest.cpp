@@ -165,7 +165,7 @@ TEST_P(Session, LogonsFromTheCommandLine) {
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_TRUE(SameRows(Items(), {{"OLD", "1"}, {"B-1", "4"}, {"B-2", "6"}})) << r.Log;
     // Parameters may hold passwords: the run log never shows them.
-    if (!Target->Conn->Password.empty()) EXPECT_EQ(r.Log.find(Target->Conn->Password), std::string::npos);
+    if (!Target->Conn->Password.empty()) { EXPECT_EQ(r.Log.find(Target->Conn->Password), std::string::npos); }
 }
 
 TEST_P(Session, AFileOfAnotherKindIsNotRun) {

@@ -129,7 +129,7 @@ TEST_P(Transfer, EveryLoadType) {
         const TRunResult r = RunSession(CollectionKeys("orders", table, c.LoadType), table + ".uld");
         EXPECT_EQ(r.Status, 0) << r.Log << r.Output;
         EXPECT_TRUE(SameRows(Select(table), c.After)) << r.Log;
-        if (std::string(c.LoadType) != "Struct Only") EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log;
+        if (std::string(c.LoadType) != "Struct Only") { EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log; }
     }
 }
 

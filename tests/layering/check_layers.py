@@ -15,7 +15,7 @@ ORDER = ["platform", "app", "db", "transfer", "gui"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 QT = re.compile(r"^(Q[A-Za-z]|Qt[A-Za-z]+/|Qsci/)")
 CLIENT = re.compile(r"^(libpq-fe\.h|libpq/|mysql\.h|mariadb/|ibase\.h|firebird/|sql\.h|sqlext\.h|"
-                    r"sqltypes\.h|sqlucode\.h|mongoc/|bson/|sqlite3\.h|libssh/)")
+                    r"sqltypes\.h|sqlucode\.h|mongoc/|bson/|sqlite3\.h|libssh/|curl/)")
 # Client headers live where the client is driven: the providers and the SSH connection.
 CLIENT_HOMES = ("platform/dac/providers/", "platform/net/")
 

@@ -5,10 +5,9 @@
 
 namespace quorlix {
 
-std::string TDB2DBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                       const TStringList& valueExpressions, const TStringList& columns,
-                                       const std::string& keyColumn) const {
-    CheckUpsertLists(valueExpressions, columns);
+std::string TDB2DBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                         const TStringList& valueExpressions, const TStringList& columns,
+                                         const std::string& keyColumn) const {
     std::string t = GetFullTableName(schema, table);
     std::string key = QuoteName(keyColumn);
     std::string mergeValues;

@@ -8,9 +8,6 @@ class TDB2DBHelper : public TDBHelper {
 public:
     std::string ClassName() const override { return "TDB2DBHelper"; }
 
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "TIMESTAMP_FORMAT"; }
     std::string GetServerTimeSql() const override { return "select current time from (values 1) as test"; }
@@ -24,6 +21,12 @@ public:
     std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

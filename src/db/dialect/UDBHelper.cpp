@@ -1,16 +1,6 @@
 #include "db/dialect/UDBHelper.h"
 
-#include "db/dialect/UAccessDBHelper.h"
-#include "db/dialect/UDB2DBHelper.h"
-#include "db/dialect/UDBFDBHelper.h"
-#include "db/dialect/UInterbaseDBHelper.h"
-#include "db/dialect/UMsSqlDBHelper.h"
-#include "db/dialect/UMysqlDBHelper.h"
-#include "db/dialect/UODBCDBHelper.h"
-#include "db/dialect/UOracleDBHelper.h"
-#include "db/dialect/UPostgresDBHelper.h"
-#include "db/dialect/URedshiftDBHelper.h"
-#include "db/dialect/USqliteDBHelper.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -28,8 +18,16 @@ std::string TDBHelper::GetFullTableName(const std::string& schema, const std::st
 
 std::string TDBHelper::EscapeString(const std::string& value) const { return ReplaceAll(value, "'", "''"); }
 
-std::string TDBHelper::GetUpsertSql(const std::string&, const std::string&, const TStringList&,
-                                    const TStringList&, const std::string&) const {
+std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                    const TStringList& valueExpressions, const TStringList& columns,
+                                    const std::string& keyColumn) const {
+    if (!HasUpsertSql()) NoUpsert();
+    CheckUpsertLists(valueExpressions, columns);
+    return DoGetUpsertSql(schema, table, valueExpressions, columns, keyColumn);
+}
+
+std::string TDBHelper::DoGetUpsertSql(const std::string&, const std::string&, const TStringList&,
+                                      const TStringList&, const std::string&) const {
     NoUpsert();
 }
 
@@ -168,18 +166,9 @@ std::string TDBHelper::ValueList(const TStringList& valueExpressions) {
 }
 
 std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType) {
-    if (dbType == "Access") return std::make_unique<TAccessDBHelper>();
-    if (dbType == "DB2") return std::make_unique<TDB2DBHelper>();
-    if (dbType == "InterBase") return std::make_unique<TInterbaseDBHelper>();
-    if (dbType == "DBF") return std::make_unique<TDBFDBHelper>();
-    if (dbType == "SQL Server" || dbType == "Azure SQL") return std::make_unique<TMsSqlDBHelper>();
-    if (dbType == "MySQL") return std::make_unique<TMysqlDBHelper>();
-    if (dbType == "ODBC") return std::make_unique<TODBCDBHelper>();
-    if (dbType == "Oracle") return std::make_unique<TOracleDBHelper>();
-    if (dbType == "PostgreSQL") return std::make_unique<TPostgresDBHelper>();
-    if (dbType == "SQLite") return std::make_unique<TSqliteDBHelper>();
-    if (dbType == "Redshift") return std::make_unique<TRedshiftDBHelper>();
-    return nullptr;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    const auto make = kind ? DialectKindRow(*kind).NewDBHelper : nullptr;
+    return make ? make() : nullptr;
 }
 
 namespace dialect {

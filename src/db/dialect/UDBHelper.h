@@ -50,10 +50,12 @@ public:
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitInterval() const { return 1000; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
-    // columns[i]; keyColumn is one of the columns. Kinds without an upsert raise an Exception.
-    virtual std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                                     const TStringList& valueExpressions, const TStringList& columns,
-                                     const std::string& keyColumn) const;
+    // columns[i]; keyColumn is one of the columns. Kinds without an upsert raise an Exception
+    // (NoUpsert); for the others the lists are checked here (CheckUpsertLists), once, before the
+    // kind builds its statement (DoGetUpsertSql).
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const std::string& keyColumn) const;
     virtual std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const;
     virtual std::string GetUnicodeParamExpression(const std::string& paramName,
                                                   const std::string& declaredType) const;
@@ -125,11 +127,19 @@ public:
     [[noreturn]] void NoUpsert() const;
     // An Exception unless there is one value expression per column.
     static void CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns);
+
+private:
+    // Whether the kind has an upsert statement (false: GetUpsertSql raises NoUpsert).
+    virtual bool HasUpsertSql() const { return false; }
+    // The kind's statement, called with checked lists; kinds with HasUpsertSql override it.
+    virtual std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                       const TStringList& valueExpressions, const TStringList& columns,
+                                       const std::string& keyColumn) const;
 };
 
-// The dialect of a database type name ("Access", "DB2", "DBF", "InterBase", "MySQL", "ODBC",
-// "Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"; the same names are
-// the connections' provider names); nullptr for an empty or unknown name. Names compare exactly.
+// The dialect of a database type name (the target kinds of UDBKind.h; the same names are the
+// connections' provider names), from the dialect kind table; nullptr for an empty or unknown name
+// and for MongoDB. Names compare exactly.
 std::unique_ptr<TDBHelper> CreateDBHelper(const std::string& dbType);
 
 namespace dialect {

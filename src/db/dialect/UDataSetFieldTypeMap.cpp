@@ -1,17 +1,16 @@
 #include "db/dialect/UDataSetFieldTypeMap.h"
 
 #include "db/UDBImportSettings.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
 namespace {
 
-enum { kAccess, kMsSql, kOracle, kMysql, kDB2, kPostgres, kSqlite, kDBF, kInterbase, kTableCount };
-
 struct TTypeRow {
     const char* Key;  // the field type name in lower case without "ft"
-    const char* Types[kTableCount];
+    const char* Types[kFieldTypeColumnCount];  // by TFieldTypeColumn
 };
 
 // nullptr: no line for the key in that table, so the "unknown" line applies.
@@ -38,16 +37,6 @@ constexpr TTypeRow kRows[] = {
     {"guid", {nullptr, "uniqueidentifier", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
 };
 
-struct TTableName {
-    const char* DBType;
-    int Table;
-};
-constexpr TTableName kTableNames[] = {
-    {"Access", kAccess},     {"SQL Server", kMsSql},    {"Azure SQL", kMsSql}, {"Oracle", kOracle},
-    {"MySQL", kMysql},       {"DB2", kDB2},             {"PostgreSQL", kPostgres}, {"Redshift", kPostgres},
-    {"SQLite", kSqlite},     {"DBF", kDBF},             {"InterBase", kInterbase},
-};
-
 const char* Lookup(const std::string& key, int table) {
     for (const TTypeRow& row : kRows)
         if (key == row.Key) return row.Types[table];
@@ -58,8 +47,9 @@ const char* Lookup(const std::string& key, int table) {
 
 void TDataSetFieldTypeMap::SetDBType(const std::string& dbType) {
     LastDBType = dbType;
-    for (const TTableName& t : kTableNames)
-        if (dbType == t.DBType) Current = t.Table;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    const TFieldTypeColumn column = kind ? DialectKindRow(*kind).FieldTypes : TFieldTypeColumn::ftcNone;
+    if (column != TFieldTypeColumn::ftcNone) Current = static_cast<int>(column);
 }
 
 std::string TDataSetFieldTypeMap::GetColumnType(const std::string& fieldTypeName) const {

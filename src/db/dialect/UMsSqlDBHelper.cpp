@@ -4,10 +4,9 @@
 
 namespace quorlix {
 
-std::string TMsSqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                         const TStringList& valueExpressions, const TStringList& columns,
-                                         const std::string& keyColumn) const {
-    CheckUpsertLists(valueExpressions, columns);
+std::string TMsSqlDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                           const TStringList& valueExpressions, const TStringList& columns,
+                                           const std::string& keyColumn) const {
     std::string t = GetFullTableName(schema, table);
     std::string where = QuoteName(keyColumn) + "=" + KeyValue(valueExpressions, columns, keyColumn);
     return "if not exists (select 1 from " + t + " where " + where + ")\r\n" +

@@ -11,9 +11,6 @@ public:
     char OpenQuote() const override { return '['; }
     char CloseQuote() const override { return ']'; }
     int GetCommitInterval() const override { return 100; }
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const override;
     std::string GetUnicodeParamExpression(const std::string& paramName,
                                           const std::string& declaredType) const override;
@@ -32,6 +29,12 @@ public:
     bool SupportsAlterColumnDefault() const override { return false; }
     bool SupportsAlterColumnKey() const override { return false; }
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

@@ -11,10 +11,9 @@ std::string TMysqlDBHelper::EscapeString(const std::string& value) const {
     return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "''");
 }
 
-std::string TMysqlDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                         const TStringList& valueExpressions, const TStringList& columns,
-                                         const std::string& keyColumn) const {
-    CheckUpsertLists(valueExpressions, columns);
+std::string TMysqlDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                           const TStringList& valueExpressions, const TStringList& columns,
+                                           const std::string& keyColumn) const {
     std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true);
     // A table whose only column is its key: the key set to itself keeps the statement valid and
     // makes the upsert an insert-if-absent.

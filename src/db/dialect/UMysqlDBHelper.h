@@ -13,9 +13,6 @@ public:
     // Backslashes doubled first, then every "'" written as a backslash and "'".
     std::string EscapeString(const std::string& value) const override;
     int GetCommitInterval() const override { return 50; }
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "str_to_date"; }
     std::string GetServerTimeSql() const override { return "select now()"; }
@@ -30,6 +27,12 @@ public:
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
     // Long varchar columns become text when the row would exceed the server's row size.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

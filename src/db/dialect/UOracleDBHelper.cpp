@@ -4,10 +4,9 @@
 
 namespace quorlix {
 
-std::string TOracleDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                          const TStringList& valueExpressions, const TStringList& columns,
-                                          const std::string& keyColumn) const {
-    CheckUpsertLists(valueExpressions, columns);
+std::string TOracleDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                            const TStringList& valueExpressions, const TStringList& columns,
+                                            const std::string& keyColumn) const {
     std::string t = GetFullTableName(schema, table);
     std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true);
     std::string sql = "MERGE INTO " + t + " USING dual ON (" + QuoteName(keyColumn) + "=" +

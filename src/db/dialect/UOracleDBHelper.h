@@ -8,9 +8,6 @@ class TOracleDBHelper : public TDBHelper {
 public:
     std::string ClassName() const override { return "TOracleDBHelper"; }
 
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     std::string GetCurrentDateTimeFunction() const override { return "sysdate"; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType fieldType) const override;
@@ -23,6 +20,12 @@ public:
     std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

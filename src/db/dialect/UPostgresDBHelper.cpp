@@ -4,9 +4,9 @@
 
 namespace quorlix {
 
-std::string TPostgresDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                    const TStringList& valueExpressions, const TStringList& columns,
-                                    const std::string& keyColumn) const {
+std::string TPostgresDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                              const TStringList& valueExpressions, const TStringList& columns,
+                                              const std::string& keyColumn) const {
     return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumn);
 }
 

@@ -11,7 +11,6 @@ bool IsPgDateType(const std::string& type) { return type.find("timestamp") != st
 std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
                         const TStringList& valueExpressions, const TStringList& columns,
                         const std::string& keyColumn) {
-    TDBHelper::CheckUpsertLists(valueExpressions, columns);
     std::string t = helper.GetFullTableName(schema, table);
     std::string where = helper.QuoteName(keyColumn) + "=" + TDBHelper::KeyValue(valueExpressions, columns, keyColumn);
     std::string updates = helper.AssignmentList(valueExpressions, columns, keyColumn, true);

@@ -7,6 +7,7 @@
 
 namespace quorlix::dialect {
 
+// The lists are checked by the caller (TDBHelper::GetUpsertSql).
 std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
                         const TStringList& valueExpressions, const TStringList& columns,
                         const std::string& keyColumn);

@@ -6,9 +6,9 @@
 
 namespace quorlix {
 
-std::string TRedshiftDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                    const TStringList& valueExpressions, const TStringList& columns,
-                                    const std::string& keyColumn) const {
+std::string TRedshiftDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                              const TStringList& valueExpressions, const TStringList& columns,
+                                              const std::string& keyColumn) const {
     return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumn);
 }
 

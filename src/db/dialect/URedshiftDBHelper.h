@@ -11,9 +11,6 @@ public:
     bool UseTransaction() const override { return false; }
     // Redshift reads backslash escapes in literals: backslashes are doubled as well as quotes.
     std::string EscapeString(const std::string& value) const override;
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
     std::string GetServerTimeSql() const override { return "select now()"; }
@@ -23,6 +20,12 @@ public:
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

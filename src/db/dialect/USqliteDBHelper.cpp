@@ -14,10 +14,9 @@ std::string TSqliteDBHelper::GetFullTableName(const std::string&, const std::str
     return QuoteName(Trim(table));
 }
 
-std::string TSqliteDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
-                                          const TStringList& valueExpressions, const TStringList& columns,
-                                          const std::string& keyColumn) const {
-    CheckUpsertLists(valueExpressions, columns);
+std::string TSqliteDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
+                                            const TStringList& valueExpressions, const TStringList& columns,
+                                            const std::string& keyColumn) const {
     // An upsert updates the written columns of an existing row in place. (INSERT OR REPLACE
     // would delete the row and insert a new one, losing the values of the columns not written.)
     // The new values come from "excluded", so each value expression appears once.

@@ -15,12 +15,6 @@ public:
     std::string QuoteName(const std::string& name) const override;
     // The table alone: SQLite has no schemas here.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
-    // INSERT ... ON CONFLICT (key) DO UPDATE SET every other column (DO NOTHING when the key is
-    // the only column). The key must carry a primary-key or unique constraint in the table; the
-    // server refuses the statement otherwise.
-    std::string GetUpsertSql(const std::string& schema, const std::string& table,
-                             const TStringList& valueExpressions, const TStringList& columns,
-                             const std::string& keyColumn) const override;
     bool HasStringToDateFunction() const override { return false; }
     // A REAL holds the infinities (an overflowing literal gives them); SQLite keeps no NaN: it
     // stores NULL instead.
@@ -33,6 +27,15 @@ public:
     std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
     bool SupportsDropColumn() const override { return false; }
     bool SupportsAlterColumn() const override { return false; }
+
+private:
+    bool HasUpsertSql() const override { return true; }
+    // INSERT ... ON CONFLICT (key) DO UPDATE SET every other column (DO NOTHING when the key is
+    // the only column). The key must carry a primary-key or unique constraint in the table; the
+    // server refuses the statement otherwise.
+    std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
+                               const TStringList& valueExpressions, const TStringList& columns,
+                               const std::string& keyColumn) const override;
 };
 
 }  // namespace quorlix

@@ -4,17 +4,7 @@
 
 #include "db/UDBImportSettings.h"
 #include "db/USqlExecutor.h"
-#include "db/dialect/UAccessTableCreator.h"
-#include "db/dialect/UDB2TableCreator.h"
-#include "db/dialect/UDBFTableCreator.h"
-#include "db/dialect/UInterbaseTableCreator.h"
-#include "db/dialect/UMsSqlTableCreator.h"
-#include "db/dialect/UMysqlTableCreator.h"
-#include "db/dialect/UODBCTableCreator.h"
-#include "db/dialect/UOracleTableCreator.h"
-#include "db/dialect/UPostgresTableCreator.h"
-#include "db/dialect/URedshiftTableCreator.h"
-#include "db/dialect/USqliteTableCreator.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -323,18 +313,9 @@ std::string TTableCreator::SimplifyNestedFieldName(const std::string& name) {
 }
 
 std::unique_ptr<TTableCreator> CreateTableCreator(const std::string& dbType) {
-    if (dbType == "Access") return std::make_unique<TAccessTableCreator>();
-    if (dbType == "DB2") return std::make_unique<TDB2TableCreator>();
-    if (dbType == "InterBase") return std::make_unique<TInterbaseTableCreator>();
-    if (dbType == "DBF") return std::make_unique<TDBFTableCreator>();
-    if (dbType == "SQL Server" || dbType == "Azure SQL") return std::make_unique<TMsSqlTableCreator>();
-    if (dbType == "MySQL") return std::make_unique<TMysqlTableCreator>();
-    if (dbType == "ODBC") return std::make_unique<TODBCTableCreator>();
-    if (dbType == "Oracle") return std::make_unique<TOracleTableCreator>();
-    if (dbType == "PostgreSQL") return std::make_unique<TPostgresTableCreator>();
-    if (dbType == "SQLite") return std::make_unique<TSqliteTableCreator>();
-    if (dbType == "Redshift") return std::make_unique<TRedshiftTableCreator>();
-    return nullptr;
+    const std::optional<TDBKind> kind = FindDBKind(dbType);
+    const auto make = kind ? DialectKindRow(*kind).NewTableCreator : nullptr;
+    return make ? make() : nullptr;
 }
 
 }  // namespace quorlix

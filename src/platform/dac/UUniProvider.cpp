@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/providers/access/UAccessProvider.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
@@ -23,9 +24,36 @@ namespace quorlix {
 
 namespace {
 
+struct TProviderRow {
+    TDBKind Kind;
+    std::unique_ptr<IProvider> (*Create)();
+};
+
+// The provider serving each kind's type name; Redshift is served by the PostgreSQL provider and
+// Azure SQL by the SQL Server one.
+constexpr TProviderRow kProviders[] = {
+    {TDBKind::dkAccess, CreateAccessProvider},
+    {TDBKind::dkDB2, CreateDB2Provider},
+    {TDBKind::dkDBF, CreateDbfProvider},
+    {TDBKind::dkInterBase, CreateInterbaseProvider},
+    {TDBKind::dkMySQL, CreateMysqlProvider},
+    {TDBKind::dkODBC, CreateOdbcProvider},
+    {TDBKind::dkOracle, CreateOracleProvider},
+    {TDBKind::dkPostgreSQL, [] { return CreatePostgresProvider("PostgreSQL"); }},
+    {TDBKind::dkRedshift, [] { return CreatePostgresProvider("Redshift"); }},
+    {TDBKind::dkSQLServer, CreateMsSqlProvider},
+    {TDBKind::dkAzureSQL, CreateMsSqlProvider},
+    {TDBKind::dkSQLite, CreateSqliteProvider},
+    {TDBKind::dkMongoDB, CreateMongoProvider},
+};
+static_assert(CoversEveryKind(kProviders));
+
+// Provider names are looked up without letter case and surrounding blanks.
+std::string RegistryKey(const std::string& providerName) { return UpperCase(Trim(providerName)); }
+
 struct TRegistry {
-    std::map<std::string, TProviderCreator> Creators;         // by upper-case name
-    std::map<std::string, std::unique_ptr<IProvider>> Made;   // by upper-case name
+    std::map<std::string, TProviderCreator> Creators;         // by RegistryKey
+    std::map<std::string, std::unique_ptr<IProvider>> Made;   // by RegistryKey
 };
 
 TRegistry& Registry() {
@@ -33,19 +61,7 @@ TRegistry& Registry() {
         TRegistry reg;
         // Providers are created on first use; the ones loading a client library load it only when a
         // connection of their kind connects.
-        reg.Creators["SQLITE"] = CreateSqliteProvider;
-        reg.Creators["POSTGRESQL"] = [] { return CreatePostgresProvider("PostgreSQL"); };
-        reg.Creators["REDSHIFT"] = [] { return CreatePostgresProvider("Redshift"); };
-        reg.Creators["MYSQL"] = CreateMysqlProvider;
-        reg.Creators["INTERBASE"] = CreateInterbaseProvider;
-        reg.Creators["MONGODB"] = CreateMongoProvider;
-        reg.Creators["ODBC"] = CreateOdbcProvider;
-        reg.Creators["SQL SERVER"] = CreateMsSqlProvider;
-        reg.Creators["AZURE SQL"] = CreateMsSqlProvider;
-        reg.Creators["ACCESS"] = CreateAccessProvider;
-        reg.Creators["DB2"] = CreateDB2Provider;
-        reg.Creators["DBF"] = CreateDbfProvider;
-        reg.Creators["ORACLE"] = CreateOracleProvider;
+        for (const TProviderRow& row : kProviders) reg.Creators[RegistryKey(DBKindTypeName(row.Kind))] = row.Create;
         return reg;
     }();
     return r;
@@ -55,7 +71,7 @@ TRegistry& Registry() {
 
 IProvider& GetProvider(const std::string& providerName) {
     TRegistry& r = Registry();
-    std::string key = UpperCase(Trim(providerName));
+    std::string key = RegistryKey(providerName);
     auto made = r.Made.find(key);
     if (made != r.Made.end()) return *made->second;
     auto c = r.Creators.find(key);
@@ -69,12 +85,12 @@ IProvider& GetProvider(const std::string& providerName) {
 }
 
 bool HasProvider(const std::string& providerName) {
-    return Registry().Creators.count(UpperCase(Trim(providerName))) > 0;
+    return Registry().Creators.count(RegistryKey(providerName)) > 0;
 }
 
 void RegisterProvider(const std::string& providerName, TProviderCreator creator) {
     TRegistry& r = Registry();
-    std::string key = UpperCase(Trim(providerName));
+    std::string key = RegistryKey(providerName);
     r.Made.erase(key);
     r.Creators[key] = std::move(creator);
 }

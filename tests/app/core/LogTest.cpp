@@ -49,7 +49,7 @@ TEST(Log, LevelsReachOnlyAppendersAtOrBelowThem) {
         if (c.Expected) {
             ASSERT_EQ(a.Texts.size(), 1u) << c.Message << "/" << c.Appender;
             // Levels above fatal are written with the word of their value's bucket.
-            if (c.Message <= llFatal) EXPECT_EQ(a.Texts[0], c.Expected);
+            if (c.Message <= llFatal) { EXPECT_EQ(a.Texts[0], c.Expected); }
         } else {
             EXPECT_TRUE(a.Texts.empty()) << c.Message << "/" << c.Appender;
         }

@@ -104,7 +104,7 @@ TEST_P(BlockBoundaries, EveryEncodingEveryBlockSize) {
         bytes = ConvertEncoding(sample, "UTF-8", enc.IconvName, TInvalidBytes::Replace);
     const std::vector<std::string> expected = SplitLines(RemoveBOM(DecodeToUtf8(bytes, enc.DisplayName)));
     ASSERT_EQ(expected.size(), 8u);
-    if (code == "utf8" || code == "ucs2le") EXPECT_EQ(expected[1], "1;J\xc3\xbcrgen M\xc3\xbcller;K\xc3\xb6ln");
+    if (code == "utf8" || code == "ucs2le") { EXPECT_EQ(expected[1], "1;J\xc3\xbcrgen M\xc3\xbcller;K\xc3\xb6ln"); }
 
     TTempDir dir;
     const std::string file = dir.File("enc.txt");
@@ -113,8 +113,9 @@ TEST_P(BlockBoundaries, EveryEncodingEveryBlockSize) {
         EXPECT_EQ(ReadFile(file, enc.DisplayName, block), expected) << enc.Code << " block " << block;
         EXPECT_EQ(ReadFile(file, enc.Code, block, 1 << 20), expected) << enc.Code << " in memory, block " << block;
     }
-    if (code == "utf8bom" || code == "ucs2le" || code == "ucs2be")
+    if (code == "utf8bom" || code == "ucs2le" || code == "ucs2be") {
         EXPECT_EQ(ReadFile(file, "Auto Detect", 5), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEncodings, BlockBoundaries, ::testing::Range(0, kEncodingCount),

@@ -36,7 +36,7 @@ TEST(EncodingTable, OrderAndNames) {
         const TEncodingInfo& e = EncodingTableRows()[i];
         EXPECT_EQ(NormalizeEncodingName(e.DisplayName), e.Code);
         EXPECT_EQ(EncodingDisplayName(e.Code), e.DisplayName);
-        if (*e.IconvName) EXPECT_TRUE(IsEncodingKnown(e.IconvName)) << e.IconvName;
+        if (*e.IconvName) { EXPECT_TRUE(IsEncodingKnown(e.IconvName)) << e.IconvName; }
     }
 }
 

@@ -166,7 +166,7 @@ TEST_P(Catalog, EveryOfferedTypeStoresAndReturnsAValue) {
         std::string value = Target->Scalar("select " + Target->Helper->QuoteName("v") + " from " + table);
         EXPECT_NE(value, "<null>");
         EXPECT_NE(value, "<no row>");
-        if (sample.Expected) EXPECT_NE(value.find(sample.Expected), std::string::npos) << value;
+        if (sample.Expected) { EXPECT_NE(value.find(sample.Expected), std::string::npos) << value; }
     }
 }
 
@@ -311,8 +311,9 @@ TEST_P(Catalog, UpsertInsertsOnceAndUpdates) {
             ASSERT_NO_THROW(Target->Connection.ExecSQL(sql)) << sql;
         }
         EXPECT_EQ(Target->Scalar("select count(*) from " + Target->Table(t.TableName)), "1");
-        if (!keyOnly)
+        if (!keyOnly) {
             EXPECT_EQ(Target->Scalar("select " + Target->Helper->QuoteName("name") + " from " + Target->Table(t.TableName)), "b");
+        }
     }
 }
 

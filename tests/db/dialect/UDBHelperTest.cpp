@@ -226,6 +226,22 @@ TEST(UpsertSql, KeyAnywhereAndErrors) {
     for (const char* kind : {"Access", "DBF", "InterBase", "ODBC"})
         EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "a"), Exception) << kind;
     EXPECT_THROW(Helper("MySQL")->GetUpsertSql("", "t", List({"1"}), List({"a", "b"}), "a"), Exception);
+    // The lists are checked for the kinds with an upsert; the others say they have none, whatever
+    // the lists.
+    for (const char* kind : {"MySQL", "SQLite", "DB2", "Oracle", "SQL Server", "PostgreSQL", "Redshift"}) {
+        try {
+            Helper(kind)->GetUpsertSql("", "t", List({}), List({}), "a");
+            ADD_FAILURE() << kind;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Upsert needs one value per column: 0 columns, 0 values.") << kind;
+        }
+    }
+    try {
+        Helper("InterBase")->GetUpsertSql("", "t", List({}), List({}), "a");
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Abstract method called: TInterbaseDBHelper.GetUpsertSql (no upsert statement)");
+    }
 }
 
 struct TLimitCase {

@@ -18,6 +18,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix::test {
 
@@ -647,5 +648,131 @@ TEST(LogonConnection, OracleRetryOnlyForUnknownSid) {
     EXPECT_THROW(o->RetryConnect(c, "ORA-12505: TNS:listener does not currently know of SID"), Exception);
     EXPECT_EQ(c.Server, "127.0.0.1:1:sid=XE");
 }
+
+// --- stored bytes -----------------------------------------------------------------------------
+
+// What the server kinds write is read by earlier and later versions of the program: the section's
+// keys in their order, the command-line names and what reaches the connection stay fixed.
+struct TGoldenCase {
+    const char* DBType;
+    std::function<void(TDBLogonOption&)> Fill;
+    const char* Section;  // the whole file after SaveToIni of the filled option
+    const char* Params;   // "|"-separated name=value pairs, prefixed and plain names mixed
+    const char* CmdLine;  // ToCmdLineParams after LoadFromParams(Params)
+    const char* Applied;  // Server|Port|Database|Username|Password of the connection after that
+};
+
+void PrintTo(const TGoldenCase& c, std::ostream* os) { *os << c.DBType; }
+
+template <class T>
+std::function<void(TDBLogonOption&)> FillServer(std::function<void(T&)> extra = nullptr) {
+    return [extra](TDBLogonOption& o) {
+        T& t = dynamic_cast<T&>(o);
+        t.Username = "user1";
+        t.Server = "host1";
+        t.Port = "4321";
+        t.Database = "db1";
+        if (extra) extra(t);
+    };
+}
+
+class ServerKindBytes : public ::testing::TestWithParam<TGoldenCase> {};
+
+TEST_P(ServerKindBytes, SectionCommandLineAndConnectionStayAsWritten) {
+    const TGoldenCase& c = GetParam();
+    TTempDir dir;
+    const std::string file = dir.File("s.uld");
+    auto o = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    ASSERT_TRUE(o);
+    c.Fill(*o);
+    o->UseUnicode = "True";
+    o->SaveToIni(file, "TargetDB");
+    EXPECT_EQ(ReadWholeFile(file), c.Section);
+
+    // Read back and written again to a new file: the same bytes.
+    auto back = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    back->LoadFromIni(file, "TargetDB");
+    back->SaveToIni(dir.File("again.uld"), "TargetDB");
+    EXPECT_EQ(ReadWholeFile(dir.File("again.uld")), c.Section);
+
+    TStringList params;
+    for (const std::string& pair : SplitString(c.Params, "|")) params.Add(pair);
+    auto p = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    p->LoadFromParams(params);
+    EXPECT_EQ(p->ToCmdLineParams(), c.CmdLine);
+    TUniConnection conn;
+    p->ApplyToConnection(conn);
+    EXPECT_EQ(conn.Server + "|" + IntToStr(conn.Port) + "|" + conn.Database + "|" + conn.Username + "|" +
+                  conn.Password,
+              c.Applied);
+}
+
+const TGoldenCase kGoldenCases[] = {
+    {"MySQL", FillServer<TMysqlDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=MySQL\r\nServer=host1\r\n"
+     "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\n",
+     "mysql_username=pu|server=ps|database=pd|mysql_port=3310|password=pw|mysql_unicode=TRUE",
+     " mysql_username=\"pu\" mysql_server=\"ps\" mysql_database=\"pd\" mysql_port=\"3310\" "
+     "mysql_unicode=\"true\"",
+     "ps|3310|pd|pu|pw"},
+    {"PostgreSQL", FillServer<TPostgresDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=PostgreSQL\r\nServer=host1\r\n"
+     "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\n",
+     "postgres_username=pu|server=ps|postgres_database=pd|port=5440|postgres_password=pw|unicode=True",
+     " postgres_username=\"pu\" postgres_server=\"ps\" postgres_database=\"pd\" postgres_port=\"5440\" "
+     "postgres_unicode=\"true\"",
+     "ps|5440|pd|pu|pw"},
+    {"InterBase",
+     FillServer<TInterbaseDBLogonOption>([](TInterbaseDBLogonOption& o) { o.ClientLibrary = "/lib/fb.so"; }),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=InterBase\r\nServer=host1\r\n"
+     "Port=4321\r\nUsername=user1\r\nDatabase=db1\r\nClientLibrary=/lib/fb.so\r\n",
+     "interbase_username=pu|interbase_server=ps|database=pd|interbase_port=3051|interbase_password=pw|"
+     "interbase_client_library=/fb.so|interbase_unicode=FALSE",
+     " interbase_username=\"pu\" interbase_server=\"ps\" interbase_database=\"\" interbase_port=\"3051\" "
+     "interbase_client_library=\"/fb.so\" interbase_unicode=\"false\"",
+     "ps|3051||pu|pw"},
+    {"SQL Server", FillServer<TMsSqlDBLogonOption>([](TMsSqlDBLogonOption& o) {
+         o.Authentication = "SQL Server Authentication";
+         o.SSLEncrypt = true;
+     }),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=SQL Server\r\nServer=host1\r\n"
+     "Port=4321\r\nAuthentication=SQL Server Authentication\r\nUsername=user1\r\n"
+     "Database=db1\r\nSSLEncrypt=1\r\n",
+     "mssql_username=pu|server=ps|mssql_database=pd|port=1434|mssql_password=pw|mssql_auth=server",
+     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1434\" mssql_database=\"pd\" "
+     "mssql_auth=\"server\" mssql_ssl_encrypt=\"False\"",
+     "ps|1434|pd|pu|pw"},
+    {"Azure SQL", FillServer<TMsSqlDBLogonOption>(),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=SQL Server\r\nServer=host1\r\n"
+     "Port=4321\r\nAuthentication=\r\nUsername=user1\r\nDatabase=db1\r\n"
+     "SSLEncrypt=0\r\n",
+     "username=pu|mssql_server=ps|database=pd|mssql_port=1435|password=pw|auth=SQL Server Authentication",
+     " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1435\" mssql_database=\"pd\" mssql_auth=\"SQL "
+     "Server Authentication\" mssql_ssl_encrypt=\"False\"",
+     "ps|1435|pd|pu|pw"},
+    {"Oracle", FillServer<TOracleDBLogonOption>([](TOracleDBLogonOption& o) {
+         o.Protocol = "TCP/IP Connect";
+         o.Mode = "SYSDBA";
+     }),
+     "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
+     "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=Oracle\r\nUsername=user1\r\n"
+     "Protocol=TCP/IP Connect\r\nServer=host1\r\nPort=4321\r\nDatabase=db1\r\n"
+     "Mode=SYSDBA\r\n",
+     "oracle_username=pu|database=h:1522:XE|password=pw|oracle_mode=Normal",
+     " oracle_username=\"pu\" oracle_database=\"h:1522:XE\" oracle_mode=\"normal\" oracle_unicode=\"False\"",
+     "h:1522:XE|0||pu|pw"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ServerKinds, ServerKindBytes, ::testing::ValuesIn(kGoldenCases),
+                         [](const ::testing::TestParamInfo<TGoldenCase>& info) {
+                             std::string n = info.param.DBType;
+                             std::erase(n, ' ');
+                             return n;
+                         });
 
 }  // namespace quorlix::test

@@ -2,40 +2,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTimer>
 
-#include <cstdlib>
 #include <memory>
 
+#include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
 #include "app/UApp.h"
-#include "gui/shell/UMainForm.h"
-#include "gui/UQuorlixApp.h"
+#include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
-#include "platform/rtl/USysUtils.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/UQuorlixApp.h"
+#include "gui/shell/UMainForm.h"
+#include "platform/rtl/USysUtils.h"
 
 using namespace quorlix;
 
-namespace {
-bool gSawWindow = false;
-std::string gTitle;
-
-// Runs inside the program's own QApplication as soon as it exists: look at the window once the loop
-// runs, then end the loop.
-void InspectAndQuit() {
-    QTimer::singleShot(0, [] {
-        gSawWindow = gMainForm && gMainForm->isVisible() && gGUIMode;
-        if (gMainForm) gTitle = gMainForm->windowTitle().toStdString();
-        QApplication::quit();
-    });
-}
-}  // namespace
-Q_COREAPP_STARTUP_FUNCTION(InspectAndQuit)
-
 TEST(StartUp, WithoutParametersOpensTheMainWindow) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     test::TTempConfigHome home;
+    WriteAppConfig("WebSite", "http://127.0.0.1:" + std::to_string(test::THttpTestServer::ClosedPort()));
     SetProgramParams({});
     auto app = std::make_unique<TQuorlix>();
     EXPECT_EQ(app->Name, "Quorlix");
@@ -45,9 +31,24 @@ TEST(StartUp, WithoutParametersOpensTheMainWindow) {
 
     EXPECT_THROW(TQuorlix second, EAbort);  // one application object per run
     EXPECT_EQ(TApp::GetInstance(), app.get());
+
+    bool sawWindow = false;
+    std::string title;
+    int menus = 0;
+    // Looks at the window once the loop runs, then ends the loop.
+    QTimer::singleShot(0, [&] {
+        sawWindow = gMainForm && gMainForm->isVisible() && gGUIMode;
+        if (gMainForm) {
+            title = gMainForm->windowTitle().toStdString();
+            menus = static_cast<int>(gMainForm->menuBar()->actions().size());
+        }
+        QApplication::quit();
+    });
     EXPECT_EQ(app->Run(), 0);
-    EXPECT_TRUE(gSawWindow);
-    EXPECT_EQ(gTitle, "Quorlix");
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(title, "Quorlix");
+    EXPECT_EQ(menus, 4);
+    EXPECT_EQ(gMainForm, nullptr);
     // The owner frees the application object and its factories.
     app.reset();
     EXPECT_EQ(gApp, nullptr);

@@ -87,7 +87,7 @@ TEST(ValueText, NumbersReadBackExactlyAndMatchAsString) {
         std::string out;
         AppendFloat(out, d);
         EXPECT_EQ(out, TDBValue::Float(d).AsString());
-        if (std::isfinite(d)) EXPECT_EQ(std::strtod(out.c_str(), nullptr), d) << out;
+        if (std::isfinite(d)) { EXPECT_EQ(std::strtod(out.c_str(), nullptr), d) << out; }
     }
     std::string out;
     AppendFloat(out, std::numeric_limits<double>::quiet_NaN());
@@ -152,7 +152,7 @@ TEST(ValueText, TextFromClientsIsTypedOnlyWhenItIsWhole) {
         TDBValue v = TDBValue::Integer(1);
         SetValueFromText(v, c.Text.data(), c.Text.size(), c.Type);
         EXPECT_EQ(v.Kind(), c.Kind) << c.Text;
-        if (c.Kind == TValueKind::vkText) EXPECT_EQ(v.RawText(), c.Text);
+        if (c.Kind == TValueKind::vkText) { EXPECT_EQ(v.RawText(), c.Text); }
     }
     TDBValue v;
     SetValueFromText(v, "1.5", 3, ftFloat);

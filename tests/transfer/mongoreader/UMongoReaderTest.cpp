@@ -249,7 +249,7 @@ TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
     }
     // Going to the row where the reader stands sends nothing.
     reader->GotoIndex(101);
-    if (known) EXPECT_EQ(FindsAfter("g", known).size(), 1u);
+    if (known) { EXPECT_EQ(FindsAfter("g", known).size(), 1u); }
 }
 
 TEST_F(MongoReaderTest, GotoIndexWithinTheCommandsLimit) {

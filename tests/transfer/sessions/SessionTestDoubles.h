@@ -200,8 +200,8 @@ private:
 struct TItemScript {
     int64_t Rows = 0;
     int64_t Errors = 0;
-    std::string Throw;     // raised by Execute when set
-    std::string StepName;  // the step a raise happens in
+    std::string Throw{};     // raised by Execute when set
+    std::string StepName{};  // the step a raise happens in
     bool PressStop = false;  // the user presses Stop during the item
 };
 

@@ -238,7 +238,7 @@ TEST_P(FailedRows, OnlyTheBadRowsFail) {
     EXPECT_NE(result.Messages.find(DuplicateText(GetParam().Kind.DBType)), std::string::npos) << result.Messages;
     EXPECT_NE(result.Messages.find("\"abc\" is not a valid"), std::string::npos) << result.Messages;
     for (const char* name : {"name 5", "second fifty", "name 77"})
-        if (writer.IsBatchWrite()) EXPECT_NE(result.BadRowsText.find(name), std::string::npos) << name;
+        if (writer.IsBatchWrite()) { EXPECT_NE(result.BadRowsText.find(name), std::string::npos) << name; }
     EXPECT_EQ(result.BadRowsText.find("name 6"), std::string::npos);
     EXPECT_EQ(result.CloseError, "");
     EXPECT_EQ(test::CompareRows(expected, Target->Rows(table)), "");

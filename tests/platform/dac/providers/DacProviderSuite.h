@@ -248,7 +248,7 @@ TEST_F(ProviderTest, ArrayExecutionIsAllOrNothingAndNamesTheBadRow) {
         q.Execute(100);
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 57);
+        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 57); }
         EXPECT_FALSE(std::string(e.what()).empty());
     }
     EXPECT_EQ(Count(), 0);
@@ -294,7 +294,7 @@ TEST_F(ProviderTest, FailedUnitsInsideTransactionNameTheRowAndKeepTheTransaction
         q.Execute(200, 100);
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 250);
+        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 250); }
     }
     EXPECT_EQ(Count(), 1);
     q.ParamByName("id")[250].SetAsInteger(250);
@@ -312,7 +312,7 @@ TEST_F(ProviderTest, FailedUnitsInsideTransactionNameTheRowAndKeepTheTransaction
         l.Load();
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 119);
+        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 119); }
     }
     EXPECT_EQ(l.RowCount(), 300u);
     EXPECT_EQ(Count(), 201);
@@ -344,7 +344,7 @@ TEST_F(ProviderTest, MetadataListsTablesColumnsAndIndexes) {
     for (; !md.Eof(); md.Next()) {
         cols.push_back(LowerCase(md.FieldByName("COLUMN_NAME").AsString()));
         std::string col = cols.back();
-        if (col == "id") EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0);
+        if (col == "id") { EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0); }
         if (col == "name") {
             EXPECT_EQ(LowerCase(md.FieldByName("DATA_TYPE").AsString()), "varchar");
             EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 200);
@@ -434,7 +434,7 @@ TEST_F(ProviderTest, LoaderWritesAllRowsOrNoneAndNamesTheBadRow) {
         l.Load();
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) EXPECT_EQ(e.FailedRow, 299);
+        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 299); }
     }
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(l.RowCount(), 500u);
@@ -507,7 +507,7 @@ TEST_F(ProviderTest, LoaderRowsReusedAcrossBatchesStartEmpty) {
     ASSERT_EQ(l.RowCount(), 50u);
     for (size_t i = 0; i < l.RowCount(); ++i) {
         EXPECT_TRUE(l.Row(i)[2].IsNull()) << i;
-        if (i != 9) EXPECT_TRUE(l.Row(i)[1].IsNull()) << i;
+        if (i != 9) { EXPECT_TRUE(l.Row(i)[1].IsNull()) << i; }
     }
     l.Load();
     TUniQuery q(&Conn);

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SqlParamHandler, Excel2007Names) {
     EXPECT_TRUE(IsExcel2007FileName("/tmp/a.xlsx"));
     EXPECT_TRUE(IsExcel2007FileName("b.xlsm"));
-    EXPECT_FALSE(IsExcel2007FileName("c.XLSX"));
+    // The extension's letter case does not matter.
+    EXPECT_TRUE(IsExcel2007FileName("c.XLSX"));
     EXPECT_FALSE(IsExcel2007FileName("d.xls"));
     EXPECT_EQ(RemoveQuoteBeforeAmpersand("a'&b'c"), "a&b'c");
 }

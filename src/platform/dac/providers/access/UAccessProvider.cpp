@@ -56,9 +56,9 @@ TCliProfile AccessProfile() {
         t.ConnectionString = AccessConnectionString(c, driver);
         return t;
     };
-    p.SavepointSql.clear();
-    p.RollbackToSavepointSql.clear();
-    p.ReleaseSavepointSql.clear();
+    p.Unit.Savepoint.clear();
+    p.Unit.RollbackTo.clear();
+    p.Unit.Release.clear();
     p.ReadOnlyDrivers = kReadOnlyAccessDrivers;
     return p;
 }

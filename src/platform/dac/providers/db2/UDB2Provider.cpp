@@ -42,7 +42,8 @@ TCliProfile DB2Profile() {
         t.ConnectionString = d.ConnectionString;
         return t;
     };
-    p.SavepointSql = "SAVEPOINT qx_unit ON ROLLBACK RETAIN CURSORS";
+    p.Unit.Savepoint = "SAVEPOINT qx_unit ON ROLLBACK RETAIN CURSORS";
+    p.Unit.ReleaseAfterRollback = false;  // a new savepoint replaces one of the same name
     p.LastIdentitySql = "SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1";
     return p;
 }

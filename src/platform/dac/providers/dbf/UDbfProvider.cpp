@@ -50,6 +50,7 @@
 #include <optional>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/providers/dbf/UDbfFile.h"
 #include "platform/rtl/UStringList.h"
@@ -708,20 +709,12 @@ public:
             f.Flush();
         }
     }
+    // Runs work as one unit; inside a transaction as outside, the unit is one more undo level.
     template <class F>
     void Unit(F&& work) {
-        BeginUnit();
-        try {
-            work();
-        } catch (...) {
-            try {
-                RollbackLevel();
-            } catch (const std::exception&) {
-                // the original error is the one worth reporting
-            }
-            throw;
-        }
-        EndUnit();
+        TTransactionGuard unit(kNoStatements, UnitCalls, InTransaction);
+        work();
+        unit.Commit();
     }
     void Touch(TDbfFile& f) {
         for (auto& level : Levels)
@@ -744,6 +737,15 @@ public:
     bool Connected = false;
     bool InTransaction = false;
     std::vector<TUndoLevel> Levels;
+    static inline const TTransactionStatements kNoStatements{};
+    const TTransactionCalls UnitCalls = MakeUnitCalls();
+    TTransactionCalls MakeUnitCalls() {
+        TTransactionCalls c;
+        c.Begin = c.Savepoint = [this] { BeginUnit(); };
+        c.Commit = c.Release = [this] { EndUnit(); };
+        c.Rollback = c.RollbackTo = [this] { RollbackLevel(); };
+        return c;
+    }
 };
 
 class TDbfStatement : public IProviderStatement {

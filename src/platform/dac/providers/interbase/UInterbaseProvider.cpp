@@ -26,6 +26,7 @@
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -97,6 +98,14 @@ struct TSqlda {
 };
 
 class TIbCursor;
+
+// A unit's own transaction goes through the client's calls (TIbConnection::UnitCalls). A new
+// savepoint replaces an older one of the same name, so an undone unit needs no release.
+const TTransactionStatements kIbUnit{"", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
+                                     "RELEASE SAVEPOINT qx_unit ONLY"};
+// One statement: a transaction of its own outside the caller's, else it runs bare in the caller's
+// (a failed statement leaves nothing behind).
+const TTransactionStatements kIbStatementUnit{};
 
 class TIbConnection : public IProviderConnection {
 public:
@@ -198,31 +207,33 @@ public:
         ISC_STATUS_ARRAY st;
         if (Api->isc_dsql_execute_immediate(st, &Db, &t, 0, sql.c_str(), 3, nullptr)) RaiseIbError(*Api, st, sql);
     }
+    // The calls of a unit (TTransactionGuard): its own transaction is started into own and ended
+    // through the client; savepoint statements run in the caller's transaction. own must outlive
+    // the guard; it holds 0 while no own transaction is open.
+    TTransactionCalls UnitCalls(isc_tr_handle& own) {
+        TTransactionCalls c;
+        c.Exec = [this](const std::string& sql) { ExecImmediate(Tr, sql); };
+        c.Begin = [this, &own] { own = Begin(); };
+        c.Commit = [this, &own] {
+            ISC_STATUS_ARRAY st;
+            if (Api->isc_commit_transaction(st, &own)) RaiseIbError(*Api, st, "COMMIT");  // still open: rolled back
+            own = 0;
+        };
+        c.Rollback = [this, &own] {
+            ISC_STATUS_ARRAY st;
+            ISC_STATUS rc = Api->isc_rollback_transaction(st, &own);
+            own = 0;
+            if (rc) RaiseIbError(*Api, st, "ROLLBACK");
+        };
+        return c;
+    }
     // Runs work as one unit: own transaction, or a savepoint in the caller's.
     void Atomic(const std::function<void(isc_tr_handle)>& work) {
-        if (!Tr) {
-            isc_tr_handle t = Begin();
-            try {
-                work(t);
-            } catch (...) {
-                End(t, false);
-                throw;
-            }
-            End(t, true);
-            return;
-        }
-        ExecImmediate(Tr, "SAVEPOINT qx_unit");
-        try {
-            work(Tr);
-        } catch (...) {
-            try {
-                ExecImmediate(Tr, "ROLLBACK TO SAVEPOINT qx_unit");
-            } catch (const EDatabaseError&) {
-                // the original error is reported
-            }
-            throw;
-        }
-        ExecImmediate(Tr, "RELEASE SAVEPOINT qx_unit ONLY");
+        isc_tr_handle own = 0;
+        const TTransactionCalls calls = UnitCalls(own);
+        TTransactionGuard unit(kIbUnit, calls, Tr != 0);
+        work(unit.Own() ? own : Tr);
+        unit.Commit();
     }
     // Runs a catalog query with text parameters; each row as texts (null -> null value).
     std::vector<TRow> Rows(const std::string& sql, const std::vector<std::string>& params);
@@ -534,34 +545,19 @@ public:
 
     void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
         bool isSelect = StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd;
+        isc_tr_handle own = 0;
+        const TTransactionCalls calls = Conn.UnitCalls(own);
+        TTransactionGuard unit(kIbStatementUnit, calls, Conn.Tr != 0);
+        isc_tr_handle t = unit.Own() ? own : Conn.Tr;
         if (isSelect) {
-            bool own = !Conn.Tr;
-            isc_tr_handle t = own ? Conn.Begin() : Conn.Tr;
-            try {
-                Run(t, params, row, false);
-            } catch (...) {
-                if (own) Conn.End(t, false);
-                throw;
-            }
-            result.Cursor = std::make_unique<TIbCursor>(Conn, St, Out, t, own, Parsed.NativeSql);
+            Run(t, params, row, false);
+            result.Cursor = std::make_unique<TIbCursor>(Conn, St, Out, t, unit.Own(), Parsed.NativeSql);
+            unit.Dismiss();  // an own transaction is the cursor's now: it ends with the rows
             return;
         }
-        auto work = [&](isc_tr_handle t) {
-            Run(t, params, row, Out.Da()->sqld > 0);
-            result.RowsAffected = AffectedRows();
-        };
-        if (Conn.Tr) {
-            work(Conn.Tr);
-        } else {
-            isc_tr_handle t = Conn.Begin();
-            try {
-                work(t);
-            } catch (...) {
-                Conn.End(t, false);
-                throw;
-            }
-            Conn.End(t, true);
-        }
+        Run(t, params, row, Out.Da()->sqld > 0);
+        result.RowsAffected = AffectedRows();
+        unit.Commit();
         // The output values of EXECUTE PROCEDURE / RETURNING are not handed out as rows.
     }
 
@@ -586,7 +582,7 @@ public:
         if (rc) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
     }
 
-    isc_stmt_handle Handle() { return St; }
+    isc_stmt_handle Handle() const { return St; }
     TSqlda& Output() { return Out; }
     bool IsSelect() const { return StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd; }
 
@@ -730,21 +726,20 @@ std::vector<TRow> TIbConnection::Rows(const std::string& sql, const std::vector<
     std::vector<const TDBValue*> ptrs;
     for (auto& v : values) ptrs.push_back(&v);
     std::vector<TFieldType> types(params.size(), ftString);
-    bool own = !Tr;
-    isc_tr_handle t = own ? Begin() : Tr;
+    isc_tr_handle own = 0;
+    const TTransactionCalls calls = UnitCalls(own);
+    TTransactionGuard unit(kIbStatementUnit, calls, Tr != 0);
+    isc_tr_handle t = unit.Own() ? own : Tr;
     std::vector<TRow> out;
-    try {
+    {
         stmt.RunValues(t, ptrs, types);
         TIbCursor cursor(*this, stmt.Handle(), stmt.Output(), t, false, sql);
         std::vector<TRow> block;
         size_t n;
         while ((n = cursor.Fetch(block, 100)) > 0)
             for (size_t i = 0; i < n; ++i) out.push_back(block[i]);
-    } catch (...) {
-        if (own) End(t, false);
-        throw;
     }
-    if (own) End(t, true);
+    unit.Commit();
     return out;
 }
 

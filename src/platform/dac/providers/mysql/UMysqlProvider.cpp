@@ -31,6 +31,7 @@
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
 #include "platform/rtl/UStringList.h"
@@ -131,6 +132,10 @@ void ReadMyValue(const char* p, size_t n, const TColumnDesc& d, enum_field_types
 
 class TMyConnection;
 
+// A new savepoint replaces an older one of the same name, so an undone unit needs no release.
+const TTransactionStatements kMyUnit{"START TRANSACTION",           "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit",
+                                     "ROLLBACK TO SAVEPOINT qx_unit", "RELEASE SAVEPOINT qx_unit"};
+
 // The one place where a client error becomes an EDatabaseError.
 [[noreturn]] void RaiseMyError(const TMyApi& api, MYSQL* my, const std::string& sql) {
     throw EDatabaseError(api.mysql_error(my), sql, static_cast<int>(api.mysql_errno(my)), api.mysql_sqlstate(my));
@@ -151,16 +156,16 @@ public:
     }
     std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override;
     void StartTransaction() override {
-        Exec("START TRANSACTION");
+        Exec(kMyUnit.Begin);
         InBlock = true;
     }
     void Commit() override {
         InBlock = false;
-        Exec("COMMIT");
+        Exec(kMyUnit.Commit);
     }
     void Rollback() override {
         InBlock = false;
-        Exec("ROLLBACK");
+        Exec(kMyUnit.Rollback);
     }
     // The server rolls the whole transaction back for a deadlock victim (SQLSTATE class 40) and,
     // when innodb_rollback_on_timeout is set, for a lock wait timeout; a lost session loses it too.
@@ -218,13 +223,13 @@ public:
         }
         DrainResults();
     }
-    std::string Literal(const std::string& s) {
+    std::string Literal(const std::string& s) const {
         std::string out(s.size() * 2 + 1, '\0');
         unsigned long n = Api->mysql_real_escape_string(My, out.data(), s.data(), s.size());
         out.resize(n);
         return "'" + out + "'";
     }
-    std::string ValueLiteral(const TDBValue& v, TFieldType type) {
+    std::string ValueLiteral(const TDBValue& v, TFieldType type) const {
         switch (v.Kind()) {
             case TValueKind::vkNull: return "NULL";
             case TValueKind::vkInteger: return IntToStr(v.RawInteger());
@@ -247,21 +252,11 @@ public:
     // Runs work as one unit (transaction of its own, or a savepoint in the caller's).
     template <class F>
     void Atomic(F&& work) {
-        bool own = !InBlock;
-        Exec(own ? "START TRANSACTION" : "SAVEPOINT qx_unit");
-        try {
-            work();
-        } catch (...) {
-            try {
-                Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
-            } catch (const EDatabaseError&) {
-                // the original error is the one worth reporting
-            }
-            throw;
-        }
-        Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+        TTransactionGuard unit(kMyUnit, UnitCalls, InBlock);
+        work();
+        unit.Commit();
     }
-    bool BulkSupported() {
+    bool BulkSupported() const {
         unsigned long caps = 0;
         if (Api->mariadb_get_infov(My, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps)) return false;
         return (caps & (MARIADB_CLIENT_STMT_BULK_OPERATIONS >> 32)) != 0;
@@ -277,6 +272,7 @@ public:
     std::string LoadToken;
     std::function<size_t(char*, size_t)> LoadRead;
     std::string LoadFailure;  // why the running load's data stopped, when it did
+    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 };
 
 // --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------

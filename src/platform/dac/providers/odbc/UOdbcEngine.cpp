@@ -143,7 +143,7 @@ class TCliCursor;
 
 class TCliConnection : public IProviderConnection {
 public:
-    explicit TCliConnection(TCliProfile profile) : Profile(std::move(profile)) {}
+    explicit TCliConnection(TCliProfile profile) : Profile(std::move(profile)), Unit(Profile.Unit) {}
     ~TCliConnection() override { Disconnect(); }
 
     void Connect(const TConnectParams& p) override;
@@ -198,7 +198,7 @@ public:
         SQLRETURN rc = Api->SQLExecDirect(s->H, Chars(sql), SQL_NTS);
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) RaiseCli(*Api, SQL_HANDLE_STMT, s->H, sql);
     }
-    std::string Info(SQLUSMALLINT what) {
+    std::string Info(SQLUSMALLINT what) const {
         if (Dbc == SQL_NULL_HDBC) throw EDatabaseError("Connection is not connected");
         char buf[512] = {0};
         SQLSMALLINT len = 0;
@@ -214,64 +214,35 @@ public:
     void EndTran(SQLSMALLINT how) {
         Release();
         InBlock = false;
+        EndAndAutoCommit(how, "ODBC call failed");
+    }
+    // Ends the transaction and puts the driver back to auto-commit, also when the end fails.
+    void EndAndAutoCommit(SQLSMALLINT how, const char* failure) {
         SQLRETURN rc = Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, how);
         TCliDiag d;
         if (!SQL_SUCCEEDED(rc)) d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
         SetAutoCommit(true);
-        if (!SQL_SUCCEEDED(rc)) throw EDatabaseError(d.Message.empty() ? "ODBC call failed" : d.Message, std::string(), d.Native, d.SqlState);
+        if (!SQL_SUCCEEDED(rc)) throw EDatabaseError(d.Message.empty() ? failure : d.Message, std::string(), d.Native, d.SqlState);
     }
     // Runs work as one unit: a transaction of its own outside the caller's, else a savepoint.
     template <class F>
     void Atomic(F&& work) {
-        if (!InBlock) {
-            Release();
-            SetAutoCommit(false);
-            try {
-                work();
-            } catch (...) {
-                Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_ROLLBACK);
-                try {
-                    SetAutoCommit(true);
-                } catch (const EDatabaseError&) {
-                    // the original error is the one worth reporting
-                }
-                throw;
-            }
-            SQLRETURN rc = Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT);
-            TCliDiag d;
-            if (!SQL_SUCCEEDED(rc)) {
-                d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
-                Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_ROLLBACK);
-            }
-            SetAutoCommit(true);
-            if (!SQL_SUCCEEDED(rc)) throw EDatabaseError(d.Message.empty() ? "Commit failed" : d.Message, std::string(), d.Native, d.SqlState);
-            return;
-        }
-        bool savepoint = !Profile.SavepointSql.empty() && SavepointsWork;
-        if (savepoint) {
-            try {
-                Exec(Profile.SavepointSql);
-            } catch (const EDatabaseError&) {
-                // The data source has no savepoints: the unit runs without one.
-                SavepointsWork = false;
-                savepoint = false;
-            }
-        }
-        try {
-            work();
-        } catch (...) {
-            if (savepoint) {
-                try {
-                    Exec(Profile.RollbackToSavepointSql);
-                } catch (const EDatabaseError&) {
-                    // the original error is the one worth reporting
-                }
-            }
-            throw;
-        }
-        if (savepoint && !Profile.ReleaseSavepointSql.empty()) Exec(Profile.ReleaseSavepointSql);
+        TTransactionGuard unit = OpenUnit();
+        work();
+        unit.Commit();
     }
-    void CheckWritable(const std::string& sql) {
+    TTransactionGuard OpenUnit() {
+        if (InBlock && !Unit.Savepoint.empty()) {
+            try {
+                return TTransactionGuard(Unit, UnitCalls, true);
+            } catch (const EDatabaseError&) {
+                // The data source has no savepoints: this unit and the later ones run without one.
+                Unit.Savepoint.clear();
+            }
+        }
+        return TTransactionGuard(Unit, UnitCalls, InBlock);
+    }
+    void CheckWritable(const std::string& sql) const {
         if (ReadOnlyDriver.empty()) return;
         if (StatementStartsWith(sql, {"select", "with"})) return;
         throw EDatabaseError("The " + Profile.KindName + " driver " + ReadOnlyDriver +
@@ -279,7 +250,7 @@ public:
                              sql);
     }
     // The search pattern of a catalog call matching exactly this name.
-    std::string Pattern(const std::string& name) {
+    std::string Pattern(const std::string& name) const {
         if (Escape.empty()) return name;
         std::string out;
         for (char c : name) {
@@ -290,12 +261,32 @@ public:
     }
 
     TCliProfile Profile;
+    TTransactionStatements Unit;  // the profile's, without the savepoint once the data source refused it
+    // A unit's own transaction: auto-commit off, then SQLEndTran; savepoints are texts.
+    const TTransactionCalls UnitCalls = MakeUnitCalls();
+    TTransactionCalls MakeUnitCalls() {
+        TTransactionCalls c = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+        c.Begin = [this] {
+            Release();
+            SetAutoCommit(false);
+        };
+        c.Commit = [this] {
+            // A commit that fails leaves auto-commit off, since switching it on would commit what
+            // is open; the guard rolls back.
+            if (!SQL_SUCCEEDED(Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT))) {
+                TCliDiag d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
+                throw EDatabaseError(d.Message.empty() ? "Commit failed" : d.Message, std::string(), d.Native, d.SqlState);
+            }
+            SetAutoCommit(true);
+        };
+        c.Rollback = [this] { EndAndAutoCommit(SQL_ROLLBACK, "Rollback failed"); };
+        return c;
+    }
     const TCliApi* Api = nullptr;
     SQLHENV Env = SQL_NULL_HENV;
     SQLHDBC Dbc = SQL_NULL_HDBC;
     bool Connected = false;
     bool InBlock = false;
-    bool SavepointsWork = true;
     bool OneActiveResult = false;
     bool PlainBinary = false;  // bind long bytes as SQL_VARBINARY (psqlODBC's LONGVARBINARY is a large object)
     std::string ReadOnlyDriver;

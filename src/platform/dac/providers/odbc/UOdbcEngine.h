@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniProvider.h"
 
 namespace quorlix {
@@ -36,11 +37,14 @@ struct TCliProfile {
     std::function<TClientLibrary&(const TConnectParams&)> LoadLibrary;
     // What to connect with; raises EDatabaseError when the options cannot address a database.
     std::function<TCliConnectTarget(const TConnectParams&)> Target;
-    // Statements that make a unit inside the caller's transaction undoable; empty texts: the kind
-    // has no savepoints and a failed array inside a transaction may leave its earlier rows.
-    std::string SavepointSql = "SAVEPOINT qx_unit";
-    std::string RollbackToSavepointSql = "ROLLBACK TO SAVEPOINT qx_unit";
-    std::string ReleaseSavepointSql = "RELEASE SAVEPOINT qx_unit";
+    // The savepoint statements that make a unit inside the caller's transaction undoable (its own
+    // transaction goes through SQLEndTran, so those texts stay empty); an empty Savepoint: the kind
+    // has no savepoints and a failed array inside a transaction may leave its earlier rows. A data
+    // source that refuses the savepoint is used without one from then on. The default releases an
+    // undone savepoint too, since data sources whose savepoints of one name stack (PostgreSQL,
+    // SQLite) would otherwise keep one per failed unit.
+    TTransactionStatements Unit{"", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
+                                "RELEASE SAVEPOINT qx_unit", true};
     // Run after an INSERT to read the generated id (first column of its row); empty: none.
     std::string LastIdentitySql;
     // Text parameters bound as wide SQL types (SQL_WVARCHAR), so a driver that converts them to the

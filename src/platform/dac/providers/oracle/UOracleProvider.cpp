@@ -31,6 +31,7 @@
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -180,6 +181,10 @@ private:
     bool Done = false;
 };
 
+// A transaction begins with the first change and ends through OCI (TOraConnection::UnitCalls); a
+// new savepoint replaces one of the same name, and savepoints have no release.
+const TTransactionStatements kOraUnit{"", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit", ""};
+
 class TOraConnection : public IProviderConnection {
 public:
     ~TOraConnection() override { Disconnect(); }
@@ -212,30 +217,12 @@ public:
 
     // Runs a statement without parameters; mode adds commit-on-success outside a transaction.
     void Exec(const std::string& sql);
+    // Runs work(inTransaction) as one unit: a transaction of its own, or a savepoint in the caller's.
     template <class F>
     void Atomic(F&& work) {
-        if (!InBlock) {
-            try {
-                work(false);
-            } catch (...) {
-                Api->OCITransRollback(Svc, Err, OCI_DEFAULT);
-                throw;
-            }
-            sword rc = Api->OCITransCommit(Svc, Err, OCI_DEFAULT);
-            if (!Ok(rc)) RaiseOci(*Api, Err, rc, "COMMIT");
-            return;
-        }
-        Exec("SAVEPOINT qx_unit");
-        try {
-            work(true);
-        } catch (...) {
-            try {
-                Exec("ROLLBACK TO SAVEPOINT qx_unit");
-            } catch (const EDatabaseError&) {
-                // the original error is the one worth reporting
-            }
-            throw;
-        }
+        TTransactionGuard unit(kOraUnit, UnitCalls, InBlock);
+        work(!unit.Own());
+        unit.Commit();
     }
 
     const TOciApi* Api = nullptr;
@@ -245,6 +232,19 @@ public:
     void* Svc = nullptr;
     void* Ses = nullptr;
     bool Attached = false, SessionOn = false, InBlock = false;
+    const TTransactionCalls UnitCalls = MakeUnitCalls();
+    TTransactionCalls MakeUnitCalls() {
+        TTransactionCalls c = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+        c.Commit = [this] {
+            sword rc = Api->OCITransCommit(Svc, Err, OCI_DEFAULT);
+            if (!Ok(rc)) RaiseOci(*Api, Err, rc, "COMMIT");
+        };
+        c.Rollback = [this] {
+            sword rc = Api->OCITransRollback(Svc, Err, OCI_DEFAULT);
+            if (!Ok(rc)) RaiseOci(*Api, Err, rc, "ROLLBACK");
+        };
+        return c;
+    }
 };
 
 void TOraConnection::Connect(const TConnectParams& p) {

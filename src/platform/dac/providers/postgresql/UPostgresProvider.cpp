@@ -24,9 +24,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
 #include "platform/rtl/UStringList.h"
@@ -74,6 +76,15 @@ TFieldType PgFieldType(Oid oid) {
     return ftString;
 }
 
+// Savepoints of one name stack in PostgreSQL: an undone unit releases its own.
+const TTransactionStatements kPgUnit{"BEGIN",
+                                     "COMMIT",
+                                     "ROLLBACK",
+                                     "SAVEPOINT qx_unit",
+                                     "ROLLBACK TO SAVEPOINT qx_unit",
+                                     "RELEASE SAVEPOINT qx_unit",
+                                     true};
+
 std::string TrimMessage(const char* m) { return TrimRight(m ? m : ""); }
 
 // The one place where a libpq error becomes an EDatabaseError.
@@ -84,15 +95,7 @@ std::string TrimMessage(const char* m) { return TrimRight(m ? m : ""); }
     if (res)
         if (const char* s = pq.PQresultErrorField(res, PG_DIAG_SQLSTATE)) state = s;
     EDatabaseError e(msg, sql, 0, state);
-    if (res) {
-        // COPY errors name the input line: "COPY t, line 300, column a: ..."
-        if (const char* ctx = pq.PQresultErrorField(res, PG_DIAG_CONTEXT)) {
-            std::string c = ctx;
-            size_t p = c.find(", line ");
-            if (p != std::string::npos) e.FailedRow = StrToInt64Def(c.substr(p + 7, c.find_first_not_of("0123456789", p + 7) - p - 7), 0) - 1;
-        }
-        pq.PQclear(res);
-    }
+    if (res) pq.PQclear(res);
     throw e;
 }
 
@@ -201,6 +204,7 @@ private:
     int InsertShape = -1;  // -1 not looked at, 0 not plain, 1 plain
     std::string InsertHead, InsertTuple;
     std::string CopySql;              // COPY ... FROM STDIN for a parameters-only INSERT
+    std::string CopyRelation;         // its table as the server names it in errors
     std::vector<size_t> CopyMarkers;  // parameter index of each column of that COPY
     std::map<size_t, std::string> MultiRowNames;  // rows per statement -> server-side name
     TBound Scratch;  // the values of the last execution
@@ -260,16 +264,16 @@ public:
     }
 
     void StartTransaction() override {
-        Exec("BEGIN");
+        Exec(kPgUnit.Begin);
         InBlock = true;
     }
     void Commit() override {
         InBlock = false;
-        Exec("COMMIT");
+        Exec(kPgUnit.Commit);
     }
     void Rollback() override {
         InBlock = false;
-        Exec("ROLLBACK");
+        Exec(kPgUnit.Rollback);
     }
     bool LostConnection(const EDatabaseError&) override { return Conn && Api->PQstatus(Conn) == CONNECTION_BAD; }
 
@@ -322,9 +326,10 @@ public:
     std::string CopyBuffer;       // COPY data on its way out; kept to keep its capacity
     bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
     int StatementNo = 0;
+    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 };
 
-void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
+void CopyRows(TPgConnection& conn, const std::string& copySql, const std::string& relation, size_t count,
               const std::function<void(size_t, std::string&)>& row);
 void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type);
 
@@ -531,7 +536,7 @@ void TPgStatement::ExecuteArray(const TParams& params, size_t count, size_t offs
     // path runs the rows again so that the error names the failing row.
     if (SplitInsert() && !CopyMarkers.empty()) {
         try {
-            CopyRows(Conn, CopySql, count, [&](size_t r, std::string& buf) {
+            CopyRows(Conn, CopySql, CopyRelation, count, [&](size_t r, std::string& buf) {
                 for (size_t k = 0; k < CopyMarkers.size(); ++k) {
                     if (k) buf.push_back('\t');
                     const TParam& p = params[CopyMarkers[k]];
@@ -598,6 +603,7 @@ bool TPgStatement::SplitInsert() {
         lh.find(" as ") == std::string::npos && lh.find("overriding") == std::string::npos) {
         std::string target = Trim(head.substr(12, head.size() - 12 - 6));
         CopySql = "COPY " + target + " FROM STDIN";
+        CopyRelation = PgCopyRelationName(target);
         CopyMarkers = markers;
     }
     return true;
@@ -635,10 +641,10 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
         pq.PQclear(r);
         return MultiRowNames[rows] = name;
     };
-    bool own = !Conn.InTransaction();
-    Conn.Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
+    // On a failure the unit is undone on the way out and the pipelined path runs the rows again to
+    // find and report the failing row.
+    TTransactionGuard unit(kPgUnit, Conn.UnitCalls, Conn.InTransaction());
     int64_t total = 0;
-    bool failed = false;
     try {
         TBound all;
         for (size_t start = offset; start < offset + count; start += chunk) {
@@ -650,21 +656,15 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
                                               all.Lengths.data(), all.Formats.data(), 0);
             if (pq.PQresultStatus(res) != PGRES_COMMAND_OK) {
                 pq.PQclear(res);
-                failed = true;
-                break;
+                return false;
             }
             total += StrToInt64Def(pq.PQcmdTuples(res), 0);
             pq.PQclear(res);
         }
     } catch (const EDatabaseError&) {
-        failed = true;
+        return false;
     }
-    if (failed) {
-        Conn.Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
-        if (!own) Conn.Exec("RELEASE SAVEPOINT qx_unit");
-        return false;  // the pipelined path finds and reports the failing row
-    }
-    Conn.Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+    unit.Commit();
     result.RowsAffected = total;
     return true;
 }
@@ -672,10 +672,9 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
 void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t offset, TExecResult& result) {
     const TPgApi& pq = *Conn.Api;
     Conn.Release();
-    bool own = !Conn.InTransaction();
     // Pipelined: the rows go out in chunks, each chunk followed by a sync; an explicit transaction
     // (or a savepoint inside the caller's) makes the whole array one unit.
-    Conn.Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
+    TTransactionGuard unit(kPgUnit, Conn.UnitCalls, Conn.InTransaction());
     if (!pq.PQenterPipelineMode(Conn.Conn)) RaisePgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
     std::string stmt = Name;
     int64_t total = 0;
@@ -733,16 +732,8 @@ void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t 
         if (sync) pq.PQclear(sync);
     }
     pq.PQexitPipelineMode(Conn.Conn);
-    if (failed) {
-        try {
-            Conn.Exec(own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT qx_unit");
-            if (!own) Conn.Exec("RELEASE SAVEPOINT qx_unit");
-        } catch (const EDatabaseError&) {
-            // The array's own error is the one to report.
-        }
-        throw failure;
-    }
-    Conn.Exec(own ? "COMMIT" : "RELEASE SAVEPOINT qx_unit");
+    if (failed) throw failure;  // the unit is undone on the way out
+    unit.Commit();
     result.RowsAffected = total;
 }
 
@@ -849,31 +840,30 @@ void AppendCopyValue(std::string& buf, const TDBValue& v, TFieldType type) {
 }
 
 // Sends COPY data for rows produced by `row(i, buf)` as one unit, all or none; raises with
-// FailedRow from the server's "line N" context. Inside a transaction the unit is a savepoint
-// sent in one query text with the COPY and the savepoint's release, so that a unit costs the two
-// round trips of a bare COPY. The data goes out in pieces while the rows are written, so the
-// server reads the first rows while the client writes the rest.
-void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
+// FailedRow from the input line the server's context names (relation: the table as it names it).
+// Outside a transaction the COPY is a unit by itself. Inside one the unit is a savepoint sent in
+// one query text with the COPY and the savepoint's release, so that a unit costs the two round
+// trips of a bare COPY. The data goes out in pieces while the rows are written, so the server
+// reads the first rows while the client writes the rest.
+void CopyRows(TPgConnection& conn, const std::string& copySql, const std::string& relation, size_t count,
               const std::function<void(size_t, std::string&)>& row) {
     const TPgApi& pq = *conn.Api;
     conn.Release();
     const bool inTx = conn.InTransaction();
-    const std::string query = inTx ? "SAVEPOINT qx_unit; " + copySql + "; RELEASE SAVEPOINT qx_unit" : copySql;
+    const std::string query = inTx ? kPgUnit.Savepoint + "; " + copySql + "; " + kPgUnit.Release : copySql;
+    std::optional<TTransactionGuard> unit;
+    if (inTx) unit.emplace(kPgUnit, conn.UnitCalls, true, TTransactionGuard::TOpening::AlreadySent);
     auto fail = [&](PGresult* res) {
         // A SAVEPOINT refused in an aborted transaction (25P02) made no savepoint to return to.
         const char* state = res ? pq.PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-        bool undo = inTx && !(state && std::strcmp(state, "25P02") == 0);
+        if (unit && state && std::strcmp(state, "25P02") == 0) unit->Dismiss();
+        const char* context = res ? pq.PQresultErrorField(res, PG_DIAG_CONTEXT) : nullptr;
+        const int64_t line = context ? PgCopyContextLine(context, relation) : 0;
         try {
             RaisePgError(pq, conn.Conn, res, copySql);
-        } catch (EDatabaseError&) {
-            if (undo) {
-                try {
-                    conn.Exec("ROLLBACK TO SAVEPOINT qx_unit; RELEASE SAVEPOINT qx_unit");
-                } catch (const EDatabaseError&) {
-                    // the load's own error is reported
-                }
-            }
-            throw;
+        } catch (EDatabaseError& e) {
+            e.FailedRow = line - 1;
+            throw;  // the savepoint is undone on the way out
         }
     };
     PGresult* r = pq.PQexec(conn.Conn, query.c_str());
@@ -902,6 +892,7 @@ void CopyRows(TPgConnection& conn, const std::string& copySql, size_t count,
         else pq.PQclear(res);
     }
     if (failed) fail(failed);
+    if (unit) unit->Dismiss();  // its release went out with the COPY
 }
 
 class TPgLoader : public IProviderLoader {
@@ -914,10 +905,11 @@ public:
             names += "\"" + ReplaceAll(cols[i].Name, "\"", "\"\"") + "\"";
         }
         Sql = "COPY " + table + " (" + names + ") FROM STDIN";
+        Relation = PgCopyRelationName(table);
     }
 
     void Load(const std::vector<TRow>& rows) override {
-        CopyRows(Conn, Sql, rows.size(), [&](size_t r, std::string& buf) {
+        CopyRows(Conn, Sql, Relation, rows.size(), [&](size_t r, std::string& buf) {
             for (size_t i = 0; i < Cols.size(); ++i) {
                 if (i) buf.push_back('\t');
                 AppendCopyValue(buf, rows[r][i], Cols[i].DataType);
@@ -929,6 +921,7 @@ private:
     TPgConnection& Conn;
     std::vector<TLoaderColumn> Cols;
     std::string Sql;
+    std::string Relation;
 };
 
 std::unique_ptr<IProviderLoader> TPgConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
@@ -952,5 +945,49 @@ private:
 }  // namespace
 
 std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) { return std::make_unique<TPgProvider>(name); }
+
+std::string PgCopyRelationName(const std::string& target) {
+    std::string last;
+    size_t i = target.find_first_not_of(" \t\r\n");
+    while (i != std::string::npos && i < target.size()) {
+        last.clear();
+        if (target[i] == '"') {
+            for (++i; i < target.size(); ++i) {
+                if (target[i] == '"') {
+                    if (i + 1 < target.size() && target[i + 1] == '"') ++i;
+                    else break;
+                }
+                last.push_back(target[i]);
+            }
+            ++i;
+        } else {
+            // The server folds an unquoted name's ASCII letters only.
+            for (; i < target.size(); ++i) {
+                unsigned char c = static_cast<unsigned char>(target[i]);
+                if (!(std::isalnum(c) || c == '_' || c == '$' || c >= 0x80)) break;
+                last.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+            }
+        }
+        size_t next = target.find_first_not_of(" \t\r\n", i);
+        if (next == std::string::npos || target[next] != '.') break;
+        i = target.find_first_not_of(" \t\r\n", next + 1);
+    }
+    return last;
+}
+
+int64_t PgCopyContextLine(const std::string& context, const std::string& relation) {
+    if (relation.empty()) return 0;
+    size_t end = context.find_last_not_of("\r\n");
+    if (end == std::string::npos) return 0;
+    size_t begin = context.rfind('\n', end);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    // Only "COPY " (or nothing) stands before the table, so its first occurrence is the table.
+    size_t at = context.find(relation, begin);
+    if (at == std::string::npos || at > end) return 0;
+    size_t digits = context.find_first_of("0123456789", at + relation.size());
+    if (digits == std::string::npos || digits > end) return 0;
+    size_t stop = context.find_first_not_of("0123456789", digits);
+    return StrToInt64Def(context.substr(digits, stop == std::string::npos ? std::string::npos : stop - digits), 0);
+}
 
 }  // namespace quorlix

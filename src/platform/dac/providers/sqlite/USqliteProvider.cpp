@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -27,6 +28,10 @@
 namespace quorlix {
 
 namespace {
+
+// SQLite's savepoints of one name stack, so a unit undone inside a transaction releases its own.
+const TTransactionStatements kSqliteUnit{
+    "BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit", "ROLLBACK TO qx_unit", "RELEASE qx_unit", true};
 
 struct TSqliteType {
     const char* Name;
@@ -300,9 +305,9 @@ public:
         return std::make_unique<TSqliteStatement>(*this, sql);
     }
 
-    void StartTransaction() override { Exec("BEGIN"); }
-    void Commit() override { Exec("COMMIT"); }
-    void Rollback() override { Exec("ROLLBACK"); }
+    void StartTransaction() override { Exec(kSqliteUnit.Begin); }
+    void Commit() override { Exec(kSqliteUnit.Commit); }
+    void Rollback() override { Exec(kSqliteUnit.Rollback); }
     // A full disk, an I/O error or an "on conflict rollback" clause ends the transaction.
     bool EndedTransaction(const EDatabaseError&) override { return !InTransaction(); }
     std::string ServerVersion() override { return sqlite3_libversion(); }
@@ -326,22 +331,13 @@ public:
     // Runs work as one unit: in a transaction of its own, or a savepoint inside the caller's.
     template <class F>
     void Atomic(F&& work) {
-        bool own = !InTransaction();
-        Exec(own ? "BEGIN" : "SAVEPOINT qx_unit");
-        try {
-            work();
-        } catch (...) {
-            try {
-                Exec(own ? "ROLLBACK" : "ROLLBACK TO qx_unit; RELEASE qx_unit");
-            } catch (const EDatabaseError&) {
-                // The original error is the one worth reporting.
-            }
-            throw;
-        }
-        Exec(own ? "COMMIT" : "RELEASE qx_unit");
+        TTransactionGuard unit(kSqliteUnit, UnitCalls, InTransaction());
+        work();
+        unit.Commit();
     }
 
     sqlite3* Db = nullptr;
+    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 };
 
 TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql)

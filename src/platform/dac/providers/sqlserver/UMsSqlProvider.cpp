@@ -14,6 +14,7 @@
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -43,9 +44,9 @@ TCliProfile MsSqlProfile() {
         t.ConnectionString = MsSqlConnectionString(c, FindTdsDriver());
         return t;
     };
-    p.SavepointSql = "SAVE TRANSACTION qx_unit";
-    p.RollbackToSavepointSql = "ROLLBACK TRANSACTION qx_unit";
-    p.ReleaseSavepointSql.clear();
+    p.Unit.Savepoint = "SAVE TRANSACTION qx_unit";
+    p.Unit.RollbackTo = "ROLLBACK TRANSACTION qx_unit";
+    p.Unit.Release.clear();  // T-SQL has no release: savepoints end with the transaction
     p.LastIdentitySql = "SELECT @@IDENTITY";
     p.WideTextParams = true;
     p.LoginTimeout = 15;
@@ -91,7 +92,7 @@ std::string MsSqlConnectionString(const TConnectParams& params, const std::strin
     } else {
         s += ";Trusted_Connection=Yes";
     }
-    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) || SameText(params.ProviderName, "Azure SQL");
+    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) || SameText(params.ProviderName, DBKindTypeName(TDBKind::dkAzureSQL));
     s += std::string(";Encryption=") + (encrypt ? "require" : "request");
     s += ";ClientCharset=UTF-8;TDS_Version=7.4";
     return s;

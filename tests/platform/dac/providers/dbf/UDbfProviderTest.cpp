@@ -80,7 +80,7 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
                  "[ratio] Double,\r\n[born] Date,\r\n[seen] DateTime,\r\n[ok] Logical,\r\n[notes] Memo,\r\n[pic] Blob,\r\n"
                  "CONSTRAINT pk_items PRIMARY KEY([id])\r\n)");
     EXPECT_TRUE(std::filesystem::exists(Dir.File("items.dbf")));
-    if (*c.Memo) EXPECT_TRUE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+    if (*c.Memo) { EXPECT_TRUE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo))); }
     TUniQuery ins(&Conn);
     ins.SetSQL("insert into items ([id],[name],[price],[ratio],[born],[seen],[ok],[notes],[pic]) \r\n"
                "  values (:p_id_0,:p_name_1,:p_price_2,:p_ratio_3,:p_born_4,:p_seen_5,:p_ok_6,:p_notes_7,:p_pic_8) ");
@@ -177,7 +177,7 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
     EXPECT_EQ(Count("items"), 0);
     Conn.ExecSQL("drop table items");
     EXPECT_FALSE(std::filesystem::exists(Dir.File("items.dbf")));
-    if (*c.Memo) EXPECT_FALSE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+    if (*c.Memo) { EXPECT_FALSE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo))); }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -377,7 +377,7 @@ TEST_F(DbfTest, MetadataListsTablesAndColumnsAndNoIndexes) {
     std::vector<std::string> cols;
     for (; !md.Eof(); md.Next()) {
         cols.push_back(md.FieldByName("COLUMN_NAME").AsString() + ":" + md.FieldByName("DATA_TYPE").AsString());
-        if (md.FieldByName("COLUMN_NAME").AsString() == "name") EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 40);
+        if (md.FieldByName("COLUMN_NAME").AsString() == "name") { EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 40); }
         if (md.FieldByName("COLUMN_NAME").AsString() == "amount") {
             EXPECT_EQ(md.FieldByName("DATA_PRECISION").AsInteger(), 12);
             EXPECT_EQ(md.FieldByName("DATA_SCALE").AsInteger(), 3);

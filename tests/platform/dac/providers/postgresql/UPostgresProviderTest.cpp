@@ -1,5 +1,7 @@
 #include "../DacProviderSuite.h"
 
+#include "platform/dac/providers/postgresql/UPostgresProvider.h"
+
 namespace quorlix::test {
 
 namespace {
@@ -213,6 +215,106 @@ TEST_F(ProviderTest, PostgresArraysBeyondCopyBindEveryKindAndNameTheBadRow) {
     EXPECT_EQ(q.Fields()[4].AsBytes(), std::string("\0\xff", 2) + "7");
     EXPECT_EQ(q.Fields()[5].AsString(), "R7");
     EXPECT_EQ(Count(), 40);
+}
+
+// The context lines of failed COPYs as the server writes them in its message languages (taken
+// from its translations: line 2 failed, the table is "qx_t_4242_7").
+struct TCopyContextCase {
+    const char* Language;
+    const char* Context;
+    int64_t Line;
+};
+
+class PostgresCopyContext : public ::testing::TestWithParam<TCopyContextCase> {};
+
+TEST_P(PostgresCopyContext, NamesTheLineInAnyMessageLanguage) {
+    EXPECT_EQ(PgCopyContextLine(GetParam().Context, "qx_t_4242_7"), GetParam().Line) << GetParam().Context;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PostgresCopyContext,
+    ::testing::Values(
+        TCopyContextCase{"English", "COPY qx_t_4242_7, line 2", 2},
+        TCopyContextCase{"EnglishColumn", "COPY qx_t_4242_7, line 300, column id: \"x1\"", 300},
+        TCopyContextCase{"EnglishNull", "COPY qx_t_4242_7, line 12, column n: null input", 12},
+        TCopyContextCase{"EnglishValue", "COPY qx_t_4242_7, line 2: \"2\t\\N\t3\"", 2},
+        TCopyContextCase{"German", "COPY qx_t_4242_7, Zeile 2, Spalte v: \xC2\xBBx\xC2\xAB", 2},
+        TCopyContextCase{"French", "COPY qx_t_4242_7, ligne 2, colonne v : \xC2\xAB x \xC2\xBB", 2},
+        TCopyContextCase{"Spanish", "COPY qx_t_4242_7, l\xC3\xADnea 2, columna v: \xC2\xABx\xC2\xBB", 2},
+        TCopyContextCase{"Russian",
+                         "COPY qx_t_4242_7, \xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xBA\xD0\xB0 2, "
+                         "\xD1\x81\xD1\x82\xD0\xBE\xD0\xBB\xD0\xB1\xD0\xB5\xD1\x86 v: \"x\"",
+                         2},
+        TCopyContextCase{"Ukrainian", "COPY qx_t_4242_7, \xD1\x80\xD1\x8F\xD0\xB4\xD0\xBE\xD0\xBA 2", 2},
+        TCopyContextCase{"Italian", "COPY qx_t_4242_7, riga 2, colonna v: \"x\"", 2},
+        TCopyContextCase{"Swedish", "COPY qx_t_4242_7, rad 2, kolumn v: \"x\"", 2},
+        TCopyContextCase{"Chinese", "COPY qx_t_4242_7, \xE8\xA1\x8C 2, \xE5\x88\x97 v: \"x\"", 2},
+        // "COPY" after the table, ideographic commas: "<table>のCOPY、行 2、列 v"
+        TCopyContextCase{"Japanese",
+                         "qx_t_4242_7\xE3\x81\xAE" "COPY\xE3\x80\x81\xE8\xA1\x8C 2\xE3\x80\x81\xE5\x88\x97 v: \"x\"", 2},
+        // "COPY" translated and the word after the number: "<table> 복사, 2번째 줄, v 열"
+        TCopyContextCase{"Korean",
+                         "qx_t_4242_7 \xEB\xB3\xB5\xEC\x82\xAC, 2\xEB\xB2\x88\xEC\xA7\xB8 \xEC\xA4\x84, v \xEC\x97\xB4: \"x\"",
+                         2},
+        TCopyContextCase{"KoreanNull", "COPY qx_t_4242_7, 2\xED\x96\x89, v \xEC\x97\xB4: null \xEC\x9E\x85\xEB\xA0\xA5", 2},
+        // A trigger's lines come first; the COPY's own line is the last.
+        TCopyContextCase{"AfterATrigger",
+                         "PL/pgSQL function qx_t_4242_7_trg() line 3 at RAISE\nCOPY qx_t_4242_7, line 41", 41},
+        TCopyContextCase{"NoCopyLine", "SQL statement \"SELECT 1 FROM ONLY \"public\".\"p\" x\"", 0},
+        TCopyContextCase{"OtherTable", "COPY qx_t_4242_8, line 2", 0},
+        TCopyContextCase{"Empty", "", 0}),
+    [](const auto& info) { return std::string(info.param.Language); });
+
+TEST(PostgresCopyRelation, IsTheNameTheServerPrints) {
+    EXPECT_EQ(PgCopyRelationName("qx_t_1"), "qx_t_1");
+    EXPECT_EQ(PgCopyRelationName("MyTable"), "mytable");
+    EXPECT_EQ(PgCopyRelationName("\"MyTable\""), "MyTable");
+    EXPECT_EQ(PgCopyRelationName("public.\"My \"\"T\"\" 1\""), "My \"T\" 1");
+    EXPECT_EQ(PgCopyRelationName("\"s.x\" . T2 (a, b)"), "t2");
+    EXPECT_EQ(PgCopyRelationName("Sch.\"T\"(a)"), "T");
+    EXPECT_EQ(PgCopyRelationName("\xC3\x9C" "ber"), "\xC3\x9C" "ber");  // only ASCII letters fold
+}
+
+// The bulk paths name the failing row of a table whose name is quoted, qualified, mixed in case
+// and holds digits, also from an offset inside the caller's transaction.
+TEST_F(ProviderTest, PostgresCopyNamesTheRowOfAQuotedQualifiedTable) {
+    const std::string name = "public.\"" + Table + " Mixed 2024\"";
+    Conn.ExecSQL("create table " + name + " (id integer primary key, s text)");
+    Dropped.push_back(name);
+    TUniLoader l(&Conn);
+    l.TableName = name;
+    l.CreateColumns();
+    for (size_t r = 1; r <= 50; ++r) {
+        l.PutColumnData(0, r, TDBValue::Integer(static_cast<int64_t>(r == 31 ? 4 : r)));
+        l.PutColumnData(1, r, TDBValue::Text("row 2024 " + std::to_string(r)));
+    }
+    try {
+        l.Load();
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 30) << e.what();
+    }
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + name + " (id, s) values (:id, :s)");
+    q.Params().SetArraySize(20);
+    for (size_t i = 0; i < 20; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i == 15 ? 12 : i));
+        q.ParamByName("s")[i].SetAsString("v");
+    }
+    Conn.StartTransaction();
+    try {
+        q.Execute(15, 5);
+        FAIL() << "duplicate key not reported";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.FailedRow, 15) << e.what();
+    }
+    q.ParamByName("id")[15].SetAsInteger(15);
+    q.Execute(15, 5);
+    Conn.Commit();
+    TUniQuery c(&Conn);
+    c.SetSQL("select count(*) from " + name);
+    c.Open();
+    EXPECT_EQ(c.Fields()[0].AsInteger(), 15);
 }
 
 }  // namespace quorlix::test

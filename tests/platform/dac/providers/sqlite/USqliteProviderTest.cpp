@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/dac/UDacLog.h"
+
 namespace quorlix::test {
 
 const TProviderKit& ProviderKit() {
@@ -118,6 +120,65 @@ TEST_F(ProviderTest, SqliteFailureThatRollsBackEndsTheTransaction) {
     // The connection works on, and a new transaction can start.
     Conn.StartTransaction();
     Conn.ExecSQL("insert into " + Table + " values (3, 3)");
+    Conn.Commit();
+    EXPECT_EQ(Count(), 1);
+}
+
+// An array inside the caller's transaction whose failure rolls the whole transaction back: the
+// unit's savepoint went with it, so undoing it fails; that is logged, and the caller gets the
+// row's own error, with the row and the ended transaction named.
+TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError) {
+    Create("id integer primary key on conflict rollback");
+    std::string log;
+    TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log += m + "\n"; });
+    Conn.StartTransaction();
+    Conn.ExecSQL("insert into " + Table + " values (7)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id) values (:id)");
+    q.Params().SetArraySize(3);
+    q.ParamByName("id")[0].SetAsInteger(1);
+    q.ParamByName("id")[1].SetAsInteger(7);
+    q.ParamByName("id")[2].SetAsInteger(2);
+    try {
+        q.Execute(3);
+        FAIL() << "a duplicate key was accepted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos) << e.what();
+        EXPECT_EQ(e.FailedRow, 1);
+        EXPECT_TRUE(e.TransactionEnded);
+    }
+    SetDacLogSink(previous);
+    EXPECT_FALSE(Conn.InTransaction());
+    EXPECT_NE(log.find("The rollback of a unit of work failed (ROLLBACK TO qx_unit)"), std::string::npos) << log;
+    EXPECT_EQ(Count(), 0);
+}
+
+// A deferred foreign key fails an array's own transaction at its commit: the unit is rolled back,
+// so nothing is written and no transaction stays open behind the connection's back.
+TEST_F(ProviderTest, SqliteUnitWhoseCommitFailsIsRolledBack) {
+    Conn.ExecSQL("PRAGMA foreign_keys = ON");
+    const std::string parent = Table + "_p";
+    Conn.ExecSQL("create table " + parent + " (id integer primary key)");
+    Create("id integer, p integer references " + parent + " (id) deferrable initially deferred");
+    Dropped.push_back(parent);  // after the table that refers to it
+    Conn.ExecSQL("insert into " + parent + " values (1)");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, p) values (:id, :p)");
+    q.Params().SetArraySize(2);
+    q.ParamByName("id")[0].SetAsInteger(1);
+    q.ParamByName("p")[0].SetAsInteger(1);
+    q.ParamByName("id")[1].SetAsInteger(2);
+    q.ParamByName("p")[1].SetAsInteger(99);  // no such parent
+    try {
+        q.Execute(2);
+        FAIL() << "the foreign key was not checked";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("FOREIGN KEY"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(Conn.InTransaction());
+    EXPECT_EQ(Count(), 0);
+    Conn.StartTransaction();  // no transaction is left open in the session
+    Conn.ExecSQL("insert into " + Table + " values (3, 1)");
     Conn.Commit();
     EXPECT_EQ(Count(), 1);
 }

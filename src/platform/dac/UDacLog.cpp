@@ -1,0 +1,25 @@
+#include "platform/dac/UDacLog.h"
+
+#include <utility>
+
+namespace quorlix {
+
+namespace {
+// A function-local static: the program may set the sink from another file's static initialiser.
+TDacLogSink& Sink() {
+    static TDacLogSink sink;
+    return sink;
+}
+}  // namespace
+
+TDacLogSink SetDacLogSink(TDacLogSink sink) { return std::exchange(Sink(), std::move(sink)); }
+
+void DacLog(const std::string& message) noexcept {
+    try {
+        if (Sink()) Sink()(message);
+    } catch (...) {
+        // A report that cannot be written is lost; the caller is usually unwinding already.
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,18 @@
+#pragma once
+// Where the data-access layer reports what it cannot raise: a rollback that failed while another
+// error was already on its way out. This layer sits below the program's log, so the program points
+// the sink at it (app/ULog.cpp does, for the global log); without a sink the report is dropped.
+// Set the sink once at start-up, before connections are used; it is called on their thread.
+#include <functional>
+#include <string>
+
+namespace quorlix {
+
+using TDacLogSink = std::function<void(const std::string& message)>;
+
+// Replaces the sink (an empty one drops the reports); returns the previous one.
+TDacLogSink SetDacLogSink(TDacLogSink sink);
+// Hands message to the sink; never raises.
+void DacLog(const std::string& message) noexcept;
+
+}  // namespace quorlix

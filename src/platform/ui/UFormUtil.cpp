@@ -1,0 +1,149 @@
+#include "platform/ui/UFormUtil.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <cstdio>
+
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UFileNameEdit.h"
+#include "platform/ui/UStringGrid.h"
+
+namespace quorlix {
+
+namespace {
+
+std::string Str(const QString& s) { return s.toStdString(); }
+
+void AddValue(TStringList& values, QWidget* control, const char* suffix, const std::string& value) {
+    values.SetValue(Str(control->objectName()) + suffix, value);
+}
+
+int& BusyDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+TGuardErrorHandler& GuardHandler() {
+    static TGuardErrorHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+QObject* FindComponentByName(QObject* owner, const std::string& name) {
+    if (!owner || name.empty()) return nullptr;
+    return owner->findChild<QObject*>(QString::fromStdString(name), Qt::FindChildrenRecursively);
+}
+
+void RaiseComponentNotFound(QObject* owner, const std::string& name) {
+    throw Exception("Can not find '" + name + "' in '" + (owner ? Str(owner->objectName()) : std::string()) +
+                    "'");
+}
+
+QObject* FindComponentOrFail(QObject* owner, const std::string& name) {
+    QObject* found = FindComponentByName(owner, name);
+    if (!found) RaiseComponentNotFound(owner, name);
+    return found;
+}
+
+void GetControlValues(QWidget* container, TStringList& values) {
+    if (!container) return;
+    for (QObject* child : container->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w) continue;
+        if (auto* f = qobject_cast<TFileNameEdit*>(w)) {
+            AddValue(values, w, ".FileName", f->FileName());
+        } else if (auto* d = qobject_cast<TDirectoryEdit*>(w)) {
+            AddValue(values, w, ".Directory", d->Directory());
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            AddValue(values, w, ".Text", Str(e->text()));
+        } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+            AddValue(values, w, ".Value", IntToStr(s->value()));
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            AddValue(values, w, ".Checked", c->isChecked() ? "-1" : "0");
+        } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+            AddValue(values, w, ".Checked", r->isChecked() ? "-1" : "0");
+        } else if (auto* cb = qobject_cast<QComboBox*>(w)) {
+            AddValue(values, w, ".Text", Str(cb->currentText()));
+        } else if (auto* g = qobject_cast<TStringGrid*>(w)) {
+            AddValue(values, w, ".Prop", GridToText(*g));
+        } else if (!w->children().isEmpty()) {
+            GetControlValues(w, values);
+        }
+    }
+}
+
+std::string GridToText(const TStringGrid& grid) {
+    if (!grid.HasCheckBoxColumn()) return {};
+    std::string text;
+    const int columns = grid.ColumnCount();
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        for (int col = 1; col <= columns; ++col) {
+            text += grid.Cells(col, row);
+            text += ';';
+        }
+        text += '|';
+    }
+    return text;
+}
+
+void SafeSetFocus(QWidget* control) {
+    if (control && control->isEnabled() && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+}
+
+void AdjustDropDownWidth(QComboBox* combo) {
+    if (!combo) return;
+    const QFontMetrics metrics(combo->font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    QAbstractItemView* view = combo->view();
+    int current = std::max(view->minimumWidth(), combo->width());
+    view->setMinimumWidth(std::max(current, widest) + metrics.horizontalAdvance("ok"));
+}
+
+void BeginBusyCursor() {
+    ++BusyDepth();
+    if (!QApplication::instance()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QApplication::processEvents();
+}
+
+void EndBusyCursor() {
+    if (BusyDepth() > 0) --BusyDepth();
+    if (!QApplication::instance()) return;
+    QApplication::restoreOverrideCursor();
+    QApplication::processEvents();
+}
+
+int BusyCursorDepth() { return BusyDepth(); }
+
+void SetGuardErrorHandler(TGuardErrorHandler handler) { GuardHandler() = std::move(handler); }
+
+void Guarded(const std::function<void()>& step) {
+    if (!step) return;
+    auto report = [](const std::exception& e) {
+        if (GuardHandler())
+            GuardHandler()(e);
+        else
+            std::fprintf(stderr, "%s\n", e.what());
+    };
+    try {
+        step();
+    } catch (const EAbort&) {
+        // ends the operation without a report
+    } catch (const std::exception& e) {
+        report(e);
+    } catch (...) {
+        report(Exception("Unknown error"));
+    }
+}
+
+}  // namespace quorlix

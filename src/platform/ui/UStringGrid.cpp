@@ -1,0 +1,242 @@
+#include "platform/ui/UStringGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UFormUtil.h"
+
+namespace quorlix {
+
+namespace {
+
+constexpr int kRawTextRole = Qt::UserRole + 1;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Pick lists and buttons of the grid's columns.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        const TGridColumn* c = Grid->ColumnOfView(index.column());
+        if (c && (c->Kind == TGridColumnKind::PickList || c->Kind == TGridColumnKind::PickListEditable)) {
+            auto* combo = new QComboBox(parent);
+            combo->setObjectName("PickListEditor");
+            combo->setEditable(c->Kind == TGridColumnKind::PickListEditable);
+            for (const auto& item : c->PickList) combo->addItem(Q(item));
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            QString text = index.data(Qt::EditRole).toString();
+            int i = combo->findText(text);
+            if (i >= 0)
+                combo->setCurrentIndex(i);
+            else if (combo->isEditable())
+                combo->setEditText(text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            // A limited list keeps the cell as it was when nothing of the list is chosen.
+            if (!combo->isEditable() && combo->currentIndex() < 0) return;
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const TGridColumn* c = Grid->ColumnOfView(index.column());
+        if (c && c->Kind == TGridColumnKind::Button) {
+            QStyleOptionButton button;
+            button.rect = option.rect.adjusted(1, 1, -1, -1);
+            button.text = index.data(Qt::DisplayRole).toString();
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        const TGridColumn* c = Grid->ColumnOfView(index.column());
+        if (c && c->Kind == TGridColumnKind::Button && event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            Grid->ButtonClicked(index.column(), index.row());
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    TStringGrid* Grid;
+};
+
+}  // namespace
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->setVisible(true);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setHighlightSections(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { ItemChanged(item); });
+}
+
+const TGridColumn* TStringGrid::ColumnOfView(int viewColumn) const {
+    return viewColumn >= 0 && viewColumn < ColumnCount() ? &Columns[static_cast<size_t>(viewColumn)]
+                                                         : nullptr;
+}
+
+bool TStringGrid::HasCheckBoxColumn() const {
+    for (const auto& c : Columns)
+        if (c.Kind == TGridColumnKind::CheckBox) return true;
+    return false;
+}
+
+void TStringGrid::SetColumns(const std::vector<TGridColumn>& columns) {
+    Columns = columns;
+    Filling = true;
+    setColumnCount(ColumnCount());
+    for (int i = 0; i < ColumnCount(); ++i) {
+        setHorizontalHeaderItem(i, new QTableWidgetItem(Q(Columns[static_cast<size_t>(i)].Title)));
+        ApplyColumn(i);
+    }
+    Filling = false;
+}
+
+void TStringGrid::ApplyColumn(int viewColumn) {
+    const TGridColumn& c = Columns[static_cast<size_t>(viewColumn)];
+    setColumnHidden(viewColumn, !c.Visible);
+    if (c.Width > 0) setColumnWidth(viewColumn, c.Width);
+    // Existing cells take the column's kind (their text is kept).
+    for (int r = 0; r < rowCount(); ++r) {
+        std::string text = Cells(viewColumn + 1, r + 1);
+        setItem(r, viewColumn, NewItem(viewColumn, text));
+    }
+}
+
+void TStringGrid::SetPickList(int col, const std::vector<std::string>& items) {
+    if (col >= 1 && col <= ColumnCount()) Columns[static_cast<size_t>(col - 1)].PickList = items;
+}
+
+void TStringGrid::SetColumnVisible(int col, bool visible) {
+    if (col < 1 || col > ColumnCount()) return;
+    Columns[static_cast<size_t>(col - 1)].Visible = visible;
+    setColumnHidden(col - 1, !visible);
+}
+
+QTableWidgetItem* TStringGrid::NewItem(int viewColumn, const std::string& text) const {
+    auto* item = new QTableWidgetItem;
+    const TGridColumn* c = ColumnOfView(viewColumn);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (c && c->Kind == TGridColumnKind::CheckBox) {
+        if (!c->ReadOnly) flags |= Qt::ItemIsUserCheckable;
+        item->setData(kRawTextRole, Q(text));
+        item->setCheckState(text == "1" ? Qt::Checked : Qt::Unchecked);
+    } else {
+        if (c && !c->ReadOnly && c->Kind != TGridColumnKind::Button) flags |= Qt::ItemIsEditable;
+        item->setText(Q(text));
+    }
+    item->setFlags(flags);
+    return item;
+}
+
+void TStringGrid::SetRowCount(int count) {
+    int data = std::max(0, count - 1);
+    int old = rowCount();
+    Filling = true;
+    setRowCount(data);
+    for (int r = old; r < data; ++r)
+        for (int c = 0; c < ColumnCount(); ++c) setItem(r, c, NewItem(c, ""));
+    Filling = false;
+}
+
+int TStringGrid::AddRow() {
+    SetRowCount(RowCount() + 1);
+    return RowCount() - 1;
+}
+
+void TStringGrid::DeleteRow(int row) {
+    if (row >= 1 && row < RowCount()) removeRow(row - 1);
+}
+
+std::string TStringGrid::Cells(int col, int row) const {
+    if (row == 0) {
+        if (col == 0) return {};
+        const TGridColumn* c = ColumnOfView(col - 1);
+        return c ? c->Title : std::string();
+    }
+    if (row < 1 || row >= RowCount()) return {};
+    if (col == 0) {
+        QTableWidgetItem* h = verticalHeaderItem(row - 1);
+        return h ? h->text().toStdString() : IntToStr(row);
+    }
+    QTableWidgetItem* it = item(row - 1, col - 1);
+    if (!it) return {};
+    const TGridColumn* c = ColumnOfView(col - 1);
+    if (c && c->Kind == TGridColumnKind::CheckBox) return it->data(kRawTextRole).toString().toStdString();
+    return it->text().toStdString();
+}
+
+void TStringGrid::SetCells(int col, int row, const std::string& text) {
+    if (row == 0) {
+        if (col >= 1 && col <= ColumnCount()) {
+            Columns[static_cast<size_t>(col - 1)].Title = text;
+            setHorizontalHeaderItem(col - 1, new QTableWidgetItem(Q(text)));
+        }
+        return;
+    }
+    if (row >= RowCount()) SetRowCount(row + 1);
+    Filling = true;
+    if (col == 0)
+        setVerticalHeaderItem(row - 1, new QTableWidgetItem(Q(text)));
+    else if (col <= ColumnCount())
+        setItem(row - 1, col - 1, NewItem(col - 1, text));
+    Filling = false;
+}
+
+void TStringGrid::SetRow(int row) {
+    if (row >= 1 && row < RowCount()) setCurrentCell(row - 1, std::max(0, currentColumn()));
+}
+
+void TStringGrid::ItemChanged(QTableWidgetItem* item) {
+    if (Filling || !item) return;
+    const TGridColumn* c = ColumnOfView(item->column());
+    if (c && c->Kind == TGridColumnKind::CheckBox) {
+        QString flag = item->checkState() == Qt::Checked ? "1" : "0";
+        if (item->data(kRawTextRole).toString() == flag) return;
+        Filling = true;
+        item->setData(kRawTextRole, flag);
+        Filling = false;
+    }
+    if (OnCellChanged) {
+        int col = item->column() + 1, row = item->row() + 1;
+        Guarded([&] { OnCellChanged(col, row); });
+    }
+}
+
+void TStringGrid::ButtonClicked(int viewColumn, int viewRow) {
+    if (OnButtonClick) Guarded([&] { OnButtonClick(viewColumn + 1, viewRow + 1); });
+}
+
+}  // namespace quorlix

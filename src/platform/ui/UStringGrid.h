@@ -1,0 +1,81 @@
+#pragma once
+// A string grid as the forms use it: a fixed row-number column and a title row around the data
+// cells, addressed as Cells(col, row) with column 0 the row numbers and row 0 the titles, so data
+// starts at (1, 1). Each defined column has a kind:
+// - Text: free text (read-only when ReadOnly);
+// - CheckBox: a check box whose cell text is "1" (checked) or "0";
+// - PickList: a drop-down that takes only the column's pick list;
+// - PickListEditable: a drop-down that also takes typed text;
+// - Button: a button that shows the cell text and calls OnButtonClick.
+// Hidden columns keep their cells. GUI thread only.
+#include <QTableWidget>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorlix {
+
+enum class TGridColumnKind { Text, CheckBox, PickList, PickListEditable, Button };
+
+struct TGridColumn {
+    TGridColumn(std::string title = "", TGridColumnKind kind = TGridColumnKind::Text, bool readOnly = false,
+                bool visible = true, int width = 0, std::vector<std::string> pickList = {})
+        : Title(std::move(title)),
+          Kind(kind),
+          ReadOnly(readOnly),
+          Visible(visible),
+          Width(width),
+          PickList(std::move(pickList)) {}
+    std::string Title;
+    TGridColumnKind Kind = TGridColumnKind::Text;
+    bool ReadOnly = false;
+    bool Visible = true;
+    int Width = 0;  // pixels; 0 sizes the column to its contents
+    std::vector<std::string> PickList;
+};
+
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    void SetColumns(const std::vector<TGridColumn>& columns);
+    // The defined columns; Column(i) is grid column i + 1.
+    int ColumnCount() const { return static_cast<int>(Columns.size()); }
+    const TGridColumn& Column(int index) const { return Columns.at(static_cast<size_t>(index)); }
+    void SetPickList(int col, const std::vector<std::string>& items);
+    void SetColumnVisible(int col, bool visible);
+    bool HasCheckBoxColumn() const;
+
+    // Rows including the title row (1 = no data rows).
+    int RowCount() const { return rowCount() + 1; }
+    void SetRowCount(int count);
+    // The new row's index.
+    int AddRow();
+    void DeleteRow(int row);
+
+    std::string Cells(int col, int row) const;
+    void SetCells(int col, int row, const std::string& text);
+    // The current data row (1-based); 0 when none.
+    int Row() const { return currentRow() + 1; }
+    void SetRow(int row);
+
+    // Called after the user changed a cell (typed, picked or toggled), with grid coordinates.
+    std::function<void(int col, int row)> OnCellChanged;
+    std::function<void(int col, int row)> OnButtonClick;
+
+    // The grid column kind of a Qt column (for the delegates).
+    const TGridColumn* ColumnOfView(int viewColumn) const;
+    void ButtonClicked(int viewColumn, int viewRow);
+
+private:
+    QTableWidgetItem* NewItem(int viewColumn, const std::string& text) const;
+    void ApplyColumn(int viewColumn);
+    void ItemChanged(QTableWidgetItem* item);
+    std::vector<TGridColumn> Columns;
+    bool Filling = false;
+};
+
+}  // namespace quorlix
