@@ -234,7 +234,9 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
         EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
         // Said once, not once per batch of rows.
-        if (std::string(c.Name) == "MissingTargetTable") EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
+        if (std::string(c.Name) == "MissingTargetTable") {
+            EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
+        }
     }
 }
 
