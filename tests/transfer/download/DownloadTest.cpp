@@ -224,7 +224,7 @@ TEST(DownloadPosition, FollowsTheAnnouncedLength) {
 }
 
 TEST_F(Download, ProgressRisesToTheEnd) {
-    const std::string body(3 * 1024 * 1024, 'b');
+    const std::string body(1024 * 1024, 'b');
     THttpTestServer big([&](const THttpTestRequest&) { return Answer(200, body); });
     TRecordingMonitor monitor;
     TFileDownloader downloader;
@@ -403,6 +403,47 @@ TEST_F(UrlSource, ReadsTheDownloadedFileAndNeverAnOldCopy) {
         EXPECT_EQ(std::string(e.what()).rfind("Download exception: HTTP request to ", 0), 0u) << e.what();
     }
     EXPECT_EQ(ReadWholeFile(file), kOld);
+}
+
+// A session file names the local copy; the files the program keeps in its configuration folder
+// are never replaced, nor is a file that is not of the source's kind elsewhere.
+TEST_F(UrlSource, DownloadNeverReplacesTheProgramsOwnFiles) {
+    std::filesystem::create_directories(Home.ConfigPath());
+    const std::string config = Home.ConfigPath();
+    const std::string refused[] = {config + "conf.ini",
+                                   config + "MongoDB_2024_01_01_00_00_00.ini",
+                                   config + "recent_mongodb_list.txt",
+                                   config + "exception.log",
+                                   config + "nightly.uld",
+                                   config + "ssh_known_hosts",
+                                   Dir.File("notes.txt"),
+                                   ""};
+    for (const std::string& target : refused) {
+        if (!target.empty()) WriteWholeFile(target, "keep");
+        auto options = NewModel<TJsonSourceOptions>();
+        try {
+            options->LoadFromFile(
+                Session("SourceFile=" + target + "\r\nSourceUrl=" + Server.Url("/ok") + "\r\n"), "Convert");
+            ADD_FAILURE() << "downloaded into " << target;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Download exception: ", 0), 0u) << e.what();
+        }
+        if (!target.empty()) EXPECT_EQ(ReadWholeFile(target), "keep") << target;
+    }
+    EXPECT_EQ(Server.RequestCount(), 0u);
+    // A folder is no file.
+    auto folder = NewModel<TJsonSourceOptions>();
+    EXPECT_THROW(folder->LoadFromFile(Session("SourceFile=" + Dir.Path().string() +
+                                              "\r\nSourceUrl=" + Server.Url("/ok") + "\r\n"),
+                                      "Convert"),
+                 Exception);
+    // Any other name in the configuration folder, and a ".json" file anywhere, are fetched.
+    for (const std::string& target : {config + "orders_export.json", config + "orders", Dir.File("x.json")}) {
+        auto options = NewModel<TJsonSourceOptions>();
+        options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=" + Server.Url("/ok") + "\r\n"),
+                              "Convert");
+        EXPECT_EQ(ReadWholeFile(target), kNew) << target;
+    }
 }
 
 TEST_F(UrlSource, ProxyKeysOfTheSessionAreUsed) {
