@@ -16,6 +16,7 @@
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionExecutor.h"
 #include "transfer/USessionSettingError.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -224,6 +225,8 @@ bool TQuorlixCmdLineProcessor::RunSession() {
 
 bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger) {
     if (!SessionObjectFactory) throw Exception("TConvertSessionCmdHandler: no session object factory");
+    // Every URL source of this run is fetched afresh.
+    TDownloadCache::Clear();
     std::unique_ptr<TTaskSession> session = SessionObjectFactory->OpenSession(sessionFile);
     if (!dynamic_cast<TConvertSession*>(session.get()))
         throw Exception("TConvertSessionCmdHandler: " + sessionFile + " is not a transfer session");
