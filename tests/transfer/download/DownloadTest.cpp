@@ -428,7 +428,9 @@ TEST_F(UrlSource, DownloadNeverReplacesTheProgramsOwnFiles) {
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Download exception: ", 0), 0u) << e.what();
         }
-        if (!target.empty()) EXPECT_EQ(ReadWholeFile(target), "keep") << target;
+        if (!target.empty()) {
+            EXPECT_EQ(ReadWholeFile(target), "keep") << target;
+        }
     }
     EXPECT_EQ(Server.RequestCount(), 0u);
     // A folder is no file.
