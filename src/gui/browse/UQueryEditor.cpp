@@ -25,6 +25,9 @@ QsciScintilla* CreateQueryEditor(QWidget* parent, TQueryLanguage language, bool 
     editor->setWrapMode(QsciScintilla::WrapNone);
     editor->setAutoIndent(true);
     editor->setEolMode(QsciScintilla::EolUnix);
+    // The horizontal scroll bar only when a line is wider than the editor.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     QsciLexer* lexer = nullptr;
     if (language == TQueryLanguage::Sql) lexer = new QsciLexerSQL(editor);
     else lexer = new QsciLexerJavaScript(editor);

@@ -360,13 +360,13 @@ void TSqlForm::actRunSqlExecute() {
         SetNumericDisplayFormats(*qrySql);
         dsQuery->DataSetChanged();
         FitGridColumns(SqlGrid, 200);
-        Elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        Elapsed = static_cast<double>(clock.elapsed());
         std::string status;
         if (qrySql->Options.QueryRecCount) status = Format("%d record(s), ", static_cast<int>(qrySql->RecordCount()));
         SetStatus(status + Format("%.3f second(s)", Elapsed / 1000));
     } else {
         dsQuery->DataSetChanged();
-        Elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        Elapsed = static_cast<double>(clock.elapsed());
         ShowGrid(false);
         AppendMemo(IntToStr(Affected) + " Affected");
         AppendMemo(FloatToStr(Elapsed / 1000) + " seconds. ");
