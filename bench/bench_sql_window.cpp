@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include <chrono>
@@ -123,6 +124,30 @@ TGridRun Grid(TUniConnection& c, const std::string& sql, bool count, bool scroll
     return r;
 }
 
+// Qt's own share of the grid: the same first rows from a plain item model, shown and painted alike.
+double PlainGrid(TUniConnection& c, const std::string& sql) {
+    QStandardItemModel plain;
+    {
+        auto q = OpenQuery(c, sql, false);
+        plain.setColumnCount(static_cast<int>(q->FieldCount()));
+        for (int r = 0; r < kScreen + 10 && !q->Eof(); ++r, q->Next()) {
+            QList<QStandardItem*> row;
+            for (size_t f = 0; f < q->FieldCount(); ++f)
+                row.append(new QStandardItem(QString::fromStdString(q->Fields()[f].AsString())));
+            plain.appendRow(row);
+        }
+    }
+    QTableView view;
+    view.resize(1200, 900);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    return Ms([&] {
+        view.setModel(&plain);
+        view.show();
+        QCoreApplication::processEvents();
+        (void)view.grab();
+    });
+}
+
 double QueryFirstRows(TUniConnection& c, const std::string& sql) {
     std::unique_ptr<TUniQuery> q;
     return Ms([&] {
@@ -155,13 +180,14 @@ long AllRowsKb(TUniConnection& c, const std::string& sql, long base) {
     return kb;
 }
 
-void Report(const char* kind, double raw, double rawCount, double query, double model, const TGridRun& grid,
-            const TGridRun& counted, long rssBase, long allKb) {
+void Report(const char* kind, double raw, double rawCount, double query, double model, double plain,
+            const TGridRun& grid, const TGridRun& counted, long rssBase, long allKb) {
     std::printf("\n%s, select * from a %d-row table, first screen of %d rows\n", kind, kRows, kScreen);
     std::printf("  %-30s %9.2f ms\n", "client library", raw);
     std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "query (FetchAll False)", query, query / raw);
     std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "model, first screen's texts", model, model / raw);
-    std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "grid, first screen painted", grid.Ms, grid.Ms / raw);
+    std::printf("  %-30s %9.2f ms   (Qt's painting alone, the same rows in a plain model: %.2f ms)\n",
+                "grid, first screen painted", grid.Ms, plain);
     std::printf("  %-30s %9.2f ms   (the count query alone by the client library: %.2f ms; count %lld)\n",
                 "grid + record count", counted.Ms, rawCount, static_cast<long long>(counted.Count));
     std::printf("  memory: %ld KB before; +%ld KB with the first screen (%lld rows held); +%ld KB after 20 "
@@ -221,6 +247,7 @@ void Postgres() {
     PQfinish(pg);
     double query = Best([&] { return QueryFirstRows(c, sql); });
     double model = Best([&] { return ModelFirstScreen(c, sql); });
+    double plain = Best([&] { return PlainGrid(c, sql); });
     long base = RssKb();
     TGridRun grid;
     double gridMs = Best([&] {
@@ -235,7 +262,7 @@ void Postgres() {
     });
     counted.Ms = countedMs;
     long all = AllRowsKb(c, sql, base);
-    Report("PostgreSQL", raw, rawCount, query, model, grid, counted, base, all);
+    Report("PostgreSQL", raw, rawCount, query, model, plain, grid, counted, base, all);
     c.ExecSQL("drop table " + table);
 }
 
@@ -280,6 +307,7 @@ void Sqlite() {
     sqlite3_close(db);
     double query = Best([&] { return QueryFirstRows(c, sql); });
     double model = Best([&] { return ModelFirstScreen(c, sql); });
+    double plain = Best([&] { return PlainGrid(c, sql); });
     long base = RssKb();
     TGridRun grid;
     double gridMs = Best([&] {
@@ -294,7 +322,7 @@ void Sqlite() {
     });
     counted.Ms = countedMs;
     long all = AllRowsKb(c, sql, base);
-    Report("SQLite", raw, rawCount, query, model, grid, counted, base, all);
+    Report("SQLite", raw, rawCount, query, model, plain, grid, counted, base, all);
     c.Disconnect();
     std::remove(file.c_str());
 }
