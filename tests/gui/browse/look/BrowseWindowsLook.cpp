@@ -3,6 +3,7 @@
 //   source "$(scripts/services/start-all mongo)"
 //   QX_LOOK_DIR=/tmp/look build/tests/gui/browse/look_browse_windows
 // and open the PNG files it writes (one per window, the main window in several states).
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -96,6 +97,27 @@ TEST_F(Look, BrowsingWindows) {
     WhenModal([&](QWidget* m) { Save(m, "text_viewer"); static_cast<QDialog*>(m)->reject(); });
     TTextViewerForm::ShowTextFile(file, "", 1000, &f);
     Save(&f, "main_last");
+}
+// The database tree with its schema combo, and a grid of PostgreSQL's own types.
+TEST_F(Look, PostgresTree) {
+    RegisterLogon({"PostgreSQL", "PG"});
+    TMainForm& f = Form();
+    f.Actions->actLogon->trigger();
+    Exec("create table " + Table("orders") +
+         " (id integer primary key, name varchar(40), amount numeric(10,2), note text, born timestamp, "
+         "raw bytea, tags text[])");
+    Exec("insert into " + Table("orders") +
+         " values (1, 'first order', 12.5, 'a note', '2024-01-02 10:11:12', '\\x0102ff', '{a,b}')");
+    Exec("create view " + Table("v_orders") + " as select id from " + Table("orders"));
+    f.cbbTargetSchema->setCurrentIndex(f.cbbTargetSchema->findText(QString::fromStdString(Schema)));
+    dynamic_cast<TDBObjectView&>(*f.DBObjectView).actRefresh->trigger();
+    f.pgcDB->setCurrentIndex(1);
+    QTreeWidgetItem* tables = f.tvTargetDB->topLevelItem(0)->child(0);
+    if (tables && tables->childCount() > 0) {
+        f.tvTargetDB->setCurrentItem(tables->child(0));
+        dynamic_cast<TDBObjectView&>(*f.DBObjectView).actViewTableData->trigger();
+    }
+    Save(&f, "pg_tree_grid");
 }
 }  // namespace
 }  // namespace quorlix
