@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,7 +37,16 @@ TQuorlixLogonForm::TQuorlixLogonForm(QWidget* parent) : QDialog(parent) {
     tsDest = new QWidget(pgcDB);
     tsDest->setObjectName("tsDest");
     auto* dest = new QVBoxLayout(tsDest);
+    // The embedded form brings its own margins: the type row takes the same ones, so that its
+    // label lines up with the form's.
+    dest->setContentsMargins(0, 0, 0, 0);
+    const int spacing = dest->spacing();
+    dest->setSpacing(0);
     auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(spacing);
+    typeRow->setContentsMargins(style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                                style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
     lblDBType = new QLabel("Database Type", tsDest);
     lblDBType->setObjectName("lblDBType");
     cbbDBType = new TPickComboBox(tsDest);

@@ -121,11 +121,11 @@ TEST_P(ServerLogonForm, LogsOnWithOneLoginAndIsListedAmongTheRecentDatabases) {
     TUniConnection& c = *form.Connection();
     EXPECT_EQ(LowerCase(Trim(FirstValue(c, Kind.IdentitySql))), LowerCase(ServiceVar(Kind.Service, "USER")));
     EXPECT_EQ(c.Database, Database);
+    c.Disconnect();
     proxy.Drain();
     EXPECT_EQ(proxy.Logins(), 1);
 
     // The next use of the form lists the logon and shows it, without the password (not saved).
-    c.Disconnect();
     TDBLogonForm& again = TargetForm(Kind.DBType);
     auto* recent = Find<QComboBox>(&again, "cbbRecentDatabases");
     ASSERT_EQ(recent->count(), 1);
