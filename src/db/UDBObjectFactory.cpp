@@ -4,11 +4,13 @@
 #include "db/UDBKindTable.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 
 namespace quorlix {
 
@@ -23,6 +25,18 @@ TDBObjectFactory::TLogonFormCreator& LogonFormCreator() {
 }
 
 }  // namespace
+
+bool HasSeparateSourceAndDest() {
+    TDBObjectFactory* source = TDBGlobalStore::SourceDBObjectFactory;
+    TDBObjectFactory* dest = TDBGlobalStore::DestDBObjectFactory;
+    return source && dest && source != dest;
+}
+
+std::string GetRecentListPrefix(const TUniConnection* connection) {
+    if (!HasSeparateSourceAndDest()) return std::string();
+    return connection && TDBGlobalStore::SourceDBObjectFactory->GetConnection() == connection ? "Source"
+                                                                                                : "Dest";
+}
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType) : DBType(dbType) {
     DBLogon = CreateDBLogon(dbType);
@@ -48,6 +62,8 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::st
     connection->LoginPrompt = false;
     const std::optional<TDBKind> kind = FindDBKind(dbType);
     connection->ProviderName = kind ? std::string(DBKindInfo(*kind).ProviderName) : dbType;
+    // XML documents read as wide strings, as the windows show any other text.
+    if (kind == TDBKind::dkOracle) connection->DataTypeMap.AddDBTypeRule(odtXmlType, ftWideString, 8192);
     return connection;
 }
 

@@ -12,7 +12,9 @@
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 #include "transfer/UTaskSession.h"
+#include "transfer/UUniDBReader.h"
 #include "transfer/UUniDBWriters.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -30,6 +32,9 @@ void TQuorlixApp::CreateObjectFactories() {
     MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
     RegisterDBWriters();
+    RegisterDBReaders();
+    RegisterUrlDownload();
+    TDBReadSettings::Load();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();

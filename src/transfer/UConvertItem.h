@@ -14,7 +14,9 @@
 //
 // Several-to-one runs fill one open target: the writer is opened (BeforeWork) by the first item that
 // reaches StartConvert and finished (AfterWork) by the last item, or, when the last item never got
-// that far, by Close of the last item or by CloseOutput at the end of the run.
+// that far, by Close of the last item or by CloseOutput at the end of the run. Each earlier item
+// ends with the writer's Flush, which commits what the target holds of its rows, so that every
+// row's failure is counted against the item it came from.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,14 +91,19 @@ public:
     int64_t GetRecordCount();
     bool RecordCountIsEstimate();
     std::string GetPositionText();
+    // The reader's rows after the row taken last; -1 when unknown.
+    int64_t CountUnreadRows();
     std::string GetSourceText();
     bool IsBatchWrite();
     int64_t GetWriteErrorCount();
+    // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
+    int64_t GetWriteInDoubtCount();
     std::string GetTargetText();
 
     // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the
-    // bad-row file and returns the rows the failure concerns, at least 1.
-    int64_t RecordFinishFailure(const std::string& message);
+    // bad-row file and returns the rows that surely failed (at least 1 unless some are in doubt);
+    // inDoubt gets the rows whose commit got no answer.
+    int64_t RecordFinishFailure(const std::string& message, int64_t& inDoubt);
 
 private:
     void InitReaderWriterFor1To1();

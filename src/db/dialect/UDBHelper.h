@@ -41,6 +41,12 @@ public:
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
     // A value made safe inside a '...' literal (every "'" doubled).
     virtual std::string EscapeString(const std::string& value) const;
+    // The literal by which a number column of the kind stores a value that is not finite (word:
+    // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
+    virtual std::string GetNonFiniteLiteral(const std::string& word) const {
+        (void)word;
+        return std::string();
+    }
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitInterval() const { return 1000; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
@@ -140,6 +146,9 @@ namespace dialect {
 // Text helpers the kinds share.
 // 1-based position of the first "select" in any letter case, 0 when absent; the text after it.
 std::string TextAfterSelect(const std::string& sql);
+// "select top N" and the text after the first "select"; a leading DISTINCT, ALL or DISTINCTROW
+// stays before TOP, where the grammar wants it ("select distinct top N ...").
+std::string SelectTop(const std::string& sql, int rowCount);
 // A default that is a plain number literal or a Boolean/NULL word may stand unquoted.
 bool IsPlainLiteral(const std::string& value);
 // A date/time default: kept as given (an expression such as now()), or quoted as a literal when

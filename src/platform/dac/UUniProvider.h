@@ -34,6 +34,7 @@ struct TColumnDesc {
     int Scale = 0;       // decimals of a decimal
     bool Required = false;  // NOT NULL, when the client tells
     std::string NativeType;  // the client's own type name, for messages and logs ("int4", "VARCHAR")
+    int DBType = 0;          // the provider's code of the type, for the data-type rules (0: none)
 };
 
 using TRow = std::vector<TDBValue>;
@@ -125,6 +126,13 @@ public:
     // the transaction with the failure (rolled it back). The session is then out of its
     // transaction, as after Rollback.
     virtual bool EndedTransaction(const EDatabaseError& e) {
+        (void)e;
+        return false;
+    }
+
+    // Asked after a statement or commit failed with e: true when the connection to the server is
+    // broken, so that the outcome of what was sent is unknown.
+    virtual bool LostConnection(const EDatabaseError& e) {
         (void)e;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "app/USystemUtils.h"
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UJsonDocument.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
 #include "transfer/UTableStruct.h"
@@ -46,46 +47,8 @@ std::string JsonQuote(std::string_view text) {
     return out;
 }
 
-bool IsJsonNumberText(std::string_view t) {
-    size_t i = 0;
-    const auto digits = [&] {
-        const size_t start = i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-        return i > start;
-    };
-    if (i < t.size() && t[i] == '-') ++i;
-    if (i < t.size() && t[i] == '0') {
-        ++i;
-    } else if (!digits()) {
-        return false;
-    }
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        if (!digits()) return false;
-    }
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        if (!digits()) return false;
-    }
-    return i == t.size();
-}
-
-bool IsJsonCommentLine(std::string_view text) {
-    return StartsStr("#", text) || StartsStr("//", text) ||
-           (StartsStr("/*", text) && text.size() >= 4 && EndsStr("*/", text));
-}
-
-bool IsObjectArrayOpenLine(std::string_view text) { return StartsStr("{", text) && EndsStr("[", text); }
 bool IsJsonArrayText(std::string_view text) { return StartsStr("[", text) && EndsStr("]", text); }
 bool IsJsonObjectText(std::string_view text) { return StartsStr("{", text) && EndsStr("}", text); }
-
-std::string JsonNodeValueText(const nlohmann::ordered_json& node, bool kindText) {
-    if (node.is_object()) return kindText ? "{OBJECT}" : node.dump();
-    if (node.is_array()) return kindText ? "[ARRAY]" : node.dump();
-    if (node.is_string()) return node.get<std::string>();
-    return node.dump();
-}
 
 // ---- TJsonWriter ----
 

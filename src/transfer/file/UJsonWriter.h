@@ -75,20 +75,11 @@ public:
 
 // text as a JSON string literal, quotes included.
 std::string JsonQuote(std::string_view text);
-// text is a JSON number (an optional minus, digits without leading zeros, fraction, exponent).
-bool IsJsonNumberText(std::string_view text);
-
-// Helpers of the JSON file readers. Nothing is trimmed first, so leading blanks make them false.
-// Begins with "#" or "//", or begins with "/*" and ends with "*/".
-bool IsJsonCommentLine(std::string_view text);
-// Begins with "{" and ends with "[".
-bool IsObjectArrayOpenLine(std::string_view text);
+// (IsJsonNumberText is in platform/rtl/UJsonDocument.h, the readers' line tests and node texts in
+// transfer/file/UJsonTextHelper.h.)
 // Begins with "[" and ends with "]".
 bool IsJsonArrayText(std::string_view text);
 // Begins with "{" and ends with "}".
 bool IsJsonObjectText(std::string_view text);
-// The value text of a parsed node: an object "{OBJECT}" and an array "[ARRAY]" when kindText is
-// set, else their compact JSON; null, Booleans and numbers their JSON; a string its value.
-std::string JsonNodeValueText(const nlohmann::ordered_json& node, bool kindText);
 
 }  // namespace quorlix

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "QxTestEnv.h"
+#include "transfer/file/UJsonTextHelper.h"
 #include "transfer/file/UJsonWriter.h"
 
 namespace quorlix {
@@ -215,16 +216,20 @@ TEST(JsonTextHelpers, LineAndTextKinds) {
     EXPECT_TRUE(IsJsonArrayText("[1]"));
     EXPECT_FALSE(IsJsonArrayText(" [1]"));
     EXPECT_TRUE(IsJsonObjectText("{}"));
-    const auto node = nlohmann::ordered_json::parse(R"({"o": {"b": 1, "a": "x:y"}, "l": [1], "s": "t", "n": null, "d": 1.5})");
-    EXPECT_EQ(JsonNodeValueText(node["o"], true), "{OBJECT}");
-    EXPECT_EQ(JsonNodeValueText(node["o"], false), R"({"b":1,"a":"x:y"})");
-    EXPECT_EQ(JsonNodeValueText(node["l"], true), "[ARRAY]");
-    EXPECT_EQ(JsonNodeValueText(node["l"], false), "[1]");
-    EXPECT_EQ(JsonNodeValueText(node["s"], false), "t");
-    EXPECT_EQ(JsonNodeValueText(node["n"], false), "null");
-    EXPECT_EQ(JsonNodeValueText(node["d"], false), "1.5");
+    EXPECT_FALSE(IsJsonCommentLine("/*/"));
+    TJsonDocument doc;
+    doc.Parse(R"({"o": {"b": 1, "a": "x:y"}, "l": [1], "s": "t", "n": null, "d": 1.5})");
+    const TJsonNode node = doc.Root();
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("o"), true), "{OBJECT}");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("o"), false), R"({"b":1,"a":"x:y"})");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("l"), true), "[ARRAY]");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("l"), false), "[1]");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("s"), false), "t");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("n"), false), "null");
+    EXPECT_EQ(JsonNodeValueText(node.ChildByName("d"), false), "1.5");
     // An element of an array has no name: its text is its own JSON.
-    EXPECT_EQ(JsonNodeValueText(nlohmann::ordered_json::parse(R"([{"a":1}])")[0], false), R"({"a":1})");
+    doc.Parse(R"([{"a":1}])");
+    EXPECT_EQ(JsonNodeValueText(doc.Root().Child(0), false), R"({"a":1})");
 }
 
 }  // namespace
