@@ -107,6 +107,9 @@ void TDBLogonForm::InitRecentDatabases() {
     DBLogonOption->FillRecentLogons(names);
     combo->clear();
     for (size_t i = 0; i < names.Count(); ++i) combo->addItem(QString::fromStdString(names[i]));
+    // A logon's description (user, host, port, database, an SSH prefix) is often wider than the
+    // combo: the list opens wide enough to show it whole.
+    AdjustDropDownWidth(combo);
     combo->blockSignals(false);
     // Only a choice of the user loads a logon; a fill or a programmatic selection does not.
     QObject::connect(combo, &QComboBox::activated, this,
