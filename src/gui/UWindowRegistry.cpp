@@ -1,6 +1,7 @@
 #include "gui/UWindowRegistry.h"
 
 #include "gui/browse/UBrowseWindows.h"
+#include "gui/logon/ULogonWindows.h"
 
 namespace quorlix {
 
@@ -9,6 +10,10 @@ void RegisterWindows() {
     // dialog and the logon-form creators), the browsing windows (the two trees and page managers),
     // the table dialogs and the wizards (the wizard runners, the session-save and batch-file
     // dialogs, the information dialog). The main window finds them in TShellPlugins.
+    RegisterLogonWindows();
+    RegisterBrowseWindows();
 }
+
+void ReleaseWindows() { ReleaseLogonWindows(); }
 
 }  // namespace quorlix
