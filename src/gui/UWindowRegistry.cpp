@@ -2,6 +2,7 @@
 
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/logon/ULogonWindows.h"
+#include "gui/wizard/UConvertWizard.h"
 
 namespace quorlix {
 
@@ -12,6 +13,7 @@ void RegisterWindows() {
     // dialogs, the information dialog). The main window finds them in TShellPlugins.
     RegisterLogonWindows();
     RegisterBrowseWindows();
+    RegisterWizardWindows();
 }
 
 void ReleaseWindows() { ReleaseLogonWindows(); }

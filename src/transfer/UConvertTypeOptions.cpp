@@ -8,6 +8,8 @@
 
 namespace quorlix {
 
+TConvertTypeOptions* gCurrentConvertTypeOptions = nullptr;
+
 namespace {
 
 void SplitConvertType(TConvertTypeOptions& o) {

@@ -44,4 +44,8 @@ public:
     std::string ClassName() const override { return "TConvertTypeOptions"; }
 };
 
+// The convert type of the transfer being set up or run: published by the wizard while it is open;
+// not owned, nullptr when none.
+extern TConvertTypeOptions* gCurrentConvertTypeOptions;
+
 }  // namespace quorlix

@@ -139,24 +139,33 @@ void ParseFieldsMapItemInfos(const std::string& text, TFieldsMapItemInfos& infos
 }
 
 std::string TFieldsMapStringTranslator::ToFieldsMapString() const {
-    std::vector<std::vector<std::string>> entries;
-    bool escape = false;
+    TFieldsMapItemInfos infos;
     const TStringList& meta = SourceOptions->MetaColumnNames;
     for (size_t i = 0; i < meta.Count(); ++i) {
-        bool included = SourceOptions->IsColumnSelected(static_cast<int>(i));
-        std::string dest, dateFormat;
-        bool numeric = false;
-        if (included) {
+        TFieldsMapItemInfo info;
+        info.Include = SourceOptions->IsColumnSelected(static_cast<int>(i));
+        info.SourceField = meta[i];
+        if (info.Include) {
             // The destination fields stand in selection order; for a selection of every column in
             // column order that is the column's own position.
             int j = SourceOptions->IndexOfColumn(static_cast<int>(i));
             if (j >= DestOptions->GetFieldCount())
                 throw Exception("Fields map: no destination field for source column " + meta[i]);
-            dest = DestOptions->FieldNames[j];
-            dateFormat = DestOptions->DateFormats.Values(dest);
-            numeric = DestOptions->NumericFields.IndexOf(dest) >= 0;
+            info.DestField = DestOptions->FieldNames[j];
+            info.DateFormat = DestOptions->DateFormats.Values(info.DestField);
+            info.IsNumeric = DestOptions->NumericFields.IndexOf(info.DestField) >= 0;
         }
-        std::vector<std::string> e{included ? "-1" : "0", meta[i], dest, dateFormat, numeric ? "-1" : "0"};
+        infos.push_back(std::move(info));
+    }
+    return FieldsMapItemInfosToString(infos);
+}
+
+std::string FieldsMapItemInfosToString(const TFieldsMapItemInfos& infos) {
+    std::vector<std::vector<std::string>> entries;
+    bool escape = false;
+    for (const TFieldsMapItemInfo& info : infos) {
+        std::vector<std::string> e{info.Include ? "-1" : "0", info.SourceField, info.DestField, info.DateFormat,
+                                   info.IsNumeric ? "-1" : "0"};
         for (size_t f = 1; f <= 3; ++f) escape = escape || HasSpecial(e[f], kMapSeparators);
         entries.push_back(std::move(e));
     }

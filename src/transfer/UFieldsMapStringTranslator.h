@@ -49,6 +49,9 @@ public:
 
 // One record per entry; none for the empty text. Errors as FromFieldsMapString.
 void ParseFieldsMapItemInfos(const std::string& text, TFieldsMapItemInfos& infos);
+// The map of the records, one entry each (NullIf is not written): the plain form, or the escaped
+// form when a name needs it.
+std::string FieldsMapItemInfosToString(const TFieldsMapItemInfos& infos);
 
 // A list of names stored as one text, separated by sep. Written plain (names joined by sep) unless a
 // name holds sep or a control character, the first starts with "\" or a blank, or the last ends with

@@ -16,6 +16,8 @@ TEST(WindowRegistry, TheProgramRegistersEveryBuiltWindow) {
     EXPECT_TRUE(TShellPlugins::DBObjectView) << "database tree";
     EXPECT_TRUE(TShellPlugins::MongoPageManager) << "MongoDB query pages";
     EXPECT_TRUE(TShellPlugins::DBPageManager) << "SQL pages";
+    EXPECT_TRUE(TShellPlugins::RunConvertWizard) << "wizards";
+    EXPECT_TRUE(TShellPlugins::RunConvertWizardForSession) << "wizard of a session file";
     ReleaseWindows();
     TShellPlugins::Reset();
 }

@@ -1,0 +1,130 @@
+#include "gui/wizard/USourceMongoCollectionListDlg.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "db/UMongoDictionary.h"
+#include "db/UMongoObjectFactory.h"
+#include "gui/wizard/UFieldsMapGrid.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UFormUtil.h"
+#include "platform/ui/UMessageBox.h"
+#include "platform/ui/UStringGrid.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/UMongoCollectionSourceOptions.h"
+#include "transfer/UMongoCollectionsChoiceOptions.h"
+#include "transfer/USourceSetOptions.h"
+
+namespace quorlix {
+
+TSourceMongoCollectionListDlg::TSourceMongoCollectionListDlg() : TWizardDlg("SourceMongoCollectionListDlg") {
+    QWidget* work = WorkPanel();
+    auto* layout = new QGridLayout(work);
+    grdCollectionList = new TStringGrid(work);
+    grdCollectionList->setObjectName("grdCollectionList");
+    grdCollectionList->SetColumns({TGridColumn("Include", TGridColumnKind::CheckBox, false, true, 60),
+                                   TGridColumn("Collection", TGridColumnKind::Text, true, true, 300)});
+    grdCollectionList->horizontalHeader()->setStretchLastSection(true);
+    btnSelectAll = new QPushButton("Select All", work);
+    btnSelectAll->setObjectName("btnSelectAll");
+    btnSelectAll->setAutoDefault(false);
+    btnSelectNone = new QPushButton("Select None", work);
+    btnSelectNone->setObjectName("btnSelectNone");
+    btnSelectNone->setAutoDefault(false);
+    chkComplex = new QCheckBox("Complex Data As String", work);
+    chkComplex->setObjectName("chkComplex");
+    chkComplex->setChecked(true);
+    chkIncludeMongoID = new QCheckBox("Include MongoID(_id)", work);
+    chkIncludeMongoID->setObjectName("chkIncludeMongoID");
+    layout->addWidget(grdCollectionList, 0, 0);
+    auto* selectRow = new QHBoxLayout;
+    selectRow->addWidget(btnSelectAll);
+    selectRow->addWidget(btnSelectNone);
+    selectRow->addStretch(1);
+    layout->addLayout(selectRow, 1, 0);
+    auto* flagsRow = new QHBoxLayout;
+    flagsRow->addWidget(chkComplex);
+    flagsRow->addWidget(chkIncludeMongoID);
+    flagsRow->addStretch(1);
+    layout->addLayout(flagsRow, 2, 0);
+    layout->setRowStretch(0, 1);
+    BackButton()->setVisible(false);
+
+    connect(btnSelectAll, &QPushButton::clicked, this,
+            [this] { Guarded([this] { CheckAllRows(*grdCollectionList, colInclude); }); });
+    connect(btnSelectNone, &QPushButton::clicked, this,
+            [this] { Guarded([this] { UncheckAllRows(*grdCollectionList, colInclude); }); });
+
+    if (!gMongoObjectFactory) throw Exception("TSourceMongoCollectionListDlg: no MongoDB object factory");
+    Dictionary = &gMongoObjectFactory->GetDictionary();
+    FillGrid(false);
+}
+
+void TSourceMongoCollectionListDlg::FillGrid(bool tickChosenOnly) {
+    const std::unique_ptr<TStringList> names = Dictionary->GetCollectionNames();
+    const int count = names ? static_cast<int>(names->Count()) : 0;
+    grdCollectionList->SetRowCount(count + 1);
+    for (int i = 0; i < count; ++i) {
+        const std::string& name = (*names)[static_cast<size_t>(i)];
+        const bool ticked = !tickChosenOnly || ChoiceOptions->IndexOfItem(name) >= 0;
+        grdCollectionList->SetCells(colInclude + 1, i + 1, ticked ? "1" : "0");
+        grdCollectionList->SetCells(colCollection + 1, i + 1, name);
+    }
+}
+
+void TSourceMongoCollectionListDlg::Bind() {
+    if (!Session) throw Exception(ClassName() + ": no session");
+    SetOptions = dynamic_cast<TNItemSourceSetOptions*>(&Session->SourceSet());
+    ChoiceOptions =
+        SetOptions ? dynamic_cast<TMongoCollectionsChoiceOptions*>(SetOptions->ChoiceOptions()) : nullptr;
+    SourceOptions =
+        SetOptions ? dynamic_cast<TMongoCollectionSourceOptions*>(SetOptions->SourceOptions()) : nullptr;
+    if (!ChoiceOptions || !SourceOptions)
+        throw Exception(ClassName() + ": the session's source is no set of MongoDB collections");
+}
+
+void TSourceMongoCollectionListDlg::InitPage() { Bind(); }
+
+void TSourceMongoCollectionListDlg::RestorePage() {
+    Bind();
+    FillGrid(true);
+    chkComplex->setChecked(ChoiceOptions->UseComplexData);
+    chkIncludeMongoID->setChecked(ChoiceOptions->IncludeMongoID);
+}
+
+void TSourceMongoCollectionListDlg::SavePage() {
+    Bind();
+    TStringList chosen;
+    const int rows = grdCollectionList->RowCount() - 1;
+    for (int row = 1; row <= rows; ++row)
+        if (grdCollectionList->Cells(colInclude + 1, row) == "1")
+            chosen.Add(grdCollectionList->Cells(colCollection + 1, row));
+    ChoiceOptions->Collections().SetItems(chosen);
+    ChoiceOptions->IncludeAllSourceCollections = static_cast<int>(chosen.Count()) == rows;
+    ChoiceOptions->UseComplexData = chkComplex->isChecked();
+    ChoiceOptions->IncludeMongoID = chkIncludeMongoID->isChecked();
+    SetOptions->Refresh();
+
+    SourceOptions->SetSourceCollection(ChoiceOptions->GetFirstItemName());
+    SourceOptions->UseComplexData = chkComplex->isChecked();
+    SourceOptions->IncludeMongoID = chkIncludeMongoID->isChecked();
+    SourceOptions->Refresh();
+}
+
+void TSourceMongoCollectionListDlg::NextButtonClicked() {
+    bool any = false;
+    for (int row = 1; row < grdCollectionList->RowCount() && !any; ++row)
+        any = grdCollectionList->Cells(colInclude + 1, row) == "1";
+    if (!any) {
+        ShowMessage("please select collections", this);
+        SafeSetFocus(grdCollectionList);
+        return;
+    }
+    NextClick();
+}
+
+}  // namespace quorlix
