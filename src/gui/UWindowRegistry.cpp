@@ -1,5 +1,7 @@
 #include "gui/UWindowRegistry.h"
 
+#include "gui/table/UTableDialogs.h"
+
 namespace quorlix {
 
 void RegisterWindows() {
@@ -7,6 +9,7 @@ void RegisterWindows() {
     // dialog and the logon-form creators), the browsing windows (the two trees and page managers),
     // the table dialogs and the wizards (the wizard runners, the session-save and batch-file
     // dialogs, the information dialog). The main window finds them in TShellPlugins.
+    RegisterTableDialogs();
 }
 
 }  // namespace quorlix
