@@ -12,6 +12,9 @@ pkg_check_modules(QX_MONGOC REQUIRED IMPORTED_TARGET libmongoc-1.0)
 pkg_check_modules(QX_BSON REQUIRED IMPORTED_TARGET libbson-1.0)
 pkg_check_modules(QX_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(QX_XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+pkg_check_modules(QX_LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# JSON source files: parsed record by record (validating, number texts kept as written).
+pkg_check_modules(QX_SIMDJSON REQUIRED IMPORTED_TARGET simdjson)
 pkg_check_modules(QX_LIBPQ REQUIRED libpq)
 pkg_check_modules(QX_MARIADB REQUIRED libmariadb)
 pkg_check_modules(QX_ODBC REQUIRED odbc)
@@ -22,8 +25,13 @@ find_path(QX_IBASE_INCLUDE ibase.h PATH_SUFFIXES firebird REQUIRED)
 # What every layer may use (linked PUBLIC by qx_platform).
 add_library(qx_deps_platform INTERFACE)
 target_link_libraries(qx_deps_platform INTERFACE
-  PkgConfig::QX_PCRE2 PkgConfig::QX_CURL PkgConfig::QX_PUGIXML PkgConfig::QX_XLSXWRITER
+  PkgConfig::QX_PCRE2 PkgConfig::QX_CURL PkgConfig::QX_PUGIXML PkgConfig::QX_XLSXWRITER PkgConfig::QX_SIMDJSON
   OpenSSL::Crypto OpenSSL::SSL nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})
+
+# The zip archive library through which the workbook layer (platform/sheet) changes existing
+# workbooks; only that layer sees its header.
+add_library(qx_deps_files INTERFACE)
+target_link_libraries(qx_deps_files INTERFACE PkgConfig::QX_LIBZIP)
 
 # The database clients and the SSH library: linked PRIVATE by qx_platform, so only the providers and
 # the SSH connection see their headers. A test or benchmark that talks to a client itself links

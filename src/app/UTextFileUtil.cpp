@@ -279,7 +279,16 @@ bool TryCreateEmptyFile(const std::string& fileName, std::string& message) {
 
 bool IsFileWritable(const std::string& fileName) {
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0) return errno == ENOENT;
+    if (::stat(fileName.c_str(), &st) != 0) {
+        if (errno != ENOENT) return false;
+        // A missing file can be made when the nearest folder that exists (the writers create the
+        // missing ones below it) may be written.
+        std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(fileName)));
+        while (!folder.empty() && !DirectoryExists(folder))
+            folder = folder == "/" ? std::string() : ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+        return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    }
+    if (!S_ISREG(st.st_mode)) return false;
     TFileDescriptor fd(::open(fileName.c_str(), O_RDWR | O_CLOEXEC));
     if (fd.Get() < 0) return false;
     // Another program that writes the file holds (or would hold) a write lock on it.

@@ -107,8 +107,9 @@ void AppendTextToFile(std::string_view text, const std::string& fileName);  // c
 bool TryCreateEmptyFile(const std::string& fileName, std::string& message);
 
 // Files and folders; none of these raises.
-// True when the file does not exist, or can be opened for reading and writing and no other process
-// holds a write lock on it; the file is not changed.
+// True when the file does not exist and the nearest existing folder of its path may be written, or
+// the file can be opened for reading and writing and no other process holds a write lock on it; the
+// file is not changed.
 bool IsFileWritable(const std::string& fileName);
 // True when the folder exists and holds no entry at all.
 bool IsFolderEmpty(const std::string& folder);

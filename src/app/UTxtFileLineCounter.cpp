@@ -139,7 +139,8 @@ std::map<std::string, TCachedCount>& CountCache() {
 }  // namespace
 
 TCountLineResult TFileLineCountCache::GetLineCount(const std::string& fileName) {
-    const std::string timeText = GetFileDateTimeText(fileName);
+    // Nanoseconds and size: a file rewritten within the same second is counted again.
+    const std::string timeText = FileChangeStamp(fileName);
     auto& cache = CountCache();
     auto it = cache.find(fileName);
     if (it != cache.end() && it->second.TimeText == timeText) return it->second.Result;

@@ -35,7 +35,7 @@ public:
 TCountLineResult CountFileLines(const std::string& fileName);
 
 // Line counts by file name (names compared exactly, as Linux file names are), counted on first use
-// and again when GetFileDateTimeText of the file changes (its resolution is one second). Window
+// and again when the file changes (FileChangeStamp: modification time in nanoseconds and size). Window
 // thread only.
 class TFileLineCountCache {
 public:

@@ -8,6 +8,10 @@
 
 namespace quorlix {
 
+namespace {
+constexpr const char* kDefaultPort = "50000";
+}  // namespace
+
 TDB2DBLogonOption::TDB2DBLogonOption() { AddCLIDriverFolderToPath(); }
 
 bool TDB2DBLogonOption::Validate() {
@@ -22,7 +26,7 @@ void TDB2DBLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     TDBLogonOption::LoadFromIni(fileName, section);
     auto ini = OpenIniForLoad(fileName);
     Hostname = ini->ReadString(section, "Hostname", "");
-    Port = ini->ReadString(section, "Port", "50000");
+    Port = ini->ReadString(section, "Port", kDefaultPort);
     Username = ini->ReadString(section, "Username", "");
     Database = ini->ReadString(section, "Database", "");
     Protocol = ini->ReadString(section, "Protocol", "");
@@ -46,6 +50,7 @@ void TDB2DBLogonOption::LoadFromParams(const TStringList& params) {
     if (Protocol.empty()) Protocol = "Standard";
     Hostname = ParamValue(params, "db2_hostname", "hostname");
     Port = ParamValue(params, "db2_port", "port");
+    if (Trim(Port).empty()) Port = kDefaultPort;
     UseUnicode = UnicodeParam(params, "db2_unicode", "", true);
 }
 
@@ -77,7 +82,9 @@ void TDB2DBLogonOption::LoadFromConnection(const TUniConnection& connection) {
 
 void TDB2DBLogonOption::ApplyToConnection(TUniConnection& connection) {
     connection.Server = Hostname;
-    connection.Port = StrToInt(Port);
+    // No port at all is the default one (a catalogued database needs none); a text that is no
+    // number is still an error.
+    connection.Port = StrToInt(Trim(Port).empty() ? std::string(kDefaultPort) : Port);
     connection.Database = Database;
     connection.Username = Username;
     connection.Password = Password;

@@ -25,7 +25,8 @@ public:
     // connection's server; a bare host name is taken as a TCPIP host with the connection's port and
     // database, an empty one as a catalogued database.
     void LoadFromConnection(const TUniConnection& connection) override;
-    // The port is converted strictly: a text that is no integer raises EConvertError.
+    // The port is converted strictly: a text that is no integer raises EConvertError; an empty
+    // one is the default port 50000.
     void ApplyToConnection(TUniConnection& connection) override;
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
 };

@@ -9,6 +9,7 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 
 namespace quorlix {
 
@@ -48,6 +49,8 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::st
     connection->LoginPrompt = false;
     const std::optional<TDBKind> kind = FindDBKind(dbType);
     connection->ProviderName = kind ? std::string(DBKindInfo(*kind).ProviderName) : dbType;
+    // XML documents read as wide strings, as the windows show any other text.
+    if (kind == TDBKind::dkOracle) connection->DataTypeMap.AddDBTypeRule(odtXmlType, ftWideString, 8192);
     return connection;
 }
 

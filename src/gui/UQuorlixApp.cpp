@@ -12,6 +12,7 @@
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionManager.h"
 #include "transfer/UTaskSession.h"
+#include "transfer/UUniDBReader.h"
 #include "transfer/UUniDBWriters.h"
 
 namespace quorlix {
@@ -30,6 +31,8 @@ void TQuorlixApp::CreateObjectFactories() {
     MongoConvertObjectFactory = std::make_unique<TMongoConvertObjectFactory>();
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
     RegisterDBWriters();
+    RegisterDBReaders();
+    TDBReadSettings::Load();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();

@@ -270,6 +270,12 @@ void TConvertItem::EndConvert() {
         // A finish that fails leaves nothing open to finish again.
         if (DestOptions->PartOfNTo1) OpenNTo1Writer = nullptr;
         Writer->AfterWork();
+    } else {
+        // An earlier item of a several-to-one run: what the shared target still holds of this
+        // item's rows (an open transaction) is committed now, so that a failure of that commit
+        // is this item's and its rows reach this item's bad-row file, not a later item's.
+        Step("TConvertItem.EndConvert DataWriter.Flush");
+        Writer->Flush();
     }
     Step("TConvertItem.EndConvert Done");
 }

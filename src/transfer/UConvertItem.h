@@ -14,7 +14,9 @@
 //
 // Several-to-one runs fill one open target: the writer is opened (BeforeWork) by the first item that
 // reaches StartConvert and finished (AfterWork) by the last item, or, when the last item never got
-// that far, by Close of the last item or by CloseOutput at the end of the run.
+// that far, by Close of the last item or by CloseOutput at the end of the run. Each earlier item
+// ends with the writer's Flush, which commits what the target holds of its rows, so that every
+// row's failure is counted against the item it came from.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -3,7 +3,8 @@
 //   NeedsSourceTableStruct -> InitBySourceTableStruct; (several-to-several runs) NeedsSourceSample ->
 //   ReadSourceSample; GetFieldCount (never below the reader's); BeforeWork; per row NewRecord,
 //   SetValue(i, value) for every source column, Write; after the last row Flush when IsBatchWrite,
-//   AfterWork; CloseOutput once when the session ends, also after a failure.
+//   AfterWork; CloseOutput once when the session ends, also after a failure. In a several-to-one
+//   run the items before the last end with Flush (whatever the writer) instead of AfterWork.
 //
 // A failed Write of a batch writer is described by GetFailedRowsText, GetErrorsText and
 // GetErrorCount; other writers' failures are described from the reader's current row.

@@ -189,6 +189,11 @@ void TOneByOneExecutor::RetryWithLiteralSql() {
     RetryQuery->Execute();
 }
 
+void TOneByOneExecutor::Flush() {
+    ClearFailure();
+    if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(false);
+}
+
 void TOneByOneExecutor::Close() {
     ClearFailure();
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);

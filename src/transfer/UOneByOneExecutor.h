@@ -45,6 +45,9 @@ public:
 
     void SetValue(int index, const std::string& value) override;
     void Prepare() override;
+    // Commits the rows since the last commit (the end of one item of a several-to-one run); a
+    // failed commit is recovered and reported as at any commit.
+    void Flush() override;
     void Close() override;
     void WriteRow(int64_t rowNo) override;
     void SetQuery(TUniQuery* query) override;

@@ -91,7 +91,7 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
 }
 
 bool IsExcel2007FileName(const std::string& fileName) {
-    const std::string ext = ExtractFileExt(fileName);
+    const std::string ext = LowerCase(ExtractFileExt(fileName));
     return ext == ".xlsx" || ext == ".xlsb" || ext == ".xlsm";
 }
 

@@ -54,7 +54,7 @@ private:
     bool HasDialect = false;
 };
 
-// The extension (from the last ".") is exactly ".xlsx", ".xlsb" or ".xlsm".
+// The extension (from the last "."), in any letter case, is ".xlsx", ".xlsb" or ".xlsm".
 bool IsExcel2007FileName(const std::string& fileName);
 // Every "'&" replaced by "&".
 std::string RemoveQuoteBeforeAmpersand(const std::string& value);

@@ -216,6 +216,96 @@ TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
         << r.Log;
 }
 
+// The date-times of a column as "yyyy-mm-dd hh:nn:ss.zzz" texts, read on the server, ordered by code.
+std::vector<std::string> MillisecondTexts(TTarget& target, const std::string& table, const std::string& column) {
+    const std::string c = target.Name(column);
+    std::string expr = c;
+    if (target.Kind == "PostgreSQL") expr = "to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS.MS')";
+    if (target.Kind == "MySQL") expr = "date_format(" + c + ", '%Y-%m-%d %H:%i:%s.%f')";
+    if (target.Kind == "InterBase") expr = "cast(" + c + " as varchar(30))";
+    std::vector<std::string> out;
+    for (const auto& row : target.Rows("select " + expr + " from " + target.Qualified(table) + " order by " +
+                                       target.Name("code")))
+        out.push_back(row[0].substr(0, 23));
+    return out;
+}
+
+TEST_P(Transfer, CreatedTablesKeepTheMillisecondsOfDates) {
+    Mongo->Insert("events", {R"({"code": "e1", "happened": {"$date": "2020-01-01T00:00:37.001Z"}})",
+                             R"({"code": "e2", "happened": {"$date": "2024-02-29T23:59:59.999Z"}})",
+                             R"({"code": "e3", "happened": {"$date": "1999-12-31T12:00:00.500Z"}})"});
+    const std::vector<std::string> expected = {"2020-01-01 00:00:37.001", "2024-02-29 23:59:59.999",
+                                               "1999-12-31 12:00:00.500"};
+    const TKeys create = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "events"},
+                          {"UseComplexData", "0"},
+                          {"Collections", "events"},
+                          {"DestSchema", Target->Schema},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;events;events"},
+                          {"ErrorsToAllow", "50"}};
+    TRunResult r = RunSession(create, "create.ula");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(MillisecondTexts(*Target, "events", "happened"), expected) << r.Log;
+
+    // Into the table now there: Update binds the values as parameters, the SQL script writes them
+    // as literals.
+    Mongo->Insert("later", {R"({"code": "e1", "happened": {"$date": "2021-06-30T08:09:10.123Z"}})",
+                            R"({"code": "e2", "happened": {"$date": "2021-06-30T08:09:10.004Z"}})"});
+    const std::string fields = Target->Name("code") + ";;;|" + Target->Name("happened") + ";;;";
+    TKeys update = {{"ConvertType", "MongoCollectionToTable"},
+                    {"SourceType", "MongoCollection"},
+                    {"DestType", "Table"},
+                    {"SourceCollection", "later"},
+                    {"UseComplexData", "0"},
+                    {"DestSchema", Target->Schema},
+                    {"DestTable", Target->Name("events")},
+                    {"LoadType", "2"},
+                    {"UpdateKey", Target->Name("code")},
+                    {"DestFields", fields},
+                    {"ErrorsToAllow", "50"}};
+    r = RunSession(update, "update.uld");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(MillisecondTexts(*Target, "events", "happened"),
+              (std::vector<std::string>{"2021-06-30 08:09:10.123", "2021-06-30 08:09:10.004", expected[2]}))
+        << r.Log;
+
+    // Upsert: parameters against the key, or for InterBase an update, else an insert, of literals
+    // (its new text columns are blobs, which take no index and need none here).
+    if (Target->Kind != "InterBase")
+        Target->Exec("create unique index events_code on " + Target->Qualified("events") + " (" +
+                     Target->Name("code") + ")");
+    Mongo->Insert("again", {R"({"code": "e3", "happened": {"$date": "2022-01-01T01:02:03.045Z"}})",
+                            R"({"code": "e4", "happened": {"$date": "2022-01-01T01:02:03.999Z"}})"});
+    TKeys upsert = update;
+    upsert[3].second = "again";
+    upsert[7].second = "3";
+    r = RunSession(upsert, "upsert.uld");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(MillisecondTexts(*Target, "events", "happened"),
+              (std::vector<std::string>{"2021-06-30 08:09:10.123", "2021-06-30 08:09:10.004", "2022-01-01 01:02:03.045",
+                                        "2022-01-01 01:02:03.999"}))
+        << r.Log;
+
+    const std::string script = Target->Dir.File("events.sql");
+    TKeys toFile = update;
+    toFile[3].second = "events";
+    toFile[7].second = "1";  // Replace: the script deletes the rows first
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    r = RunSession(toFile, "file.uld");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    const std::string text = ReadWholeFile(script);
+    size_t start = 0, end;
+    while ((end = text.find(";\r\n", start)) != std::string::npos) {
+        Target->Exec(text.substr(start, end - start));
+        start = end + 3;
+    }
+    EXPECT_EQ(MillisecondTexts(*Target, "events", "happened"), expected) << text;
+}
+
 TEST_P(Transfer, FailedRowsGoToTheBadRowFileAndFailTheRun) {
     // The second A-1 breaks the table's primary key.
     const std::string duplicate =

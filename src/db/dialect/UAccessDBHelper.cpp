@@ -8,7 +8,7 @@ namespace quorlix {
 std::string TAccessDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const {
     // The ODBC-based (non-direct) access path understands TOP only.
     if (connection && connection->SpecificOptions.Values("Direct") == "False")
-        return "select top " + IntToStr(rowCount) + dialect::TextAfterSelect(sql);
+        return dialect::SelectTop(sql, rowCount);
     return sql + " limit " + IntToStr(rowCount);
 }
 

@@ -178,6 +178,25 @@ std::string TextAfterSelect(const std::string& sql) {
     return p == 0 ? std::string() : sql.substr(p - 1 + 6);
 }
 
+std::string SelectTop(const std::string& sql, int rowCount) {
+    const std::string top = " top " + IntToStr(rowCount);
+    const std::string rest = TextAfterSelect(sql);
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto isWordChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    size_t begin = 0;
+    while (begin < rest.size() && isBlank(rest[begin])) ++begin;
+    size_t end = begin;
+    while (end < rest.size() && isWordChar(rest[end])) ++end;
+    const std::string word = rest.substr(begin, end - begin);
+    if (!SameText(word, "distinct") && !SameText(word, "all") && !SameText(word, "distinctrow"))
+        return "select" + top + rest;
+    const std::string after = rest.substr(end);
+    const bool blank = !after.empty() && isBlank(after[0]);
+    return "select " + word + top + (blank || after.empty() ? "" : " ") + after;
+}
+
 bool IsPlainLiteral(const std::string& value) {
     std::string v = Trim(value);
     if (SameText(v, "true") || SameText(v, "false") || SameText(v, "null")) return true;

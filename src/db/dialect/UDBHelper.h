@@ -140,6 +140,9 @@ namespace dialect {
 // Text helpers the kinds share.
 // 1-based position of the first "select" in any letter case, 0 when absent; the text after it.
 std::string TextAfterSelect(const std::string& sql);
+// "select top N" and the text after the first "select"; a leading DISTINCT, ALL or DISTINCTROW
+// stays before TOP, where the grammar wants it ("select distinct top N ...").
+std::string SelectTop(const std::string& sql, int rowCount);
 // A default that is a plain number literal or a Boolean/NULL word may stand unquoted.
 bool IsPlainLiteral(const std::string& value);
 // A date/time default: kept as given (an expression such as now()), or quoted as a literal when

@@ -21,11 +21,15 @@ constexpr TTypeRow kRows[] = {
     {"boolean", {"yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
     {"string", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
                 "varchar(255)", "varchar(254)", "varchar(255)"}},
-    {"datetime", {"datetime", "datetime", "date", "datetime", "date", "timestamp", "datetime", "datetime", "timestamp"}},
+    // Date-times keep their fractions of a second (MongoDB dates hold milliseconds): SQL Server's
+    // datetime rounds to 1/300 s, Oracle's date and MySQL's datetime keep whole seconds, DB2's date
+    // no time at all.
+    {"datetime", {"datetime", "datetime2", "timestamp", "datetime(6)", "timestamp", "timestamp", "datetime",
+                  "datetime", "timestamp"}},
     {"date", {"date", "datetime", "date", "date", "date", "date", "date", "date", "date"}},
     {"time", {"time", "datetime", "date", "time", "time", "time", "time", "datetime", "time"}},
-    {"timestamp", {"timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp", "timestamp", "datetime",
-                   "timestamp"}},
+    {"timestamp", {"timestamp", "datetime2", "timestamp", "timestamp(6)", "timestamp", "timestamp",
+                   "timestamp", "datetime", "timestamp"}},
     // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
     {"float", {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)", "double precision"}},
     {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},

@@ -25,7 +25,7 @@ std::string TMsSqlDBHelper::GetUnicodeParamExpression(const std::string& paramNa
 }
 
 std::string TMsSqlDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
-    return "select top " + IntToStr(rowCount) + dialect::TextAfterSelect(sql);
+    return dialect::SelectTop(sql, rowCount);
 }
 
 std::string TMsSqlDBHelper::GetRenameTableSql(const std::string& oldName, const std::string& newName) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDataTypeMap.h"
 #include "platform/dac/UUniProvider.h"
 #include "platform/rtl/UStringList.h"
 
@@ -39,6 +40,9 @@ public:
     // Kept for callers; this layer never shows a dialog, so a login prompt is never asked.
     bool LoginPrompt = true;
     TStringList SpecificOptions;
+    // Field types for result columns by their database type, applied by the data sets (see
+    // TDataTypeMap); empty unless the connection's maker adds rules.
+    TDataTypeMap DataTypeMap;
 
     // Loads the provider (and its client library, for kinds loaded at run time) and connects.
     // Connecting while connected does nothing.

@@ -62,9 +62,17 @@ void TUniDataSet::BuildFields() {
     FieldList.Clear();
     bool wide = Conn && Conn->UseUnicode();
     const auto& cols = Cursor->Columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        FieldList.Add(std::make_unique<TField>(this, static_cast<int>(i), cols[i],
-                                               ReportedFieldType(cols[i].DataType, wide)));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const TDataTypeRule* rule = Conn ? Conn->DataTypeMap.Find(cols[i].DBType) : nullptr;
+        if (!rule) {
+            FieldList.Add(std::make_unique<TField>(this, static_cast<int>(i), cols[i],
+                                                   ReportedFieldType(cols[i].DataType, wide)));
+            continue;
+        }
+        TColumnDesc desc = cols[i];
+        if (rule->FieldLength >= 0) desc.Size = rule->FieldLength;
+        FieldList.Add(std::make_unique<TField>(this, static_cast<int>(i), desc, rule->FieldType));
+    }
 }
 
 void TUniDataSet::FetchBlock() {

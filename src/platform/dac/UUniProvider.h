@@ -34,6 +34,7 @@ struct TColumnDesc {
     int Scale = 0;       // decimals of a decimal
     bool Required = false;  // NOT NULL, when the client tells
     std::string NativeType;  // the client's own type name, for messages and logs ("int4", "VARCHAR")
+    int DBType = 0;          // the provider's code of the type, for the data-type rules (0: none)
 };
 
 using TRow = std::vector<TDBValue>;

@@ -193,6 +193,13 @@ bool FileAge(const std::string& fileName, TDateTime& modified) {
     return true;
 }
 
+std::string FileChangeStamp(const std::string& fileName) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) return std::string();
+    return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+}
+
 std::string ReadFileBytes(const std::string& fileName) {
     TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) RaiseFileError("open", fileName, errno);

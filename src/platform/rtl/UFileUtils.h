@@ -62,6 +62,9 @@ std::string GetTempDir();
 int64_t FileSize(const std::string& fileName);
 // Last modification time as local TDateTime; false when the file cannot be examined.
 bool FileAge(const std::string& fileName, TDateTime& modified);
+// A text that changes whenever the file is rewritten, even within the same second: modification
+// time in nanoseconds, size and inode. Empty when the file cannot be examined.
+std::string FileChangeStamp(const std::string& fileName);
 
 // Whole files as bytes. WriteFileBytes creates or truncates, AppendFileBytes appends; mode is the
 // permission bits (before the umask) of a file they create, 0600 for files that hold secrets; an

@@ -76,9 +76,12 @@ TEST(LineCounter, CacheCountsAgainAfterAChange) {
     same.actime = same.modtime = 1700000000;
     utime(file.c_str(), &same);
     EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 3);  // new time text: counted again
+    WriteWholeFile(file, "ab\ncd\n");
+    utime(file.c_str(), &same);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 3);  // same time and size: the cached count
     WriteWholeFile(file, "a\n");
     utime(file.c_str(), &same);
-    EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 3);  // same time text: the cached count
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 1);  // same second, other size: counted again
     EXPECT_THROW(TFileLineCountCache::GetLineCount(dir.File("missing")), EInOutError);
 }
 

@@ -274,6 +274,27 @@ TEST(LimitedSql, AccessWithoutDirectUsesTop) {
     EXPECT_EQ(Helper("Access")->GetLimitedSql("Select * from t", 5, &connection), "Select * from t limit 5");
 }
 
+// TOP stands after a DISTINCT or ALL (the grammar of both servers); anything else keeps it first.
+TEST(LimitedSql, TopFollowsDistinct) {
+    TUniConnection access;
+    access.SpecificOptions.SetValue("Direct", "False");
+    const std::pair<const char*, const char*> cases[] = {
+        {"SELECT DISTINCT a FROM t", "select DISTINCT top 5 a FROM t"},
+        {"select distinct\r\n  a, b from t", "select distinct top 5\r\n  a, b from t"},
+        {"select distinct(a) from t", "select distinct top 5 (a) from t"},
+        {"select all * from t", "select all top 5 * from t"},
+        {"select distinctive from t", "select top 5 distinctive from t"},
+        {"select distinct_name from t", "select top 5 distinct_name from t"},
+        {"select * from t where a = 'distinct'", "select top 5 * from t where a = 'distinct'"},
+    };
+    for (const auto& [sql, limited] : cases) {
+        EXPECT_EQ(Helper("SQL Server")->GetLimitedSql(sql, 5, nullptr), limited) << sql;
+        EXPECT_EQ(Helper("Access")->GetLimitedSql(sql, 5, &access), limited) << sql;
+    }
+    EXPECT_EQ(Helper("Access")->GetLimitedSql("SELECT DISTINCTROW a FROM t", 5, &access),
+              "select DISTINCTROW top 5 a FROM t");
+}
+
 TEST(CanCountRecords, PerKind) {
     EXPECT_FALSE(Helper("DBF")->CanCountRecords(nullptr, "select * from t WHERE a=1"));
     EXPECT_TRUE(Helper("DBF")->CanCountRecords(nullptr, "select * from t"));

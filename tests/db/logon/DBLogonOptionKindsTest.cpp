@@ -249,6 +249,7 @@ TEST(LogonParams, UnicodeDefaultsAndKindSpecificKeys) {
     EXPECT_EQ(db2->Username, "u");
     EXPECT_EQ(db2->Protocol, "Standard");
     EXPECT_EQ(db2->UseUnicode, "False");
+    EXPECT_EQ(db2->Port, "50000");  // no port given: the default one
     auto ora = Make<TOracleDBLogonOption>("Oracle");
     ora->LoadFromParams(Params({"oracle_mode=SYSDBA", "unicode=True", "oracle_database=h:1521:XE"}));
     EXPECT_EQ(ora->Mode, "sysdba");
@@ -551,6 +552,11 @@ TEST(LogonConnection, DB2ServerFormsAndStrictPort) {
     EXPECT_EQ(db2->GetConnectionDescription(c), "u@SAMPLE");
     db2->Port = "5x";
     EXPECT_THROW(db2->ApplyToConnection(c), EConvertError);
+    db2->Port = " ";
+    db2->ApplyToConnection(c);
+    EXPECT_EQ(c.Port, 50000);
+    db2->Port = "50001";
+    db2->ApplyToConnection(c);
 
     TDB2DBLogonOption back;
     back.LoadFromConnection(c);  // the bare host name ApplyToConnection leaves

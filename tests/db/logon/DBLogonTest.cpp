@@ -15,6 +15,7 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
@@ -68,6 +69,22 @@ TEST(DBObjectFactoryCreators, EveryTypeNameGetsItsFamily) {
         EXPECT_EQ(executor->GetConnection(), c.get());
         EXPECT_EQ(TDBObjectFactory::CreateQuery(c.get())->Connection(), c.get());
     }
+    // Only Oracle connections carry a data-type rule: its XML documents read as wide strings.
+    for (const char* type : kTypes) {
+        auto c = TDBObjectFactory::CreateConnection(type);
+        if (std::string(type) != "Oracle") {
+            EXPECT_EQ(c->DataTypeMap.Count(), 0u) << type;
+            continue;
+        }
+        ASSERT_EQ(c->DataTypeMap.Count(), 1u);
+        const TDataTypeRule& rule = c->DataTypeMap[0];
+        EXPECT_EQ(rule.DBType, 130);
+        EXPECT_EQ(rule.FieldType, ftWideString);
+        EXPECT_EQ(rule.FieldLength, 8192);
+        EXPECT_EQ(c->DataTypeMap.Find(odtXmlType), &rule);
+    }
+    EXPECT_EQ(TDBObjectFactory::CreateDBLogon("Oracle")->GetConnection()->DataTypeMap.Count(), 1u);
+
     // Azure SQL is served by the SQL Server family.
     auto azure = TDBObjectFactory::CreateConnection("Azure SQL");
     EXPECT_TRUE(dynamic_cast<TMsSqlDBDictionary*>(TDBObjectFactory::CreateDictionary(azure.get()).get()));
@@ -275,6 +292,27 @@ TEST_F(SqliteLogon, FailuresCarryTheirTexts) {
         EXPECT_EQ(m.rfind("Can not via ini login database " + missing + ". At SSH connect: Can not connect to SSH server 127.0.0.1:1", 0), 0u)
             << m;
     }
+}
+
+// A DB2 logon from the command line without a port goes to the default port: the connect itself
+// is what fails here (no DB2 client), never the reading of an empty port.
+TEST(DB2Logon, CommandLineWithoutPortUsesTheDefaultPort) {
+    TTempConfigHome home;
+    TDBLogon logon("DB2");
+    TStringList params;
+    for (const char* p : {"db2_server=SAMPLE", "db2_protocol=TCPIP", "db2_hostname=127.0.0.1",
+                          "db2_username=u", "db2_password=p"})
+        params.Add(p);
+    std::string message;
+    try {
+        logon.LogonFromParams(params);
+    } catch (const Exception& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message.rfind("Can not via cmd login DB2 database 127.0.0.1 SAMPLE. ", 0), 0u) << message;
+    EXPECT_EQ(message.find("integer"), std::string::npos) << message;
+    EXPECT_EQ(logon.GetConnection()->Port, 50000);
+    EXPECT_FALSE(logon.IsConnected());
 }
 
 TEST(SSHServerKeyPrompt, AsksInTheWindowAndRefusesWithoutIt) {

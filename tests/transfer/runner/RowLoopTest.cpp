@@ -8,7 +8,11 @@
 #include "RunnerTestDoubles.h"
 #include "platform/rtl/UFileUtils.h"
 #include "transfer/UBadFileCreator.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
 #include "transfer/UGridDataConverter.h"
+#include "transfer/UTableStruct.h"
+#include "transfer/UUniDBWriters.h"
 
 namespace quorlix::test {
 namespace {
@@ -335,6 +339,105 @@ TEST(ConvertItemTest, RowsOfAFailedSeveralToOneFinishAreReported) {
     TLog::Global().RemoveAppender(&log);
     EXPECT_EQ(w.AfterWorkCalls, 1);
     EXPECT_NE(log.GetText().find("Rows the target could not keep: \"uncommitted\""), std::string::npos) << log.GetText();
+}
+
+}  // namespace
+}  // namespace quorlix::test
+
+namespace quorlix::test {
+namespace {
+
+// The target of a several-to-one run: one real SQLite writer for all items.
+class TSqliteDestOptions : public TDestOptions {
+public:
+    TUniConnection* Connection = nullptr;
+    TTableStruct* Struct = nullptr;
+    std::unique_ptr<TDataWriter> CreateDataWriter() override { return std::make_unique<TSqliteWriter>(); }
+    void ConfigDataWriter() override {
+        auto* writer = static_cast<TUniDBWriter*>(DataWriter());
+        writer->SetConnection(Connection);
+        writer->SetTableStruct(Struct);
+    }
+    void AdjustForNTo1(const TStringList&) override {}
+    std::string GetItemName() override { return "child"; }
+    std::string GetItemShortName() override { return "child"; }
+    void InitDestItemInfos() override {}
+    void SaveToFile(const std::string&, const std::string&) override {}
+    void LoadFromFile(const std::string&, const std::string&) override {}
+    std::string ClassName() const override { return "TSqliteDestOptions"; }
+};
+
+// A row of the first item breaks a deferred constraint, which only its commit finds: the failure
+// is the first item's (its counts, its bad-row file), not that of the item whose commit would come
+// next.
+TEST(ConvertItemTest, SeveralToOneCommitFailuresStayWithTheirItem) {
+    TTempConfigHome home;
+    TTempDir dir;
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.ProviderName = "SQLite";
+    connection.Database = dir.File("target.db");
+    connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+    connection.Connect();
+    connection.ExecSQL("PRAGMA foreign_keys = ON");
+    connection.ExecSQL("create table parent (id integer primary key)");
+    connection.ExecSQL("insert into parent values (1)");
+    connection.ExecSQL("create table child (id integer primary key, pid integer references parent(id) "
+                       "deferrable initially deferred, name varchar(20))");
+    TTableStruct tableStruct;
+    tableStruct.SetDBType("SQLite");
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.DBType = "SQLite";
+    p.TableName = "child";
+    p.LoadType = "Upsert";  // row by row in a transaction
+    p.PrimaryKey = "id";
+    for (const auto& [name, type] : {std::pair{"id", ftInteger}, {"pid", ftInteger}, {"name", ftString}}) {
+        p.FieldNames.Add(name);
+        p.SelectedFieldNames.Add(name);
+        p.FieldTypes[name] = type;
+    }
+
+    auto type = TConvertTypeOptions::CreateByName("MongoCollectionSetToTable");
+    auto source = NewModel<TScriptSourceOptions>();
+    auto dest = NewModel<TSqliteDestOptions>();
+    dest->Connection = &connection;
+    dest->Struct = &tableStruct;
+    auto rowsSelect = NewModel<TConvertRowsSelectOptions>();
+    auto misc = NewModel<TConvertMiscOptions>();
+    TConvertItem item;
+    item.SetOptions(type.get(), source.get(), dest.get(), rowsSelect.get(), misc.get());
+    TGridDataConverter loop;
+    loop.SetConvertItem(&item);
+
+    struct TItem {
+        const char* Name;
+        TRows Rows;
+        int64_t Converted, Errors;
+    };
+    const TItem items[] = {{"part_a", {{"1", "1", "a"}, {"2", "99", "b"}, {"3", "1", "c"}}, 2, 1},
+                           {"part_b", {{"4", "1", "d"}, {"5", "1", "e"}}, 2, 0}};
+    for (size_t i = 0; i < std::size(items); ++i) {
+        SCOPED_TRACE(items[i].Name);
+        source->SetItemName(items[i].Name);
+        TScriptReader& reader = *source->Reader();
+        reader.Names = {"id", "pid", "name"};
+        reader.Rows = items[i].Rows;
+        reader.BadFileName = std::string(items[i].Name) + "_bad.csv";
+        dest->PartOfNTo1 = true;
+        dest->IsFirstItem = i == 0;
+        dest->IsLastItem = i + 1 == std::size(items);
+        EXPECT_NO_THROW(loop.Execute());
+        EXPECT_EQ(loop.Status().ConvertedRows, items[i].Converted);
+        EXPECT_EQ(loop.Status().ErrorCount, items[i].Errors);
+    }
+    item.CloseOutput();
+    const std::string badA = ReadWholeFile(home.ConfigPath() + "part_a_bad.csv");
+    EXPECT_NE(badA.find("\"2\",\"99\",\"b\""), std::string::npos) << badA;
+    EXPECT_FALSE(FileExists(home.ConfigPath() + "part_b_bad.csv"));
+    TUniQuery q(&connection);
+    q.SetSQL("select group_concat(id) from (select id from child order by id)");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), "1,3,4,5");
 }
 
 }  // namespace

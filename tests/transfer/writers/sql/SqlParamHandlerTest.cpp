@@ -71,10 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
                                     "TO_DATE(to_char(TO_TIMESTAMP(:p_d_0,'DD/MM/YYYY HH24:MI:SS.FF3'')'),"
                                     "'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS')"}));
 
+// A value with milliseconds reaches a column that keeps them without being cut to whole seconds.
+TEST(SqlParamHandler, FractionsReachTimestampColumns) {
+    struct TCase {
+        const char* DBType;
+        TFieldType Type;
+        const char* Declared;
+        const char* Format;
+        const char* Expression;
+    };
+    const TCase cases[] = {
+        {"Oracle", ftTimeStamp, "TIMESTAMP(6)", "YYYY-MM-DD HH24:MI:SS.FF3",
+         "to_timestamp(:p_d_0,'YYYY-MM-DD HH24:MI:SS.FF3')"},
+        {"SQL Server", ftDateTime, "datetime2", "yyyy-mm-dd hh:mi:ss.nnn", "convert(datetime2,:p_d_0)"},
+        {"MySQL", ftDateTime, "datetime(6)", "%Y-%m-%d %H:%i:%s.%f", "str_to_date(:p_d_0,'%Y-%m-%d %H:%i:%s.%f')"},
+    };
+    for (const TCase& c : cases) {
+        TFieldProperties p;
+        Columns(p, c.DBType, {"d"});
+        p.FieldTypes["d"] = c.Type;
+        p.DateTimeFields.Add("d");
+        p.FieldDBTypes.SetValue("d", c.Declared);
+        p.DateFormats.SetValue("d", c.Format);
+        TSqlParamHandler h;
+        h.SetFieldProperties(&p);
+        h.Build();
+        EXPECT_EQ(h.ParamExpressions[0], c.Expression) << c.DBType;
+    }
+}
+
 TEST(SqlParamHandler, Excel2007Names) {
     EXPECT_TRUE(IsExcel2007FileName("/tmp/a.xlsx"));
     EXPECT_TRUE(IsExcel2007FileName("b.xlsm"));
-    EXPECT_FALSE(IsExcel2007FileName("c.XLSX"));
+    // The extension's letter case does not matter.
+    EXPECT_TRUE(IsExcel2007FileName("c.XLSX"));
     EXPECT_FALSE(IsExcel2007FileName("d.xls"));
     EXPECT_EQ(RemoveQuoteBeforeAmpersand("a'&b'c"), "a&b'c");
 }

@@ -9,9 +9,12 @@
 // Result columns map to field types by their describe type through kOraTypes:
 //   VARCHAR2/NVARCHAR2 -> ftString (size in characters), CHAR/NCHAR -> ftFixedChar, NUMBER(p,0)
 //   -> ftInteger (p <= 9) or ftLargeint (p <= 18), NUMBER(p,s) -> ftFMTBcd, NUMBER without precision
-//   and FLOAT -> ftFloat, BINARY_FLOAT/BINARY_DOUBLE -> ftFloat, DATE and TIMESTAMP (any zone form)
-//   -> ftDateTime, LONG/CLOB/NCLOB -> ftMemo, RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob,
-//   ROWID and INTERVAL -> ftString; any other type -> ftString with the server's text form.
+//   and FLOAT -> ftFloat, BINARY_FLOAT/BINARY_DOUBLE -> ftFloat, DATE -> ftDateTime, TIMESTAMP (any
+//   zone form) -> ftTimeStamp (the writers then keep its fractions), LONG/CLOB/NCLOB -> ftMemo,
+//   RAW -> ftVarBytes, LONG RAW/BLOB -> ftBlob, ROWID and INTERVAL -> ftString, SYS.XMLTYPE ->
+//   ftMemo (read as its text, up to the server's string limit); any other type -> ftString with the
+//   server's text form. Each column carries the database type code of UOracleProvider.h for the
+//   connection's data-type rules.
 //
 // Parameters: the ":name" markers become positional ":1", ":2", ... and are bound as integers
 // (SQLT_INT), doubles (SQLT_BDOUBLE), timestamps (SQLT_TIMESTAMP descriptors, milliseconds kept),
@@ -61,7 +64,7 @@ constexpr ub4 OCI_DTYPE_LOB = 50, OCI_DTYPE_PARAM = 53, OCI_DTYPE_TIMESTAMP = 68
 constexpr ub4 OCI_ATTR_DATA_SIZE = 1, OCI_ATTR_DATA_TYPE = 2, OCI_ATTR_NAME = 4, OCI_ATTR_PRECISION = 5, OCI_ATTR_SCALE = 6,
               OCI_ATTR_IS_NULL = 7, OCI_ATTR_SERVER = 6, OCI_ATTR_SESSION = 7, OCI_ATTR_ROW_COUNT = 9,
               OCI_ATTR_PREFETCH_ROWS = 11, OCI_ATTR_PARAM_COUNT = 18, OCI_ATTR_USERNAME = 22, OCI_ATTR_PASSWORD = 23,
-              OCI_ATTR_STMT_TYPE = 24, OCI_ATTR_CHAR_SIZE = 286;
+              OCI_ATTR_STMT_TYPE = 24, OCI_ATTR_CHAR_SIZE = 286, OCI_ATTR_TYPE_NAME = 8;
 constexpr ub4 OCI_CRED_RDBMS = 1;
 constexpr ub4 OCI_SYSDBA = 0x2, OCI_SYSOPER = 0x4, OCI_SYSASM = 0x8000, OCI_SYSBKP = 0x20000, OCI_SYSDGD = 0x40000,
               OCI_SYSKMT = 0x80000;
@@ -72,6 +75,7 @@ constexpr ub1 OCI_ONE_PIECE = 0;
 constexpr ub2 kAl32Utf8 = 873;
 constexpr ub1 SQLCS_IMPLICIT = 1;
 // External data types.
+constexpr ub2 SQLT_NTY = 108;  // a named (object) type, XMLTYPE among them
 constexpr ub2 SQLT_CHR = 1, SQLT_NUM = 2, SQLT_INT = 3, SQLT_FLT = 4, SQLT_STR = 5, SQLT_LNG = 8, SQLT_RID = 11,
               SQLT_DAT = 12, SQLT_BIN = 23, SQLT_LBI = 24, SQLT_AFC = 96, SQLT_IBFLOAT = 100, SQLT_IBDOUBLE = 101,
               SQLT_BDOUBLE = 22, SQLT_RDD = 104, SQLT_CLOB = 112, SQLT_BLOB = 113, SQLT_TIMESTAMP = 187,
@@ -144,14 +148,30 @@ inline bool Ok(sword rc) { return rc == OCI_SUCCESS || rc == OCI_SUCCESS_WITH_IN
 struct TOraType {
     ub2 Type;
     TFieldType Field;
+    TOracleDBType DBType;
 };
 constexpr TOraType kOraTypes[] = {
-    {SQLT_CHR, ftString},      {SQLT_AFC, ftFixedChar},     {SQLT_NUM, ftFMTBcd},       {SQLT_IBFLOAT, ftFloat},
-    {SQLT_IBDOUBLE, ftFloat},  {SQLT_DAT, ftDateTime},      {SQLT_TIMESTAMP, ftDateTime}, {SQLT_TIMESTAMP_TZ, ftDateTime},
-    {SQLT_TIMESTAMP_LTZ, ftDateTime}, {SQLT_LNG, ftMemo},   {SQLT_CLOB, ftMemo},        {SQLT_BIN, ftVarBytes},
-    {SQLT_LBI, ftBlob},        {SQLT_BLOB, ftBlob},         {SQLT_RDD, ftString},       {SQLT_RID, ftString},
-    {SQLT_INTERVAL_YM, ftString}, {SQLT_INTERVAL_DS, ftString},
+    {SQLT_CHR, ftString, odtVarchar},
+    {SQLT_AFC, ftFixedChar, odtChar},
+    {SQLT_NUM, ftFMTBcd, odtNumber},
+    {SQLT_IBFLOAT, ftFloat, odtBinaryFloat},
+    {SQLT_IBDOUBLE, ftFloat, odtBinaryDouble},
+    {SQLT_DAT, ftDateTime, odtDate},
+    {SQLT_TIMESTAMP, ftTimeStamp, odtTimeStamp},
+    {SQLT_TIMESTAMP_TZ, ftTimeStamp, odtTimeStampTZ},
+    {SQLT_TIMESTAMP_LTZ, ftTimeStamp, odtTimeStampLTZ},
+    {SQLT_LNG, ftMemo, odtLong},
+    {SQLT_CLOB, ftMemo, odtClob},
+    {SQLT_BIN, ftVarBytes, odtRaw},
+    {SQLT_LBI, ftBlob, odtLongRaw},
+    {SQLT_BLOB, ftBlob, odtBlob},
+    {SQLT_RDD, ftString, odtRowId},
+    {SQLT_RID, ftString, odtRowId},
+    {SQLT_INTERVAL_YM, ftString, odtIntervalYM},
+    {SQLT_INTERVAL_DS, ftString, odtIntervalDS},
 };
+// XMLTYPE values come as text up to the server's longest string (32767 bytes).
+constexpr size_t kXmlTextBytes = 32768;
 
 // --- connection -------------------------------------------------------------------------------
 
@@ -524,12 +544,25 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
         a.OCIAttrGet(param, OCI_DTYPE_PARAM, &scale, nullptr, OCI_ATTR_SCALE, Conn.Err);
         a.OCIAttrGet(param, OCI_DTYPE_PARAM, &isNull, nullptr, OCI_ATTR_IS_NULL, Conn.Err);
         a.OCIAttrGet(param, OCI_DTYPE_PARAM, &charSize, nullptr, OCI_ATTR_CHAR_SIZE, Conn.Err);
-        a.OCIDescriptorFree(param, OCI_DTYPE_PARAM);
         TColumnDesc d;
         d.Name.assign(reinterpret_cast<char*>(name), nameLen);
         d.DataType = ftString;
         for (const auto& t : kOraTypes)
-            if (t.Type == type) d.DataType = t.Field;
+            if (t.Type == type) {
+                d.DataType = t.Field;
+                d.DBType = t.DBType;
+            }
+        bool xml = false;
+        if (type == SQLT_NTY) {
+            OraText* typeName = nullptr;
+            ub4 typeNameLen = 0;
+            a.OCIAttrGet(param, OCI_DTYPE_PARAM, &typeName, &typeNameLen, OCI_ATTR_TYPE_NAME, Conn.Err);
+            xml = typeName && std::string(reinterpret_cast<char*>(typeName), typeNameLen) == "XMLTYPE";
+            if (xml) {
+                d.DataType = ftMemo;
+                d.DBType = odtXmlType;
+            }
+        }
         if (type == SQLT_NUM) {
             if (precision == 0 || scale == -127) d.DataType = ftFloat;  // NUMBER without precision, FLOAT
             else if (scale == 0 && precision <= 9) d.DataType = ftInteger;
@@ -541,7 +574,8 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
         if (d.DataType == ftString || d.DataType == ftFixedChar) d.Size = charSize ? charSize : dataSize;
         if (d.DataType == ftVarBytes) d.Size = dataSize;
         d.Required = isNull == 0;
-        d.NativeType = std::to_string(type);
+        d.NativeType = xml ? std::string("XMLTYPE") : std::to_string(type);
+        a.OCIDescriptorFree(param, OCI_DTYPE_PARAM);
         Cols.push_back(d);
 
         TDefine& def = Defs[i - 1];
@@ -557,7 +591,8 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
             buf = a.OCIDefineByPos2 ? (1u << 24) : 65535;  // LONG values up to 16 MB
         } else {
             def.Type = SQLT_CHR;
-            buf = std::max<size_t>(static_cast<size_t>(dataSize) * 4, 128);  // AL32UTF8: up to 4 bytes a character
+            // AL32UTF8: up to 4 bytes a character.
+            buf = xml ? kXmlTextBytes : std::max<size_t>(static_cast<size_t>(dataSize) * 4, 128);
         }
         def.Buf.assign(buf, 0);
         void* handle = nullptr;
@@ -617,7 +652,8 @@ size_t TOraCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
                 continue;
             }
             const char* p = d.Buf.data();
-            TFieldType ft = Cols[i].DataType;
+            // Timestamps read as date-times (their milliseconds kept), as dates do.
+            const TFieldType ft = Cols[i].DataType == ftTimeStamp ? ftDateTime : Cols[i].DataType;
             if (d.Type == SQLT_BIN || d.Type == SQLT_LBI) v.SetBytes(p, len);
             else SetValueFromText(v, p, len, ft);
         }

@@ -9,6 +9,29 @@
 
 namespace quorlix {
 
+// The database type codes of Oracle result columns (TColumnDesc::DBType), which the connection's
+// data-type rules name.
+enum TOracleDBType : int {
+    odtChar = 101,
+    odtVarchar,
+    odtNumber,
+    odtBinaryFloat,
+    odtBinaryDouble,
+    odtDate,
+    odtTimeStamp,
+    odtTimeStampTZ,
+    odtTimeStampLTZ,
+    odtIntervalYM,
+    odtIntervalDS,
+    odtLong,
+    odtClob,
+    odtRaw,
+    odtLongRaw,
+    odtBlob,
+    odtRowId,
+    odtXmlType = 130,
+};
+
 std::unique_ptr<IProvider> CreateOracleProvider();
 
 // Where libclntsh.so is looked for, in order: $ORACLE_HOME/lib, the homes listed in /etc/oratab

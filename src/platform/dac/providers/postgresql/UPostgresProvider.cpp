@@ -8,6 +8,7 @@
 //   timestamp/timestamptz -> ftDateTime, interval -> ftString, numeric -> ftFMTBcd (precision and
 //   scale from the type modifier, value kept as its exact text), uuid -> ftGuid;
 //   any other type (enums, arrays, geometry, ...) -> ftString with the server's text form.
+//   A column's database type for the data-type rules (TColumnDesc::DBType) is its type OID.
 //
 // Texts travel as UTF-8 (client_encoding, unless option "Charset" names another). Parameters are
 // sent as text with their type left to the server; bytes go in binary form.
@@ -136,6 +137,7 @@ std::vector<TColumnDesc> DescribePg(const TPgApi& pq, PGresult* res) {
         int mod = pq.PQfmod(res, i);
         d.DataType = PgFieldType(oid);
         d.NativeType = std::to_string(oid);
+        d.DBType = static_cast<int>(oid);
         if ((oid == 1043 || oid == 1042) && mod > 4) d.Size = mod - 4;
         if (oid == 18) d.Size = 1;
         if (oid == 19) d.Size = 63;

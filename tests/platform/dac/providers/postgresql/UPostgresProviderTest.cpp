@@ -99,6 +99,31 @@ TEST_F(ProviderTest, PostgresCastsDollarQuotesAndTypes) {
     EXPECT_EQ(q.FieldByName("tm").AsString(), "12:30:00");
 }
 
+// A data-type rule of the connection gives the columns of one database type (here the xml type,
+// OID 142) the rule's field type and size; the values stay whole, other columns keep their types.
+TEST_F(ProviderTest, PostgresDataTypeRulesChangeTheFieldsOfTheirType) {
+    const std::string longXml = "<a>" + std::string(9000, 'x') + "</a>";
+    Conn.DataTypeMap.AddDBTypeRule(142, ftString, 10);
+    Conn.DataTypeMap.AddDBTypeRule(142, ftWideString, 8192);  // replaces the rule of that type
+    ASSERT_EQ(Conn.DataTypeMap.Count(), 1u);
+    TUniQuery q(&Conn);
+    q.SetSQL("select '" + longXml + "'::xml as x, '<b/>'::text as t, 7 as n");
+    q.Open();
+    const TField& x = q.FieldByName("x");
+    EXPECT_EQ(x.DataType(), ftWideString);
+    EXPECT_EQ(x.Size(), 8192);
+    EXPECT_EQ(x.NativeType(), "142");
+    EXPECT_EQ(x.AsString(), longXml);
+    EXPECT_EQ(q.FieldByName("t").DataType(), ftMemo);
+    EXPECT_EQ(q.FieldByName("n").DataType(), ftInteger);
+    q.Close();
+
+    Conn.DataTypeMap.Clear();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("x").DataType(), ftMemo);
+    EXPECT_EQ(q.FieldByName("x").AsString(), longXml);
+}
+
 TEST_F(ProviderTest, PostgresClosingAnUnreadResultKeepsTheTransaction) {
     Create("a integer");
     Conn.ExecSQL("insert into " + Table + " select generate_series(1, 5000)");

@@ -1,0 +1,214 @@
+// Reads a generated JSON array of 10-field objects (1 GiB by default, one element per line, as JSON
+// exports write it) record by record through the JSON reader (TJsonReader over the layout reader
+// the file gets, the reader protocol as the convert item drives it: HasRow, Next, FilteredValue of
+// every column), next to simdjson reading the same file on its own: blocks of 4 MiB read and cut at
+// line ends, each record parsed and every member name and value touched. Each run is a process of
+// its own, so its peak memory (VmHWM) is its own. Prints MB/s, peak memory, and the ratio.
+// Usage: bench_json_reader [size in MiB, default 1024] [layout: lines (default) | oneline]
+#include <fcntl.h>
+#include <simdjson.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "platform/rtl/UFileUtils.h"
+#include "transfer/file/UJsonObjectReader.h"
+#include "transfer/file/UJsonReader.h"
+
+using namespace quorlix;
+
+namespace {
+
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, std::strlen(key), key) == 0) return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Objects of 10 members: integers, decimals, texts with escapes and non-ASCII, Booleans, null.
+int64_t WriteSample(const std::string& file, int64_t bytes, bool oneLine, int64_t& records) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        std::perror(file.c_str());
+        std::exit(1);
+    }
+    std::string chunk = oneLine ? "[" : "[\n";
+    int64_t written = 0;
+    records = 0;
+    unsigned seed = 12345;
+    auto flush = [&] {
+        std::fwrite(chunk.data(), 1, chunk.size(), f);
+        written += static_cast<int64_t>(chunk.size());
+        chunk.clear();
+    };
+    while (written + static_cast<int64_t>(chunk.size()) < bytes) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = seed >> 8;
+        if (records) chunk += oneLine ? "," : ",\n";
+        chunk += "{\"id\":" + std::to_string(records) + ",\"name\":\"name " + std::to_string(r % 100000) +
+                 " \\\"quoted\\\"\",\"city\":\"M\xc3\xbcnchen " + std::to_string(r % 977) +
+                 "\",\"price\":" + std::to_string(r % 100000) + "." + std::to_string(10 + r % 90) +
+                 ",\"qty\":" + std::to_string(r % 1000) + ",\"active\":" + (r % 2 ? "true" : "false") +
+                 ",\"code\":\"C" + std::to_string(r) + "\",\"ratio\":" + std::to_string(r % 1000) +
+                 "e-3,\"note\":null,\"tag\":\"t" + std::to_string(r % 13) + "\"}";
+        ++records;
+        if (chunk.size() > (1u << 20)) flush();
+    }
+    chunk += oneLine ? "]" : "\n]\n";
+    flush();
+    std::fclose(f);
+    return written;
+}
+
+struct TRun {
+    double Seconds = 0;
+    int64_t Records = 0;
+    uint64_t Checksum = 0;
+    long PeakKb = 0;
+};
+
+// simdjson on its own: the file in 4 MiB blocks, records cut at line ends (the element lines of the
+// array), each record parsed and every member touched.
+TRun ParserAlone(const std::string& file) {
+    TRun run;
+    const double start = Now();
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    std::string block(4u << 20, '\0');
+    std::string carry;
+    std::string record;
+    simdjson::ondemand::parser parser;
+    auto parse = [&](const char* p, size_t n) {
+        while (n && (p[n - 1] == ',' || p[n - 1] == ' ' || p[n - 1] == '\r')) --n;
+        if (!n || p[0] != '{') return;
+        record.assign(p, n);
+        record.reserve(n + simdjson::SIMDJSON_PADDING);
+        auto doc = parser.iterate(record.data(), record.size(), record.capacity());
+        for (auto field : doc.get_object()) {
+            run.Checksum += field.unescaped_key().value().size();
+            auto value = field.value();
+            if (value.type().value() == simdjson::ondemand::json_type::string)
+                run.Checksum += value.get_string().value().size();
+            else
+                run.Checksum += value.raw_json_token().value().size();
+        }
+        ++run.Records;
+    };
+    ssize_t got;
+    while ((got = ::read(fd, block.data(), block.size())) > 0) {
+        const char* p = block.data();
+        const char* end = p + got;
+        while (p < end) {
+            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            if (!lf) {
+                carry.append(p, static_cast<size_t>(end - p));
+                break;
+            }
+            if (!carry.empty()) {
+                carry.append(p, static_cast<size_t>(lf - p));
+                parse(carry.data(), carry.size());
+                carry.clear();
+            } else {
+                parse(p, static_cast<size_t>(lf - p));
+            }
+            p = lf + 1;
+        }
+    }
+    if (!carry.empty()) parse(carry.data(), carry.size());
+    ::close(fd);
+    run.Seconds = Now() - start;
+    run.PeakKb = StatusKb("VmHWM:");
+    return run;
+}
+
+TRun OurReader(const std::string& file) {
+    TRun run;
+    const double start = Now();
+    TJsonReader reader;
+    reader.SetSourceFile(file);
+    reader.SourceEncoding = "UTF-8";
+    reader.DataItem = "[]";
+    reader.ArrayObjectValueMode = "[ARRAY]/{OBJECT}";
+    reader.Open();
+    const int fields = reader.GetFieldCount();
+    if (reader.GetRecordCount() > 0) reader.GotoIndex(0);
+    while (reader.HasRow()) {
+        reader.Next();
+        for (int i = 0; i < fields; ++i) run.Checksum += reader.FilteredValue(i).size();
+        ++run.Records;
+    }
+    reader.Close();
+    std::printf("  layout reader: %s, columns %d, estimated records %lld\n",
+                reader.ObjectReader() ? reader.ObjectReader()->LayoutName() : "-", fields,
+                static_cast<long long>(reader.GetRecordCount()));
+    run.Seconds = Now() - start;
+    run.PeakKb = StatusKb("VmHWM:");
+    return run;
+}
+
+// Runs one measurement in a child process and brings its figures back through a pipe.
+template <class F>
+TRun InChild(F&& measure) {
+    int fds[2];
+    std::fflush(stdout);
+    if (::pipe(fds) != 0) std::exit(1);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const TRun run = measure();
+        if (::write(fds[1], &run, sizeof run) != static_cast<ssize_t>(sizeof run)) std::_Exit(2);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    ::close(fds[1]);
+    TRun run;
+    if (::read(fds[0], &run, sizeof run) != static_cast<ssize_t>(sizeof run))
+        std::fprintf(stderr, "child failed\n");
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return run;
+}
+
+void Print(const char* title, const TRun& run, int64_t bytes) {
+    std::printf("%-34s %lld records  %.2f s  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n", title,
+                static_cast<long long>(run.Records), run.Seconds,
+                static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024,
+                static_cast<unsigned long long>(run.Checksum));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const bool oneLine = argc > 2 && std::string(argv[2]) == "oneline";
+    const std::string folder = GetTempDir() + "qx_bench_json_" + std::to_string(::getpid());
+    ForceDirectories(folder);
+    const std::string file = folder + "/sample.json";
+    int64_t records = 0;
+    const int64_t bytes = WriteSample(file, mib << 20, oneLine, records);
+    std::printf("JSON array of 10-field objects, %s: %lld bytes, %lld records; simdjson %s\n",
+                oneLine ? "one line" : "one element per line", static_cast<long long>(bytes),
+                static_cast<long long>(records), simdjson::get_active_implementation()->name().c_str());
+    // Warm the page cache so that both read the file from memory.
+    InChild([&] { return ParserAlone(file); });
+    TRun alone = InChild([&] { return ParserAlone(file); });
+    TRun ours = InChild([&] { return OurReader(file); });
+    if (!oneLine) Print("simdjson alone (record by record)", alone, bytes);
+    Print("TJsonReader (reader protocol)", ours, bytes);
+    if (!oneLine) std::printf("ratio to the parser alone: %.2f\n", alone.Seconds / ours.Seconds);
+    DeleteFile(file);
+    ::rmdir(folder.c_str());
+    return 0;
+}

@@ -1,0 +1,419 @@
+#include "platform/rtl/UJsonDocument.h"
+
+#include <simdjson.h>
+
+#include <cstring>
+#include <limits>
+
+namespace quorlix {
+
+namespace {
+
+using simdjson::error_code;
+using simdjson::SUCCESS;
+namespace od = simdjson::ondemand;
+
+constexpr std::string_view kTrue = "true";
+constexpr std::string_view kFalse = "false";
+constexpr std::string_view kNull = "null";
+
+std::string_view TrimBlanksRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+void SetValue(TJsonNodeRec& rec, std::string_view v) {
+    rec.ValuePtr = v.data();
+    rec.ValueLen = static_cast<uint32_t>(v.size());
+}
+
+}  // namespace
+
+// The parser keeps its buffers between documents.
+struct TJsonDocument::TParserState {
+    od::parser Parser;
+};
+
+// Builds the tree of one document from the parser's values; the children of a container are
+// collected per depth and moved into place when the container ends, so they stay contiguous.
+struct TJsonTreeBuilder {
+    TJsonDocument& Doc;
+    // An error of our own checks (number syntax) beside simdjson's codes.
+    const char* OwnError = nullptr;
+    // The end of the text (before the padding).
+    const char* TextEnd = nullptr;
+
+    std::vector<TJsonNodeRec>& Level(size_t depth) {
+        while (Doc.Levels.size() <= depth) Doc.Levels.emplace_back();
+        return Doc.Levels[depth];
+    }
+
+    error_code Scalar(od::value& v, od::json_type type, TJsonNodeRec& out) {
+        error_code e = SUCCESS;
+        switch (type) {
+            case od::json_type::string: {
+                std::string_view s;
+                if ((e = v.get_string().get(s))) return e;
+                out.Kind = TJsonKind::String;
+                SetValue(out, s);
+                return SUCCESS;
+            }
+            case od::json_type::number: {
+                const std::string_view t = TrimBlanksRight(v.raw_json_token());
+                if (!IsJsonNumberText(t)) {
+                    OwnError = "invalid number";
+                    return simdjson::NUMBER_ERROR;
+                }
+                out.Kind = TJsonKind::Number;
+                SetValue(out, t);
+                return SUCCESS;
+            }
+            case od::json_type::boolean: {
+                bool b = false;
+                if ((e = v.get_bool().get(b))) return e;
+                out.Kind = TJsonKind::Boolean;
+                SetValue(out, b ? kTrue : kFalse);
+                return SUCCESS;
+            }
+            case od::json_type::null: {
+                bool isNull = false;
+                if ((e = v.is_null().get(isNull))) return e;
+                if (!isNull) return simdjson::INCORRECT_TYPE;
+                out.Kind = TJsonKind::Null;
+                SetValue(out, kNull);
+                return SUCCESS;
+            }
+            default:
+                return simdjson::INCORRECT_TYPE;
+        }
+    }
+
+    // The children collected at depth become contiguous nodes of the tree.
+    void Close(size_t depth, size_t base, TJsonNodeRec& out) {
+        std::vector<TJsonNodeRec>& level = Doc.Levels[depth];
+        const size_t count = level.size() - base;
+        if (Doc.Nodes.size() + count > std::numeric_limits<uint32_t>::max())
+            throw EJsonParseError("JSON document has too many values");
+        out.First = static_cast<uint32_t>(Doc.Nodes.size());
+        out.Count = static_cast<uint32_t>(count);
+        Doc.Nodes.insert(Doc.Nodes.end(), level.begin() + static_cast<std::ptrdiff_t>(base), level.end());
+        level.resize(base);
+    }
+
+    error_code Build(od::value v, size_t depth, TJsonNodeRec& out) {
+        od::json_type type;
+        error_code e = v.type().get(type);
+        if (e) return e;
+        if (type == od::json_type::object) {
+            od::object object;
+            if ((e = v.get_object().get(object))) return e;
+            std::vector<TJsonNodeRec>& level = Level(depth);  // stays valid: a deque keeps its elements
+            const size_t base = level.size();
+            for (auto field : object) {
+                od::field f;
+                if ((e = std::move(field).get(f))) return e;
+                std::string_view key;
+                if ((e = f.unescaped_key().get(key))) return e;
+                TJsonNodeRec child;
+                child.NamePtr = key.data();
+                child.NameLen = static_cast<uint32_t>(key.size());
+                if ((e = Build(f.value(), depth + 1, child))) return e;
+                level.push_back(child);
+            }
+            out.Kind = TJsonKind::Object;
+            Close(depth, base, out);
+            return SUCCESS;
+        }
+        if (type == od::json_type::array) {
+            od::array array;
+            if ((e = v.get_array().get(array))) return e;
+            std::vector<TJsonNodeRec>& level = Level(depth);
+            const size_t base = level.size();
+            for (auto element : array) {
+                od::value item;
+                if ((e = std::move(element).get(item))) return e;
+                TJsonNodeRec child;
+                if ((e = Build(item, depth + 1, child))) return e;
+                level.push_back(child);
+            }
+            out.Kind = TJsonKind::Array;
+            Close(depth, base, out);
+            return SUCCESS;
+        }
+        return Scalar(v, type, out);
+    }
+
+    error_code BuildDocument(od::document& doc) {
+        bool scalar = false;
+        error_code e = doc.is_scalar().get(scalar);
+        if (e) return e;
+        TJsonNodeRec root;
+        if (scalar) {
+            od::json_type type;
+            if ((e = doc.type().get(type))) return e;
+            switch (type) {
+                case od::json_type::string: {
+                    std::string_view s;
+                    if ((e = doc.get_string().get(s))) return e;
+                    root.Kind = TJsonKind::String;
+                    SetValue(root, s);
+                    break;
+                }
+                case od::json_type::number: {
+                    std::string_view t;
+                    if ((e = doc.raw_json_token().get(t))) return e;
+                    t = TrimBlanksRight(t);
+                    if (!IsJsonNumberText(t)) {
+                        OwnError = "invalid number";
+                        return simdjson::NUMBER_ERROR;
+                    }
+                    // The token is not consumed by reading it: what follows it must be blanks only.
+                    if (TrimBlanksRight(
+                            std::string_view(t.data(), static_cast<size_t>(TextEnd - t.data()))) != t) {
+                        OwnError = "text after the JSON value";
+                        return simdjson::TRAILING_CONTENT;
+                    }
+                    root.Kind = TJsonKind::Number;
+                    SetValue(root, t);
+                    Doc.Nodes.push_back(root);
+                    return SUCCESS;
+                }
+                case od::json_type::boolean: {
+                    bool b = false;
+                    if ((e = doc.get_bool().get(b))) return e;
+                    root.Kind = TJsonKind::Boolean;
+                    SetValue(root, b ? kTrue : kFalse);
+                    break;
+                }
+                case od::json_type::null: {
+                    bool isNull = false;
+                    if ((e = doc.is_null().get(isNull))) return e;
+                    if (!isNull) return simdjson::INCORRECT_TYPE;
+                    root.Kind = TJsonKind::Null;
+                    SetValue(root, kNull);
+                    break;
+                }
+                default:
+                    return simdjson::INCORRECT_TYPE;
+            }
+        } else {
+            od::value v;
+            if ((e = doc.get_value().get(v))) return e;
+            if ((e = Build(v, 0, root))) return e;
+        }
+        // Anything after the value is an error (simdjson would otherwise leave it unread).
+        const char* rest = nullptr;
+        if (doc.current_location().get(rest) == SUCCESS) {
+            OwnError = "text after the JSON value";
+            return simdjson::TRAILING_CONTENT;
+        }
+        Doc.Nodes.push_back(root);
+        return SUCCESS;
+    }
+};
+
+TJsonDocument::TJsonDocument() : Parser(std::make_unique<TParserState>()) {}
+TJsonDocument::~TJsonDocument() = default;
+
+void TJsonDocument::Clear() {
+    ++GenerationValue;
+    Nodes.clear();
+}
+
+void TJsonDocument::SetEmptyObject() {
+    Clear();
+    TJsonNodeRec root;
+    root.Kind = TJsonKind::Object;
+    Nodes.push_back(root);
+}
+
+void TJsonDocument::Parse(std::string_view text) {
+    Clear();
+    for (auto& level : Levels) level.clear();
+    const size_t need = text.size() + simdjson::SIMDJSON_PADDING;
+    if (need > BufferCapacity) {
+        size_t capacity = BufferCapacity ? BufferCapacity : 4096;
+        while (capacity < need) capacity *= 2;
+        Buffer = std::make_unique<char[]>(capacity);
+        BufferCapacity = capacity;
+    }
+    if (!text.empty()) std::memcpy(Buffer.get(), text.data(), text.size());
+    std::memset(Buffer.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+
+    TJsonTreeBuilder builder{*this};
+    builder.TextEnd = Buffer.get() + text.size();
+    od::document doc;
+    error_code e = Parser->Parser.iterate(Buffer.get(), text.size(), BufferCapacity).get(doc);
+    const char* location = nullptr;
+    if (!e) {
+        try {
+            e = builder.BuildDocument(doc);
+        } catch (...) {
+            Nodes.clear();
+            throw;
+        }
+        if (e) {
+            const char* at = nullptr;
+            if (doc.current_location().get(at) == SUCCESS) location = at;
+        }
+    }
+    if (e) {
+        Nodes.clear();
+        std::string message = "Invalid JSON: ";
+        message += builder.OwnError ? builder.OwnError : simdjson::error_message(e);
+        if (location && location >= Buffer.get() && location <= Buffer.get() + text.size())
+            message += " (near byte " + std::to_string(location - Buffer.get() + 1) + ")";
+        throw EJsonParseError(message);
+    }
+}
+
+TJsonNode TJsonDocument::Root() const {
+    if (Nodes.empty()) return {};
+    return TJsonNode(this, static_cast<uint32_t>(Nodes.size() - 1), GenerationValue);
+}
+
+void TJsonDocument::RaiseStale() { throw Exception("JSON node used after its document was parsed again"); }
+void TJsonDocument::RaiseUnassigned() { throw Exception("JSON node is not assigned"); }
+
+// ---- TJsonNode ----
+
+TJsonNode TJsonNode::ChildByName(std::string_view name) const {
+    if (!Doc) return {};
+    const TJsonNodeRec& r = Rec();
+    if (r.Kind == TJsonKind::Object) {
+        for (uint32_t i = 0; i < r.Count; ++i) {
+            const TJsonNodeRec& c = Doc->Nodes[r.First + i];
+            if (std::string_view(c.NamePtr ? c.NamePtr : "", c.NameLen) == name)
+                return TJsonNode(Doc, r.First + i, Generation);
+        }
+        return {};
+    }
+    if (r.Kind == TJsonKind::Array) {
+        if (name.empty() || name.size() > 10) return {};
+        uint64_t index = 0;
+        for (char ch : name) {
+            if (ch < '0' || ch > '9') return {};
+            index = index * 10 + static_cast<uint64_t>(ch - '0');
+        }
+        return Child(static_cast<size_t>(index));
+    }
+    return {};
+}
+
+TJsonNode TJsonNode::Find(std::string_view path) const {
+    TJsonNode node = *this;
+    while (node && !path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view piece = path.substr(0, slash);
+        node = node.ChildByName(piece);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return node;
+}
+
+std::string TJsonNode::Json() const {
+    std::string out;
+    AppendJson(out);
+    return out;
+}
+
+void TJsonNode::AppendJson(std::string& out) const {
+    const TJsonNodeRec& r = Rec();
+    switch (r.Kind) {
+        case TJsonKind::Object:
+            out += '{';
+            for (uint32_t i = 0; i < r.Count; ++i) {
+                if (i) out += ',';
+                const TJsonNodeRec& c = Doc->Nodes[r.First + i];
+                AppendJsonString(out, std::string_view(c.NamePtr ? c.NamePtr : "", c.NameLen));
+                out += ':';
+                TJsonNode(Doc, r.First + i, Generation).AppendJson(out);
+            }
+            out += '}';
+            break;
+        case TJsonKind::Array:
+            out += '[';
+            for (uint32_t i = 0; i < r.Count; ++i) {
+                if (i) out += ',';
+                TJsonNode(Doc, r.First + i, Generation).AppendJson(out);
+            }
+            out += ']';
+            break;
+        case TJsonKind::String:
+            AppendJsonString(out, Value());
+            break;
+        default:
+            out += Value();
+            break;
+    }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch >= 0x20 && ch != '"' && ch != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (ch) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                out += "\\u00";
+                out += kHex[ch >> 4];
+                out += kHex[ch & 15];
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out += '"';
+}
+
+bool IsJsonNumberText(std::string_view t) {
+    size_t i = 0;
+    const size_t n = t.size();
+    auto digit = [&](size_t k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
+    if (i < n && t[i] == '-') ++i;
+    if (!digit(i)) return false;
+    if (t[i] == '0') {
+        ++i;
+    } else {
+        while (digit(i)) ++i;
+    }
+    if (i < n && t[i] == '.') {
+        ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        if (!digit(i)) return false;
+        while (digit(i)) ++i;
+    }
+    return i == n;
+}
+
+}  // namespace quorlix

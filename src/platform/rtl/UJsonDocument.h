@@ -1,0 +1,172 @@
+#pragma once
+// TJsonDocument: one JSON text parsed into a read-only tree of nodes (our counterpart of the JSON
+// node package the file readers were designed on). Parsing goes through simdjson and validates the
+// whole text: structure, UTF-8, escapes, number syntax and nothing after the value. Number texts are
+// kept exactly as written ("0.10", "1e2", integers of any length), never converted to doubles.
+//
+// A document is meant to be parsed again and again (one record after another): its buffers are kept
+// and reused, so reading a file record by record allocates nothing in the steady state.
+//
+// TJsonNode is a small handle (document, node index, parse generation). It stays usable until the
+// document is parsed again or destroyed; using a handle of an earlier parse raises an Exception
+// instead of reading another record's nodes. Main thread only (one document per reader).
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+enum class TJsonKind : uint8_t { Object, Array, String, Number, Boolean, Null };
+
+// A text that is no valid JSON; the message names what is wrong and near which byte.
+class EJsonParseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TJsonDocument;
+
+class TJsonNode {
+public:
+    TJsonNode() = default;
+
+    // False for "no node" (a failed look-up).
+    explicit operator bool() const { return Doc != nullptr; }
+    bool Assigned() const { return Doc != nullptr; }
+
+    inline TJsonKind Kind() const;
+    bool IsObject() const { return Doc && Kind() == TJsonKind::Object; }
+    bool IsArray() const { return Doc && Kind() == TJsonKind::Array; }
+    bool IsContainer() const { return IsObject() || IsArray(); }
+    bool IsNull() const { return Doc && Kind() == TJsonKind::Null; }
+
+    // Members of an object, elements of an array, 0 for a scalar.
+    inline size_t Count() const;
+    // Member or element i; no node when i is out of range or this is a scalar.
+    inline TJsonNode Child(size_t i) const;
+    // The first member of that name (an array takes the name as a decimal index); no node when absent.
+    TJsonNode ChildByName(std::string_view name) const;
+    // Follows a "/"-separated path of member names and indexes from this node; an empty path gives
+    // the node itself, a missing piece no node.
+    TJsonNode Find(std::string_view path) const;
+
+    // The member name (decoded); empty for an array element and for the root.
+    inline std::string_view Name() const;
+    // A scalar's text: the decoded string, the number as written, "true", "false", "null"; empty for
+    // an object or an array.
+    inline std::string_view Value() const;
+    // The node's value as compact JSON text (strings quoted and escaped, numbers as written).
+    std::string Json() const;
+    void AppendJson(std::string& out) const;
+
+private:
+    friend class TJsonDocument;
+    TJsonNode(const TJsonDocument* doc, uint32_t index, uint64_t generation)
+        : Doc(doc), Index(index), Generation(generation) {}
+    inline const struct TJsonNodeRec& Rec() const;
+
+    const TJsonDocument* Doc = nullptr;
+    uint32_t Index = 0;
+    uint64_t Generation = 0;
+};
+
+// One node of the tree. Containers keep their children contiguous at [First, First + Count).
+struct TJsonNodeRec {
+    const char* NamePtr = nullptr;
+    const char* ValuePtr = nullptr;
+    uint32_t NameLen = 0;
+    uint32_t ValueLen = 0;
+    uint32_t First = 0;
+    uint32_t Count = 0;
+    TJsonKind Kind = TJsonKind::Null;
+};
+
+class TJsonDocument {
+public:
+    TJsonDocument();
+    ~TJsonDocument();
+    TJsonDocument(const TJsonDocument&) = delete;
+    TJsonDocument& operator=(const TJsonDocument&) = delete;
+
+    // Parses text (copied; the caller's text may change afterwards). Raises EJsonParseError; the
+    // document is then empty (no root).
+    void Parse(std::string_view text);
+    // An empty object as the document.
+    void SetEmptyObject();
+    // No document (no root).
+    void Clear();
+
+    // The root; no node when nothing was parsed.
+    TJsonNode Root() const;
+    bool HasRoot() const { return !Nodes.empty(); }
+    // Parses done so far; node handles of an earlier generation are refused.
+    uint64_t Generation() const { return GenerationValue; }
+    // Nodes of the current tree.
+    size_t NodeCount() const { return Nodes.size(); }
+
+private:
+    friend class TJsonNode;
+    friend struct TJsonTreeBuilder;
+    inline const TJsonNodeRec& RecAt(uint32_t index, uint64_t generation) const;
+    [[noreturn]] static void RaiseStale();
+    [[noreturn]] static void RaiseUnassigned();
+
+    struct TParserState;
+    std::unique_ptr<TParserState> Parser;
+    std::unique_ptr<char[]> Buffer;  // the text, padded as the parser needs
+    size_t BufferCapacity = 0;
+    std::vector<TJsonNodeRec> Nodes;               // the root is the last node
+    std::deque<std::vector<TJsonNodeRec>> Levels;  // children being collected, per depth
+    uint64_t GenerationValue = 0;
+};
+
+// ---- inline parts of the node handle (called per value on the read path) ----
+
+inline const TJsonNodeRec& TJsonDocument::RecAt(uint32_t index, uint64_t generation) const {
+    if (generation != GenerationValue || index >= Nodes.size()) RaiseStale();
+    return Nodes[index];
+}
+
+inline const TJsonNodeRec& TJsonNode::Rec() const {
+    if (!Doc) TJsonDocument::RaiseUnassigned();
+    return Doc->RecAt(Index, Generation);
+}
+
+inline TJsonKind TJsonNode::Kind() const { return Rec().Kind; }
+
+inline size_t TJsonNode::Count() const {
+    if (!Doc) return 0;
+    const TJsonNodeRec& r = Rec();
+    return r.Kind == TJsonKind::Object || r.Kind == TJsonKind::Array ? r.Count : 0;
+}
+
+inline TJsonNode TJsonNode::Child(size_t i) const {
+    if (!Doc) return {};
+    const TJsonNodeRec& r = Rec();
+    if ((r.Kind != TJsonKind::Object && r.Kind != TJsonKind::Array) || i >= r.Count) return {};
+    return TJsonNode(Doc, r.First + static_cast<uint32_t>(i), Generation);
+}
+
+inline std::string_view TJsonNode::Name() const {
+    const TJsonNodeRec& r = Rec();
+    return std::string_view(r.NamePtr ? r.NamePtr : "", r.NameLen);
+}
+
+inline std::string_view TJsonNode::Value() const {
+    const TJsonNodeRec& r = Rec();
+    return std::string_view(r.ValuePtr ? r.ValuePtr : "", r.ValueLen);
+}
+
+// The text as a JSON string literal: in double quotes, with ", \ and control characters escaped.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// True when text is a JSON number as the grammar writes it (-?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?).
+bool IsJsonNumberText(std::string_view text);
+
+}  // namespace quorlix

@@ -1,0 +1,258 @@
+#include "transfer/UTableSourceOptions.h"
+
+#include "app/UDataStructUtil.h"
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/UDBDictionary.h"
+#include "db/UDBLogon.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UTableInfo.h"
+#include "db/dialect/UDBHelper.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/UDBTableStruct.h"
+#include "transfer/UUniDBReader.h"
+
+namespace quorlix {
+
+namespace {
+
+TDBObjectFactory& RequireSourceFactory() {
+    if (!TDBGlobalStore::SourceDBObjectFactory)
+        throw Exception("A table source needs a source database logon (no source object factory is set)");
+    return *TDBGlobalStore::SourceDBObjectFactory;
+}
+
+TDBDictionary& RequireDictionary(TDBObjectFactory& factory) {
+    TDBDictionary* dictionary = factory.GetDictionary();
+    if (!dictionary)
+        throw Exception("No catalog for the source database type \"" + factory.GetDBType() + "\"");
+    return *dictionary;
+}
+
+}  // namespace
+
+// ---- TSourceSchemaOptions ----
+
+TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory* factory) : ObjectFactory(factory) {
+    if (ObjectFactory && ObjectFactory->GetDictionary()) {
+        TDBDictionary& dictionary = *ObjectFactory->GetDictionary();
+        SourceSchema =
+            !dictionary.SelectedSchema.empty() ? dictionary.SelectedSchema : dictionary.GetCurrentSchema();
+    }
+    RefreshItemNames();
+}
+
+void TSourceSchemaOptions::RefreshItemNames() {
+    ItemNames.Clear();
+    if (!ObjectFactory || !ObjectFactory->GetDictionary()) return;
+    TDBDictionary& dictionary = *ObjectFactory->GetDictionary();
+    if (auto tables = dictionary.GetTables(SourceSchema)) ItemNames.AddStrings(*tables);
+    if (ShowViews)
+        if (auto views = dictionary.GetViews(SourceSchema)) ItemNames.AddStrings(*views);
+}
+
+void TSourceSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "SourceSchema", SourceSchema);
+    ini.WriteBool(section, "ShowViews", ShowViews);
+}
+
+void TSourceSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(ExpandFileName(fileName));
+    SourceSchema = ini.ReadString(section, "SourceSchema", "");
+    if (SourceSchema.empty()) SourceSchema = ini.ReadString(section, "Schema", "");
+    ShowViews = ini.ReadBool(section, "ShowViews", false);
+    RefreshItemNames();
+}
+
+bool TSourceSchemaOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TSourceSchemaOptions>(other, "TSourceSchemaOptions");
+    return SourceSchema == o.SourceSchema && ShowViews == o.ShowViews;
+}
+
+// ---- TSourceTableOptions ----
+
+void TSourceTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "SourceTable", SourceTable);
+}
+
+void TSourceTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(ExpandFileName(fileName));
+    SourceTable = ini.ReadString(section, "SourceTable", "");
+    if (SourceTable.empty()) SourceTable = ini.ReadString(section, "Table", "");
+}
+
+bool TSourceTableOptions::SameAs(const TDataConvertModel& other) const {
+    return SourceTable == ModelCast<TSourceTableOptions>(other, "TSourceTableOptions").SourceTable;
+}
+
+// ---- TTableSourceOptions ----
+
+TTableSourceOptions::TTableSourceOptions() = default;
+TTableSourceOptions::~TTableSourceOptions() = default;
+
+TDBObjectFactory& TTableSourceOptions::SourceFactory() const { return RequireSourceFactory(); }
+
+void TTableSourceOptions::AfterConstruction() {
+    RequireSourceFactory();
+    if (!gSourceDBConvertObjectFactory)
+        throw Exception("A table source needs a source database logon (no source convert factory is set)");
+    TSourceOptions::AfterConstruction();
+    SchemaOptions = std::make_unique<TSourceSchemaOptions>(&SourceFactory());
+    TableOptions = std::make_unique<TSourceTableOptions>();
+    TableOptions->SourceSchema = SchemaOptions->SourceSchema;
+    TableOptions->ShowViews = SchemaOptions->ShowViews;
+    DBHelper = TDBObjectFactory::CreateDBHelper(SourceFactory().GetDBType());
+    if (!DBHelper)
+        throw Exception("No SQL dialect for the source database type \"" + SourceFactory().GetDBType() +
+                        "\"");
+}
+
+std::string TTableSourceOptions::GetDBType() const { return SourceFactory().GetDBType(); }
+
+TDBReader* TTableSourceOptions::DBReader() const {
+    return dynamic_cast<TDBReader*>(const_cast<TTableSourceOptions*>(this)->GetOriginDataReader());
+}
+
+TDBTableStruct* TTableSourceOptions::DBTableStruct() const {
+    return dynamic_cast<TDBTableStruct*>(TableStruct());
+}
+
+std::unique_ptr<TTableStruct> TTableSourceOptions::CreateTableStruct() {
+    auto structure = std::make_unique<TDBTableStruct>();
+    structure->SetFactory(&RequireSourceFactory());
+    return structure;
+}
+
+std::unique_ptr<TDataReader> TTableSourceOptions::CreateDataReader() {
+    if (!gSourceDBConvertObjectFactory)
+        throw Exception("A table source needs a source database logon (no source convert factory is set)");
+    return gSourceDBConvertObjectFactory->CreateReader();
+}
+
+void TTableSourceOptions::ConfigReader(const std::string& sql) {
+    TDBReader* reader = DBReader();
+    if (!reader) throw Exception("Invalid class typecast: the table source's reader is no database reader");
+    reader->SourceType = "Table";
+    reader->Schema = GetSchema();
+    reader->Table = GetTable();
+    reader->Sql = sql;
+    ItemName = GetTable();
+    TableName = GetTable();
+}
+
+void TTableSourceOptions::ConfigDataReaderForPreview() {
+    ConfigReader("select * from " + DBHelper->GetFullTableName(GetSchema(), GetTable()));
+}
+
+void TTableSourceOptions::ConfigDataReader() { ConfigReader(GenerateSql()); }
+
+std::string TTableSourceOptions::GenerateSql() {
+    const std::string table = DBHelper->GetFullTableName(GetSchema(), GetTable());
+    TStringList names = GetSelectedColumnNames();
+    if (GetDBType() == "SQLite") {
+        // Long texts of varchar columns are read as TEXT, under their own names.
+        const std::unique_ptr<TTableInfo> info =
+            RequireDictionary(SourceFactory()).GetTableInfo(GetSchema(), GetTable());
+        TUniQuery* query = SourceFactory().GetQuery();
+        for (size_t i = 0; i < names.Count(); ++i) {
+            const std::string& name = names[i];
+            const std::string type = info ? info->FieldTypes.Values(name) : std::string();
+            if (type.find("varchar") == std::string::npos) continue;
+            const size_t open = type.find('('), close = type.find(')');
+            int n = 255;
+            if (open != std::string::npos && close != std::string::npos && close > open)
+                n = StrToIntDef(type.substr(open + 1, close - open - 1), 255);
+            const std::string quoted = DBHelper->QuoteName(name);
+            if (n >= 256 || (query && DBHelper->GetMaxDataLength(*query, table, quoted) > n))
+                names.SetString(i, "CAST (" + quoted + " AS TEXT) " + quoted);
+        }
+    }
+    std::string sql = "select " + DBHelper->QuoteNameList(names) + " from " + table;
+    const size_t empty = sql.find("select  from");
+    if (empty != std::string::npos) {
+        sql.replace(empty, 12, "select * from");
+        TLog::Global().Debug("TTableSourceOptions.GenerateSql: \"select  from\" => \"select * from\"");
+    }
+    return sql;
+}
+
+void TTableSourceOptions::FillTableStruct() {
+    TDBTableStruct* structure = DBTableStruct();
+    structure->Clear();
+    structure->FieldProperties().Schema = GetSchema();
+    structure->FieldProperties().TableName = GetTable();
+    structure->FillStruct();
+    if (!MetaColumnNames.Empty()) structure->SetFieldNames(GetSelectedColumnNames());
+}
+
+TStringList TTableSourceOptions::GetSelectedColumnNames() {
+    if (!SelectedColumnNames.Empty()) {
+        TStringList names;
+        names.Assign(SelectedColumnNames);
+        return names;
+    }
+    return TSourceOptions::GetSelectedColumnNames();
+}
+
+std::string TTableSourceOptions::GetItemName() {
+    std::string description;
+    if (TDBLogon* logon = SourceFactory().GetDBLogon()) description = logon->GetConnectionDescription();
+    const std::string schema = Trim(GetSchema());
+    const std::string table = Trim(GetTable());
+    return "DB: " + description + ", Table: " + (schema.empty() ? table : schema + "." + table);
+}
+
+std::string TTableSourceOptions::GetItemShortName() { return Trim(GetTable()); }
+
+void TTableSourceOptions::SetItemName(const std::string& name) {
+    TableOptions->SourceTable = name;
+    ItemName = name;
+    TableName = name;
+}
+
+void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::SaveToFile(fileName, section);
+    SchemaOptions->SaveToFile(fileName, section);
+    TableOptions->SaveToFile(fileName, section);
+}
+
+void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    SchemaOptions->LoadFromFile(fileName, section);
+    TableOptions->LoadFromFile(fileName, section);
+    TableOptions->SourceSchema = SchemaOptions->SourceSchema;
+    TableOptions->ShowViews = SchemaOptions->ShowViews;
+    if (LowerCase(section) == "unload" && SelectedColumnNames.Empty()) {
+        TIniFile ini(ExpandFileName(fileName));
+        std::string fields = ini.ReadString(section, "SelectedFields", "");
+        if (fields.empty()) fields = ini.ReadString(section, "UnloadFields", "");
+        if (!fields.empty()) {
+            TStringList names;
+            SplitText(fields, ",", names);
+            DequoteItems(names, '"');
+            SelectedColumnNames.Clear();
+            SelectedColumnNames.AddStrings(names);
+        }
+    }
+}
+
+bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TTableSourceOptions>(other, "TTableSourceOptions");
+    return SchemaOptions->SameAs(*o.SchemaOptions) && TableOptions->SameAs(*o.TableOptions) &&
+           TSourceOptions::SameAs(other);
+}
+
+std::string TTableSourceOptions::GetDescription() {
+    std::string text = TSourceOptions::GetDescription();
+    text += "\r\nSource Field Types:\r\n" + TableStruct()->GetFieldTypeNames()->Text();
+    text += "\r\nSource Field DB Type:\r\n" + TableStruct()->FieldProperties().FieldDBTypes.Text();
+    return text;
+}
+
+}  // namespace quorlix

@@ -1,0 +1,125 @@
+#include "transfer/file/UFileDestOptions.h"
+
+#include "app/UStringUtils.h"
+#include "app/UTextFileUtil.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UOptionUtils.h"
+#include "transfer/file/UFileExportOptions.h"
+#include "transfer/file/UFileWriter.h"
+
+namespace quorlix {
+
+// ---- TDestFileOptions ----
+
+void TDestFileOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    ini.WriteString(section, "DestFile", DestFile);
+    ini.WriteString(section, "Encoding", Encoding);
+}
+
+void TDestFileOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TIniFile ini(fileName);
+    DestFile = ini.ReadString(section, "DestFile", "");
+    if (DestFile.empty()) DestFile = ini.ReadString(section, "DataFile", "");
+    Encoding = ini.ReadString(section, "Encoding", "");
+    if (Encoding.empty()) Encoding = ini.ReadBool(section, "UseUnicode", false) ? "Unicode" : "ANSI";
+    Encoding = EncodingDisplayName(Encoding);
+}
+
+bool TDestFileOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TDestFileOptions>(other, "TDestFileOptions");
+    return DestFile == o.DestFile && Encoding == o.Encoding;
+}
+
+// ---- TFileDestOptions ----
+
+TFileDestOptions::TFileDestOptions(std::string formatName)
+    : DestFileOptions(std::make_unique<TDestFileOptions>()),
+      ExportOptions(TFileExportOptionsFactory::NewFileExportOptions(formatName)),
+      FormatName(std::move(formatName)) {
+    DateFormatMatcher = std::make_unique<TFileDateFormatMatcher>();
+}
+
+TFileDestOptions::~TFileDestOptions() = default;
+
+TDataWriter* TFileDestOptions::DataWriter() const { return ExportOptions->Writer.get(); }
+
+void TFileDestOptions::FreeDataWriter() { ExportOptions->FreeWriter(); }
+
+std::string TFileDestOptions::FieldsText() const {
+    std::string text;
+    for (size_t i = 0; i < FieldNames.Count(); ++i) {
+        const std::string& name = FieldNames[i];
+        if (i) text += "|";
+        text += name + ";;";
+        if (DateFormats.IndexOfName(name) >= 0) text += DateFormats.Values(name);
+        text += ";";
+        if (NullIfs.IndexOfName(name) >= 0) text += NullIfs.Values(name);
+    }
+    return text;
+}
+
+void TFileDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    DestFileOptions->SaveToFile(fileName, section);
+    ExportOptions->SaveToFile(fileName, section);
+    TIniFile(fileName).WriteString(section, "Fields", FieldsText());
+}
+
+void TFileDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    DestFileOptions->LoadFromFile(fileName, section);
+    ExportOptions->FileName = DestFileOptions->DestFile;
+    ExportOptions->LoadFromFile(fileName, section);
+    const std::string fields = TIniFile(fileName).ReadString(section, "Fields", "");
+    if (fields.empty()) return;
+    // The loaded columns replace those the destination had.
+    ClearDestItemInfos();
+    TStringList items;
+    SplitText(fields, "|", items);
+    const char sep = ChooseFreeSeparator(';', fields);
+    for (size_t i = 0; i < items.Count(); ++i) {
+        const std::vector<std::string> parts = SplitString(items[i], std::string(1, sep));
+        if (parts.size() < 4) throw Exception("TFileDestOptions.LoadFromFile, Parse Fields Error.");
+        TDestItemInfo info;
+        info.Name = parts[0];
+        info.DateFormat = parts[2];
+        info.NullIf = parts[3];
+        AppendDestItemInfo(info);
+    }
+}
+
+bool TFileDestOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TFileDestOptions>(other, "TFileDestOptions");
+    return DestFileOptions->SameAs(*o.DestFileOptions) && ExportOptions->SameAs(*o.ExportOptions) &&
+           TDestOptions::SameAs(other);
+}
+
+void TFileDestOptions::CheckWritable() {
+    if (!IsFileWritable(DestFileOptions->DestFile))
+        throw Exception(Format("Cannot write \"%s\" now, it maybe opened in other programs.", DestFileOptions->DestFile));
+}
+
+void TFileDestOptions::ConfigDataWriter() {
+    ExportOptions->FileName = DestFileOptions->DestFile;
+    ExportOptions->EncodingName = DestFileOptions->Encoding;
+    ExportOptions->SetFieldLists(FieldNames, DateFormats, NullIfs, NumericFields);
+    ExportOptions->CreateWriter();
+    ExportOptions->ConfigWriter();
+}
+
+void TFileDestOptions::AdjustForNTo1(const TStringList& columnNames) {
+    FieldNames.Assign(columnNames);
+    ExportOptions->SetNTo1FieldNames(columnNames, IsFirstItem);
+}
+
+std::string TFileDestOptions::GetItemName() {
+    return "File: " + DestFileOptions->DestFile + " " + ExportOptions->GetDescriptionSuffix();
+}
+
+std::string TFileDestOptions::GetItemShortName() { return ExtractFileName(DestFileOptions->DestFile); }
+
+std::string TFileDestOptions::GetDestFileName() const { return DestFileOptions->DestFile; }
+
+}  // namespace quorlix

@@ -1,0 +1,196 @@
+#include "transfer/file/UFileSourceOptions.h"
+
+#include "app/UApp.h"
+#include "app/UAppConfig.h"
+#include "app/UTextFileUtil.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/UTableStruct.h"
+#include "transfer/file/UFileReader.h"
+
+namespace quorlix {
+
+namespace {
+
+TSourceFileDownloadFunction& DownloadFunction() {
+    static TSourceFileDownloadFunction function;
+    return function;
+}
+
+}  // namespace
+
+TFileSourceOptions::TFileSourceOptions() = default;
+TFileSourceOptions::~TFileSourceOptions() = default;
+
+void TFileSourceOptions::SetDownloadFunction(TSourceFileDownloadFunction function) {
+    DownloadFunction() = std::move(function);
+}
+
+bool TFileSourceOptions::HasDownloadFunction() { return static_cast<bool>(DownloadFunction()); }
+
+void TFileSourceOptions::AfterConstruction() {
+    TSourceOptions::AfterConstruction();
+    OwnedWholeFileReader = std::make_unique<TWholeFileAsOneColumnReader>();
+    // The format's reader reads the custom columns of this object (shared, owned here).
+    if (auto* reader = dynamic_cast<TFileReader*>(TSourceOptions::GetOriginDataReader()))
+        reader->CustomColumns = &CustomColumns;
+}
+
+TFileReader& TFileSourceOptions::FileReader() {
+    auto* reader = dynamic_cast<TFileReader*>(TSourceOptions::GetOriginDataReader());
+    if (!reader) throw Exception("Invalid class typecast: " + ClassName() + " has no file reader");
+    return *reader;
+}
+
+void TFileSourceOptions::SetSourceFileName(const std::string& name) {
+    SourceFile = name;
+    ItemName = ExtractFileNameNoExt(name);
+    TableName = ItemName;
+}
+
+std::string TFileSourceOptions::GetItemShortName() { return ExtractFileName(GetSourceFile()); }
+
+void TFileSourceOptions::SetItemName(const std::string& name) {
+    SourceFile = name;
+    if (!SourceUrl.empty()) DownloadSourceFile();
+    ItemName = ExtractFileNameNoExt(name);
+    TableName = ItemName;
+}
+
+void TFileSourceOptions::SetItemProperty(const std::string& key, const std::string& value) {
+    if (LowerCase(key) == "url") SourceUrl = value;
+}
+
+std::string TFileSourceOptions::GetItemProperty(const std::string& key) {
+    const std::string k = LowerCase(key);
+    if (k == "url") return SourceUrl;
+    if (k == "datafile") return SourceFile;
+    return std::string();
+}
+
+void TFileSourceOptions::CheckDownloadTarget(const std::string& fileName) const {
+    const std::string full = ExpandFileName(fileName);
+    const std::string configFolder =
+        IncludeTrailingPathDelimiter(ExpandFileName(GetAppConfigPath("Quorlix")));
+    if (ExtractFilePath(full) == configFolder) return;
+    const std::string ext = SourceFileExt();
+    if (!ext.empty() && LowerCase(ExtractFileExt(full)) == ext) return;
+    throw Exception("the file " + fileName + " is neither in the configuration folder nor a " +
+                    (ext.empty() ? std::string("source") : ext) + " file; a download does not write there");
+}
+
+void TFileSourceOptions::DownloadSourceFile() {
+    std::string error;
+    try {
+        CheckDownloadTarget(SourceFile);
+        if (!DownloadFunction()) throw Exception("downloading a source file by URL is not available");
+        DownloadFunction()(SourceUrl, SourceFile, ProxySettings);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) throw Exception("Download exception: " + error);
+}
+
+void TFileSourceOptions::AddFileColumns(TFileReader& reader) {
+    reader.ClearCustomColumnNames();
+    if (!AddFileNameColumn) return;
+    if (!SourceUrl.empty()) {
+        reader.AddCustomColumnName("Url");
+        reader.SourceUrl = SourceUrl;
+    } else {
+        reader.AddCustomColumnName(FileNameColumnWithoutExt ? "FileNameWithoutExt" : "FileName");
+    }
+}
+
+void TFileSourceOptions::ConfigDataReader() {
+    if (WholeContentAsOneColumn) {
+        OwnedWholeFileReader->SetSourceFile(GetSourceFile());
+        OwnedWholeFileReader->SourceEncoding = GetSourceEncoding();
+        AddFileColumns(*OwnedWholeFileReader);
+    } else {
+        AddFileColumns(FileReader());
+    }
+    ItemName = ExtractFileNameNoExt(GetSourceFile());
+    TableName = ItemName;
+}
+
+TDataReader* TFileSourceOptions::DataReader() {
+    if (WholeContentAsOneColumn) {
+        AddFileColumns(*OwnedWholeFileReader);
+        return OwnedWholeFileReader.get();
+    }
+    TDataReader* result = TSourceOptions::DataReader();
+    TFileReader& reader = FileReader();
+    reader.CustomColumns = &CustomColumns;
+    AddFileColumns(reader);
+    return result;
+}
+
+TDataReader* TFileSourceOptions::GetOriginDataReader() {
+    if (WholeContentAsOneColumn) return OwnedWholeFileReader.get();
+    return TSourceOptions::GetOriginDataReader();
+}
+
+void TFileSourceOptions::UpdateColumnsBySelectedNames() {
+    if (SelectedColumnNames.Empty()) return;
+    const THashedStringList previous = Columns;
+    Columns.Clear();
+    for (size_t i = 0; i < SelectedColumnNames.Count(); ++i) {
+        const std::string& name = SelectedColumnNames[i];
+        const int index = IndexOfMetaColumn(name);
+        if (index >= 0)
+            Columns.Add(IntToStr(index));
+        else if (IsCustomColumn(name) && i < previous.Count())
+            Columns.Add(previous[i]);
+    }
+}
+
+void TFileSourceOptions::FillTableStructWithAllColumns() {
+    SelectAllColumns();
+    TableStruct()->SetFieldNames(GetSelectedColumnNames());
+    TableStruct()->ReadSourceSampleForFieldTypes(MetaColumnNames, SampleRows);
+}
+
+void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::SaveToFile(fileName, section);
+    {
+        TIniFile ini(fileName);
+        ini.WriteString(section, "SourceFile", GetSourceFile());
+        ini.WriteString(section, "SourceUrl", SourceUrl);
+        ini.WriteBool(section, "WholeContentAsOneColumn", WholeContentAsOneColumn);
+        ini.WriteString(section, "CustomColumns", CustomColumnsToString(CustomColumns));
+    }
+    ProxySettings.SaveToFile(fileName, section);
+}
+
+void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    {
+        TIniFile ini(ExpandFileName(fileName));
+        SetSourceFileName(ini.ReadString(section, "SourceFile", ""));
+        if (GetSourceFile().empty()) SetSourceFileName(ini.ReadString(section, "DataFile", ""));
+        SourceUrl = ini.ReadString(section, "SourceUrl", "");
+        WholeContentAsOneColumn = ini.ReadBool(section, "WholeContentAsOneColumn", false);
+        const std::string custom = ini.ReadString(section, "CustomColumns", "");
+        if (!custom.empty()) CustomColumnsFromString(custom, CustomColumns);
+    }
+    ProxySettings.LoadFromFile(fileName, section);
+    // A windowed run reuses a local copy; a command-line run always fetches the file again.
+    if (!SourceUrl.empty() && (!gGUIMode || !FileExists(SourceFile))) DownloadSourceFile();
+}
+
+bool TFileSourceOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = ModelCast<TFileSourceOptions>(other, "TFileSourceOptions");
+    if (SetType == "SetType1To1") {
+        if (SourceUrl.empty()) {
+            if (SourceFile != o.SourceFile) return false;
+        } else if (SourceUrl != o.SourceUrl) {
+            return false;
+        }
+    }
+    return ProxySettings.Equals(o.ProxySettings) && SameCustomColumns(CustomColumns, o.CustomColumns) &&
+           TSourceOptions::SameAs(other);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,24 @@
+#pragma once
+// THttpProxySettings: the proxy through which a file source is fetched by URL. Stored in the source's
+// section: "UseHttpProxy", "HttpProxyHost", "HttpProxyPort", "HttpProxyUsername", and the password
+// enciphered ("HttpProxyPassword" with "HttpProxyPasswordEncrypted" true); a password stored without
+// the flag (older files) is read as it stands. In memory the password is plain.
+#include <string>
+
+namespace quorlix {
+
+class THttpProxySettings {
+public:
+    bool UseHttpProxy = false;
+    std::string HttpProxyHost;
+    std::string HttpProxyPort = "8080";
+    std::string HttpProxyUsername;
+    std::string HttpProxyPassword;
+
+    void SaveToFile(const std::string& fileName, const std::string& section) const;
+    void LoadFromFile(const std::string& fileName, const std::string& section);
+    // All five fields equal (texts case-sensitive).
+    bool Equals(const THttpProxySettings& other) const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,632 @@
+#include "transfer/file/UJsonObjectReader.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "app/USystemUtils.h"
+#include "app/UTextFileUtil.h"
+#include "app/UTxtFileLineCounter.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/file/UJsonFormatDetector.h"
+
+namespace quorlix {
+
+namespace {
+
+constexpr int64_t kLineBlockSize = 4194304;      // 4 MiB blocks for the line layouts
+constexpr int64_t kLineMemoryLimit = 104857600;  // files below 100 MiB are read into memory once
+constexpr size_t kMaxArrayHeader = 1048576;      // text before the "[" of a one-line array
+
+std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The text of stray content between records, up to the next separator: it becomes a record of its
+// own so that it is reported instead of passed over.
+size_t JunkEnd(std::string_view text, size_t from) {
+    size_t i = from;
+    while (i < text.size() && text[i] != ',' && text[i] != ']' && text[i] != '{') ++i;
+    return std::max(i, from + 1);
+}
+
+// The first record is read while the reader is built (for the count and a first node); a record
+// that does not parse is reported when it is read for real.
+template <class F>
+void Tolerant(F&& step) {
+    try {
+        step();
+    } catch (const EJsonParseError& e) {
+        TLog::Global().Debug(std::string("TJsonObjectReader: first record: ") + e.what());
+    }
+}
+
+std::string SizeLimitText() { return FormatFileSize(TJsonObjectReader::kMaxWholeDocument); }
+
+// Memory a whole document of size bytes needs fits in the available memory.
+bool WholeDocumentFits(int64_t size) {
+    const uint64_t available = GetAvailablePhysicalMemory();
+    return static_cast<uint64_t>(size) * static_cast<uint64_t>(TJsonObjectReader::kWholeDocumentFactor) <
+           available;
+}
+
+}  // namespace
+
+// ---- TJsonObjectReader ----
+
+TJsonObjectReader::TJsonObjectReader(const std::string& fileName, const std::string& encodingName)
+    : FileName(fileName), EncodingName(encodingName) {}
+
+TJsonObjectReader::~TJsonObjectReader() = default;
+
+bool TJsonObjectReader::IsRecordsDataItem(const std::string& name) { return name == "[]" || name.empty(); }
+
+void TJsonObjectReader::Reset() {
+    RecordIndex = 0;
+    CurrentText.clear();
+}
+
+std::string TJsonObjectReader::StripArrayPrefix(const std::string& path) const {
+    if (ArrayName.empty()) return path;
+    return TextAfter(path, "{}|" + ArrayName);
+}
+
+void TJsonObjectReader::ParseFirstRecord() {
+    Reset();
+    for (int i = 0; i < 50 && !Document.HasRoot() && HasNext(); ++i) Tolerant([this] { Next(); });
+    Reset();
+}
+
+bool TJsonObjectReader::GotoIndex(int64_t n) {
+    Reset();
+    for (int64_t i = 0; i <= n; ++i) {
+        if (!HasNext()) return false;
+        Next();
+    }
+    return true;
+}
+
+std::unique_ptr<TJsonObjectReader> TJsonObjectReader::CreateReader(const std::string& fileName,
+                                                                   const std::string& encodingName) {
+    const int64_t size = std::max<int64_t>(FileSize(fileName), 0);
+    const uint64_t available = GetAvailablePhysicalMemory();
+    const int64_t memoryLimit = std::min<int64_t>(static_cast<int64_t>(available / 2), kMaxWholeArray);
+    // An array is read whole only when it is small and its tree fits in memory as well.
+    const bool arrayFitsWhole = size < memoryLimit && WholeDocumentFits(size);
+    const int64_t lineCount = TFileLineCountCache::GetLineCount(fileName).LineCount;
+    TJsonFormatDetector& detect = gJsonFormatDetector;
+    std::unique_ptr<TJsonObjectReader> reader;
+    if (lineCount == 1) {
+        if (detect.IsOneLineOneByOne(fileName, encodingName))
+            reader = std::make_unique<TOneLineOneByOneJsonObjectReader>(fileName, encodingName);
+        else if (detect.IsOneLineArray(fileName, encodingName))
+            reader = arrayFitsWhole ? std::unique_ptr<TJsonObjectReader>(
+                                          std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
+                                    : std::make_unique<TOneLineArrayJsonObjectReader>(fileName, encodingName);
+        else if (size <= kMaxWholeDocument)
+            reader = std::make_unique<TWholeJsonObjectReader>(fileName, encodingName);
+        else
+            throw Exception("Cannot read non-array data in 1 line big file (>" + SizeLimitText() + ").");
+    } else {
+        if (detect.IsObjectPerLine(fileName, encodingName))
+            reader = std::make_unique<TOneLineJsonObjectReader>(fileName, encodingName);
+        else if (detect.IsMultiLineObjects(fileName, encodingName))
+            reader = std::make_unique<TMultiLineJsonObjectReader>(fileName, encodingName);
+        else if (detect.IsArray(fileName, encodingName))
+            reader = arrayFitsWhole
+                         ? std::unique_ptr<TJsonObjectReader>(
+                               std::make_unique<TWholeJsonObjectReader>(fileName, encodingName))
+                         : std::make_unique<TMultiLineArrayJsonObjectReader>(fileName, encodingName);
+        else if (size <= kMaxWholeDocument)
+            reader = std::make_unique<TWholeJsonObjectReader>(fileName, encodingName);
+        else
+            throw Exception("Cannot read non-array data in big file (>" + SizeLimitText() + ").");
+    }
+    TLog::Global().Debug(std::string("TJsonObjectReader.CreateReader: ") + reader->LayoutName() + " for " +
+                         fileName);
+    return reader;
+}
+
+// ---- TOneLineOneByOneJsonObjectReader ----
+
+TOneLineOneByOneJsonObjectReader::TOneLineOneByOneJsonObjectReader(const std::string& fileName,
+                                                                   const std::string& encodingName)
+    : TOneLineOneByOneJsonObjectReader(fileName, encodingName, true) {}
+
+TOneLineOneByOneJsonObjectReader::TOneLineOneByOneJsonObjectReader(const std::string& fileName,
+                                                                   const std::string& encodingName,
+                                                                   bool count)
+    : TJsonObjectReader(fileName, encodingName) {
+    Blocks.SetFileName(fileName);
+    Blocks.SetEncodingName(encodingName);
+    Blocks.SetStartPosition(0);
+    FileSize = Blocks.Size;
+    if (!count) return;  // the array reader counts its own way
+    Tolerant([this] { Next(); });
+    CalcRecordCount();
+    ParseFirstRecord();
+}
+
+void TOneLineOneByOneJsonObjectReader::CalcRecordCount() {
+    RecordCount = FirstRecordLength > 0 ? FileSize / FirstRecordLength : 1;
+    RecordCountIsEstimate = true;
+}
+
+void TOneLineOneByOneJsonObjectReader::Reset() {
+    TJsonObjectReader::Reset();
+    Blocks.Reset();
+    Scanner.Reset();
+    Carry.clear();
+    CarryPos = 0;
+    HasPending = false;
+    LookedAhead = false;
+}
+
+bool TOneLineOneByOneJsonObjectReader::ReadRecord(std::string& record) {
+    record.clear();
+    if (Scanner.ArrayEnded) return false;
+    Scanner.BeginObject();
+    bool started = false;
+    size_t start = 0;
+    for (;;) {
+        if (CarryPos >= Carry.size()) {
+            if (!Blocks.HasMore()) break;
+            Blocks.ReadLine();
+            Carry.swap(Blocks.Text);
+            CarryPos = 0;
+            start = 0;
+            continue;
+        }
+        size_t begin = 0, end = 0;
+        const bool closed = Scanner.Scan(Carry, CarryPos, begin, end);
+        if (!started) {
+            if (Scanner.Junk) {
+                const size_t stop = JunkEnd(Carry, end);
+                record.assign(Carry, end, stop - end);
+                CarryPos = stop;
+                return true;
+            }
+            if (begin == std::string::npos) {
+                if (Scanner.ArrayEnded) return false;
+                CarryPos = Carry.size();
+                continue;
+            }
+            started = true;
+            start = begin;
+        }
+        if (closed) {
+            record.append(Carry, start, end - start);
+            CarryPos = end;
+            return true;
+        }
+        record.append(Carry, start, std::string::npos);
+        CarryPos = Carry.size();
+        start = 0;
+    }
+    // A record that the file ends inside: its text does not parse and is reported.
+    return started;
+}
+
+bool TOneLineOneByOneJsonObjectReader::LookAhead() {
+    if (!LookedAhead) {
+        HasPending = ReadRecord(PendingRecord);
+        LookedAhead = true;
+    }
+    return HasPending;
+}
+
+bool TOneLineOneByOneJsonObjectReader::HasNext() { return LookAhead(); }
+
+void TOneLineOneByOneJsonObjectReader::Next() {
+    CurrentText.clear();
+    if (!LookAhead()) return;
+    CurrentText.swap(PendingRecord);
+    LookedAhead = false;
+    HasPending = false;
+    if (FirstRecordLength == 0) FirstRecordLength = static_cast<int64_t>(CurrentText.size());
+    ParseCurrent();
+    ++RecordIndex;
+}
+
+// ---- TOneLineArrayJsonObjectReader ----
+
+TOneLineArrayJsonObjectReader::TOneLineArrayJsonObjectReader(const std::string& fileName,
+                                                             const std::string& encodingName)
+    : TOneLineOneByOneJsonObjectReader(fileName, encodingName, false) {
+    Scanner.StopAtArrayEnd = true;
+    CalcRecordCount();
+    ParseFirstRecord();
+}
+
+void TOneLineArrayJsonObjectReader::LocateArrayStart() {
+    ArrayName.clear();
+    Carry.clear();
+    CarryPos = 0;
+    for (;;) {
+        const std::string_view text = TrimView(Carry);
+        if (!text.empty() && text.front() == '[') {
+            CarryPos = static_cast<size_t>(text.data() - Carry.data()) + 1;
+            return;
+        }
+        std::string name;
+        size_t arrayStart = 0;
+        if (!text.empty() && text.front() == '{' && OpensWrappedArray(Carry, name, arrayStart)) {
+            ArrayName = name;
+            CarryPos = arrayStart;
+            return;
+        }
+        if ((!text.empty() && text.front() != '[' && text.front() != '{') || Carry.size() > kMaxArrayHeader ||
+            !Blocks.HasMore())
+            break;
+        Blocks.ReadLine();
+        Carry += Blocks.Text;
+    }
+    // No array where the file should start with one: nothing to read.
+    TLog::Global().Debug("TOneLineArrayJsonObjectReader: no array start found in " + FileName);
+    Scanner.ArrayEnded = true;
+    CarryPos = Carry.size();
+}
+
+void TOneLineArrayJsonObjectReader::Reset() {
+    TOneLineOneByOneJsonObjectReader::Reset();
+    LocateArrayStart();
+}
+
+void TOneLineArrayJsonObjectReader::CalcRecordCount() {
+    Reset();
+    FirstRecordLength = 0;
+    Tolerant([this] { Next(); });
+    RecordCount = FirstRecordLength > 0 ? FileSize / FirstRecordLength : 1;
+    RecordCountIsEstimate = true;
+}
+
+bool TOneLineArrayJsonObjectReader::IsRecordsDataItem(const std::string& name) {
+    if (ArrayName.empty()) return name == "[]" || name.empty();
+    return name == "{}|" + ArrayName;
+}
+
+std::string TOneLineArrayJsonObjectReader::RecordsDataItemName() const {
+    return ArrayName.empty() ? std::string("[]") : "{}|" + ArrayName;
+}
+
+// ---- TLineJsonObjectReader ----
+
+TLineJsonObjectReader::TLineJsonObjectReader(const std::string& fileName, const std::string& encodingName)
+    : TJsonObjectReader(fileName, encodingName), Lines(kLineBlockSize, kLineMemoryLimit) {
+    Lines.SetFileName(fileName);
+    Lines.SetEncodingName(encodingName);
+    Lines.SetStartPosition(0);
+}
+
+void TLineJsonObjectReader::Reset() {
+    TJsonObjectReader::Reset();
+    Lines.Reset();
+    LinesRead = 0;
+    Line.clear();
+    LinePos = 0;
+    Scanner.Reset();
+    CurrentLineNo = 0;
+    HasPending = false;
+    LookedAhead = false;
+}
+
+bool TLineJsonObjectReader::ReadTextLine(std::string& line) {
+    if (!Lines.HasNextLine()) return false;
+    Lines.ReadLine();
+    line.swap(Lines.CurrentLine);
+    ++LinesRead;
+    return true;
+}
+
+bool TLineJsonObjectReader::HasNext() {
+    if (!LookedAhead) {
+        HasPending = ReadRecord(PendingRecord, PendingLineNo);
+        LookedAhead = true;
+    }
+    return HasPending;
+}
+
+void TLineJsonObjectReader::Next() {
+    CurrentText.clear();
+    if (!HasNext()) return;
+    CurrentText.swap(PendingRecord);
+    CurrentLineNo = PendingLineNo;
+    LookedAhead = false;
+    HasPending = false;
+    ParseCurrent();
+    ++RecordIndex;
+}
+
+bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineNo) {
+    record.clear();
+    RecordLines = 0;
+    if (Scanner.ArrayEnded) return false;
+    Scanner.BeginObject();
+    bool started = false;
+    size_t start = 0;
+    for (;;) {
+        if (LinePos >= Line.size()) {
+            if (started) record += "\r\n";
+            if (!ReadTextLine(Line)) break;
+            LinePos = 0;
+            start = 0;
+            if (started) ++RecordLines;
+            if (!Scanner.InString && IsJsonCommentLine(TrimView(Line))) LinePos = Line.size();
+            continue;
+        }
+        size_t begin = 0, end = 0;
+        const bool closed = Scanner.Scan(Line, LinePos, begin, end);
+        if (!started) {
+            if (Scanner.Junk) {
+                const size_t stop = JunkEnd(Line, end);
+                record.assign(Line, end, stop - end);
+                LinePos = stop;
+                lineNo = LinesRead;
+                RecordLines = 1;
+                return true;
+            }
+            if (begin == std::string::npos) {
+                if (Scanner.ArrayEnded) return false;
+                LinePos = Line.size();
+                continue;
+            }
+            started = true;
+            start = begin;
+            lineNo = LinesRead;
+            RecordLines = 1;
+        }
+        if (closed) {
+            record.append(Line, start, end - start);
+            LinePos = end;
+            return true;
+        }
+        record.append(Line, start, std::string::npos);
+        LinePos = Line.size();
+    }
+    return started;
+}
+
+// ---- TOneLineJsonObjectReader ----
+
+TOneLineJsonObjectReader::TOneLineJsonObjectReader(const std::string& fileName,
+                                                   const std::string& encodingName)
+    : TLineJsonObjectReader(fileName, encodingName) {
+    CalcRecordCount();
+    ParseFirstRecord();
+}
+
+void TOneLineJsonObjectReader::Reset() {
+    TLineJsonObjectReader::Reset();
+    Started = false;
+    Ended = false;
+}
+
+void TOneLineJsonObjectReader::CalcRecordCount() {
+    Reset();
+    int64_t header = 0;
+    int64_t wrapper = 0;
+    std::string line;
+    while (ReadTextLine(line)) {
+        const std::string_view t = TrimView(line);
+        if (StartsWith(t, "#")) {
+            ++header;
+            continue;
+        }
+        if (IsObjectArrayOpenLine(t)) {
+            ++header;
+            wrapper = 1;
+        }
+        break;
+    }
+    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
+    RecordCount = std::max<int64_t>(count.LineCount - header - wrapper, 0);
+    RecordCountIsEstimate = count.IsEstimate;
+    Reset();
+}
+
+bool TOneLineJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) {
+    if (Ended) return false;
+    while (ReadTextLine(Line)) {
+        std::string_view t = TrimView(Line);
+        if (t.empty() || IsJsonCommentLine(t)) continue;
+        if (!Started) {
+            Started = true;
+            if (IsObjectArrayOpenLine(t)) continue;
+        }
+        // The closing line of a wrapper ends the records.
+        if (t == "]}" || t == "]") {
+            Ended = true;
+            return false;
+        }
+        if (EndsWith(t, ",")) t.remove_suffix(1);
+        record.assign(t);
+        lineNo = LinesRead;
+        RecordLines = 1;
+        return true;
+    }
+    return false;
+}
+
+// ---- TMultiLineJsonObjectReader ----
+
+TMultiLineJsonObjectReader::TMultiLineJsonObjectReader(const std::string& fileName,
+                                                       const std::string& encodingName)
+    : TLineJsonObjectReader(fileName, encodingName) {
+    CalcRecordCount();
+    ParseFirstRecord();
+}
+
+void TMultiLineJsonObjectReader::CalcRecordCount() {
+    Reset();
+    Tolerant([this] { Next(); });
+    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
+    RecordCount = count.LineCount / std::max<int64_t>(RecordLines, 1);
+    RecordCountIsEstimate = true;
+    Reset();
+}
+
+// ---- TMultiLineArrayJsonObjectReader ----
+
+TMultiLineArrayJsonObjectReader::TMultiLineArrayJsonObjectReader(const std::string& fileName,
+                                                                 const std::string& encodingName)
+    : TLineJsonObjectReader(fileName, encodingName) {
+    OneObjectPerLine = gJsonFormatDetector.IsArrayOfObjectLines(fileName, encodingName);
+    Scanner.StopAtArrayEnd = true;
+    CalcRecordCount();
+    ParseFirstRecord();
+}
+
+void TMultiLineArrayJsonObjectReader::Reset() {
+    TLineJsonObjectReader::Reset();
+    Scanner.StopAtArrayEnd = true;
+    ArrayClosed = false;
+    HasNextLine = false;
+    LocateArrayStart();
+}
+
+void TMultiLineArrayJsonObjectReader::LocateArrayStart() {
+    ArrayName.clear();
+    HeaderLines = 0;
+    std::string header;
+    while (HeaderLines < 100 && ReadTextLine(Line)) {
+        ++HeaderLines;
+        header += Line;
+        header += "\n";
+        if (Line.find('[') == std::string::npos) continue;
+        const std::string_view text = TrimView(header);
+        size_t arrayStart = std::string::npos;
+        if (!text.empty() && text.front() == '[') {
+            arrayStart = static_cast<size_t>(text.data() - header.data()) + 1;
+        } else {
+            std::string name;
+            if (OpensWrappedArray(header, name, arrayStart)) ArrayName = name;
+        }
+        if (arrayStart == std::string::npos) break;
+        // What follows the "[" on its line (the first element on a "[{" line) is read as records.
+        const size_t lineStart = header.size() - Line.size() - 1;
+        LinePos = arrayStart > lineStart ? arrayStart - lineStart : 0;
+        if (!TrimView(std::string_view(Line).substr(std::min(LinePos, Line.size()))).empty()) --HeaderLines;
+        TrailerLines = ArrayName.empty() ? 1 : 2;
+        return;
+    }
+    TLog::Global().Debug("TMultiLineArrayJsonObjectReader: no array start found in " + FileName);
+    ArrayClosed = true;
+    LinePos = Line.size();
+}
+
+void TMultiLineArrayJsonObjectReader::FetchNextLine() {
+    HasNextLine = false;
+    for (;;) {
+        std::string_view t;
+        if (LinePos < Line.size()) {
+            t = TrimView(std::string_view(Line).substr(LinePos));
+        } else {
+            if (!ReadTextLine(Line)) return;
+            t = TrimView(Line);
+        }
+        LinePos = Line.size();
+        if (t.empty() || IsJsonCommentLine(t)) continue;
+        NextLine.assign(t);
+        NextLineNo = LinesRead;
+        HasNextLine = true;
+        return;
+    }
+}
+
+bool TMultiLineArrayJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) {
+    if (ArrayClosed) return false;
+    if (!OneObjectPerLine) {
+        const bool found = ReadObjectRecord(record, lineNo);
+        if (Scanner.ArrayEnded) ArrayClosed = true;
+        return found;
+    }
+    if (!HasNextLine) FetchNextLine();
+    if (!HasNextLine || StartsWith(NextLine, "]")) {
+        ArrayClosed = true;
+        return false;
+    }
+    record.swap(NextLine);
+    lineNo = NextLineNo;
+    RecordLines = 1;
+    FetchNextLine();
+    const bool last = !HasNextLine || StartsWith(NextLine, "]");
+    if (!last) {
+        if (EndsWith(record, ",")) record.pop_back();
+        return true;
+    }
+    // The last element may carry the array's end ("}]", "}]}"): cut the object out exactly.
+    TJsonRecordScanner cut;
+    size_t begin = 0, end = 0;
+    if (cut.Scan(record, 0, begin, end) && begin != std::string::npos) {
+        std::string_view rest = TrimView(std::string_view(record).substr(end));
+        if (StartsWith(rest, ",")) rest = TrimView(rest.substr(1));
+        if (!rest.empty() && rest.front() != ']') {
+            // More than one element on the line: the rest is read as the next record.
+            NextLine.assign(rest);
+            NextLineNo = lineNo;
+            HasNextLine = true;
+        }
+        record = record.substr(begin, end - begin);
+    }
+    return true;
+}
+
+void TMultiLineArrayJsonObjectReader::CalcRecordCount() {
+    Reset();
+    int64_t linesPerRecord = 1;
+    if (!OneObjectPerLine) {
+        Tolerant([this] { Next(); });
+        linesPerRecord = std::max<int64_t>(RecordLines, 1);
+    }
+    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
+    RecordCount = std::max<int64_t>((count.LineCount - HeaderLines - TrailerLines) / linesPerRecord, 0);
+    RecordCountIsEstimate = count.IsEstimate || linesPerRecord > 1;
+}
+
+bool TMultiLineArrayJsonObjectReader::IsRecordsDataItem(const std::string& name) {
+    if (ArrayName.empty()) return name == "[]" || name.empty();
+    return name == "{}|" + ArrayName;
+}
+
+std::string TMultiLineArrayJsonObjectReader::RecordsDataItemName() const {
+    return ArrayName.empty() ? std::string("[]") : "{}|" + ArrayName;
+}
+
+// ---- TWholeJsonObjectReader ----
+
+TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& fileName, const std::string& encodingName)
+    : TJsonObjectReader(fileName, encodingName) {
+    const int64_t size = std::max<int64_t>(quorlix::FileSize(fileName), 0);
+    if (size > kMaxWholeDocument)
+        throw Exception("Cannot read single JSON Object > " + SizeLimitText() + ".");
+    if (!WholeDocumentFits(size))
+        throw Exception("Not enough memory to read the JSON file " + fileName + " as one document (" +
+                        Trim(FormatFileSize(size)) + "; about " +
+                        Trim(FormatFileSize(size * kWholeDocumentFactor)) + " needed, " +
+                        Trim(FormatFileSize(static_cast<int64_t>(GetAvailablePhysicalMemory()))) +
+                        " available).");
+    const std::string text = LoadFileAsUtf8(fileName, encodingName);
+    try {
+        Document.Parse(text);
+    } catch (const EJsonParseError& first) {
+        try {
+            Document.Parse("[" + text + "]");
+        } catch (const EJsonParseError&) {
+            throw first;
+        }
+    }
+    CalcRecordCount();
+}
+
+}  // namespace quorlix

@@ -1,0 +1,306 @@
+// JSON files read through the reader protocol: every layout, data items, nesting depth, record-on
+// arrays, the array modes, and the faults the readers once had, as one table of cases.
+#include <gtest/gtest.h>
+
+#include "JsonTestSupport.h"
+#include "QxTestEnv.h"
+#include "transfer/UPartRowDataReader.h"
+#include "transfer/file/UJsonNodeCache.h"
+#include "transfer/file/UJsonReader.h"
+
+namespace quorlix {
+namespace {
+
+using test::ForceLayout;
+using test::MakeJsonReader;
+using test::ReadAll;
+
+struct TReadCase {
+    const char* Name;
+    const char* Content;
+    const char* Layout;  // the layout reader expected (or forced, for the streaming array layouts)
+    const char* DataItem;
+    int Sublevel;
+    const char* RecordOn;
+    const char* Mode;
+    bool Placeholders;
+    const char* Columns;  // joined by ","
+    const char* Rows;     // values joined by "|", rows by "\n"
+};
+
+void PrintTo(const TReadCase& c, std::ostream* os) { *os << c.Name; }
+
+constexpr const char* kFirst = "Use First Item";
+constexpr const char* kFlat = "Flat Array Items";
+
+const TReadCase kReadCases[] = {
+    // ---- layouts ----
+    {"ArrayOfObjectsWhole", "[\n {\"id\":1,\"name\":\"a\"},\n {\"id\":2,\"name\":\"b\"}\n]\n", "Whole", "[]",
+     1, "", kFirst, false, "id,name", "1|a\n2|b"},
+    {"ArrayOfObjectsOnePerLine", "[\n{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}\n]\n",
+     "MultiLineArray", "[]", 1, "", kFirst, false, "id,name", "1|a\n2|b"},
+    {"ArrayFirstElementOnBracketLine", "[{\"id\":1,\"name\":\"a\"},\n{\"id\":2,\"name\":\"b\"}]\n",
+     "MultiLineArray", "[]", 1, "", kFirst, false, "id,name", "1|a\n2|b"},
+    {"ArrayOfPrettyObjects",
+     "[\n  {\n    \"id\": 1,\n    \"o\": {\"x\": \"}\"}\n  },\n  {\n    \"id\": 2,\n    \"o\": {\"x\": "
+     "\"{\"}\n  }\n]\n",
+     "MultiLineArray", "[]", 2, "", kFirst, false, "id,o/x", "1|}\n2|{"},
+    {"WrappedArrayStreamed", "{\"data\": [\n{\"id\":1},\n{\"id\":2}\n]}\n", "MultiLineArray", "{}|data", 1,
+     "", kFirst, false, "id", "1\n2"},
+    {"WrappedArrayWhole", "{\"data\":[\n{\"id\":1},\n{\"id\":2}\n]}\n", "Whole", "data", 1, "", kFirst, false,
+     "id", "1\n2"},
+    {"ObjectPerLine", "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\"name\":\"b\"}\n\n", "OneLine", "", 1, "",
+     kFirst, false, "id,name", "1|a\n2|b"},
+    {"ObjectPerLineWrapped", "{\"rows\":[\n{\"id\":1},\n{\"id\":2},\n{\"id\":3}\n]}\n", "Whole", "rows", 1,
+     "", kFirst, false, "id", "1\n2\n3"},
+    {"OneByOneOnOneLine", "{\"id\":1,\"s\":\"a}b\"},{\"id\":2,\"s\":\"c{\"}{\"id\":3,\"s\":\"\\\"}\"}",
+     "OneLineOneByOne", "", 1, "", kFirst, false, "id,s", "1|a}b\n2|c{\n3|\"}"},
+    {"MultiLineObjects",
+     "{\n  \"id\": 1,\n  \"s\": \"x}\"\n}\n// comment\n{\n  \"id\": 2,\n  \"s\": \"},\"\n}\n", "MultiLine",
+     "", 1, "", kFirst, false, "id,s", "1|x}\n2|},"},
+    {"OneLineArrayWhole", "[{\"id\":1},{\"id\":2}]", "Whole", "[]", 1, "", kFirst, false, "id", "1\n2"},
+    {"OneLineArrayStreamed", "[{\"id\":1,\"s\":\"x}\"},{\"id\":2,\"s\" : \"},{\"},{\"id\":3,\"s\": \"]\"}]",
+     "OneLineArray", "[]", 1, "", kFirst, false, "id,s", "1|x}\n2|},{\n3|]"},
+    {"OneLineWrappedArrayStreamed", "{\"data\" : [{\"id\":1},{\"id\":2}], \"other\": {\"id\":9}}",
+     "OneLineArray", "{}|data", 1, "", kFirst, false, "id", "1\n2"},
+    {"WholeDocumentMember", "{\"meta\":{\"v\":1},\n\"items\":[{\"id\":1},{\"id\":2}]}\n", "Whole", "items", 1,
+     "", kFirst, false, "id", "1\n2"},
+    {"WholeObjectIsOneRow", "{\"a\":1,\n\"b\":\"x\"}\n", "Whole", "", 1, "", kFirst, false, "a,b", "1|x"},
+    {"ArrayOfScalarsIsOneRecord", "{\"v\":[1,2,3]}\n", "Whole", "v", 1, "", kFirst, false, "v", "1"},
+
+    // ---- nesting depth and value modes ----
+    {"Sublevel1NestedAsJson", "{\"id\":1,\"o\":{\"x\":1,\"y\":[1,2]}}\n{\"id\":2,\"o\":{\"x\":2}}\n",
+     "OneLine", "", 1, "", kFirst, false, "id,o", "1|{\"x\":1,\"y\":[1,2]}\n2|{\"x\":2}"},
+    {"Sublevel1Placeholders", "{\"id\":1,\"o\":{\"x\":1},\"a\":[1]}\n{\"id\":2,\"o\":{},\"a\":[]}\n",
+     "OneLine", "", 1, "", kFirst, true, "id,o,a", "1|{OBJECT}|[ARRAY]\n2|{OBJECT}|[ARRAY]"},
+    {"Sublevel2Flattens",
+     "{\"id\":1,\"address\":{\"city\":\"X\",\"zip\":\"1\"}}\n{\"id\":2,\"address\":{\"city\":\"Y\"}}\n",
+     "OneLine", "", 2, "", kFirst, false, "id,address/city,address/zip", "1|X|1\n2|Y|"},
+    {"FlatArrayItemsJoined",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[]}\n", "OneLine",
+     "", 2, "", kFlat, false, "id,items/k", "1|a;b;c\n2|"},
+    {"UseFirstItemMergesColumns",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"m\":\"b\"}]}\n{\"id\":2,\"items\":[{\"m\":\"c\"}]}\n", "OneLine",
+     "", 2, "", kFirst, false, "id,items/k,items/m", "1|a|\n2||c"},
+
+    // ---- record-on arrays ----
+    {"RecordOnOneLevel",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"},{\"k\":\"c\"}]}\n{\"id\":2,\"items\":[{\"k\":\"d\"}]}"
+     "\n",
+     "OneLine", "", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n1|c\n2|d"},
+    {"RecordOnTwoLevels",
+     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]},{\"sku\":\"b\",\"tags\":[{"
+     "\"t\":\"z\"}]}]}\n"
+     "{\"id\":2,\"items\":[{\"sku\":\"c\",\"tags\":[{\"t\":\"w\"}]}]}\n",
+     "OneLine", "", 3, "items/tags", kFirst, false, "id,items/sku,items/tags/t",
+     "1|a|x\n1|a|y\n1|b|z\n2|c|w"},
+    {"RecordOnThreeLevelsStartsDeeperLevelsAgain",
+     "{\"a\":[{\"b\":[{\"c\":[{\"v\":1},{\"v\":2}]},{\"c\":[{\"v\":3}]}]},{\"b\":[{\"c\":[{\"v\":4}]}]}]}\n"
+     "{\"a\":[{\"b\":[{\"c\":[{\"v\":5}]}]}]}\n",
+     "OneLine", "", 4, "a/b/c", kFirst, false, "a/b/c/v", "1\n2\n3\n4\n5"},
+    {"RecordOnDottedPath",
+     "{\"id\":1,\"items\":[{\"sku\":\"a\",\"tags\":[{\"t\":\"x\"},{\"t\":\"y\"}]}]}\n{\"id\":2,\"items\":[]}"
+     "\n",
+     "OneLine", "", 3, "items.tags", kFirst, false, "id,items/sku,items/tags/t", "1|a|x\n1|a|y\n2||"},
+    {"RecordOnInWholeArray",
+     "[{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"}]},{\"id\":2,\"items\":[{\"k\":\"c\"}]}]", "Whole",
+     "[]", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n2|c"},
+
+    // ---- faults once made ----
+    // A null element or container reads like a null member and never empties the row.
+    {"NullElementKeepsRow", "{\"id\":1,\"v\":[null]}\n{\"id\":2,\"v\":[3]}\n", "OneLine", "", 2, "", kFirst,
+     false, "id,v", "1|null\n2|3"},
+    {"NullContainerIsNullText", "{\"id\":1,\"x\":null}\n{\"id\":2,\"x\":null}\n", "OneLine", "x", 1, "",
+     kFirst, false, "x", "null"},
+    {"NullArrayElementInWholeArray", "[{\"id\":1},null,{\"id\":3}]", "Whole", "[]", 1, "", kFirst, false,
+     "id,[]", "1|\n|null\n3|"},
+    // A record whose record-on array is empty does not carry the previous record's values.
+    {"EmptyRecordOnArrayCarriesNothing",
+     "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[]}\n{\"id\":3}\n{\"id\":4,\"items\":[{\"k\":"
+     "\"b\"}]}\n",
+     "OneLine", "", 2, "items", kFirst, false, "id,items/k", "1|a\n2|\n3|\n4|b"},
+    // A nested value's text is its own JSON, whatever the member's name holds.
+    {"MemberNameWithColon",
+     "{\"id\":1,\"a:b\":{\"x\":\"1:2\"},\"c:\":[1]}\n{\"id\":2,\"a:b\":{},\"c:\":[]}\n", "OneLine", "", 1, "",
+     kFirst, false, "id,a:b,c:", "1|{\"x\":\"1:2\"}|[1]\n2|{}|[]"},
+    // Braces inside strings never end a record, whatever the blanks around ":".
+    {"BracesInStringsOfOneLineArray", "[{\"s\" :\"}\"},{\"s\": \"},\"},{\"s\":\"\\\\\"},{\"s\":\"{{\"}]",
+     "OneLineArray", "[]", 1, "", kFirst, false, "s", "}\n},\n\\\n{{"},
+    {"BracesInStringsOfPrettyArray", "[\n{\n\"s\" : \"}\"\n},\n{\n\"s\":\n\"}\"\n}\n]\n", "MultiLineArray",
+     "[]", 1, "", kFirst, false, "s", "}\n}"},
+    // Column names are exact: members differing in letter case are two columns.
+    {"ColumnNamesAreCaseSensitive", "{\"Name\":\"a\",\"name\":\"b\"}\n{\"Name\":\"c\",\"name\":\"d\"}\n",
+     "OneLine", "", 1, "", kFirst, false, "Name,name", "a|b\nc|d"},
+};
+
+class JsonRead : public ::testing::TestWithParam<TReadCase> {};
+
+TEST_P(JsonRead, GivesTheRows) {
+    const TReadCase& c = GetParam();
+    test::TTempDir dir;
+    const std::string file = dir.File("data.json");
+    test::WriteWholeFile(file, c.Content);
+    const std::string layout = c.Layout;
+    if (layout == "MultiLineArray" || layout == "OneLineArray") ForceLayout(file, layout);
+    EXPECT_EQ(GetJsonObjectReader(file, "UTF-8")->LayoutName(), layout);
+    auto reader = MakeJsonReader(file, c.DataItem, c.Sublevel, c.RecordOn, c.Mode, c.Placeholders);
+    const test::TReadResult r = ReadAll(*reader);
+    EXPECT_TRUE(r.Errors.empty()) << r.Errors.front();
+    EXPECT_EQ(r.ColumnText(), c.Columns);
+    EXPECT_EQ(r.RowText(), c.Rows);
+    EXPECT_EQ(r.RecNoAtOpen, 0);
+    if (*c.RecordOn) {
+        EXPECT_TRUE(r.Estimate);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JsonRead, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<TReadCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(JsonReader, RecordCountsOfTheLayouts) {
+    test::TTempDir dir;
+    const std::string lines = dir.File("lines.json");
+    test::WriteWholeFile(lines, "{\"id\":1}\n{\"id\":2}\n{\"id\":3}\n");
+    auto r1 = MakeJsonReader(lines, "");
+    EXPECT_EQ(ReadAll(*r1).Count, 3);
+    const std::string array = dir.File("array.json");
+    test::WriteWholeFile(array, "[{\"id\":1},{\"id\":2}]");
+    auto r2 = MakeJsonReader(array, "[]");
+    const test::TReadResult result = ReadAll(*r2);
+    EXPECT_EQ(result.Count, 2);
+    EXPECT_FALSE(result.Estimate);
+}
+
+// The reader protocol: RecNo is 0 at open, so a row range loads exactly the rows asked for.
+TEST(JsonReader, RowRangeLoadsTheRowsAskedFor) {
+    test::TTempDir dir;
+    const std::string file = dir.File("range.json");
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += "{\"id\":" + std::to_string(i) + "}\n";
+    test::WriteWholeFile(file, text);
+    auto inner = MakeJsonReader(file, "");
+    TPartRowDataReader range(inner.get(), 3, 5);  // skip 2, load 5
+    const test::TReadResult r = ReadAll(range);
+    EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.RowText(), "3\n4\n5\n6\n7");
+}
+
+TEST(JsonReader, GotoIndexRewindsAndSkips) {
+    test::TTempDir dir;
+    const std::string file = dir.File("goto.json");
+    test::WriteWholeFile(file, "{\"id\":1}\n{\"id\":2}\n{\"id\":3}\n");
+    auto reader = MakeJsonReader(file, "");
+    reader->Open();
+    reader->GotoIndex(2);
+    ASSERT_TRUE(reader->HasRow());
+    reader->Next();
+    EXPECT_EQ(reader->GetValue(0), "3");
+    EXPECT_EQ(reader->GetRecNo(), 3);
+    EXPECT_FALSE(reader->HasRow());
+    reader->GotoIndex(0);
+    reader->Next();
+    EXPECT_EQ(reader->GetValue(0), "1");
+    EXPECT_EQ(reader->GetPositionText(), " Row 1");
+}
+
+TEST(JsonReader, BrokenRecordIsReportedWithItsLineAndReadingGoesOn) {
+    test::TTempDir dir;
+    const std::string file = dir.File("broken.json");
+    test::WriteWholeFile(file, "{\"id\":1}\n{\"id\":2,}\n{\"id\":3}\n{\"id\":4}\n");
+    auto reader = MakeJsonReader(file, "");
+    const test::TReadResult r = ReadAll(*reader);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_NE(r.Errors[0].find("\r\nCan not parse JSON on line 2"), std::string::npos) << r.Errors[0];
+    EXPECT_EQ(r.RowText(), "1\n3\n4");
+}
+
+struct TDataItemCase {
+    const char* DataItem;
+    bool Valid;
+    const char* Rows;   // when valid
+    const char* Error;  // the message of Open when not valid
+};
+
+void PrintTo(const TDataItemCase& c, std::ostream* os) { *os << c.DataItem; }
+
+class JsonDataItem : public ::testing::TestWithParam<TDataItemCase> {};
+
+// On a file of records "^" picks the record, a further "^" an element; anything that does not
+// resolve, an index beyond its array included, is invalid with a message.
+TEST_P(JsonDataItem, LocatesOrRefuses) {
+    test::TTempDir dir;
+    const std::string file = dir.File("items.json");
+    test::WriteWholeFile(
+        file,
+        "{\"id\":1,\"items\":[{\"k\":\"a\"}]}\n{\"id\":2,\"items\":[{\"k\":\"b\"},{\"k\":\"c\"}]}\n"
+        "{\"id\":3,\"items\":[{\"k\":\"d\"}]}\n");
+    auto reader = MakeJsonReader(file, GetParam().DataItem);
+    EXPECT_EQ(reader->IsValidDataItem(GetParam().DataItem), GetParam().Valid);
+    if (GetParam().Valid) {
+        EXPECT_EQ(ReadAll(*reader).RowText(), GetParam().Rows);
+    } else {
+        try {
+            reader->Open();
+            FAIL() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), GetParam().Error);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonDataItem,
+    ::testing::Values(TDataItemCase{"items^1", true, "b\nc", ""}, TDataItemCase{"items^1^0", true, "b", ""},
+                      TDataItemCase{"{}|items^2", false, "", "Cannot find node: items^2 - items - 2."},
+                      TDataItemCase{"items^5", false, "", "Cannot find node: items^5 - 5."},
+                      TDataItemCase{"items^1^7", false, "", "Cannot find node: items^1^7 - items - 7."},
+                      TDataItemCase{"items^1^x", false, "", "Cannot find node: items^1^x - items - x."},
+                      TDataItemCase{"nothing", false, "", "Cannot find node: nothing - nothing."}));
+
+TEST(JsonReader, FirstDataItemOfEachLayoutReadsAllRecords) {
+    test::TTempDir dir;
+    struct {
+        const char* Content;
+        const char* Layout;
+        const char* Item;
+    } cases[] = {
+        {"{\"id\":1}\n{\"id\":2}\n", "OneLine", "[]"},
+        {"[{\"id\":1},{\"id\":2}]", "Whole", "{}"},
+        {"[\n{\"id\":1},\n{\"id\":2}\n]\n", "MultiLineArray", "[]"},
+        {"{\"data\":[\n{\"id\":1},\n{\"id\":2}\n]}\n", "MultiLineArray", "{}|data"},
+        {"{\"data\":[{\"id\":1},{\"id\":2}]}", "OneLineArray", "{}|data"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string file = dir.File("first" + std::to_string(n++) + ".json");
+        test::WriteWholeFile(file, c.Content);
+        ForceLayout(file, c.Layout);
+        auto reader = MakeJsonReader(file, "");
+        const std::string item = reader->GetFirstDataItem();
+        EXPECT_EQ(item, c.Item) << c.Content;
+        reader->DataItem = item;
+        EXPECT_EQ(ReadAll(*reader).RowText(), "1\n2") << c.Content;
+    }
+}
+
+TEST(JsonReader, CustomColumnTakesTheMatchingElement) {
+    test::TTempDir dir;
+    const std::string file = dir.File("custom.json");
+    test::WriteWholeFile(
+        file,
+        "{\"id\":1,\"attrs\":[{\"kind\":\"color\",\"v\":\"red\"},{\"kind\":\"size\",\"v\":\"L\"}]}\n"
+        "{\"id\":2,\"attrs\":[{\"kind\":\"size\",\"v\":\"M\"}]}\n");
+    TCustomColumnList columns;
+    CustomColumnsFromString("Color;attrs/kind;color;attrs/v|Size;attrs/kind;size;attrs/v", columns);
+    auto reader = MakeJsonReader(file, "", 2);
+    reader->CustomColumns = &columns;
+    const test::TReadResult r = ReadAll(*reader);
+    EXPECT_EQ(r.ColumnText(), "id,attrs/kind,attrs/v,Color,Size");
+    // The second record has no color: its custom column is empty, not the first record's value.
+    EXPECT_EQ(r.RowText(), "1|color|red|red|L\n2|size|M||M");
+}
+
+}  // namespace
+}  // namespace quorlix
