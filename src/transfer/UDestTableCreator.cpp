@@ -9,6 +9,7 @@
 #include "transfer/UCreateTableCommand.h"
 #include "transfer/USourceOptions.h"
 #include "transfer/UTableCreateHelper.h"
+#include "transfer/UTableSourceOptions.h"
 
 namespace quorlix {
 
@@ -31,8 +32,9 @@ TDestTableCreator::~TDestTableCreator() = default;
 
 bool TDestTableCreator::Execute() {
     if (!SourceOptions) throw Exception("TDestTableCreator.Execute: no source");
-    // A database-table source is mapped through ExecuteForSourceTable; that source kind is not
-    // offered by any transfer yet, so every source here is read from MongoDB.
+    // A database table is copied with its keys, defaults and indexes, not from its columns alone.
+    if (auto* table = dynamic_cast<TTableSourceOptions*>(SourceOptions))
+        return ExecuteForSourceTable(table->GetDBType(), table->GetSchema(), table->GetTable(), table->TableName);
     TableCreateHelper->Schema = Schema;
     TableCreateHelper->TableName = SourceOptions->TableName;
     SourceOptions->FillTableStructWithAllColumns();

@@ -31,7 +31,8 @@ public:
     std::unique_ptr<TTableCreateHelper> TableCreateHelper;
 
     void SetSourceOptions(TSourceOptions* sourceOptions) { SourceOptions = sourceOptions; }
-    // True when the user created the table.
+    // True when the user created the table. A MongoDB source's columns are mapped to destination
+    // types; a database table source's whole description (keys, defaults, indexes) is mapped.
     bool Execute();
     // A database table's description mapped to DBType and Schema, in the dialog; true when created.
     bool ExecuteForSourceTable(const std::string& sourceDBType, const std::string& sourceSchema,
