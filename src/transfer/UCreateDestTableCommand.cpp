@@ -46,7 +46,9 @@ void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBT
                                                     const std::string& sourceTable, const std::string& destSchema,
                                                     const std::string& destTable, std::string& createdName) {
     TTableInfoMapper mapper;
-    Info = mapper.Map(sourceDBType, sourceSchema, sourceTable, DBType, destSchema, destTable);
+    // Named as a table made from columns would be, so the item map finds it under that name.
+    Info = mapper.Map(sourceDBType, sourceSchema, sourceTable, DBType, destSchema,
+                      TableCreator->GetValidTableName(destTable));
     TableCreator->SetTableInfo(Info.get());
     TableCreator->ExecuteCreateTable();
     createdName = Info->TableName;

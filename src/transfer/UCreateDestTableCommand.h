@@ -40,7 +40,7 @@ public:
     // Creates destSchema.destTable as a copy of the source database's table sourceSchema.sourceTable
     // (TDBGlobalStore::SourceDBObjectFactory, of type sourceDBType): columns, types translated for
     // the destination, keys and defaults; CREATE TABLE only, the indexes wait for CreateIndexes.
-    // createdName receives the table's name.
+    // createdName receives the table's name, made valid for the destination.
     void CreateFromSourceTable(const std::string& sourceDBType, const std::string& sourceSchema,
                                const std::string& sourceTable, const std::string& destSchema,
                                const std::string& destTable, std::string& createdName);

@@ -10,6 +10,7 @@
 #include "QxTestEnv.h"
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
@@ -23,8 +24,10 @@ struct TKind {
 
 class TKindDatabase {
 public:
-    explicit TKindDatabase(const TKind& kind)
-        : Kind(kind), Factory(std::make_unique<TDBObjectFactory>(kind.DBType)) {
+    // asTarget: the object set is a target-side proxy set (as TDBGlobalStore::DestDBObjectFactory
+    // needs one) switched to the kind.
+    explicit TKindDatabase(const TKind& kind, bool asTarget = false)
+        : Kind(kind), Factory(MakeFactory(kind.DBType, asTarget)) {
         TUniConnection& c = *Factory->GetConnection();
         const std::string k = kind.DBType;
         if (k == "SQLite") {
@@ -77,11 +80,21 @@ public:
     std::string FullName(const std::string& table) const { return Helper().GetFullTableName(Schema, table); }
     std::string Quote(const std::string& name) const { return Helper().QuoteName(name); }
     TDBHelper& Helper() const { return *Factory->GetDictionary()->DBHelper; }
+    // The proxy set of a target database (nullptr unless made asTarget).
+    TMultipleProxyDBObjectFactory* Proxy() const { return dynamic_cast<TMultipleProxyDBObjectFactory*>(Factory.get()); }
 
     TKind Kind;
     TTempDir Dir;
     std::unique_ptr<TDBObjectFactory> Factory;
     std::string Schema;  // empty for the kinds without schemas
+
+private:
+    static std::unique_ptr<TDBObjectFactory> MakeFactory(const std::string& dbType, bool asTarget) {
+        if (!asTarget) return std::make_unique<TDBObjectFactory>(dbType);
+        auto proxy = std::make_unique<TMultipleProxyDBObjectFactory>();
+        proxy->SetDBType(dbType);
+        return proxy;
+    }
 };
 
 }  // namespace quorlix::test

@@ -20,9 +20,12 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
 #include "transfer/UCreateTableCommand.h"
+#include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UDataReader.h"
 #include "transfer/UDestTableCreator.h"
 #include "transfer/USourceOptions.h"
+#include "transfer/UTableSourceOptions.h"
+#include "transfer/UUniDBReader.h"
 #include "transfer/UTableCreateHelper.h"
 
 namespace quorlix::test {
@@ -335,6 +338,50 @@ TEST_F(CreateOnSqlite, DestinationTableFromASource) {
     TDBGlobalStore::DestDBObjectFactory = nullptr;
     EXPECT_TRUE(created);
     EXPECT_EQ(proxy.GetDictionary()->GetTables("")->Text(), "people_list\r\n");
+}
+
+// A database table as the source: the dialog shows the source table's keys, flags and defaults,
+// mapped to the target, and creates it so.
+TEST_F(CreateOnSqlite, DestinationTableFromADatabaseTable) {
+    Db->Exec("create table items (id integer not null primary key, code varchar(20) default 'none' not null, "
+             "qty integer)");
+    TDBConvertObjectFactory convert;
+    RegisterDBReaders();
+    convert.SetConnection(Db->Factory->GetConnection());
+    TKindDatabase dest(TKind{"SQLite", ""}, true);
+    TDBGlobalStore::SourceDBObjectFactory = Db->Factory.get();
+    gSourceDBConvertObjectFactory = &convert;
+    TDBGlobalStore::DestDBObjectFactory = dest.Proxy();
+    auto source = NewModel<TTableSourceOptions>();
+    source->SetItemName("items");
+    WhenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TCreateTableDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->GetTableName(), "items");
+        EXPECT_EQ(Column(dlg->grdColumns, gcFieldName), "id|code|qty");
+        EXPECT_EQ(Column(dlg->grdColumns, gcPrimaryKey), "1|0|0");
+        EXPECT_EQ(Column(dlg->grdColumns, gcNotNull), "1|1|0");
+        EXPECT_EQ(Column(dlg->grdColumns, gcDefault), "|none|");
+        dlg->edtTableName->setText("items_copy");
+        WhenModal([](QWidget* exec) { Click(exec, "BitBtn1"); });
+        Click(dlg, "OKBtn");
+    });
+    bool created = false;
+    {
+        TDestTableCreator creator;
+        creator.SetSourceOptions(source.get());
+        created = creator.Execute();
+        EXPECT_EQ(creator.GetTableName(), "items_copy");
+    }
+    TDBGlobalStore::SourceDBObjectFactory = nullptr;
+    gSourceDBConvertObjectFactory = nullptr;
+    TDBGlobalStore::DestDBObjectFactory = nullptr;
+    EXPECT_TRUE(created);
+    std::unique_ptr<TTableInfo> info = dest.Factory->GetDictionary()->GetTableInfo("", "items_copy");
+    EXPECT_EQ(JoinStrings(info->FieldNames.Lines(), "|"), "id|code|qty");
+    EXPECT_TRUE(TTableInfo::Flag(info->PrimaryKeys, "id"));
+    EXPECT_TRUE(TTableInfo::Flag(info->NotNulls, "code"));
+    EXPECT_EQ(info->DefaultValues.Values("code"), "none");
 }
 
 }  // namespace
