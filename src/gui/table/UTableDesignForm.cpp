@@ -1,5 +1,8 @@
 #include "gui/table/UTableDesignForm.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 #include <QFontDatabase>
@@ -57,6 +60,19 @@ QWidget* GridPage(QTabWidget* pages, const char* name, const QString& caption, T
 }
 
 std::vector<std::string> Lines(const TStringList& list) { return {list.begin(), list.end()}; }
+
+// Catalog types such as "character varying(40)" or "timestamp without time zone" are wider than
+// the designed column: the column grows to show them whole (never shrinks, at most 320 px).
+void WidenToContents(TStringGrid* grid, std::initializer_list<int> gridColumns) {
+    for (int col : gridColumns) {
+        const int view = col - 1;
+        int text = 0;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            text = std::max(text, grid->fontMetrics().horizontalAdvance(Q(grid->Cells(col, r))));
+        const int wanted = std::min(text + 16, 320);
+        if (wanted > grid->columnWidth(view)) grid->setColumnWidth(view, wanted);
+    }
+}
 
 }  // namespace
 
@@ -199,6 +215,8 @@ void TTableDesignForm::ShowDesign(const TTableDesign& design) {
         grdIndexes->SetCells(gcIndexType, r, ix.IndexType);
         if (WithIds) grdIndexes->SetCells(gcIndexId, r, ix.IndexId);
     }
+    WidenToContents(grdColumns, {gcFieldName, gcDataType, gcDefault});
+    WidenToContents(grdIndexes, {gcIndexName, gcIndexColumns});
 }
 
 std::string TTableDesignForm::SqlText() const { return synSql->text().toStdString(); }
