@@ -126,7 +126,7 @@ TEST_P(CreateFromSourceTable, KeepsColumnsTypesKeysAndData) {
     ASSERT_NO_THROW(
         command.CreateFromSourceTable(from, Source->Schema, "items", Dest->Schema, "items_copy", created))
         << command.TableCreator->GetSqlText();
-    EXPECT_EQ(created, "items_copy");
+    EXPECT_TRUE(SameText(created, "items_copy")) << created;  // Firebird keeps plain names in capitals
     command.CreateIndexes();
 
     std::unique_ptr<TTableInfo> source =
