@@ -2,6 +2,7 @@
 
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/logon/ULogonWindows.h"
+#include "gui/table/UTableDialogs.h"
 #include "gui/wizard/UConvertWizard.h"
 
 namespace quorlix {
@@ -14,6 +15,7 @@ void RegisterWindows() {
     RegisterLogonWindows();
     RegisterBrowseWindows();
     RegisterWizardWindows();
+    RegisterTableDialogs();
 }
 
 void ReleaseWindows() { ReleaseLogonWindows(); }

@@ -12,7 +12,7 @@ TShellPlugins::TDBPagesCreator TShellPlugins::DBPageManager;
 TShellPlugins::TWizardRunner TShellPlugins::RunConvertWizard;
 TShellPlugins::TSessionWizardRunner TShellPlugins::RunConvertWizardForSession;
 TShellPlugins::TDialogRunner TShellPlugins::ShowInfoDialog;
-TShellPlugins::TNewTableRunner TShellPlugins::CreateTable;
+TShellPlugins::TCreateTableRunner TShellPlugins::CreateTable;
 TShellPlugins::TTableRunner TShellPlugins::ViewTableStruct;
 TShellPlugins::TTableRunner TShellPlugins::EditTableStruct;
 

@@ -101,10 +101,11 @@ struct TShellPlugins {
     using TSessionWizardRunner =
         std::function<void(const std::string& fileName, TConvertTypeOptions& options, QWidget* owner)>;
     using TDialogRunner = std::function<void(QWidget* owner)>;
-    // The table dialogs the database tree opens: a new table on the factory's database (true when
-    // one was made), and the structure of an existing table to view or to change.
-    using TNewTableRunner = std::function<bool(TDBObjectFactory& factory, QWidget* owner)>;
-    using TTableRunner = std::function<void(TDBObjectFactory& factory, const std::string& schema,
+    // The table dialogs the database tree opens on the tree's object set: "Create Table" (true when
+    // a table was created), "View Table Struct" and "Edit Table Struct" (true when a change was
+    // applied) on an existing table. They raise the dialogs' errors to the caller's slot.
+    using TCreateTableRunner = std::function<bool(TDBObjectFactory& factory, QWidget* owner)>;
+    using TTableRunner = std::function<bool(TDBObjectFactory& factory, const std::string& schema,
                                             const std::string& table, QWidget* owner)>;
 
     static TLogonDialogCreator LogonDialog;
@@ -115,7 +116,7 @@ struct TShellPlugins {
     static TWizardRunner RunConvertWizard;
     static TSessionWizardRunner RunConvertWizardForSession;
     static TDialogRunner ShowInfoDialog;
-    static TNewTableRunner CreateTable;
+    static TCreateTableRunner CreateTable;
     static TTableRunner ViewTableStruct;
     static TTableRunner EditTableStruct;
 

@@ -240,6 +240,7 @@ TEST_P(DBTree, TableDialogsSayWhenTheyAreNotThere) {
     std::string got;
     TShellPlugins::ViewTableStruct = [&](TDBObjectFactory&, const std::string& schema, const std::string& table, QWidget*) {
         got = schema + "|" + table;
+        return false;
     };
     View().actViewTableStruct->trigger();
     EXPECT_EQ(LowerCase(got), LowerCase((Kind == "PostgreSQL" || Kind == "MySQL" ? Schema : std::string()) + "|t_x"));

@@ -18,6 +18,9 @@ TEST(WindowRegistry, TheProgramRegistersEveryBuiltWindow) {
     EXPECT_TRUE(TShellPlugins::DBPageManager) << "SQL pages";
     EXPECT_TRUE(TShellPlugins::RunConvertWizard) << "wizards";
     EXPECT_TRUE(TShellPlugins::RunConvertWizardForSession) << "wizard of a session file";
+    EXPECT_TRUE(TShellPlugins::CreateTable) << "create-table dialog";
+    EXPECT_TRUE(TShellPlugins::ViewTableStruct) << "table-structure dialog";
+    EXPECT_TRUE(TShellPlugins::EditTableStruct) << "edit-table dialog";
     ReleaseWindows();
     TShellPlugins::Reset();
 }
