@@ -207,6 +207,8 @@ bool TQuorlixCmdLineProcessor::Logon() {
 }
 
 bool TQuorlixCmdLineProcessor::RunSession() {
+    // Every URL source of this run is fetched afresh.
+    TDownloadCache::Clear();
     if (!FileExists(SessionFile)) {
         Logger->Error("session file: " + SessionFile + " not exists.");
         return false;
@@ -225,8 +227,6 @@ bool TQuorlixCmdLineProcessor::RunSession() {
 
 bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger) {
     if (!SessionObjectFactory) throw Exception("TConvertSessionCmdHandler: no session object factory");
-    // Every URL source of this run is fetched afresh.
-    TDownloadCache::Clear();
     std::unique_ptr<TTaskSession> session = SessionObjectFactory->OpenSession(sessionFile);
     if (!dynamic_cast<TConvertSession*>(session.get()))
         throw Exception("TConvertSessionCmdHandler: " + sessionFile + " is not a transfer session");
