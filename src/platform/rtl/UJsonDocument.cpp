@@ -268,6 +268,58 @@ void TJsonDocument::Parse(std::string_view text) {
     }
 }
 
+bool TJsonDocument::ScanFlatObject(std::string& text, TMemberVisitor member, void* context) {
+    Clear();
+    const size_t size = text.size();
+    if (text.capacity() < size + simdjson::SIMDJSON_PADDING) text.reserve(size + simdjson::SIMDJSON_PADDING);
+    od::document doc;
+    if (Parser->Parser.iterate(text.data(), size, text.capacity()).get(doc)) return false;
+    od::object object;
+    if (doc.get_object().get(object)) return false;
+    size_t position = 0;
+    for (auto field : object) {
+        od::field f;
+        if (std::move(field).get(f)) return false;
+        std::string_view key;
+        if (f.unescaped_key().get(key)) return false;
+        od::value v = f.value();
+        od::json_type type;
+        if (v.type().get(type)) return false;
+        switch (type) {
+            case od::json_type::string: {
+                std::string_view s;
+                if (v.get_string().get(s)) return false;
+                member(context, position, key, TJsonKind::String, s);
+                break;
+            }
+            case od::json_type::number: {
+                const std::string_view t = TrimBlanksRight(v.raw_json_token());
+                if (!IsJsonNumberText(t)) return false;
+                member(context, position, key, TJsonKind::Number, t);
+                break;
+            }
+            case od::json_type::boolean: {
+                bool b = false;
+                if (v.get_bool().get(b)) return false;
+                member(context, position, key, TJsonKind::Boolean, b ? kTrue : kFalse);
+                break;
+            }
+            case od::json_type::null: {
+                bool isNull = false;
+                if (v.is_null().get(isNull) || !isNull) return false;
+                member(context, position, key, TJsonKind::Null, kNull);
+                break;
+            }
+            default:
+                return false;  // a nested object or array: the tree is needed
+        }
+        ++position;
+    }
+    // Anything after the object is a fault that Parse reports.
+    const char* rest = nullptr;
+    return doc.current_location().get(rest) != SUCCESS;
+}
+
 TJsonNode TJsonDocument::Root() const {
     if (Nodes.empty()) return {};
     return TJsonNode(this, static_cast<uint32_t>(Nodes.size() - 1), GenerationValue);

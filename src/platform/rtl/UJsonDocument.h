@@ -97,6 +97,15 @@ public:
     // Parses text (copied; the caller's text may change afterwards). Raises EJsonParseError; the
     // document is then empty (no root).
     void Parse(std::string_view text);
+    // The members of a text that is one object of scalar members (the common record), without
+    // building a tree: member(context, position, name, kind, value) per member in order, the value
+    // as TJsonNode::Value gives it, name and value valid until the next parse. False when the text
+    // is anything else or does not parse (members may have been reported by then): the caller then
+    // parses it with Parse, which builds the tree or names the fault. The text is parsed where it
+    // is (its capacity grows by the parser's padding); the tree is cleared either way.
+    using TMemberVisitor = void (*)(void* context, size_t position, std::string_view name, TJsonKind kind,
+                                    std::string_view value);
+    bool ScanFlatObject(std::string& text, TMemberVisitor member, void* context);
     // An empty object as the document.
     void SetEmptyObject();
     // No document (no root).

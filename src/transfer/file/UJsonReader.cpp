@@ -53,6 +53,18 @@ void TJsonRowValues::SetAt(size_t position, std::string_view name, const TJsonNo
     Stamps[static_cast<size_t>(shape.Column)] = Stamp;
 }
 
+void TJsonRowValues::SetTextAt(size_t position, std::string_view name, std::string_view text) {
+    if (position >= Shape.size()) Shape.resize(position + 1);
+    TShape& shape = Shape[position];
+    if (shape.Name != name) {
+        shape.Name.assign(name);
+        shape.Column = Column(name);
+    }
+    if (shape.Column < 0) return;
+    Values[static_cast<size_t>(shape.Column)].assign(text);
+    Stamps[static_cast<size_t>(shape.Column)] = Stamp;
+}
+
 void TJsonRowValues::Append(std::string_view name, const TJsonNode& node, bool placeholders) {
     const auto it = Index.find(name);
     if (it == Index.end()) return;
@@ -137,6 +149,9 @@ void TJsonReader::Open() {
     CalcRecordCount();
     if (RecordsItem) Objects->Reset();
     FetchInfos.clear();
+    // Members of a record at the top level are set by position (SetAt) whatever the sublevel; a
+    // nested member needs the tree.
+    FlatRecords = RecordsItem && RecordOn.empty() && Mode == TArrayMode::FirstItem && JsonStruct.DataItemIsRecord();
 }
 
 void TJsonReader::CalcItemCount() {
@@ -226,7 +241,18 @@ void TJsonReader::NextDataItem() {
     FetchInfos.clear();
     if (RecordsItem) {
         try {
-            if (Objects->HasNext()) Objects->Next();
+            if (FlatRecords) {
+                if (Objects->HasNext()) Objects->NextUnparsed();
+                if (Objects->ScanCurrentFlat(&TJsonReader::TakeFlatMember, this)) {
+                    ++ItemIndex;
+                    return;
+                }
+                // Nested members, or a fault that parsing names.
+                RowValues.Clear();
+                Objects->ParseCurrent();
+            } else if (Objects->HasNext()) {
+                Objects->Next();
+            }
         } catch (const std::exception& e) {
             const std::string message =
                 std::string(e.what()) + "\r\nCan not parse JSON on line " + IntToStr(Objects->GetLineNo());
@@ -239,6 +265,11 @@ void TJsonReader::NextDataItem() {
     LocateFirstRecordOnContainer();
     ReadItemValues();
     ++ItemIndex;
+}
+
+void TJsonReader::TakeFlatMember(void* reader, size_t position, std::string_view name, TJsonKind,
+                                 std::string_view value) {
+    static_cast<TJsonReader*>(reader)->RowValues.SetTextAt(position, name, value);
 }
 
 void TJsonReader::ReadItemValues() {

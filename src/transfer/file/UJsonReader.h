@@ -45,6 +45,8 @@ public:
     // remembered and only checked by name.
     void SetAt(size_t position, std::string_view name, const TJsonNode& node, bool placeholders);
     void Append(std::string_view name, const TJsonNode& node, bool placeholders);
+    // SetAt for a scalar member's text.
+    void SetTextAt(size_t position, std::string_view name, std::string_view text);
     bool Has(size_t column) const { return column < Stamps.size() && Stamps[column] == Stamp; }
     const std::string& Get(size_t column) const { return Values[column]; }
     int IndexOf(std::string_view name) const;
@@ -139,6 +141,11 @@ private:
     TArrayMode Mode = TArrayMode::FirstItem;
     // The data item names the file's records, read one by one (fixed at Open).
     bool RecordsItem = false;
+    // Rows are the records' members, taken without a tree from records of scalar members (fixed
+    // at Open); any other record is parsed into a tree and read as usual.
+    bool FlatRecords = false;
+    static void TakeFlatMember(void* reader, size_t position, std::string_view name, TJsonKind kind,
+                               std::string_view value);
 };
 
 }  // namespace quorlix
