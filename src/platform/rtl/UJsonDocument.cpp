@@ -268,10 +268,12 @@ void TJsonDocument::Parse(std::string_view text) {
     }
 }
 
-bool TJsonDocument::ScanFlatObject(std::string& text, TMemberVisitor member, void* context) {
+bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& names, TMemberVisitor member,
+                                   void* context) {
     Clear();
     const size_t size = text.size();
     if (text.capacity() < size + simdjson::SIMDJSON_PADDING) text.reserve(size + simdjson::SIMDJSON_PADDING);
+    const char* const end = text.data() + size;
     od::document doc;
     if (Parser->Parser.iterate(text.data(), size, text.capacity()).get(doc)) return false;
     od::object object;
@@ -280,8 +282,25 @@ bool TJsonDocument::ScanFlatObject(std::string& text, TMemberVisitor member, voi
     for (auto field : object) {
         od::field f;
         if (std::move(field).get(f)) return false;
-        std::string_view key;
-        if (f.unescaped_key().get(key)) return false;
+        // The key's text starts after its opening quote; the text is padded, so the byte after a
+        // name that ends before the text does can be read.
+        const char* raw = reinterpret_cast<const char*>(f.key().raw());
+        bool renamed = true;
+        if (position < names.size()) {
+            const TMemberName& known = names[position];
+            const size_t n = known.Text.size();
+            renamed = !(known.Plain && raw + n < end && raw[n] == '"' &&
+                        std::memcmp(raw, known.Text.data(), n) == 0);
+        }
+        if (renamed) {
+            std::string_view key;
+            if (f.unescaped_key().get(key)) return false;
+            if (position >= names.size()) names.resize(position + 1);
+            TMemberName& name = names[position];
+            name.Text.assign(key);
+            name.Plain = key.find_first_of("\"\\") == std::string_view::npos;
+        }
+        const std::string_view key = names[position].Text;
         od::value v = f.value();
         od::json_type type;
         if (v.type().get(type)) return false;
@@ -289,25 +308,25 @@ bool TJsonDocument::ScanFlatObject(std::string& text, TMemberVisitor member, voi
             case od::json_type::string: {
                 std::string_view s;
                 if (v.get_string().get(s)) return false;
-                member(context, position, key, TJsonKind::String, s);
+                member(context, position, renamed, key, s);
                 break;
             }
             case od::json_type::number: {
                 const std::string_view t = TrimBlanksRight(v.raw_json_token());
                 if (!IsJsonNumberText(t)) return false;
-                member(context, position, key, TJsonKind::Number, t);
+                member(context, position, renamed, key, t);
                 break;
             }
             case od::json_type::boolean: {
                 bool b = false;
                 if (v.get_bool().get(b)) return false;
-                member(context, position, key, TJsonKind::Boolean, b ? kTrue : kFalse);
+                member(context, position, renamed, key, b ? kTrue : kFalse);
                 break;
             }
             case od::json_type::null: {
                 bool isNull = false;
                 if (v.is_null().get(isNull) || !isNull) return false;
-                member(context, position, key, TJsonKind::Null, kNull);
+                member(context, position, renamed, key, kNull);
                 break;
             }
             default:

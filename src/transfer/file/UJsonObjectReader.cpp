@@ -560,7 +560,13 @@ void TMultiLineArrayJsonObjectReader::FetchNextLine() {
         }
         LinePos = Line.size();
         if (t.empty() || IsJsonCommentLine(t)) continue;
-        NextLine.assign(t);
+        if (t.data() == Line.data() && t.size() == Line.size()) {
+            // A whole line (the usual element line) is taken over instead of copied.
+            NextLine.swap(Line);
+            LinePos = Line.size();
+        } else {
+            NextLine.assign(t);
+        }
         NextLineNo = LinesRead;
         HasNextLine = true;
         return;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/UBlockTextReader.h"
 #include "platform/rtl/UJsonDocument.h"
@@ -99,8 +100,9 @@ public:
     void NextUnparsed();
     // The current record as one object of scalar members, without a tree; false for any other
     // record, which then needs ParseCurrent (see TJsonDocument::ScanFlatObject).
-    bool ScanCurrentFlat(TJsonDocument::TMemberVisitor member, void* context) {
-        return Document.ScanFlatObject(CurrentText, member, context);
+    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names, TJsonDocument::TMemberVisitor member,
+                         void* context) {
+        return Document.ScanFlatObject(CurrentText, names, member, context);
     }
 
 protected:
