@@ -301,36 +301,42 @@ bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& 
             name.Plain = key.find_first_of("\"\\") == std::string_view::npos;
         }
         const std::string_view key = names[position].Text;
+        // A new name that is not reported (the scan stops at this member) is decoded again next
+        // time, so that the caller learns of it.
+        const auto stop = [&] {
+            if (renamed) names[position].Plain = false;
+            return false;
+        };
         od::value v = f.value();
         od::json_type type;
-        if (v.type().get(type)) return false;
+        if (v.type().get(type)) return stop();
         switch (type) {
             case od::json_type::string: {
                 std::string_view s;
-                if (v.get_string().get(s)) return false;
+                if (v.get_string().get(s)) return stop();
                 member(context, position, renamed, key, s);
                 break;
             }
             case od::json_type::number: {
                 const std::string_view t = TrimBlanksRight(v.raw_json_token());
-                if (!IsJsonNumberText(t)) return false;
+                if (!IsJsonNumberText(t)) return stop();
                 member(context, position, renamed, key, t);
                 break;
             }
             case od::json_type::boolean: {
                 bool b = false;
-                if (v.get_bool().get(b)) return false;
+                if (v.get_bool().get(b)) return stop();
                 member(context, position, renamed, key, b ? kTrue : kFalse);
                 break;
             }
             case od::json_type::null: {
                 bool isNull = false;
-                if (v.is_null().get(isNull) || !isNull) return false;
+                if (v.is_null().get(isNull) || !isNull) return stop();
                 member(context, position, renamed, key, kNull);
                 break;
             }
             default:
-                return false;  // a nested object or array: the tree is needed
+                return stop();  // a nested object or array: the tree is needed
         }
         ++position;
     }

@@ -78,8 +78,7 @@ void TJsonObjectReader::BuildPendingTree() {
     // A record whose text does not parse has no tree (the reader reported it already).
     try {
         Document.Parse(CurrentText);
-    } catch (const EJsonParseError&) {
-    }
+    } catch (const EJsonParseError&) {}
 }
 
 void TJsonObjectReader::Reset() {

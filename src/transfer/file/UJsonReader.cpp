@@ -67,7 +67,8 @@ void TJsonRowValues::SetFlat(size_t position, bool renamed, std::string_view nam
     }
     const int column = FlatColumns[position];
     if (column < 0) return;
-    if (FlatUsed + text.size() > Flat.size()) Flat.resize(std::max(Flat.size() * 2, FlatUsed + text.size() + 256));
+    if (FlatUsed + text.size() > Flat.size())
+        Flat.resize(std::max(Flat.size() * 2, FlatUsed + text.size() + 256));
     if (!text.empty()) std::memcpy(Flat.data() + FlatUsed, text.data(), text.size());
     const size_t c = static_cast<size_t>(column);
     FlatSpans[c] = {FlatUsed, text.size()};
@@ -163,7 +164,8 @@ void TJsonReader::Open() {
     FetchInfos.clear();
     // Members of a record at the top level are set by position (SetAt) whatever the sublevel; a
     // nested member needs the tree.
-    FlatRecords = RecordsItem && RecordOn.empty() && Mode == TArrayMode::FirstItem && JsonStruct.DataItemIsRecord();
+    FlatRecords =
+        RecordsItem && RecordOn.empty() && Mode == TArrayMode::FirstItem && JsonStruct.DataItemIsRecord();
 }
 
 void TJsonReader::CalcItemCount() {
