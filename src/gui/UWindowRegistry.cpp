@@ -1,5 +1,7 @@
 #include "gui/UWindowRegistry.h"
 
+#include "gui/browse/UBrowseWindows.h"
+
 namespace quorlix {
 
 void RegisterWindows() {

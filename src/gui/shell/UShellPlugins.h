@@ -101,6 +101,11 @@ struct TShellPlugins {
     using TSessionWizardRunner =
         std::function<void(const std::string& fileName, TConvertTypeOptions& options, QWidget* owner)>;
     using TDialogRunner = std::function<void(QWidget* owner)>;
+    // The table dialogs the database tree opens: a new table on the factory's database (true when
+    // one was made), and the structure of an existing table to view or to change.
+    using TNewTableRunner = std::function<bool(TDBObjectFactory& factory, QWidget* owner)>;
+    using TTableRunner = std::function<void(TDBObjectFactory& factory, const std::string& schema,
+                                            const std::string& table, QWidget* owner)>;
 
     static TLogonDialogCreator LogonDialog;
     static TMongoViewCreator MongoObjectView;
@@ -110,6 +115,9 @@ struct TShellPlugins {
     static TWizardRunner RunConvertWizard;
     static TSessionWizardRunner RunConvertWizardForSession;
     static TDialogRunner ShowInfoDialog;
+    static TNewTableRunner CreateTable;
+    static TTableRunner ViewTableStruct;
+    static TTableRunner EditTableStruct;
 
     // Forgets every registration (tests).
     static void Reset();

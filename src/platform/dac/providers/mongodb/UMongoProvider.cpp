@@ -199,7 +199,8 @@ void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scr
 
 class TDocumentMapper {
 public:
-    explicit TDocumentMapper(bool complexAsString) : ComplexAsString(complexAsString) {}
+    TDocumentMapper(bool complexAsString, std::string documentField)
+        : ComplexAsString(complexAsString), DocumentField(std::move(documentField)) {}
 
     // Learns the fields of one document of the first block.
     void Discover(const bson_t* doc) {
@@ -223,6 +224,13 @@ public:
                 c.Size = 0;
             }
         }
+        if (!DocumentField.empty()) {
+            TColumnDesc whole;
+            whole.Name = DocumentField;
+            whole.DataType = ftMemo;
+            whole.NativeType = "object";
+            Cols.push_back(std::move(whole));
+        }
     }
 
     const std::vector<TColumnDesc>& Columns() const { return Cols; }
@@ -233,6 +241,11 @@ public:
         Hint = 0;
         bson_iter_t it;
         if (bson_iter_init(&it, doc)) MapLevel(&it, std::string_view(), row);
+        if (!DocumentField.empty()) {
+            size_t len = 0;
+            TBsonText json(bson_as_relaxed_extended_json(doc, &len));
+            if (json) row.back().SetText(json.get(), len);
+        }
     }
 
 private:
@@ -380,6 +393,7 @@ private:
     }
 
     bool ComplexAsString;
+    std::string DocumentField;  // a last column holding each whole document, when named
     std::vector<TColumnDesc> Cols;
     std::vector<bool> Seen;   // a non-null value was found in the first block
     std::vector<bool> Mixed;  // values of more than one BSON type were found
@@ -397,8 +411,9 @@ private:
 class TMongoCursor : public IProviderCursor {
 public:
     TMongoCursor(mongoc_cursor_t* cursor, mongoc_client_session_t* session, bool complexAsString,
-                 std::string command)
-        : Cursor(cursor), Session(session), Mapper(complexAsString), Command(std::move(command)) {}
+                 std::string documentField, std::string command)
+        : Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
+          Command(std::move(command)) {}
     ~TMongoCursor() override {
         mongoc_cursor_destroy(Cursor);
         if (Session) mongoc_client_session_destroy(Session);
@@ -452,7 +467,8 @@ private:
 // One document (a reply without a cursor) as one row.
 class TMongoDocumentCursor : public IProviderCursor {
 public:
-    TMongoDocumentCursor(const bson_t* doc, bool complexAsString) : Doc(bson_copy(doc)), Mapper(complexAsString) {
+    TMongoDocumentCursor(const bson_t* doc, bool complexAsString, std::string documentField)
+        : Doc(bson_copy(doc)), Mapper(complexAsString, std::move(documentField)) {
         Mapper.Discover(Doc.get());
         Mapper.Freeze();
     }
@@ -747,6 +763,7 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
 
     bool fetchAll = ProviderBoolOption(options.QueryOptions, "FetchAll", true);
     bool complexAsString = ProviderBoolOption(options.QueryOptions, "ComplexAsString", false);
+    std::string documentField = ProviderOption(options.QueryOptions, "DocumentField");
     int batchSize = options.FetchRows > 0 ? options.FetchRows : 25;
     if (!fetchAll) {
         if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, batchSize)) cmd = std::move(withBatch);
@@ -801,10 +818,11 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);
         }
-        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, Text);
+        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, documentField,
+                                                       Text);
         return;
     }
-    result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString);
+    result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);
 }
 
 class TMongoProvider : public IProvider {
@@ -923,7 +941,7 @@ TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments
         if (!doc) RaiseMongoError(error, json);
         docs.emplace_back(doc);
     }
-    TDocumentMapper mapper(complexAsString);
+    TDocumentMapper mapper(complexAsString, std::string());
     size_t first = std::min(docs.size(), blockSize == 0 ? size_t(1) : blockSize);
     for (size_t i = 0; i < first; ++i) mapper.Discover(docs[i].get());
     mapper.Freeze();
