@@ -268,6 +268,83 @@ void TJsonDocument::Parse(std::string_view text) {
     }
 }
 
+bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& names, TMemberVisitor member,
+                                   void* context) {
+    Clear();
+    const size_t size = text.size();
+    if (text.capacity() < size + simdjson::SIMDJSON_PADDING) text.reserve(size + simdjson::SIMDJSON_PADDING);
+    const char* const end = text.data() + size;
+    od::document doc;
+    if (Parser->Parser.iterate(text.data(), size, text.capacity()).get(doc)) return false;
+    od::object object;
+    if (doc.get_object().get(object)) return false;
+    size_t position = 0;
+    for (auto field : object) {
+        od::field f;
+        if (std::move(field).get(f)) return false;
+        // The key's text starts after its opening quote; the text is padded, so the byte after a
+        // name that ends before the text does can be read.
+        const char* raw = reinterpret_cast<const char*>(f.key().raw());
+        bool renamed = true;
+        if (position < names.size()) {
+            const TMemberName& known = names[position];
+            const size_t n = known.Text.size();
+            renamed = !(known.Plain && raw + n < end && raw[n] == '"' &&
+                        std::memcmp(raw, known.Text.data(), n) == 0);
+        }
+        if (renamed) {
+            std::string_view key;
+            if (f.unescaped_key().get(key)) return false;
+            if (position >= names.size()) names.resize(position + 1);
+            TMemberName& name = names[position];
+            name.Text.assign(key);
+            name.Plain = key.find_first_of("\"\\") == std::string_view::npos;
+        }
+        const std::string_view key = names[position].Text;
+        // A new name that is not reported (the scan stops at this member) is decoded again next
+        // time, so that the caller learns of it.
+        const auto stop = [&] {
+            if (renamed) names[position].Plain = false;
+            return false;
+        };
+        od::value v = f.value();
+        od::json_type type;
+        if (v.type().get(type)) return stop();
+        switch (type) {
+            case od::json_type::string: {
+                std::string_view s;
+                if (v.get_string().get(s)) return stop();
+                member(context, position, renamed, key, s);
+                break;
+            }
+            case od::json_type::number: {
+                const std::string_view t = TrimBlanksRight(v.raw_json_token());
+                if (!IsJsonNumberText(t)) return stop();
+                member(context, position, renamed, key, t);
+                break;
+            }
+            case od::json_type::boolean: {
+                bool b = false;
+                if (v.get_bool().get(b)) return stop();
+                member(context, position, renamed, key, b ? kTrue : kFalse);
+                break;
+            }
+            case od::json_type::null: {
+                bool isNull = false;
+                if (v.is_null().get(isNull) || !isNull) return stop();
+                member(context, position, renamed, key, kNull);
+                break;
+            }
+            default:
+                return stop();  // a nested object or array: the tree is needed
+        }
+        ++position;
+    }
+    // Anything after the object is a fault that Parse reports.
+    const char* rest = nullptr;
+    return doc.current_location().get(rest) != SUCCESS;
+}
+
 TJsonNode TJsonDocument::Root() const {
     if (Nodes.empty()) return {};
     return TJsonNode(this, static_cast<uint32_t>(Nodes.size() - 1), GenerationValue);

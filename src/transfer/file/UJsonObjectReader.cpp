@@ -72,7 +72,18 @@ TJsonObjectReader::~TJsonObjectReader() = default;
 
 bool TJsonObjectReader::IsRecordsDataItem(const std::string& name) { return name == "[]" || name.empty(); }
 
+void TJsonObjectReader::BuildPendingTree() {
+    if (!TreePending) return;
+    TreePending = false;
+    // A record whose text does not parse has no tree (the reader reported it already).
+    try {
+        Document.Parse(CurrentText);
+    } catch (const EJsonParseError&) {}
+}
+
 void TJsonObjectReader::Reset() {
+    // The last record's tree stays the current one, as after a parsing pass.
+    BuildPendingTree();
     RecordIndex = 0;
     CurrentText.clear();
 }
@@ -86,6 +97,17 @@ void TJsonObjectReader::ParseFirstRecord() {
     Reset();
     for (int i = 0; i < 50 && !Document.HasRoot() && HasNext(); ++i) Tolerant([this] { Next(); });
     Reset();
+}
+
+void TJsonObjectReader::NextUnparsed() {
+    Unparsed = true;
+    try {
+        Next();
+    } catch (...) {
+        Unparsed = false;
+        throw;
+    }
+    Unparsed = false;
 }
 
 bool TJsonObjectReader::GotoIndex(int64_t n) {
@@ -235,7 +257,7 @@ void TOneLineOneByOneJsonObjectReader::Next() {
     LookedAhead = false;
     HasPending = false;
     if (FirstRecordLength == 0) FirstRecordLength = static_cast<int64_t>(CurrentText.size());
-    ParseCurrent();
+    ParseRead();
     ++RecordIndex;
 }
 
@@ -344,7 +366,7 @@ void TLineJsonObjectReader::Next() {
     CurrentLineNo = PendingLineNo;
     LookedAhead = false;
     HasPending = false;
-    ParseCurrent();
+    ParseRead();
     ++RecordIndex;
 }
 
@@ -537,7 +559,13 @@ void TMultiLineArrayJsonObjectReader::FetchNextLine() {
         }
         LinePos = Line.size();
         if (t.empty() || IsJsonCommentLine(t)) continue;
-        NextLine.assign(t);
+        if (t.data() == Line.data() && t.size() == Line.size()) {
+            // A whole line (the usual element line) is taken over instead of copied.
+            NextLine.swap(Line);
+            LinePos = Line.size();
+        } else {
+            NextLine.assign(t);
+        }
         NextLineNo = LinesRead;
         HasNextLine = true;
         return;

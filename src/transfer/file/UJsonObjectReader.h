@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/UBlockTextReader.h"
 #include "platform/rtl/UJsonDocument.h"
@@ -59,9 +60,15 @@ public:
 
     // The parsed current record (the whole document for the whole-document reader); no node
     // before the first record was parsed.
-    TJsonNode RootJsonNode() const { return Document.Root(); }
+    TJsonNode RootJsonNode() {
+        BuildPendingTree();
+        return Document.Root();
+    }
     // Parses so far: a node located before a later parse must be located again.
-    uint64_t ParseGeneration() const { return Document.Generation(); }
+    uint64_t ParseGeneration() {
+        BuildPendingTree();
+        return Document.Generation();
+    }
 
     virtual const char* LayoutName() const = 0;
     virtual void CalcRecordCount() = 0;
@@ -85,13 +92,36 @@ public:
     std::string StripArrayPrefix(const std::string& path) const;
     // Record n (from 0) becomes current; false when the file has fewer records.
     bool GotoIndex(int64_t n);
-    void ParseCurrent() { Document.Parse(CurrentText); }
+    void ParseCurrent() {
+        TreePending = false;
+        Document.Parse(CurrentText);
+    }
+    // Next without parsing: the record's text into CurrentText only (no tree until ParseCurrent).
+    void NextUnparsed();
+    // The current record as one object of scalar members, without a tree; false for any other
+    // record, which then needs ParseCurrent (see TJsonDocument::ScanFlatObject).
+    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names, TJsonDocument::TMemberVisitor member,
+                         void* context) {
+        return Document.ScanFlatObject(CurrentText, names, member, context);
+    }
 
 protected:
     // A first node exists as soon as the reader is built: the first record that parses among the
     // first 50 becomes the current one, then the reader is rewound.
     void ParseFirstRecord();
+    // The record just read by Next: parsed, or only cleared for NextUnparsed.
+    void ParseRead() {
+        TreePending = Unparsed;
+        if (Unparsed)
+            Document.Clear();
+        else
+            Document.Parse(CurrentText);
+    }
+    // The tree of a record read by NextUnparsed, built when someone asks for it.
+    void BuildPendingTree();
     TJsonDocument Document;
+    bool Unparsed = false;
+    bool TreePending = false;
 };
 
 // Objects one after another on one (possibly huge) line, separated by commas or adjacent.

@@ -1,6 +1,7 @@
 #include "transfer/file/UJsonReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
@@ -19,6 +20,10 @@ void TJsonRowValues::SetColumns(const TStringList& names) {
     for (size_t i = 0; i < names.Count(); ++i) Index.emplace(names[i], i);
     Values.assign(names.Count(), std::string());
     Stamps.assign(names.Count(), 0);
+    FlatStamps.assign(names.Count(), 0);
+    FlatSpans.assign(names.Count(), TSpan());
+    FlatColumns.clear();
+    FlatNames.clear();
     Shape.clear();
     ++Stamp;
 }
@@ -34,6 +39,7 @@ void TJsonRowValues::Set(std::string_view name, const TJsonNode& node, bool plac
     const int column = Column(name);
     if (column < 0) return;
     std::string& slot = Values[static_cast<size_t>(column)];
+    FlatStamps[static_cast<size_t>(column)] = 0;
     slot.clear();
     AppendJsonNodeValueText(slot, node, placeholders);
     Stamps[static_cast<size_t>(column)] = Stamp;
@@ -48,15 +54,34 @@ void TJsonRowValues::SetAt(size_t position, std::string_view name, const TJsonNo
     }
     if (shape.Column < 0) return;
     std::string& slot = Values[static_cast<size_t>(shape.Column)];
+    FlatStamps[static_cast<size_t>(shape.Column)] = 0;
     slot.clear();
     AppendJsonNodeValueText(slot, node, placeholders);
     Stamps[static_cast<size_t>(shape.Column)] = Stamp;
+}
+
+void TJsonRowValues::SetFlat(size_t position, bool renamed, std::string_view name, std::string_view text) {
+    if (renamed || position >= FlatColumns.size()) {
+        if (position >= FlatColumns.size()) FlatColumns.resize(position + 1, -1);
+        FlatColumns[position] = Column(name);
+    }
+    const int column = FlatColumns[position];
+    if (column < 0) return;
+    if (FlatUsed + text.size() > Flat.size())
+        Flat.resize(std::max(Flat.size() * 2, FlatUsed + text.size() + 256));
+    if (!text.empty()) std::memcpy(Flat.data() + FlatUsed, text.data(), text.size());
+    const size_t c = static_cast<size_t>(column);
+    FlatSpans[c] = {FlatUsed, text.size()};
+    FlatUsed += text.size();
+    FlatStamps[c] = Stamp;
+    Stamps[c] = Stamp;
 }
 
 void TJsonRowValues::Append(std::string_view name, const TJsonNode& node, bool placeholders) {
     const auto it = Index.find(name);
     if (it == Index.end()) return;
     std::string& slot = Values[it->second];
+    FlatStamps[it->second] = 0;
     if (Stamps[it->second] == Stamp && !slot.empty()) {
         slot += ';';
     } else {
@@ -137,6 +162,10 @@ void TJsonReader::Open() {
     CalcRecordCount();
     if (RecordsItem) Objects->Reset();
     FetchInfos.clear();
+    // Members of a record at the top level are set by position (SetAt) whatever the sublevel; a
+    // nested member needs the tree.
+    FlatRecords =
+        RecordsItem && RecordOn.empty() && Mode == TArrayMode::FirstItem && JsonStruct.DataItemIsRecord();
 }
 
 void TJsonReader::CalcItemCount() {
@@ -226,7 +255,18 @@ void TJsonReader::NextDataItem() {
     FetchInfos.clear();
     if (RecordsItem) {
         try {
-            if (Objects->HasNext()) Objects->Next();
+            if (FlatRecords) {
+                if (Objects->HasNext()) Objects->NextUnparsed();
+                if (Objects->ScanCurrentFlat(RowValues.FlatNames, &TJsonReader::TakeFlatMember, this)) {
+                    ++ItemIndex;
+                    return;
+                }
+                // Nested members, or a fault that parsing names.
+                RowValues.Clear();
+                Objects->ParseCurrent();
+            } else if (Objects->HasNext()) {
+                Objects->Next();
+            }
         } catch (const std::exception& e) {
             const std::string message =
                 std::string(e.what()) + "\r\nCan not parse JSON on line " + IntToStr(Objects->GetLineNo());
@@ -239,6 +279,11 @@ void TJsonReader::NextDataItem() {
     LocateFirstRecordOnContainer();
     ReadItemValues();
     ++ItemIndex;
+}
+
+void TJsonReader::TakeFlatMember(void* reader, size_t position, bool renamed, std::string_view name,
+                                 std::string_view value) {
+    static_cast<TJsonReader*>(reader)->RowValues.SetFlat(position, renamed, name, value);
 }
 
 void TJsonReader::ReadItemValues() {
@@ -396,8 +441,8 @@ void TJsonReader::FillCustomColumnValues(const std::string& path, const TJsonNod
 std::string TJsonReader::GetColumnValue(int index) {
     if (index < 0) return std::string();
     const size_t column = static_cast<size_t>(index);
-    if (!RecordOn.empty() && RecordOnValues.Has(column)) return RecordOnValues.Get(column);
-    return RowValues.Has(column) ? RowValues.Get(column) : std::string();
+    if (!RecordOn.empty() && RecordOnValues.Has(column)) return std::string(RecordOnValues.Get(column));
+    return RowValues.Has(column) ? std::string(RowValues.Get(column)) : std::string();
 }
 
 void TJsonReader::GotoIndex(int64_t index) {

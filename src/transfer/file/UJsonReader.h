@@ -38,15 +38,26 @@ struct TJsonNodeFetchInfo {
 class TJsonRowValues {
 public:
     void SetColumns(const TStringList& names);
-    void Clear() { ++Stamp; }
+    void Clear() {
+        ++Stamp;
+        FlatUsed = 0;
+    }
     void Set(std::string_view name, const TJsonNode& node, bool placeholders);
     // Set for a member at position position of the container being read: records of one file
     // mostly list the same members in the same order, so the column of each position is
     // remembered and only checked by name.
     void SetAt(size_t position, std::string_view name, const TJsonNode& node, bool placeholders);
     void Append(std::string_view name, const TJsonNode& node, bool placeholders);
+    // A member of a record read without a tree (TJsonDocument::ScanFlatObject with FlatNames): its
+    // text is kept in a buffer of the row.
+    void SetFlat(size_t position, bool renamed, std::string_view name, std::string_view text);
+    std::vector<TJsonDocument::TMemberName> FlatNames;
     bool Has(size_t column) const { return column < Stamps.size() && Stamps[column] == Stamp; }
-    const std::string& Get(size_t column) const { return Values[column]; }
+    std::string_view Get(size_t column) const {
+        if (FlatStamps[column] == Stamp)
+            return std::string_view(Flat.data() + FlatSpans[column].Offset, FlatSpans[column].Size);
+        return Values[column];
+    }
     int IndexOf(std::string_view name) const;
 
 private:
@@ -64,6 +75,16 @@ private:
     std::vector<std::string> Values;
     std::vector<uint64_t> Stamps;  // a value is set for the row when its stamp is the current one
     uint64_t Stamp = 1;
+    // Values set by SetFlat: a span of Flat when the column's flat stamp is the current one.
+    struct TSpan {
+        size_t Offset = 0;
+        size_t Size = 0;
+    };
+    std::vector<int> FlatColumns;  // by member position
+    std::vector<TSpan> FlatSpans;
+    std::vector<uint64_t> FlatStamps;
+    std::string Flat;
+    size_t FlatUsed = 0;
 };
 
 class TJsonReader : public TFileReader {
@@ -139,6 +160,11 @@ private:
     TArrayMode Mode = TArrayMode::FirstItem;
     // The data item names the file's records, read one by one (fixed at Open).
     bool RecordsItem = false;
+    // Rows are the records' members, taken without a tree from records of scalar members (fixed
+    // at Open); any other record is parsed into a tree and read as usual.
+    bool FlatRecords = false;
+    static void TakeFlatMember(void* reader, size_t position, bool renamed, std::string_view name,
+                               std::string_view value);
 };
 
 }  // namespace quorlix

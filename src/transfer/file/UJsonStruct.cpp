@@ -45,6 +45,11 @@ TJsonNode TJsonStruct::DataItemContainer() {
     return Container;
 }
 
+bool TJsonStruct::DataItemIsRecord() const {
+    return Reader && PlainItemKnown && IsPlainItem && PlainItem == DataItem &&
+           PlainItemArrayName == Reader->ArrayName;
+}
+
 void TJsonStruct::GotoRecord(int64_t n) {
     if (Reader && Reader->IsMultiRecord()) Reader->GotoIndex(n);
 }

@@ -54,6 +54,8 @@ public:
     // Locates DataItem from the root of the current record; raises "Root Node is null" without a
     // record and "Cannot find node: ..." when the path does not resolve.
     void LocateDataItemContainer();
+    // The data item is each record itself (known once its container was located).
+    bool DataItemIsRecord() const;
     void GotoRecord(int64_t n);
     void FillDataItemNames(const std::string& item);
     // The first data item the file offers; raises when it offers none.

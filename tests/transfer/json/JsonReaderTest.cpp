@@ -106,6 +106,16 @@ const TReadCase kReadCases[] = {
      "[{\"id\":1,\"items\":[{\"k\":\"a\"},{\"k\":\"b\"}]},{\"id\":2,\"items\":[{\"k\":\"c\"}]}]", "Whole",
      "[]", 2, "items", kFirst, false, "id,items/k", "1|a\n1|b\n2|c"},
 
+    // ---- records of scalar members (read without a tree) mixed with nested ones ----
+    {"MembersReorderedEscapedOrNested",
+     "{\"a\":1,\"b\":\"x\"}\n{\"b\":\"y\",\"a\":2.50}\n{\"a\":3,\"b\":{\"n\":1}}\n{\"\\u0061\":4,\"b\":\"z\"}"
+     "\n"
+     "{\"a\":-0e+1,\"b\":\"\\\"q\\\"\",\"b\":\"last\"}\n{\"b\":null,\"a\":true}\n",
+     "OneLine", "", 1, "", kFirst, false, "a,b", "1|x\n2.50|y\n3|{\"n\":1}\n4|z\n-0e+1|last\ntrue|null"},
+    {"MembersReorderedInStreamedArray",
+     "[\n{\"a\":1,\"b\":\"x\"},\n{\"b\":\"y\",\"a\":2},\n{\"a\":[3],\"b\":\"w\"}\n]\n", "MultiLineArray",
+     "[]", 1, "", kFirst, true, "a,b", "1|x\n2|y\n[ARRAY]|w"},
+
     // ---- faults once made ----
     // A null element or container reads like a null member and never empties the row.
     {"NullElementKeepsRow", "{\"id\":1,\"v\":[null]}\n{\"id\":2,\"v\":[3]}\n", "OneLine", "", 2, "", kFirst,
