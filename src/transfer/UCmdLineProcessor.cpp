@@ -11,6 +11,7 @@
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UConvertSession.h"
+#include "transfer/UConvertTypeOptions.h"
 #include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UOutputer.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
@@ -232,6 +233,13 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
         throw Exception("TConvertSessionCmdHandler: " + sessionFile + " is not a transfer session");
     std::unique_ptr<TOutputer> outputer = SessionObjectFactory->NewOutputer(sessionFile, logFile);
     std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewSessionExecutor(sessionFile);
+    // Writers that read the current convert type see this session's while it runs, and nothing
+    // after the session is freed.
+    auto* convertSession = static_cast<TConvertSession*>(session.get());
+    struct TCurrentTypeScope {
+        explicit TCurrentTypeScope(TConvertTypeOptions* options) { gCurrentConvertTypeOptions = options; }
+        ~TCurrentTypeScope() { gCurrentConvertTypeOptions = nullptr; }
+    } currentType(&convertSession->ConvertTypeOptions());
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     executor->SetCmdLineMode(true);

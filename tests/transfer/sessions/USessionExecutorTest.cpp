@@ -7,7 +7,9 @@
 #include "QxTestEnv.h"
 #include "SessionTestDoubles.h"
 #include "app/UApp.h"
+#include "transfer/UCmdLineProcessor.h"
 #include "transfer/UConvertSession.h"
+#include "transfer/UConvertTypeOptions.h"
 #include "transfer/USessionExecutor.h"
 
 namespace quorlix {
@@ -192,6 +194,44 @@ TEST_F(SessionExecutorTest, RecentCopyOnlyWithTheWindow) {
     EXPECT_EQ(text.find("HttpProxyPassword="), std::string::npos);
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     EXPECT_TRUE(Session->FileName.empty());  // the copy is no save of the session
+}
+
+// The writers that read the current convert type see the running session's on the command line,
+// and nothing once the session is freed.
+TEST(CommandLineSession, CurrentConvertTypeIsTheSessionsWhileItRuns) {
+    class TWatchingExecutor : public TSessionExecutor {
+    public:
+        TWatchingExecutor(TConvertTypeOptions** seen, TConvertTypeOptions** own) : Seen(seen), Own(own) {}
+        bool Execute() override {
+            *Seen = gCurrentConvertTypeOptions;
+            *Own = &static_cast<TConvertSession*>(Session)->ConvertTypeOptions();
+            return true;
+        }
+        void Stop() override {}
+        TConvertTypeOptions** Seen;
+        TConvertTypeOptions** Own;
+    };
+    class TWatchingFactory : public test::TTestSessionObjectFactory {
+    public:
+        std::unique_ptr<TSessionExecutor> NewSessionExecutor(const std::string&) override {
+            return std::make_unique<TWatchingExecutor>(&Seen, &Own);
+        }
+        TConvertTypeOptions* Seen = nullptr;
+        TConvertTypeOptions* Own = nullptr;
+    };
+    test::TTempConfigHome home;
+    test::TTempDir dir;
+    const std::string session = dir.File("run.uld");
+    test::WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n");
+    TWatchingFactory sessions;
+    TQuorlixSessionObjectFactory* old = gSessionObjectFactory;
+    gSessionObjectFactory = &sessions;
+    TConvertSessionCmdHandler handler(&sessions);
+    handler.Run(session, dir.File("run.log"));
+    gSessionObjectFactory = old;
+    ASSERT_NE(sessions.Own, nullptr);
+    EXPECT_EQ(sessions.Seen, sessions.Own);
+    EXPECT_EQ(gCurrentConvertTypeOptions, nullptr);
 }
 
 }  // namespace
