@@ -127,9 +127,9 @@ void TDBLogonForm::RecentDatabaseChange() {
 }
 
 std::string TDBLogonForm::GetRecentListPrefix() const {
-    // Source and target keep lists of their own only when the program has a relational source.
-    if (!TDBGlobalStore::SourceDBObjectFactory) return std::string();
-    return IsSourceConnection() ? "Source" : "Dest";
+    // Source and target keep lists of their own only when the program has a separate relational
+    // source.
+    return quorlix::GetRecentListPrefix(ConnectionRef);
 }
 
 bool TDBLogonForm::IsSourceConnection() const {
