@@ -1,6 +1,7 @@
 #include "gui/UWindowRegistry.h"
 
 #include "gui/wizard/UConvertWizard.h"
+#include "gui/wizard/UWizardWindows.h"
 
 namespace quorlix {
 
@@ -10,6 +11,7 @@ void RegisterWindows() {
     // the table dialogs and the wizards (the wizard runners, the session-save and batch-file
     // dialogs, the information dialog). The main window finds them in TShellPlugins.
     RegisterWizardWindows();
+    RegisterWizardPageWindows();
 }
 
 }  // namespace quorlix

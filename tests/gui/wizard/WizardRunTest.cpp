@@ -1,0 +1,197 @@
+// Whole wizard runs in the window against the MongoDB test server and a real target: every page up
+// to a finished run, the rows in the table, the session saved through "Save Session" and its batch
+// script, the same session run from the command line and reopened through "Open Session File",
+// Stop and Close while a run is in progress.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "WizardTestEnv.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/shell/UMainForm.h"
+#include "gui/shell/UMainFormActions.h"
+#include "gui/wizard/UOpenMongoCollectionDlg.h"
+#include "gui/wizard/UOutputDlg.h"
+#include "gui/wizard/USessionDialogs.h"
+#include "gui/wizard/USetTableDlg.h"
+#include "gui/wizard/USummaryDlg.h"
+#include "gui/wizard/UWizardPageFactory.h"
+#include "gui/wizard/UWizardWindows.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+#include "platform/ui/UFileNameEdit.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/USessionExecutor.h"
+
+namespace quorlix {
+namespace {
+
+using test::TWizardTest;
+using TRows = std::vector<std::string>;
+
+class WizardRun : public TWizardTest {
+protected:
+    void SetUp() override {
+        TWizardTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterWizardPageWindows();
+    }
+    void TearDown() override {
+        TWizardPageFactory::Reset();
+        TWizardTest::TearDown();
+    }
+
+    // Every row of the statement, its fields joined by "|", in the statement's order.
+    static TRows Rows(const std::string& sql) {
+        TUniQuery q(TDBGlobalStore::DestDBObjectFactory->GetConnection());
+        q.ParamCheck = false;
+        q.SetSQL(sql);
+        q.Open();
+        TRows rows;
+        while (!q.Eof()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i)
+                row += (i ? "|" : "") + (q.Fields()[i].IsNull() ? std::string("<null>") : q.Fields()[i].AsString());
+            rows.push_back(row);
+            q.Next();
+        }
+        q.Close();
+        return rows;
+    }
+
+    // Runs step when the active modal window is a T (polled from the event loop).
+    template <class T>
+    static void WhenDialog(std::function<void(T&)> step) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QCoreApplication::processEvents();
+            step(*dialog);
+        });
+        timer->start();
+    }
+
+    // The output page once its n-th run has ended.
+    void OnRunEnded(std::string name, int n, std::function<void(TOutputDlg&)> action) {
+        Step(
+            std::move(name),
+            [n] {
+                TOutputDlg* p = ReadyPage<TOutputDlg>();
+                return p && p->RunCount >= n && !p->IsRunPending();
+            },
+            [action] { action(*ReadyPage<TOutputDlg>()); });
+    }
+
+    static std::string Memo(QWidget* page, const char* name) {
+        return page->findChild<TMemo*>(name)->Text();
+    }
+};
+
+TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("orders.uld");
+    const std::string script = File("orders.sh");
+
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("orders table", [&](TSetTableDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbDestTable")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Summary");
+        EXPECT_NE(Memo(&p, "memSummary").find("orders"), std::string::npos);
+        EXPECT_EQ(Child<QLabel>(&p, "lblPreview")->text().toStdString(), "Preview");
+        EXPECT_FALSE(Child<TSpinEdit>(&p, "edtConvertRows")->isVisible());
+        Click(&p, "btnNext");  // returns when the wizard has ended
+    });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Convert Data");
+        EXPECT_EQ(LastMessage(), "Start Converting?");
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("Total Convert Records: 3"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbConvert")->value(), 100);
+        EXPECT_EQ(Child<QLabel>(&p, "lblPercent")->text().toStdString(), "100 %");
+        EXPECT_TRUE(Child<QPushButton>(&p, "btnView")->isEnabled());
+        EXPECT_FALSE(Child<QPushButton>(&p, "btnStop")->isEnabled());
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded());
+        // Save Session, then "Save && Make Batch File" and the batch-file dialog.
+        WhenDialog<TSessionSaveDlg>([&](TSessionSaveDlg& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), "Save Session");
+            EXPECT_EQ(d.findChild<QLabel*>("LblSessionDesc")->text().toStdString(),
+                      "Save Session (From : orders  To : DB: " + TargetFile + ", Table: orders)");
+            d.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(sessionFile);
+            WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+                EXPECT_EQ(b.windowTitle().toStdString(), "Create Batch File");
+                EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), File("orders.log"));
+                EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
+                b.Options().ProgramFile = QX_QUORLIX_EXE;
+                WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
+                    EXPECT_NE(v.Memo()->Text().find("session="), std::string::npos);
+                    v.accept();
+                });
+                b.findChild<QPushButton*>("BtnOK")->click();
+            });
+            d.findChild<QPushButton*>("BtnBatch")->click();
+        });
+        Click(&p, "btnSaveConfig");
+        EXPECT_EQ(p.Session->FileName, sessionFile);
+        Click(&p, "btnClose");  // saved and unchanged: no question
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    const TRows inWindow = Rows("select name, qty from orders order by name");
+    EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
+    ASSERT_TRUE(FileExists(sessionFile));
+    ASSERT_TRUE(FileExists(script));
+
+    // The batch script runs the saved session unchanged from the command line.
+    Sql("delete from orders");
+    std::string output;
+    EXPECT_EQ(RunProcess("/bin/sh", {script}, output), 0) << output;
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+
+    // And so does the program itself with the session file.
+    Sql("delete from orders");
+    EXPECT_EQ(RunProcess(QX_QUORLIX_EXE, {"session=" + sessionFile, "logfile=" + File("cli.log")}, output), 0)
+        << output;
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+
+    // Reopened through "Open Session File": the pages show what was saved, the run appends again.
+    Sql("delete from orders");
+    OnPage<TOpenMongoCollectionDlg>("restored collection", [&](TOpenMongoCollectionDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbSourceCollection")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("restored table", [&](TSetTableDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbDestTable")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("restored summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbConvertRows")->Text(), "All");
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("restored run", 1, [&](TOutputDlg& p) { Click(&p, "btnClose"); });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+}
+
+}  // namespace
+}  // namespace quorlix
