@@ -1,5 +1,6 @@
 #include "gui/wizard/UWizardWindows.h"
 
+#include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USummaryDlg.h"
@@ -9,6 +10,8 @@ namespace quorlix {
 
 void RegisterWizardPageWindows() {
     TWizardPageCreators& c = TWizardPageFactory::Creators;
+    c.SelectDestDBSchemaDlg = [] { return std::make_unique<TSelectDestDBSchemaDlg>(); };
+    c.ItemMapDlg = [] { return std::make_unique<TItemMapDlg>(); };
     c.PreviewSummaryDlg = [] { return std::make_unique<TPreviewSummaryDlg>(); };
     c.SimpleSummaryDlg = [] { return std::make_unique<TSimpleSummaryDlg>(); };
     c.OutputDlg = [] { return std::make_unique<TOutputDlg>(); };

@@ -16,7 +16,9 @@
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
+#include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOutputDlg.h"
+#include "gui/wizard/USourceMongoCollectionListDlg.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USummaryDlg.h"
@@ -28,6 +30,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
+#include "platform/ui/UStringGrid.h"
 #include "transfer/UConvertSession.h"
 #include "transfer/USessionExecutor.h"
 
@@ -192,6 +195,160 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
     RunScript([&] { form.OpenSessionFile(sessionFile); });
     EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
 }
+
+TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Insert("users", R"([{"login": "u1"}, {"login": "u2"}, {"login": "u3"}])");
+    Sql("create table sales (name text, qty integer)");
+    Sql("create table users (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("all.ula");
+    OnPage<TSourceMongoCollectionListDlg>("all collections",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Set Target Set");
+        EXPECT_EQ(Child<QLabel>(&p, "lblDestSchema")->text().toStdString(), "Tables");  // SQLite: no schemas
+        TStringGrid& tables = *p.findChild<TStringGrid*>("grdTableList");
+        EXPECT_EQ(tables.RowCount(), 3);
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);  // Append
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("map orders to sales", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        EXPECT_EQ(g.Cells(2, 1), "orders");
+        EXPECT_EQ(g.Cells(3, 1), "To Be Created");
+        EXPECT_EQ(g.Cells(1, 1), "0");
+        EXPECT_EQ(g.Cells(3, 2), "users");  // existing: ticked and mapped by name
+        EXPECT_EQ(g.Cells(1, 2), "1");
+        g.SetCells(3, 1, "sales");
+        p.AutoConfigRow(1);
+        g.SetCells(1, 1, "1");
+        // Two rows on one table are refused.
+        g.SetCells(3, 2, "sales");
+        Click(&p, "btnNext");
+        EXPECT_EQ(LastMessage(), "Destination item #2 should not same as Destination item #1 please change it.");
+        g.SetCells(3, 2, "users");
+        p.AutoConfigRow(2);
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.ClassName(), "TOutputAllDlg");
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("Succeeded 2 collections"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 100);
+        EXPECT_NE(Child<QLabel>(&p, "lblBatchMessage")->text().toStdString().find("Total Records: 5"),
+                  std::string::npos);
+        p.Session->SaveToFile(sessionFile);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from sales order by name"), (TRows{"a|1", "b|2"}));
+    EXPECT_EQ(Rows("select login from users order by login"), (TRows{"u1", "u2", "u3"}));
+
+    // Reopened: the saved mapping orders -> sales is shown, not the name match.
+    OnPage<TSourceMongoCollectionListDlg>("restored set",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("restored schema", [&](TSelectDestDBSchemaDlg& p) {
+        EXPECT_EQ(p.findChild<TRadioGroup*>("rgConvertType")->ItemIndex(), 1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("restored map", [&](TItemMapDlg& p) {
+        EXPECT_EQ(p.Grid()->Cells(3, 1), "sales");
+        EXPECT_EQ(p.Grid()->Cells(1, 1), "1");
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    Insert("jan", R"([{"name": "a", "qty": 1}])");
+    Insert("feb", R"([{"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("drop table if exists monthly");
+    Sql("create table monthly (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSetTableDlg>("monthly", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText("monthly");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        Answer = false;  // "Save changed session now?": No
+        Click(&p, "btnClose");
+        EXPECT_EQ(LastMessage().rfind("Save changed session now?", 0), 0u);
+    });
+    RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from monthly order by name"), (TRows{"a|1", "b|2", "c|3"}));
+    Sql("drop table monthly");
+}
+
+// Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
+// the table holds, and the wizard ends only after the run has returned.
+class WizardStop : public WizardRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
+    const bool closeWindow = GetParam();
+    InsertNumbered("big", 20000);
+    Sql("create table big (i integer, name text)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("big", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("big");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    TOutputDlg* page = nullptr;
+    int64_t converted = -1;
+    Step(
+        "stop while running",
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->isVisible() && p->IsRunning()) return true;
+            return false;
+        },
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->IsRunning()) page = p;
+            EXPECT_TRUE(page->findChild<QPushButton*>("btnStop")->isEnabled());
+            EXPECT_FALSE(page->BackButton()->isEnabled());
+            if (closeWindow) {
+                page->close();
+                EXPECT_TRUE(page->isVisible());  // the page waits for the run
+            } else {
+                Click(page, "btnStop");
+                EXPECT_TRUE(page->findChild<QPushButton*>("btnClose")->isEnabled());
+            }
+        });
+    if (!closeWindow)
+        OnRunEnded("stopped", 1, [&](TOutputDlg& p) {
+            EXPECT_TRUE(p.BackButton()->isEnabled());
+            EXPECT_FALSE(p.findChild<QPushButton*>("btnStop")->isEnabled());
+            converted = p.Executor().TotalRows;
+            Answer = false;
+            Click(&p, "btnClose");
+        });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    ASSERT_NE(page, nullptr);
+    const int64_t rows = StrToInt64(Rows("select count(*) from big").at(0));
+    EXPECT_LT(rows, 20000);
+    if (!closeWindow) {
+        EXPECT_EQ(rows, converted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrClose, WizardStop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CloseWindow" : "StopButton");
+                         });
 
 }  // namespace
 }  // namespace quorlix
