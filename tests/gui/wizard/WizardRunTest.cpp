@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "WizardTestEnv.h"
@@ -22,6 +23,7 @@
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USummaryDlg.h"
+#include "gui/wizard/UViewDataForm.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "gui/wizard/UWizardWindows.h"
 #include "platform/dac/UUniQuery.h"
@@ -288,6 +290,46 @@ TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from monthly order by name"), (TRows{"a|1", "b|2", "c|3"}));
     Sql("drop table monthly");
+}
+
+TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    TDestDataViewer* firstViewer = nullptr;
+    OnRunEnded("first run", 1, [&](TOutputDlg& p) {
+        for (int i = 0; i < 2; ++i) {
+            WhenDialog<TViewDataForm>([](TViewDataForm& f) {
+                EXPECT_EQ(f.Grid()->rowCount(), 2);
+                f.accept();
+            });
+            Click(&p, "btnView");
+            if (i == 0) firstViewer = p.DataViewer();
+        }
+        EXPECT_EQ(p.DataViewer(), firstViewer);
+        Click(&p, "btnBack");
+    });
+    OnPage<TPreviewSummaryDlg>("part of the rows", [&](TPreviewSummaryDlg& p) {
+        p.findChild<TPickComboBox*>("cbbConvertRows")->SetText("Part");
+        EXPECT_TRUE(Child<TSpinEdit>(&p, "edtConvertRows")->isVisible());
+        Child<TSpinEdit>(&p, "edtConvertRows")->SetValue(1);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("second run", 2, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.Executor().TotalRows, 1);
+        EXPECT_EQ(p.DataViewer(), firstViewer);
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
 }
 
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
