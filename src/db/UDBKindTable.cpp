@@ -44,8 +44,15 @@ constexpr TDBKindRow kDBLayerKinds[] = {
     Row<TPostgresDBLogonOption, TPostgresDBDictionary>(TDBKind::dkPostgreSQL),
     Row<TRedshiftDBLogonOption, TRedshiftDBDictionary>(TDBKind::dkRedshift),
     Row<TMsSqlDBLogonOption, TMsSqlDBDictionary>(TDBKind::dkSQLServer),
-    // Azure SQL logs on with the SQL Server option (stored as "SQL Server") and its dictionary.
-    Row<TMsSqlDBLogonOption, TMsSqlDBDictionary>(TDBKind::dkAzureSQL),
+    // Azure SQL logs on with the SQL Server option (stored as "SQL Server"), marked as Azure so that
+    // it always encrypts, and with its dictionary.
+    TDBKindRow{TDBKind::dkAzureSQL,
+               [] {
+                   auto option = std::make_unique<TMsSqlDBLogonOption>();
+                   option->IsAzure = true;
+                   return std::unique_ptr<TDBLogonOption>(std::move(option));
+               },
+               [] { return std::unique_ptr<TDBDictionary>(std::make_unique<TMsSqlDBDictionary>()); }},
     Row<TSqliteDBLogonOption, TSqliteDBDictionary>(TDBKind::dkSQLite),
     TDBKindRow{TDBKind::dkMongoDB, nullptr, nullptr},
 };

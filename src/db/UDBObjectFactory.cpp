@@ -4,6 +4,7 @@
 #include "db/UDBKindTable.h"
 #include "db/UDBLogon.h"
 #include "db/UDBLogonOption.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
@@ -24,6 +25,18 @@ TDBObjectFactory::TLogonFormCreator& LogonFormCreator() {
 }
 
 }  // namespace
+
+bool HasSeparateSourceAndDest() {
+    TDBObjectFactory* source = TDBGlobalStore::SourceDBObjectFactory;
+    TDBObjectFactory* dest = TDBGlobalStore::DestDBObjectFactory;
+    return source && dest && source != dest;
+}
+
+std::string GetRecentListPrefix(const TUniConnection* connection) {
+    if (!HasSeparateSourceAndDest()) return std::string();
+    return connection && TDBGlobalStore::SourceDBObjectFactory->GetConnection() == connection ? "Source"
+                                                                                                : "Dest";
+}
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType) : DBType(dbType) {
     DBLogon = CreateDBLogon(dbType);

@@ -74,10 +74,18 @@ protected:
 };
 
 // The destination object set of the run (not owned: the application object owns it), set once at
-// start-up; and a source-side set for a relational source, which this program never sets.
+// start-up; and a source-side set for a relational source (a table source), which only a transfer
+// from a database table sets.
 struct TDBGlobalStore {
     static TMultipleProxyDBObjectFactory* DestDBObjectFactory;
     static TDBObjectFactory* SourceDBObjectFactory;
 };
+
+// True when the store holds both a source and a destination set and they are different objects.
+bool HasSeparateSourceAndDest();
+// The prefix of the recent-logon list of a logon form that edits connection (not owned): "Source"
+// for the connection of the source set and "Dest" for any other, both only when
+// HasSeparateSourceAndDest; otherwise empty, so that a single target keeps its plain list.
+std::string GetRecentListPrefix(const TUniConnection* connection);
 
 }  // namespace quorlix

@@ -63,6 +63,21 @@ int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& c
     }
 }
 
+bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection) {
+    try {
+        TJson command = TJson::object();
+        command["listCollections"] = 1;
+        command["filter"] = TJson::object({{"name", collection}});
+        command["nameOnly"] = true;
+        const TJson reply = TJson::parse(Trim(RunMongoCommand(connection, command.dump())));
+        const TJson& batch = reply.at("cursor").at("firstBatch");
+        return !batch.is_array() || !batch.empty();
+    } catch (const std::exception&) {
+        // A server that cannot list its collections is not taken to lack this one.
+        return true;
+    }
+}
+
 std::string MongoJsonString(const std::string& text) { return TJson(text).dump(); }
 
 }  // namespace quorlix

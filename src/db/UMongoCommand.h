@@ -34,6 +34,10 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // raises.
 int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
 
+// False only when the connection's database answers that it has no collection or view of that
+// name; true when it has one or cannot say (listCollections failed, e.g. for want of the right).
+bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection);
+
 // A JSON string literal of text (quotes, backslashes and control characters escaped), for names put
 // into command texts: MongoJsonString("a\"b") gives "a\"b" in quotes.
 std::string MongoJsonString(const std::string& text);

@@ -33,7 +33,7 @@ void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::stri
     ini->WriteString(section, "Authentication", Authentication);
     ini->WriteString(section, "Username", Username);
     ini->WriteString(section, "Database", Database);
-    ini->WriteBool(section, "SSLEncrypt", SSLEncrypt);
+    ini->WriteBool(section, "SSLEncrypt", EncryptsConnection());
 }
 
 void TMsSqlDBLogonOption::LoadFromParams(const TStringList& params) {
@@ -46,7 +46,8 @@ void TMsSqlDBLogonOption::LoadFromParams(const TStringList& params) {
 std::string TMsSqlDBLogonOption::ToCmdLineParams() const {
     return CmdLinePair("mssql_username", Username) + CmdLinePair("mssql_server", Server) +
            CmdLinePair("mssql_port", Port) + CmdLinePair("mssql_database", Database) +
-           CmdLinePair("mssql_auth", Authentication) + CmdLinePair("mssql_ssl_encrypt", BoolToStr(SSLEncrypt));
+           CmdLinePair("mssql_auth", Authentication) +
+           CmdLinePair("mssql_ssl_encrypt", BoolToStr(EncryptsConnection()));
 }
 
 void TMsSqlDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
@@ -71,7 +72,7 @@ void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     connection.Port = StrToIntDef(Trim(Port), 1433);
     connection.Database = Database;
     SetOption(connection, "Provider", "prDirect");
-    SetOption(connection, "Encrypt", BoolToStr(SSLEncrypt));
+    SetOption(connection, "Encrypt", BoolToStr(EncryptsConnection()));
     if (IsServerAuthentication()) {
         SetOption(connection, "Authentication", "auServer");
         connection.Username = Username;

@@ -13,6 +13,9 @@ public:
     // "server" (any letter case) also selects SQL Server authentication.
     std::string Authentication;
     bool SSLEncrypt = false;
+    // Set for "Azure SQL" logons, which share this option (and its stored type "SQL Server"): they
+    // always encrypt, and what they save says so, since a session re-run logs on as "SQL Server".
+    bool IsAzure = false;
 
     std::string GetDBType() const override { return "SQL Server"; }
     bool Validate() override;
@@ -25,6 +28,8 @@ public:
 
     // True when Authentication selects SQL Server authentication (letter case ignored).
     bool IsServerAuthentication() const;
+    // Whether the connection is encrypted: SSLEncrypt, or always for Azure SQL.
+    bool EncryptsConnection() const { return SSLEncrypt || IsAzure; }
 
 protected:
     const TServerLogonNames& ServerLogonNames() const override;

@@ -14,8 +14,17 @@ const TServerLogonNames& TPostgresDBLogonOption::ServerLogonNames() const {
     return kNames;
 }
 
+namespace {
+
+// Host names are verified against the name the connection uses; through a tunnel that is the
+// tunnel's local end.
+constexpr const char* kVerifyChainOnly = "smVerifyCA";
+
+}  // namespace
+
 void TPostgresDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
-    UseSSL = GetOption(connection, "SSLMode") == "smRequire";
+    const std::string mode = GetOption(connection, "SSLMode");
+    UseSSL = mode == "smRequire" || mode == "smVerifyCA" || mode == "smVerifyFull";
     LoadSSLFiles(connection);
 }
 
@@ -23,9 +32,16 @@ void TPostgresDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     TServerDBLogonOption::ApplyKindOptions(connection);
     SetOption(connection, "SSLMode", "smAllow");
     if (UseSSL) {
-        SetOption(connection, "SSLMode", "smRequire");
+        const bool hasCA = !Trim(SSLOption->CACert).empty();
+        SetOption(connection, "SSLMode", !hasCA ? "smRequire" : UseSSH ? kVerifyChainOnly : "smVerifyFull");
         ApplySSLFiles(connection);
     }
+}
+
+std::string TPostgresDBLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
+    const std::string description = TServerDBLogonOption::GetConnectionDescription(connection);
+    return GetOption(connection, "SSLMode") == kVerifyChainOnly ? description + " (SSL verify-ca)"
+                                                                : description;
 }
 
 void TPostgresDBLogonOption::AdjustClientEncoding(TUniConnection& connection) {

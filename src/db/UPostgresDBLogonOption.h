@@ -1,6 +1,11 @@
 #pragma once
 // The logon option of PostgreSQL; may use SSL. After a logon from a session or the command line a
 // UTF8 database gets the client encoding UTF8.
+//
+// SSL with a CA file verifies the server's certificate chain and its host name (smVerifyFull).
+// Through an SSH tunnel the connection names the tunnel's local end, 127.0.0.1, which no server
+// certificate names, so there only the chain is verified (smVerifyCA) and the logon's description
+// says so. SSL without a CA file encrypts without verifying (smRequire).
 #include "db/UServerDBLogonOption.h"
 
 namespace quorlix {
@@ -14,12 +19,16 @@ public:
 
     // Sets the client encoding to the database's when that is "UTF8"; steps logged at debug level.
     void AdjustClientEncoding(TUniConnection& connection);
+    // The inherited description, followed by " (SSL verify-ca)" when the connection verifies only
+    // the server's certificate chain.
+    std::string GetConnectionDescription(const TUniConnection& connection) const override;
 
 protected:
     const TServerLogonNames& ServerLogonNames() const override;
-    // "SSLMode" smRequire and the SSL files.
+    // UseSSL from "SSLMode" (smRequire, smVerifyCA or smVerifyFull) and the SSL files.
     void LoadKindOptions(const TUniConnection& connection) override;
-    // "UseUnicode", then "SSLMode" smAllow, or smRequire with the SSL files.
+    // "UseUnicode", then "SSLMode" smAllow, or with SSL smRequire, smVerifyFull or smVerifyCA (see
+    // above) and the SSL files.
     void ApplyKindOptions(TUniConnection& connection) override;
 };
 

@@ -14,6 +14,7 @@
 #include "transfer/UTaskSession.h"
 #include "transfer/UUniDBReader.h"
 #include "transfer/UUniDBWriters.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -32,6 +33,7 @@ void TQuorlixApp::CreateObjectFactories() {
     DBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
     RegisterDBWriters();
     RegisterDBReaders();
+    RegisterUrlDownload();
     TDBReadSettings::Load();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());

@@ -1,5 +1,11 @@
 #include "transfer/UBadFileCreator.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
@@ -17,6 +23,29 @@ constexpr const char* kBadFileEncoding = "UTF-8 + BOM";
 std::string InConfigFolder(const std::string& proposed) {
     return GetAppConfigPath("Quorlix") + ExtractFileName(proposed);
 }
+
+// Another run (or another item of this one) holds the file open for writing: it keeps a lock on it.
+bool HeldByAWriter(const std::string& fileName) {
+    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) return false;
+    if (::flock(fd.Get(), LOCK_SH | LOCK_NB) == 0) return false;  // released with fd
+    return errno == EWOULDBLOCK;
+}
+
+// Runs of the program choose and take their bad-row files one at a time: a lock on the folder
+// while one looks for a free name and creates (and locks) its file. Without the folder lock the
+// run goes on as before.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder)
+        : Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (Fd.Get() >= 0 && ::flock(Fd.Get(), LOCK_EX) != 0)
+            TLog::Global().Debug("Bad file: cannot lock the folder " + folder);
+    }
+
+private:
+    TFileDescriptor Fd;  // closing it releases the lock
+};
 
 }  // namespace
 
@@ -43,16 +72,22 @@ void TBadFileCreator::ConfigureWriter(TTxtWriter& writer, bool header) const {
 void TBadFileCreator::StartCreate(TDataReader* reader) {
     Reader = reader;
     Appending = false;
+    CreatedInRun = false;
     FileName = InConfigFolder(reader->GetBadFileName());
-    if (KeptFiles.count(FileName)) {
-        const std::string ext = ExtractFileExt(FileName);
-        const std::string stem = ChangeFileExt(FileName, "");
-        for (int n = 2; KeptFiles.count(FileName); ++n) FileName = stem + "_" + std::to_string(n) + ext;
-    }
+    if (KeptFiles.count(FileName)) FileName = FreeFileName(FileName);
     ColumnCount = reader->GetFieldCount();
     ColumnNames.clear();
     for (int i = 0; i < ColumnCount; ++i) ColumnNames.push_back(reader->GetFieldName(i));
     ConfigureWriter(*Writer, reader->HasFieldNames());
+}
+
+std::string TBadFileCreator::FreeFileName(const std::string& proposed) const {
+    std::string name = proposed;
+    const std::string ext = ExtractFileExt(proposed);
+    const std::string stem = ChangeFileExt(proposed, "");
+    for (int n = 2; (KeptFiles.count(name) || HeldByAWriter(name)) && n < 10000; ++n)
+        name = stem + "_" + std::to_string(n) + ext;
+    return name;
 }
 
 void TBadFileCreator::OpenOnDemand() {
@@ -60,10 +95,17 @@ void TBadFileCreator::OpenOnDemand() {
     HasRows = false;
     try {
         FileName = InConfigFolder(FileName);
-        ForceAppConfigPath();
+        const std::string folder = ForceAppConfigPath();
+        TFolderLock lock(folder);
+        // A file another run is writing is never replaced: this run takes the next free number.
+        const std::string name = FreeFileName(FileName);
+        if (name != FileName)
+            TLog::Global().Debug("Bad file " + FileName + " is being written by another run; using " + name);
+        FileName = name;
         Writer->SetFileName(FileName);
-        Writer->BeforeWork();
+        Writer->BeforeWork();  // keeps the file locked while it is open
         Opened = true;
+        CreatedInRun = true;
     } catch (const std::exception& e) {
         // The transfer goes on without the file; the next failed row tries again.
         TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
@@ -101,14 +143,25 @@ void TBadFileCreator::AppendRow() {
 void TBadFileCreator::WriteText(const std::string& text) {
     OpenOnDemand();
     if (Opened) {
+        // The file stays locked between the writer and the rows appended after the text.
+        TFolderLock lock(GetAppConfigPath("Quorlix"));
         Writer->AfterWork();
         Opened = false;
+        HoldFile();
     }
     AppendFileBytes(FileName, text + "\r\n");
     HasRows = true;
     Writer = NewWriter();
     ConfigureWriter(*Writer, false);
     Appending = true;
+}
+
+void TBadFileCreator::HoldFile() {
+    Hold.reset();
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    Hold = std::make_unique<TFileDescriptor>(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) TLog::Global().Debug("Bad file: cannot lock " + FileName);
 }
 
 void TBadFileCreator::Close() {
@@ -120,11 +173,15 @@ void TBadFileCreator::Close() {
         }
         Opened = false;
     }
+    Hold.reset();
     Appending = false;
+    // Only a file this run made is removed: an older file (of an earlier run, or one that another
+    // run is writing right now) keeps its rows.
     if (HasRows)
         KeptFiles.insert(FileName);
-    else if (!FileName.empty())
+    else if (CreatedInRun && !FileName.empty())
         DeleteFile(FileName);
+    CreatedInRun = false;
 }
 
 }  // namespace quorlix

@@ -127,6 +127,11 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     if (t == ftBoolean) return e.SetAsBoolean(ParseBoolean(index, value));
     if (IsIntegerKind(t) || IsFloatKind(t)) {
         std::string v = Trim(value);
+        // A NaN of the source is a number, never a NULL: stored where the target has it.
+        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
+            SqlCreator->NonFiniteLiteral(index, value, word);  // raises when the target has none
+            return e.SetAsString(word);
+        }
         if (IsEmptyValueText(v)) return;
         v = UnwrapParenthesizedNumber(v);
         const std::string n = Trim(SqlCreator->ParseNumber(index, v, "DB"));

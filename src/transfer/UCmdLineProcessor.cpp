@@ -8,12 +8,15 @@
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UConvertSession.h"
 #include "transfer/UDBConvertObjectFactory.h"
 #include "transfer/UOutputer.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
 #include "transfer/USessionExecutor.h"
+#include "transfer/USessionSettingError.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -34,6 +37,8 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     LogAppender->SetInfoLevel();
     Logger = &TLog::GetLogger("cmdline");
     Logger->AddAppender(LogAppender.get());
+    // A run without a window stops at a row boundary on SIGINT or SIGTERM, as on the Stop button.
+    InstallStopSignalHandlers();
     try {
         return Run();
     } catch (const std::exception& e) {
@@ -53,6 +58,9 @@ bool TQuorlixCmdLineProcessor::Run() {
         Logger->Error("session file: " + SessionFile + " not exists.");
         return false;
     }
+    if (!SessionFile.empty() && SessionObjectFactory && SessionObjectFactory->IsSessionFileExt(SessionFile) &&
+        !CheckSessionFile())
+        return false;
     if (!Logon()) return false;
     if (SessionFile.empty()) {
         Logger->Error("No session file given (parameter session=...): nothing was run.");
@@ -71,6 +79,27 @@ bool TQuorlixCmdLineProcessor::HasLogonParams() const {
 
 namespace {
 
+constexpr const char* kSessionKinds[] = {"MongoCollectionToTable", "MongoQueryToTable", "MongoCollectionSetToTable",
+                                         "MongoCollectionSetToTableSet"};
+
+// Where the bytes show that a file is no text: a NUL or another control character that no text
+// file holds; npos for text. UTF-16 (known by its byte-order mark) is text.
+size_t BinaryByteAt(const std::string& bytes) {
+    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0))
+        return std::string::npos;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v' && c != 0x1A) return i;
+    }
+    return std::string::npos;
+}
+
+std::string KindList() {
+    std::string list;
+    for (const char* k : kSessionKinds) list += (list.empty() ? "" : ", ") + std::string(k);
+    return list;
+}
+
 bool SessionHasSection(const std::string& sessionFile, const char* section) {
     if (sessionFile.empty() || !FileExists(sessionFile)) return false;
     TIniFile ini(sessionFile);
@@ -78,6 +107,57 @@ bool SessionHasSection(const std::string& sessionFile, const char* section) {
 }
 
 }  // namespace
+
+bool TQuorlixCmdLineProcessor::CheckSessionFile() {
+    const std::string bytes = ReadFileBytes(SessionFile);
+    if (const size_t at = BinaryByteAt(bytes); at != std::string::npos) {
+        Logger->Error("The session file " + SessionFile + " is not a text file (byte " + IntToStr(static_cast<int64_t>(at)) +
+                      " is a control character): a session file is an INI text with a [Convert] section.");
+        return false;
+    }
+    TIniFile ini(SessionFile);
+    if (!ini.SectionExists("Convert")) {
+        Logger->Error("The session file " + SessionFile +
+                      " has no [Convert] section, so it names no transfer to run (keys ConvertType, SourceType, "
+                      "DestType, ...).");
+        return false;
+    }
+    const std::string kind = Trim(ini.ReadString("Convert", "ConvertType", ""));
+    for (const char* k : kSessionKinds)
+        if (kind == k) return true;
+    Logger->Error(SessionSettingText((kind.empty() ? std::string("No kind of transfer is named")
+                                                   : "\"" + kind + "\" is not a kind of transfer") +
+                                         "; the kinds are " + KindList(),
+                                     "ConvertType", SessionFile));
+    return false;
+}
+
+bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
+    TIniFile ini(SessionFile);
+    const std::string kind = Trim(ini.ReadString("Convert", "ConvertType", ""));
+    auto empty = [&](const char* key, const char* legacy) {
+        std::string value = Trim(ini.ReadString("Convert", key, ""));
+        if (value.empty() && legacy) value = Trim(ini.ReadString("Convert", legacy, ""));
+        return value.empty();
+    };
+    auto fail = [&](const char* key, const std::string& what) {
+        Logger->Error(SessionSettingText(what, key, SessionFile));
+        return false;
+    };
+    if (kind == "MongoCollectionToTable" && empty("SourceCollection", nullptr))
+        return fail("SourceCollection", "No source collection is named");
+    if (kind == "MongoQueryToTable" && empty("Query", nullptr)) return fail("Query", "No MongoDB query is given");
+    if (kind != "MongoCollectionSetToTableSet" && empty("DestTable", "Table"))
+        return fail("DestTable", "No target table is named");
+    // A set of no items would run nothing and pass for a good run.
+    const bool allCollections = ini.ReadBool("Convert", "IncludeAllSourceCollections", false);
+    if (kind == "MongoCollectionSetToTable" && !allCollections && empty("SelectedItems", "Collections") &&
+        empty("Tables", "TableMaps"))
+        return fail("SelectedItems", "No source collections are chosen");
+    if (kind == "MongoCollectionSetToTableSet" && !allCollections && empty("TableMaps", nullptr))
+        return fail("TableMaps", "No source collection is mapped to a target table");
+    return true;
+}
 
 bool TQuorlixCmdLineProcessor::Logon() {
     if (!MongoObjectFactory && !DBObjectFactory) return true;
@@ -102,10 +182,14 @@ bool TQuorlixCmdLineProcessor::Logon() {
         const std::string dbType =
             SessionFile.empty() || !FileExists(SessionFile) ? std::string()
                                                             : ReadIniString(SessionFile, "TargetDB", "DBType", "");
-        if (!DBObjectFactory->FindFactory(dbType))
+        if (!DBObjectFactory->FindFactory(dbType)) {
+            std::string words;
+            for (const std::string& t : DBObjectFactory->GetDBTypes()) words += (words.empty() ? "" : ", ") + t;
             throw Exception("Can not logon Target DB: the database type \"" + dbType +
-                            "\" (key \"DBType\" of section \"TargetDB\" in the session file) is not a known "
-                            "database type.");
+                            "\" (key \"DBType\" of section \"TargetDB\" in the session file " + SessionFile +
+                            ") is not a known database type; the known types are " + words +
+                            " (\"MySQL\" also for MariaDB, \"InterBase\" also for Firebird).");
+        }
         DBObjectFactory->SetDBType(dbType);
         if (DBConvertObjectFactory) DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
         TDBLogon* logon = DBObjectFactory->GetDBLogon();
@@ -123,6 +207,8 @@ bool TQuorlixCmdLineProcessor::Logon() {
 }
 
 bool TQuorlixCmdLineProcessor::RunSession() {
+    // Every URL source of this run is fetched afresh.
+    TDownloadCache::Clear();
     if (!FileExists(SessionFile)) {
         Logger->Error("session file: " + SessionFile + " not exists.");
         return false;
@@ -132,6 +218,7 @@ bool TQuorlixCmdLineProcessor::RunSession() {
         Logger->Error("invalid session file: " + SessionFile);
         return false;
     }
+    if (!CheckSessionKeys()) return false;
     TConvertSessionCmdHandler handler(SessionObjectFactory);
     return handler.Run(SessionFile, LogFile, Logger);
 }

@@ -6,7 +6,8 @@
 //
 // Process answers true only when the session ran and every item of it ended as "Success"; a failed
 // logon, a missing or unknown session file, a failed item or a failed run answers false, with the
-// reason in the run log. The parameters are never logged: they may hold passwords.
+// reason in the run log. The parameters are never logged: they may hold passwords. Process installs
+// the stop-signal handlers (UStopSignal.h): SIGINT or SIGTERM stops the run at a row boundary.
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,13 @@ public:
     bool RunSession();
     // Some parameter name contains "database" or "server" (any letter case).
     bool HasLogonParams() const;
+    // Before the logons: the session file is text, has a [Convert] section and names a known kind
+    // of transfer; false with the reason in the run log otherwise.
+    bool CheckSessionFile();
+    // Before the run: the keys the kind needs are not empty (the source collection or query, the
+    // target table, the collections of a set); false with the key and the file in the run log
+    // otherwise.
+    bool CheckSessionKeys();
 };
 
 // Runs one session file with a log outputer, as a command line and batch files do.

@@ -11,6 +11,7 @@
 #include "transfer/UDataWriter.h"
 #include "transfer/UDestOptions.h"
 #include "transfer/UPartRowDataReader.h"
+#include "transfer/USessionSettingError.h"
 #include "transfer/USourceOptions.h"
 
 namespace quorlix {
@@ -171,10 +172,14 @@ void TConvertItem::CheckColumnCount() {
     if (writeCount >= readCount) return;
     Step("SourceOptions.MetaColumnNames:");
     Step(SourceOptions->MetaColumnNames.Text());
-    throw Exception(Format("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
-                           "SourceOptions.OriginColumnCount: %d. ",
-                           readCount, writeCount, SourceOptions->SelectedColumnCount(),
-                           SourceOptions->OriginColumnCount()));
+    // Found before anything is written: a Replace must not empty the table for rows that cannot go.
+    throw ESessionSettingError(
+        DestOptions->FieldsKey,
+        Format("The source has %d columns, but only %d destination columns are named for them. ", readCount,
+               writeCount) +
+            Format("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                   "SourceOptions.OriginColumnCount: %d. ",
+                   readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount()));
 }
 
 // ---- rows ----
@@ -280,13 +285,15 @@ void TConvertItem::EndConvert() {
     Step("TConvertItem.EndConvert Done");
 }
 
-int64_t TConvertItem::RecordFinishFailure(const std::string& message) {
+int64_t TConvertItem::RecordFinishFailure(const std::string& message, int64_t& inDoubt) {
     ErrorType = "ErrorOnWriteRecord";
     ErrorMessage.clear();
     int64_t rows = 0;
+    inDoubt = 0;
     if (Writer && Writer->IsBatchWrite()) {
         ErrorMessage = Writer->GetErrorsText();
         rows = Writer->GetErrorCount();
+        inDoubt = Writer->GetInDoubtCount();
         const std::string text = Writer->GetFailedRowsText();
         if (!text.empty()) {
             try {
@@ -298,7 +305,7 @@ int64_t TConvertItem::RecordFinishFailure(const std::string& message) {
         }
     }
     if (ErrorMessage.empty()) ErrorMessage = message;
-    return std::max<int64_t>(rows, 1);
+    return inDoubt > 0 ? rows : std::max<int64_t>(rows, 1);
 }
 
 void TConvertItem::Close() {
@@ -407,11 +414,15 @@ bool TConvertItem::RecordCountIsEstimate() { return Reader && Reader->RecordCoun
 
 std::string TConvertItem::GetPositionText() { return Reader ? Reader->GetPositionText() : std::string(); }
 
+int64_t TConvertItem::CountUnreadRows() { return Reader ? Reader->CountUnreadRows() : -1; }
+
 std::string TConvertItem::GetSourceText() { return Reader ? Reader->GetSourceText() : std::string(); }
 
 bool TConvertItem::IsBatchWrite() { return Writer && Writer->IsBatchWrite(); }
 
 int64_t TConvertItem::GetWriteErrorCount() { return Writer ? Writer->GetErrorCount() : 0; }
+
+int64_t TConvertItem::GetWriteInDoubtCount() { return Writer ? Writer->GetInDoubtCount() : 0; }
 
 std::string TConvertItem::GetTargetText() { return Writer ? Writer->GetTargetText() : std::string(); }
 

@@ -91,14 +91,19 @@ public:
     int64_t GetRecordCount();
     bool RecordCountIsEstimate();
     std::string GetPositionText();
+    // The reader's rows after the row taken last; -1 when unknown.
+    int64_t CountUnreadRows();
     std::string GetSourceText();
     bool IsBatchWrite();
     int64_t GetWriteErrorCount();
+    // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
+    int64_t GetWriteInDoubtCount();
     std::string GetTargetText();
 
     // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the
-    // bad-row file and returns the rows the failure concerns, at least 1.
-    int64_t RecordFinishFailure(const std::string& message);
+    // bad-row file and returns the rows that surely failed (at least 1 unless some are in doubt);
+    // inDoubt gets the rows whose commit got no answer.
+    int64_t RecordFinishFailure(const std::string& message, int64_t& inDoubt);
 
 private:
     void InitReaderWriterFor1To1();

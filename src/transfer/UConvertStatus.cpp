@@ -16,6 +16,7 @@ void TConvertStatus::Fire(const TConvertStatusEvent& event) {
 void TConvertStatus::Start() {
     ConvertedRows = 0;
     ErrorCount = 0;
+    InDoubtRows = 0;
     StopMessage.clear();
     ErrorText.clear();
     StartTime = TickCount();
@@ -32,8 +33,8 @@ double TConvertStatus::GetElapsed() const { return TickCount() - StartTime; }
 void TConvertStatus::FixTotal() {
     // An estimate becomes the rows taken from the source: those converted and those that failed.
     if (RowCountIsEstimate)
-        TotalRows = ConvertedRows + ErrorCount;
-    else if (TotalRows != ConvertedRows && ErrorCount == 0)
+        TotalRows = ConvertedRows + ErrorCount + InDoubtRows;
+    else if (TotalRows != ConvertedRows && ErrorCount == 0 && InDoubtRows == 0)
         TotalRows = ConvertedRows;
 }
 

@@ -36,6 +36,9 @@ public:
     int64_t ConvertedRows = 0;
     // Rows counted as failed.
     int64_t ErrorCount = 0;
+    // Rows whose commit got no answer (the connection to the target broke): they may or may not
+    // be in the target, so they count neither as converted nor as failed.
+    int64_t InDoubtRows = 0;
     double StartTime = 0;
     double EndTime = 0;
     // Why the loop stopped before the end (the error-limit message).
@@ -52,8 +55,8 @@ public:
     void Finish();
     // Milliseconds since Start (also after Finish).
     double GetElapsed() const;
-    // TotalRows := ConvertedRows when an item without errors converted another number of rows than
-    // announced, and whenever the announced total was an estimate.
+    // TotalRows := ConvertedRows when an item without errors (or rows in doubt) converted another
+    // number of rows than announced; the rows taken whenever the announced total was an estimate.
     void FixTotal();
     void FireError();
     void FireStop();

@@ -52,6 +52,7 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
     p.FieldNames.Clear();
     p.SelectedFieldNames.Clear();
     p.FieldTypes.clear();
+    ReadError.clear();
     TUniQuery query(factory.GetConnection());
     query.Options.QueryRecCount = false;
     query.UniDirectional = true;
@@ -64,6 +65,7 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
         // A table that cannot be queried is described as having no columns; the writer refuses
         // such a structure with its own message.
         TLog::Global().Debug(std::string("TDBTableStruct.FetchFieldNamesAndTypes ") + e.what());
+        ReadError = e.what();
         return;
     }
     TFields& fields = query.Fields();

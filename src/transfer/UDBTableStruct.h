@@ -7,8 +7,8 @@
 // The factory's catalog and connection are asked for at each read, so a structure on the
 // destination proxy follows the target type chosen at logon.
 //
-// A table that cannot be queried leaves the column lists empty (the failure shows in the debug
-// log only); the writer refuses an empty column list later.
+// A table that cannot be queried leaves the column lists empty (the failure is kept in ReadError);
+// the table destination refuses to write to it.
 #include <string>
 
 #include "transfer/UTableStruct.h"
@@ -28,6 +28,9 @@ public:
     // FieldNames, SelectedFieldNames and FieldTypes from the result columns of sql (a repeated
     // name keeps the last type); a statement that fails leaves them empty.
     void FetchFieldNamesAndTypes(const std::string& sql);
+
+    // Why the last read found no columns (the server's message), empty when it found them.
+    std::string ReadError;
 
 private:
     TDBObjectFactory& RequireFactory(const char* method) const;

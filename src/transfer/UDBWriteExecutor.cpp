@@ -1,5 +1,7 @@
 #include "transfer/UDBWriteExecutor.h"
 
+#include <algorithm>
+
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
@@ -7,6 +9,7 @@
 #include "platform/rtl/UNumberText.h"
 #include "transfer/USqlCreator.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -49,7 +52,71 @@ void TDBWriteExecutor::LogWriteError(const std::string& msg, const std::string& 
     ++LoggedErrorCount;
 }
 
+bool TDBWriteExecutor::IsConnectionLost(const std::exception& e) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    return db && db->ConnectionLost;
+}
+
+std::string TDBWriteExecutor::RowRangeText(const std::vector<int64_t>& rowNos) {
+    if (rowNos.empty()) return "no rows";
+    const auto [low, high] = std::minmax_element(rowNos.begin(), rowNos.end());
+    const int64_t first = *low + 1, last = *high + 1;
+    if (rowNos.size() == 1) return "row " + IntToStr(first);
+    if (static_cast<int64_t>(rowNos.size()) == last - first + 1)
+        return "rows " + IntToStr(first) + " to " + IntToStr(last);
+    return IntToStr(static_cast<int64_t>(rowNos.size())) + " rows from " + IntToStr(first) + " to " + IntToStr(last);
+}
+
+namespace {
+
+// A statement of a whole batch is long; the rows themselves go to the bad-row file.
+std::string StatementForLog(const std::string& sql) {
+    constexpr size_t kMax = 1000;
+    if (sql.size() <= kMax) return sql;
+    size_t cut = kMax;
+    while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;
+    return sql.substr(0, cut) + " ... (" + IntToStr(static_cast<int64_t>(sql.size() - cut)) + " more characters)";
+}
+
+}  // namespace
+
+std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
+                                            const std::string& message, const std::string& sql) {
+    ConnectionGone = true;
+    GroupFailed = true;
+    InDoubtCount += static_cast<int64_t>(rowNos.size());
+    InDoubtRowNos.insert(InDoubtRowNos.end(), rowNos.begin(), rowNos.end());
+    const std::string range = RowRangeText(rowNos);
+    const std::string note = "In doubt: " + range +
+                             " (the connection to the target was lost before it confirmed their commit: they may "
+                             "or may not be in the table)";
+    FailedRowsText += QuotedStr(note, '"') + "\r\n";
+    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
+    const std::string line = note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    ErrorList.Add(line);
+    TLog::Global().Error(line);
+    return "Commit of " + range + " in doubt: " + message;
+}
+
+std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
+                                             const std::vector<std::string>& rowTexts, const std::string& message,
+                                             const std::string& sql) {
+    ConnectionGone = true;
+    GroupFailed = true;
+    FailedCount += static_cast<int64_t>(rowNos.size());
+    FailedRowNos.insert(FailedRowNos.end(), rowNos.begin(), rowNos.end());
+    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
+    const std::string range = RowRangeText(rowNos);
+    const std::string line = "Not written, the connection to the target is lost: " + range + ": " + message +
+                             (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    ErrorList.Add(line);
+    TLog::Global().Error(line);
+    return "Write error, connection lost: " + range + ": " + message;
+}
+
 void TDBWriteExecutor::ClearFailure() {
+    InDoubtCount = 0;
+    InDoubtRowNos.clear();
     GroupFailed = false;
     FailedRowNos.clear();
     FailedCount = 0;

@@ -13,6 +13,13 @@
 // ErrorList then describe exactly the rows of that failure. Batch methods keep the same three
 // fields true for every failure they raise, so the counts and bad-row texts always belong to the
 // rows that failed. Runs on the GUI thread inside the row loop.
+//
+// A lost connection: rows whose commit was sent (an explicit commit, or a statement that commits
+// on its own) when the connection broke are in doubt: the server may have kept them or not. They
+// are reported as InDoubtCount rows (not FailedCount), with their range, in FailedRowsText and
+// ErrorList, and are never replayed: a replay on a broken connection would only fail each row
+// again. After the loss every failure is surely a failure, and a group of rows is reported with
+// one error line, not one per row.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +64,11 @@ public:
     bool GroupFailed = false;
     // The run numbers of the rows of the last failure, in order.
     std::vector<int64_t> FailedRowNos;
+    // Rows of the last failure whose commit got no answer (see above).
+    int64_t InDoubtCount = 0;
+    std::vector<int64_t> InDoubtRowNos;
+    // The connection to the target broke during this executor's work.
+    bool ConnectionGone = false;
 
     virtual void SetValue(int index, const std::string& value) = 0;
     virtual void Flush() {}
@@ -76,6 +88,11 @@ public:
     // statement unless the message names the column itself), then "Write Error Count>50" once.
     void LogWriteError(const std::string& msg, const std::string& sql, int64_t rowNo);
     static bool IsValueTooLongError(const std::string& msg);
+    // The failure broke the connection to the target (EDatabaseError::ConnectionLost).
+    static bool IsConnectionLost(const std::exception& e);
+    // "row 7", "rows 51 to 100", or "48 rows from 51 to 102" for rows given by run number
+    // (shown counted from 1).
+    static std::string RowRangeText(const std::vector<int64_t>& rowNos);
 
 protected:
     // Clears the failure description at the start of a row or batch.
@@ -91,6 +108,14 @@ protected:
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
     // each preceded by a blank.
     static std::string ReplayErrorText(const std::string& rowNumbers) { return "Write error at index: " + rowNumbers; }
+    // Describes rows whose commit was lost with the connection (rowTexts: each row's values as a
+    // line of the bad-row file, without its line end) and returns the text to raise.
+    std::string RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
+                              const std::string& message, const std::string& sql);
+    // Describes rows that surely failed because the connection was lost, with one error line for
+    // all of them, and returns the text to raise.
+    std::string RecordLostRows(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
+                               const std::string& message, const std::string& sql);
 };
 
 }  // namespace quorlix

@@ -168,7 +168,7 @@ void TUniDBWriter::AfterWork() {
         TUniDBWriter& Writer;
         ~TDone() {
             TDBWriteExecutor& e = *Writer.Executor;
-            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.FailedRowsText, e.GetErrorsText()};
+            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.InDoubtCount, e.FailedRowsText, e.GetErrorsText()};
             Writer.Executor.reset();
             try {
                 Writer.AfterClose();
@@ -197,6 +197,8 @@ std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->Fail
 std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetErrorsText() : LastFailure.ErrorsText; }
 
 int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : LastFailure.Count; }
+
+int64_t TUniDBWriter::GetInDoubtCount() { return Executor ? Executor->InDoubtCount : LastFailure.InDoubt; }
 
 void TUniDBWriter::Flush() {
     if (Executor) Executor->Flush();

@@ -81,6 +81,7 @@ public:
     std::string GetFailedRowsText() override;
     std::string GetErrorsText() override;
     int64_t GetErrorCount() override;
+    int64_t GetInDoubtCount() override;
     void Flush() override;
     std::string GetTargetText() override;
 
@@ -107,6 +108,7 @@ protected:
     struct TLastFailure {
         bool GroupFailed = false;
         int64_t Count = 0;
+        int64_t InDoubt = 0;
         std::string RowsText, ErrorsText;
     } LastFailure;
 

@@ -39,6 +39,12 @@ void TDataReader::OpenForPreview() { Open(); }
 
 std::string TDataReader::FilteredValue(int index) { return GetValue(index); }
 
+int64_t TDataReader::CountUnreadRows() {
+    const int64_t total = GetRecordCount();
+    if (total < 0 || RecordCountIsEstimate()) return HasRow() ? -1 : 0;
+    return total > GetRecNo() ? total - GetRecNo() : 0;
+}
+
 bool TDataReader::RecordCountIsEstimate() { return false; }
 
 std::string TDataReader::ClassName() const { return TransferClassName(typeid(*this)); }

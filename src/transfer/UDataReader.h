@@ -57,6 +57,9 @@ public:
     virtual std::string GetSourceText() = 0;
     // Path of the bad-row file for this source.
     virtual std::string GetBadFileName() = 0;
+    // The rows still to come after the row taken last, for the message of a run that ends early;
+    // -1 when the source cannot tell [from the exact count and RecNo].
+    virtual int64_t CountUnreadRows();
 
     // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
     virtual std::string ClassName() const;

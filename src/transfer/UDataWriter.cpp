@@ -17,6 +17,8 @@ bool TDataWriter::IsBatchWrite() { return false; }
 std::string TDataWriter::GetFailedRowsText() { return std::string(); }
 std::string TDataWriter::GetErrorsText() { return std::string(); }
 int64_t TDataWriter::GetErrorCount() { return 0; }
+
+int64_t TDataWriter::GetInDoubtCount() { return 0; }
 void TDataWriter::Flush() {}
 std::string TDataWriter::GetTargetText() { return std::string(); }
 bool TDataWriter::NeedsSourceTableStruct() { return true; }

@@ -54,6 +54,9 @@ public:
     virtual std::string GetErrorsText();
     // Batch writers: rows the last failure concerns [0].
     virtual int64_t GetErrorCount();
+    // Rows of the last failure whose commit got no answer (the connection to the target broke):
+    // they are neither surely written nor surely failed, and not among GetErrorCount [0].
+    virtual int64_t GetInDoubtCount();
     // Writes rows still pending in a batch; raises on failure [nothing].
     virtual void Flush();
     // One line naming the target ("To Table: ...", "To File: ...") [empty].

@@ -33,6 +33,10 @@ public:
     bool PartOfNTo1 = false;  // the item belongs to a several-to-one run
     bool IsFirstItem = false;
     bool IsLastItem = false;
+    // The session-file keys that give this destination its table and its fields, named by the
+    // messages about them (a collections-to-tables session keeps both in its maps).
+    std::string TableKey = "DestTable";
+    std::string FieldsKey = "DestFields";
 
     // The writer of the current item; a destination that owns several writers answers with the chosen one.
     virtual TDataWriter* DataWriter() const { return OwnedWriter.get(); }

@@ -1,6 +1,8 @@
 #include "transfer/UDestTableOptions.h"
 
+#include "app/ULog.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
@@ -13,6 +15,14 @@ int LoadTypeCode(const std::string& loadType) {
     for (int i = 0; i < 4; ++i)
         if (loadType == kLoadTypeCodes[i]) return i;
     return -1;
+}
+
+// The load type a stored word names (letter case ignored), nullptr for none.
+const char* KnownLoadTypeWord(const std::string& word) {
+    static constexpr const char* kWords[] = {"Append", "Replace", "Update", "Upsert", "Delete", "Struct Only"};
+    for (const char* w : kWords)
+        if (SameText(word, w)) return w;
+    return nullptr;
 }
 
 bool IsKeyedLoadType(const std::string& loadType) {
@@ -57,13 +67,23 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
     TIniFile ini(fileName);
     DestTable = ini.ReadString(section, "DestTable", "");
     if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-    std::string stored = ini.ReadString(section, "LoadType", "");
+    const std::string stored = Trim(ini.ReadString(section, "LoadType", ""));
     int code = 0;
-    if (stored.empty() || TryStrToInt(stored, code)) {
-        // Codes outside the table keep the load type the object had.
-        if (code >= 0 && code < 4) LoadType = kLoadTypeCodes[code];
+    if (stored.empty()) {
+        LoadType = kLoadTypeCodes[0];
+    } else if (TryStrToInt(stored, code) && code >= 0 && code < 4) {
+        LoadType = kLoadTypeCodes[code];
+    } else if (const char* word = KnownLoadTypeWord(stored)) {
+        LoadType = word;
     } else {
-        LoadType = stored;
+        // A number outside the table keeps the load type the object had, a word the file format
+        // does not know reads as code 0. The run says which applies: a typo here would otherwise
+        // append to a table the user meant to replace or update, without a word.
+        const bool number = TryStrToInt(stored, code);
+        if (!number || LoadType.empty()) LoadType = kLoadTypeCodes[0];
+        const std::string text = "LoadType " + stored + " is not a known load type: " + LoadType;
+        TLog::GetLogger("cmdline").Info(text);
+        TLog::Global().Info(text);
     }
     UpdateKey = ini.ReadString(section, "UpdateKey", "");
     SaveTo = ini.ReadString(section, "SaveTo", "Database Table");
@@ -87,10 +107,20 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     TIniFile ini(fileName);
     LoadType = ini.ReadString(section, "LoadType", "");
     // Older files stored these two as numbers (not the codes of the one-table destination).
-    if (LoadType == "0")
+    if (LoadType == "0") {
         LoadType = "Replace";
-    else if (LoadType == "1")
+    } else if (LoadType == "1") {
         LoadType = "Append";
+    } else if (!Trim(LoadType).empty()) {
+        if (const char* word = KnownLoadTypeWord(Trim(LoadType))) {
+            LoadType = word;
+        } else {
+            // Kept as stored; the writers add such rows as "Append" does, and the run says so.
+            const std::string text = "LoadType " + LoadType + " is not a known load type: Append";
+            TLog::GetLogger("cmdline").Info(text);
+            TLog::Global().Info(text);
+        }
+    }
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {

@@ -4,6 +4,7 @@
 #include "transfer/UDestOptions.h"
 #include "transfer/UFieldsMapStringTranslator.h"
 #include "transfer/USourceOptions.h"
+#include "transfer/file/UJsonSourceOptions.h"
 
 namespace quorlix {
 
@@ -35,6 +36,9 @@ void TFieldsMapper::MakeDefaultFieldsMap() {
     const std::vector<std::string> lowerDest = LowerNames(destNames);
     TFieldsMapItemInfos infos;
     const TStringList& meta = SourceOptions->MetaColumnNames;
+    std::vector<bool> destMatched(destNames.Count(), false);
+    std::vector<size_t> unmatched;
+    size_t matched = 0;
     for (size_t i = 0; i < meta.Count(); ++i) {
         TFieldsMapItemInfo info;
         info.SourceField = meta[i];
@@ -44,9 +48,27 @@ void TFieldsMapper::MakeDefaultFieldsMap() {
             info.DestField = destNames[static_cast<size_t>(k)];
             info.DateFormat =
                 SuggestFormat(*DestOptions, info.DestField, static_cast<int>(i), SourceOptions->SampleRows);
+            if (!destMatched[static_cast<size_t>(k)]) ++matched;
+            destMatched[static_cast<size_t>(k)] = true;
+        } else {
+            // No destination of this product accepts new fields, so an unmatched column stays out.
+            unmatched.push_back(i);
         }
-        // No destination of this product accepts new fields, so an unmatched column stays out.
         infos.push_back(std::move(info));
+    }
+    // The columns of a JSON file are often named by the file, not by the table: when the counts
+    // agree, the columns left over go to the fields left over at the same position.
+    if (dynamic_cast<TJsonSourceOptions*>(SourceOptions) && !unmatched.empty() && matched < destNames.Count() &&
+        meta.Count() == destNames.Count()) {
+        for (size_t g : unmatched) {
+            if (destMatched[g]) continue;
+            TFieldsMapItemInfo info;
+            info.Include = true;
+            info.SourceField = meta[g];
+            info.DestField = destNames[g];
+            info.DateFormat = SuggestFormat(*DestOptions, info.DestField, static_cast<int>(g), SourceOptions->SampleRows);
+            infos.push_back(std::move(info));
+        }
     }
     FieldsMap = FieldsMapItemInfosToString(infos);
 }

@@ -23,7 +23,9 @@ public:
 
     // One entry per source meta column: included with the destination field of the same name
     // (letter case ignored, the name as the destination writes it) and the date format the
-    // destination suggests for it; else left out.
+    // destination suggests for it; else left out. For a JSON file source with as many columns as
+    // the destination has fields, the columns left out are added once more, included, mapped to the
+    // unmatched field at their own position.
     void MakeDefaultFieldsMap();
     // message is empty when the map is acceptable, else "please config field #" + position,
     // "please select fields" or the duplicate text. Destinations that differ only in letter case

@@ -28,6 +28,7 @@ int64_t TFilterDataReader::GetRecordCount() { return Inner->GetRecordCount(); }
 int TFilterDataReader::GetFieldCount() { return Inner->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceText() { return Inner->GetSourceText(); }
 std::string TFilterDataReader::GetBadFileName() { return Inner->GetBadFileName(); }
+int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); }
 
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;

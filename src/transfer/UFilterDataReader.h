@@ -34,6 +34,7 @@ public:
     int GetFieldCount() override;
     std::string GetSourceText() override;
     std::string GetBadFileName() override;
+    int64_t CountUnreadRows() override;
 
     // The inner reader, descending through any number of nested filters (the real source).
     TDataReader* GetInnermostReader() const;

@@ -7,6 +7,7 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UConvertItem.h"
 
@@ -93,7 +94,7 @@ void TIterativeConverter::Loop() {
 void TIterativeConverter::UpdateProgress(bool afterLoop) {
     TConvertStatus& status = *OwnedStatus;
     const int64_t handled = afterLoop ? CurrentIndex : CurrentIndex + 1;
-    status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount);
+    status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount - status.InDoubtRows);
     status.FireProgress();
 }
 
@@ -102,11 +103,35 @@ void TIterativeConverter::Finish() {
     OwnedStatus->Finish();
 }
 
+std::string TIterativeConverter::UnreadRowsText() {
+    int64_t unread = -1;
+    try {
+        unread = CountRowsLeft();
+    } catch (const std::exception& e) {
+        // Only the message is at stake.
+        TLog::Global().Debug(std::string("Counting the unread rows: ") + e.what());
+    }
+    const std::string& unit = OwnedStatus->RowUnitName;
+    if (unread >= 0) return IntToStr(unread) + " " + unit + " of the source were left unread.";
+    return "The " + unit + " of the source after the first " + IntToStr(CurrentIndex) +
+           " were left unread (how many is not known).";
+}
+
 bool TIterativeConverter::ShouldStop() {
     TConvertStatus& status = *OwnedStatus;
     if (Stopped) return true;
+    if (const int signal = StopSignal()) {
+        // A stop asked for from outside (the terminal, a service manager): the rows so far are
+        // finished as at the end, and the log says where the run stopped.
+        Stopped = true;
+        status.StopMessage = "Stopped by " + StopSignalName(signal) + " after " + IntToStr(CurrentIndex) + " " +
+                             status.RowUnitName + ". " + UnreadRowsText();
+        TLog::Global().Debug(status.StopMessage);
+        status.FireStop();
+        return true;
+    }
     if (ErrorsToAllow > 0 && status.ErrorCount > ErrorsToAllow) {
-        status.StopMessage = "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. ";
+        status.StopMessage = "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);
         status.FireStop();
         return true;
@@ -133,6 +158,8 @@ void TIterativeConverter::HandleError(const std::string& type, const std::string
             log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write " + GetPositionText() + ": " + exceptionMessage);
         else if (status.ErrorCount == 20)
             log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write Error Count>20");
+        const int64_t inDoubt = GetWriteInDoubtCount();
+        status.InDoubtRows += inDoubt;
         status.ErrorCount += GetWriteErrorCount();
     } else {
         // A failure before the row's own error was recorded (the writer refused a new row, ...):
@@ -204,9 +231,11 @@ void TGridDataConverter::Finish() {
     } catch (const std::exception& e) {
         // The writer could not finish (a failed final commit): the rows it concerns are failed rows,
         // so the item never stands as converted.
-        const int64_t rows = item.RecordFinishFailure(e.what());
+        int64_t inDoubt = 0;
+        const int64_t rows = item.RecordFinishFailure(e.what(), inDoubt);
         status.ErrorCount += rows;
-        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount);
+        status.InDoubtRows += inDoubt;
+        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
         SetErrorText(e.what());
         const std::string badFile = item.GetBadFileMessage();
         if (!badFile.empty()) SetErrorText(badFile);
@@ -234,8 +263,10 @@ void TGridDataConverter::FinishAfterFailure() {
     try {
         item.EndConvert();
     } catch (const std::exception& e) {
-        status.ErrorCount += item.RecordFinishFailure(e.what());
-        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount);
+        int64_t inDoubt = 0;
+        status.ErrorCount += item.RecordFinishFailure(e.what(), inDoubt);
+        status.InDoubtRows += inDoubt;
+        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
         TLog::Global().Error(std::string("Finishing the target after the item failed: ") + e.what());
     }
 }
@@ -295,11 +326,17 @@ void TGridDataConverter::CalcTotalRows() {
 int64_t TGridDataConverter::GetWriteErrorCount() {
     TConvertItem& item = Item();
     if (!item.IsBatchWrite()) return 1;
+    // Rows in doubt are counted apart: the failure may concern no surely failed row.
+    if (item.GetWriteInDoubtCount() > 0) return item.GetWriteErrorCount();
     // A failure is at least the row in hand, also when the writer could not name its rows.
     return std::max<int64_t>(1, item.GetWriteErrorCount());
 }
 
 std::string TGridDataConverter::GetPositionText() { return Item().GetPositionText(); }
+
+int64_t TGridDataConverter::GetWriteInDoubtCount() { return Item().GetWriteInDoubtCount(); }
+
+int64_t TGridDataConverter::CountRowsLeft() { return Item().CountUnreadRows(); }
 
 // ---- TDBExportSettings ----
 

@@ -5,7 +5,8 @@
 //
 // The loop counts every row: a row is converted, or counted as failed (read, value and write
 // failures, and the rows of a failed batch, a failed flush or a failed finish of the writer). The
-// status's ConvertedRows plus ErrorCount is the number of rows taken from the source. The loop ends
+// status's ConvertedRows plus ErrorCount plus InDoubtRows is the number of rows taken from the
+// source (rows in doubt: their commit got no answer). The loop ends
 // when the source is exhausted, on Stop, or when more rows failed than ErrorsToAllow (0: no limit).
 // A source that delivers more rows than it announced is read to its end: its count is then taken
 // as an estimate, so no row is dropped.
@@ -51,7 +52,8 @@ public:
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
 
-    // Stop requested, the error limit passed (the stop message is set and OnStop fires).
+    // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed (the
+    // stop message, with the rows left unread, is set and OnStop fires).
     bool ShouldStop();
     // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
     // error log.
@@ -78,6 +80,12 @@ protected:
     // Rows a write failure concerns: those of the failed batch for batch writers, else 1 [1].
     virtual int64_t GetWriteErrorCount() { return 1; }
     virtual std::string GetPositionText() { return std::string(); }
+    // Rows of the write failure whose commit got no answer [0].
+    virtual int64_t GetWriteInDoubtCount() { return 0; }
+    // The source's rows after the row in hand; -1 when unknown [-1].
+    virtual int64_t CountRowsLeft() { return -1; }
+    // "<n> records of the source were left unread." (or that their number is unknown).
+    std::string UnreadRowsText();
 
     // ConvertedRows := rows handled less the failed ones; OnProgress.
     void UpdateProgress(bool afterLoop);
@@ -112,6 +120,8 @@ protected:
     void CalcTotalRows() override;
     int64_t GetWriteErrorCount() override;
     std::string GetPositionText() override;
+    int64_t GetWriteInDoubtCount() override;
+    int64_t CountRowsLeft() override;
 
 private:
     TConvertItem& Item();

@@ -1,5 +1,7 @@
 #include "transfer/ULoaderExecutor.h"
 
+#include <limits>
+
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
@@ -73,6 +75,14 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     const bool number = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint;
     if (integer || number) {
         std::string v = Trim(value);
+        // A NaN of the source is a number, never a NULL: stored where the target has it.
+        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
+            SqlCreator->NonFiniteLiteral(index, value, word);  // raises when the target has none
+            if (integer) throw EConvertError("\"" + value + "\" is not a valid integer");
+            return f.SetFloat(word == "NaN" ? std::numeric_limits<double>::quiet_NaN()
+                                            : word == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                                 : -std::numeric_limits<double>::infinity());
+        }
         if (IsEmptyValueText(v)) return;
         v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "DB"));
         int64_t i64 = 0;

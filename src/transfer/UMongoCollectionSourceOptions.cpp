@@ -127,6 +127,7 @@ void TMongoCollectionSourceOptions::ConfigDataReader() {
 }
 
 void TMongoCollectionSourceOptions::FillTableStruct() {
+    MongoTableStruct()->ComplexAsString = UseComplexData;
     MongoTableStruct()->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) + ", \"limit\":25}");
     MongoTableStruct()->FieldProperties().TableName = TableName;
     if (!MetaColumnNames.Empty()) MongoTableStruct()->SetFieldNames(GetSelectedColumnNames());
@@ -182,6 +183,7 @@ void TMongoQuerySourceOptions::ConfigDataReader() {
 void TMongoQuerySourceOptions::FillTableStruct() {
     // The structure runs the command itself: a command that writes must not get through this way.
     TMongoReader::CheckReadOnlyCommand(Query);
+    MongoTableStruct()->ComplexAsString = UseComplexData;
     MongoTableStruct()->FillStruct(Query);
     MongoTableStruct()->FieldProperties().TableName = TableName;
 }

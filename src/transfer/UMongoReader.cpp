@@ -119,21 +119,20 @@ void TMongoReader::OpenCommand() {
     Operation = ParseMongoOperation(Command);
     CheckReadOnly(Command, *Operation);
 
-    // Only a find on a named collection can be counted or paged with "skip" and "limit"; anything
-    // else (an aggregate, a count, ...) is read as one stream to its end.
+    // Only a find on a named collection can be counted or opened at a row with "skip" and "limit";
+    // anything else (an aggregate, a count, ...) is read as one stream to its end.
     Streamed = Operation->Operation != "find" || Operation->Collection.empty();
     if (Streamed) {
         RecordCount = -1;
-        Paged = false;
+        Uncounted = false;
     } else if (!Operation->Filter.empty()) {
         RecordCount = -1;
-        Paged = true;
+        Uncounted = true;
     } else {
         CountRecords();
-        Paged = RecordCount == -1;
+        Uncounted = RecordCount == -1;
     }
 
-    PageIndex = 0;
     RowInPage = 0;
     RecNo = StartIndex;
     AtEnd = false;
@@ -141,11 +140,12 @@ void TMongoReader::OpenCommand() {
     ColumnNames.Clear();
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
+    int64_t firstBlock = 0;
     if (PrepareCommand()) {
         OpenQuery();
-        const int64_t firstBlock = Query->RecordCount();
+        firstBlock = Query->RecordCount();
         // A first block shorter than a page holds the whole rest of the result.
-        if (Paged && firstBlock < kPageSize) RecordCount = StartIndex + firstBlock;
+        if (Uncounted && firstBlock < kPageSize) RecordCount = StartIndex + firstBlock;
         if (Streamed) {
             if (firstBlock < kPageSize) RecordCount = firstBlock;
             // The stream always starts at its first row: skip to the row asked for.
@@ -155,8 +155,18 @@ void TMongoReader::OpenCommand() {
             }
         }
     }
+    // A find on a collection that is not there reads nothing, just like an empty collection: a
+    // misspelt name must not pass for an empty source.
+    if (!Streamed && StartIndex == 0 && firstBlock == 0) CheckCollectionExists();
     LoadFieldNames();
     ResetValues();
+}
+
+void TMongoReader::CheckCollectionExists() {
+    const std::string collection = ReplaceAll(Operation->Collection, kDollar, "$");
+    if (MongoCollectionExists(*Connection, collection)) return;
+    throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
+                    Trim(Connection->Database) + "\".");
 }
 
 void TMongoReader::ReadCommandLimits() {
@@ -197,7 +207,7 @@ bool TMongoReader::PrepareCommand() {
     const bool hasLimit = CommandLimit > 0;
     if (Streamed) {
         // sent as it stands
-    } else if (!Paged) {
+    } else if (!Uncounted) {
         if (StartIndex > 0) {
             int64_t left = 0;
             if (hasLimit) {
@@ -210,23 +220,27 @@ bool TMongoReader::PrepareCommand() {
             if (!RewriteCommand(CommandSkip + StartIndex, left, hasLimit, text)) text = Command;
         }
     } else {
-        int64_t pageLimit = kPageSize;
-        if (FirstRows >= 1)
-            pageLimit = FirstRows;
-        else if (CommandLimit >= 1 && CommandLimit <= kPageSize)
-            pageLimit = CommandLimit;
-        const int64_t offset = StartIndex + PageIndex * kPageSize;
+        // One cursor read in blocks of 50: re-sending the command with a growing skip would cost the
+        // square of the rows and, without a sort, could miss or repeat documents. The command's own
+        // skip and limit hold; an open at a later row or for the first rows moves them.
+        bool setLimit = false, changed = StartIndex > 0;
+        int64_t limit = 0;
         if (hasLimit) {
-            const int64_t left = CommandLimit - offset;
-            if (left <= 0) {
+            limit = CommandLimit - StartIndex;
+            if (limit <= 0) {
                 AtEnd = true;
                 return false;
             }
-            pageLimit = std::min(pageLimit, left);
+            setLimit = true;
         }
-        if (!RewriteCommand(CommandSkip + offset, pageLimit, true, text)) {
-            // Sending the command unchanged again would deliver its first rows a second time.
-            if (PageIndex > 0) throw Exception("TMongoReader: cannot set the page of the command: " + Command);
+        if (FirstRows >= 1 && (!setLimit || FirstRows < limit)) {
+            limit = FirstRows;
+            setLimit = true;
+            changed = true;
+        }
+        if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, setLimit, text)) {
+            // Sending the command unchanged would start at its first row.
+            if (StartIndex > 0) throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
             text = Command;
         }
     }
@@ -301,18 +315,19 @@ void TMongoReader::Next() {
     ReadRowValues();
     ++RecNo;
     try {
-        if (Paged && RowInPage == kPageSize - 1) {
-            Query->Close();
-            ++PageIndex;
-            RowInPage = 0;
-            if (PrepareCommand()) OpenQuery();
-        } else {
-            Query->Next();
-            ++RowInPage;
-        }
+        Query->Next();
+        ++RowInPage;
     } catch (const std::exception&) {
         MoveFailure = std::current_exception();
     }
+}
+
+int64_t TMongoReader::CountUnreadRows() {
+    if (!Query->Active()) return -1;
+    int64_t total = RecordCount;
+    if (total < 0 && !Streamed && !AtEnd) total = GetMongoFindCount(*Connection, Command);
+    if (total < 0) return HasRow() ? -1 : 0;
+    return std::max<int64_t>(0, total - RecNo);
 }
 
 std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_cast<size_t>(index)]; }

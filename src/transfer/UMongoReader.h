@@ -6,12 +6,16 @@
 // Each open decides how the documents are fetched:
 // - counted: a find without "filter" whose count command succeeded; the command is sent as it stands
 //   (or once with "skip"/"limit" moved for GotoIndex) and the provider streams it in blocks of 50;
-// - paged: a find with a "filter" (even an empty one), or one whose count failed; the command is sent
-//   again for every page of 50 documents with its own "skip" and "limit";
+// - uncounted: a find with a "filter" (even an empty one), or one whose count failed; the command is
+//   sent once (with "skip"/"limit" moved for GotoIndex and OpenFirst) and read as one cursor in
+//   blocks of 50; its count is unknown (-1) unless the first block is shorter than 50;
 // - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
 // A command that writes (insert, update, delete, findAndModify, an aggregate with $out or $merge) is
 // refused at open and never sent, so neither counting nor a preview can run it.
+//
+// A find that reads nothing from a collection the database does not have raises at open, naming the
+// collection and the database (an existing empty collection reads as 0 rows).
 //
 // Rows are those of the command's own result (after its own "skip" and "limit"), from row StartIndex
 // on; RecNo counts from the start of that result. Column names are the provider's field names with
@@ -39,7 +43,7 @@ class TUniQuery;
 
 class TMongoReader : public TDataReader {
 public:
-    // Documents per page of the paged mode and per fetch block of the provider.
+    // Documents per fetch block of the provider.
     static constexpr int kPageSize = 50;
 
     TMongoReader();
@@ -61,8 +65,8 @@ public:
     const TMongoOperation* GetOperation() const { return Operation.get(); }
     // The provider's field names of the kept columns, parallel to the column names.
     const TStringList& GetSourceFieldNames() const { return SourceFieldNames; }
-    // True while the documents are fetched page by page.
-    bool IsPaged() const { return Paged; }
+    // True while a find is read whose count is not known beforehand.
+    bool IsUncounted() const { return Uncounted; }
     // True while a command that is no find is read as one stream.
     bool IsStreamed() const { return Streamed; }
 
@@ -81,6 +85,8 @@ public:
     std::string GetSourceText() override;
     // The configuration folder (created when missing) + the cleaned collection name + "_bad.csv".
     std::string GetBadFileName() override;
+    // The rows after the current one; for an uncounted find the server counts them.
+    int64_t CountUnreadRows() override;
 
     // Raises when the command is no JSON object or writes to the database (see above); a command
     // run for any other purpose than reading documents must pass this first.
@@ -94,6 +100,7 @@ private:
     void OpenCommand();
     void ReadCommandLimits();
     void CountRecords();
+    void CheckCollectionExists();
     // Sets the query text for the current position; false when nothing is left to read.
     bool PrepareCommand();
     bool RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const;
@@ -110,11 +117,10 @@ private:
     int64_t RecordCount = 0;
     int64_t CommandLimit = 0;
     int64_t CommandSkip = 0;
-    int64_t PageIndex = 0;
-    int64_t RowInPage = 0;
+    int64_t RowInPage = 0;  // rows moved past in the current open
     int FirstRows = 0;
     int64_t StartIndex = 0;
-    bool Paged = false;
+    bool Uncounted = false;
     bool Streamed = false;
     bool AtEnd = false;  // nothing (more) to send: the command's limit is used up
     // A failure to move past the row Next handed out: raised by the following Next, so that the

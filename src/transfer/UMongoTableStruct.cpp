@@ -1,6 +1,8 @@
 #include "transfer/UMongoTableStruct.h"
 
+#include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -23,8 +25,20 @@ void TMongoTableStruct::FetchFieldNamesAndTypes(const std::string& command) {
     query.Options.QueryRecCount = false;
     query.UniDirectional = true;
     query.ParamCheck = false;  // a command has no parameters; ":" belongs to the JSON
+    // The same mapping as the reader's, so that a column's type is that of the values it receives
+    // (an embedded document read as JSON text is long text, not a set of dotted fields).
+    query.SpecificOptions.SetValue("ComplexAsString", ComplexAsString ? "True" : "False");
     query.SetSQL(command);
     query.Open();
+    if (query.Eof()) {
+        // No document at all: a table made from this structure needs the collection to exist.
+        const auto operation = ParseMongoOperation(command);
+        const std::string collection = ReplaceAll(operation->Collection, "_dollar_", "$");
+        if (operation->Operation == "find" && !collection.empty() &&
+            !MongoCollectionExists(MongoFactory->GetConnection(), collection))
+            throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
+                            Trim(MongoFactory->GetConnection().Database) + "\".");
+    }
     TFields& fields = query.Fields();
     for (size_t i = 0; i < fields.Count(); ++i) {
         const TField& field = fields[i];

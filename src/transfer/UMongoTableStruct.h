@@ -15,11 +15,15 @@ public:
     // The MongoDB object set read through (not owned); the type becomes "MongoDB".
     void SetFactory(TMongoObjectFactory* factory);
     TMongoObjectFactory* Factory() const { return MongoFactory; }
+    // Embedded documents and arrays as one JSON text field, as the source options' reader reads
+    // them (the provider's "ComplexAsString").
+    bool ComplexAsString = false;
 
     // FetchFieldNamesAndTypes with the command.
     void FillStruct(const std::string& command);
     // FieldNames, SelectedFieldNames and FieldTypes from the result columns of the command run on
-    // the factory's connection (a repeated name keeps the last type).
+    // the factory's connection (a repeated name keeps the last type). A find that returns nothing
+    // from a collection the database does not have raises, naming the collection.
     void FetchFieldNamesAndTypes(const std::string& command);
 
 private:

@@ -1,5 +1,7 @@
 #include "transfer/UOneByOneExecutor.h"
 
+#include <limits>
+
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
 #include "app/UDateTimeText.h"
@@ -77,11 +79,36 @@ void TOneByOneExecutor::InitFieldTypes() {
 void TOneByOneExecutor::ExecuteCurrentRow() {
     try {
         Query->Execute();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        // A broken connection fails any second try as well.
+        if (IsConnectionLost(e)) throw;
         // The literal form gets a second chance (a type the parameter binding could not carry);
         // its error, the database's message, is the row's error.
         RetryWithLiteralSql();
     }
+}
+
+std::string TOneByOneExecutor::HandleLostConnection(const Exception& e) {
+    const bool first = !ConnectionGone;
+    ConnectionGone = true;
+    if (UsesTransaction()) {
+        // The server drops the open transaction with the session: the rows since the last commit
+        // are not in the table, and neither is this one.
+        std::vector<int64_t> rowNos;
+        std::vector<std::string> rowTexts;
+        for (int64_t i = 0; i < Pending.Count(); ++i) {
+            rowNos.push_back(Pending.RowNo(i));
+            rowTexts.push_back(QuotedCommaList(Pending.Get(i)));
+        }
+        Pending.Reset();
+        if (rowNos.empty()) return std::string();
+        rowNos.push_back(RowNo);
+        rowTexts.push_back(QuotedCommaList(*Values));
+        return RecordLostRows(rowNos, rowTexts, e.Message(), Query->SQL());
+    }
+    // The statement commits on its own: whether the server kept the row is not known.
+    if (first) return RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
+    return std::string();
 }
 
 void TOneByOneExecutor::WriteRow(int64_t rowNo) {
@@ -91,6 +118,11 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     try {
         ExecuteCurrentRow();
     } catch (const Exception& e) {
+        if (ConnectionGone || IsConnectionLost(e)) {
+            const std::string group = HandleLostConnection(e);
+            if (group.empty()) throw;
+            throw Exception(group);
+        }
         if (!RecoverEndedTransaction() || !GroupFailed) throw;
         // The row failed as well: it is one more failure of the replayed group.
         ++FailedCount;
@@ -101,7 +133,7 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     }
     // The literal retry may have written the row after the server ended the transaction.
     if (RecoverEndedTransaction()) {
-        if (FailedCount > 0) RaiseGroupFailure();
+        if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
         return;
     }
     if (!UsesTransaction()) return;
@@ -114,9 +146,21 @@ void TOneByOneExecutor::CommitPending(bool last) {
     try {
         connection->Commit();
     } catch (const Exception& e) {
+        if (IsConnectionLost(e)) {
+            // The commit went out and its answer never came: the rows are neither surely written
+            // nor surely lost, and nothing can be replayed on this connection.
+            std::vector<int64_t> rowNos;
+            std::vector<std::string> rowTexts;
+            for (int64_t i = 0; i < Pending.Count(); ++i) {
+                rowNos.push_back(Pending.RowNo(i));
+                rowTexts.push_back(QuotedCommaList(Pending.Get(i)));
+            }
+            Pending.Reset();
+            throw Exception(RecordInDoubt(rowNos, rowTexts, e.Message(), "COMMIT"));
+        }
         ReplayPending("commit failed", e.Message());
         if (!last) StartNextTransaction();
-        if (FailedCount > 0) RaiseGroupFailure();
+        if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
         return;
     }
     Pending.Reset();
@@ -124,6 +168,7 @@ void TOneByOneExecutor::CommitPending(bool last) {
 }
 
 void TOneByOneExecutor::StartNextTransaction() {
+    if (ConnectionGone) return;
     try {
         Query->Connection()->StartTransaction();
     } catch (const Exception& e) {
@@ -135,7 +180,7 @@ void TOneByOneExecutor::StartNextTransaction() {
 
 bool TOneByOneExecutor::RecoverEndedTransaction() {
     TUniConnection* connection = Query->Connection();
-    if (!UsesTransaction() || connection->InTransaction()) return false;
+    if (!UsesTransaction() || connection->InTransaction() || ConnectionGone) return false;
     if (Pending.Count() > 0) ReplayPending("the server ended the transaction", "its rows are gone");
     StartNextTransaction();
     return true;
@@ -144,6 +189,9 @@ bool TOneByOneExecutor::RecoverEndedTransaction() {
 void TOneByOneExecutor::RaiseGroupFailure() {
     std::string numbers;
     for (int64_t n : FailedRowNos) numbers += " " + IntToStr(n);
+    if (InDoubtCount > 0)
+        throw Exception("In doubt: " + RowRangeText(InDoubtRowNos) +
+                        (numbers.empty() ? std::string() : "; " + ReplayErrorText(numbers)));
     throw Exception(ReplayErrorText(numbers));
 }
 
@@ -170,6 +218,19 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
             SetValues();
             ExecuteCurrentRow();
         } catch (const Exception& e) {
+            if (IsConnectionLost(e)) {
+                // Replayed outside a transaction, this row committed on its own or not; the rest
+                // cannot be tried on a broken connection.
+                RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
+                std::vector<int64_t> rowNos;
+                std::vector<std::string> rowTexts;
+                for (int64_t k = i + 1; k < Pending.Count(); ++k) {
+                    rowNos.push_back(Pending.RowNo(k));
+                    rowTexts.push_back(QuotedCommaList(Pending.Get(k)));
+                }
+                if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), Query->SQL());
+                break;
+            }
             ++FailedCount;
             FailedRowNos.push_back(RowNo);
             FailedRowsText += QuotedCommaList(*Values) + "\r\n";
@@ -270,6 +331,18 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     }
     if (IsIntegerKind(t) || IsFloatKind(t)) {
         std::string v = Trim(value);
+        // Before the empty texts: a NaN of the source is a number, never a NULL.
+        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
+            const std::string literal = SqlCreator->NonFiniteLiteral(index, value, word);
+            // A quoted literal is a text the server reads as the number; else a double is bound.
+            if (literal.front() == '\'')
+                p.SetAsString(word);
+            else
+                p.SetAsFloat(word == "NaN" ? std::numeric_limits<double>::quiet_NaN()
+                                           : word == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                                : -std::numeric_limits<double>::infinity());
+            return;
+        }
         if (IsEmptyValueText(v)) return setNull();
         v = UnwrapParenthesizedNumber(v);
         const std::string n = SqlCreator->ParseNumber(index, v, "DB");

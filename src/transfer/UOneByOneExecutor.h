@@ -12,7 +12,9 @@
 // replayed row succeeds, nothing is raised. A transaction the server ends itself in the middle
 // (a deadlock victim, a lost session) is recovered the same way: its rows are replayed, the row
 // being written keeps its own result (a failure of it joins the group), and a new transaction
-// starts.
+// starts. A broken connection is the exception (see TDBWriteExecutor): nothing is replayed, a
+// commit that got no answer leaves its rows in doubt, and so does a row that commits on its own
+// (no transaction); the rows of an open transaction are surely lost with it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 
 namespace quorlix {
 
+class Exception;
 class TDBHelper;
 class TParam;
 class TUniQuery;
@@ -76,6 +79,9 @@ private:
     // Raises "Write error at index: ..." with the rows of the failure.
     [[noreturn]] void RaiseGroupFailure();
     void ExecuteCurrentRow();
+    // The row's statement failed on a broken connection (or after one): describes the rows that
+    // failure concerns and returns the text to raise, or empty when the row fails alone.
+    std::string HandleLostConnection(const Exception& e);
     // Rows executed since the last commit, kept for a replay when the commit fails.
     TRecordList Pending;
 };

@@ -33,6 +33,12 @@ std::string TConvertOutputer::ErrorCountText() const {
     return IntToStr(Status->ErrorCount) + " " + UnitWord + " can not convert.";
 }
 
+std::string TConvertOutputer::InDoubtText() const {
+    return IntToStr(Status->InDoubtRows) + " " + UnitWord +
+           " in doubt (the target lost the connection before confirming their commit; they are in the bad-row "
+           "file).";
+}
+
 void TLogConvertOutputer::DoError() { Output(Status->ErrorText); }
 
 void TLogConvertOutputer::DoStop() { Output(Status->StopMessage); }
@@ -44,6 +50,7 @@ void TLogConvertOutputer::DoEnd() {
     }
     std::string line = EndLineStart();
     if (Status->ErrorCount > 0) line += ".    " + ErrorCountText();
+    if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : ".    ") + InDoubtText();
     Output(line);
 }
 

@@ -53,6 +53,8 @@ protected:
     std::string EndLineStart() const;
     // "<errors> <unit> can not convert."
     std::string ErrorCountText() const;
+    // "<rows> <unit> in doubt (...)."
+    std::string InDoubtText() const;
 };
 
 // Everything to the log file: errors, the stop message and the end line of each item.

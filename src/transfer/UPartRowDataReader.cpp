@@ -1,5 +1,7 @@
 #include "transfer/UPartRowDataReader.h"
 
+#include <algorithm>
+
 namespace quorlix {
 
 TPartRowDataReader::TPartRowDataReader(TDataReader* inner, int64_t firstRow, int64_t maxRows)
@@ -43,5 +45,15 @@ void TPartRowDataReader::GotoIndex(int64_t index) {
 int64_t TPartRowDataReader::GetRecNo() { return Inner->GetRecNo() - SkipCount(); }
 
 bool TPartRowDataReader::RecordCountIsEstimate() { return Inner->RecordCountIsEstimate(); }
+
+int64_t TPartRowDataReader::CountUnreadRows() {
+    const int64_t left = MaxRows - std::max<int64_t>(0, GetRecNo());
+    if (left <= 0) return 0;
+    int64_t unread = Inner->CountUnreadRows();
+    if (unread < 0) return -1;
+    // Rows the range still skips are not rows of the range.
+    if (!Positioned) unread -= std::max<int64_t>(0, SkipCount() - Inner->GetRecNo());
+    return std::min(std::max<int64_t>(0, unread), left);
+}
 
 }  // namespace quorlix

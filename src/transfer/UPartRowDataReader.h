@@ -4,7 +4,7 @@
 // stay the inner reader's, so error messages name the absolute source row.
 //
 // Positioning: GotoIndex(i) moves the inner reader to row i + FirstRow - 1. A source whose size is
-// unknown (count -1, a paged MongoDB query) is never positioned by the convert item, so the first
+// unknown (count -1, a filtered MongoDB query) is never positioned by the convert item, so the first
 // HasRow or Next after Open takes and drops the skipped rows itself; the range is honoured whatever
 // the source's size, and its count then stays unknown (-1).
 #include "transfer/UFilterDataReader.h"
@@ -32,6 +32,8 @@ public:
     int64_t GetRecNo() override;
     // The inner reader's.
     bool RecordCountIsEstimate() override;
+    // The inner reader's unread rows, within the range.
+    int64_t CountUnreadRows() override;
 
 private:
     int64_t SkipCount() const { return FirstRow > 1 ? FirstRow - 1 : 0; }

@@ -47,6 +47,7 @@ void TProgressConvertOutputer::DoEnd() {
         line += ".    " + Status->SourceText + ",    " + Status->TargetText;
     line += ".    ";
     if (Status->ErrorCount > 0) line += ErrorCountText();
+    if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : "") + InDoubtText();
     OwnedMonitor->SetMessage(line);
     Output(line);
     std::string notice;

@@ -58,6 +58,8 @@ bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
 void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {
     auto& dest = const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
     const std::string table = MakeFileNameSafe(item.DestItemName);
+    dest.TableKey = "TableMaps";
+    dest.FieldsKey = "FieldsMaps";
     dest.SetSchema(GetSchema());
     dest.SetTable(table);
     dest.SetLoadType(GetLoadType());

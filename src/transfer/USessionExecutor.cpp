@@ -7,6 +7,7 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UBatchOutputer.h"
 #include "transfer/UConvertMiscOptions.h"
@@ -15,6 +16,7 @@
 #include "transfer/UGridDataConverter.h"
 #include "transfer/UOutputer.h"
 #include "transfer/USourceOptions.h"
+#include "transfer/USessionSettingError.h"
 #include "transfer/USourceSetOptions.h"
 
 namespace quorlix {
@@ -120,6 +122,7 @@ void TConvertSessionExecutor::Stop() {
 void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
     TotalRows = 0;
+    TotalInDoubt = 0;
     StartedItems = 0;
     FailedItems.Clear();
     SucceededItems.Clear();
@@ -127,6 +130,11 @@ void TConvertSessionExecutor::Convert() {
     Output("Start Convert");
     for (int i = 0; i < ItemCount; ++i) {
         if (Stopped) break;
+        if (const int signal = StopSignal(); signal != 0) {
+            Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +
+                   IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) + " did not run.");
+            break;
+        }
         ++StartedItems;
         std::string sourceName;
         try {
@@ -166,9 +174,11 @@ void TConvertSessionExecutor::Convert() {
         // the previous item's counts, which are not this item's.
         const int64_t rows = ranRows ? status.ConvertedRows : 0;
         const int64_t errors = ranRows ? status.ErrorCount : 0;
+        const int64_t inDoubt = ranRows ? status.InDoubtRows : 0;
         TotalRows += rows;
+        TotalInDoubt += inDoubt;
         std::string state;
-        if ((ranRows && OwnedConverter->IsStopped()) || errors > 0) {
+        if ((ranRows && OwnedConverter->IsStopped()) || errors > 0 || inDoubt > 0) {
             state = "Partly";
             FailedItems.Add(sourceName);
         } else {
@@ -179,6 +189,9 @@ void TConvertSessionExecutor::Convert() {
     }
     Stopped = false;
     Output("Total Convert Records: " + IntToStr(TotalRows));
+    if (TotalInDoubt > 0)
+        Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
+               " (their commit got no answer: see the log above and the bad-row file)");
     Output("End Convert");
     if (ItemCount > 1) {
         const int failed = static_cast<int>(FailedItems.Count());
@@ -196,7 +209,9 @@ void TConvertSessionExecutor::Convert() {
 }
 
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
-    const std::string message = e.what();
+    std::string message = e.what();
+    if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e))
+        message = SessionSettingText(message, setting->Key, Session ? Session->FileName : std::string());
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + place + " Exception");
     Output(message);

@@ -3,8 +3,9 @@
 // decides the item's end state ("Success", "Partly" or "Failed"), reports every step to an outputer
 // and, when one is attached, to a per-item listener, and ends with the totals.
 //
-// An item is "Success" only when its row loop ran to its end without a counted error and without
-// being stopped (or it needed no rows); a failure of its configuration or row loop makes it "Failed"
+// An item is "Success" only when its row loop ran to its end without a counted error, without rows
+// in doubt and without being stopped (or it needed no rows); a stop signal (UStopSignal.h) stops
+// the run like Stop; a failure of its configuration or row loop makes it "Failed"
 // and the run goes on with the next item. A run with the window first saves a copy of the session as
 // "recent_<time stamp>.<ext>" in the configuration folder.
 //
@@ -53,6 +54,8 @@ public:
     int ItemCount = 0;
     // Converted rows of the items that ran their row loop.
     int64_t TotalRows = 0;
+    // Rows whose commit got no answer, of all items (neither converted nor failed).
+    int64_t TotalInDoubt = 0;
     // Items started, and the source names of the items by their end state ("Partly" and "Failed"
     // both in FailedItems), in the order they ended; kept after the run.
     int StartedItems = 0;

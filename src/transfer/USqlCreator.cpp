@@ -394,6 +394,11 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             return;
         }
         std::string text = LineBreaksToBlanks(text0);
+        // Before the empty texts: a NaN of the source is a number, never a NULL.
+        if (const std::string word = NonFiniteWord(text); !word.empty()) {
+            out += NonFiniteLiteral(index, value, word);
+            return;
+        }
         if (IsEmptyValueText(LowerCase(Trim(text)))) {
             out += "null";
             return;
@@ -419,6 +424,27 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     }
     out += plain ? text0 : Dialect().EscapeString(text0);
     out += '\'';
+}
+
+std::string TSqlCreator::NonFiniteWord(const std::string& text) {
+    std::string t = LowerCase(Trim(text));
+    std::string sign;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        if (t[0] == '-') sign = "-";
+        t.erase(0, 1);
+    }
+    if (t == "nan") return sign.empty() ? "NaN" : std::string();
+    if (t == "inf" || t == "infinity") return sign + "Infinity";
+    return std::string();
+}
+
+std::string TSqlCreator::NonFiniteLiteral(int index, const std::string& value, const std::string& word) {
+    const std::string literal = Dialect().GetNonFiniteLiteral(word);
+    if (literal.empty())
+        throw EConvertError("\"" + value + "\" is not a finite number, and the number column " +
+                            Props().SelectedFieldNames[static_cast<size_t>(index)] + " of " + Props().DBType +
+                            " cannot store " + word);
+    return literal;
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,

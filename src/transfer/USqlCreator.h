@@ -123,6 +123,12 @@ public:
     // The number text of value for column index; target "SQL" for literals, "DB" for parameter
     // values. The column's number format is detected on its first value and kept until Prepare.
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
+    // "NaN", "Infinity" or "-Infinity" when text (trimmed, any letter case) names a number that is
+    // not finite ("nan", "inf", "+Infinity", "-INF", ...); empty otherwise.
+    static std::string NonFiniteWord(const std::string& text);
+    // The target's literal of that number for column index (see TDBHelper::GetNonFiniteLiteral);
+    // raises EConvertError naming the value and the column when the target cannot store it.
+    std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
     std::string ConvertDateValue(const std::string& name, const std::string& value);
     // The date-time of value by column index's date format (detected and stored when empty).
     TDateTime ParseDateTime(int index, const std::string& value);

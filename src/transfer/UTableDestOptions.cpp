@@ -17,6 +17,7 @@
 #include "transfer/UNTo1DestColumnsAdapter.h"
 #include "transfer/UNestedNameListText.h"
 #include "transfer/UOptionUtils.h"
+#include "transfer/USessionSettingError.h"
 #include "transfer/file/USqlWriter.h"
 
 namespace quorlix {
@@ -232,8 +233,41 @@ void TTableDestOptions::ConfigDataWriter() {
     } catch (const std::exception& e) {
         throw Exception(std::string("No writer for the target table ") + GetTable() + ": " + e.what());
     }
+    if (NeedConvertData()) CheckTargetTable();
     OwnedDBWriter->SetTableStruct(OwnedTableStruct.get());
     ChosenWriter = OwnedDBWriter.get();
+}
+
+void TTableDestOptions::CheckTargetTable() {
+    const TFieldProperties& p = OwnedTableStruct->FieldProperties();
+    const std::string schema = Trim(GetSchema());
+    const std::string table = (schema.empty() ? std::string() : schema + ".") + Trim(GetTable());
+    if (Trim(GetTable()).empty()) throw ESessionSettingError(TableKey, "No target table is named.");
+    if (p.FieldNames.Empty()) {
+        const std::string& why = OwnedTableStruct->ReadError;
+        throw ESessionSettingError(TableKey, "The target table \"" + table + "\" does not exist or cannot be read" +
+                                                 (why.empty() ? std::string() : ": " + why));
+    }
+    // Names compared without letter case, as most targets do; a column missing in any case would
+    // fail every row.
+    THashedStringList columns;
+    for (const std::string& name : p.FieldNames) columns.Add(name);
+    std::string missing;
+    for (const std::string& name : FieldNames)
+        if (columns.IndexOf(name) < 0) missing += (missing.empty() ? "" : ", ") + name;
+    if (!missing.empty())
+        throw ESessionSettingError(FieldsKey, "The target table \"" + table + "\" has no column " + missing +
+                                                  " (its columns: " + p.FieldNames.CommaText() + ")");
+    const std::string loadType = GetLoadType();
+    if (SameText(loadType, "Update") || SameText(loadType, "Upsert") || SameText(loadType, "Delete")) {
+        const std::string key = p.PrimaryKey;
+        if (Trim(key).empty())
+            throw ESessionSettingError("UpdateKey", "The load type " + loadType +
+                                                        " finds its rows by a key column, but no key column is named");
+        if (FieldNames.IndexOf(key) < 0)
+            throw ESessionSettingError(
+                "UpdateKey", Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, key));
+    }
 }
 
 void TTableDestOptions::AdjustForNTo1(const TStringList& columnNames) {

@@ -79,8 +79,9 @@ public:
     // Makes both writers; the base keeps no writer of its own.
     std::unique_ptr<TDataWriter> CreateDataWriter() override;
     void FreeDataWriter() override;
-    // The SQL script writer for "SQL File" with a file name, else the database writer. "SQL File"
-    // without a file name raises: the rows never go to the live table instead.
+    // The SQL script writer for "SQL File" with a file name, else the database writer, after
+    // CheckTargetTable when rows are to be written. "SQL File" without a file name raises: the
+    // rows never go to the live table instead.
     void ConfigDataWriter() override;
     void AdjustForNTo1(const TStringList& columnNames) override;
     void MapAllForNTo1(const TStringList& columnNames) override { AdjustForNTo1(columnNames); }
@@ -95,6 +96,11 @@ public:
     std::string GetDestFieldsText() const;
     // Replaces the field lists by those of a "DestFields" value (nothing for an empty one).
     void SetDestFieldsText(const std::string& text);
+
+    // Raises ESessionSettingError when rows could not go to the table as the settings say: the
+    // table is missing, a destination column is not one of its columns, or a keyed load type has
+    // no key among the destination columns. Run before anything is written or cleared.
+    void CheckTargetTable();
 
 private:
     // A database writer for the target connection; raises with the factory's reason.

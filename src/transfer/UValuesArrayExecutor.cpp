@@ -81,8 +81,8 @@ void TValuesArrayExecutor::Flush() {
 
 void TValuesArrayExecutor::RunBatchSql() {
     bool failed = false;
+    std::string sql;
     try {
-        std::string sql;
         sql.reserve(Head.size() + Collected.size() + 24);
         sql = Head;
         sql.append(Collected, 0, !Collected.empty() && Collected.back() == ',' ? Collected.size() - 1 : Collected.size());
@@ -91,6 +91,17 @@ void TValuesArrayExecutor::RunBatchSql() {
         Query->Execute();
     } catch (const Exception& e) {
         TLog::Global().Debug("TValuesArrayExecutor.RunBatchSql \r\n" + e.Message());
+        if (ConnectionGone || IsConnectionLost(e)) {
+            // No replay on a broken connection. The first statement to break it committed on its
+            // own or not: its rows are in doubt; later batches were surely not written.
+            ClearFailure();
+            std::vector<std::string> rowTexts;
+            for (size_t i = 0; i < RowStarts.size(); ++i) rowTexts.push_back(RowLiterals(RowText(i)));
+            const std::string text = ConnectionGone ? RecordLostRows(RowNos, rowTexts, e.Message(), sql)
+                                                    : RecordInDoubt(RowNos, rowTexts, e.Message(), sql);
+            ClearBatch();
+            throw Exception(text);
+        }
         failed = true;
     }
     if (failed) {
@@ -117,15 +128,30 @@ void TValuesArrayExecutor::RunOneByOne() {
     for (size_t i = 0; i < RowStarts.size(); ++i) {
         const std::string row = RowText(i);
         const std::string sql = MakeSingleSql(row);
+        const size_t textBefore = FailedRowsText.size();
         try {
             ExecuteSingle(sql, row);
         } catch (const Exception& e) {
+            if (IsConnectionLost(e)) {
+                // This row committed on its own or not; the rest cannot be tried any more.
+                FailedRowsText.resize(textBefore);  // ExecuteSingle's copy of the row
+                RecordInDoubt({RowNos[i]}, {RowLiterals(row)}, e.Message(), sql);
+                std::vector<int64_t> rowNos(RowNos.begin() + static_cast<std::ptrdiff_t>(i) + 1, RowNos.end());
+                std::vector<std::string> rowTexts;
+                for (size_t k = i + 1; k < RowStarts.size(); ++k) rowTexts.push_back(RowLiterals(RowText(k)));
+                if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), sql);
+                for (int64_t n : rowNos) numbers += " " + IntToStr(n);
+                break;
+            }
             ++FailedCount;
             FailedRowNos.push_back(RowNos[i]);
             LogWriteError(e.Message(), sql, RowNos[i]);
             numbers += " " + IntToStr(RowNos[i]);
         }
     }
+    if (InDoubtCount > 0)
+        throw Exception("In doubt: " + RowRangeText(InDoubtRowNos) +
+                        (numbers.empty() ? std::string() : "; " + ReplayErrorText(numbers)));
     if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
 }
 
@@ -134,16 +160,19 @@ std::string TValuesArrayExecutor::MakeSingleSql(const std::string& row) const {
     return Head + RemoveTrailingChar(row, ',');
 }
 
+std::string TValuesArrayExecutor::RowLiterals(const std::string& row) const {
+    // The row's value list without the parentheses.
+    std::string v = Trim(RemoveTrailingChar(row.substr(std::min(ValuesOffset, row.size())), ','));
+    v = TextAfter(v, "(");
+    return RemoveTrailingChar(v, ')');
+}
+
 void TValuesArrayExecutor::ExecuteSingle(const std::string& sql, const std::string& row) {
     try {
         ReplayQuery->SetSQL(sql);
         ReplayQuery->Execute();
     } catch (const Exception&) {
-        // The literals of the row: its value list without the parentheses.
-        std::string v = Trim(RemoveTrailingChar(row.substr(std::min(ValuesOffset, row.size())), ','));
-        v = TextAfter(v, "(");
-        v = RemoveTrailingChar(v, ')');
-        FailedRowsText += "\r\n" + v;
+        FailedRowsText += "\r\n" + RowLiterals(row);
         throw;
     }
 }

@@ -5,7 +5,9 @@
 // are executed one statement at a time so that only the bad rows fail; they are reported by an
 // exception "Write error at index: ..." with their count, run numbers and literals (see
 // TDBWriteExecutor). No row is skipped silently: duplicates and other refusals are failures.
-// The executor starts no transaction of its own.
+// The executor starts no transaction of its own. A batch statement that breaks the connection is
+// not replayed: its rows are in doubt (it commits on its own), those of later batches surely
+// failed (see TDBWriteExecutor).
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@ public:
     void RunOneByOne();
     std::string MakeSingleSql(const std::string& row) const;
     void ExecuteSingle(const std::string& sql, const std::string& row);
+    // A row text's literals, as the bad-row file keeps them.
+    std::string RowLiterals(const std::string& row) const;
     // Rows held for the next batch.
     int64_t RowCount() const { return static_cast<int64_t>(RowStarts.size()); }
 

@@ -1,8 +1,17 @@
 #include "E2EEnv.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "MongoTestServer.h"
 #include "platform/dac/UUniQuery.h"
@@ -10,6 +19,8 @@
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
+
+extern char** environ;
 
 namespace quorlix::test {
 
@@ -59,6 +70,12 @@ long long TMongoSource::Count(const std::string& collection) {
     auto q = RunMongo(*Conn, "{\"count\": \"" + collection + "\"}");
     return StrToInt64(q->FieldByName("n").AsString());
 }
+
+void TMongoSource::Command(const std::string& command) { RunMongo(*Conn, command); }
+
+std::string TMongoSource::Recorded(const std::string& collection) { return RecordedMongoCommands(*Conn, collection); }
+
+bool TMongoSource::IsTestServer() { return !Recorded("").empty(); }
 
 std::string TMongoSource::Section() const {
     const TMongoServerSettings s = ParseTestMongoUri(ServiceVar("MONGO", "URI"));
@@ -179,6 +196,77 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
     r.Status = RunProcess(QuorlixExe(), args, r.Output);
     r.Log = ReadWholeFile(logFile);
     return r;
+}
+
+TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile) : LogFile(logFile) {
+    const std::string exe = QuorlixExe(), session = "session=" + sessionFile, log = "logfile=" + logFile;
+    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(session.c_str()), const_cast<char*>(log.c_str()),
+                    nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + exe);
+    Pid = pid;
+}
+
+TQuorlixRun::~TQuorlixRun() {
+    if (Pid <= 0) return;
+    ::kill(Pid, SIGKILL);
+    int status = 0;
+    ::waitpid(Pid, &status, 0);
+}
+
+void TQuorlixRun::Signal(int signal) {
+    if (Pid > 0) ::kill(Pid, signal);
+}
+
+namespace {
+
+int ExitStatus(int status) {
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int TQuorlixRun::Wait() {
+    if (Pid <= 0) return Status;
+    int status = 0;
+    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Pid = -1;
+    return Status = ExitStatus(status);
+}
+
+bool TQuorlixRun::Ended() {
+    if (Pid <= 0) return true;
+    int status = 0;
+    if (::waitpid(Pid, &status, WNOHANG) != Pid) return false;
+    Pid = -1;
+    Status = ExitStatus(status);
+    return true;
+}
+
+std::string TQuorlixRun::Log() const { return FileExists(LogFile) ? ReadWholeFile(LogFile) : std::string(); }
+
+bool WaitFor(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
 }
 
 namespace {

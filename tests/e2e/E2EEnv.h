@@ -4,6 +4,7 @@
 // runs of the quorlix executable.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,13 @@ public:
     // Inserts documents (Extended JSON) into a collection.
     void Insert(const std::string& collection, const std::vector<std::string>& documents);
     long long Count(const std::string& collection);
+    // Runs a command on the database (test-server commands such as qxHoldGetMore too).
+    void Command(const std::string& command);
+    // The commands the test server recorded for the collection, as JSON text of an array; empty
+    // against a real server.
+    std::string Recorded(const std::string& collection);
+    // True when the server is the test server, which records commands and holds reads on request.
+    bool IsTestServer();
     // The "SourceDB" section of a session file.
     std::string Section() const;
 
@@ -83,6 +91,32 @@ struct TRunResult {
 TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile,
                       const std::vector<std::string>& extra = {});
 std::string QuorlixExe();
+
+// quorlix session=<file> logfile=<log> started in the background; killed when still running at
+// destruction.
+class TQuorlixRun {
+public:
+    TQuorlixRun(const std::string& sessionFile, const std::string& logFile);
+    ~TQuorlixRun();
+    TQuorlixRun(const TQuorlixRun&) = delete;
+    TQuorlixRun& operator=(const TQuorlixRun&) = delete;
+    void Signal(int signal);
+    // Waits for the end: the exit status, or 128 + the signal that ended the process.
+    int Wait();
+    // True once the process has ended (its status is then Wait's).
+    bool Ended();
+    std::string Log() const;
+
+private:
+    int Pid = -1;
+    int Status = -1;
+    std::string LogFile;
+};
+
+// Polls until done() answers true, at most seconds long; false on the time-out.
+bool WaitFor(const std::function<bool()>& done, double seconds = 30);
+// How often text occurs in text.
+size_t CountOf(const std::string& text, const std::string& part);
 
 // Rows compared as sets: numbers by value, date-times by their first 19 characters.
 ::testing::AssertionResult SameRows(const TTextRows& actual, const TTextRows& expected);

@@ -203,7 +203,8 @@ struct TConn {
 };
 }  // namespace
 
-THttpTestServer::THttpTestServer(THandler handler, const THttpTestCert* tls) : Handler(std::move(handler)) {
+THttpTestServer::THttpTestServer(THandler handler, const THttpTestCert* tls, const std::string& bindAddress)
+    : Handler(std::move(handler)), Address(bindAddress) {
     if (tls) {
         Tls = std::make_unique<TTls>();
         Tls->Ctx = SSL_CTX_new(TLS_server_method());
@@ -217,7 +218,8 @@ THttpTestServer::THttpTestServer(THandler handler, const THttpTestCert* tls) : H
     ::setsockopt(ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::inet_pton(AF_INET, Address.c_str(), &addr.sin_addr) != 1)
+        throw std::runtime_error("the test server cannot bind to " + Address);
     addr.sin_port = 0;
     if (::bind(ListenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(ListenFd, 16) != 0)
         throw std::runtime_error("the test server cannot listen");
@@ -244,7 +246,7 @@ THttpTestServer::~THttpTestServer() {
 }
 
 std::string THttpTestServer::Url(const std::string& path) const {
-    return std::string(Tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(PortNumber) + path;
+    return std::string(Tls ? "https" : "http") + "://" + Address + ":" + std::to_string(PortNumber) + path;
 }
 
 std::vector<THttpTestRequest> THttpTestServer::Requests() const {

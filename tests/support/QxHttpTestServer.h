@@ -51,13 +51,16 @@ struct THttpTestCert {
 class THttpTestServer {
 public:
     using THandler = std::function<THttpTestResponse(const THttpTestRequest&)>;
-    explicit THttpTestServer(THandler handler, const THttpTestCert* tls = nullptr);
+    // bindAddress: an IPv4 loopback address ("127.0.0.2" is one that clients do not exempt from
+    // their proxy).
+    explicit THttpTestServer(THandler handler, const THttpTestCert* tls = nullptr,
+                             const std::string& bindAddress = "127.0.0.1");
     ~THttpTestServer();
     THttpTestServer(const THttpTestServer&) = delete;
     THttpTestServer& operator=(const THttpTestServer&) = delete;
 
     int Port() const { return PortNumber; }
-    // "http://127.0.0.1:<port>" (or https) followed by path.
+    // "http://<address>:<port>" (or https) followed by path.
     std::string Url(const std::string& path = "") const;
     std::vector<THttpTestRequest> Requests() const;
     size_t RequestCount() const;
@@ -72,6 +75,7 @@ private:
     THandler Handler;
     struct TTls;
     std::unique_ptr<TTls> Tls;
+    std::string Address;
     int ListenFd = -1;
     int PortNumber = 0;
     std::thread Acceptor;

@@ -41,6 +41,12 @@ public:
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
     // A value made safe inside a '...' literal (every "'" doubled).
     virtual std::string EscapeString(const std::string& value) const;
+    // The literal by which a number column of the kind stores a value that is not finite (word:
+    // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
+    virtual std::string GetNonFiniteLiteral(const std::string& word) const {
+        (void)word;
+        return std::string();
+    }
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitInterval() const { return 1000; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of

@@ -9,6 +9,8 @@ public:
     std::string ClassName() const override { return "TPostgresDBHelper"; }
 
     bool UseTransaction() const override { return false; }
+    // double precision, real and numeric take 'NaN', 'Infinity' and '-Infinity'.
+    std::string GetNonFiniteLiteral(const std::string& word) const override { return "'" + word + "'"; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
     std::string GetServerTimeSql() const override { return "select now()"; }

@@ -11,6 +11,7 @@
 #include "transfer/UConvertSession.h"
 #include "transfer/UConvertTypeOptions.h"
 #include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -81,12 +82,15 @@ int TConvertWizard::IndexOfPage(const TWizardDlg& page) const {
 }
 
 void TConvertWizard::Start() {
+    // A new set-up fetches its URLs afresh: a file seen by an earlier wizard may have changed.
+    TDownloadCache::Clear();
     Loaded = false;
     if (!Pages.empty()) Pages[0]->ShowFirstPage(false);
 }
 
 void TConvertWizard::LoadSession(const std::string& fileName) {
     TLog::Global().Debug("Load session file: " + fileName);
+    TDownloadCache::Clear();
     {
         TBusyCursor busy;
         Session->LoadFromFile(fileName);

@@ -13,6 +13,7 @@
 #include "transfer/UDestOptions.h"
 #include "transfer/UFieldsMapper.h"
 #include "transfer/USourceOptions.h"
+#include "transfer/file/UFileSourceOptions.h"
 
 namespace quorlix {
 
@@ -64,6 +65,10 @@ void FillColumnsMapGrid(TStringGrid& grid, TSourceOptions& sourceOptions, TDestO
     grid.SetRowCount(static_cast<int>(meta.Count()) + 1);
     const int destCount = destOptions.GetFieldCount();
     const TStringList offered = destOptions.GetSourceFieldNames();
+    auto* file = dynamic_cast<TFileSourceOptions*>(&sourceOptions);
+    auto destAt = [&](int k) {
+        return k >= 0 && k < destCount ? destOptions.GetFieldName(k) : std::string();
+    };
     for (size_t i = 0; i < meta.Count(); ++i) {
         const int row = static_cast<int>(i) + 1;
         const std::string& name = meta[i];
@@ -80,6 +85,13 @@ void FillColumnsMapGrid(TStringGrid& grid, TSourceOptions& sourceOptions, TDestO
                 dateFormat = destOptions.GetDateFormat(k);
                 numeric = destOptions.IsNumericField(k) ? "1" : "0";
             }
+        } else if (file && file->AddFileNameColumn && name == "FileName") {
+            // The file's own column always goes along.
+            include = "1";
+            dest = destAt(static_cast<int>(i));
+        } else if (file && file->IsCustomColumn(name)) {
+            include = "1";
+            dest = destAt(sourceOptions.SelectedColumnNames.IndexOf(name));
         }
         SetCell(grid, includeCol, row, include);
         SetCell(grid, destCol, row, dest);

@@ -29,6 +29,10 @@ public:
     // deadlock victim, a lost session, a conflict rule that rolls back): whatever the transaction had
     // written is gone and the connection is no longer in a transaction.
     bool TransactionEnded = false;
+    // The connection to the server broke with this failure (the server went away, the network
+    // failed): whether the server carried out the statement or commit is not known, and the
+    // session cannot be used any more.
+    bool ConnectionLost = false;
 };
 
 }  // namespace quorlix

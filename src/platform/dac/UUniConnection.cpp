@@ -65,7 +65,12 @@ void TUniConnection::StartTransaction() {
 
 void TUniConnection::Commit() {
     if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
-    ProviderConnection().Commit();
+    try {
+        ProviderConnection().Commit();
+    } catch (EDatabaseError& e) {
+        NoteFailure(e);
+        throw;
+    }
     TransactionOpen = false;
 }
 
@@ -76,8 +81,12 @@ void TUniConnection::Rollback() {
 }
 
 void TUniConnection::NoteFailure(EDatabaseError& e) {
-    if (!TransactionOpen || !Session || e.TransactionEnded) return;
-    if (!Session->EndedTransaction(e)) return;
+    if (!Session) return;
+    if (!e.ConnectionLost && Session->LostConnection(e)) e.ConnectionLost = true;
+    if (!TransactionOpen || e.TransactionEnded) return;
+    // The server drops the transaction of a session that went away.
+    const bool ended = Session->EndedTransaction(e) || e.ConnectionLost;
+    if (!ended) return;
     TransactionOpen = false;
     e.TransactionEnded = true;
 }

@@ -77,7 +77,8 @@ public:
     const TProviderInfo& ProviderInfo() const;
     // For the data-access objects, after a statement failed with e: when the server ended the open
     // transaction with the failure, the connection is no longer in a transaction and e says so
-    // (TransactionEnded).
+    // (TransactionEnded); when the connection broke, e says so (ConnectionLost) and the
+    // transaction is gone with it.
     void NoteFailure(EDatabaseError& e);
     // True when SpecificOptions "UseUnicode" reads as true.
     bool UseUnicode() const;

@@ -130,6 +130,13 @@ public:
         return false;
     }
 
+    // Asked after a statement or commit failed with e: true when the connection to the server is
+    // broken, so that the outcome of what was sent is unknown.
+    virtual bool LostConnection(const EDatabaseError& e) {
+        (void)e;
+        return false;
+    }
+
     virtual std::string ServerVersion() = 0;
     virtual std::string ClientVersion() = 0;
     // Database names of the server, empty for kinds without them.

@@ -1,5 +1,7 @@
 #include "platform/rtl/UIniFile.h"
 
+#include "platform/rtl/UCodecs.h"
+
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -81,6 +83,15 @@ void TIniFile::Parse(std::string raw) const {
     std::string_view text(Raw);
     Bom = text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF";
     if (Bom) text.remove_prefix(3);
+    // A file saved as "Unicode" by a Windows editor: UTF-16 with its byte-order mark.
+    Utf16 = 0;
+    std::string decoded;
+    if (!Bom && text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
+        Utf16 = text[0] == '\xFF' ? 1 : 2;
+        const std::string_view body = text.substr(2, (text.size() - 2) & ~size_t(1));
+        decoded = Utf16 == 1 ? Utf16LEToUtf8(body) : Utf16BEToUtf8(body);
+        text = decoded;
+    }
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -292,6 +303,9 @@ void TIniFile::Save() {
         out += l;
         out += "\r\n";
     }
+    // A UTF-16 file stays UTF-16.
+    if (Utf16 == 1) out = "\xFF\xFE" + Utf8ToUtf16LE(out);
+    if (Utf16 == 2) out = "\xFE\xFF" + Utf8ToUtf16BE(out);
     TFileDescriptor fd(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
     if (fd.Get() < 0) {
         int err = errno;

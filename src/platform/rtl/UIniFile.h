@@ -10,7 +10,8 @@
 // - Values are raw: no quotes are stripped and no escapes processed. Blanks and control characters
 //   at both ends of a value are dropped when it is read (the platform did the same), so a value
 //   cannot keep outer blanks; inner text is kept byte for byte.
-// - Reading accepts LF and CR LF line ends and skips a UTF-8 byte-order mark; writing ends every line
+// - Reading accepts LF and CR LF line ends, skips a UTF-8 byte-order mark and reads UTF-16 (LE or BE)
+//   with its byte-order mark, which a save keeps; writing ends every line
 //   with CR LF and keeps a mark the file had. A missing file reads as empty.
 //
 // Writing is write-through: every Write*/DeleteKey/EraseSection rewrites the file (in place) before
@@ -107,6 +108,7 @@ private:
     mutable int64_t StampTakenNs = 0;  // when Stamp was taken; a file changed in the same tick is re-read
     mutable std::string Raw;
     mutable bool Bom = false;
+    mutable int Utf16 = 0;  // 1: the file is UTF-16LE, 2: UTF-16BE (with its byte-order mark)
     mutable std::vector<std::string> Lines;
     mutable std::vector<TSection> Sections;
     mutable std::unordered_map<std::string, size_t> SectionIndex;  // upper-cased name -> first section

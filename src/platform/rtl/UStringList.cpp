@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -371,7 +372,13 @@ void TStringList::SetDelimitedText(std::string_view text) { SetDelimited(text, D
 
 void TStringList::LoadFromFile(const std::string& fileName) {
     std::string text = ReadFileBytes(fileName);
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text.erase(0, 3);
+    } else if (text.size() >= 2 && (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)) {
+        // UTF-16 is known by its byte-order mark, as the platform's lists knew it.
+        const std::string_view body = std::string_view(text).substr(2, (text.size() - 2) & ~size_t(1));
+        text = text[0] == '\xFF' ? Utf16LEToUtf8(body) : Utf16BEToUtf8(body);
+    }
     SetText(text);
 }
 

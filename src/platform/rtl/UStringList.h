@@ -91,7 +91,8 @@ public:
     std::string DelimitedText() const;
     void SetDelimitedText(std::string_view text);
 
-    // UTF-8 files: a UTF-8 byte-order mark is skipped when loading; saving writes Text as it is.
+    // UTF-8 files: a UTF-8 byte-order mark is skipped when loading (a UTF-16 file is known by its
+    // byte-order mark and read as such); saving writes Text as it is.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
 

@@ -69,11 +69,32 @@ std::string TFileSourceOptions::GetItemProperty(const std::string& key) {
     return std::string();
 }
 
+namespace {
+
+// Files the program itself keeps and reads back from its configuration folder: settings and saved
+// logons, the recent lists, logs, saved sessions, and the SSH server keys it trusts. A download
+// never replaces them.
+bool IsProgramFileOfConfigFolder(const std::string& fileName) {
+    static const char* const kExts[] = {".ini", ".txt", ".log", ".uld", ".ulq", ".uls", ".ula"};
+    const std::string ext = LowerCase(ExtractFileExt(fileName));
+    for (const char* e : kExts)
+        if (ext == e) return true;
+    return ExtractFileName(fileName) == "ssh_known_hosts";
+}
+
+}  // namespace
+
 void TFileSourceOptions::CheckDownloadTarget(const std::string& fileName) const {
     const std::string full = ExpandFileName(fileName);
+    if (Trim(fileName).empty() || ExtractFileName(full).empty() || DirectoryExists(full))
+        throw Exception("no local file is named for the download of " + SourceUrl);
     const std::string configFolder =
         IncludeTrailingPathDelimiter(ExpandFileName(GetAppConfigPath("Quorlix")));
-    if (ExtractFilePath(full) == configFolder) return;
+    if (ExtractFilePath(full) == configFolder) {
+        if (!IsProgramFileOfConfigFolder(full)) return;
+        throw Exception("the file " + fileName +
+                        " belongs to the program's settings; a download does not write there");
+    }
     const std::string ext = SourceFileExt();
     if (!ext.empty() && LowerCase(ExtractFileExt(full)) == ext) return;
     throw Exception("the file " + fileName + " is neither in the configuration folder nor a " +

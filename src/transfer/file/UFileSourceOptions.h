@@ -10,8 +10,10 @@
 // Downloads: the URL download itself lives elsewhere and is handed in with SetDownloadFunction; its
 // contract is to raise on every failure (an HTTP error status, a transport error, a broken
 // transfer) and to replace the local file only with a complete body. A download writes only into the
-// configuration folder or to a file whose extension is the source's kind (SourceFileExt), so a
-// session file cannot make it write over any other file.
+// configuration folder (never over the program's own files there: settings, saved logons, lists,
+// logs, saved sessions, trusted SSH keys) or to a file whose extension is the source's kind
+// (SourceFileExt), so a session file cannot make it write over any other file. The program's
+// download is TFileDownloader (UFileDownloader.h, set by RegisterUrlDownload).
 #include <functional>
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include "db/UAccessDBLogonOption.h"
 #include "db/UDB2DBLogonOption.h"
 #include "db/UDBFDBLogonOption.h"
+#include "db/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UInterbaseDBLogonOption.h"
 #include "db/UMsSqlDBLogonOption.h"
@@ -16,6 +17,8 @@
 #include "db/URedshiftDBLogonOption.h"
 #include "db/USqliteDBLogonOption.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/sqlserver/UMsSqlProvider.h"
+#include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -536,6 +539,114 @@ TEST(LogonConnection, ServerKindsPortsAndSsl) {
     EXPECT_THROW(rs->ApplyToConnection(r), EConvertError);
 }
 
+// PostgreSQL SSL: with a CA file the host name is verified too, except through a tunnel, whose
+// local end (127.0.0.1) no certificate names; the description then says what was verified.
+struct TPgSslCase {
+    bool UseSSL;
+    const char* CACert;
+    bool UseSSH;
+    const char* Mode;
+};
+
+TEST(LogonConnection, PostgresSslModeFollowsTheCaFileAndTheTunnel) {
+    for (const TPgSslCase& c :
+         {TPgSslCase{false, "/ca.crt", false, "smAllow"}, TPgSslCase{true, "", false, "smRequire"},
+          TPgSslCase{true, " ", true, "smRequire"}, TPgSslCase{true, "/ca.crt", false, "smVerifyFull"},
+          TPgSslCase{true, "/ca.crt", true, "smVerifyCA"}}) {
+        const std::string what = std::string(c.CACert) + (c.UseSSL ? " ssl" : "") + (c.UseSSH ? " ssh" : "");
+        auto pg = Make<TPostgresDBLogonOption>("PostgreSQL");
+        pg->Username = "u";
+        pg->Server = "db.example";
+        pg->Port = "5432";
+        pg->Database = "d";
+        pg->UseSSL = c.UseSSL;
+        pg->UseSSH = c.UseSSH;
+        pg->SSLOption->CACert = c.CACert;
+        TUniConnection conn;
+        pg->ApplyToConnection(conn);
+        EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), c.Mode) << what;
+        TPostgresDBLogonOption back;
+        back.LoadFromConnection(conn);
+        EXPECT_EQ(back.UseSSL, c.UseSSL) << what;
+        EXPECT_EQ(back.SSLOption->CACert, c.UseSSL ? c.CACert : "") << what;
+        EXPECT_EQ(pg->GetConnectionDescription(conn),
+                  std::string("u@db.example:5432:d") +
+                      (std::string(c.Mode) == "smVerifyCA" ? " (SSL verify-ca)" : ""))
+            << what;
+    }
+}
+
+// Azure SQL logons connect through the "SQL Server" provider, so their option must ask for the
+// encryption: no server runs here, so the check stops at the driver's connection string.
+struct TAzureCase {
+    const char* Name;
+    const char* LogonType;   // the logon that connects
+    const char* WrittenBy;   // the kind whose option wrote the section ("" = by hand)
+    const char* SSLEncrypt;  // the section's key when written by hand; or a parameter value
+    bool FromParams;
+    const char* Encryption;  // what the connection string asks for
+};
+
+void PrintTo(const TAzureCase& c, std::ostream* os) { *os << c.Name; }
+
+class AzureEncryption : public ::testing::TestWithParam<TAzureCase> {};
+
+TEST_P(AzureEncryption, ReachesTheConnectionString) {
+    const TAzureCase& c = GetParam();
+    TTempDir dir;
+    const std::string session = dir.File("session.uld");
+    if (*c.WrittenBy) {
+        auto writer = Make<TMsSqlDBLogonOption>(c.WrittenBy);
+        writer->Server = "x.database.windows.net";
+        writer->Database = "sales";
+        writer->Authentication = "SQL Server Authentication";
+        writer->SSLEncrypt = false;
+        writer->SaveToIni(session, "TargetDB");
+    } else {
+        TIniFile ini(session);
+        ini.WriteString("TargetDB", "Server", "x.database.windows.net");
+        ini.WriteString("TargetDB", "Database", "sales");
+        ini.WriteString("TargetDB", "Authentication", "SQL Server Authentication");
+        ini.WriteString("TargetDB", "SSLEncrypt", c.SSLEncrypt);
+    }
+    TDBLogon logon(c.LogonType);
+    TDBLogonOption& option = *logon.GetLogonOption();
+    if (c.FromParams) {
+        option.LoadFromParams(Params({"mssql_server=x.database.windows.net", "mssql_database=sales", "mssql_auth=server",
+                                      (std::string("mssql_ssl_encrypt=") + c.SSLEncrypt).c_str()}));
+    } else {
+        option.LoadFromIni(session, "TargetDB");
+    }
+    TUniConnection& conn = *logon.GetConnection();
+    option.ApplyToConnectionWithSSH(conn, *logon.SSHConnection);
+    EXPECT_EQ(conn.ProviderName, "SQL Server");
+    TConnectParams p;
+    p.ProviderName = conn.ProviderName;
+    p.Server = conn.Server;
+    p.Port = conn.Port;
+    p.Database = conn.Database;
+    p.Username = conn.Username;
+    p.Password = conn.Password;
+    p.Options = &conn.SpecificOptions;
+    const std::string text = MsSqlConnectionString(p, "FreeTDS");
+    EXPECT_NE(text.find(std::string(";Encryption=") + c.Encryption + ";"), std::string::npos) << text;
+    // What the logon saves (its recent list, a session) keeps the encryption for a re-run.
+    option.SaveToIni(dir.File("again.uld"), "TargetDB");
+    EXPECT_EQ(TIniFile(dir.File("again.uld")).ReadString("TargetDB", "SSLEncrypt", ""),
+              std::string(c.Encryption) == "require" ? "1" : "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logons, AzureEncryption,
+    ::testing::Values(TAzureCase{"AzureFromItsOwnSection", "Azure SQL", "Azure SQL", "", false, "require"},
+                      TAzureCase{"AzureFromAnOlderSectionWithoutEncryption", "Azure SQL", "", "0", false, "require"},
+                      TAzureCase{"AzureFromParameters", "Azure SQL", "", "false", true, "require"},
+                      // A session written by an Azure logon is run again as "SQL Server".
+                      TAzureCase{"AzureSessionRunAsSqlServer", "SQL Server", "Azure SQL", "", false, "require"},
+                      TAzureCase{"SqlServerWithoutEncryption", "SQL Server", "SQL Server", "", false, "request"},
+                      TAzureCase{"SqlServerEncrypted", "SQL Server", "", "1", false, "require"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 TEST(LogonConnection, DB2ServerFormsAndStrictPort) {
     TUniConnection c;
     auto db2 = Make<TDB2DBLogonOption>("DB2");
@@ -752,14 +863,16 @@ const TGoldenCase kGoldenCases[] = {
      " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1434\" mssql_database=\"pd\" "
      "mssql_auth=\"server\" mssql_ssl_encrypt=\"False\"",
      "ps|1434|pd|pu|pw"},
+    // Azure SQL always encrypts, and says so where it is stored: a session re-run logs on as
+    // "SQL Server".
     {"Azure SQL", FillServer<TMsSqlDBLogonOption>(),
      "[TargetDB]\r\nSavePassword=0\r\nPasswordEncrypted=0\r\nPassword=\r\n"
      "UseUnicode=1\r\nUseSSH=0\r\nUseSSL=0\r\nDBType=SQL Server\r\nServer=host1\r\n"
      "Port=4321\r\nAuthentication=\r\nUsername=user1\r\nDatabase=db1\r\n"
-     "SSLEncrypt=0\r\n",
+     "SSLEncrypt=1\r\n",
      "username=pu|mssql_server=ps|database=pd|mssql_port=1435|password=pw|auth=SQL Server Authentication",
      " mssql_username=\"pu\" mssql_server=\"ps\" mssql_port=\"1435\" mssql_database=\"pd\" mssql_auth=\"SQL "
-     "Server Authentication\" mssql_ssl_encrypt=\"False\"",
+     "Server Authentication\" mssql_ssl_encrypt=\"True\"",
      "ps|1435|pd|pu|pw"},
     {"Oracle", FillServer<TOracleDBLogonOption>([](TOracleDBLogonOption& o) {
          o.Protocol = "TCP/IP Connect";

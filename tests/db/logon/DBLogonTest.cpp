@@ -164,6 +164,38 @@ TEST(MultipleProxyFactory, TypeChangeHandsTheConnectionToTheTransfer) {
     EXPECT_EQ(convert.Connection->ProviderName, "SQL Server");
 }
 
+// Source and target keep recent-logon lists of their own only while a relational source set
+// stands beside the target set.
+TEST(DBGlobalStore, SeparateSourceAndDestNameTheRecentLists) {
+    TMultipleProxyDBObjectFactory dest;
+    TDBObjectFactory source("SQLite");
+    struct TRestore {
+        ~TRestore() {
+            TDBGlobalStore::DestDBObjectFactory = nullptr;
+            TDBGlobalStore::SourceDBObjectFactory = nullptr;
+        }
+    } restore;
+    TUniConnection* sourceConnection = source.GetConnection();
+    TUniConnection* destConnection = dest.GetConnection();
+
+    EXPECT_FALSE(HasSeparateSourceAndDest());
+    TDBGlobalStore::DestDBObjectFactory = &dest;
+    EXPECT_FALSE(HasSeparateSourceAndDest());
+    EXPECT_EQ(GetRecentListPrefix(destConnection), "");
+    // The same set on both sides is no separate source.
+    TDBGlobalStore::SourceDBObjectFactory = &dest;
+    EXPECT_FALSE(HasSeparateSourceAndDest());
+    EXPECT_EQ(GetRecentListPrefix(destConnection), "");
+
+    TDBGlobalStore::SourceDBObjectFactory = &source;
+    EXPECT_TRUE(HasSeparateSourceAndDest());
+    EXPECT_EQ(GetRecentListPrefix(sourceConnection), "Source");
+    EXPECT_EQ(GetRecentListPrefix(destConnection), "Dest");
+    TDBGlobalStore::DestDBObjectFactory = nullptr;
+    EXPECT_FALSE(HasSeparateSourceAndDest());
+    EXPECT_EQ(GetRecentListPrefix(sourceConnection), "");
+}
+
 TEST(DBLogonForm, MadeOnFirstRequestOnly) {
     TFormCreatorScope scope;
     TDBLogon logon("Azure SQL");

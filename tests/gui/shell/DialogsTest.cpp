@@ -282,7 +282,10 @@ TEST_F(ExceptionReport, ShowsTheErrorWithTheWindowAndSendsItWithTheLog) {
     EXPECT_EQ(LastMessage(), "Thanks for your report.");
     EXPECT_EQ(TDebugHelper::GetLogText().find("what happened before"), std::string::npos);
 
-    auto parts = Server->Requests().at(0).MultipartParts();
+    // The main window's update check may reach the same server first.
+    std::vector<THttpTestRequest::TPart> parts;
+    for (const THttpTestRequest& r : Server->Requests())
+        if (r.Method == "POST") parts = r.MultipartParts();
     std::map<std::string, THttpTestRequest::TPart> byName;
     for (const auto& p : parts) byName[p.Name] = p;
     EXPECT_EQ(byName["msg"].Content, "Access violation at address 00000000");

@@ -7,8 +7,10 @@
 #include "OptionsTestDoubles.h"
 #include "ShellTestEnv.h"
 #include "db/dialect/UDateFormatParser.h"
+#include "gui/wizard/UFieldsMapGrid.h"
 #include "gui/wizard/UMapFieldsDlg.h"
 #include "platform/ui/UStringGrid.h"
+#include "transfer/file/UJsonSourceOptions.h"
 
 namespace quorlix {
 namespace {
@@ -147,6 +149,36 @@ TEST_F(MapFieldsDlg, SelectNoneThenOkAsksForFields) {
         Click(d, "OKBtn");
     }));
     EXPECT_EQ(LastMessage(), "please config Destination field #3");
+}
+
+// A file source's own FileName column is ticked and mapped by its position although the saved
+// selection does not hold it; other sources leave such a column out.
+TEST_F(MapFieldsDlg, ColumnsMapGridTicksTheFileNameColumnOfFileSources) {
+    test::TTestDestOptions dest;
+    for (const char* n : {"ID", "NAME", "FILE"}) {
+        TDestItemInfo info;
+        info.Name = n;
+        dest.AppendDestItemInfo(info);
+    }
+    auto rowsOf = [&](TSourceOptions& source) {
+        for (const char* n : {"id", "name", "FileName"}) source.MetaColumnNames.Add(n);
+        source.AddColumn(0, "id");
+        source.AddColumn(1, "name");
+        TStringGrid grid;
+        grid.SetColumns({TGridColumn("Include", TGridColumnKind::CheckBox, false, true, 60),
+                         TGridColumn("Source", TGridColumnKind::Text, true, true, 60),
+                         TGridColumn("Dest", TGridColumnKind::Text, false, true, 60)});
+        FillColumnsMapGrid(grid, source, dest, 0, 1, 2, -1, -1);
+        std::vector<std::string> rows;
+        for (int r = 1; r < grid.RowCount(); ++r)
+            rows.push_back(grid.Cells(1, r) + " " + grid.Cells(2, r) + ">" + grid.Cells(3, r));
+        return rows;
+    };
+    auto json = NewModel<TJsonSourceOptions>();
+    json->AddFileNameColumn = true;
+    EXPECT_EQ(rowsOf(*json), (std::vector<std::string>{"1 id>id", "1 name>name", "1 FileName>FILE"}));
+    auto other = NewModel<test::TTestSourceOptions>();
+    EXPECT_EQ(rowsOf(*other), (std::vector<std::string>{"1 id>id", "1 name>name", "0 FileName>"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gui/wizard/UWizardTree.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/UConvertSession.h"
+#include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {
 namespace {
@@ -135,8 +136,13 @@ TEST_F(TWizardTest, UnreadableSessionShowsNoPage) {
     TConvertWizard& w = NewWizard("MongoQueryToTable");
     const std::string file = File("bad.ulq");
     test::WriteWholeFile(file, "[Convert]\r\nQuery={not json\r\n");
+    // Files fetched for an earlier set-up are fetched again: the cache is forgotten first.
+    const std::string fetched = File("fetched.json");
+    test::WriteWholeFile(fetched, "[]");
+    TDownloadCache::Add("http://127.0.0.1:9/a.json", fetched);
     EXPECT_THROW(w.LoadSession(file), std::exception);
     EXPECT_TRUE(VisiblePages().empty());
+    EXPECT_FALSE(TDownloadCache::Has("http://127.0.0.1:9/a.json", fetched));
 }
 
 }  // namespace

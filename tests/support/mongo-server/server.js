@@ -8,11 +8,18 @@
 //
 // Commands: hello/isMaster, ping, buildInfo, listDatabases, listCollections, create, drop,
 // dropDatabase, insert, find, getMore, killCursors, count, aggregate, endSessions, saslStart and
-// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands and qxFailGetMore.
+// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands, qxFailGetMore, qxHoldGetMore and
+// qxReleaseGetMore.
 //
 // Failing reads: {"qxFailGetMore": "<collection>", "times": N} (run on the collection's database)
 // makes the next N getMore commands on that collection fail with CursorNotFound, as when a
 // server kills a cursor while a client reads it.
+//
+// Holding reads: {"qxHoldGetMore": "<collection>", "after": N} (run on the collection's database)
+// lets the next N getMore commands on that collection through and leaves every later one without
+// an answer (the client waits, as for a slow server) until {"qxReleaseGetMore": "<collection>"}
+// answers them all and ends the hold. Held getMores are recorded when they arrive, so a test can
+// see that a client is waiting.
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
@@ -454,6 +461,35 @@ function cmdFailGetMore(dbName, cmd) {
   return { ok: 1 };
 }
 
+const heldGetMores = new Map();  // namespace -> { after: getMores still let through, waiting: [...] }
+
+function cmdHoldGetMore(dbName, cmd) {
+  heldGetMores.set(`${dbName}.${cmd.qxHoldGetMore}`, { after: cmd.after === undefined ? 0 : num(cmd.after), waiting: [] });
+  return { ok: 1 };
+}
+
+function cmdReleaseGetMore(dbName, cmd) {
+  const ns = `${dbName}.${cmd.qxReleaseGetMore}`;
+  const hold = heldGetMores.get(ns);
+  heldGetMores.delete(ns);
+  const waiting = hold ? hold.waiting : [];
+  for (const answer of waiting) answer();
+  return { released: new Int32(waiting.length), ok: 1 };
+}
+
+// True when the getMore is held: answer() sends its reply once released.
+function holdGetMore(dbName, cmd, answer) {
+  if (cmd.getMore === undefined || typeof cmd.collection !== 'string') return false;
+  const hold = heldGetMores.get(`${dbName}.${cmd.collection}`);
+  if (!hold) return false;
+  if (hold.after > 0) {
+    hold.after -= 1;
+    return false;
+  }
+  hold.waiting.push(answer);
+  return true;
+}
+
 function cmdGetMore(dbName, cmd) {
   const ns = `${dbName}.${cmd.collection}`;
   const failing = failingGetMores.get(ns) || 0;
@@ -634,11 +670,11 @@ function cmdRecorded(dbName, cmd) {
   return { commands: list.map((r) => ({ db: r.db, name: r.name, command: r.command })), ok: 1 };
 }
 
-function runCommand(conn, dbName, cmd) {
+function runCommand(conn, dbName, cmd, recorded = false) {
   const keys = Object.keys(cmd);
   if (keys.length === 0) return errorReply(59, 'CommandNotFound', 'no command given');
   const name = keys[0];
-  if (name !== 'qxRecordedCommands') record(dbName, name, cmd);
+  if (name !== 'qxRecordedCommands' && !recorded) record(dbName, name, cmd);
   if (authRequired && !conn.authenticated && !noAuthCommands.has(name))
     return errorReply(13, 'Unauthorized', `command ${name} requires authentication`);
   try {
@@ -685,6 +721,10 @@ function runCommand(conn, dbName, cmd) {
         return cmdRecorded(dbName, cmd);
       case 'qxFailGetMore':
         return cmdFailGetMore(dbName, cmd);
+      case 'qxHoldGetMore':
+        return cmdHoldGetMore(dbName, cmd);
+      case 'qxReleaseGetMore':
+        return cmdReleaseGetMore(dbName, cmd);
       default:
         return errorReply(59, 'CommandNotFound', `no such command: '${name}'`);
     }
@@ -769,8 +809,14 @@ function handleMessage(conn, socket, msg) {
     if (!body) throw new Error('OP_MSG without a body');
     for (const [id, docs] of sequences) body[id] = (body[id] || []).concat(docs);
     const dbName = typeof body.$db === 'string' ? body.$db : 'admin';
-    const reply = runCommand(conn, dbName, body);
-    if (!(flags & 2)) replyMsg(socket, requestId, reply);
+    const answer = () => {
+      const reply = runCommand(conn, dbName, body, true);
+      if (!(flags & 2) && !socket.destroyed) replyMsg(socket, requestId, reply);
+    };
+    const name = Object.keys(body)[0];
+    if (name !== undefined && name !== 'qxRecordedCommands') record(dbName, name, body);
+    if (!(authRequired && !conn.authenticated) && holdGetMore(dbName, body, answer)) return;
+    answer();
     return;
   }
   if (opCode === OP_QUERY) {

@@ -1,6 +1,6 @@
 // TMongoReader against the server of QX_TEST_MONGO_URI. The test server records the commands it
-// receives, so the paging (skip, limit, number of commands) is checked there; against a real server
-// only the rows are checked.
+// receives, so the commands (skip, limit, batch sizes, getMores) are checked there; against a real
+// server only the rows are checked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,12 +47,12 @@ protected:
     }
 
     // The find commands the test server received for the collection; false against a real server.
-    bool RecordedFinds(const std::string& coll, std::vector<TJson>& finds) {
+    bool RecordedFinds(const std::string& coll, std::vector<TJson>& finds, const char* name = "find") {
         finds.clear();
         const std::string text = test::RecordedMongoCommands(*Db->Conn, coll);
         if (text.empty()) return false;
         for (const TJson& c : TJson::parse(text))
-            if (c["name"] == "find") finds.push_back(c["command"]);
+            if (c["name"] == name) finds.push_back(c["command"]);
         return true;
     }
 
@@ -100,7 +100,7 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
     InsertNumbered("c", 120);
     auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
     reader->Open();
-    EXPECT_FALSE(reader->IsPaged());
+    EXPECT_FALSE(reader->IsUncounted());
     EXPECT_EQ(reader->GetRecordCount(), 120);
     EXPECT_FALSE(reader->RecordCountIsEstimate());
     EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 120));
@@ -115,57 +115,71 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
     EXPECT_EQ(reader->GetRecordCount(), 0);
 }
 
-// One filtered find: its pages as (skip, limit) and the rows read.
-struct TPagedCase {
+// One filtered find: the command as sent (skip and limit, -1 for absent), the rows read and the
+// count known after the open. The documents come through one cursor in blocks of 50: one find and
+// its getMores, never the command again with a growing skip.
+struct TUncountedCase {
     const char* Name;
     int Documents;        // i = 0 .. Documents-1
     const char* Command;  // %s: the collection
-    std::vector<std::pair<int, int>> Pages;
+    int Skip, Limit;      // of the one find sent; -1: the member is absent
     int FirstRow, RowCount, Step;  // the expected i values: FirstRow, FirstRow+Step, ...
     int64_t CountAfterOpen;
 };
 
-class MongoReaderPaged : public MongoReaderTest, public ::testing::WithParamInterface<TPagedCase> {};
+class MongoReaderUncounted : public MongoReaderTest, public ::testing::WithParamInterface<TUncountedCase> {};
 
-TEST_P(MongoReaderPaged, PagesOfFiftyWithTheirOwnSkipAndLimit) {
-    const TPagedCase& c = GetParam();
+TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
+    const TUncountedCase& c = GetParam();
     InsertNumbered("p", c.Documents);
     auto reader = NewReader(Format(c.Command, "p"));
     reader->Open();
-    EXPECT_TRUE(reader->IsPaged());
+    EXPECT_TRUE(reader->IsUncounted());
     EXPECT_EQ(reader->GetRecordCount(), c.CountAfterOpen);
     std::vector<std::string> expected;
     for (int k = 0; k < c.RowCount; ++k) expected.push_back(IntToStr(c.FirstRow + k * c.Step));
     EXPECT_EQ(ReadColumn(*reader, "i"), expected);
-    std::vector<TJson> finds;
+    std::vector<TJson> finds, getMores;
     if (RecordedFinds("p", finds)) {
-        ASSERT_EQ(finds.size(), c.Pages.size());
-        for (size_t k = 0; k < finds.size(); ++k) {
-            EXPECT_EQ(finds[k]["skip"], c.Pages[k].first) << "page " << k;
-            EXPECT_EQ(finds[k]["limit"], c.Pages[k].second) << "page " << k;
-            EXPECT_TRUE(finds[k].contains("filter"));
-        }
+        RecordedFinds("p", getMores, "getMore");
+        ASSERT_EQ(finds.size(), 1u);
+        const TJson& f = finds[0];
+        EXPECT_TRUE(f.contains("filter"));
+        EXPECT_EQ(f.value("batchSize", 0), 50);
+        if (c.Skip < 0)
+            EXPECT_FALSE(f.contains("skip"));
+        else
+            EXPECT_EQ(f.value("skip", -1), c.Skip);
+        if (c.Limit < 0)
+            EXPECT_FALSE(f.contains("limit"));
+        else
+            EXPECT_EQ(f.value("limit", -1), c.Limit);
+        // Blocks of 50: the rows after the first block come in getMores of 50.
+        EXPECT_GE(static_cast<int>(getMores.size()), (c.RowCount - 1) / 50);
+        EXPECT_LE(static_cast<int>(getMores.size()), c.RowCount / 50 + 1);
+        for (const TJson& g : getMores) EXPECT_EQ(g.value("batchSize", 0), 50);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MongoReaderPaged,
+    Cases, MongoReaderUncounted,
     ::testing::Values(
-        TPagedCase{"Matching120", 150, R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})",
-                   {{0, 50}, {50, 50}, {100, 50}}, 0, 120, 1, -1},
-        TPagedCase{"MatchingExactly100", 150, R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})",
-                   {{0, 50}, {50, 50}, {100, 50}}, 0, 100, 1, -1},
-        TPagedCase{"EmptyFilterStillPages", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})",
-                   {{0, 50}, {50, 50}}, 0, 60, 1, -1},
-        TPagedCase{"Limit10", 150, R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})",
-                   {{0, 10}}, 0, 10, 2, 10},
-        TPagedCase{"Limit120Of500", 500, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})",
-                   {{0, 50}, {50, 50}, {100, 20}}, 0, 120, 1, -1},
-        TPagedCase{"Skip30", 150, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})",
-                   {{30, 50}, {80, 50}, {130, 50}}, 30, 120, 1, -1},
-        TPagedCase{"FewerThanAPageIsCounted", 150, R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})",
-                   {{0, 50}}, 0, 20, 1, 20}),
-    [](const ::testing::TestParamInfo<TPagedCase>& info) { return std::string(info.param.Name); });
+        TUncountedCase{"Matching120", 150, R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})",
+                       -1, -1, 0, 120, 1, -1},
+        TUncountedCase{"MatchingExactly100", 150, R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})",
+                       -1, -1, 0, 100, 1, -1},
+        TUncountedCase{"EmptyFilterIsUncountedToo", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})", -1, -1,
+                       0, 60, 1, -1},
+        TUncountedCase{"Limit10", 150, R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})",
+                       -1, 10, 0, 10, 2, 10},
+        TUncountedCase{"Limit120Of500", 500,
+                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})", -1, 120, 0,
+                       120, 1, -1},
+        TUncountedCase{"Skip30", 150, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})",
+                       30, -1, 30, 120, 1, -1},
+        TUncountedCase{"FewerThanAPageIsCounted", 150,
+                       R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})", -1, -1, 0, 20, 1, 20}),
+    [](const ::testing::TestParamInfo<TUncountedCase>& info) { return std::string(info.param.Name); });
 
 // A read that fails while moving to the next block (the server lost the cursor) keeps the row
 // already read: each document before it is handed out once, the failure comes once, and then
@@ -249,7 +263,7 @@ TEST_F(MongoReaderTest, GotoIndexWithinTheCommandsLimit) {
     counted->GotoIndex(20);
     EXPECT_FALSE(counted->HasRow());
 
-    // Paged: a filtered find with limit 10 opened at row 5 asks for skip 5 and limit 5.
+    // Uncounted: a filtered find with limit 10 opened at row 5 asks for skip 5 and limit 5.
     auto paged = NewReader(R"({"find": "l", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 10})");
     paged->Open();
     const size_t known = Recording("l") ? FindsAfter("l", 0).size() : 0;
@@ -366,6 +380,7 @@ TEST_F(MongoReaderTest, SourceTextAndBadFileName) {
     test::TTempConfigHome home;
     // Before an open the name comes from the command itself.
     EXPECT_EQ(NewReader(R"({"find": "../x"})")->GetBadFileName(), home.ConfigPath() + "___x_bad.csv");
+    RunMongo(*Db->Conn, R"({"create": "Orders/2024:q"})");  // empty
     auto reader = NewReader(R"({"find": "Orders/2024:q"})");
     reader->Open();
     EXPECT_EQ(reader->GetSourceText(), "Form Mongo Collection: Orders/2024:q");
@@ -374,6 +389,28 @@ TEST_F(MongoReaderTest, SourceTextAndBadFileName) {
     EXPECT_TRUE(std::filesystem::is_directory(home.ConfigPath()));
     reader->SourceType = "MongoQuery";
     EXPECT_EQ(reader->GetSourceText(), R"(From Mongo Query: {"find": "Orders/2024:q"})");
+}
+
+// A collection that is not there is no empty source: a misspelt name must not pass for a good run.
+// An existing empty collection still reads as 0 rows, counted or filtered.
+TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
+    RunMongo(*Db->Conn, R"({"create": "empty"})");
+    for (const char* command : {R"({"find": "empty"})", R"({"find": "empty", "filter": {"a": 1}})"}) {
+        auto reader = NewReader(command);
+        reader->Open();
+        EXPECT_EQ(reader->GetRecordCount(), 0) << command;
+        EXPECT_FALSE(reader->HasRow()) << command;
+    }
+    for (const char* command : {R"({"find": "ordrs"})", R"({"find": "ordrs", "filter": {"a": 1}})"}) {
+        auto reader = NewReader(command);
+        try {
+            reader->Open();
+            ADD_FAILURE() << "no error for " << command;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "The collection \"ordrs\" does not exist in the MongoDB database \"" +
+                                                 Db->Name + "\".");
+        }
+    }
 }
 
 TEST(MongoReaderNames, CleanFileNamePart) {

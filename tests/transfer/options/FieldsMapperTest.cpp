@@ -6,6 +6,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/UFieldsMapStringTranslator.h"
 #include "transfer/UFieldsMapper.h"
+#include "transfer/file/UJsonSourceOptions.h"
 
 namespace quorlix {
 namespace {
@@ -43,6 +44,24 @@ TEST(FieldsMapper, DefaultMapOfNamesWithSeparatorsReadsBack) {
     EXPECT_EQ(infos[0].SourceField, "a;b");
     EXPECT_EQ(infos[0].DestField, "A;B");
     EXPECT_FALSE(infos[1].Include);
+}
+
+TEST(FieldsMapper, JsonFileOfAsManyColumnsMapsTheRestByPosition) {
+    test::TTestDestOptions dest;
+    dest.SourceFieldNames.AddStrings(List({"ID", "Title", "Price"}));
+    TFieldsMapper mapper;
+    mapper.DestOptions = &dest;
+    auto json = NewModel<TJsonSourceOptions>();
+    json->MetaColumnNames.AddStrings(List({"id", "name", "cost"}));
+    mapper.SourceOptions = json.get();
+    mapper.MakeDefaultFieldsMap();
+    EXPECT_EQ(mapper.FieldsMap, "-1;id;ID;;0|0;name;;;0|0;cost;;;0|-1;name;Title;;0|-1;cost;Price;;0");
+    // Other sources leave unmatched columns out.
+    auto other = NewModel<test::TTestSourceOptions>();
+    other->MetaColumnNames.AddStrings(List({"id", "name", "cost"}));
+    mapper.SourceOptions = other.get();
+    mapper.MakeDefaultFieldsMap();
+    EXPECT_EQ(mapper.FieldsMap, "-1;id;ID;;0|0;name;;;0|0;cost;;;0");
 }
 
 struct TValidateCase {

@@ -114,7 +114,7 @@ const TRangeCase kRanges[] = {
     {12, true, 2, 0, 0, ""},
     {12, true, 12, 5, 0, ""},
     {0, true, 0, 5, 0, ""},
-    // A source of unknown size (a filtered MongoDB query in paged mode) is never positioned by the
+    // A source of unknown size (a filtered MongoDB query) is never positioned by the
     // convert item; the range is still honoured and its count stays unknown.
     {12, false, 10, 5, -1, "11,12"},
     {12, false, 3, 4, -1, "4,5,6,7"},

@@ -1,6 +1,10 @@
-// The bad-row file: its bytes, where it lies, the backup of the previous run's file, its removal
-// after an item without failures, and rows that follow a batch writer's text block.
+// The bad-row file: its bytes, where it lies, the backup of the previous run's file, what a run
+// without failures leaves alone, files other runs are writing, and rows that follow a batch
+// writer's text block.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <filesystem>
 
@@ -44,20 +48,50 @@ TEST_F(BadFile, RowsAreQuotedUtf8WithHeaderInTheConfigurationFolder) {
     EXPECT_FALSE(FileExists("/var/lib/elsewhere/orders_bad.csv"));
 }
 
-TEST_F(BadFile, PreviousFileIsKeptAsBakAndRemovedWhenNothingFails) {
+// A run deletes only a file it made itself: the failed rows of an earlier run stay where they are
+// when a later run fails nothing.
+TEST_F(BadFile, PreviousFileIsKeptAsBakAndKeptWhenNothingFails) {
     WriteWholeFile(Path(), "old run");
     Bad.StartCreate(&Reader);
     Reader.Next();
     Bad.WriteRow();
     Bad.Close();
     EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
+    const std::string written = ReadWholeFile(Path());
 
     Bad.EndRun();  // the next run
     Bad.StartCreate(&Reader);
     Bad.ClearHasRows();
     Bad.Close();
-    EXPECT_FALSE(FileExists(Path()));
+    EXPECT_EQ(ReadWholeFile(Path()), written);
     EXPECT_TRUE(FileExists(Path() + ".bak"));
+}
+
+// Another run writing the file holds a lock on it: this run neither replaces nor deletes it and
+// writes a numbered file.
+TEST_F(BadFile, FileAnotherRunIsWritingIsLeftAlone) {
+    WriteWholeFile(Path(), "other run");
+    TFileDescriptor other(::open(Path().c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(other.Get(), LOCK_EX | LOCK_NB), 0);
+    Bad.StartCreate(&Reader);
+    Reader.Next();
+    Bad.WriteRow();
+    EXPECT_EQ(Bad.FileName, Home.ConfigPath() + "orders_bad_2.csv");
+    // While this item writes, its own file is locked against the next run.
+    {
+        TFileDescriptor probe(::open(Bad.FileName.c_str(), O_RDONLY | O_CLOEXEC));
+        EXPECT_NE(::flock(probe.Get(), LOCK_SH | LOCK_NB), 0);
+    }
+    Bad.Close();
+    EXPECT_EQ(ReadWholeFile(Path()), "other run");
+    EXPECT_FALSE(FileExists(Path() + ".bak"));
+    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"), kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n");
+
+    Bad.EndRun();
+    Bad.StartCreate(&Reader);
+    Bad.ClearHasRows();
+    Bad.Close();  // nothing failed: the other run's file stays
+    EXPECT_EQ(ReadWholeFile(Path()), "other run");
 }
 
 // Two items of one run whose names give the same file: the later one neither replaces nor deletes

@@ -11,6 +11,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "transfer/UGridDataConverter.h"
+#include "transfer/USessionSettingError.h"
 #include "transfer/UTableStruct.h"
 #include "transfer/UUniDBWriters.h"
 
@@ -83,7 +84,10 @@ TEST_P(RowLoop, AccountsForEveryRow) {
         EXPECT_EQ(s.Item.GetBadFileMessage(), "Please see the Bad File: " + bad + ".");
     }
     if (c.ErrorsToAllow == 1) {
-        EXPECT_EQ(loop.Status().StopMessage, "Maxinum error count (1) exceeded. ");
+        // The stop says how much of the source was never read.
+        EXPECT_EQ(loop.Status().StopMessage,
+                  "Maxinum error count (1) exceeded. " + IntToStr(c.Rows - c.Errors) +
+                      " records of the source were left unread.");
     }
     if (c.Announced >= 0 && c.Errors == 0) {
         EXPECT_EQ(loop.Status().TotalRows, c.Converted);
@@ -251,9 +255,13 @@ TEST(ConvertItemTest, FewerWriterFieldsThanColumnsFailTheItem) {
     try {
         loop.Execute();
         FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
+    } catch (const ESessionSettingError& e) {
+        // Raised before the writer is opened (nothing cleared or written), naming the key.
+        EXPECT_EQ(e.Key, "DestFields");
+        EXPECT_EQ(e.Message(), "The source has 2 columns, but only 1 destination columns are named for them. "
+                               "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
                                "SourceOptions.OriginColumnCount: 2. ");
+        EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
     }
 }
 

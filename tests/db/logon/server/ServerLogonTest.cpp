@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
 #include "db/UDBLogon.h"
@@ -79,6 +80,23 @@ void ConnectAdmin(TUniConnection& c, const std::string& kind) {
     c.Password = ServiceVar(kind, "PASSWORD");
     c.Database = ServiceVar(kind, "DATABASE");
     c.Connect();
+}
+
+// The test server's CA (QX_TEST_PG_SSL_CA): skips the test when the server offers no TLS, fails
+// it under CI.
+#define QX_REQUIRE_PG_SSL()                                                                       \
+    do {                                                                                          \
+        QX_REQUIRE_SERVICE("PG");                                                                 \
+        if (ServiceVar("PG", "SSL_CA").empty()) {                                                 \
+            if (RunningUnderCI()) FAIL() << "QX_TEST_PG_SSL_CA is not set under CI";              \
+            GTEST_SKIP() << "the PostgreSQL test server offers no TLS (QX_TEST_PG_SSL_CA unset)"; \
+        }                                                                                         \
+    } while (0)
+
+// "tls" when the session is encrypted, else "plain".
+std::string PgTransport(TUniConnection& c) {
+    return FirstValue(
+        c, "select case when ssl then 'tls' else 'plain' end from pg_stat_ssl where pid = pg_backend_pid()");
 }
 
 class LogonTest : public ::testing::Test {
@@ -161,6 +179,64 @@ TEST_F(LogonTest, PostgresLatin1DatabaseKeepsItsClientEncoding) {
     }
     admin.ExecSQL("drop database " + db);
 }
+
+// SSL with the server's CA file: the certificate names "localhost" only, so the host name check
+// passes for "localhost" and fails for 127.0.0.1 with libpq's own message; a CA that did not sign
+// the certificate fails the chain.
+struct TPgSslCase {
+    const char* Name;
+    const char* Server;
+    bool OtherCA;
+    const char* Failure;  // part of the error message; "" = the logon succeeds
+};
+
+void PrintTo(const TPgSslCase& c, std::ostream* os) { *os << c.Name; }
+
+class PostgresSsl : public LogonTest, public ::testing::WithParamInterface<TPgSslCase> {};
+
+TEST_P(PostgresSsl, VerifiesTheHostName) {
+    QX_REQUIRE_PG_SSL();
+    const TPgSslCase& c = GetParam();
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    o.Server = c.Server;
+    o.UseSSL = true;
+    o.SSLOption->CACert = c.OtherCA ? THttpTestCert::Make(Dir.Path()).CertFile : ServiceVar("PG", "SSL_CA");
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("PostgreSQL");
+    if (!*c.Failure) {
+        EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+        TUniConnection& conn = *logon.GetConnection();
+        EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), "smVerifyFull");
+        EXPECT_EQ(PgTransport(conn), "tls");
+        EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@" + c.Server + ":" +
+                                                        ServiceVar("PG", "PORT") + ":" +
+                                                        ServiceVar("PG", "DATABASE"));
+        logon.Logoff();
+        return;
+    }
+    try {
+        logon.LogonFromIni(Session, "TargetDB");
+        FAIL() << "logged on";
+    } catch (const Exception& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind(std::string("Can not via ini login PostgreSQL database ") + c.Server + " " +
+                              ServiceVar("PG", "DATABASE") + ". ",
+                          0),
+                  0u)
+            << m;
+        EXPECT_NE(m.find(c.Failure), std::string::npos) << m;
+    }
+    EXPECT_FALSE(logon.IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Logons, PostgresSsl,
+                         ::testing::Values(TPgSslCase{"NameOnTheCertificate", "localhost", false, ""},
+                                           TPgSslCase{"AddressNotOnTheCertificate", "127.0.0.1", false,
+                                                      "does not match host name \"127.0.0.1\""},
+                                           TPgSslCase{"OtherCA", "localhost", true,
+                                                      "certificate verify failed"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(LogonTest, MysqlRaisesMaxAllowedPacketAndSwitchesDatabases) {
     QX_REQUIRE_SERVICE("MYSQL");
@@ -300,6 +376,38 @@ TEST_F(TunnelLogonTest, PostgresReachedThroughTheTunnel) {
     EXPECT_EQ(logon.SSHConnection->DestHost, ServiceVar("PG", "HOST"));
     logon.Logoff();
     EXPECT_FALSE(logon.SSHConnection->IsTunnelOpen());
+}
+
+// Through the tunnel the connection names 127.0.0.1, which the certificate does not: the chain is
+// verified, the host name is not, and the description says so.
+TEST_F(TunnelLogonTest, PostgresSslThroughTheTunnelVerifiesTheChain) {
+    QX_REQUIRE_PG_SSL();
+    TrustServer();
+    TPostgresDBLogonOption o;
+    FillPostgres(o);
+    SetTunnel(o);
+    o.UseSSL = true;
+    o.SSLOption->CACert = ServiceVar("PG", "SSL_CA");
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("PostgreSQL");
+    EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+    TUniConnection& c = *logon.GetConnection();
+    EXPECT_EQ(c.Server, "127.0.0.1");
+    EXPECT_EQ(c.SpecificOptions.Values("SSLMode"), "smVerifyCA");
+    EXPECT_EQ(PgTransport(c), "tls");
+    EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@127.0.0.1:" + IntToStr(c.Port) +
+                                                    ":" + ServiceVar("PG", "DATABASE") + " (SSL verify-ca)");
+    logon.Logoff();
+
+    // A CA that did not sign the server's certificate still fails through the tunnel.
+    TIniFile(Session).WriteString("TargetDB", "SSLCACert", THttpTestCert::Make(Dir.Path()).CertFile);
+    try {
+        logon.LogonFromIni(Session, "TargetDB");
+        FAIL() << "logged on with a CA that did not sign the certificate";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("certificate verify failed"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(logon.IsConnected());
 }
 
 TEST_F(TunnelLogonTest, MysqlReachedThroughTheTunnelAndReadBack) {

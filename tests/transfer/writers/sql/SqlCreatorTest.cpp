@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b''c'"},
                       TLiteralCase{"SQLite", ftInteger, "", "null"},
                       TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
-                      TLiteralCase{"SQLite", ftFloat, "NaN", "null"},
+                      // Numbers that are not finite are the target's own values where it has them.
+                      TLiteralCase{"SQLite", ftFloat, "INF", "9e999"},
+                      TLiteralCase{"SQLite", ftFloat, "-Infinity", "-9e999"},
+                      TLiteralCase{"PostgreSQL", ftFloat, "NaN", "'NaN'"},
+                      TLiteralCase{"PostgreSQL", ftFloat, "-INF", "'-Infinity'"},
                       TLiteralCase{"SQLite", ftFloat, "12.50", "12.50"},
                       // Accounting notation keeps its sign; a MongoDB wrapper gives its number.
                       TLiteralCase{"SQLite", ftFloat, "(12.50)", "-12.50"},
@@ -125,6 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
                       TLiteralCase{"SQLite", ftDate, "", "null"},
                       TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
+
+// Where the target has no such number the row fails, naming the value: never a silent NULL.
+TEST_F(SqlCreatorTest, NonFiniteNumberTheTargetCannotStoreFails) {
+    for (const auto& [kind, value] : {std::pair<const char*, const char*>{"SQLite", "NaN"}, {"MySQL", "INF"},
+                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}}) {
+        TFieldProperties props;
+        Describe(props, kind, {{"n", ftFloat}});
+        TSqlCreator creator;
+        creator.SetFieldProperties(&props);
+        creator.Prepare();
+        bool whole = false;
+        try {
+            creator.GetValueLiteral(0, value, whole);
+            ADD_FAILURE() << kind << " " << value;
+        } catch (const EConvertError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + value + "\" is not a finite number"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
 
 TEST_F(SqlCreatorTest, NumberThatDoesNotConvertFails) {
     Describe(Props, "SQLite", {{"n", ftInteger}});

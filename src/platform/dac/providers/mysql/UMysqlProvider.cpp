@@ -184,6 +184,10 @@ public:
         if (ended) InBlock = false;
         return ended;
     }
+    // "MySQL server has gone away", "Lost connection to server during query", "... at reading".
+    bool LostConnection(const EDatabaseError& e) override {
+        return e.ErrorCode == 2006 || e.ErrorCode == 2013 || e.ErrorCode == 2055;
+    }
     std::string ServerVersion() override { return Api->mysql_get_server_info(My); }
     std::string ClientVersion() override { return Api->mysql_get_client_info(); }
     std::vector<std::string> GetDatabaseNames() override {

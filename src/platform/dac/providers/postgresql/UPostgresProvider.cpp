@@ -277,6 +277,7 @@ public:
         InBlock = false;
         Exec(kPgUnit.Rollback);
     }
+    bool LostConnection(const EDatabaseError&) override { return Conn && Api->PQstatus(Conn) == CONNECTION_BAD; }
 
     std::string ServerVersion() override {
         const char* v = Api->PQparameterStatus(Conn, "server_version");

@@ -8,6 +8,7 @@
 namespace quorlix {
 
 // Serves both names; a connection whose ProviderName is "Azure SQL" always asks for encryption.
+// (Logons of Azure SQL name "SQL Server"; their logon option sets "Encrypt" to "True".)
 std::unique_ptr<IProvider> CreateMsSqlProvider();
 
 // The connection string for driver (a registered driver name or the driver library's path) from

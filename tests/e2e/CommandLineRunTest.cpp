@@ -1,0 +1,552 @@
+// End-to-end: what a user meets when a saved session runs from the command line and something is
+// wrong: a filtered query read through one cursor, a missing collection, settings that cannot work
+// (found before anything is written), stop signals, two runs sharing a bad-row file, a commit whose
+// answer was lost, numbers that are not finite, embedded documents in tables a session creates, and
+// the counts the log gives when a run ends early.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CutProxy.h"
+#include "E2EEnv.h"
+#include "platform/rtl/UCodecs.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix::test {
+namespace {
+
+using TKeys = std::vector<std::pair<std::string, std::string>>;
+using TJson = nlohmann::json;
+
+// The kinds these runs are checked against (the ones users reported from).
+const TTargetKind kKinds[] = {kTargetKinds[0], kTargetKinds[1], kTargetKinds[2]};
+
+std::string Code(int i) { return Format("C-%04d", i); }
+
+// n documents {code, qty, price} (price i + 0.5); bad: the indexes whose qty is no number.
+std::vector<std::string> Items(int n, const std::set<int>& bad = {}) {
+    std::vector<std::string> docs;
+    for (int i = 0; i < n; ++i)
+        docs.push_back(Format(R"({"code": "%s", "qty": %s, "price": %d.5})", Code(i).c_str(),
+                              bad.count(i) ? "\"x\"" : IntToStr(i).c_str(), i));
+    return docs;
+}
+
+void InsertItems(TMongoSource& mongo, const std::string& collection, const std::vector<std::string>& docs) {
+    for (size_t at = 0; at < docs.size(); at += 1000)
+        mongo.Insert(collection, std::vector<std::string>(docs.begin() + static_cast<std::ptrdiff_t>(at),
+                                                          docs.begin() + static_cast<std::ptrdiff_t>(
+                                                                             std::min(docs.size(), at + 1000))));
+}
+
+// Replaces the value of key in a session-file text (or appends the key to [Convert]).
+std::string WithKey(std::string text, const std::string& section, const std::string& key, const std::string& value) {
+    const size_t start = text.find("[" + section + "]");
+    const size_t end = text.find("\r\n[", start + 1);
+    const size_t at = text.find("\r\n" + key + "=", start);
+    if (at != std::string::npos && (end == std::string::npos || at < end)) {
+        const size_t valueAt = at + key.size() + 3;
+        return text.replace(valueAt, text.find("\r\n", valueAt) - valueAt, value);
+    }
+    return text.insert(text.find("\r\n", start) + 2, key + "=" + value + "\r\n");
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    TStringList lines;
+    lines.SetText(text);
+    return std::vector<std::string>(lines.Lines().begin(), lines.Lines().end());
+}
+
+int64_t Number(const std::string& log, const std::string& before, const std::string& after) {
+    const size_t end = log.find(after);
+    if (end == std::string::npos) return -1;
+    size_t start = log.rfind(before, end);
+    if (start == std::string::npos) return -1;
+    return StrToInt64Def(Trim(log.substr(start + before.size(), end - start - before.size())), -1);
+}
+
+class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
+protected:
+    void SetUp() override {
+        if (!RequireServices(GetParam())) GTEST_SKIP();
+        Home = std::make_unique<TTempConfigHome>();
+        Mongo = std::make_unique<TMongoSource>();
+        Target = std::make_unique<TTarget>(GetParam());
+    }
+    bool IsKind(const char* kind) const { return Target->Kind == kind; }
+    std::string DoubleType() const { return IsKind("SQLite") ? "real" : IsKind("MySQL") ? "double" : "double precision"; }
+    void CreateItems(const std::string& table) {
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20) not null primary key, qty integer, " +
+                     "price " + DoubleType() + ")");
+    }
+    int64_t CountRows(const std::string& table) {
+        return StrToInt64(Target->Rows("select count(*) from " + Target->Qualified(table))[0][0]);
+    }
+    TKeys Keys(const std::string& collection, const std::string& table, const std::string& loadType = "0") const {
+        return {{"ConvertType", "MongoCollectionToTable"},
+                {"SourceType", "MongoCollection"},
+                {"DestType", "Table"},
+                {"SourceCollection", collection},
+                {"UseComplexData", "0"},
+                {"DestSchema", Target->Schema},
+                {"DestTable", table},
+                {"LoadType", loadType},
+                {"UpdateKey", "code"},
+                {"DestFields", "code;;;|qty;;;|price;;;"},
+                {"ErrorsToAllow", "50"}};
+    }
+    static TKeys AsQuery(TKeys keys, const std::string& query) {
+        keys[0].second = "MongoQueryToTable";
+        keys[1].second = "MongoQuery";
+        keys[3] = {"Query", query};
+        return keys;
+    }
+    std::string Write(const std::string& text, const std::string& name) {
+        const std::string file = Target->Dir.File(name);
+        WriteWholeFile(file, text);
+        return file;
+    }
+    TRunResult Run(const std::string& file) { return RunQuorlix(file, file + ".log"); }
+    TRunResult RunKeys(const TKeys& keys, const std::string& name = "s.uld") {
+        return Run(Write(SessionText(keys, *Mongo, *Target), name));
+    }
+    std::string BadFile(const std::string& name) const { return Home->ConfigPath() + name; }
+    // The held getMores the test server recorded for the collection.
+    size_t GetMores(TMongoSource& mongo, const std::string& collection) {
+        size_t n = 0;
+        for (const TJson& c : TJson::parse(mongo.Recorded(collection)))
+            if (c["name"] == "getMore") ++n;
+        return n;
+    }
+
+    std::unique_ptr<TTempConfigHome> Home;
+    std::unique_ptr<TMongoSource> Mongo;
+    std::unique_ptr<TTarget> Target;
+};
+
+// The kinds for runs whose fault lies on the source side or in the program alone.
+class CommandLineRunSqlite : public CommandLineRun {};
+// Targets behind a network connection.
+class CommandLineRunServer : public CommandLineRun {};
+
+// ---- source ----
+
+// A filtered query goes out once and is read through its cursor in blocks of 50: the time no
+// longer grows with the square of the rows, and a collection changing meanwhile can no longer
+// make pages overlap or leave gaps.
+TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "only the test server records the commands";
+    InsertItems(*Mongo, "items", Items(500));
+    CreateItems("items");
+    const TRunResult r = RunKeys(AsQuery(Keys("", "items"), R"({"find": "items", "filter": {"price": {"$gte": 100}}})"),
+                                 "q.ulq");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 400);
+    EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
+    // Besides the looks at the first documents (the structure, the samples), one find reads them
+    // all; the rows after its first block of 50 come in getMores of 50.
+    size_t finds = 0, getMores = 0;
+    for (const TJson& c : TJson::parse(Mongo->Recorded("items"))) {
+        if (c["name"] == "find") {
+            ++finds;
+            EXPECT_EQ(c["command"].value("skip", 0), 0) << c.dump();
+        }
+        if (c["name"] == "getMore") {
+            ++getMores;
+            EXPECT_EQ(c["command"].value("batchSize", 0), 50) << c.dump();
+        }
+    }
+    EXPECT_LE(finds, 4u);
+    EXPECT_GE(getMores, 7u);
+    EXPECT_LE(getMores, 8u);
+}
+
+TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {
+    CreateItems("items");
+    Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD', 1, 1.5)");
+    TRunResult r = RunKeys(Keys("ordrs", "items", "1"));
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("The collection \"ordrs\" does not exist in the MongoDB database \"" + Mongo->Database + "\""),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(CountRows("items"), 1);  // the Replace never cleared the table
+
+    Mongo->Command(R"({"create": "empty"})");
+    r = RunKeys(Keys("empty", "items", "0"), "empty.uld");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("Total Convert Records: 0"), std::string::npos) << r.Log;
+}
+
+// ---- settings checked before anything is written ----
+
+struct TSettingCase {
+    const char* Name;
+    std::function<std::string(std::string)> Change;  // the session text, changed
+    std::vector<std::string> Expected;               // in the log; "<file>" is the session file
+};
+
+TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateItems("items");
+    for (int i = 0; i < 5; ++i)
+        Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD-" + IntToStr(i) + "', 1, 1.5)");
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    auto key = [](const char* k, const char* v) {
+        return [=](std::string text) { return WithKey(std::move(text), "Convert", k, v); };
+    };
+    const TSettingCase cases[] = {
+        {"NoConvertSection",
+         [](std::string text) { return text.substr(text.find("[SourceDB]")); },
+         {"The session file <file> has no [Convert] section"}},
+        {"EmptySourceCollection", key("SourceCollection", ""), {"key \"SourceCollection\" in the session file <file>"}},
+        {"EmptyDestTable", key("DestTable", ""), {"key \"DestTable\" in the session file <file>"}},
+        {"UnknownDBType",
+         [](std::string text) { return WithKey(std::move(text), "TargetDB", "DBType", "Postgres"); },
+         {"\"Postgres\"", "session file <file>", "PostgreSQL", "\"MySQL\" also for MariaDB"}},
+        {"UpsertWithoutKey",
+         [&](std::string text) { return key("UpdateKey", "")(key("LoadType", "3")(std::move(text))); },
+         {"no key column is named", "key \"UpdateKey\" in the session file <file>"}},
+        {"UpsertKeyNotAmongTheColumns",
+         [&](std::string text) { return key("UpdateKey", "nokey")(key("LoadType", "3")(std::move(text))); },
+         {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
+        {"FewerDestFieldsThanSourceColumns", key("DestFields", "code;;;|qty;;;"),
+         {"ReadColumnCount: 3 > WriteColumnCount: 2", "key \"DestFields\" in the session file <file>"}},
+        {"DestColumnTheTableLacks", key("DestFields", "code;;;|qty;;;|cost;;;"),
+         {"has no column cost", "key \"DestFields\" in the session file <file>"}},
+        {"MissingTargetTable", key("DestTable", "nosuch"),
+         {"nosuch\" does not exist", "key \"DestTable\" in the session file <file>"}},
+        {"BinaryFile", [](std::string) { return std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10); },
+         {"The session file <file> is not a text file"}},
+    };
+    for (const TSettingCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Write(c.Change(good), std::string(c.Name) + ".uld");
+        const TRunResult r = Run(file);
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        for (std::string expected : c.Expected) {
+            if (const size_t at = expected.find("<file>"); at != std::string::npos) expected.replace(at, 6, file);
+            EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
+        }
+        EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
+        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
+        // Said once, not once per batch of rows.
+        if (std::string(c.Name) == "MissingTargetTable") {
+            EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
+        }
+    }
+}
+
+// A set of collections that names none would run nothing and end as a success.
+TEST_P(CommandLineRunSqlite, SetsWithoutCollectionsAreRefused) {
+    CreateItems("items");
+    TKeys similar = Keys("", "items");
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", ""};
+    const TRunResult uls = RunKeys(similar, "s.uls");
+    EXPECT_EQ(uls.Status, 1) << uls.Log;
+    EXPECT_NE(uls.Log.find("key \"SelectedItems\""), std::string::npos) << uls.Log;
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"}};
+    const TRunResult ula = RunKeys(tables, "s.ula");
+    EXPECT_EQ(ula.Status, 1) << ula.Log;
+    EXPECT_NE(ula.Log.find("key \"TableMaps\""), std::string::npos) << ula.Log;
+}
+
+TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateItems("items");
+    const std::string text = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const TRunResult r = Run(Write("\xFF\xFE" + Utf8ToUtf16LE(text), "utf16.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 3);
+}
+
+TEST_P(CommandLineRunSqlite, UnknownLoadTypeRunsAsAppendAndSaysSo) {
+    InsertItems(*Mongo, "items", Items(3));
+    int n = 0;
+    for (const char* loadType : {"99", "-1", "Bogus"}) {
+        SCOPED_TRACE(loadType);
+        const std::string table = "items_" + IntToStr(++n);
+        CreateItems(table);
+        Target->Exec("insert into " + Target->Qualified(table) + " values ('OLD', 1, 1.5)");
+        const TRunResult r = RunKeys(Keys("items", table, loadType), table + ".uld");
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find(std::string("LoadType ") + loadType + " is not a known load type: Append"),
+                  std::string::npos)
+            << r.Log;
+        EXPECT_EQ(CountRows(table), 4);
+    }
+}
+
+// The error limit ends the run early: the log says how much of the source was never read, also
+// for a query whose size is not known beforehand.
+TEST_P(CommandLineRunSqlite, ErrorLimitSaysHowManyDocumentsWereLeftUnread) {
+    std::set<int> bad;
+    for (int i = 10; i < 20; ++i) bad.insert(i);
+    InsertItems(*Mongo, "items", Items(100, bad));
+    CreateItems("items");
+    TKeys keys = Keys("items", "items");
+    keys.back().second = "2";
+    const TRunResult collection = RunKeys(keys, "c.uld");
+    const TRunResult query =
+        RunKeys(AsQuery(keys, R"({"find": "items", "filter": {"price": {"$gte": 0}}, "sort": {"price": 1}})"), "q.ulq");
+    for (const TRunResult* r : {&collection, &query}) {
+        EXPECT_EQ(r->Status, 1) << r->Log;
+        // Rows 0 to 12 were taken (the third failure is row 12): 87 were never read.
+        EXPECT_NE(r->Log.find("Maxinum error count (2) exceeded. 87 records of the source were left unread."),
+                  std::string::npos)
+            << r->Log;
+    }
+}
+
+// ---- signals ----
+
+// SIGINT (or SIGTERM) stops at a row boundary: what was read is written and committed, the log says
+// "Stopped" with the totals and the rows left unread, and the exit status is not 0.
+TEST_P(CommandLineRunSqlite, StopSignalEndsTheRunAtARowBoundary) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Target->Exec("delete from " + Target->Qualified("items"));
+        const size_t before = GetMores(*Mongo, "items");
+        Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+        const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "sig.uld");
+        TQuorlixRun run(file, file + "." + IntToStr(signal) + ".log");
+        // The run waits for its second getMore: 100 rows have been read.
+        ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= before + 2; })) << run.Log();
+        run.Signal(signal);
+        Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+        EXPECT_EQ(run.Wait(), 1) << run.Log();
+        const std::string log = run.Log();
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_NE(log.find("Stopped by " + name + " after "), std::string::npos) << log;
+        const int64_t taken = Number(log, "Stopped by " + name + " after ", " records.");
+        const int64_t unread = Number(log, ". ", " records of the source were left unread.");
+        EXPECT_GT(taken, 0) << log;
+        EXPECT_LT(taken, 300) << log;
+        EXPECT_EQ(taken + unread, 300) << log;
+        // Everything read was written and committed, and the log's totals say so.
+        EXPECT_EQ(CountRows("items"), taken) << log;
+        EXPECT_NE(log.find("Total Convert Records: " + IntToStr(taken)), std::string::npos) << log;
+    }
+}
+
+TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "sig.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= 2; })) << run.Log();
+    run.Signal(SIGTERM);
+    // The run still waits for its read, which is never let go: only a second signal (sent until
+    // one arrives after the first) can end it.
+    EXPECT_TRUE(WaitFor([&] {
+        run.Signal(SIGTERM);
+        return run.Ended();
+    }));
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
+    EXPECT_EQ(run.Log().find("Total Convert Records"), std::string::npos) << run.Log();
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+}
+
+// ---- two runs, one bad-row file ----
+
+// A run that fails nothing never deletes the bad-row file of another run, and a run that fails
+// rows while another writes the file writes a numbered file of its own.
+TEST_P(CommandLineRunSqlite, TwoRunsOfOneCollectionKeepTheirOwnBadRowFiles) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    InsertItems(*Mongo, "orders", Items(300, {0}));
+    CreateItems("items");
+    Mongo->Command(R"({"qxHoldGetMore": "orders", "after": 1})");
+    const std::string fileA = Write(SessionText(Keys("orders", "items"), *Mongo, *Target), "a.uld");
+    TQuorlixRun a(fileA, fileA + ".log");
+    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "orders") >= 2; })) << a.Log();
+    const std::string badA = BadFile("orders_bad.csv");
+    ASSERT_TRUE(FileExists(badA)) << a.Log();
+
+    // Another run of a collection of that name (another database), without failures.
+    TMongoSource otherMongo;
+    InsertItems(otherMongo, "orders", Items(5));
+    TTarget otherTarget(GetParam());
+    otherTarget.Exec("create table items (code varchar(20) not null primary key, qty integer, price real)");
+    const std::string fileB = otherTarget.Dir.File("b.uld");
+    WriteWholeFile(fileB, SessionText(Keys("orders", "items"), otherMongo, otherTarget));
+    const TRunResult b = RunQuorlix(fileB, fileB + ".log");
+    EXPECT_EQ(b.Status, 0) << b.Log;
+    EXPECT_TRUE(FileExists(badA)) << b.Log;
+
+    // A third run that fails a row while the first still writes.
+    TMongoSource thirdMongo;
+    InsertItems(thirdMongo, "orders", Items(5, {3}));
+    const std::string fileC = otherTarget.Dir.File("c.uld");
+    otherTarget.Exec("delete from items");
+    WriteWholeFile(fileC, SessionText(Keys("orders", "items"), thirdMongo, otherTarget));
+    const TRunResult c = RunQuorlix(fileC, fileC + ".log");
+    EXPECT_EQ(c.Status, 1) << c.Log;
+    EXPECT_NE(c.Log.find("Please see the Bad File: " + BadFile("orders_bad_2.csv")), std::string::npos) << c.Log;
+
+    Mongo->Command(R"({"qxReleaseGetMore": "orders"})");
+    EXPECT_EQ(a.Wait(), 1) << a.Log();
+    EXPECT_NE(a.Log().find("Please see the Bad File: " + badA), std::string::npos) << a.Log();
+    const std::string textA = ReadWholeFile(badA), textC = ReadWholeFile(BadFile("orders_bad_2.csv"));
+    EXPECT_NE(textA.find(Code(0)), std::string::npos) << textA;
+    EXPECT_EQ(textA.find(Code(3)), std::string::npos) << textA;
+    EXPECT_NE(textC.find(Code(3)), std::string::npos) << textC;
+    EXPECT_EQ(CountRows("items"), 299);
+}
+
+// ---- numbers ----
+
+// NaN and the infinities land as the target's own values where it has them; elsewhere their row
+// fails with a message naming the value, never a silent NULL.
+TEST_P(CommandLineRun, NonFiniteNumbersAreStoredOrFailTheirRow) {
+    Mongo->Insert("nums", {R"({"code": "A", "v": 1.5})", R"({"code": "B", "v": {"$numberDouble": "NaN"}})",
+                           R"({"code": "C", "v": {"$numberDouble": "Infinity"}})",
+                           R"({"code": "D", "v": {"$numberDouble": "-Infinity"}})"});
+    for (const char* loadType : {"0", "3"}) {  // a batch of rows, and one row at a time
+        SCOPED_TRACE(loadType);
+        const std::string table = std::string("nums_") + loadType;
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(10) not null primary key, v " +
+                     DoubleType() + ")");
+        TKeys keys = Keys("nums", table, loadType);
+        keys[9].second = "code;;;|v;;;";
+        const TRunResult r = RunKeys(keys, table + ".uld");
+        const std::string select = "select code, cast(v as " + std::string(IsKind("MySQL") ? "char" : "text") +
+                                   ") from " + Target->Qualified(table);
+        const TTextRows rows = Target->Rows(select);
+        if (IsKind("PostgreSQL")) {
+            EXPECT_EQ(r.Status, 0) << r.Log;
+            EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}, {"B", "NaN"}, {"C", "Infinity"}, {"D", "-Infinity"}})) << r.Log;
+        } else if (IsKind("SQLite")) {
+            EXPECT_EQ(r.Status, 1) << r.Log;
+            EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}, {"C", "Inf"}, {"D", "-Inf"}})) << r.Log;
+            EXPECT_NE(r.Log.find("\"NaN\" is not a finite number"), std::string::npos) << r.Log;
+            EXPECT_NE(r.Log.find("1 records can not convert"), std::string::npos) << r.Log;
+        } else {
+            EXPECT_EQ(r.Status, 1) << r.Log;
+            EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}})) << r.Log;
+            for (const char* word : {"cannot store NaN", "cannot store Infinity", "cannot store -Infinity"})
+                EXPECT_NE(r.Log.find(word), std::string::npos) << word << "\n" << r.Log;
+            EXPECT_NE(r.Log.find("3 records can not convert"), std::string::npos) << r.Log;
+        }
+    }
+}
+
+// ---- tables a session creates ----
+
+TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {
+    std::vector<std::string> docs;
+    const std::string longText(300, 'x');
+    for (int i = 0; i < 10; ++i)
+        docs.push_back(Format(R"({"code": "%s", "detail": {"note": "%s", "n": %d}, "tags": ["%s"]})", Code(i).c_str(),
+                              longText.c_str(), i, longText.c_str()));
+    Mongo->Insert("shipments", docs);
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "shipments"},
+                        {"Collections", "shipments"},
+                        {"UseComplexData", "1"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;shipments;shipments"},
+                        {"ErrorsToAllow", "50"}};
+    const TRunResult r = RunKeys(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    const TTextRows rows = Target->Rows("select code, detail, tags from " + Target->Qualified("shipments"));
+    ASSERT_EQ(rows.size(), 10u) << r.Log;
+    for (const auto& row : rows) {
+        EXPECT_GT(row[1].size(), 300u);
+        EXPECT_GT(row[2].size(), 300u);
+    }
+}
+
+// ---- a commit whose answer was lost ----
+
+// The target is reached through a proxy that lets the server commit and then cuts the connection
+// before the answer arrives. The rows of that commit are in the table, and the run says they are
+// in doubt, with their range, in the log and in the bad-row file: never surely failed, never
+// surely written. The rows after it surely failed, reported once per batch.
+TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
+    const bool mysql = IsKind("MySQL");
+    // MariaDB upserts row by row and commits every 50 rows; PostgreSQL appends 1000 rows per
+    // statement, each statement its own commit.
+    const int documents = mysql ? 120 : 1500;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, mysql ? "COMMIT" : "insert into", mysql ? 2 : 1);
+    std::string text = SessionText(Keys("items", "items", mysql ? "3" : "0"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const TRunResult r = Run(Write(text, "cut.uld"));
+    ASSERT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    const std::string range = mysql ? "rows 51 to 100" : "rows 1 to 1000";
+    const int inDoubt = mysql ? 50 : 1000, written = mysql ? 50 : 0, failed = documents - inDoubt - written;
+    EXPECT_NE(r.Log.find("In doubt: " + range), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(IntToStr(written) + " records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(IntToStr(failed) + " records can not convert."), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(IntToStr(inDoubt) + " records in doubt"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Total Records In Doubt: " + IntToStr(inDoubt)), std::string::npos) << r.Log;
+    // The server did commit them.
+    EXPECT_EQ(CountRows("items"), written + inDoubt);
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("In doubt: " + range), std::string::npos) << bad;
+    EXPECT_NE(bad.find(Code(written + inDoubt - 1)), std::string::npos);  // the last row in doubt
+    EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);          // the last failed row
+    if (!mysql) {
+        // One line for the 500 rows that could not go any more, not one (with its statement) per row.
+        EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
+        EXPECT_LE(CountOf(r.Log, "insert into"), 2u);
+    }
+}
+
+// ---- the README ----
+
+// The README's example session, its logon sections replaced by the test servers', copies the
+// demo's collection into the table the README says to create.
+TEST_P(CommandLineRunSqlite, ReadmeExampleRunsAgainstTheDemoCollection) {
+    const std::string readme = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/README.md");
+    const size_t block = readme.find("```ini\n");
+    ASSERT_NE(block, std::string::npos);
+    std::string ini = readme.substr(block + 7, readme.find("```", block + 7) - block - 7);
+    ini = ini.substr(0, ini.find("[SourceDB]"));
+    const size_t create = readme.find("`create table orders (");
+    ASSERT_NE(create, std::string::npos);
+    std::string statement = readme.substr(create + 1, readme.find(")`", create) - create);
+    for (char& c : statement)
+        if (c == '\n') c = ' ';
+    Target->Exec(statement);
+    // The demo's documents, one per line of its here-document.
+    const std::string demo = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/scripts/demo");
+    const size_t from = demo.find("<<'JSON'\n") + 9;
+    TStringList lines;
+    lines.SetText(demo.substr(from, demo.find("\nJSON\n", from) - from));
+    Mongo->Insert("orders", std::vector<std::string>(lines.Lines().begin(), lines.Lines().end()));
+    std::string text;
+    for (const std::string& line : SplitLines(ini)) text += line + "\r\n";
+    const TRunResult r = Run(Write(text + Mongo->Section() + "\r\n" + Target->Section(), "orders.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("orders"), static_cast<int64_t>(lines.Count())) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, city, tags from orders where code = 'A-1003'"),
+                         {{"A-1003", "Faro", R"([ "bulk", "fragile" ])"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+
+}  // namespace
+}  // namespace quorlix::test

@@ -1,0 +1,152 @@
+#include "CutProxy.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace quorlix::test {
+
+namespace {
+
+int ConnectTo(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(found);
+    if (fd >= 0) {
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+struct TPair {
+    int Client = -1, Server = -1;
+    std::string Tail;       // the last bytes from the client, for a trigger split across reads
+    bool CutArmed = false;  // the nth trigger went to the server: its answer is dropped
+    void Close() {
+        if (Client >= 0) ::close(Client);
+        if (Server >= 0) ::close(Server);
+        Client = Server = -1;
+    }
+};
+
+}  // namespace
+
+TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth)
+    : Host(host), ServerPort(port), Trigger(std::move(trigger)), Nth(nth) {
+    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (Listener < 0 || ::bind(Listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(Listener, 16) != 0 || ::getsockname(Listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        throw std::runtime_error("TCutProxy: cannot listen");
+    ListenPort = ntohs(addr.sin_port);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) throw std::runtime_error("TCutProxy: no pipe");
+    WakeRead = wake[0];
+    WakeWrite = wake[1];
+    Worker = std::thread([this] { Loop(); });
+}
+
+TCutProxy::~TCutProxy() {
+    const char c = 0;
+    (void)!::write(WakeWrite, &c, 1);
+    Worker.join();
+    ::close(WakeRead);
+    ::close(WakeWrite);
+    ::close(Listener);
+}
+
+void TCutProxy::Loop() {
+    std::vector<TPair> pairs;
+    int seen = 0;
+    char buf[65536];
+    for (;;) {
+        std::vector<pollfd> fds{{WakeRead, POLLIN, 0}, {Listener, POLLIN, 0}};
+        for (const TPair& p : pairs) {
+            fds.push_back({p.Client, POLLIN, 0});
+            fds.push_back({p.Server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (fds[0].revents) break;
+        if (fds[1].revents & POLLIN) {
+            const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+                TPair p;
+                p.Client = client;
+                p.Server = ConnectTo(Host, ServerPort);
+                if (p.Server < 0)
+                    ::close(client);
+                else
+                    pairs.push_back(p);
+            }
+            continue;  // the poll set changed
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            TPair& p = pairs[i];
+            const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
+            if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(p.Client, buf, sizeof buf, 0);
+                if (n <= 0 || !SendAll(p.Server, buf, static_cast<size_t>(n))) {
+                    p.Close();
+                    continue;
+                }
+                std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
+                for (size_t at = window.find(Trigger); at != std::string::npos;
+                     at = window.find(Trigger, at + Trigger.size()))
+                    if (++seen == Nth) p.CutArmed = true;
+                p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1) : window;
+            }
+            if (p.Client >= 0 && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.Server, buf, sizeof buf, 0);
+                if (n > 0 && p.CutArmed) {
+                    // The server carried the statement out and answers: the answer is lost.
+                    p.Close();
+                    CutDone = true;
+                    continue;
+                }
+                if (n <= 0 || !SendAll(p.Client, buf, static_cast<size_t>(n))) p.Close();
+            }
+        }
+        std::vector<TPair> open;
+        for (const TPair& p : pairs)
+            if (p.Client >= 0) open.push_back(p);
+        pairs.swap(open);
+    }
+    for (TPair& p : pairs) p.Close();
+}
+
+}  // namespace quorlix::test

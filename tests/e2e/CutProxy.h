@@ -1,0 +1,39 @@
+#pragma once
+// A TCP proxy in front of a database server that loses the answer to one statement: it forwards
+// everything both ways until the client has sent the nth statement whose bytes hold the trigger
+// text ("COMMIT", "insert into"), lets the server carry it out, and closes both connections as
+// soon as the server starts to answer, without forwarding the answer. The server has done the
+// work (the commit happened); the client never hears of it.
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace quorlix::test {
+
+class TCutProxy {
+public:
+    TCutProxy(const std::string& host, int port, std::string trigger, int nth);
+    ~TCutProxy();
+    TCutProxy(const TCutProxy&) = delete;
+    TCutProxy& operator=(const TCutProxy&) = delete;
+
+    // The loopback port clients connect to.
+    int Port() const { return ListenPort; }
+    // The connection was cut.
+    bool Cut() const { return CutDone; }
+
+private:
+    void Loop();
+
+    std::string Host;
+    int ServerPort;
+    std::string Trigger;
+    int Nth;
+    int Listener = -1;
+    int ListenPort = 0;
+    int WakeRead = -1, WakeWrite = -1;
+    std::atomic<bool> CutDone{false};
+    std::thread Worker;
+};
+
+}  // namespace quorlix::test
