@@ -213,6 +213,12 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         {"UpsertKeyNotAmongTheColumns",
          [&](std::string text) { return key("UpdateKey", "nokey")(key("LoadType", "3")(std::move(text))); },
          {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
+        {"UpdateWithoutKey",
+         [&](std::string text) { return key("UpdateKey", "")(key("LoadType", "2")(std::move(text))); },
+         {"The load type Update finds its rows by a key column", "key \"UpdateKey\" in the session file <file>"}},
+        {"DeleteKeyNotAmongTheColumns",
+         [&](std::string text) { return key("UpdateKey", "nokey")(key("LoadType", "Delete")(std::move(text))); },
+         {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
         {"FewerDestFieldsThanSourceColumns", key("DestFields", "code;;;|qty;;;"),
          {"ReadColumnCount: 3 > WriteColumnCount: 2", "key \"DestFields\" in the session file <file>"}},
         {"DestColumnTheTableLacks", key("DestFields", "code;;;|qty;;;|cost;;;"),
@@ -516,8 +522,11 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
 // ---- the README ----
 
 // The README's example session, its logon sections replaced by the test servers', copies the
-// demo's collection into the table the README says to create.
-TEST_P(CommandLineRunSqlite, ReadmeExampleRunsAgainstTheDemoCollection) {
+// demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
+// README's own target, whose column types take only values of their kind.
+class CommandLineRunReadme : public CommandLineRun {};
+
+TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
     const std::string readme = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/README.md");
     const size_t block = readme.find("```ini\n");
     ASSERT_NE(block, std::string::npos);
@@ -528,7 +537,23 @@ TEST_P(CommandLineRunSqlite, ReadmeExampleRunsAgainstTheDemoCollection) {
     std::string statement = readme.substr(create + 1, readme.find(")`", create) - create);
     for (char& c : statement)
         if (c == '\n') c = ' ';
+    // The session names no DestSchema: the table lies in the logon's default schema.
+    const bool postgres = IsKind("PostgreSQL");
+    struct TDropOrders {
+        TTarget& Target;
+        bool Postgres;
+        ~TDropOrders() {
+            if (!Postgres) return;
+            try {
+                Target.Exec("drop table if exists public.orders");
+            } catch (const std::exception&) {
+                // The server's own cleanup (a fresh one per start) takes what is left.
+            }
+        }
+    } drop{*Target, postgres};
+    if (postgres) Target->Exec("drop table if exists public.orders");
     Target->Exec(statement);
+    const std::string table = postgres ? "public.orders" : "orders";
     // The demo's documents, one per line of its here-document.
     const std::string demo = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/scripts/demo");
     const size_t from = demo.find("<<'JSON'\n") + 9;
@@ -539,14 +564,17 @@ TEST_P(CommandLineRunSqlite, ReadmeExampleRunsAgainstTheDemoCollection) {
     for (const std::string& line : SplitLines(ini)) text += line + "\r\n";
     const TRunResult r = Run(Write(text + Mongo->Section() + "\r\n" + Target->Section(), "orders.uld"));
     EXPECT_EQ(r.Status, 0) << r.Log;
-    EXPECT_EQ(CountRows("orders"), static_cast<int64_t>(lines.Count())) << r.Log;
-    EXPECT_TRUE(SameRows(Target->Rows("select code, city, tags from orders where code = 'A-1003'"),
-                         {{"A-1003", "Faro", R"([ "bulk", "fragile" ])"}}));
+    EXPECT_EQ(StrToInt64(Target->Rows("select count(*) from " + table)[0][0]), static_cast<int64_t>(lines.Count()))
+        << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, city, tags from " + table + " where code = 'A-1003'"),
+                         {{"A-1003", "Faro", R"([ "bulk", "fragile" ])"}}))
+        << r.Log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
 
 }  // namespace
 }  // namespace quorlix::test
