@@ -1,13 +1,16 @@
 // A whole transfer by the quorlix executable next to its two halves, in the same run: 200,000
 // MongoDB documents (10 fields, one embedded document, one array) from the server of
-// QX_TEST_MONGO_URI into SQLite and PostgreSQL (QX_TEST_PG_*), with the load types Append and
-// Upsert. For each: documents/s of
+// QX_TEST_MONGO_URI into SQLite, PostgreSQL (QX_TEST_PG_*) and MySQL/MariaDB (QX_TEST_MYSQL_*),
+// with the load types Append, Upsert into the empty table and Upsert into the full table (every
+// key already there). For each: documents/s of
 //   (whole) quorlix session=... logfile=...,
 //   (a) reading the documents only, through the transfer's MongoDB reader and provider,
 //   (b) writing the same rows only, through the transfer's database writer,
-// and the ratio (a + b) / whole (1.0: the transfer costs no more than its two halves). The peak
-// resident memory of the quorlix process is shown for 20,000 and for 200,000 documents.
-//   bench_transfer [documents]        (default 200000)
+// and the ratio whole / max(a, b) (1.0: reading, writing and the server's work overlap fully;
+// about (a + b) / max(a, b): they run one after the other). The peak resident memory of the
+// quorlix process is shown for the smaller and the larger collection.
+//   bench_transfer [documents [upsert documents]]   (default 200000; the upserts of PostgreSQL and
+//   MySQL, one commit per row, read a collection of `upsert documents`, default documents / 10)
 // The collection is filled by qx_mongo_load; best of QX_BENCH_REPEAT runs (default 1). Not a test.
 #include <spawn.h>
 #include <sys/resource.h>
@@ -83,7 +86,7 @@ const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "crea
                           "city", "zip", "tags"};
 
 struct TTarget {
-    std::string Kind;  // "SQLite" or "PostgreSQL"
+    std::string Kind;  // "SQLite", "PostgreSQL" or "MySQL"
     std::string Schema;
     TDBObjectFactory Factory;
     TUniConnection& Conn;
@@ -95,6 +98,12 @@ struct TTarget {
             SqliteFile = dir + "/bench.db";
             Conn.Database = SqliteFile;
             Conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+        } else if (kind == "MySQL") {
+            Conn.Server = Env("QX_TEST_MYSQL_HOST");
+            Conn.Port = StrToIntDef(Env("QX_TEST_MYSQL_PORT"), 3306);
+            Conn.Database = Env("QX_TEST_MYSQL_DATABASE");
+            Conn.Username = Env("QX_TEST_MYSQL_USER");
+            Conn.Password = Env("QX_TEST_MYSQL_PASSWORD");
         } else {
             Conn.Server = Env("QX_TEST_PG_HOST");
             Conn.Port = StrToIntDef(Env("QX_TEST_PG_PORT"), 5432);
@@ -123,7 +132,8 @@ struct TTarget {
         }
         Conn.ExecSQL("create table " + Table() +
                      " (seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
-                     "price numeric(10,2), active varchar(8), created timestamp, category varchar(20), "
+                     "price numeric(10,2), active varchar(8), created " + std::string(Kind == "MySQL" ? "datetime" : "timestamp") +
+                     ", category varchar(20), "
                      "note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
     }
     long long Count() {
@@ -134,7 +144,7 @@ struct TTarget {
     }
     std::string Section() const {
         if (Kind == "SQLite") return "[TargetDB]\nDBType=SQLite\nDatabase=" + SqliteFile + "\n";
-        return "[TargetDB]\nDBType=PostgreSQL\nServer=" + Conn.Server + "\nPort=" + IntToStr(static_cast<int64_t>(Conn.Port)) +
+        return "[TargetDB]\nDBType=" + Kind + "\nServer=" + Conn.Server + "\nPort=" + IntToStr(static_cast<int64_t>(Conn.Port)) +
                "\nDatabase=" + Conn.Database + "\nUsername=" + Conn.Username +
                "\nSavePassword=1\nPasswordEncrypted=0\nPassword=" + Conn.Password + "\n";
     }
@@ -184,8 +194,8 @@ double ReadOnly(const std::string& database, const std::string& collection, TRow
 }
 
 // (b): the rows through the transfer's writer for the target's table.
-double WriteOnly(TTarget& target, const std::string& loadType, const TRows& rows) {
-    target.Recreate();
+double WriteOnly(TTarget& target, const std::string& loadType, const TRows& rows, bool fresh = true) {
+    if (fresh) target.Recreate();
     TDBTableStruct structure;
     structure.SetFactory(&target.Factory);
     TFieldProperties& p = structure.FieldProperties();
@@ -212,8 +222,8 @@ double WriteOnly(TTarget& target, const std::string& loadType, const TRows& rows
 }
 
 TChildRun Whole(TTarget& target, const std::string& dir, const std::string& database, const std::string& collection,
-                const std::string& loadCode) {
-    target.Recreate();
+                const std::string& loadCode, bool fresh = true) {
+    if (fresh) target.Recreate();
     std::string port;
     const std::string host = MongoHostPort(port);
     std::string fields;
@@ -229,10 +239,39 @@ TChildRun Whole(TTarget& target, const std::string& dir, const std::string& data
     return RunChild(QX_QUORLIX_EXE, {"session=" + session, "logfile=" + dir + "/bench.log"});
 }
 
+// Best of `repeats` of (b) and of the whole run for one load type; `full`: into the table as the
+// Append left it (every key there) instead of an empty one.
+struct TFigures {
+    double Write = 0, Whole = 0;
+    long Peak = 0;
+    long long Count = 0;
+};
+
+TFigures Measure(TTarget& target, const std::string& dir, const std::string& database, const std::string& collection,
+                 const TRows& rows, const std::string& loadType, const std::string& code, bool full, int repeats) {
+    TFigures f;
+    for (int i = 0; i < repeats; ++i) {
+        if (full) WriteOnly(target, "Append", rows);
+        const double w = WriteOnly(target, loadType, rows, !full);
+        if (f.Write == 0 || w < f.Write) f.Write = w;
+        if (full) {
+            const TChildRun fill = Whole(target, dir, database, collection, "0");
+            if (fill.Status != 0) std::printf("  quorlix ended with status %d (see %s/bench.log)\n", fill.Status, dir.c_str());
+        }
+        const TChildRun whole = Whole(target, dir, database, collection, code, !full);
+        if (whole.Status != 0) std::printf("  quorlix ended with status %d (see %s/bench.log)\n", whole.Status, dir.c_str());
+        if (f.Whole == 0 || whole.Seconds < f.Whole) f.Whole = whole.Seconds;
+        f.Peak = std::max(f.Peak, whole.MaxRssKb);
+        f.Count = target.Count();
+    }
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long long docs = argc > 1 ? std::atoll(argv[1]) : 200000;
+    const long long upsertDocs = argc > 2 ? std::atoll(argv[2]) : docs / 10;
     const int repeats = std::max(1, std::atoi(Env("QX_BENCH_REPEAT").c_str()));
     if (Env("QX_TEST_MONGO_URI").empty()) {
         std::fprintf(stderr, "bench_transfer: QX_TEST_MONGO_URI is not set (source scripts/services/start-all)\n");
@@ -244,46 +283,54 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string database = "qx_bench_transfer_" + std::to_string(getpid());
     const std::string uri = Env("QX_TEST_MONGO_URI");
-    for (const auto& [collection, n] : {std::pair<std::string, long long>{"small", docs / 10}, {"orders", docs}}) {
+    for (const auto& [collection, n] : {std::pair<std::string, long long>{"small", upsertDocs}, {"orders", docs}}) {
         const TChildRun load = RunChild(QX_MONGO_LOAD_EXE, {"--uri", uri, "--db", database, "--collection", collection,
                                                             "--generate", std::to_string(n)});
         if (load.Status != 0) return 1;
     }
-    std::printf("%lld documents (10 fields, an embedded document, an array); best of %d\n", docs, repeats);
+    std::printf("%lld documents (10 fields, an embedded document, an array), %lld for the one-commit-per-row "
+                "upserts; best of %d\n", docs, upsertDocs, repeats);
 
-    TRows rows;
-    double readBest = 0;
+    TRows rows, smallRows;
+    double readBest = 0, smallReadBest = 0;
     for (int i = 0; i < repeats; ++i) {
         const double t = ReadOnly(database, "orders", rows);
         if (readBest == 0 || t < readBest) readBest = t;
+        const double s = ReadOnly(database, "small", smallRows);
+        if (smallReadBest == 0 || s < smallReadBest) smallReadBest = s;
     }
-    std::printf("(a) read only, transfer's MongoDB reader      %10.0f docs/s\n", docs / readBest);
+    std::printf("(a) read only, transfer's MongoDB reader: %.2f s for %lld (%.0f docs/s), %.2f s for %lld\n", readBest,
+                docs, docs / readBest, smallReadBest, upsertDocs);
+    std::printf("%-10s %-13s %7s %8s %8s %10s %12s %9s\n", "target", "load", "docs", "(b) s", "whole s", "docs/s",
+                "whole/max", "rows");
 
     std::vector<std::string> kinds{"SQLite"};
     if (!Env("QX_TEST_PG_HOST").empty()) kinds.push_back("PostgreSQL");
+    if (!Env("QX_TEST_MYSQL_HOST").empty()) kinds.push_back("MySQL");
+    struct TLoad {
+        const char* Label;
+        const char* Type;
+        const char* Code;
+        bool Full;
+    };
+    const TLoad loads[] = {{"Append", "Append", "0", false}, {"Upsert empty", "Upsert", "3", false},
+                           {"Upsert full", "Upsert", "3", true}};
     for (const std::string& kind : kinds) {
         TTarget target(kind, dir);
         const TChildRun small = Whole(target, dir, database, "small", "0");
-        for (const auto& [loadType, code] : {std::pair<std::string, std::string>{"Append", "0"}, {"Upsert", "3"}}) {
-            double writeBest = 0, wholeBest = 0;
-            long peak = 0;
-            long long count = 0;
-            for (int i = 0; i < repeats; ++i) {
-                const double w = WriteOnly(target, loadType, rows);
-                if (writeBest == 0 || w < writeBest) writeBest = w;
-                const TChildRun whole = Whole(target, dir, database, "orders", code);
-                if (whole.Status != 0) std::printf("  quorlix ended with status %d (see %s/bench.log)\n", whole.Status, dir.c_str());
-                if (wholeBest == 0 || whole.Seconds < wholeBest) wholeBest = whole.Seconds;
-                peak = std::max(peak, whole.MaxRssKb);
-                count = target.Count();
-            }
-            std::printf("%-10s %-6s (b) write only %9.0f docs/s   whole quorlix run %9.0f docs/s   "
-                        "(a+b)/whole %.2f   rows %lld\n",
-                        kind.c_str(), loadType.c_str(), docs / writeBest, docs / wholeBest,
-                        (readBest + writeBest) / wholeBest, count);
-            if (loadType == "Append")
+        for (const TLoad& load : loads) {
+            // SQLite's upsert runs in transactions; the servers' commit every row.
+            const bool fewer = std::string(load.Type) == "Upsert" && kind != "SQLite";
+            const std::string collection = fewer ? "small" : "orders";
+            const TRows& input = fewer ? smallRows : rows;
+            const double read = fewer ? smallReadBest : readBest;
+            const long long n = fewer ? upsertDocs : docs;
+            const TFigures f = Measure(target, dir, database, collection, input, load.Type, load.Code, load.Full, repeats);
+            std::printf("%-10s %-13s %7lld %8.2f %8.2f %10.0f %12.2f %9lld\n", kind.c_str(), load.Label, n, f.Write,
+                        f.Whole, n / f.Whole, f.Whole / std::max(read, f.Write), f.Count);
+            if (std::string(load.Label) == "Append")
                 std::printf("%-10s peak memory of quorlix: %ld KB for %lld documents, %ld KB for %lld\n", kind.c_str(),
-                            small.MaxRssKb, docs / 10, peak, docs);
+                            small.MaxRssKb, upsertDocs, f.Peak, docs);
         }
     }
     try {

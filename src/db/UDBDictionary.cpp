@@ -32,6 +32,16 @@ std::string TDBDictionary::GetQualifiedName(const std::string& schema, const std
     return DBHelper->GetFullTableName(schema, table);
 }
 
+std::string TDBDictionary::GetCatalogQualifiedName(const std::string& schema, const std::string& table) const {
+    if (!DBHelper) throw Exception("The dictionary has no connection.");
+    std::string t = Trim(table);
+    if (DBHelper->GetServerName(t) == t) return GetQualifiedName(schema, table);
+    std::string close(1, DBHelper->CloseQuote());
+    std::string quoted = std::string(1, DBHelper->OpenQuote()) + ReplaceAll(t, close, close + close) + close;
+    std::string s = Trim(schema);
+    return s.empty() ? quoted : DBHelper->QuoteName(s) + "." + quoted;
+}
+
 std::string TDBDictionary::GetKeyFieldName(const std::string& schema, const std::string& table) {
     std::unique_ptr<TTableInfo> info = GetTableInfo(schema, table);
     for (size_t i = 0; i < info->PrimaryKeys.Count(); ++i)
@@ -163,7 +173,8 @@ std::unique_ptr<TStringList> TDBDictionary::GetUniqueIndexFields(const std::stri
 }
 
 std::string TDBDictionary::GetDropTableSql(const std::string& schema, const std::string& table) {
-    return "drop table " + GetQualifiedName(schema, table);
+    // The tree offers the names the catalog lists: the statement names exactly that table.
+    return "drop table " + GetCatalogQualifiedName(schema, table);
 }
 
 std::string TDBDictionary::GetSelectAllSql(const std::string& schema, const std::string& table) {

@@ -57,6 +57,10 @@ public:
     bool HasSchema() const;
     std::string GetDatabaseName() const;
     std::string GetQualifiedName(const std::string& schema, const std::string& table) const;
+    // The qualified name of a table exactly as the catalog lists it: quoted and escaped by the
+    // dialect, without the dialect's folding of plain names (a Firebird table listed as "orders"
+    // stays "orders" and never becomes ORDERS).
+    std::string GetCatalogQualifiedName(const std::string& schema, const std::string& table) const;
     // The first primary-key column, else the first auto-increment column, else empty.
     std::string GetKeyFieldName(const std::string& schema, const std::string& table);
     bool CanCountRecords(const std::string& sql) const;

@@ -30,6 +30,9 @@ std::unique_ptr<TStringList> TDBFDBDictionary::GetUniqueIndexFields(const std::s
     return list;
 }
 
-std::string TDBFDBDictionary::GetDropTableSql(const std::string&, const std::string& table) { return "drop table " + table; }
+// The name quoted by the dialect, so a file name with blanks or SQL words is one name.
+std::string TDBFDBDictionary::GetDropTableSql(const std::string& schema, const std::string& table) {
+    return "drop table " + GetQualifiedName(schema, table);
+}
 
 }  // namespace quorlix

@@ -29,6 +29,9 @@ public:
     // Raises Exception "The MongoDB logon form is not available without the window" when no
     // creator is set.
     TMongoLogonForm& GetLogonForm();
+    // Frees the form (a window, which must go while the window system still runs); the next
+    // GetLogonForm makes a new one.
+    void ReleaseLogonForm() { LogonForm.reset(); }
     TMongoLogonOption& GetLogonOption() { return *LogonOption; }
     TUniConnection& GetConnection() { return *Connection; }
 

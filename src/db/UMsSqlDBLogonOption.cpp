@@ -1,6 +1,12 @@
 #include "db/UMsSqlDBLogonOption.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProcess.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -82,6 +88,29 @@ void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
         connection.Username.clear();
         connection.Password.clear();
     }
+}
+
+bool IsMsSqlLoginRefused(const std::string& errorMessage) {
+    return ContainsText(errorMessage, "Login failed") || errorMessage.find("18456") != std::string::npos;
+}
+
+const char* const kNoKerberosTicketText =
+    "Windows Authentication signs on with a Kerberos ticket on this system, and none was found. Get a "
+    "ticket with kinit (for example: kinit user@EXAMPLE.COM), or choose SQL Server Authentication.";
+
+bool KerberosTicketFound() {
+    try {
+        std::string output;
+        return RunProcess("klist", {"-s"}, output) == 0;
+    } catch (const std::exception&) {
+        // klist is not installed: look at the credential cache itself.
+    }
+    const char* env = std::getenv("KRB5CCNAME");
+    std::string cache = env && *env ? env : "FILE:/tmp/krb5cc_" + std::to_string(::getuid());
+    if (StartsStr("FILE:", cache)) return FileExists(cache.substr(5));
+    if (StartsStr("DIR:", cache)) return DirectoryExists(cache.substr(4));
+    if (cache.find(':') == std::string::npos) return FileExists(cache);
+    return true;
 }
 
 }  // namespace quorlix

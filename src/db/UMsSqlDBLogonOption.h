@@ -36,4 +36,16 @@ protected:
     void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 };
 
+// True when a connect error says the server refused the user or password (SQL Server's error
+// 18456, "Login failed for user ..."): trying once more would only count another failed login.
+bool IsMsSqlLoginRefused(const std::string& errorMessage);
+
+// Windows authentication on this system means a Kerberos ticket. True when the credential cache
+// holds one (klist -s when klist is installed; otherwise the file or folder that KRB5CCNAME, or
+// the default /tmp/krb5cc_<uid>, names exists; a cache kept elsewhere, such as a kernel keyring,
+// counts as present and is left to the driver).
+bool KerberosTicketFound();
+// The error of a Windows-authentication connect without a ticket.
+extern const char* const kNoKerberosTicketText;
+
 }  // namespace quorlix

@@ -1,5 +1,7 @@
 #pragma once
 // The logon option of ODBC: a data source name (DSN) and the user.
+#include <vector>
+
 #include "db/UDBLogonOption.h"
 
 namespace quorlix {
@@ -18,5 +20,17 @@ public:
     void LoadFromConnection(const TUniConnection& connection) override;
     void ApplyToConnection(TUniConnection& connection) override;
 };
+
+// The data sources of unixODBC's driver manager: the system ones, then the user's (a name in both
+// is listed twice). Empty when the driver manager cannot be loaded.
+std::vector<std::string> ListOdbcDataSources();
+// The user's data-source file: $ODBCINI, else ~/.odbc.ini.
+std::string GetUserOdbcIniFileName();
+// The user's data-source file, made (readable by the user only) when missing so that it can be
+// opened for editing; returns its name.
+std::string PrepareUserOdbcIniFile();
+// A graphical ODBC administrator on PATH (unixODBC's ODBCManageDataSourcesQ5 or Q4); empty when
+// none is installed.
+std::string FindOdbcAdministrator();
 
 }  // namespace quorlix

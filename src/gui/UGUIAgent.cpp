@@ -85,6 +85,8 @@ int TGUIAgent::Run() {
         form->show();
         status = QApplication::exec();
         gMainForm = nullptr;
+        form.reset();
+        ReleaseWindows();
     }
     TLog::RemoveAppenderEverywhere(ExceptionLogAppender.get());
     ExceptionLogAppender.reset();

@@ -5,5 +5,8 @@
 namespace quorlix {
 
 void RegisterWindows();
+// Frees the windows that objects outside the window layer hold (the logons' forms); called after
+// the main window closed, before the Qt application object goes.
+void ReleaseWindows();
 
 }  // namespace quorlix

@@ -3,6 +3,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/UTableInfo.h"
+#include "db/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -10,7 +11,7 @@
 namespace quorlix {
 
 TCreateDestTableCommand::TCreateDestTableCommand(const std::string& dbType, TSqlExecutor* sqlExecutor)
-    : SqlExecutor(sqlExecutor), TableCreator(CreateTableCreator(dbType)) {
+    : DBType(dbType), SqlExecutor(sqlExecutor), TableCreator(CreateTableCreator(dbType)) {
     if (!TableCreator) throw Exception("TCreateDestTableCommand: no table creator for the database type \"" + dbType + "\"");
     TableCreator->SetSqlExecutor(SqlExecutor);
 }
@@ -38,6 +39,18 @@ void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const
     }
     TableCreator->SetTableInfo(Info.get());
     TableCreator->Execute();
+    createdName = Info->TableName;
+}
+
+void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBType, const std::string& sourceSchema,
+                                                    const std::string& sourceTable, const std::string& destSchema,
+                                                    const std::string& destTable, std::string& createdName) {
+    TTableInfoMapper mapper;
+    // Named as a table made from columns would be, so the item map finds it under that name.
+    Info = mapper.Map(sourceDBType, sourceSchema, sourceTable, DBType, destSchema,
+                      TableCreator->GetValidTableName(destTable));
+    TableCreator->SetTableInfo(Info.get());
+    TableCreator->ExecuteCreateTable();
     createdName = Info->TableName;
 }
 

@@ -27,6 +27,7 @@ public:
     TCreateDestTableCommand(const TCreateDestTableCommand&) = delete;
     TCreateDestTableCommand& operator=(const TCreateDestTableCommand&) = delete;
 
+    std::string DBType;
     TSqlExecutor* SqlExecutor = nullptr;
     std::unique_ptr<TTableCreator> TableCreator;
 
@@ -36,6 +37,13 @@ public:
     // shortened). createdName receives the valid table name.
     void CreateFromColumns(const std::string& schema, const std::string& tableName, const TStringList& columnTypes,
                            std::string& createdName);
+    // Creates destSchema.destTable as a copy of the source database's table sourceSchema.sourceTable
+    // (TDBGlobalStore::SourceDBObjectFactory, of type sourceDBType): columns, types translated for
+    // the destination, keys and defaults; CREATE TABLE only, the indexes wait for CreateIndexes.
+    // createdName receives the table's name, made valid for the destination.
+    void CreateFromSourceTable(const std::string& sourceDBType, const std::string& sourceSchema,
+                               const std::string& sourceTable, const std::string& destSchema,
+                               const std::string& destTable, std::string& createdName);
     // The CREATE INDEX statements built for the last table.
     void CreateIndexes();
 

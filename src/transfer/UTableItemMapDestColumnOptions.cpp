@@ -15,6 +15,7 @@
 #include "transfer/USchemaContainOptions.h"
 #include "transfer/USourceOptions.h"
 #include "transfer/USourceSetOptions.h"
+#include "transfer/UTableSourceOptions.h"
 
 namespace quorlix {
 
@@ -120,10 +121,17 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     IsNewTable = true;
     TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
     if (!source) throw Exception("TTableItemMapDestColumnOptions.CheckDestItem: no source");
+    std::string created;
+    // A database table is copied whole; its indexes follow in AfterConvertItem, after the rows.
+    if (auto* table = dynamic_cast<TTableSourceOptions*>(source)) {
+        CreateDestTableCommand().CreateFromSourceTable(table->GetDBType(), table->GetSchema(), table->GetTable(),
+                                                       container.GetSchema(), name, created);
+        TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
+        return created;
+    }
     source->FillTableStructWithAllColumns();
     std::unique_ptr<TStringList> columns = source->GetFieldTypeNames();
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
-    std::string created;
     CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes, created);
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
     return created;

@@ -148,7 +148,7 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     EXPECT_EQ(CountRows("items"), 400);
     EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
     // Besides the looks at the first documents (the structure, the samples), one find reads them
-    // all; the rows after its first block of 50 come in getMores of 50.
+    // all; the rows after its first block of 50 come in getMores of 100, 200 and 400.
     size_t finds = 0, getMores = 0;
     for (const TJson& c : TJson::parse(Mongo->Recorded("items"))) {
         if (c["name"] == "find") {
@@ -156,13 +156,13 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
             EXPECT_EQ(c["command"].value("skip", 0), 0) << c.dump();
         }
         if (c["name"] == "getMore") {
+            EXPECT_EQ(c["command"].value("batchSize", 0), 100 << getMores) << c.dump();
             ++getMores;
-            EXPECT_EQ(c["command"].value("batchSize", 0), 50) << c.dump();
         }
     }
     EXPECT_LE(finds, 4u);
-    EXPECT_GE(getMores, 7u);
-    EXPECT_LE(getMores, 8u);
+    EXPECT_GE(getMores, 3u);
+    EXPECT_LE(getMores, 4u);
 }
 
 TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {

@@ -32,6 +32,18 @@ std::string TInterbaseDBHelper::GetColumnDefinition(const TFieldInfo& field) con
     return s;
 }
 
+std::string TInterbaseDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                                  const TFieldInfo& newField) const {
+    const std::string prefix = "ALTER TABLE " + table + " ALTER COLUMN " + QuoteName(newField.Name);
+    std::string out;
+    if (oldField.DataType != newField.DataType) out += prefix + " TYPE " + newField.DataType + ";";
+    if (oldField.DefaultValue != newField.DefaultValue) {
+        std::string clause = Trim(GetDefaultClause(newField));
+        out += "\r\n" + prefix + (clause.empty() ? " DROP DEFAULT;" : " SET " + clause + ";");
+    }
+    return Trim(out);
+}
+
 std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
     bool plainLower = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
     for (char c : name)

@@ -21,6 +21,10 @@ public:
     bool SupportsRenameTable() const override { return false; }
     std::string GetColumnDefinition(const TFieldInfo& field) const override;
     bool SupportsRenameColumn() const override { return false; }
+    // One statement per change, in the forms Firebird takes: "ALTER COLUMN c TYPE t", "SET DEFAULT",
+    // "DROP DEFAULT".
+    std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
+                                  const TFieldInfo& newField) const override;
     bool SupportsAlterColumnNullable() const override { return false; }
     bool SupportsAlterColumnKey() const override { return false; }
 };

@@ -12,6 +12,9 @@ TShellPlugins::TDBPagesCreator TShellPlugins::DBPageManager;
 TShellPlugins::TWizardRunner TShellPlugins::RunConvertWizard;
 TShellPlugins::TSessionWizardRunner TShellPlugins::RunConvertWizardForSession;
 TShellPlugins::TDialogRunner TShellPlugins::ShowInfoDialog;
+TShellPlugins::TCreateTableRunner TShellPlugins::CreateTable;
+TShellPlugins::TTableRunner TShellPlugins::ViewTableStruct;
+TShellPlugins::TTableRunner TShellPlugins::EditTableStruct;
 
 void NotAvailable(const std::string& what) {
     ShowMessage(what + " is not available in this version of Quorlix yet.");
@@ -66,6 +69,9 @@ void TShellPlugins::Reset() {
     RunConvertWizard = {};
     RunConvertWizardForSession = {};
     ShowInfoDialog = {};
+    CreateTable = {};
+    ViewTableStruct = {};
+    EditTableStruct = {};
 }
 
 std::unique_ptr<IMongoObjectView> TShellPlugins::MakeMongoObjectView(const TMongoTreeControls& controls) {

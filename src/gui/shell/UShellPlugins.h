@@ -101,6 +101,12 @@ struct TShellPlugins {
     using TSessionWizardRunner =
         std::function<void(const std::string& fileName, TConvertTypeOptions& options, QWidget* owner)>;
     using TDialogRunner = std::function<void(QWidget* owner)>;
+    // The table dialogs the database tree opens on the tree's object set: "Create Table" (true when
+    // a table was created), "View Table Struct" and "Edit Table Struct" (true when a change was
+    // applied) on an existing table. They raise the dialogs' errors to the caller's slot.
+    using TCreateTableRunner = std::function<bool(TDBObjectFactory& factory, QWidget* owner)>;
+    using TTableRunner = std::function<bool(TDBObjectFactory& factory, const std::string& schema,
+                                            const std::string& table, QWidget* owner)>;
 
     static TLogonDialogCreator LogonDialog;
     static TMongoViewCreator MongoObjectView;
@@ -110,6 +116,9 @@ struct TShellPlugins {
     static TWizardRunner RunConvertWizard;
     static TSessionWizardRunner RunConvertWizardForSession;
     static TDialogRunner ShowInfoDialog;
+    static TCreateTableRunner CreateTable;
+    static TTableRunner ViewTableStruct;
+    static TTableRunner EditTableStruct;
 
     // Forgets every registration (tests).
     static void Reset();

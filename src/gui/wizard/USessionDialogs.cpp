@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/UTextFileUtil.h"
+#include "gui/browse/UTextViewerForm.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
@@ -211,39 +211,5 @@ void TSimpleBatchFileCreateDlg::ShowTextFile(const std::string& fileName) {
 }
 
 void TSimpleBatchFileCreateDlg::CloseDialog() { done(Created ? QDialog::Accepted : QDialog::Rejected); }
-
-// ---- TTextViewerForm ----------------------------------------------------------------------------
-
-TTextViewerForm::TTextViewerForm() {
-    setObjectName("TextViewerForm");
-    resize(700, 480);
-    auto* layout = new QVBoxLayout(this);
-    memText = new TMemo(this);
-    memText->setObjectName("memText");
-    memText->SetReadOnly(true);
-    memText->setLineWrapMode(QPlainTextEdit::NoWrap);
-    layout->addWidget(memText, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* close = NewButton(this, "btnClose", "Close");
-    row->addWidget(close);
-    layout->addLayout(row);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void TTextViewerForm::LoadFile(const std::string& fileName, const std::string& encoding, int maxLines) {
-    setWindowTitle(QString::fromStdString(fileName));
-    std::string text = maxLines > 0 ? ReadFirstLines(fileName, encoding, maxLines)
-                                    : LoadFileAsUtf8(fileName, encoding.empty() ? "utf8" : encoding);
-    memText->SetText(ReplaceAll(text, "\r\n", "\n"));
-}
-
-void TTextViewerForm::ShowTextFile(const std::string& fileName, const std::string& encoding, int maxLines,
-                                   QWidget* owner) {
-    TTextViewerForm form;
-    if (owner) form.setParent(owner, Qt::Dialog);
-    form.LoadFile(fileName, encoding, maxLines);
-    form.exec();
-}
 
 }  // namespace quorlix

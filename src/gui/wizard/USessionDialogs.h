@@ -1,7 +1,7 @@
 #pragma once
 // The session dialogs: "Save Session" (TSessionSaveDlg), "Create Batch File"
 // (TSimpleBatchFileCreateDlg) and the text viewer that shows a written script or SQL file
-// (TTextViewerForm). Their logic lives below the windows (USessionManager.h, UBatchFileCreator.h);
+// (the browse windows' TTextViewerForm). Their logic lives below the windows (USessionManager.h, UBatchFileCreator.h);
 // these forms hold the controls and hand the edits' values over. GUI thread only.
 #include <QDialog>
 
@@ -17,7 +17,6 @@ class QPushButton;
 namespace quorlix {
 
 class TFileNameEdit;
-class TMemo;
 
 class TSessionSaveDlg : public QDialog, public TSessionSaveDlgBase {
     Q_OBJECT
@@ -69,21 +68,6 @@ private:
     QPushButton* BtnOK;
     QPushButton* BtnScheduleTask;
     QPushButton* BtnCancel;
-};
-
-// A read-only view of a text file.
-class TTextViewerForm : public QDialog {
-    Q_OBJECT
-public:
-    TTextViewerForm();
-    // The file's first maxLines lines (0: all), read in encoding (empty: UTF-8), shown modally.
-    static void ShowTextFile(const std::string& fileName, const std::string& encoding = "", int maxLines = 0,
-                             QWidget* owner = nullptr);
-    void LoadFile(const std::string& fileName, const std::string& encoding, int maxLines);
-    TMemo* Memo() const { return memText; }
-
-private:
-    TMemo* memText;
 };
 
 }  // namespace quorlix

@@ -22,7 +22,7 @@
 #include "db/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "gui/wizard/USessionDialogs.h"
+#include "gui/browse/UTextViewerForm.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

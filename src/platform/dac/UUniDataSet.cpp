@@ -108,12 +108,17 @@ void TUniDataSet::Close() {
     BlockStart = 0;
     AtEof = AtBof = true;
     CountedRecords = -1;
+    EditState = dsBrowse;
+    Buffer.clear();
+    EditModified = false;
+    Pending.clear();
 }
 
 bool TUniDataSet::IsEmpty() const { return RowsUsed == 0 && BlockStart == 0; }
 
 void TUniDataSet::Next() {
     if (!Active()) throw EDatabaseError("Dataset is not active");
+    CheckBrowseMode();
     if (AtEof) return;
     AtBof = false;
     if (Current + 1 < RowsUsed) {
@@ -139,6 +144,7 @@ void TUniDataSet::Next() {
 
 void TUniDataSet::First() {
     if (!Active()) throw EDatabaseError("Dataset is not active");
+    CheckBrowseMode();
     if (Uni) {
         if (BlockStart == 0 && Current == 0) return;
         throw EDatabaseError("Operation is not allowed on a unidirectional dataset");
@@ -150,6 +156,7 @@ void TUniDataSet::First() {
 
 void TUniDataSet::Prior() {
     if (!Active()) throw EDatabaseError("Dataset is not active");
+    CheckBrowseMode();
     if (Uni) throw EDatabaseError("Operation is not allowed on a unidirectional dataset");
     if (RowsUsed == 0) return;
     if (AtEof) {
@@ -166,6 +173,7 @@ void TUniDataSet::Prior() {
 
 void TUniDataSet::Last() {
     if (!Active()) throw EDatabaseError("Dataset is not active");
+    CheckBrowseMode();
     if (Uni) throw EDatabaseError("Operation is not allowed on a unidirectional dataset");
     while (!CursorDone) FetchBlock();
     if (RowsUsed == 0) return;
@@ -187,10 +195,201 @@ int64_t TUniDataSet::RecordCount() const {
 }
 
 const TDBValue& TUniDataSet::CurrentValue(int column) const {
+    if (EditState != dsBrowse) {
+        if (column < 0 || static_cast<size_t>(column) >= Buffer.size()) return NullValue();
+        return Buffer[static_cast<size_t>(column)];
+    }
     if (AtEof || Current >= RowsUsed) return NullValue();
     const TRow& r = Rows[Current];
     if (column < 0 || static_cast<size_t>(column) >= r.size()) return NullValue();
     return r[static_cast<size_t>(column)];
 }
+
+// ---- rows for a grid ------------------------------------------------------------------------
+
+size_t TUniDataSet::FetchMore() {
+    if (!Active() || Uni || AllFetched()) return 0;
+    size_t before = RowsUsed;
+    FetchBlock();
+    if (RowsUsed > before && AtEof && EditState == dsBrowse && before == 0) AtEof = false;
+    return RowsUsed - before;
+}
+
+bool TUniDataSet::MoveToRecNo(int64_t recNo) {
+    if (!Active()) throw EDatabaseError("Dataset is not active");
+    if (Uni) throw EDatabaseError("Operation is not allowed on a unidirectional dataset");
+    if (recNo < 1) return false;
+    if (EditState != dsBrowse && static_cast<size_t>(recNo - 1) == Current) return true;
+    CheckBrowseMode();
+    while (static_cast<size_t>(recNo) > RowsUsed && !CursorDone) FetchBlock();
+    if (static_cast<size_t>(recNo) > RowsUsed) return false;
+    Current = static_cast<size_t>(recNo - 1);
+    AtEof = false;
+    AtBof = Current == 0;
+    return true;
+}
+
+const TDBValue& TUniDataSet::ValueAt(size_t row, int column) const {
+    if (EditState != dsBrowse && row == Current) return CurrentValue(column);
+    if (Uni || row >= RowsUsed) return NullValue();
+    const TRow& r = Rows[row];
+    if (column < 0 || static_cast<size_t>(column) >= r.size()) return NullValue();
+    return r[static_cast<size_t>(column)];
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+TDataSetState TUniDataSet::State() const { return Active() ? EditState : dsInactive; }
+
+bool TUniDataSet::CanModify() const { return Active() && Cursor && !Uni && !ReadOnly && CanWriteRows(); }
+
+void TUniDataSet::CheckCanModify() const {
+    if (!Active()) throw EDatabaseError("Dataset is not active");
+    if (!CanModify()) throw EDatabaseError("Cannot modify a read-only dataset");
+}
+
+void TUniDataSet::CheckBrowseMode() {
+    if (EditState != dsBrowse) Post();
+}
+
+void TUniDataSet::Edit() {
+    if (EditState != dsBrowse) return;
+    CheckCanModify();
+    PrepareEdit();
+    if (RowsUsed == 0 || AtEof || Current >= RowsUsed) {
+        Append();
+        return;
+    }
+    Buffer = Rows[Current];
+    EditState = dsEdit;
+    EditModified = false;
+}
+
+void TUniDataSet::Append() {
+    CheckBrowseMode();
+    CheckCanModify();
+    PrepareEdit();
+    Buffer.assign(FieldList.Count(), TDBValue());
+    TRow placeholder(FieldList.Count());
+    Rows.insert(Rows.begin() + static_cast<std::ptrdiff_t>(RowsUsed), std::move(placeholder));
+    ++RowsUsed;
+    Current = RowsUsed - 1;
+    AtEof = false;
+    AtBof = false;
+    EditState = dsInsert;
+    EditModified = false;
+}
+
+void TUniDataSet::SetFieldValue(int column, const TDBValue& value) {
+    if (EditState == dsBrowse) throw EDatabaseError("Dataset not in edit or insert mode");
+    if (column < 0 || static_cast<size_t>(column) >= Buffer.size())
+        throw EDatabaseError("Field index out of range");
+    if (!CanModifyField(column))
+        throw EDatabaseError("Field '" + FieldList[static_cast<size_t>(column)].FieldName() + "' cannot be modified");
+    if (Buffer[static_cast<size_t>(column)] == value) return;
+    Buffer[static_cast<size_t>(column)] = value;
+    EditModified = true;
+}
+
+void TUniDataSet::Cancel() {
+    if (EditState == dsInsert) {
+        Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(Current));
+        --RowsUsed;
+        if (Current >= RowsUsed) Current = RowsUsed ? RowsUsed - 1 : 0;
+        AtEof = RowsUsed == 0;
+    }
+    bool was = EditState != dsBrowse;
+    EditState = dsBrowse;
+    Buffer.clear();
+    EditModified = false;
+    if (was && AfterCancel) AfterCancel(*this);
+}
+
+void TUniDataSet::Commit(TCachedUpdate u) {
+    if (CachedUpdates) {
+        Pending.push_back(std::move(u));
+        return;
+    }
+    if (ApplyUpdate(u) && u.Kind != ukDelete) Buffer = u.NewRow;
+}
+
+void TUniDataSet::Post() {
+    if (EditState == dsBrowse) return;
+    if (EditState == dsEdit) {
+        if (EditModified && !(Buffer == Rows[Current])) {
+            TCachedUpdate u;
+            u.Kind = ukModify;
+            u.OldRow = Rows[Current];
+            u.NewRow = Buffer;
+            Commit(std::move(u));  // a failure raises and the edit stays open
+            Rows[Current] = Buffer;
+        }
+    } else {
+        TCachedUpdate u;
+        u.Kind = ukInsert;
+        u.NewRow = Buffer;
+        Commit(std::move(u));
+        Rows[Current] = Buffer;
+    }
+    EditState = dsBrowse;
+    Buffer.clear();
+    EditModified = false;
+    if (AfterPost) AfterPost(*this);
+}
+
+void TUniDataSet::Delete() {
+    if (EditState == dsInsert) {
+        Cancel();
+        return;
+    }
+    CheckBrowseMode();
+    CheckCanModify();
+    PrepareEdit();
+    if (RowsUsed == 0 || AtEof || Current >= RowsUsed) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    TCachedUpdate u;
+    u.Kind = ukDelete;
+    u.OldRow = Rows[Current];
+    Commit(std::move(u));
+    Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(Current));
+    --RowsUsed;
+    if (Current >= RowsUsed) {
+        if (RowsUsed == 0) {
+            Current = 0;
+            AtEof = true;
+        } else {
+            Current = RowsUsed - 1;
+        }
+    }
+    if (AfterDelete) AfterDelete(*this);
+}
+
+void TUniDataSet::ReplaceShownRow(const TRow& before, const TRow& after) {
+    for (size_t i = RowsUsed; i-- > 0;) {
+        if (Rows[i] == before) {
+            Rows[i] = after;
+            return;
+        }
+    }
+}
+
+void TUniDataSet::ApplyUpdates() {
+    if (!Active()) return;
+    CheckBrowseMode();
+    while (!Pending.empty()) {
+        TCachedUpdate& u = Pending.front();
+        TRow shown = u.NewRow;
+        try {
+            if (ApplyUpdate(u) && u.Kind != ukDelete) ReplaceShownRow(shown, u.NewRow);
+        } catch (const EDatabaseError& e) {
+            TUpdateAction action = uaFail;
+            if (OnUpdateError) OnUpdateError(*this, e, u.Kind, action);
+            if (action == uaAbort) return;
+            if (action == uaFail) throw;
+        }
+        Pending.erase(Pending.begin());
+    }
+}
+
+bool TUniDataSet::ApplyUpdate(TCachedUpdate&) { throw EDatabaseError("Cannot modify a read-only dataset"); }
 
 }  // namespace quorlix

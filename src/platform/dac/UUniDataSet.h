@@ -4,8 +4,17 @@
 //
 // UniDirectional: only the current block is kept (memory stays flat whatever the row count); only
 // Next moves. Otherwise every fetched row is kept and First/Prior/Last/RecNo work; with the query
-// option "FetchAll" (default "True") all rows are fetched at Open, with "False" as the reader moves.
+// option "FetchAll" (default "True") all rows are fetched at Open, with "False" as the reader moves
+// (or as a grid asks for more: FetchMore, ValueAt).
+//
+// Editing (bidirectional data sets whose CanModify is true): Edit or Append puts the current row in
+// an edit buffer that the fields write to; Post keeps it, Cancel drops it; Delete removes the
+// current row. Moving to another row posts a pending edit first. Without CachedUpdates every change
+// goes to the database at once (a failure raises and leaves the data set as it was); with
+// CachedUpdates changes are logged and ApplyUpdates sends them in order. The statements are the
+// subclass's (ApplyUpdate; TUniQuery writes them by key).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +27,22 @@
 namespace quorlix {
 
 class TUniConnection;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum TUpdateKind { ukModify, ukInsert, ukDelete };
+// What an update-error handler tells ApplyUpdates to do with a change that failed.
+enum TUpdateAction {
+    uaFail,   // raise the error; this change and the later ones stay pending
+    uaAbort,  // stop quietly; this change and the later ones stay pending
+    uaSkip,   // forget this change (the rows keep showing it) and go on with the next
+};
+
+// One logged change: the row as it was (modify, delete) and as it is now (modify, insert).
+struct TCachedUpdate {
+    TUpdateKind Kind = ukModify;
+    TRow OldRow;
+    TRow NewRow;
+};
 
 class TUniDataSet {
 public:
@@ -66,10 +91,64 @@ public:
     TField* FindField(std::string_view name) const { return FieldList.FindField(name); }
     void GetFieldNames(TStringList& names) const { FieldList.GetFieldNames(names); }
 
-    // The value of column i of the current row (null when there is none); used by TField.
+    // The value of column i of the current row (null when there is none; the edit buffer while
+    // editing); used by TField.
     const TDBValue& CurrentValue(int column) const;
 
+    // ---- rows for a grid (bidirectional data sets) ----
+    // Rows held so far: fetched, appended and not deleted.
+    int64_t FetchedCount() const { return Uni ? 0 : static_cast<int64_t>(RowsUsed); }
+    // True when the cursor has delivered its last row (or there is none).
+    bool AllFetched() const { return CursorDone || !Cursor; }
+    // Fetches the next block of FetchRows rows; returns how many came (0 at the end).
+    size_t FetchMore();
+    // Makes row recNo (1-based) the current one, fetching blocks as needed (a pending edit is
+    // posted first); false when the result has fewer rows.
+    bool MoveToRecNo(int64_t recNo);
+    // The value of a column of row (0-based) of the rows held, without moving; the edit buffer for
+    // the row being edited; null out of range.
+    const TDBValue& ValueAt(size_t row, int column) const;
+
+    // ---- editing ----
+    TDataSetState State() const;
+    bool CachedUpdates = false;
+    bool ReadOnly = false;
+    // True when the rows can be changed: active, bidirectional, not ReadOnly, and the subclass
+    // knows where to write them.
+    bool CanModify() const;
+    void Edit();
+    // A new empty row after the rows held, in insert state.
+    void Append();
+    void Insert() { Append(); }
+    void Post();
+    void Cancel();
+    void Delete();
+    // Sets a column of the edit buffer; EDatabaseError when not editing or the column cannot be
+    // written. Used by TField.
+    void SetFieldValue(int column, const TDBValue& value);
+    // False when the column cannot be written (an expression, or a column of another table).
+    virtual bool CanModifyField(int column) const { return true; }
+    bool Modified() const { return EditModified; }
+
+    bool UpdatesPending() const { return !Pending.empty(); }
+    size_t PendingCount() const { return Pending.size(); }
+    // Sends the logged changes in order; each applied change leaves the log. A failure goes to
+    // OnUpdateError (default uaFail: the error is raised).
+    void ApplyUpdates();
+
+    std::function<void(TUniDataSet&)> AfterPost;
+    std::function<void(TUniDataSet&)> AfterDelete;
+    std::function<void(TUniDataSet&)> AfterCancel;
+    std::function<void(TUniDataSet&, const EDatabaseError&, TUpdateKind, TUpdateAction&)> OnUpdateError;
+
 protected:
+    // Writes one change to the database. May fill values the database generated into u.NewRow
+    // (returns true then, and the row shown is updated). The base cannot write: it raises.
+    virtual bool ApplyUpdate(TCachedUpdate& u);
+    virtual bool CanWriteRows() const { return false; }
+    // Called before the first change of a row (Edit, Append, Delete): a subclass learns here where
+    // the rows go and raises when it cannot write them.
+    virtual void PrepareEdit() {}
     // Opens the provider cursor for Open (null: the statement returned no rows; Open then raises).
     virtual std::unique_ptr<IProviderCursor> OpenCursor() = 0;
     // Takes an already open cursor (from an execution) as the data set's rows.
@@ -81,8 +160,12 @@ protected:
 private:
     friend class TUniConnection;
     void FetchBlock();
-    void MoveTo(size_t index);
     void BuildFields();
+    void CheckBrowseMode();
+    void CheckCanModify() const;
+    // Applies one change now, or logs it; true when it stays (applied or logged).
+    void Commit(TCachedUpdate u);
+    void ReplaceShownRow(const TRow& before, const TRow& after);
 
     TUniConnection* Conn = nullptr;
     std::unique_ptr<IProviderCursor> Cursor;
@@ -96,6 +179,10 @@ private:
     bool AtEof = true;
     bool AtBof = true;
     bool Uni = false;           // UniDirectional as it was at Open
+    TDataSetState EditState = dsBrowse;
+    TRow Buffer;                // the row being edited or inserted
+    bool EditModified = false;
+    std::vector<TCachedUpdate> Pending;
 };
 
 }  // namespace quorlix

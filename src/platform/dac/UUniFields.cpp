@@ -2,6 +2,7 @@
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniDataSet.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -29,6 +30,77 @@ double TField::AsFloat() const { return Value().AsFloat(); }
 bool TField::AsBoolean() const { return Value().AsBoolean(); }
 TDateTime TField::AsDateTime() const { return Value().AsDateTime(); }
 std::string TField::AsBytes() const { return Value().AsBytes(); }
+
+void TField::SetValue(const TDBValue& value) { DataSet->SetFieldValue(FieldIndex, value); }
+
+bool TField::CanModify() const { return DataSet->CanModify() && DataSet->CanModifyField(FieldIndex); }
+
+namespace {
+[[noreturn]] void NotValid(const std::string& text, const char* what) {
+    throw EConvertError("'" + text + "' is not a valid " + what);
+}
+}  // namespace
+
+void TField::SetAsString(const std::string& text) {
+    const bool textType = Type == ftString || Type == ftWideString || Type == ftFixedChar ||
+                          Type == ftFixedWideChar || Type == ftMemo || Type == ftWideMemo || Type == ftFmtMemo ||
+                          Type == ftOraClob || Type == ftGuid || Type == ftUnknown || Type == ftVariant;
+    if (textType) {
+        SetValue(TDBValue::Text(text));
+        return;
+    }
+    const std::string t = Trim(text);
+    if (t.empty()) {
+        Clear();
+        return;
+    }
+    switch (Type) {
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftLargeint:
+        case ftAutoInc: {
+            int64_t n = 0;
+            if (!TryStrToInt64(t, n)) NotValid(text, "integer value");
+            SetValue(TDBValue::Integer(n));
+            return;
+        }
+        case ftFloat:
+        case ftCurrency: {
+            double d = 0;
+            if (!TryStrToFloat(t, d)) NotValid(text, "floating point value");
+            SetValue(TDBValue::Float(d));
+            return;
+        }
+        case ftBCD:
+        case ftFMTBcd: {
+            // Kept as its digits, so no decimal is lost on the way to the server.
+            double d = 0;
+            if (!TryStrToFloat(t, d)) NotValid(text, "BCD value");
+            SetValue(TDBValue::Text(t));
+            return;
+        }
+        case ftBoolean: {
+            if (SameText(t, "true") || t == "1" || t == "-1" || SameText(t, "yes")) SetValue(TDBValue::Boolean(true));
+            else if (SameText(t, "false") || t == "0" || SameText(t, "no")) SetValue(TDBValue::Boolean(false));
+            else NotValid(text, "boolean value");
+            return;
+        }
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: {
+            TDateTime d = 0;
+            if (!ParseDbDateTime(t, d)) NotValid(text, "date and time");
+            SetValue(TDBValue::DateTime(d));
+            return;
+        }
+        default:
+            if (IsBinaryFieldType(Type)) SetValue(TDBValue::Bytes(text));
+            else SetValue(TDBValue::Text(text));
+            return;
+    }
+}
 
 TField* TFields::FindField(std::string_view name) const {
     for (auto& f : List)

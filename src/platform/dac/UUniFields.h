@@ -48,6 +48,21 @@ public:
     std::string AsBytes() const;
     std::string AsWideString() const { return AsString(); }
 
+    // Writing (the data set must be in edit or insert state; see TUniDataSet::Edit).
+    void SetValue(const TDBValue& value);
+    void Clear() { SetValue(TDBValue()); }
+    // A text read by the field's type: whole numbers, numbers ("." as separator), Booleans
+    // ("True"/"False", "1"/"0", "Yes"/"No"), dates as DB servers write them, bytes as they are;
+    // an empty text is NULL except for text fields. EConvertError names a text that does not fit.
+    void SetAsString(const std::string& text);
+    void SetAsInteger(int64_t value) { SetValue(TDBValue::Integer(value)); }
+    void SetAsFloat(double value) { SetValue(TDBValue::Float(value)); }
+    void SetAsBoolean(bool value) { SetValue(TDBValue::Boolean(value)); }
+    void SetAsDateTime(TDateTime value) { SetValue(TDBValue::DateTime(value)); }
+    void SetAsBytes(const std::string& bytes) { SetValue(TDBValue::Bytes(bytes)); }
+    // True when the data set can change the rows and this field is one it writes.
+    bool CanModify() const;
+
 private:
     TUniDataSet* DataSet;  // not owned: the owner
     int FieldIndex;

@@ -1,10 +1,22 @@
 #include "platform/dac/UUniQuery.h"
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/USelectParser.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniMetaData.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
+// Where changed rows go: the statement's table and, once resolved against the catalog, the column
+// each field writes and the fields that find a row.
+struct TUniQuery::TUpdateInfo {
+    TSelectTarget Select;
+    bool Resolved = false;
+    std::vector<std::string> FieldColumns;  // per field: its column of the table, "" when none
+    std::vector<int> Key;                   // field indices
+    bool ExactKey = true;                   // false: every comparable column; one row must match
+};
 
 TUniQuery::TUniQuery(TUniConnection* connection) : TUniDataSet(connection) {}
 
@@ -18,6 +30,7 @@ void TUniQuery::SetConnection(TUniConnection* connection) {
     UnPrepare();
     TUniDataSet::SetConnection(connection);
     ParsedForProvider = false;
+    UpdInfo.reset();
 }
 
 void TUniQuery::SetSQL(const std::string& sql) {
@@ -25,6 +38,7 @@ void TUniQuery::SetSQL(const std::string& sql) {
     UnPrepare();
     SqlText = sql;
     ParsedForProvider = false;
+    UpdInfo.reset();
     // Names do not depend on the provider's marker style; the lexer rules do, so the text is parsed
     // again for the provider when it is executed.
     TSqlLexRules rules;
@@ -144,6 +158,8 @@ std::unique_ptr<IProviderCursor> TUniQuery::OpenCursor() {
 void TUniQuery::Close() {
     bool wasActive = Active();
     TUniDataSet::Close();
+    // The next result may have other fields (or the table other columns): resolved again.
+    if (UpdInfo) UpdInfo->Resolved = false;
     // A one-shot statement lives only while its rows are read.
     if (wasActive && OneShot()) Statement.reset();
 }
@@ -170,5 +186,308 @@ void TUniQuery::CountRecords() {
 }
 
 int64_t TUniQuery::RecordCount() const { return TUniDataSet::RecordCount(); }
+
+// ---- writing changed rows -------------------------------------------------------------------
+
+const TUniQuery::TUpdateInfo* TUniQuery::Target() const {
+    if (!UpdInfo) {
+        UpdInfo = std::make_unique<TUpdateInfo>();
+        if (Connection() && !Connection()->ProviderName.empty() && HasProvider(Connection()->ProviderName)) {
+            const TProviderInfo& info = Connection()->ProviderInfo();
+            if (info.SqlText) {
+                UpdInfo->Select = ParseSelectTarget(SqlText, info.Lex);
+                if (!UpdatingTable.empty()) {
+                    // Another table takes the changes: its fields are matched by name.
+                    TSelectTarget other = ParseSelectTarget("select * from " + UpdatingTable, info.Lex);
+                    if (other.Found) {
+                        other.Items = UpdInfo->Select.Found ? UpdInfo->Select.Items : other.Items;
+                        UpdInfo->Select = other;
+                    }
+                }
+            }
+        }
+    }
+    return UpdInfo.get();
+}
+
+bool TUniQuery::CanWriteRows() const {
+    const TUpdateInfo* t = Target();
+    return t && t->Select.Found;
+}
+
+bool TUniQuery::CanModifyField(int column) const {
+    const TUpdateInfo* t = Target();
+    if (!t || !t->Select.Found) return false;
+    if (!t->Resolved) return true;  // known after the first edit
+    return column >= 0 && static_cast<size_t>(column) < t->FieldColumns.size() &&
+           !t->FieldColumns[static_cast<size_t>(column)].empty();
+}
+
+void TUniQuery::PrepareEdit() { ResolveUpdateInfo(); }
+
+namespace {
+
+std::vector<std::string> NameVariants(const TSqlName& n) {
+    std::vector<std::string> v{n.Text};
+    if (!n.Quoted) {
+        for (std::string c : {LowerCase(n.Text), UpperCase(n.Text)})
+            if (c != n.Text && (v.size() < 2 || v[1] != c)) v.push_back(c);
+    }
+    return v;
+}
+
+bool ComparesExactly(TFieldType t) {
+    return !(t == ftFloat || t == ftCurrency || IsBinaryFieldType(t) || t == ftUnknown || t == ftVariant);
+}
+
+}  // namespace
+
+void TUniQuery::ResolveUpdateInfo() {
+    Target();
+    TUpdateInfo& info = *UpdInfo;
+    if (!info.Select.Found) throw EDatabaseError("Cannot modify a read-only dataset");
+    if (info.Resolved) return;
+    const std::string& ref = info.Select.TableRef;
+
+    struct TCol {
+        std::string Name;
+        bool Nullable = true;
+    };
+    std::vector<TCol> cols;
+    std::string schemaUsed, tableUsed;
+    const auto& parts = info.Select.Parts;
+    std::vector<std::string> schemas =
+        parts.size() >= 2 ? NameVariants(parts[parts.size() - 2]) : std::vector<std::string>{std::string()};
+    for (const std::string& schema : schemas) {
+        for (const std::string& table : NameVariants(parts.back())) {
+            TUniMetaData md(Connection());
+            md.MetaDataKind = "Columns";
+            md.Restrictions.SetValue("TABLE_SCHEMA", schema);
+            md.Restrictions.SetValue("TABLE_NAME", table);
+            md.Open();
+            for (; !md.Eof(); md.Next())
+                cols.push_back({md.FieldByName("COLUMN_NAME").AsString(), md.FieldByName("NULLABLE").AsString() != "0"});
+            if (!cols.empty()) {
+                schemaUsed = schema;
+                tableUsed = table;
+                break;
+            }
+        }
+        if (!cols.empty()) break;
+    }
+    if (cols.empty()) throw EDatabaseError("Table " + ref + " was not found: its rows cannot be changed");
+
+    auto findColumn = [&](const TSqlName& n) -> int {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].Name == n.Text) return static_cast<int>(i);
+        if (!n.Quoted)
+            for (size_t i = 0; i < cols.size(); ++i)
+                if (SameText(cols[i].Name, n.Text)) return static_cast<int>(i);
+        return -1;
+    };
+
+    // Fields by position: a "*" stands for every column in catalog order.
+    const size_t nf = FieldCount();
+    std::vector<std::string> map(nf);
+    size_t pos = 0;
+    bool aligned = true;
+    for (const TSelectItem& item : info.Select.Items) {
+        if (item.Star) {
+            for (const TCol& c : cols) {
+                if (pos < nf && SameText(Fields()[pos].FieldName(), c.Name)) map[pos] = c.Name;
+                else aligned = false;
+                ++pos;
+            }
+            continue;
+        }
+        if (!item.Column.Text.empty() && pos < nf) {
+            int c = findColumn(item.Column);
+            if (c >= 0 && SameText(Fields()[pos].FieldName(), cols[static_cast<size_t>(c)].Name))
+                map[pos] = cols[static_cast<size_t>(c)].Name;
+        }
+        ++pos;
+    }
+    if (pos != nf || !aligned)
+        throw EDatabaseError("The fields of the query do not match the columns of " + ref +
+                             ": its rows cannot be changed");
+    auto fieldOf = [&](const std::string& column) -> int {
+        for (size_t i = 0; i < nf; ++i)
+            if (!map[i].empty() && SameText(map[i], column)) return static_cast<int>(i);
+        return -1;
+    };
+    bool any = false;
+    for (const std::string& m : map) any = any || !m.empty();
+    if (!any) throw EDatabaseError("No field of the query is a column of " + ref + ": its rows cannot be changed");
+
+    std::vector<int> key;
+    bool exact = true;
+    if (!Trim(KeyFields).empty()) {
+        std::string list = ReplaceAll(KeyFields, ";", ",");
+        size_t b = 0;
+        while (b <= list.size()) {
+            size_t e = list.find(',', b);
+            if (e == std::string::npos) e = list.size();
+            std::string name = Trim(list.substr(b, e - b));
+            if (!name.empty()) {
+                int f = fieldOf(name);
+                if (f < 0) throw EDatabaseError("Key field '" + name + "' is not a column of the query");
+                key.push_back(f);
+            }
+            b = e + 1;
+        }
+    } else {
+        auto restrict = [&](TUniMetaData& md, const char* kind) {
+            md.MetaDataKind = kind;
+            md.Restrictions.SetValue("TABLE_SCHEMA", schemaUsed);
+            md.Restrictions.SetValue("TABLE_NAME", tableUsed);
+            md.Open();
+        };
+        {
+            TUniMetaData md(Connection());
+            restrict(md, "SpecialColumns");
+            bool all = true;
+            for (; !md.Eof(); md.Next()) {
+                int f = fieldOf(md.FieldByName("COLUMN_NAME").AsString());
+                if (f < 0) all = false;
+                else key.push_back(f);
+            }
+            if (!all) key.clear();
+        }
+        if (key.empty()) {
+            std::vector<std::string> unique;
+            {
+                TUniMetaData md(Connection());
+                restrict(md, "Indexes");
+                for (; !md.Eof(); md.Next())
+                    if (md.FieldByName("UNIQUE").AsString() == "1") unique.push_back(md.FieldByName("INDEX_NAME").AsString());
+            }
+            if (!unique.empty()) {
+                TUniMetaData md(Connection());
+                restrict(md, "IndexColumns");
+                std::vector<std::pair<std::string, std::string>> indexColumns;
+                for (; !md.Eof(); md.Next())
+                    indexColumns.emplace_back(md.FieldByName("INDEX_NAME").AsString(), md.FieldByName("COLUMN_NAME").AsString());
+                for (const std::string& index : unique) {
+                    std::vector<int> candidate;
+                    bool usable = true;
+                    for (const auto& [name, column] : indexColumns) {
+                        if (name != index) continue;
+                        int f = fieldOf(column);
+                        bool nullable = true;
+                        for (const TCol& c : cols)
+                            if (SameText(c.Name, column)) nullable = c.Nullable;
+                        if (f < 0 || nullable) usable = false;
+                        else candidate.push_back(f);
+                    }
+                    if (usable && !candidate.empty()) {
+                        key = candidate;
+                        break;
+                    }
+                }
+            }
+        }
+        if (key.empty()) {
+            exact = false;
+            for (size_t i = 0; i < nf; ++i)
+                if (!map[i].empty() && ComparesExactly(Fields()[i].DataType())) key.push_back(static_cast<int>(i));
+        }
+    }
+    if (key.empty()) throw EDatabaseError("Table " + ref + " has no column that finds a changed row");
+    info.FieldColumns = std::move(map);
+    info.Key = std::move(key);
+    info.ExactKey = exact;
+    info.Resolved = true;
+}
+
+bool TUniQuery::ApplyUpdate(TCachedUpdate& u) {
+    ResolveUpdateInfo();
+    const TUpdateInfo& info = *UpdInfo;
+    const TProviderInfo& provider = Connection()->ProviderInfo();
+    const std::string quote = provider.Lex.Backticks ? "`" : "\"";
+    auto q = [&](const std::string& name) { return quote + ReplaceAll(name, quote, quote + quote) + quote; };
+    const std::string& table = info.Select.TableRef;
+
+    struct TValue {
+        TFieldType Type;
+        TDBValue Value;
+    };
+    std::vector<TValue> values;
+    auto param = [&](int field, const TDBValue& v) {
+        TFieldType t = Fields()[static_cast<size_t>(field)].DataType();
+        if (t == ftAutoInc) t = ftLargeint;
+        values.push_back({t, v});
+        return ":qx_p" + std::to_string(values.size() - 1);
+    };
+    auto where = [&](const TRow& row) {
+        std::string w;
+        for (int f : info.Key) {
+            if (!w.empty()) w += " and ";
+            const TDBValue& v = row[static_cast<size_t>(f)];
+            w += q(info.FieldColumns[static_cast<size_t>(f)]) + (v.IsNull() ? " is null" : " = " + param(f, v));
+        }
+        return w;
+    };
+    auto run = [&](const std::string& sql, TUniQuery& stmt) {
+        stmt.SetSQL(sql);
+        for (size_t i = 0; i < values.size() && i < stmt.Params().Count(); ++i) {
+            TParam& p = stmt.ParamByName("qx_p" + std::to_string(i));
+            p.DataType = values[i].Type;
+            p.SetValue(values[i].Value);
+        }
+        stmt.ExecSQL();
+    };
+    const char* failed = u.Kind == ukDelete ? "Delete failed. Found %d records" : "Update failed. Found %d records";
+    if (!info.ExactKey && u.Kind != ukInsert) {
+        // Without a key the row is found by all its values: they must name exactly this row.
+        TUniQuery count(Connection());
+        run("select count(*) from " + table + " where " + where(u.OldRow), count);
+        int64_t n = count.Eof() ? 0 : count.Fields()[0].AsLargeInt();
+        count.Close();
+        if (n != 1) throw EDatabaseError(Format(failed, static_cast<int>(n)));
+        values.clear();
+    }
+
+    std::string sql;
+    const size_t nf = info.FieldColumns.size();
+    if (u.Kind == ukModify) {
+        std::string sets;
+        for (size_t i = 0; i < nf && i < u.NewRow.size(); ++i) {
+            if (u.NewRow[i] == u.OldRow[i]) continue;
+            if (info.FieldColumns[i].empty())
+                throw EDatabaseError("Field '" + Fields()[i].FieldName() + "' cannot be modified");
+            if (!sets.empty()) sets += ", ";
+            sets += q(info.FieldColumns[i]) + " = " + param(static_cast<int>(i), u.NewRow[i]);
+        }
+        if (sets.empty()) return false;
+        sql = "update " + table + " set " + sets + " where " + where(u.OldRow);
+    } else if (u.Kind == ukDelete) {
+        sql = "delete from " + table + " where " + where(u.OldRow);
+    } else {
+        std::string names, marks;
+        for (size_t i = 0; i < nf && i < u.NewRow.size(); ++i) {
+            if (u.NewRow[i].IsNull() || info.FieldColumns[i].empty()) continue;
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += q(info.FieldColumns[i]);
+            marks += param(static_cast<int>(i), u.NewRow[i]);
+        }
+        if (!names.empty()) sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
+        else if (provider.Lex.Backticks) sql = "insert into " + table + " () values ()";
+        else sql = "insert into " + table + " default values";
+    }
+    TUniQuery stmt(Connection());
+    run(sql, stmt);
+    if (u.Kind != ukInsert && stmt.RowsAffected() == 0) throw EDatabaseError(Format(failed, 0), sql);
+    if (u.Kind == ukInsert && info.Key.size() == 1 && info.ExactKey) {
+        size_t k = static_cast<size_t>(info.Key[0]);
+        if (k < u.NewRow.size() && u.NewRow[k].IsNull() && stmt.LastInsertId() > 0) {
+            u.NewRow[k] = TDBValue::Integer(stmt.LastInsertId());
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace quorlix

@@ -10,7 +10,15 @@
 // Execute(count, offset). The rows run as one unit (see IProviderStatement::ExecuteArray): on a
 // failure none of them is written, and the EDatabaseError names the failing row in FailedRow when
 // the client tells, so a caller can replay the rows one by one.
+//
+// Changed rows (TUniDataSet editing) are written to the one table of a plain single-table select
+// (ParseSelectTarget), found in the catalog: UPDATE and DELETE find the row by its key (KeyFields,
+// else the table's primary key, else a unique index over NOT NULL columns, else every column that
+// compares exactly, which must then match exactly one row), INSERT writes the columns that are not
+// NULL. A change that finds no row raises "Update failed. Found 0 records" (or "Delete failed.").
+// Only columns of the table that the select list names plainly (or by "*") can be changed.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -53,8 +61,17 @@ public:
     void Close() override;
     int64_t RecordCount() const override;
 
+    // The table changed rows are written to, as SQL text; empty: the table of the statement.
+    std::string UpdatingTable;
+    // The key columns (comma-separated) that find a changed row; empty: from the catalog.
+    std::string KeyFields;
+    bool CanModifyField(int column) const override;
+
 protected:
     std::unique_ptr<IProviderCursor> OpenCursor() override;
+    bool CanWriteRows() const override;
+    void PrepareEdit() override;
+    bool ApplyUpdate(TCachedUpdate& u) override;
 
 private:
     void EnsureStatement();
@@ -66,7 +83,11 @@ private:
     void Run(F&& execute, const TExecResult& result);
     TExecOptions MakeOptions() const;
     void CountRecords();
+    struct TUpdateInfo;
+    const TUpdateInfo* Target() const;
+    void ResolveUpdateInfo();
     std::string SqlText;
+    mutable std::unique_ptr<TUpdateInfo> UpdInfo;  // parsed on demand, reset with the text
     TParams ParamList;
     TParsedSql Parsed;
     bool ParsedForProvider = false;

@@ -76,6 +76,7 @@ bool TFileNameEdit::Browse() {
     const bool save = DialogKind == TDialogKind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
     std::string current = FileName();
     std::string dir = !current.empty() ? ExtractFileDir(current) : InitialDir;
     if (!dir.empty()) dialog.setDirectory(QString::fromStdString(dir));

@@ -38,6 +38,8 @@ public:
     std::string InitialDir;
     std::string DialogTitle;
     TDialogKind DialogKind = TDialogKind::Open;
+    // A save dialog asks before an existing file is chosen (off where choosing one only opens it).
+    bool ConfirmOverwrite = true;
     // After every change of the name, typed or browsed.
     std::function<void()> OnChange;
 

@@ -456,7 +456,9 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, AlterColumn, ::testing::Values(
     TAlterCase{"Oracle", "ALTER TABLE t MODIFY (\"c\" bigint DEFAULT '5');", "ALTER TABLE t MODIFY (\"c\" int NOT NULL);"},
     TAlterCase{"PostgreSQL", "ALTER TABLE t ALTER COLUMN \"c\" TYPE bigint;\r\nALTER TABLE t ALTER COLUMN \"c\" SET DEFAULT 5;",
                "ALTER TABLE t ALTER COLUMN \"c\" SET NOT NULL;"},
-    TAlterCase{"SQLite", "ALTER TABLE t ALTER COLUMN [c] bigint DEFAULT '5' ;", "ALTER TABLE t ALTER COLUMN [c] int not null ;"}));
+    TAlterCase{"SQLite", "ALTER TABLE t ALTER COLUMN [c] bigint DEFAULT '5' ;", "ALTER TABLE t ALTER COLUMN [c] int not null ;"},
+    // Firebird's own forms; its not-null flag is not changed by the dialect.
+    TAlterCase{"InterBase", "ALTER TABLE t ALTER COLUMN \"C\" TYPE bigint;\r\nALTER TABLE t ALTER COLUMN \"C\" SET DEFAULT '5';", ""}));
 
 TEST(AlterColumn, PostgresDefaultsQuotedForTextAndDropped) {
     TFieldInfo oldF, newF;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -12,6 +13,7 @@
 
 #include "WizardTestEnv.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/browse/UTextViewerForm.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/UViewDataForm.h"
 #include "gui/wizard/UWizardWindows.h"
@@ -92,11 +94,14 @@ TEST_F(DataViewer, SqlScriptShowsItsFirstThousandLines) {
     int lines = 0;
     std::string last;
     WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
-        const std::string shown = v.Memo()->Text();
+        const std::string shown = v.memText->toPlainText().toStdString();
         TStringList list;
         list.SetText(shown);
-        lines = static_cast<int>(list.Count());
-        last = lines ? list[list.Count() - 1] : "";
+        for (const std::string& line : list)
+            if (StartsStr("insert", line)) {
+                ++lines;
+                last = line;
+            }
         v.accept();
     });
     TTableDestDataViewer().View(*dest);

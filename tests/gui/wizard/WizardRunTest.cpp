@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USourceMongoCollectionListDlg.h"
+#include "gui/browse/UTextViewerForm.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USummaryDlg.h"
@@ -148,7 +150,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
                 b.Options().ProgramFile = QX_QUORLIX_EXE;
                 WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
-                    EXPECT_NE(v.Memo()->Text().find("session="), std::string::npos);
+                    EXPECT_NE(v.memText->toPlainText().toStdString().find("session="), std::string::npos);
                     v.accept();
                 });
                 b.findChild<QPushButton*>("BtnOK")->click();

@@ -116,8 +116,8 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
 }
 
 // One filtered find: the command as sent (skip and limit, -1 for absent), the rows read and the
-// count known after the open. The documents come through one cursor in blocks of 50: one find and
-// its getMores, never the command again with a growing skip.
+// count known after the open. The documents come through one cursor, handed out in blocks of 50:
+// one find and its getMores, never the command again with a growing skip.
 struct TUncountedCase {
     const char* Name;
     int Documents;        // i = 0 .. Documents-1
@@ -154,10 +154,13 @@ TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
             EXPECT_FALSE(f.contains("limit"));
         else
             EXPECT_EQ(f.value("limit", -1), c.Limit);
-        // Blocks of 50: the rows after the first block come in getMores of 50.
-        EXPECT_GE(static_cast<int>(getMores.size()), (c.RowCount - 1) / 50);
-        EXPECT_LE(static_cast<int>(getMores.size()), c.RowCount / 50 + 1);
-        for (const TJson& g : getMores) EXPECT_EQ(g.value("batchSize", 0), 50);
+        // The first batch is one block of 50; the rows after it come in getMores that ask for
+        // twice as many each time (100, 200, ...), so a short read stays a few round trips.
+        int needed = 0;
+        for (int left = c.RowCount - 50, batch = 100; left > 0; left -= batch, batch *= 2) ++needed;
+        EXPECT_GE(static_cast<int>(getMores.size()), needed);
+        EXPECT_LE(static_cast<int>(getMores.size()), needed + 1);
+        for (size_t k = 0; k < getMores.size(); ++k) EXPECT_EQ(getMores[k].value("batchSize", 0), 100 << k);
     }
 }
 

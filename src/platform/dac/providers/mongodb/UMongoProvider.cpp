@@ -199,7 +199,8 @@ void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scr
 
 class TDocumentMapper {
 public:
-    explicit TDocumentMapper(bool complexAsString) : ComplexAsString(complexAsString) {}
+    TDocumentMapper(bool complexAsString, std::string documentField)
+        : ComplexAsString(complexAsString), DocumentField(std::move(documentField)) {}
 
     // Learns the fields of one document of the first block.
     void Discover(const bson_t* doc) {
@@ -223,6 +224,13 @@ public:
                 c.Size = 0;
             }
         }
+        if (!DocumentField.empty()) {
+            TColumnDesc whole;
+            whole.Name = DocumentField;
+            whole.DataType = ftMemo;
+            whole.NativeType = "object";
+            Cols.push_back(std::move(whole));
+        }
     }
 
     const std::vector<TColumnDesc>& Columns() const { return Cols; }
@@ -233,6 +241,11 @@ public:
         Hint = 0;
         bson_iter_t it;
         if (bson_iter_init(&it, doc)) MapLevel(&it, std::string_view(), row);
+        if (!DocumentField.empty()) {
+            size_t len = 0;
+            TBsonText json(bson_as_relaxed_extended_json(doc, &len));
+            if (json) row.back().SetText(json.get(), len);
+        }
     }
 
 private:
@@ -380,6 +393,7 @@ private:
     }
 
     bool ComplexAsString;
+    std::string DocumentField;  // a last column holding each whole document, when named
     std::vector<TColumnDesc> Cols;
     std::vector<bool> Seen;   // a non-null value was found in the first block
     std::vector<bool> Mixed;  // values of more than one BSON type were found
@@ -392,13 +406,29 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
+// What the getMores ask for: the first block's size doubled at each getMore, up to as many
+// documents as fill kWireBatchBytes (by the first block's average) and at most kWireBatchRows. The
+// data set still hands out its blocks; only the round trips to the server become fewer, and a
+// short read stays a few small batches.
+constexpr size_t kWireBatchBytes = 4u << 20;
+constexpr size_t kWireBatchRows = 2000;
+
+size_t WireBatchLimit(size_t blockRows, size_t bytes, size_t docs) {
+    if (docs == 0) return blockRows;
+    const size_t average = std::max<size_t>(1, bytes / docs);
+    return std::max(blockRows, std::min(kWireBatchRows, kWireBatchBytes / average));
+}
+
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
+// `blockRows` > 0: the batch size was set from the data set's block, and the getMores after the
+// first block may ask for more (a batch size the command names itself is kept as it is).
 class TMongoCursor : public IProviderCursor {
 public:
     TMongoCursor(mongoc_cursor_t* cursor, mongoc_client_session_t* session, bool complexAsString,
-                 std::string command)
-        : Cursor(cursor), Session(session), Mapper(complexAsString), Command(std::move(command)) {}
+                 std::string documentField, std::string command, size_t blockRows)
+        : Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
+          Command(std::move(command)), BlockRows(blockRows) {}
     ~TMongoCursor() override {
         mongoc_cursor_destroy(Cursor);
         if (Session) mongoc_client_session_destroy(Session);
@@ -413,6 +443,8 @@ public:
             if (block.size() <= n) block.emplace_back();
             Mapper.MapRow(doc, block[n]);
             ++n;
+            // The batch of the last getMore is used up by the next document: the next getMore asks for more.
+            if (WireBatch > 0 && ++InBatch == WireBatch) Grow();
         }
         CheckError(n < maxRows);
         return n;
@@ -425,13 +457,31 @@ private:
         Started = true;
         std::vector<TBsonPtr> first;
         const bson_t* doc = nullptr;
-        while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) first.emplace_back(bson_copy(doc));
+        size_t bytes = 0;
+        while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) {
+            first.emplace_back(bson_copy(doc));
+            bytes += doc->len;
+        }
         CheckError(first.size() < maxRows);
+        if (BlockRows > 0 && !Done) {
+            WireLimit = WireBatchLimit(BlockRows, bytes, first.size());
+            Grow();
+        }
         for (const auto& d : first) Mapper.Discover(d.get());
         Mapper.Freeze();
         if (block.size() < first.size()) block.resize(first.size());
         for (size_t i = 0; i < first.size(); ++i) Mapper.MapRow(first[i].get(), block[i]);
         return first.size();
+    }
+
+    void Grow() {
+        if (WireBatch >= WireLimit) {
+            InBatch = 0;
+            return;
+        }
+        WireBatch = WireBatch == 0 ? std::min(WireLimit, BlockRows * 2) : std::min(WireLimit, WireBatch * 2);
+        InBatch = 0;
+        mongoc_cursor_set_batch_size(Cursor, static_cast<uint32_t>(WireBatch));
     }
 
     void CheckError(bool stopped) {
@@ -445,6 +495,10 @@ private:
     mongoc_client_session_t* Session;  // owned, may be null
     TDocumentMapper Mapper;
     std::string Command;
+    size_t BlockRows;
+    size_t WireLimit = 0;  // the largest batch a getMore asks for
+    size_t WireBatch = 0;  // what the next getMore asks for; 0: the command's own batch size
+    size_t InBatch = 0;    // documents read of the current getMore's batch
     bool Started = false;
     bool Done = false;
 };
@@ -452,7 +506,8 @@ private:
 // One document (a reply without a cursor) as one row.
 class TMongoDocumentCursor : public IProviderCursor {
 public:
-    TMongoDocumentCursor(const bson_t* doc, bool complexAsString) : Doc(bson_copy(doc)), Mapper(complexAsString) {
+    TMongoDocumentCursor(const bson_t* doc, bool complexAsString, std::string documentField)
+        : Doc(bson_copy(doc)), Mapper(complexAsString, std::move(documentField)) {
         Mapper.Discover(Doc.get());
         Mapper.Freeze();
     }
@@ -747,9 +802,14 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
 
     bool fetchAll = ProviderBoolOption(options.QueryOptions, "FetchAll", true);
     bool complexAsString = ProviderBoolOption(options.QueryOptions, "ComplexAsString", false);
+    std::string documentField = ProviderOption(options.QueryOptions, "DocumentField");
     int batchSize = options.FetchRows > 0 ? options.FetchRows : 25;
+    size_t blockRows = 0;  // > 0: the batch size is ours, set from the block
     if (!fetchAll) {
-        if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, batchSize)) cmd = std::move(withBatch);
+        if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, batchSize)) {
+            cmd = std::move(withBatch);
+            blockRows = static_cast<size_t>(batchSize);
+        }
     }
 
     bool read = IsReadCommand(name) && !(name == "aggregate" && PipelineWrites(cmd.get()));
@@ -792,7 +852,9 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
     if (ReplyHasCursor(&reply)) {
         TBsonPtr cursorOpts(bson_new());
         BSON_APPEND_INT32(cursorOpts.get(), "serverId", static_cast<int32_t>(serverId));
-        if (!fetchAll) BSON_APPEND_INT32(cursorOpts.get(), "batchSize", batchSize);
+        // As a 64-bit integer: the driver changes an option of that type in place when the batch
+        // grows (one of another type would stay first and win).
+        if (!fetchAll) BSON_APPEND_INT64(cursorOpts.get(), "batchSize", batchSize);
         if (session && !mongoc_client_session_append(session, cursorOpts.get(), &error)) RaiseMongoError(error, Text);
         // The cursor takes the reply over.
         mongoc_cursor_t* cursor =
@@ -801,10 +863,11 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);
         }
-        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, Text);
+        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, documentField,
+                                                       Text, blockRows);
         return;
     }
-    result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString);
+    result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);
 }
 
 class TMongoProvider : public IProvider {
@@ -923,7 +986,7 @@ TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments
         if (!doc) RaiseMongoError(error, json);
         docs.emplace_back(doc);
     }
-    TDocumentMapper mapper(complexAsString);
+    TDocumentMapper mapper(complexAsString, std::string());
     size_t first = std::min(docs.size(), blockSize == 0 ? size_t(1) : blockSize);
     for (size_t i = 0; i < first; ++i) mapper.Discover(docs[i].get());
     mapper.Freeze();

@@ -33,6 +33,8 @@
 //   "ComplexAsString"  "True": an embedded document or array is one field holding its relaxed
 //               Extended JSON text. "False" (the default): embedded documents become dotted fields
 //               ("address.city", recursively); arrays stay JSON text.
+//   "DocumentField"  a name: a last field of that name (ftMemo) holds each whole document as relaxed
+//               Extended JSON (for views that show documents as they are); empty (the default): none.
 //
 // Metadata: kind "Tables" lists the collections of the database named by TABLE_SCHEMA (the
 // connection's database when empty): TABLE_CATALOG empty, TABLE_SCHEMA the database, TABLE_NAME the

@@ -46,7 +46,8 @@ namespace {
     X(PQntuples) X(PQnfields) X(PQfname) X(PQftype) X(PQfmod) X(PQgetvalue) X(PQgetlength)              \
     X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
     X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
-    X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)
+    X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
+    X(PQconnectionUsedPassword)
 
 struct TPgApi {
     QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
@@ -231,28 +232,46 @@ public:
             {"smDisable", "disable"}, {"smAllow", "allow"},         {"smPrefer", "prefer"},
             {"smRequire", "require"}, {"smVerifyCA", "verify-ca"}, {"smVerifyFull", "verify-full"}};
         std::string mode = Trim(ProviderOption(o, "SSLMode"));
+        std::string sslmode;
         for (auto& m : kModes)
-            if (SameText(mode, m.first)) kv.emplace_back("sslmode", m.second);
+            if (SameText(mode, m.first)) sslmode = m.second;
         if (!Trim(ProviderOption(o, "SSLCACert")).empty()) kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
         if (!Trim(ProviderOption(o, "SSLCert")).empty()) kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
         if (!Trim(ProviderOption(o, "SSLKey")).empty()) kv.emplace_back("sslkey", Trim(ProviderOption(o, "SSLKey")));
         if (!Trim(ProviderOption(o, "ConnectionTimeout")).empty())
             kv.emplace_back("connect_timeout", Trim(ProviderOption(o, "ConnectionTimeout")));
-        std::vector<const char*> keys, values;
-        for (auto& [k, v] : kv) {
-            keys.push_back(k.c_str());
-            values.push_back(v.c_str());
-        }
-        keys.push_back(nullptr);
-        values.push_back(nullptr);
-        PGconn* c = Api->PQconnectdbParams(keys.data(), values.data(), 0);
-        if (!c || Api->PQstatus(c) != CONNECTION_OK) {
-            std::string msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
+        // libpq's own "allow" and "prefer" try once more after any refusal, a wrong password
+        // included, so one logon would count two failed logins. The other way is tried here only
+        // when the first attempt ended before the password was asked for.
+        std::vector<std::string> attempts{sslmode};
+        if (sslmode == "allow") attempts = {"disable", "require"};
+        if (sslmode == "prefer") attempts = {"require", "disable"};
+        std::string msg;
+        for (const std::string& attempt : attempts) {
+            std::vector<const char*> keys, values;
+            for (auto& [k, v] : kv) {
+                keys.push_back(k.c_str());
+                values.push_back(v.c_str());
+            }
+            if (!attempt.empty()) {
+                keys.push_back("sslmode");
+                values.push_back(attempt.c_str());
+            }
+            keys.push_back(nullptr);
+            values.push_back(nullptr);
+            PGconn* c = Api->PQconnectdbParams(keys.data(), values.data(), 0);
+            if (c && Api->PQstatus(c) == CONNECTION_OK) {
+                Conn = c;
+                return;
+            }
+            msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
+            const bool passwordUsed = c && Api->PQconnectionUsedPassword(c);
             if (c) Api->PQfinish(c);
-            throw EDatabaseError(msg);
+            if (passwordUsed) break;
         }
-        Conn = c;
+        throw EDatabaseError(msg);
     }
+
 
     void Disconnect() noexcept override {
         if (Active) Active->Detach();

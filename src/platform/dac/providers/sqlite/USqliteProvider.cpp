@@ -388,6 +388,7 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
     for (size_t k = 0; k < Parts.size(); ++k) {
         sqlite3_stmt* st = Parts[k];
         Bind(k, params, row);
+        const sqlite3_int64 totalBefore = sqlite3_total_changes64(Conn.Db);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, true);
@@ -402,7 +403,9 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
             result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, false);
             return;
         }
-        result.RowsAffected += sqlite3_changes64(Conn.Db);
+        // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE: a statement that
+        // changed nothing (a pragma, a CREATE) reports none of its own.
+        if (sqlite3_total_changes64(Conn.Db) != totalBefore) result.RowsAffected += sqlite3_changes64(Conn.Db);
         result.LastInsertId = sqlite3_last_insert_rowid(Conn.Db);
         sqlite3_reset(st);
     }

@@ -122,7 +122,9 @@ TEST(MongoQuery, CursorPagesByFetchRowsWhenFetchAllIsFalse) {
         if (name != "find" && name != "getMore") continue;
         seen.push_back(name + ":" + std::to_string(c["command"]["batchSize"].get<int>()));
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"find:50", "getMore:50", "getMore:50"}));
+    // The first batch is the block; the getMores ask for more (doubling), so the 70 rows after it
+    // come in one.
+    EXPECT_EQ(seen, (std::vector<std::string>{"find:50", "getMore:100"}));
 }
 
 TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {

@@ -1,0 +1,465 @@
+#include "db/dialect/UDBFieldTypeMap.h"
+
+#include <span>
+
+#include "app/UDBUtil.h"
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/UDBObjectFactory.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectKindTable.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/USysUtils.h"
+
+namespace quorlix {
+
+namespace {
+
+// Native type (its base name) -> generic word.
+struct TSourcePair {
+    const char* Key;
+    const char* Generic;
+};
+
+constexpr TSourcePair kAccessSource[] = {
+    {"varchar", "nvarchar"}, {"longchar", "nclob"},      {"byte", "int"},          {"integer", "bigint"},
+    {"counter", "bigint"},   {"real", "real"},           {"double", "double"},     {"numeric", "numeric"},
+    {"currency", "money"},   {"guid", "uuid"},           {"datetime", "datetime"}, {"date", "date"},
+    {"time", "time"},        {"timestamp", "timestamp"}, {"bit", "bit"},           {"longbinary", "blob"},
+    {"binary", "raw"},
+};
+
+constexpr TSourcePair kMsSqlSource[] = {
+    {"bigint", "bigint"},
+    {"binary", "raw"},
+    {"bit", "bit"},
+    {"char", "char"},
+    {"date", "date"},
+    {"datetime", "datetime"},
+    {"datetime2", "timestamp"},
+    {"datetimeoffset", "timestamp"},
+    {"decimal", "decimal"},
+    {"float", "float"},
+    {"image", "blob"},
+    {"int", "int"},
+    {"money", "money"},
+    {"nchar", "nchar"},
+    {"ntext", "nclob"},
+    {"numeric", "numeric"},
+    {"nvarchar", "nvarchar"},
+    {"nvarchar(MAX)", "nclob"},
+    {"real", "real"},
+    {"smalldatetime", "datetime"},
+    {"smallint", "int"},
+    {"smallmoney", "money"},
+    {"sql_variant", "other"},
+    {"text", "clob"},
+    {"timestamp", "varchar"},
+    {"tinyint", "int"},
+    {"uniqueidentifier", "uuid"},
+    {"varbinary", "blob"},
+    {"varbinary(MAX)", "blob"},
+    {"varchar", "varchar"},
+    {"varchar(MAX)", "clob"},
+    {"xml", "xml"},
+};
+
+// "long" holds long text and "long raw" long binary data.
+constexpr TSourcePair kOracleSource[] = {
+    {"binary_double", "double"}, {"binary_float", "float"}, {"long", "clob"},
+    {"long raw", "blob"},        {"blob", "blob"},          {"clob", "clob"},
+    {"nclob", "nclob"},          {"char", "char"},          {"nchar", "nchar"},
+    {"varchar2", "varchar"},     {"nvarchar2", "nvarchar"}, {"date", "datetime"},
+    {"timestamp", "timestamp"},  {"number", "decimal"},     {"raw", "raw"},
+    {"xmltype", "xml"},
+};
+
+// A set column holds text (its members joined by commas), like an enum column.
+constexpr TSourcePair kMysqlSource[] = {
+    {"bigint", "bigint"},   {"binary", "raw"},       {"bit", "bit"},
+    {"blob", "blob"},       {"bool", "bit"},         {"boolean", "bit"},
+    {"char", "nchar"},      {"date", "date"},        {"datetime", "datetime"},
+    {"decimal", "decimal"}, {"double", "double"},    {"enum", "nvarchar"},
+    {"float", "float"},     {"int", "int"},          {"json", "json"},
+    {"longblob", "blob"},   {"longtext", "nclob"},   {"mediumblob", "blob"},
+    {"mediumint", "int"},   {"mediumtext", "nclob"}, {"numeric", "numeric"},
+    {"real", "real"},       {"set", "nvarchar"},     {"smallint", "int"},
+    {"text", "nclob"},      {"time", "time"},        {"timestamp", "timestamp"},
+    {"tinyblob", "blob"},   {"tinyint", "int"},      {"tinytext", "nclob"},
+    {"varbinary", "raw"},   {"varchar", "nvarchar"}, {"year", "int"},
+};
+
+constexpr TSourcePair kDB2Source[] = {
+    {"smallint", "int"},        {"integer", "int"},        {"bigint", "bigint"},
+    {"decimal", "decimal"},     {"real", "real"},          {"double", "double"},
+    {"character", "char"},      {"varchar", "varchar"},    {"graphic", "nvarchar"},
+    {"vargraphic", "nvarchar"}, {"date", "date"},          {"time", "time"},
+    {"timestamp", "timestamp"}, {"blob", "blob"},          {"clob", "clob"},
+    {"dbclob", "nclob"},        {"long varchar", "nclob"}, {"long vargraphic", "nclob"},
+    {"xml", "nclob"},
+};
+
+// The catalog names its types as the standard does: "double precision", "character",
+// "time without time zone".
+constexpr TSourcePair kPostgresSource[] = {
+    {"smallint", "int"},
+    {"integer", "int"},
+    {"bigint", "bigint"},
+    {"serial", "int"},
+    {"bigserial", "bigint"},
+    {"decimal", "decimal"},
+    {"numeric", "numeric"},
+    {"real", "real"},
+    {"double", "double"},
+    {"double precision", "double"},
+    {"char", "nchar"},
+    {"character", "nchar"},
+    {"varchar", "nvarchar"},
+    {"character varying", "nvarchar"},
+    {"interval", "varchar"},
+    {"date", "date"},
+    {"time", "time"},
+    {"time without time zone", "time"},
+    {"time with time zone", "time"},
+    {"timestamp", "timestamp"},
+    {"timestamp without time zone", "timestamp"},
+    {"timestamp with time zone", "timestamp"},
+    {"boolean", "bit"},
+    {"bit", "raw"},
+    {"bit varying", "raw"},
+    {"xml", "xml"},
+    {"json", "json"},
+    {"jsonb", "json"},
+    {"text", "clob"},
+    {"bytea", "blob"},
+    {"cidr", "varchar"},
+    {"inet", "varchar"},
+    {"macaddr", "varchar"},
+    {"uuid", "uuid"},
+};
+
+// Also the DBF table. Base names are trimmed before the look-up, so "decimal (10,2)" finds
+// "decimal" too.
+constexpr TSourcePair kSqliteSource[] = {
+    {"integer", "bigint"},    {"int", "bigint"},      {"tinyint", "int"},     {"numeric", "numeric"},
+    {"real", "real"},         {"float", "float"},     {"decimal", "decimal"}, {"nvarchar", "nvarchar"},
+    {"nchar", "nchar"},       {"varchar", "varchar"}, {"char", "char"},       {"date", "date"},
+    {"datetime", "datetime"}, {"text", "clob"},       {"ntext", "nclob"},     {"clob", "clob"},
+    {"blob", "blob"},         {"boolean", "bit"},     {"bit", "bit"},
+};
+
+// Firebird's catalog also names "double precision", "bigint" and text blobs.
+constexpr TSourcePair kInterbaseSource[] = {
+    {"blob", "blob"},           {"blob sub_type text", "nclob"},
+    {"boolean", "bit"},         {"char", "nchar"},
+    {"date", "date"},           {"decimal", "decimal"},
+    {"double", "double"},       {"double precision", "double"},
+    {"float", "float"},         {"integer", "int"},
+    {"bigint", "bigint"},       {"numeric", "numeric"},
+    {"smallint", "int"},        {"time", "time"},
+    {"timestamp", "timestamp"}, {"varchar", "nvarchar"},
+};
+
+// In the order of TFieldTypeColumn.
+const std::span<const TSourcePair> kSourceTables[kFieldTypeColumnCount] = {
+    kAccessSource,   kMsSqlSource,  kOracleSource, kMysqlSource,     kDB2Source,
+    kPostgresSource, kSqliteSource, kSqliteSource, kInterbaseSource,
+};
+
+// Generic word -> native type, one column per table in the order of TFieldTypeColumn; nullptr
+// where a table has no line, so that the "other" line applies. InterBase: a text of any length is
+// a text blob (varchar(32765) exceeds the row limit of the UTF8 databases Firebird uses), "double"
+// is spelt "double precision", and "bigint" keeps its range.
+struct TDestRow {
+    const char* Generic;
+    const char* Types[kFieldTypeColumnCount];
+};
+
+constexpr TDestRow kDestRows[] = {
+    {"char", {"varchar", "char", "char", "char", "character", "char", "char", "char", "char"}},
+    {"nchar", {"varchar", "nchar", "nchar", "char", "character", "char", "nchar", "char", "char"}},
+    {"varchar",
+     {"varchar", "varchar", "varchar2", "varchar", "varchar", "varchar", "varchar", "varchar", "varchar"}},
+    {"nvarchar",
+     {"varchar", "nvarchar", "nvarchar2", "nvarchar", "vargraphic", "varchar", "nvarchar", "varchar",
+      "varchar"}},
+    {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
+    {"clob",
+     {"longchar", "varchar(MAX)", "clob", "longtext", "clob", "text", "clob", "varchar",
+      "blob sub_type text"}},
+    {"nclob",
+     {"longchar", "nvarchar(MAX)", "nclob", "longtext", "dbclob", "text", "ntext", "varchar",
+      "blob sub_type text"}},
+    {"raw", {"binary", "binary", "raw", "binary", "blob", "bytea", "bit varying", "blob", "blob"}},
+    {"bigint", {"numeric", "bigint", "number", "bigint", "bigint", "bigint", "integer", "integer", "bigint"}},
+    {"int", {"integer", "int", "number", "int", "integer", "bigint", "integer", "integer", "integer"}},
+    {"bit", {"bit", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
+    {"json",
+     {"longchar", "nvarchar(MAX)", "clob", "json", "clob", "json", "clob", nullptr, "blob sub_type text"}},
+    {"xml",
+     {"longchar", "xml", "xmltype", "longtext", "xml", "xml", "clob", "varchar", "blob sub_type text"}},
+    {"date", {"date", "date", "date", "date", "date", "date", "date", "date", "date"}},
+    {"time", {"time", "datetime", "date", "time", "time", "time", "datetime", "datetime", "time"}},
+    {"datetime",
+     {"datetime", "datetime", "date", "datetime", "timestamp", "timestamp", "datetime", "datetime",
+      "timestamp"}},
+    {"timestamp",
+     {"timestamp", "datetime2", "timestamp", "timestamp", "timestamp", "timestamp", "datetime", "datetime",
+      "timestamp"}},
+    {"real", {"real", "real", "number", "real", "real", "real", "real", "double", "double precision"}},
+    {"double",
+     {"double", "float", "number", "double", "double", "decimal", "real", "double", "double precision"}},
+    {"decimal",
+     {"numeric", "decimal", "number", "decimal", "decimal", "decimal", "numeric", "numeric", "decimal"}},
+    {"float", {"numeric", "float", "number", "float", "real", "real", "real", "float", "float"}},
+    {"numeric",
+     {"numeric", "numeric", "number", "numeric", "decimal", "numeric", "numeric", "numeric", "numeric"}},
+    {"money",
+     {"currency", "money", "number", "decimal", "double", "decimal", "numeric", "currency", "decimal"}},
+    {"uuid",
+     {"guid", "uniqueidentifier", "varchar2(36)", "varchar(36)", "varchar(36)", "uuid", "varchar(36)",
+      "varchar(36)", "varchar(36)"}},
+    {"other",
+     {"varchar", "varchar", "varchar2", "varchar", "varchar", "varchar", "varchar", "varchar", "varchar"}},
+};
+
+// The table column of a database type name, or -1 when the name selects none.
+int TableOf(const std::string& name) {
+    const std::optional<TDBKind> kind = FindDBKind(name);
+    const TFieldTypeColumn column = kind ? DialectKindRow(*kind).FieldTypes : TFieldTypeColumn::ftcNone;
+    return static_cast<int>(column);
+}
+
+const char* SourceGeneric(int table, const std::string& base) {
+    for (const TSourcePair& p : kSourceTables[table])
+        if (SameText(p.Key, base)) return p.Generic;
+    return nullptr;
+}
+
+std::string DestTypeOf(int table, const std::string& generic) {
+    for (const TDestRow& row : kDestRows)
+        if (SameText(row.Generic, generic)) return row.Types[table] ? row.Types[table] : "";
+    return "";
+}
+
+// The whole number between the first "(" and the following ")" of a text; 0 when it is none.
+int NumberInParens(const std::string& text, bool* isNumber = nullptr, std::string* inner = nullptr) {
+    std::string in = TextBetween(text, "(", ")");
+    if (inner) *inner = in;
+    int n = 0;
+    bool ok = TryStrToInt(Trim(in), n);
+    if (isNumber) *isNumber = ok;
+    return ok ? n : 0;
+}
+
+// Integer types carry no length: a display width ("int(11)", "bigint(20)") is no size elsewhere.
+bool IsIntegerGeneric(const std::string& generic) { return generic == "int" || generic == "bigint"; }
+
+}  // namespace
+
+TDBFieldTypeMap::TDBFieldTypeMap() = default;
+TDBFieldTypeMap::~TDBFieldTypeMap() = default;
+
+void TDBFieldTypeMap::SetSourceDBType(const std::string& name) {
+    SourceType = name;
+    int t = TableOf(name);
+    if (t >= 0) SourceTable = t;
+    SourceHelper = CreateDBHelper(name);
+}
+
+void TDBFieldTypeMap::SetDestDBType(const std::string& name) {
+    DestType = name;
+    int t = TableOf(name);
+    if (t >= 0) DestTable = t;
+    DestHelper = CreateDBHelper(name);
+}
+
+std::unique_ptr<TStringList> TDBFieldTypeMap::ConvertTypes(const TStringList& fieldTypes) {
+    auto result = std::make_unique<TStringList>();
+    if (SourceType == DestType) {
+        result->Assign(fieldTypes);
+        NormalizeTypes(*result);
+        return result;
+    }
+    for (size_t i = 0; i < fieldTypes.Count(); ++i) {
+        std::string column = fieldTypes.Names(i);
+        result->AddPair(column, ConvertType(column, fieldTypes.ValueFromIndex(i)));
+    }
+    AdjustFieldTypes(*result);
+    return result;
+}
+
+std::string TDBFieldTypeMap::GetBaseTypeName(const std::string& type) {
+    std::string t = LowerCase(Trim(type));
+    if (t.find('(') != std::string::npos && t.find("(max)") == std::string::npos)
+        t = t.substr(0, t.find('('));
+    return t;
+}
+
+std::string TDBFieldTypeMap::GenericOf(const std::string& column, const std::string& s,
+                                       const std::string& base, std::string& suffix) {
+    const char* generic = SourceGeneric(SourceTable, base);
+    if (!generic) return "other";
+    if (SourceType == "PostgreSQL") {
+        if (s == "numeric(,)") {
+            suffix.clear();
+            return "numeric";
+        }
+    } else if (SourceType == "SQL Server") {
+        if (s == "decimal(18,0)") {
+            suffix.clear();
+            return "bigint";
+        }
+    } else if (SourceType == "MySQL") {
+        if (s == "int(11)" || s.find("bit(") != std::string::npos) {
+            suffix.clear();
+            return s == "int(11)" ? "int" : "bit";
+        }
+    } else if (SourceType == "SQLite") {
+        if (s == "numeric(,)") {
+            suffix.clear();
+            return "double";
+        }
+        if (s.find("varchar") != std::string::npos) {
+            int declared = NumberInParens(suffix);
+            if (declared > 255) {
+                suffix.clear();
+                return "clob";
+            }
+            TDBObjectFactory* factory = TDBGlobalStore::SourceDBObjectFactory;
+            TUniQuery* query = factory ? factory->GetQuery() : nullptr;
+            if (query && SourceHelper) {
+                int longest = SourceHelper->GetMaxDataLength(
+                    *query, SourceHelper->GetFullTableName("", SourceTableName),
+                    SourceHelper->QuoteName(column));
+                if (longest > 255) {
+                    suffix.clear();
+                    return "clob";
+                }
+                if (longest > declared) {
+                    suffix = "(255)";
+                    return base;
+                }
+            }
+            // The stored texts fit the declared length: the column's own word and length stand.
+            return generic;
+        }
+    } else if (SourceType == "Oracle") {
+        if (base == "number" && (suffix.find(",0") != std::string::npos || suffix == "(,)")) {
+            suffix.clear();
+            return "bigint";
+        }
+        if (base == "timestamp") suffix.clear();
+    }
+    return generic;
+}
+
+std::string TDBFieldTypeMap::ConvertType(const std::string& column, const std::string& sourceType) {
+    if (SourceTable < 0 || DestTable < 0) return "";
+    std::string s = sourceType;
+    // The catalog's attributes of MySQL numbers are no part of the type elsewhere.
+    if (SourceType == "MySQL") s = Trim(ReplaceAll(ReplaceAll(s, " unsigned", ""), " zerofill", ""));
+    const std::string base = Trim(GetBaseTypeName(s));
+    // The suffix follows the base name in whatever letter case the type is written.
+    std::string suffix;
+    if (size_t p = LowerCase(s).find(base); !base.empty() && p != std::string::npos)
+        suffix = Trim(s.substr(p + base.size()));
+    std::string generic = GenericOf(column, s, base, suffix);
+    if (IsIntegerGeneric(generic)) suffix.clear();
+    std::string r = DestTypeOf(DestTable, generic);
+    if (r.empty()) r = DestTypeOf(DestTable, "other");
+    if (suffix == "(,)") suffix.clear();
+    if (suffix == "(0)") suffix = "(255)";
+    r = LimitCharLength(Trim(r) + suffix);
+    TLog::Global().Debug("TDBFieldTypeMap.ConvertType: " + SourceType + " " + sourceType + " => " + DestType +
+                         " " + r);
+    if (DestType == "SQL Server") {
+        int version = GetSqlServerMajorVersion();
+        if (version <= 8) {
+            std::string u = UpperCase(r);
+            if (u == "VARCHAR(MAX)") r = "TEXT";
+            if (u == "NVARCHAR(MAX)") r = "NTEXT";
+            if (u == "VARBINARY(MAX)") r = "IMAGE";
+            TLog::Global().Debug("For SQL Server version : " + IntToStr(version) + " => " + r);
+        }
+    }
+    return r;
+}
+
+std::string TDBFieldTypeMap::LimitCharLength(const std::string& type) {
+    static const char* const kUnsized[] = {"varchar", "varchar2", "nvarchar", "nvarchar2", "char", "nchar"};
+    for (const char* u : kUnsized)
+        if (type == u) return type + "(255)";
+    const bool sizedVarchar = IsSizedVarcharType(type);
+    int n = 0;
+    if (sizedVarchar) {
+        bool isNumber = false;
+        std::string inner;
+        n = NumberInParens(type, &isNumber, &inner);
+        if (!isNumber && !SameText(Trim(inner), "MAX")) return type.substr(0, type.find('(')) + "(255)";
+    }
+    if (DestType == "Access") {
+        if (type.find("numeric") != std::string::npos) return "numeric";
+        if (sizedVarchar && n > 255) return "longchar";
+    } else if (DestType == "DB2") {
+        if (sizedVarchar && n > 4000) return "clob";
+    } else if (DestType == "SQL Server") {
+        if (sizedVarchar && n > 4000) return GetBaseTypeName(type) + "(MAX)";
+    } else if (DestType == "MySQL") {
+        if (sizedVarchar && n > 21845) return "text";
+    } else if (DestType == "Oracle") {
+        if (sizedVarchar && n > 2000) return type.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
+    } else if (DestType == "PostgreSQL") {
+        if (type.find("bytea") != std::string::npos) return "bytea";
+    }
+    return type;
+}
+
+void TDBFieldTypeMap::AdjustFieldTypes(TStringList& fieldTypes) {
+    if (DestHelper) DestHelper->AdjustFieldTypes(fieldTypes);
+}
+
+void TDBFieldTypeMap::NormalizeTypes(TStringList& fieldTypes) {
+    const bool oldSqlServer = DestType == "SQL Server" && GetSqlServerMajorVersion() <= 8;
+    for (size_t i = 0; i < fieldTypes.Count(); ++i) {
+        std::string v = fieldTypes.ValueFromIndex(i);
+        std::string n = v;
+        if (oldSqlServer) {
+            std::string u = UpperCase(v);
+            if (u == "VARCHAR(MAX)") n = "TEXT";
+            if (u == "NVARCHAR(MAX)") n = "NTEXT";
+            if (u == "VARBINARY(MAX)") n = "IMAGE";
+        } else if (DestType == "Oracle") {
+            if (v == "number(,)") n = "number";
+        } else if (DestType == "SQLite") {
+            if (v == "numeric(,)") n = "numeric";
+        } else if (DestType == "PostgreSQL") {
+            if (v == "numeric(,)") n = "numeric";
+            if (v == "character varying()") n = "character varying(255)";
+            if (v == "character") n = "character(255)";
+        }
+        if (n != v) fieldTypes.SetValueFromIndex(i, n);
+    }
+}
+
+int TDBFieldTypeMap::GetSqlServerMajorVersion() {
+    TMultipleProxyDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
+    if (!factory) return 12;
+    try {
+        TUniConnection* connection = factory->GetConnection();
+        if (!connection) return 12;
+        std::string version = connection->ServerVersion();
+        std::string major = TextBefore(Trim(TextAfter(version, "Microsoft SQL Server")), ".");
+        int n = 0;
+        // A version text the pattern does not fit is no reason to stop the mapping: the usual
+        // version's types stand.
+        return TryStrToInt(Trim(major), n) ? n : 12;
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TDBFieldTypeMap.GetSqlServerMajorVersion: " + e.Message());
+        return 12;
+    }
+}
+
+}  // namespace quorlix

@@ -1,0 +1,116 @@
+#include "gui/logon/UDBFLogonForm.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "app/UTextFileUtil.h"
+#include "db/UDBFDBLogonOption.h"
+#include "gui/logon/ULogonFormParts.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+#include "platform/ui/UFileNameEdit.h"
+
+namespace quorlix {
+
+const std::vector<std::string> TDBFLogonForm::kFormats = {"Auto",     "dBaseIII", "dBaseIV",      "dBaseV",
+                                                          "dBaseVII", "FoxPro2",  "VisualFoxPro", "HiPerSix",
+                                                          "Codebase", "Clipper"};
+const std::vector<std::string> TDBFLogonForm::kCodePages = {"Default",
+                                                            "UnitedStatesOEM",
+                                                            "GreekDOS",
+                                                            "WesternEuropeanDOS",
+                                                            "TurkishDOS",
+                                                            "CentralEuropeanDOS",
+                                                            "PortugueseDOS",
+                                                            "IcelandicDOS",
+                                                            "FrenchCanadianDOS",
+                                                            "NordicDOS",
+                                                            "CyrillicDOS",
+                                                            "Thai",
+                                                            "Japanese",
+                                                            "ChineseSimplified",
+                                                            "ChineseTraditional",
+                                                            "Korean",
+                                                            "CentralEuropeanANSI",
+                                                            "CyrillicANSI",
+                                                            "WesternEuropeanANSI",
+                                                            "GreekANSI",
+                                                            "TurkishANSI",
+                                                            "HebrewANSI",
+                                                            "ArabicANSI",
+                                                            "BalticANSI"};
+
+namespace {
+std::string TextAfterPrefix(const std::string& text, const char* prefix) {
+    return StartsStr(prefix, text) ? text.substr(2) : std::string();
+}
+}  // namespace
+
+TDBFLogonForm::TDBFLogonForm(QWidget* parent) : TDBLogonForm(parent) {
+    setObjectName("DBFLogonForm");
+    setMinimumSize(420, 280);
+    auto* body = new QWidget(this);
+    TControlGrid grid(body);
+    grid.Layout->setContentsMargins(0, 0, 0, 0);
+    edtDbfPath = new TDirectoryEdit(body);
+    edtDbfPath->setObjectName("edtDbfPath");
+    grid.Add("DBF Path (Folder)", edtDbfPath);
+    cbbDBFFormat = new TPickComboBox(body);
+    cbbDBFFormat->setObjectName("cbbDBFFormat");
+    cbbDBFFormat->SetItems(kFormats);
+    cbbDBFFormat->SetText("Auto");
+    grid.Add("DBF Format", cbbDBFFormat);
+    cbbCodePage = new TPickComboBox(body);
+    cbbCodePage->setObjectName("cbbCodePage");
+    cbbCodePage->SetItems(kCodePages);
+    cbbCodePage->SetText("Default");
+    grid.Add("Code Page", cbbCodePage);
+    edtUsername = NewEdit(body, "edtUsername");
+    grid.Add("Username", edtUsername);
+    edtPassword = NewPasswordEdit(body, "edtPassword");
+    grid.Add("Password", edtPassword);
+    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
+    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
+    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    grid.AddStretch();
+    BuildFrame(body);
+    edtDbfPath->OnChange = [this] { edtDbfPathChange(); };
+}
+
+void TDBFLogonForm::edtDbfPathChange() {
+    const std::string folder = Trim(edtDbfPath->Directory());
+    if (!folder.empty() && IsFolderEmpty(folder)) cbbDBFFormat->SetText(TextAfterPrefix("dfdBaseVII", "df"));
+}
+
+bool TDBFLogonForm::Validate() {
+    const std::string folder = Trim(edtDbfPath->Directory());
+    if (folder.empty()) return Refuse("Please input DBF path.", edtDbfPath->Edit());
+    if (!DirectoryExists(folder)) return Refuse("Path " + folder + " not exists.", edtDbfPath->Edit());
+    return true;
+}
+
+void TDBFLogonForm::LoadFromOption(TDBLogonOption& o) {
+    auto& option = static_cast<TDBFDBLogonOption&>(o);
+    edtDbfPath->SetDirectory(option.Database);
+    cbbDBFFormat->SetText(TextAfterPrefix(option.DBFFormat, "df"));
+    cbbCodePage->SetText(TextAfterPrefix(option.CodePage, "dp"));
+    SetText(edtUsername, option.Username);
+    SetText(edtPassword, option.Password);
+    chkSavePassword->setChecked(option.SavePassword);
+    SetCheckedText(chkUseUnicode, option.UseUnicode);
+}
+
+void TDBFLogonForm::SaveToOption(TDBLogonOption& o) {
+    auto& option = static_cast<TDBFDBLogonOption&>(o);
+    option.Database = Trim(edtDbfPath->Directory());
+    option.DBFFormat = "df" + cbbDBFFormat->Text();
+    option.CodePage = "dp" + cbbCodePage->Text();
+    option.Username = TrimmedText(edtUsername);
+    option.Password = Text(edtPassword);  // kept as typed
+    option.SavePassword = chkSavePassword->isChecked();
+    option.UseUnicode = CheckedText(chkUseUnicode);
+}
+
+}  // namespace quorlix

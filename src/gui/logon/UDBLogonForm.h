@@ -1,0 +1,151 @@
+#pragma once
+// TDBLogonForm: the base of every logon form. A logon form is a panel of controls that edits one
+// logon option, connects (or tests) the connection, keeps successful logons in the kind's recent
+// list ("Recent Databases") and shows the connection state. The base holds the connect flow and
+// finds the common controls by name in the concrete form: the status label "lblConnect", the
+// buttons "btnConnect" and "btnHelp" and the combo "cbbRecentDatabases".
+//
+// The logon object (TDBLogon, TMongoLogon) owns the form, its connection, tunnel and option; the
+// form owns none of them. The logon dialog only re-parents a form between its pages. GUI thread
+// only.
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/UDBLogon.h"
+#include "platform/ui/UControls.h"
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace quorlix {
+
+class TDBLogonOption;
+class TDropDownComboBox;
+class TSSHConnection;
+class TStringList;
+class TUniConnection;
+
+enum class TFormUseMode {
+    fumConfig,       // configures a logon: the button reads "Test Connection"
+    fumSingleLogon,  // a window of its own that closes after a successful connect
+    fumMultiLogon,   // one of several forms in a logon dialog
+    fumSwitchLogon,  // embedded without its own connect and help buttons and status
+};
+
+class TDBLogonForm : public QWidget, public IDBLogonForm {
+    Q_OBJECT
+public:
+    explicit TDBLogonForm(QWidget* parent = nullptr);
+    ~TDBLogonForm() override;
+
+    TFormUseMode FormUseMode() const { return UseMode; }
+    // Binds the common controls (a missing one raises "Can not find ..."), then sets the buttons
+    // and the status for the mode.
+    void SetFormUseMode(TFormUseMode mode);
+    TUniConnection* Connection() const { return ConnectionRef; }
+    // Stores the connection, then InitControls.
+    void SetConnection(TUniConnection* connection) override;
+    void SetSSHConnection(TSSHConnection* ssh) override { SSHConnection = ssh; }
+    void SetDBLogonOption(TDBLogonOption* option) override { DBLogonOption = option; }
+
+    TSSHConnection* SSHConnection = nullptr;  // not owned; none for MongoDB
+    TDBLogonOption* DBLogonOption = nullptr;  // not owned
+    // Called after the validation, before the attempt.
+    std::function<void()> BeforeConnect;
+    // Gets the message of a failed connect (with the form's hint). Unset: the default handler,
+    // which raises the text ("Connect failed." when it is blank).
+    std::function<void(const std::string&)> OnConnectError;
+
+    // The connect flow: validate, prepare, "Connecting ...", create a missing database file, save
+    // the controls to the option, apply it, connect, save the logon; the status shows the state
+    // the connection is really in afterwards.
+    void Connect();
+    // Connect; a form of its own closes once connected.
+    void ConnectClick();
+    // For the database lists: validate, save, apply, connect without a database. False when the
+    // validation failed.
+    bool ConnectToServer();
+    void ShowConnectStatus();
+    void ShowHelp();
+    // The help page of the form's kind ("database/<name>_logon.html" of the web site).
+    std::string HelpUrl() const;
+    bool IsSourceConnection() const;
+    bool IsDestConnection() const;
+
+    // The common controls, found by SetFormUseMode (BindControls).
+    QLabel* lblConnect = nullptr;
+    QPushButton* btnConnect = nullptr;
+    QPushButton* btnHelp = nullptr;
+
+    static constexpr const char* kConnectingText = "Connecting ...";
+
+protected:
+    // Each time the connection is set: defaults, then InitRecentDatabases.
+    virtual void InitControls() = 0;
+    virtual void PrepareConnect() {}
+    // OpenSSHTunnel, then connect.
+    virtual void DoConnect();
+    // Checks the controls; on failure shows the message, focuses the control, answers false.
+    virtual bool Validate() = 0;
+    // Creates a missing database file (file kinds) before the connect.
+    virtual void CreateDatabaseIfNotExists() {}
+    // Appended to the message of a failed connect.
+    virtual std::string GetConnectErrorHint() { return std::string(); }
+    virtual void LoadFromOption(TDBLogonOption& option) = 0;
+    virtual void SaveToOption(TDBLogonOption& option) = 0;
+    // Whether the form offers the SSH page: without one a tunnel is never opened, whatever a
+    // loaded logon says, since the user could neither see nor switch it off.
+    virtual bool HasSSHPage() const { return false; }
+
+    void BindControls();
+    void InitRecentDatabases();
+    void RecentDatabaseChange();
+    std::string GetRecentListPrefix() const;
+    void ConnectAndSaveLogon();
+    // With UseSSH: forwards to the connection's server and port, then points the connection at
+    // the tunnel's local end.
+    virtual void OpenSSHTunnel();
+    void ShowConnected();
+    void ShowNotConnected();
+    void ShowConnecting();
+    void ShowFailed();
+    void ReportConnectError(const std::string& message);
+    // Shows the message box and focuses the control; false, for Validate.
+    bool Refuse(const std::string& message, QWidget* control);
+    // A connect step that ended without connecting but with a reason: the flow shows "not
+    // connected" and reports the reason.
+    std::string NotConnectedReason;
+
+    // The frame every form shares: "Recent Databases" and its combo on top, body in the middle,
+    // the status, "Help" and "Connect" at the bottom.
+    void BuildFrame(QWidget* body);
+    TPickComboBox* cbbRecentDatabases = nullptr;
+
+    // The database drop-down of the server forms: listed again when the database text, the
+    // server, the port or the user differ from the last listing (so it never shows another
+    // server's databases).
+    struct TDatabaseListing {
+        std::string LastListedDatabase;
+        std::string LastListedServer;  // server, port and user of the last listing
+        bool DatabasesListed = false;
+    };
+    // cbbDatabase's drop-down: when due, ConnectToServer, the names given by listNames on the
+    // connection, disconnect and close the tunnel; the current text's item is selected, else the
+    // first.
+    void DropDownDatabases(TDropDownComboBox* combo, TDatabaseListing& listing, const std::string& serverKey,
+                           const std::function<std::unique_ptr<TStringList>()>& listNames);
+    // Disconnects and closes the tunnel (settings change only on a closed connection).
+    void CloseConnection();
+
+private:
+    TFormUseMode UseMode = TFormUseMode::fumMultiLogon;
+    TUniConnection* ConnectionRef = nullptr;  // not owned
+    bool Bound = false;
+};
+
+}  // namespace quorlix

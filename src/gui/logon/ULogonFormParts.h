@@ -1,0 +1,111 @@
+#pragma once
+// The parts the logon forms are built from: a combo box that tells before it drops down, a grid of
+// captioned controls, the "SSH" and "SSL" pages of the server forms, and small text helpers. GUI
+// thread only.
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QWidget;
+
+namespace quorlix {
+
+class TDBLogonOption;
+class TFileNameEdit;
+class TRadioGroup;
+class TSpinEdit;
+
+// A combo box whose OnDropDown runs (guarded) just before its list opens, so the list can be
+// filled first.
+class TDropDownComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TDropDownComboBox(QWidget* parent = nullptr);
+    std::function<void()> OnDropDown;
+    void showPopup() override;
+    std::string Text() const { return currentText().toStdString(); }
+    void SetText(const std::string& text);
+    void SetItems(const std::vector<std::string>& items);
+};
+
+// Rows of a caption and a control (or a control alone) on a two-column grid.
+class TControlGrid {
+public:
+    explicit TControlGrid(QWidget* parent);
+    // The caption's label (named "lbl" + the control's name without its three-letter prefix).
+    QLabel* Add(const QString& caption, QWidget* control);
+    void AddWide(QWidget* control);
+    void AddStretch();
+    QGridLayout* Layout;
+
+private:
+    QWidget* Parent;
+    int Row = 0;
+};
+
+QLineEdit* NewEdit(QWidget* parent, const char* name, const QString& text = QString());
+// A masked edit ("*" for every character).
+QLineEdit* NewPasswordEdit(QWidget* parent, const char* name);
+// An edit that takes digits only.
+QLineEdit* NewPortEdit(QWidget* parent, const char* name, const QString& text);
+QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& caption, bool checked = false);
+TDropDownComboBox* NewTypingCombo(QWidget* parent, const char* name);
+// A radio group of the items laid out side by side, the first selected.
+TRadioGroup* NewTwoColumnRadioGroup(QWidget* parent, const char* name, const QString& caption,
+                                    const std::vector<std::string>& items);
+
+std::string Text(const QLineEdit* edit);
+std::string TrimmedText(const QLineEdit* edit);
+void SetText(QLineEdit* edit, const std::string& text);
+// The check box's state as "True"/"False", and a boolean text to the box.
+std::string CheckedText(const QCheckBox* box);
+void SetCheckedText(QCheckBox* box, const std::string& text);
+// The radio group's selected item text (empty without a choice) and selecting an item by text.
+std::string SelectedItem(const TRadioGroup* group, const std::vector<std::string>& items);
+void SelectItem(TRadioGroup* group, const std::vector<std::string>& items, const std::string& text);
+
+// The "SSH" page: the tunnel switch and the SSH server's host, port, user and password.
+class TSSHPage {
+public:
+    explicit TSSHPage(QWidget* page);
+    QWidget* Page;
+    QCheckBox* chkUseSSH;
+    QLineEdit* edSSHHost;
+    TSpinEdit* seSSHPort;
+    QLineEdit* edSSHUserName;
+    QLineEdit* edSSHPassword;
+    QCheckBox* chkSSHSavePassword;
+
+    // The tunnel controls are usable exactly while the switch is on.
+    void UseSSHChange();
+    void LoadFromOption(const TDBLogonOption& option);
+    // Host and user trimmed; the password as typed.
+    void SaveToOption(TDBLogonOption& option) const;
+    // With the switch on: host, user and password must be given; a failure brings the page to the
+    // front (bringToFront), shows the message, focuses the control and answers false.
+    bool Validate(const std::function<void()>& bringToFront) const;
+};
+
+// The "SSL" page: the switch and the three certificate and key files.
+class TSSLPage {
+public:
+    explicit TSSLPage(QWidget* page);
+    QWidget* Page;
+    QCheckBox* chkUseSSL;
+    TFileNameEdit* edtCACert;
+    TFileNameEdit* edtCert;
+    TFileNameEdit* edtKey;
+
+    void UseSSLChange();
+    void LoadFromOption(const TDBLogonOption& option);
+    void SaveToOption(TDBLogonOption& option) const;
+};
+
+}  // namespace quorlix

@@ -1,0 +1,272 @@
+#include "gui/logon/UMongoLogonForm.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "db/UMongoConnectionString.h"
+#include "db/UMongoDictionary.h"
+#include "db/UMongoLogon.h"
+#include "db/UMongoLogonOption.h"
+#include "gui/logon/ULogonFormParts.h"
+#include "gui/shell/UShellLinks.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+#include "platform/ui/UFormUtil.h"
+
+namespace quorlix {
+
+namespace {
+
+const std::vector<std::string> kConnectTypes = {"Options", "URI"};
+
+struct TExample {
+    const char* Item;
+    const char* Uri;
+};
+constexpr TExample kExamples[] = {
+    {"Standalone", "mongodb://localhost:27017/testdb"},
+    {"Replica Set",
+     "mongodb://<username>:<password>@localhost,localhost:27018,localhost:27019/?replicaSet=testdb"},
+    {"Sharded Cluster",
+     "mongodb://<username>:<password>@mongos0.example.com:27017,mongos1.example.com:27017,"
+     "mongos2.example.com:27017/"},
+    {"MongoDB Atlas", "mongodb+srv://<username>:<password>@cluster0.example.mongodb.net/"},
+    {"SRV (DNS Seed List)", "mongodb+srv://<username>:<password>@mongos0.example.com/"},
+};
+
+TMongoLogonOption& MongoOption(TDBLogonOption& option) { return static_cast<TMongoLogonOption&>(option); }
+
+}  // namespace
+
+std::string TMongoLogonForm::ExampleURI(const std::string& item) {
+    for (const TExample& e : kExamples)
+        if (item == e.Item) return e.Uri;
+    return std::string();
+}
+
+TMongoLogonForm::TMongoLogonForm(QWidget* parent) : TDBLogonForm(parent) {
+    setObjectName("MongoLogonForm");
+    setMinimumSize(400, 360);
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    rgConnectType = NewTwoColumnRadioGroup(body, "rgConnectType", "Connect Type", kConnectTypes);
+    column->addWidget(rgConnectType);
+
+    pnlOptions = new QWidget(body);
+    pnlOptions->setObjectName("pnlOptions");
+    {
+        TControlGrid grid(pnlOptions);
+        grid.Layout->setContentsMargins(0, 0, 0, 0);
+        edServer = NewEdit(pnlOptions, "edServer", "127.0.0.1");
+        grid.Add("Server", edServer);
+        edtPort = NewPortEdit(pnlOptions, "edtPort", "27017");
+        grid.Add("Port", edtPort);
+        edUsername = NewEdit(pnlOptions, "edUsername");
+        grid.Add("Username", edUsername);
+        edPassword = NewPasswordEdit(pnlOptions, "edPassword");
+        grid.Add("Password", edPassword);
+        chkSavePassword = NewCheckBox(pnlOptions, "chkSavePassword", "Save Password");
+        grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+        cbbDatabase = NewTypingCombo(pnlOptions, "cbbDatabase");
+        cbbDatabase->addItem("master");
+        cbbDatabase->setEditText("local");
+        grid.Add("Database", cbbDatabase);
+        grid.AddStretch();
+    }
+    column->addWidget(pnlOptions, 1);
+
+    pnlURI = new QWidget(body);
+    pnlURI->setObjectName("pnlURI");
+    {
+        auto* v = new QVBoxLayout(pnlURI);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* row = new QHBoxLayout;
+        auto* exampleLabel = new QLabel("Create URI As", pnlURI);
+        exampleLabel->setObjectName("lblExampleURI");
+        cbbExampleURI = new TPickComboBox(pnlURI);
+        cbbExampleURI->setObjectName("cbbExampleURI");
+        std::vector<std::string> items;
+        for (const TExample& e : kExamples) items.emplace_back(e.Item);
+        cbbExampleURI->SetItems(items);
+        cbbExampleURI->SetItemIndex(0);
+        lblSeeMore = new TLinkLabel("See More", pnlURI);
+        lblSeeMore->setObjectName("lblSeeMore");
+        btnEdit = new QPushButton("Edit", pnlURI);
+        btnEdit->setObjectName("btnEdit");
+        btnEdit->hide();
+        row->addWidget(exampleLabel);
+        row->addWidget(cbbExampleURI, 1);
+        row->addWidget(lblSeeMore);
+        row->addWidget(btnEdit);
+        v->addLayout(row);
+        auto* inputLabel = new QLabel("Input URI", pnlURI);
+        inputLabel->setObjectName("lblInputURI");
+        v->addWidget(inputLabel);
+        memURI = new TMemo(pnlURI);
+        memURI->setObjectName("memURI");
+        memURI->SetText("mongodb://localhost:27017/local");
+        v->addWidget(memURI, 1);
+        chkSaveURIPassword = NewCheckBox(pnlURI, "chkSaveURIPassword", "Save Password");
+        v->addWidget(chkSaveURIPassword);
+    }
+    pnlURI->hide();
+    column->addWidget(pnlURI, 1);
+    BuildFrame(body);
+
+    rgConnectType->OnClick = [this] { rgConnectTypeClick(); };
+    connect(btnEdit, &QPushButton::clicked, this, [this] { Guarded([this] { btnEditClick(); }); });
+    connect(cbbExampleURI, &QComboBox::activated, this,
+            [this](int) { Guarded([this] { cbbExampleURIChange(); }); });
+    lblSeeMore->OnClick = [this] { lblSeeMoreClick(); };
+    cbbDatabase->OnDropDown = [this] { cbbDatabaseDropDown(); };
+}
+
+std::shared_ptr<TMongoLogonForm> TMongoLogonForm::Create(TMongoLogon& logon) {
+    auto form = std::make_shared<TMongoLogonForm>();
+    form->SetDBLogonOption(&logon.GetLogonOption());
+    form->SetFormUseMode(TFormUseMode::fumMultiLogon);
+    form->SetConnection(&logon.GetConnection());
+    return form;
+}
+
+bool TMongoLogonForm::OptionsMode() const { return rgConnectType->ItemIndex() <= 0; }
+
+void TMongoLogonForm::InitControls() {
+    InitRecentDatabases();
+    if (cbbRecentDatabases->count() == 0) {
+        edServer->setText("localhost");
+        memURI->SetText("mongodb://localhost:27017/local");
+    }
+}
+
+void TMongoLogonForm::rgConnectTypeClick() {
+    const bool options = OptionsMode();
+    pnlOptions->setVisible(options);
+    pnlURI->setVisible(!options);
+}
+
+void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
+    TMongoLogonOption& option = MongoOption(o);
+    SelectItem(rgConnectType, kConnectTypes, option.ConnectType);
+    rgConnectTypeClick();
+    if (rgConnectType->ItemIndex() > 0) {
+        FullURI = option.URI;
+        MaskedURI = MaskUriPassword(FullURI);
+        btnEdit->show();
+        btnEdit->setText("Hide");
+        btnEditClick();
+        chkSaveURIPassword->setChecked(option.SavePassword);
+    } else {
+        SetText(edUsername, option.Username);
+        SetText(edPassword, option.Password);
+        chkSavePassword->setChecked(option.SavePassword);
+        SetText(edServer, option.Server);
+        edtPort->setText(QString::number(option.Port));
+        cbbDatabase->SetText(option.Database);
+    }
+}
+
+void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
+    TMongoLogonOption& option = MongoOption(o);
+    option.ConnectType = SelectedItem(rgConnectType, kConnectTypes);
+    // The MongoDB side never goes through a tunnel, whatever a loaded logon said.
+    option.UseSSH = false;
+    if (!OptionsMode()) {
+        if (btnEdit->isVisible() && btnEdit->text() == "Edit")
+            option.URI = FullURI;  // the memo shows the masked text
+        else
+            option.URI = memURI->Text();
+        option.SavePassword = chkSaveURIPassword->isChecked();
+        return;
+    }
+    option.Username = TrimmedText(edUsername);
+    option.Password = Text(edPassword);  // kept as typed
+    option.SavePassword = chkSavePassword->isChecked();
+    option.Server = TrimmedText(edServer);
+    option.Port = StrToIntDef(Trim(Text(edtPort)), 27017);
+    option.Database = Trim(cbbDatabase->Text());
+}
+
+void TMongoLogonForm::PrepareConnect() {
+    if (OptionsMode()) return;
+    if (btnEdit->isHidden()) {
+        btnEdit->show();
+        btnEdit->setText("Hide");
+    }
+    if (btnEdit->text() == "Hide") {
+        FullURI = memURI->Text();
+        MaskedURI = MaskUriPassword(FullURI);
+        btnEditClick();  // from here on the memo shows the masked text
+    }
+}
+
+void TMongoLogonForm::btnEditClick() {
+    if (btnEdit->text() != "Edit") {
+        btnEdit->setText("Edit");
+        memURI->setEnabled(false);
+        memURI->SetText(MaskedURI);
+    } else {
+        btnEdit->setText("Hide");
+        memURI->setEnabled(true);
+        memURI->SetText(FullURI);
+    }
+}
+
+bool TMongoLogonForm::Validate() {
+    if (OptionsMode()) {
+        if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
+        return true;
+    }
+    // The text the memo stands for: while it shows the masked text, the full one.
+    const std::string uri =
+        Trim(btnEdit->isVisible() && btnEdit->text() == "Edit" ? FullURI : memURI->Text());
+    if (uri.empty()) return Refuse("Please input URL.", memURI);
+    if (!StartsStr("mongodb", uri)) return Refuse("Please check your URL.", memURI);
+    return true;
+}
+
+void TMongoLogonForm::cbbExampleURIChange() {
+    memURI->SetText(ExampleURI(cbbExampleURI->Text()));
+    btnEdit->hide();
+    memURI->setEnabled(true);
+}
+
+void TMongoLogonForm::lblSeeMoreClick() { OpenUrl(kConnectionStringManual); }
+
+void TMongoLogonForm::cbbDatabaseDropDown() {
+    const std::string text = cbbDatabase->Text();
+    const std::string server =
+        TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(edUsername);
+    if (DatabasesListed && text == ListedDatabaseText && server == ListedServer) return;
+    TBusyCursor busy;
+    if (!ConnectToServer()) return;
+    std::unique_ptr<TStringList> names;
+    try {
+        TMongoDictionary dictionary(Connection());
+        names = dictionary.GetDatabaseNames();
+    } catch (...) {
+        Connection()->Disconnect();
+        throw;
+    }
+    Connection()->Disconnect();
+    std::vector<std::string> items;
+    for (size_t i = 0; i < names->Count(); ++i) items.push_back((*names)[i]);
+    cbbDatabase->SetItems(items);
+    if (!items.empty()) {
+        int i = cbbDatabase->findText(QString::fromStdString(text));
+        cbbDatabase->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    ListedDatabaseText = cbbDatabase->Text();
+    ListedServer = server;
+    DatabasesListed = true;
+    ShowConnectStatus();
+}
+
+}  // namespace quorlix

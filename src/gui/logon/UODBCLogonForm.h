@@ -1,0 +1,41 @@
+#pragma once
+// TODBCLogonForm: the logon form of an ODBC data source of unixODBC's driver manager.
+#include "gui/logon/UDBLogonForm.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace quorlix {
+
+class TDropDownComboBox;
+
+class TODBCLogonForm : public TDBLogonForm {
+    Q_OBJECT
+public:
+    explicit TODBCLogonForm(QWidget* parent = nullptr);
+
+    TDropDownComboBox* cbbDSN;
+    QPushButton* btnConfigODBC;
+    QLineEdit* edtUsername;
+    QLineEdit* edtPassword;
+    QCheckBox* chkSavePassword;
+    QCheckBox* chkUseUnicode;
+    // The data sources may have changed: read them again at the next drop-down.
+    bool DSNListStale = false;
+
+    // The driver manager's data sources, the system ones first.
+    void FillDSNList();
+    // Opens the graphical ODBC administrator when one is installed, else the user's data-source
+    // file in the desktop's editor; the list is read again at the next drop-down.
+    void btnConfigODBCClick();
+    void cbbDSNDropDown();
+
+protected:
+    void InitControls() override;
+    bool Validate() override;
+    void LoadFromOption(TDBLogonOption& option) override;
+    void SaveToOption(TDBLogonOption& option) override;
+};
+
+}  // namespace quorlix

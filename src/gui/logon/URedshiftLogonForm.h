@@ -1,0 +1,29 @@
+#pragma once
+// TRedshiftLogonForm: the logon form of Amazon Redshift: the endpoint host:port/database, the user
+// and the password.
+#include "gui/logon/UDBLogonForm.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace quorlix {
+
+class TRedshiftLogonForm : public TDBLogonForm {
+    Q_OBJECT
+public:
+    explicit TRedshiftLogonForm(QWidget* parent = nullptr);
+
+    QLineEdit* edtEndpoint;
+    QLineEdit* edtUsername;
+    QLineEdit* edtPassword;
+    QCheckBox* chkSavePassword;
+    QCheckBox* chkUseUnicode;
+
+protected:
+    void InitControls() override { InitRecentDatabases(); }
+    bool Validate() override;
+    void LoadFromOption(TDBLogonOption& option) override;
+    void SaveToOption(TDBLogonOption& option) override;
+};
+
+}  // namespace quorlix

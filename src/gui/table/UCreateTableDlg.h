@@ -1,0 +1,72 @@
+#pragma once
+// TCreateTableDlg ("Create Table"): designs a new table of the connected target database in the
+// columns and indexes grids, shows the statements the table creator builds from them, and runs them
+// through its SQL window (TTableCreateExecuteForm). Read-only, it shows an existing table's
+// structure ("View Table Struct"). The checks and the table description come from
+// db/UTableDesign.h. GUI thread only.
+#include <memory>
+#include <string>
+
+#include "gui/table/UTableDesignForm.h"
+#include "platform/rtl/UStringList.h"
+#include "transfer/UCreateTableCommand.h"
+
+class QPushButton;
+
+namespace quorlix {
+
+class TTableCreateExecuteForm;
+
+class TCreateTableDlg : public TTableDesignForm, public ICreateTableDialog {
+    Q_OBJECT
+public:
+    explicit TCreateTableDlg(QWidget* parent = nullptr);
+    ~TCreateTableDlg() override;
+
+    QLabel* lblFieldTypeMode;
+    TPickComboBox* cbbFieldTypeMode;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+    TTableCreateExecuteForm* ExecuteForm;   // a child of the dialog
+    TTableCreator* TableCreator = nullptr;  // not owned
+    TStringList* FieldTypes = nullptr;      // not owned
+    TStringList DetectedTypes;
+    bool ReadOnly = false;
+    bool Created = false;
+
+    void SetReadOnly();
+    void SetTableCreator(TTableCreator* creator) override;
+    void SetDictionary(TDBDictionary* dictionary) override;
+    void SetSchema(const std::string& name) override { TTableDesignForm::SetSchema(name); }
+    void SetTableName(const std::string& name) override;
+    std::string GetTableName() override;
+    void SetFieldTypes(TStringList* fieldTypes) override { FieldTypes = fieldTypes; }
+    void LoadFieldTypes() override;
+    void LoadTableInfo(const TTableInfo& info) override;
+    bool ShowModal() override;
+
+    void ApplyFieldTypeMode();
+    bool Validate();
+    void FillTableInfo(TTableInfo& info);
+    void ShowSql();
+    // "created", "failed", "canceled" or what the SQL window's status was before.
+    std::string CreateTable();
+
+    void OKBtnClick();
+    void CancelBtnClick();
+    void InsertColumnClick();
+    void DeleteColumnClick();
+    void InsertIndexClick();
+    void DeleteIndexClick();
+
+protected:
+    void ChangeViewChanged() override;
+
+private:
+    TTableCreator& Creator() const;
+    void InsertRow(TStringGrid* grid);
+    void DeleteRow(TStringGrid* grid, const char* what);
+};
+
+}  // namespace quorlix

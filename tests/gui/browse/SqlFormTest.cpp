@@ -1,0 +1,347 @@
+// The SQL window on every server kind that runs here: selects open as a grid fetched on demand,
+// scripts run statement by statement with their affected rows, cells and rows are edited and the
+// change is in the table, DEFINE lines and parameters, files, and a page that stays while it runs.
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+#include "BrowseTestEnv.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/browse/UDBConvertFormManager.h"
+#include "gui/browse/UQueryEditor.h"
+#include "gui/browse/USqlForm.h"
+#include "gui/browse/UTextViewerForm.h"
+#include "gui/shell/UMDIPager.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UDBNavigator.h"
+#include "platform/ui/UDataSetModel.h"
+
+namespace quorlix {
+namespace {
+
+using test::TTargetKind;
+
+class SqlForm : public test::TBrowseTest, public ::testing::WithParamInterface<TTargetKind> {
+protected:
+    void SetUp() override {
+        test::TBrowseTest::SetUp();
+        if (*GetParam().Service) {
+            QX_REQUIRE_SERVICE(GetParam().Service);
+        }
+        ConnectTarget(GetParam());
+        T = Table("orders");
+        Exec("create table " + T + " (id integer not null primary key, name varchar(40), amount numeric(10,2))");
+    }
+    void Fill(int rows) {
+        if (Kind == "InterBase") {
+            Target().StartTransaction();
+            for (int i = 1; i <= rows; ++i)
+                Exec("insert into " + T + " (id, name, amount) values (" + IntToStr(i) + ", 'n" + IntToStr(i) + "', " +
+                     IntToStr(i) + ".25)");
+            Target().Commit();
+            return;
+        }
+        std::string sql = "insert into " + T + " (id, name, amount) values ";
+        for (int i = 1; i <= rows; ++i)
+            sql += std::string(i > 1 ? "," : "") + "(" + IntToStr(i) + ", 'n" + IntToStr(i) + "', " + IntToStr(i) + ".25)";
+        Exec(sql);
+    }
+    // " from rdb$database" where a select needs a table.
+    std::string NoTable() const { return Kind == "InterBase" ? " from rdb$database" : ""; }
+    void Run(TSqlForm& f, const std::string& sql) {
+        SetEditorText(f.edtSql, sql);
+        f.actRunSql->trigger();
+    }
+    int Column(TSqlForm& f, const char* name) {
+        TField* field = f.qrySql->FindField(name);
+        EXPECT_NE(field, nullptr) << name;
+        return field ? field->Index() : 0;
+    }
+    std::string NameOf(int id) { return Scalar("select name from " + T + " where id = " + IntToStr(id)); }
+    std::string T;
+};
+
+TEST_P(SqlForm, ASelectInCapitalsOpensAsAGridWhoseRowsComeAsTheGridNeedsThem) {
+    Fill(300);
+    TSqlForm& f = NewSqlForm();
+    Run(f, "   SELECT * FROM " + T + " ORDER BY id");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.StatusText().rfind("300 record(s), ", 0), 0u) << f.StatusText();
+    EXPECT_NE(f.StatusText().find(" second(s)"), std::string::npos);
+    const int first = f.dsQuery->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(f.qrySql->FetchedCount(), 300);  // only what the screen needs
+    EXPECT_EQ(f.dsQuery->DisplayText(0, Column(f, "name")).toStdString(), "n1");
+    for (int i = 0; i < 100 && f.dsQuery->canFetchMore(QModelIndex()); ++i) {
+        f.SqlGrid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(f.dsQuery->rowCount(), 300);
+    EXPECT_EQ(f.dsQuery->DisplayText(299, Column(f, "name")).toStdString(), "n300");
+}
+
+TEST_P(SqlForm, AScriptRunsStatementByStatementAndCountsItsAffectedRows) {
+    TSqlForm& f = NewSqlForm();
+    Run(f, "insert into " + T + " (id, name) values (1, 'a');\ninsert into " + T +
+               " (id, name) values (2, 'b');\nupdate " + T + " set name = 'c' where id <= 2;");
+    EXPECT_FALSE(f.GridShown());
+    std::string memo = f.MemoText();
+    EXPECT_EQ(memo.rfind("4 Affected\n", 0), 0u) << memo;
+    EXPECT_NE(memo.find(" seconds. "), std::string::npos) << memo;
+    EXPECT_EQ(NameOf(2), "c");
+
+    // A failing statement stops the script; what ran before stays, the message stands in red.
+    Run(f, "insert into " + T + " (id, name) values (3, 'x');\ninsert into no_such_table values (1);\ninsert into " + T +
+               " (id, name) values (4, 'y');");
+    memo = f.MemoText();
+    EXPECT_NE(memo.find("1 Affected"), std::string::npos) << memo;
+    EXPECT_NE(LowerCase(memo).find("no_such_table"), std::string::npos) << memo;
+    EXPECT_EQ(f.memInfo->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(NameOf(3), "x");
+    EXPECT_EQ(NameOf(4), "<no row>");
+}
+
+TEST_P(SqlForm, AStatementThatStartsWithWithRunsAsAScriptAndShowsItsRows) {
+    TSqlForm& f = NewSqlForm();
+    Run(f, "with x as (select 7 as a" + NoTable() + ") select a from x");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "7");
+}
+
+TEST_P(SqlForm, CellsAndRowsEditedInTheGridAreWrittenToTheTable) {
+    Fill(5);
+    TSqlForm& f = NewSqlForm();
+    Run(f, "select * from " + T + " order by id");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    TDataSetModel& m = *f.dsQuery;
+    const int name = Column(f, "name"), amount = Column(f, "amount"), id = Column(f, "id");
+    ASSERT_TRUE(m.flags(m.index(0, name)) & Qt::ItemIsEditable);
+
+    // One cell, posted with the navigator.
+    ASSERT_TRUE(m.setData(m.index(1, name), "one cell"));
+    EXPECT_EQ(NameOf(2), "n2");
+    f.dbnvgr1->nbPost->trigger();
+    EXPECT_EQ(NameOf(2), "one cell");
+
+    // A row: two cells, posted when the current row moves on.
+    f.SqlGrid->setCurrentIndex(m.index(2, name));
+    ASSERT_TRUE(m.setData(m.index(2, name), "whole row"));
+    ASSERT_TRUE(m.setData(m.index(2, amount), "99.5"));
+    f.SqlGrid->setCurrentIndex(m.index(3, name));
+    EXPECT_EQ(NameOf(3), "whole row");
+    EXPECT_NE(Scalar("select amount from " + T + " where id = 3").find("99.5"), std::string::npos);
+
+    // A new row and a deleted one.
+    f.dbnvgr1->nbInsert->trigger();
+    const int added = m.rowCount() - 1;
+    ASSERT_TRUE(m.setData(m.index(added, id), "50"));
+    ASSERT_TRUE(m.setData(m.index(added, name), "added"));
+    f.dbnvgr1->nbPost->trigger();
+    EXPECT_EQ(NameOf(50), "added");
+    m.MoveTo(0);
+    Answer = true;
+    f.dbnvgr1->nbDelete->trigger();
+    EXPECT_EQ(LastMessage(), "Delete record?");
+    EXPECT_EQ(NameOf(1), "<no row>");
+    EXPECT_FALSE(f.qrySql->UpdatesPending());
+}
+
+TEST_P(SqlForm, AnUpdateThatFailsIsReportedAndStaysPending) {
+    Fill(3);
+    TSqlForm& f = NewSqlForm();
+    Run(f, "select * from " + T + " order by id");
+    Exec("delete from " + T + " where id = 1");
+    TDataSetModel& m = *f.dsQuery;
+    ASSERT_TRUE(m.setData(m.index(0, Column(f, "name")), "gone"));
+    f.dbnvgr1->nbPost->trigger();
+    EXPECT_NE(f.MemoText().find("Update failed. Found 0 records"), std::string::npos) << f.MemoText();
+    EXPECT_EQ(f.StatusText(), "The change was not written: Update failed. Found 0 records");
+    EXPECT_TRUE(f.GridShown());
+    EXPECT_EQ(f.qrySql->PendingCount(), 1u);
+}
+
+TEST_P(SqlForm, DefineLinesAndParametersAreReplacedAndEachValueIsAskedOnce) {
+    Fill(3);
+    TSqlForm& f = NewSqlForm();
+    int asked = 0;
+    std::string prompt;
+    std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+        auto* box = qobject_cast<QInputDialog*>(modal);
+        ASSERT_NE(box, nullptr);
+        ++asked;
+        prompt = box->labelText().toStdString();
+        EXPECT_EQ(box->windowTitle(), "Set Value");
+        box->setTextValue("2");
+        box->accept();
+    };
+    WhenModal(answer);
+    // The statement is told apart after the DEFINE lines went: it runs as a query. A count query
+    // the server refuses (Firebird counts no unnamed derived column) is left out without asking again.
+    Run(f, "DEFINE tab = " + T + "\nDEFINE UNDEFINED_ = x\nselect count(*) from &&tab where id = :id");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompt, "Enter value for \"id\"");
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "1");
+}
+
+TEST_P(SqlForm, AWideColumnIsShownTwoHundredPixelsWide) {
+    TSqlForm& f = NewSqlForm();
+    // A sized text (an untyped literal is a memo on PostgreSQL, shown as "(MEMO)").
+    Run(f, "select cast('" + std::string(600, 'w') + "' as varchar(600)) as wide, 1 as n" + NoTable());
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.SqlGrid->horizontalHeader()->sectionSize(0), 200);
+    EXPECT_LT(f.SqlGrid->horizontalHeader()->sectionSize(1), 200);
+}
+
+TEST_P(SqlForm, WithASelectionOnlyTheSelectionRuns) {
+    TSqlForm& f = NewSqlForm();
+    SetEditorText(f.edtSql, "select 5 as a" + NoTable() + "\nthis is no sql");
+    f.edtSql->setSelection(0, 0, 0, static_cast<int>(("select 5 as a" + NoTable()).size()));
+    f.actRunSql->trigger();
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "5");
+}
+
+const TTargetKind kKinds[] = {{"SQLite", ""}, {"PostgreSQL", "PG"}, {"MySQL", "MYSQL"}, {"InterBase", "FB"}};
+INSTANTIATE_TEST_SUITE_P(Kinds, SqlForm, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.DBType); });
+
+// ---- SQLite only: what does not depend on the server -----------------------------------------
+
+class SqliteSqlForm : public test::TBrowseTest {
+protected:
+    void SetUp() override {
+        test::TBrowseTest::SetUp();
+        ConnectTarget({"SQLite", ""});
+    }
+};
+
+TEST_F(SqliteSqlForm, ALongScriptShowsItsProgressAndItsPageCannotBeClosedWhileItRuns) {
+    TSqlForm& f = NewSqlForm();
+    Exec("create table t (id integer)");
+    std::string script = "insert into t values (-1);\npragma synchronous = off;\n";
+    for (int i = 1; i < 2500; ++i) script += "insert into t values (" + IntToStr(i) + ");\n";
+    std::vector<std::string> progress;
+    bool triedClose = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        std::string text = f.MemoText();
+        if (StartsStr("Executing... ", text) && (progress.empty() || progress.back() != text)) progress.push_back(text);
+        if (!progress.empty() && !triedClose) {
+            triedClose = true;
+            TMDIPager& pager = *SqlPages().Pager;
+            pager.ClickedIndex = 0;
+            pager.CloseClicked();
+        }
+    });
+    watch.start();
+    SetEditorText(f.edtSql, script);
+    f.actRunSql->trigger();
+    watch.stop();
+    EXPECT_EQ(progress, (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+    EXPECT_TRUE(triedClose);
+    EXPECT_EQ(LastMessage(), "This page is still busy. Close it when its work has ended.");
+    EXPECT_EQ(Pages->count(), 1);
+    EXPECT_EQ(f.MemoText().rfind("2500 Affected\n", 0), 0u) << f.MemoText().substr(0, 200);
+    EXPECT_EQ(Scalar("select count(*) from t"), "2500");
+    // Once it has ended the page closes.
+    SqlPages().Pager->ClickedIndex = 0;
+    SqlPages().Pager->CloseClicked();
+    Settle();
+    EXPECT_EQ(Pages->count(), 0);
+}
+
+TEST_F(SqliteSqlForm, MemoFieldsShowTheirTextWhileShowMemoIsDown) {
+    Exec("create table notes (id integer primary key, body text)");
+    Exec("insert into notes values (1, 'first note')");
+    TSqlForm& f = NewSqlForm();
+    EXPECT_TRUE(f.tbShowMemo->isChecked());  // SQLite keeps its texts in memo fields
+    SetEditorText(f.edtSql, "select * from notes");
+    f.actRunSql->trigger();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 1).toStdString(), "first note");
+    f.tbShowMemo->click();
+    EXPECT_TRUE(f.GridShown());
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 1).toStdString(), "(MEMO)");
+}
+
+TEST_F(SqliteSqlForm, ABinaryCellOpensAsHexadecimalDigits) {
+    TSqlForm& f = NewSqlForm();
+    SetEditorText(f.edtSql, "select x'0aff10' as b");
+    f.actRunSql->trigger();
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "(BLOB)");
+    std::string shown;
+    WhenModal([&](QWidget* modal) {
+        auto* viewer = qobject_cast<TTextViewerForm*>(modal);
+        ASSERT_NE(viewer, nullptr);
+        shown = viewer->memText->toPlainText().toStdString();
+        viewer->reject();
+    });
+    f.SqlGridCellClick(f.dsQuery->index(0, 0));
+    EXPECT_EQ(shown, "0AFF10");
+}
+
+TEST_F(SqliteSqlForm, SqlFilesAreSavedLoadedIgnoringTheCaseOfTheirExtensionAndRemembered) {
+    TSqlForm& f = NewSqlForm();
+    // An empty editor saves nothing: the click returns without a dialog.
+    f.tbSave->click();
+    EXPECT_TRUE(Messages().empty());
+
+    SetEditorText(f.edtSql, "select 1;\nselect 2;");
+    const std::string saved = Dir.File("saved");
+    WhenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(saved));
+        static_cast<QDialog*>(d)->accept();
+    });
+    f.tbSave->click();
+    EXPECT_EQ(LastMessage(), "Sql File \"" + saved + ".sql\" Saved");
+    EXPECT_EQ(test::ReadWholeFile(saved + ".sql"), "select 1;\r\nselect 2;\r\n");
+
+    const std::string upper = Dir.File("UPPER.SQL");
+    test::WriteWholeFile(upper, "select 3 as three");
+    EXPECT_FALSE(f.SqlOpenDialog->filter() & QDir::CaseSensitive);
+    WhenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(upper));
+        static_cast<QDialog*>(d)->accept();
+    });
+    f.tbLoad->click();
+    EXPECT_EQ(EditorText(f.edtSql), "select 3 as three");
+    emit f.mnuRecentFiles->aboutToShow();
+    std::vector<std::string> recent;
+    for (QAction* a : f.mnuRecentFiles->actions()) recent.push_back(a->text().toStdString());
+    EXPECT_EQ(recent, (std::vector<std::string>{upper, saved + ".sql"}));
+}
+
+TEST_F(SqliteSqlForm, AnAccessTablePageShowsItsSelectWithoutBracketsWhenTheNameNeedsNone) {
+    auto* proxy = TDBGlobalStore::DestDBObjectFactory;
+    TSqlForm& f = NewSqlForm();
+    proxy->SetDBType("Access");
+    f.SetDBObjectFactory(*proxy);
+    f.SetSqlText("select * from [Orders]");
+    EXPECT_EQ(EditorText(f.edtSql), "select * from Orders");
+    f.SetSqlText("select * from [My Orders]");
+    EXPECT_EQ(EditorText(f.edtSql), "select * from [My Orders]");
+    f.SetSqlText("select * from [a/b]");
+    EXPECT_EQ(EditorText(f.edtSql), "select * from [a/b]");
+    proxy->SetDBType("SQLite");
+}
+
+}  // namespace
+}  // namespace quorlix

@@ -1,0 +1,216 @@
+// The MongoDB logon form offscreen against the MongoDB test servers (one open, one that requires
+// authentication): separate options and connection strings, the masked password, the database list.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "LogonTestEnv.h"
+#include "db/UMongoLogon.h"
+#include "db/UMongoLogonOption.h"
+#include "db/UMongoObjectFactory.h"
+#include "gui/logon/ULogonFormParts.h"
+#include "gui/logon/UMongoLogonForm.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+
+namespace quorlix::test {
+
+namespace {
+
+// "mongodb://127.0.0.1:1234/" -> host and port.
+std::pair<std::string, std::string> HostAndPort(const std::string& uri) {
+    std::string rest = uri.substr(uri.find("://") + 3);
+    rest = rest.substr(0, rest.find('/'));
+    return {rest.substr(0, rest.find(':')), rest.substr(rest.find(':') + 1)};
+}
+
+class MongoLogonForm : public TLogonTest {
+protected:
+    void SetUp() override {
+        TLogonTest::SetUp();
+        QX_REQUIRE_SERVICE("MONGO");
+    }
+    void TearDown() override {
+        if (gMongoObjectFactory) gMongoObjectFactory->GetMongoLogon().Logoff();
+        TLogonTest::TearDown();
+    }
+    TMongoLogonForm& Form() {
+        TMongoLogon& logon = gMongoObjectFactory->GetMongoLogon();
+        TMongoLogonForm& form = logon.GetLogonForm();
+        form.SetConnection(&logon.GetConnection());
+        form.OnConnectError = [this](const std::string& text) { ConnectErrors.push_back(text); };
+        form.show();
+        Settle();
+        return form;
+    }
+    // Chooses "URI" and types the text (after "Edit" when the memo shows a masked one).
+    void UseUri(TMongoLogonForm& form, const std::string& uri) {
+        form.rgConnectType->SetItemIndex(1);
+        form.rgConnectTypeClick();
+        if (form.btnEdit->isVisible() && form.btnEdit->text() == "Edit")
+            QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+        ASSERT_TRUE(form.memURI->isEnabled());
+        form.memURI->SetText(uri);
+    }
+    // A database of this test with one collection in it, on the open server.
+    std::string MakeDatabase() {
+        const std::string db = UniqueName("mongoform");
+        RunMongoCommandText(ServiceVar("MONGO", "URI"), db,
+                            R"({"insert": "items", "documents": [{"a": 1}]})");
+        return db;
+    }
+    std::string AuthUri(const std::string& password, const std::string& database) {
+        auto [host, port] = HostAndPort(ServiceVar("MONGO", "AUTH_URI"));
+        return "mongodb://" + ServiceVar("MONGO", "USER") + ":" + password + "@" + host + ":" + port + "/" +
+               database + "?authSource=admin";
+    }
+};
+
+}  // namespace
+
+TEST_F(MongoLogonForm, OptionsLogOnToTheOpenServerAndListItsDatabases) {
+    const std::string db = MakeDatabase();
+    TMongoLogonForm& form = Form();
+    EXPECT_TRUE(form.pnlOptions->isVisible());
+    EXPECT_FALSE(form.pnlURI->isVisible());
+    EXPECT_EQ(form.edServer->text().toStdString(), "localhost");  // no recent logon yet
+    auto [host, port] = HostAndPort(ServiceVar("MONGO", "URI"));
+    TCountingProxy proxy(host, StrToInt(port));
+    Type(form.edServer, "127.0.0.1");
+    Type(form.edtPort, IntToStr(proxy.Port));
+    Type(form.cbbDatabase, db);
+    form.cbbDatabase->showPopup();
+    form.cbbDatabase->hidePopup();
+    ASSERT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
+    EXPECT_GE(form.cbbDatabase->findText(QString::fromStdString(db)), 0);
+    EXPECT_EQ(form.cbbDatabase->currentText().toStdString(), db);
+    EXPECT_FALSE(form.Connection()->Connected());
+    proxy.Drain();
+    const int listed = proxy.Connections();
+    form.cbbDatabase->showPopup();  // the same text: not listed again
+    form.cbbDatabase->hidePopup();
+    proxy.Drain();
+    EXPECT_EQ(proxy.Connections(), listed);
+
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+    TUniConnection& c = form.Connection() ? *form.Connection() : gMongoObjectFactory->GetConnection();
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(c.Database, db);
+    EXPECT_EQ(gMongoObjectFactory->GetMongoLogon().GetConnectionDescription(),
+              "127.0.0.1:" + IntToStr(proxy.Port) + ":" + db);
+}
+
+TEST_F(MongoLogonForm, OptionsWithAuthenticationLogOnAndListTheDatabases) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    TMongoLogonForm& form = Form();
+    auto [host, port] = HostAndPort(ServiceVar("MONGO", "AUTH_URI"));
+    Type(form.edServer, host);
+    Type(form.edtPort, port);
+    Type(form.edUsername, ServiceVar("MONGO", "USER"));
+    Type(form.edPassword, ServiceVar("MONGO", "PASSWORD"));
+    Type(form.cbbDatabase, "admin");
+    form.cbbDatabase->showPopup();
+    form.cbbDatabase->hidePopup();
+    ASSERT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
+    EXPECT_GE(form.cbbDatabase->count(), 1);
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+
+    Type(form.edPassword, "wrong");
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ConnectErrors.size(), 1u);
+    EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
+}
+
+TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    TMongoLogonForm& form = Form();
+    const std::string password = ServiceVar("MONGO", "PASSWORD");
+    const std::string uri = AuthUri(password, "admin");
+    UseUri(form, uri);
+    EXPECT_TRUE(form.pnlURI->isVisible());
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+    // The password is no longer on the screen.
+    EXPECT_EQ(form.memURI->Text().find(password), std::string::npos);
+    EXPECT_NE(form.memURI->Text().find("<password>"), std::string::npos);
+    EXPECT_FALSE(form.memURI->isEnabled());
+    EXPECT_EQ(form.btnEdit->text().toStdString(), "Edit");
+    QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+    EXPECT_EQ(form.memURI->Text(), uri);
+    EXPECT_TRUE(form.memURI->isEnabled());
+    EXPECT_EQ(form.btnEdit->text().toStdString(), "Hide");
+    QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+    EXPECT_EQ(form.memURI->Text().find(password), std::string::npos);
+
+    // Not asked to keep the password: the saved logon has none.
+    gMongoObjectFactory->GetMongoLogon().Logoff();
+    EXPECT_EQ(Form().FullURI, ReplaceAll(uri, password, "<password>"));
+    // Asked to: the saved logon keeps it enciphered, out of the URI text, and it comes back masked.
+    form.chkSaveURIPassword->setChecked(true);
+    UseUri(form, uri);
+    ClickConnect(form);
+    ASSERT_EQ(Status(form), "Connected.");
+    gMongoObjectFactory->GetMongoLogon().Logoff();
+    TMongoLogonForm& again = Form();
+    EXPECT_EQ(again.rgConnectType->ItemIndex(), 1);
+    EXPECT_FALSE(again.memURI->isEnabled());
+    EXPECT_EQ(again.memURI->Text().find(password), std::string::npos);
+    EXPECT_EQ(again.FullURI, uri);
+    for (const auto& e : std::filesystem::directory_iterator(Home.ConfigPath()))
+        EXPECT_EQ(ReadWholeFile(e.path().string()).find(password), std::string::npos) << e.path();
+    ClickConnect(again);
+    EXPECT_EQ(Status(again), "Connected.");
+}
+
+TEST_F(MongoLogonForm, WrongPasswordInTheConnectionStringCannotConnect) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    TMongoLogonForm& form = Form();
+    UseUri(form, AuthUri("not-the-password", "admin"));
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ConnectErrors.size(), 1u);
+    EXPECT_EQ(ConnectErrors[0].find("not-the-password"), std::string::npos) << "no password in the message";
+}
+
+TEST_F(MongoLogonForm, ConnectionStringsAreCheckedAndExamplesFilledIn) {
+    TMongoLogonForm& form = Form();
+    UseUri(form, "  ");
+    ClickConnect(form);
+    UseUri(form, "postgres://x");
+    ClickConnect(form);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Please input URL.", "Please check your URL."}));
+    form.cbbExampleURI->setCurrentIndex(1);
+    emit form.cbbExampleURI->activated(1);
+    EXPECT_EQ(form.memURI->Text(),
+              "mongodb://<username>:<password>@localhost,localhost:27018,localhost:27019/?replicaSet=testdb");
+    EXPECT_TRUE(form.btnEdit->isHidden());
+    for (const char* item :
+         {"Standalone", "Replica Set", "Sharded Cluster", "MongoDB Atlas", "SRV (DNS Seed List)"})
+        EXPECT_EQ(TMongoLogonForm::ExampleURI(item).rfind("mongodb", 0), 0u) << item;
+    form.rgConnectType->SetItemIndex(0);
+    form.rgConnectTypeClick();
+    Type(form.edServer, "");
+    ClickConnect(form);
+    EXPECT_EQ(LastMessage(), "Please input Server.");
+
+    TFakeProgram opener(Dir, "xdg-open");
+    form.lblSeeMoreClick();
+    EXPECT_EQ(opener.Arguments(), std::string("ran:") + TMongoLogonForm::kConnectionStringManual);
+}
+
+}  // namespace quorlix::test
