@@ -4,6 +4,7 @@
 #include "gui/logon/ULogonWindows.h"
 #include "gui/table/UTableDialogs.h"
 #include "gui/wizard/UConvertWizard.h"
+#include "gui/wizard/UWizardWindows.h"
 
 namespace quorlix {
 
@@ -15,6 +16,7 @@ void RegisterWindows() {
     RegisterLogonWindows();
     RegisterBrowseWindows();
     RegisterWizardWindows();
+    RegisterWizardPageWindows();
     RegisterTableDialogs();
 }
 

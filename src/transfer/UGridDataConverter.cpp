@@ -24,6 +24,9 @@ TIterativeConverter::~TIterativeConverter() { Stopped = true; }
 bool TIterativeConverter::Execute() {
     TConvertStatus& status = *OwnedStatus;
     std::exception_ptr failure;
+    // Cleared before the item's set-up, not after it: the set-up pumps window messages, and a Stop
+    // that arrives then must still end the loop before its first row.
+    Stopped = false;
     try {
         status.FireBeforeInit();
         try {
@@ -63,7 +66,6 @@ bool TIterativeConverter::Execute() {
 }
 
 void TIterativeConverter::Prepare() {
-    Stopped = false;
     LoggedErrorCount = 0;
     CalcTotalRows();
     OwnedStatus->Start();

@@ -148,6 +148,12 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+        // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
+        // the run here: the row loop would start afresh and forget it.
+        if (Stopped) {
+            --StartedItems;
+            break;
+        }
 
         bool ranRows = false;
         if (ConvertSession->NeedConvertData()) {

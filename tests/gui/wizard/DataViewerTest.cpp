@@ -1,0 +1,127 @@
+// The data viewer of the output pages (the table in a grid, an SQL script in the text viewer) and
+// the "Database Information" dialog, on the SQLite target.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "WizardTestEnv.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/browse/UTextViewerForm.h"
+#include "gui/wizard/USessionDialogs.h"
+#include "gui/wizard/UViewDataForm.h"
+#include "gui/wizard/UWizardWindows.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+#include "transfer/UDataConvertModel.h"
+#include "transfer/UDestTableOptions.h"
+#include "transfer/UTableDestOptions.h"
+
+namespace quorlix {
+namespace {
+
+using test::TWizardTest;
+
+class DataViewer : public TWizardTest {
+protected:
+    void SetUp() override {
+        TWizardTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterWizardPageWindows();
+    }
+    void TearDown() override {
+        TWizardPageFactory::Reset();
+        TWizardTest::TearDown();
+    }
+    template <class T>
+    static void WhenDialog(std::function<void(T&)> step) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QCoreApplication::processEvents();
+            step(*dialog);
+        });
+        timer->start();
+    }
+};
+
+TEST_F(DataViewer, ShowsTheTableWithMemosOnSqliteAndFetchesAsTheUserMoves) {
+    // A name that must be quoted: it reaches the statement as the session holds it.
+    Sql(R"(create table "odd ""name"" table" (id integer, note text))");
+    std::string inserts;
+    for (int i = 1; i <= 120; ++i) inserts += Format("insert into \"odd \"\"name\"\" table\" values (%d, 'note %d');", i, i);
+    Sql(inserts);
+    auto dest = NewModel<TTableDestOptions>();
+    dest->SetTable(R"(odd "name" table)");
+    std::unique_ptr<TDestDataViewer> viewer = TWizardPageFactory::NewDestDataViewer("Table");
+    ASSERT_NE(dynamic_cast<TTableDestDataViewer*>(viewer.get()), nullptr);
+    bool seen = false;
+    WhenDialog<TViewDataForm>([&](TViewDataForm& f) {
+        seen = true;
+        EXPECT_EQ(f.windowTitle().toStdString(), R"(Table odd "name" table)");
+        EXPECT_TRUE(f.ShowMemoBox()->isChecked());  // SQLite
+        EXPECT_EQ(f.CountText(), "120 Records");
+        EXPECT_EQ(f.Grid()->rowCount(), TViewDataForm::kFetchRows);
+        EXPECT_EQ(f.Grid()->item(0, 1)->text().toStdString(), "note 1");
+        f.findChild<QToolButton*>("btnLast")->click();
+        EXPECT_EQ(f.Grid()->rowCount(), 120);
+        f.findChild<QPushButton*>("btnClose")->click();
+    });
+    viewer->View(*dest);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(DataViewer, SqlScriptShowsItsFirstThousandLines) {
+    const std::string file = File("out.sql");
+    std::string text;
+    for (int i = 1; i <= 5000; ++i) text += Format("insert into t values (%d);\r\n", i);
+    test::WriteWholeFile(file, text);
+    auto dest = NewModel<TTableDestOptions>();
+    dest->DestTableOptions().SaveTo = "SQL File";
+    dest->DestTableOptions().SaveToSqlFile = file;
+    int lines = 0;
+    std::string last;
+    WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
+        const std::string shown = v.memText->toPlainText().toStdString();
+        TStringList list;
+        list.SetText(shown);
+        for (const std::string& line : list)
+            if (StartsStr("insert", line)) {
+                ++lines;
+                last = line;
+            }
+        v.accept();
+    });
+    TTableDestDataViewer().View(*dest);
+    EXPECT_EQ(lines, 1000);
+    EXPECT_EQ(last, "insert into t values (1000);");
+}
+
+TEST_F(DataViewer, InformationDialogCopiesItsText) {
+    ASSERT_TRUE(TShellPlugins::ShowInfoDialog);
+    std::string shown;
+    WhenDialog<TQuorlixInfoDlg>([&](TQuorlixInfoDlg& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Database Information");
+        shown = d.InfoMemo()->Text();
+        d.findChild<QPushButton*>("btnCopy")->click();
+        d.findChild<QPushButton*>("btnClose")->click();
+    });
+    TShellPlugins::ShowInfoDialog(nullptr);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), shown);
+}
+
+}  // namespace
+}  // namespace quorlix

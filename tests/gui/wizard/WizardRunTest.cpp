@@ -1,0 +1,398 @@
+// Whole wizard runs in the window against the MongoDB test server and a real target: every page up
+// to a finished run, the rows in the table, the session saved through "Save Session" and its batch
+// script, the same session run from the command line and reopened through "Open Session File",
+// Stop and Close while a run is in progress.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "WizardTestEnv.h"
+#include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/shell/UMainForm.h"
+#include "gui/shell/UMainFormActions.h"
+#include "gui/wizard/UOpenMongoCollectionDlg.h"
+#include "gui/wizard/UDestSetPages.h"
+#include "gui/wizard/UOutputDlg.h"
+#include "gui/wizard/USourceMongoCollectionListDlg.h"
+#include "gui/browse/UTextViewerForm.h"
+#include "gui/wizard/USessionDialogs.h"
+#include "gui/wizard/USetTableDlg.h"
+#include "gui/wizard/USummaryDlg.h"
+#include "gui/wizard/UViewDataForm.h"
+#include "gui/wizard/UWizardPageFactory.h"
+#include "gui/wizard/UWizardWindows.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+#include "platform/ui/UControls.h"
+#include "platform/ui/UFileNameEdit.h"
+#include "platform/ui/UStringGrid.h"
+#include "transfer/UConvertSession.h"
+#include "transfer/USessionExecutor.h"
+
+namespace quorlix {
+namespace {
+
+using test::TWizardTest;
+using TRows = std::vector<std::string>;
+
+class WizardRun : public TWizardTest {
+protected:
+    void SetUp() override {
+        TWizardTest::SetUp();
+        if (IsSkipped()) return;
+        RegisterWizardPageWindows();
+    }
+    void TearDown() override {
+        TWizardPageFactory::Reset();
+        TWizardTest::TearDown();
+    }
+
+    // Every row of the statement, its fields joined by "|", in the statement's order.
+    static TRows Rows(const std::string& sql) {
+        TUniQuery q(TDBGlobalStore::DestDBObjectFactory->GetConnection());
+        q.ParamCheck = false;
+        q.SetSQL(sql);
+        q.Open();
+        TRows rows;
+        while (!q.Eof()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i)
+                row += (i ? "|" : "") + (q.Fields()[i].IsNull() ? std::string("<null>") : q.Fields()[i].AsString());
+            rows.push_back(row);
+            q.Next();
+        }
+        q.Close();
+        return rows;
+    }
+
+    // Runs step when the active modal window is a T (polled from the event loop).
+    template <class T>
+    static void WhenDialog(std::function<void(T&)> step) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, step] {
+            auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            QCoreApplication::processEvents();
+            step(*dialog);
+        });
+        timer->start();
+    }
+
+    // The output page once its n-th run has ended.
+    void OnRunEnded(std::string name, int n, std::function<void(TOutputDlg&)> action) {
+        Step(
+            std::move(name),
+            [n] {
+                TOutputDlg* p = ReadyPage<TOutputDlg>();
+                return p && p->RunCount >= n && !p->IsRunPending();
+            },
+            [action] { action(*ReadyPage<TOutputDlg>()); });
+    }
+
+    static std::string Memo(QWidget* page, const char* name) {
+        return page->findChild<TMemo*>(name)->Text();
+    }
+};
+
+TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("orders.uld");
+    const std::string script = File("orders.sh");
+
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("orders table", [&](TSetTableDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbDestTable")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Summary");
+        EXPECT_NE(Memo(&p, "memSummary").find("orders"), std::string::npos);
+        EXPECT_EQ(Child<QLabel>(&p, "lblPreview")->text().toStdString(), "Preview");
+        EXPECT_FALSE(Child<TSpinEdit>(&p, "edtConvertRows")->isVisible());
+        Click(&p, "btnNext");  // returns when the wizard has ended
+    });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Convert Data");
+        EXPECT_EQ(LastMessage(), "Start Converting?");
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("Total Convert Records: 3"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbConvert")->value(), 100);
+        EXPECT_EQ(Child<QLabel>(&p, "lblPercent")->text().toStdString(), "100 %");
+        EXPECT_TRUE(Child<QPushButton>(&p, "btnView")->isEnabled());
+        EXPECT_FALSE(Child<QPushButton>(&p, "btnStop")->isEnabled());
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded());
+        // Save Session, then "Save && Make Batch File" and the batch-file dialog.
+        WhenDialog<TSessionSaveDlg>([&](TSessionSaveDlg& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), "Save Session");
+            EXPECT_EQ(d.findChild<QLabel*>("LblSessionDesc")->text().toStdString(),
+                      "Save Session (From : orders  To : DB: " + TargetFile + ", Table: orders)");
+            d.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(sessionFile);
+            WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+                EXPECT_EQ(b.windowTitle().toStdString(), "Create Batch File");
+                EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), File("orders.log"));
+                EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
+                b.Options().ProgramFile = QX_QUORLIX_EXE;
+                WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
+                    EXPECT_NE(v.memText->toPlainText().toStdString().find("session="), std::string::npos);
+                    v.accept();
+                });
+                b.findChild<QPushButton*>("BtnOK")->click();
+            });
+            d.findChild<QPushButton*>("BtnBatch")->click();
+        });
+        Click(&p, "btnSaveConfig");
+        EXPECT_EQ(p.Session->FileName, sessionFile);
+        Click(&p, "btnClose");  // saved and unchanged: no question
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    const TRows inWindow = Rows("select name, qty from orders order by name");
+    EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
+    ASSERT_TRUE(FileExists(sessionFile));
+    ASSERT_TRUE(FileExists(script));
+
+    // The batch script runs the saved session unchanged from the command line.
+    Sql("delete from orders");
+    std::string output;
+    EXPECT_EQ(RunProcess("/bin/sh", {script}, output), 0) << output;
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+
+    // And so does the program itself with the session file.
+    Sql("delete from orders");
+    EXPECT_EQ(RunProcess(QX_QUORLIX_EXE, {"session=" + sessionFile, "logfile=" + File("cli.log")}, output), 0)
+        << output;
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+
+    // Reopened through "Open Session File": the pages show what was saved, the run appends again.
+    Sql("delete from orders");
+    OnPage<TOpenMongoCollectionDlg>("restored collection", [&](TOpenMongoCollectionDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbSourceCollection")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("restored table", [&](TSetTableDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbDestTable")->Text(), "orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("restored summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(p.findChild<TPickComboBox*>("cbbConvertRows")->Text(), "All");
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("restored run", 1, [&](TOutputDlg& p) { Click(&p, "btnClose"); });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), inWindow);
+}
+
+TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Insert("users", R"([{"login": "u1"}, {"login": "u2"}, {"login": "u3"}])");
+    Sql("create table sales (name text, qty integer)");
+    Sql("create table users (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("all.ula");
+    OnPage<TSourceMongoCollectionListDlg>("all collections",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) {
+        EXPECT_EQ(p.windowTitle().toStdString(), "Set Target Set");
+        EXPECT_EQ(Child<QLabel>(&p, "lblDestSchema")->text().toStdString(), "Tables");  // SQLite: no schemas
+        TStringGrid& tables = *p.findChild<TStringGrid*>("grdTableList");
+        EXPECT_EQ(tables.RowCount(), 3);
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);  // Append
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("map orders to sales", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        EXPECT_EQ(g.Cells(2, 1), "orders");
+        EXPECT_EQ(g.Cells(3, 1), "To Be Created");
+        EXPECT_EQ(g.Cells(1, 1), "0");
+        EXPECT_EQ(g.Cells(3, 2), "users");  // existing: ticked and mapped by name
+        EXPECT_EQ(g.Cells(1, 2), "1");
+        g.SetCells(3, 1, "sales");
+        p.AutoConfigRow(1);
+        g.SetCells(1, 1, "1");
+        // Two rows on one table are refused.
+        g.SetCells(3, 2, "sales");
+        Click(&p, "btnNext");
+        EXPECT_EQ(LastMessage(), "Destination item #2 should not same as Destination item #1 please change it.");
+        g.SetCells(3, 2, "users");
+        p.AutoConfigRow(2);
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.ClassName(), "TOutputAllDlg");
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("Succeeded 2 collections"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 100);
+        EXPECT_NE(Child<QLabel>(&p, "lblBatchMessage")->text().toStdString().find("Total Records: 5"),
+                  std::string::npos);
+        p.Session->SaveToFile(sessionFile);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from sales order by name"), (TRows{"a|1", "b|2"}));
+    EXPECT_EQ(Rows("select login from users order by login"), (TRows{"u1", "u2", "u3"}));
+
+    // Reopened: the saved mapping orders -> sales is shown, not the name match.
+    OnPage<TSourceMongoCollectionListDlg>("restored set",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("restored schema", [&](TSelectDestDBSchemaDlg& p) {
+        EXPECT_EQ(p.findChild<TRadioGroup*>("rgConvertType")->ItemIndex(), 1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("restored map", [&](TItemMapDlg& p) {
+        EXPECT_EQ(p.Grid()->Cells(3, 1), "sales");
+        EXPECT_EQ(p.Grid()->Cells(1, 1), "1");
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    Insert("jan", R"([{"name": "a", "qty": 1}])");
+    Insert("feb", R"([{"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("drop table if exists monthly");
+    Sql("create table monthly (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSetTableDlg>("monthly", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText("monthly");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        Answer = false;  // "Save changed session now?": No
+        Click(&p, "btnClose");
+        EXPECT_EQ(LastMessage().rfind("Save changed session now?", 0), 0u);
+    });
+    RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from monthly order by name"), (TRows{"a|1", "b|2", "c|3"}));
+    Sql("drop table monthly");
+}
+
+TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    TDestDataViewer* firstViewer = nullptr;
+    OnRunEnded("first run", 1, [&](TOutputDlg& p) {
+        for (int i = 0; i < 2; ++i) {
+            WhenDialog<TViewDataForm>([](TViewDataForm& f) {
+                EXPECT_EQ(f.Grid()->rowCount(), 2);
+                f.accept();
+            });
+            Click(&p, "btnView");
+            if (i == 0) firstViewer = p.DataViewer();
+        }
+        EXPECT_EQ(p.DataViewer(), firstViewer);
+        Click(&p, "btnBack");
+    });
+    OnPage<TPreviewSummaryDlg>("part of the rows", [&](TPreviewSummaryDlg& p) {
+        p.findChild<TPickComboBox*>("cbbConvertRows")->SetText("Part");
+        EXPECT_TRUE(Child<TSpinEdit>(&p, "edtConvertRows")->isVisible());
+        Child<TSpinEdit>(&p, "edtConvertRows")->SetValue(1);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("second run", 2, [&](TOutputDlg& p) {
+        EXPECT_EQ(p.Executor().TotalRows, 1);
+        EXPECT_EQ(p.DataViewer(), firstViewer);
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
+}
+
+// Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
+// the table holds, and the wizard ends only after the run has returned.
+class WizardStop : public WizardRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
+    const bool closeWindow = GetParam();
+    InsertNumbered("big", 20000);
+    Sql("create table big (i integer, name text)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("big", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("big");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    TOutputDlg* page = nullptr;
+    int64_t converted = -1;
+    Step(
+        "stop while running",
+        [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->isVisible() && p->IsRunning()) return true;
+            return false;
+        },
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->IsRunning()) page = p;
+            EXPECT_TRUE(page->findChild<QPushButton*>("btnStop")->isEnabled());
+            EXPECT_FALSE(page->BackButton()->isEnabled());
+            if (closeWindow) {
+                page->close();
+                EXPECT_TRUE(page->isVisible());  // the page waits for the run
+            } else {
+                Click(page, "btnStop");
+                EXPECT_TRUE(page->findChild<QPushButton*>("btnClose")->isEnabled());
+            }
+        });
+    if (!closeWindow)
+        OnRunEnded("stopped", 1, [&](TOutputDlg& p) {
+            EXPECT_TRUE(p.BackButton()->isEnabled());
+            EXPECT_FALSE(p.findChild<QPushButton*>("btnStop")->isEnabled());
+            converted = p.Executor().TotalRows;
+            Answer = false;
+            Click(&p, "btnClose");
+        });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    ASSERT_NE(page, nullptr);
+    const int64_t rows = StrToInt64(Rows("select count(*) from big").at(0));
+    EXPECT_LT(rows, 20000);
+    if (!closeWindow) {
+        EXPECT_EQ(rows, converted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StopOrClose, WizardStop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CloseWindow" : "StopButton");
+                         });
+
+}  // namespace
+}  // namespace quorlix
