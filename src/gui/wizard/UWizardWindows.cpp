@@ -1,6 +1,7 @@
 #include "gui/wizard/UWizardWindows.h"
 
 #include "gui/wizard/UDestSetPages.h"
+#include "gui/wizard/UOpenUrlDlg.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USummaryDlg.h"
@@ -18,6 +19,12 @@ void RegisterWizardPageWindows() {
     c.SimpleSummaryDlg = [] { return std::make_unique<TSimpleSummaryDlg>(); };
     c.OutputDlg = [] { return std::make_unique<TOutputDlg>(); };
     c.OutputAllDlg = [] { return std::make_unique<TOutputAllDlg>(); };
+    // The source type names the file type, which gives the proposed file's extension.
+    c.OpenUrlDlg = [](const std::string& sourceType) {
+        auto page = std::make_unique<TOpenUrlDlg>();
+        page->FileType = sourceType;
+        return page;
+    };
     c.TableDestDataViewer = [] { return std::make_unique<TTableDestDataViewer>(); };
     TShellPlugins::ShowInfoDialog = [](QWidget*) {
         TQuorlixInfoDlg dialog;  // without an owner, as the main window shows it
