@@ -51,6 +51,7 @@ TUrlOptionsForm::TUrlOptionsForm(QWidget* parent) : QDialog(parent) {
     edtProxyUser = AddEdit(form, proxyTab, "edtProxyUser", "Username", "");
     edtProxyPass = AddEdit(form, proxyTab, "edtProxyPass", "Password", "");
     edtProxyPass->setEchoMode(QLineEdit::Password);
+    edtProxyPass->setStyleSheet("lineedit-password-character: 42;");  // "*"
     tabLayout->addLayout(form);
     tabLayout->addStretch(1);
     tabs->addTab(proxyTab, "Proxy");

@@ -27,6 +27,8 @@
 #include "transfer/file/UJsonSourceOptions.h"
 #include "gui/wizard/UOpenUrlDlg.h"
 #include "gui/wizard/UUrlOptionsForm.h"
+#include "gui/wizard/UWizardPageFactory.h"
+#include "gui/wizard/UWizardWindows.h"
 
 namespace quorlix {
 namespace {
@@ -127,6 +129,17 @@ TEST_P(OpenUrlNames, ProposedNameOfTheUrl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, OpenUrlNames, ::testing::ValuesIn(kNameCases));
+
+// The wizard's URL step makes this page, its file type from the source type.
+TEST_F(OpenUrlPage, IsTheWizardsUrlPage) {
+    RegisterWizardPageWindows();
+    std::unique_ptr<TWizardDlg> page = TWizardPageFactory::NewOpenUrlDlg("Json");
+    TWizardPageFactory::Reset();
+    auto* url = dynamic_cast<TOpenUrlDlg*>(page.get());
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url->FileType, "Json");
+    EXPECT_EQ(url->objectName().toStdString(), "OpenUrlDlg");
+}
 
 // A typed URL proposes a file in the configuration folder with the file type's extension.
 TEST_F(OpenUrlPage, UrlProposesAFileInTheConfigurationFolder) {
