@@ -46,9 +46,10 @@ void TConvertWizard::Build() {
     WirePages();
 }
 
-void TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
+TWizardDlg* TConvertWizard::AddPage(std::unique_ptr<TWizardDlg> page) {
     Pages.push_back(page.get());
     OwnedPages.push_back(std::move(page));
+    return Pages.back();
 }
 
 bool TConvertWizard::IsFileSourceSet() const {
@@ -146,24 +147,14 @@ void T1To1Wizard::CreatePages() {
     const TConvertTypeOptions& o = *ConvertTypeOptions;
     const bool url = IsUrlSource();
     if (url) {
-        auto page = TWizardPageFactory::NewOpenUrlDlg(o.SourceType);
-        page->HideBackButton();
-        OpenUrlDlg = page.get();
-        AddPage(std::move(page));
+        OpenUrlDlg = AddPage(TWizardPageFactory::NewOpenUrlDlg(o.SourceType));
+        OpenUrlDlg->HideBackButton();
     }
-    auto open = TWizardPageFactory::NewOpenSourceDlg(o);
-    if (!url) open->HideBackButton();
-    OpenSourceDlg = open.get();
-    AddPage(std::move(open));
-    auto target = TWizardPageFactory::NewSetTargetDlg(o);
-    SetTargetDlg = target.get();
-    AddPage(std::move(target));
-    auto summary = TWizardPageFactory::NewSummaryDlg(o);
-    SummaryDlg = summary.get();
-    AddPage(std::move(summary));
-    auto output = TWizardPageFactory::NewOutputDlg(o);
-    OutputDlg = output.get();
-    AddPage(std::move(output));
+    OpenSourceDlg = AddPage(TWizardPageFactory::NewOpenSourceDlg(o));
+    if (!url) OpenSourceDlg->HideBackButton();
+    SetTargetDlg = AddPage(TWizardPageFactory::NewSetTargetDlg(o));
+    SummaryDlg = AddPage(TWizardPageFactory::NewSummaryDlg(o));
+    OutputDlg = AddPage(TWizardPageFactory::NewOutputDlg(o));
 }
 
 void TNTo1Wizard::AddStepTitles() {
@@ -176,23 +167,11 @@ void TNTo1Wizard::AddStepTitles() {
 void TNTo1Wizard::CreatePages() {
     const TConvertTypeOptions& o = *ConvertTypeOptions;
     FileSourceSet = IsFileSourceSet();
-    auto set = TWizardPageFactory::NewSourceSetDlg(o);
-    SourceSetDlg = set.get();
-    AddPage(std::move(set));
-    if (FileSourceSet) {
-        auto open = TWizardPageFactory::NewOpenSourceDlg(o);
-        OpenSourceDlg = open.get();
-        AddPage(std::move(open));
-    }
-    auto target = TWizardPageFactory::NewSetTargetDlg(o);
-    SetTargetDlg = target.get();
-    AddPage(std::move(target));
-    auto summary = TWizardPageFactory::NewSummaryDlg(o);
-    SummaryDlg = summary.get();
-    AddPage(std::move(summary));
-    auto output = TWizardPageFactory::NewOutputDlg(o);
-    OutputDlg = output.get();
-    AddPage(std::move(output));
+    SourceSetDlg = AddPage(TWizardPageFactory::NewSourceSetDlg(o));
+    if (FileSourceSet) OpenSourceDlg = AddPage(TWizardPageFactory::NewOpenSourceDlg(o));
+    SetTargetDlg = AddPage(TWizardPageFactory::NewSetTargetDlg(o));
+    SummaryDlg = AddPage(TWizardPageFactory::NewSummaryDlg(o));
+    OutputDlg = AddPage(TWizardPageFactory::NewOutputDlg(o));
 }
 
 void TNToNWizard::AddStepTitles() {
@@ -205,26 +184,12 @@ void TNToNWizard::AddStepTitles() {
 void TNToNWizard::CreatePages() {
     const TConvertTypeOptions& o = *ConvertTypeOptions;
     FileSourceSet = IsFileSourceSet();
-    auto set = TWizardPageFactory::NewSourceSetDlg(o);
-    SourceSetDlg = set.get();
-    AddPage(std::move(set));
-    if (FileSourceSet) {
-        auto open = TWizardPageFactory::NewOpenSourceDlg(o);
-        OpenSourceDlg = open.get();
-        AddPage(std::move(open));
-    }
-    auto dest = TWizardPageFactory::NewDestSetDlg(o);
-    DestSetDlg = dest.get();
-    AddPage(std::move(dest));
-    auto map = TWizardPageFactory::NewItemMapDlg();
-    ItemMapDlg = map.get();
-    AddPage(std::move(map));
-    auto summary = TWizardPageFactory::NewSummaryDlg(o);
-    SummaryDlg = summary.get();
-    AddPage(std::move(summary));
-    auto output = TWizardPageFactory::NewOutputDlg(o);
-    OutputDlg = output.get();
-    AddPage(std::move(output));
+    SourceSetDlg = AddPage(TWizardPageFactory::NewSourceSetDlg(o));
+    if (FileSourceSet) OpenSourceDlg = AddPage(TWizardPageFactory::NewOpenSourceDlg(o));
+    DestSetDlg = AddPage(TWizardPageFactory::NewDestSetDlg(o));
+    ItemMapDlg = AddPage(TWizardPageFactory::NewItemMapDlg());
+    SummaryDlg = AddPage(TWizardPageFactory::NewSummaryDlg(o));
+    OutputDlg = AddPage(TWizardPageFactory::NewOutputDlg(o));
 }
 
 // ---- factory and entry points -------------------------------------------------------------------

@@ -56,7 +56,8 @@ protected:
     void Build();
     virtual void CreatePages() = 0;
     virtual void AddStepTitles() = 0;
-    void AddPage(std::unique_ptr<TWizardDlg> page);
+    // Takes the page into the wizard's order and ownership; the page, for the wizard's own pointer.
+    TWizardDlg* AddPage(std::unique_ptr<TWizardDlg> page);
     // The item type of the source set is a file type.
     bool IsFileSourceSet() const;
     bool IsUrlSource() const;
