@@ -130,6 +130,28 @@ void TStreamingCursor::Detach() {
     }
 }
 
+void IProviderStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+    TSentOutcome outcome;
+    try {
+        if (count == 0)
+            Execute(params, offset, options, outcome.Result);
+        else
+            ExecuteArray(params, count, offset, options, outcome.Result);
+    } catch (...) {
+        outcome.Error = std::current_exception();
+    }
+    outcome.Result.Cursor.reset();  // sent statements return no rows
+    SentOutcomes.push_back(std::move(outcome));
+}
+
+void IProviderStatement::Collect(TExecResult& result) {
+    if (SentOutcomes.empty()) throw EDatabaseError("No sent execution to collect");
+    TSentOutcome outcome = std::move(SentOutcomes.front());
+    SentOutcomes.pop_front();
+    if (outcome.Error) std::rethrow_exception(outcome.Error);
+    result = std::move(outcome.Result);
+}
+
 void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_t count, size_t offset,
                      const TExecOptions& options, TExecResult& result) {
     result.RowsAffected = ForEachArrayRow(offset, count, [&](size_t r) {

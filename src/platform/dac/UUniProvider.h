@@ -10,6 +10,7 @@
 // the provider connection that made them (TUniConnection guarantees it).
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,31 @@ public:
     // RowsAffected is the sum over the rows.
     virtual void ExecuteArray(const TParams& params, size_t count, size_t offset,
                               const TExecOptions& options, TExecResult& result) = 0;
+
+    // Sent executions, for statements that return no rows. Send starts one execution - row `offset`
+    // of the parameters as Execute runs it when count is 0, else rows [offset, offset + count) as one
+    // unit as ExecuteArray runs them - and may return before the server has answered. Collect waits
+    // for the oldest execution still outstanding and fills result, or raises its failure, exactly as
+    // Execute/ExecuteArray would have. The values are taken during Send: the caller may change the
+    // parameters right after it. While executions are outstanding the caller runs nothing else on
+    // the connection (no other statement, no commit): it collects them all first. A statement
+    // destroyed with executions outstanding waits for them and drops their outcomes.
+    //
+    // This default runs the execution inside Send and keeps its outcome for Collect, so nothing
+    // overlaps; a provider whose client can go on without waiting overrides all four.
+    virtual void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options);
+    virtual void Collect(TExecResult& result);
+    virtual size_t Outstanding() const { return SentOutcomes.size(); }
+    // How many executions a caller may leave outstanding before it collects the oldest (1: one
+    // execution overlaps with the caller's own work; the default's Send has already finished it).
+    virtual size_t SendWindow() const { return 1; }
+
+private:
+    struct TSentOutcome {
+        TExecResult Result;
+        std::exception_ptr Error;
+    };
+    std::deque<TSentOutcome> SentOutcomes;  // the default's finished executions, oldest first
 };
 
 // One column of a bulk load.

@@ -1,5 +1,7 @@
 #include "platform/dac/UUniQuery.h"
 
+#include <algorithm>
+
 #include "platform/dac/UDBError.h"
 #include "platform/dac/USelectParser.h"
 #include "platform/dac/UUniConnection.h"
@@ -141,6 +143,61 @@ void TUniQuery::Execute(size_t iters, size_t offset) {
     TExecResult r;
     Run([&] { Statement->ExecuteArray(ParamList, iters, offset, MakeOptions(), r); }, r);
     if (OneShot()) Statement.reset();
+}
+
+void TUniQuery::Send() {
+    if (Outstanding() == 0) Close();
+    EnsureStatement();
+    SendRows(0, 0);
+}
+
+void TUniQuery::Send(size_t count, size_t offset) {
+    if (count == 0) throw EDatabaseError("An array execution needs at least one row", SqlText);
+    if (offset + count > ParamList.ArraySize())
+        throw EDatabaseError(Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
+                                    static_cast<int>(count), static_cast<int>(offset),
+                                    static_cast<int>(ParamList.ArraySize())),
+                             SqlText);
+    if (Outstanding() == 0) Close();
+    EnsureStatement();
+    SendRows(count, offset);
+}
+
+void TUniQuery::SendRows(size_t count, size_t offset) {
+    try {
+        Statement->Send(ParamList, count, offset, MakeOptions());
+    } catch (EDatabaseError& e) {
+        if (Connection()) Connection()->NoteFailure(e);
+        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        throw;
+    } catch (...) {
+        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        throw;
+    }
+}
+
+void TUniQuery::Collect() {
+    if (!Statement) throw EDatabaseError("No sent execution to collect", SqlText);
+    TExecResult r;
+    try {
+        Statement->Collect(r);
+    } catch (EDatabaseError& e) {
+        if (Connection()) Connection()->NoteFailure(e);
+        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        throw;
+    } catch (...) {
+        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        throw;
+    }
+    Affected = r.RowsAffected;
+    InsertId = r.LastInsertId;
+    if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+}
+
+size_t TUniQuery::SendWindow() {
+    if (!Connection() || !Connection()->Connected()) return 1;
+    EnsureStatement();
+    return std::max<size_t>(1, Statement->SendWindow());
 }
 
 std::unique_ptr<IProviderCursor> TUniQuery::OpenCursor() {

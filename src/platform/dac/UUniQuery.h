@@ -53,6 +53,19 @@ public:
     void Execute();
     void Execute(size_t iters, size_t offset = 0);
 
+    // Sent executions of a statement that returns no rows (see IProviderStatement::Send): Send()
+    // runs the scalar parameters, Send(count, offset) rows of the parameter arrays as one unit; the
+    // call may return before the server has answered, and the parameters may be changed right
+    // after it. Collect waits for the oldest outstanding execution: RowsAffected and LastInsertId
+    // are then its own, and its failure is raised as Execute would raise it. Everything sent must be
+    // collected before the query or its connection runs anything else.
+    void Send();
+    void Send(size_t count, size_t offset);
+    void Collect();
+    size_t Outstanding() const { return Statement ? Statement->Outstanding() : 0; }
+    // Executions that may stay outstanding before the oldest is collected (1 without a statement).
+    size_t SendWindow();
+
     // Rows affected by the last execution (-1 when the statement reports none).
     int64_t RowsAffected() const { return Affected; }
     // The id the server generated for the last insert on this query (0 when none).
@@ -82,6 +95,7 @@ private:
     template <class F>
     void Run(F&& execute, const TExecResult& result);
     TExecOptions MakeOptions() const;
+    void SendRows(size_t count, size_t offset);
     void CountRecords();
     struct TUpdateInfo;
     const TUpdateInfo* Target() const;

@@ -258,6 +258,66 @@ TEST_F(ProviderTest, ArrayExecutionIsAllOrNothingAndNamesTheBadRow) {
     EXPECT_EQ(Count(), 100);
 }
 
+// Sent executions come back in order, each with its own outcome: a failed one fails alone and the
+// parameters may change right after each Send, as many as the provider lets stay outstanding.
+TEST_F(ProviderTest, SentExecutionsKeepTheirOrderAndOwnOutcomes) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text);
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, s) values (:id, :s)");
+    q.Prepare();
+    const size_t window = q.SendWindow();
+    ASSERT_GE(window, 1u);
+    // Rows 0..39 one at a time, row 17 a duplicate of row 3; then two arrays of 5, the second with
+    // a duplicate inside.
+    std::vector<bool> failed;
+    std::vector<int64_t> affected;
+    auto collectOne = [&] {
+        try {
+            q.Collect();
+            failed.push_back(false);
+            affected.push_back(q.RowsAffected());
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(std::string(e.what()).empty());
+            failed.push_back(true);
+            affected.push_back(-2);
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        q.ParamByName("id").SetAsInteger(i == 17 ? 3 : i);
+        q.ParamByName("s").SetAsString("one " + std::to_string(i));
+        q.Send();
+        if (q.Outstanding() >= window) collectOne();
+    }
+    while (q.Outstanding() > 0) collectOne();
+    q.Params().SetArraySize(10);
+    for (size_t i = 0; i < 10; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i == 7 ? 100 : 100 + i));
+        q.ParamByName("s")[i].SetAsString("array " + std::to_string(i));
+    }
+    q.Send(5, 0);
+    if (q.Outstanding() >= window) collectOne();
+    q.Send(5, 5);
+    while (q.Outstanding() > 0) collectOne();
+    ASSERT_EQ(failed.size(), 42u);
+    for (size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(failed[i], i == 17) << "row " << i;
+        if (i != 17) {
+            EXPECT_EQ(affected[i], 1) << "row " << i;
+        }
+    }
+    EXPECT_FALSE(failed[40]);
+    EXPECT_EQ(affected[40], 5);
+    EXPECT_TRUE(failed[41]);
+    EXPECT_EQ(Count(), 39 + 5);
+    // Nothing is left to collect, and the connection runs other statements again.
+    EXPECT_THROW(q.Collect(), EDatabaseError);
+    TUniQuery check(&Conn);
+    check.SetSQL("select s from " + Table + " where id = 39");
+    check.Open();
+    EXPECT_EQ(check.Fields()[0].AsString(), "one 39");
+}
+
 TEST_F(ProviderTest, FailedArrayInsideTransactionKeepsTheTransaction) {
     const auto& k = ProviderKit();
     Create("id " + k.Int + " not null primary key");

@@ -573,7 +573,7 @@ public:
             rc = Conn.Api->SQLExecute(Stmt->H);
         }
         if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
-        Collect(result);
+        CollectResults(result);
     }
 
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
@@ -649,7 +649,7 @@ private:
                         throw e;
                     }
                     TExecResult one;
-                    Collect(one);
+                    CollectResults(one);
                     ResetArray();
                     total = one.RowsAffected >= 0 ? one.RowsAffected : static_cast<int64_t>(count);
                     result.LastInsertId = one.LastInsertId;
@@ -684,7 +684,7 @@ private:
         Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     }
 
-    void Collect(TExecResult& result) {
+    void CollectResults(TExecResult& result) {
         SQLSMALLINT cols = 0;
         Conn.Api->SQLNumResultCols(Stmt->H, &cols);
         if (cols > 0) {
