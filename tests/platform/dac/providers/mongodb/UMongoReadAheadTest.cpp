@@ -19,6 +19,7 @@
 namespace quorlix {
 namespace {
 
+using test::InsertNumbered;
 using test::RunMongo;
 using test::TMongoTestDatabase;
 
@@ -115,14 +116,6 @@ TEST(MongoReadAhead, StopEndsTheReaderWhetherItWaitsForRoomOrForItsRead) {
 
 // ---- cursors on the test server ----
 
-void InsertNumbered(TUniConnection& conn, const std::string& coll, int count) {
-    std::string docs;
-    for (int i = 0; i < count; ++i) {
-        if (i) docs += ",";
-        docs += Format("{\"i\": %d, \"name\": \"n%d\", \"nested\": {\"k\": %d}}", i, i, i * 2);
-    }
-    RunMongo(conn, "{\"insert\": \"" + coll + "\", \"documents\": [" + docs + "]}");
-}
 
 // The recorded commands named name (find, getMore, killCursors) on the collection, as
 // "name:batchSize" (batchSize 0 when the command has none).
