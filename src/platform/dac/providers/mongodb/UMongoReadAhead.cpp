@@ -85,7 +85,9 @@ bool TMongoReadAhead::Next(TMongoDocumentChunk& chunk) {
     Queue.pop_front();
     QueuedBytes -= chunk.Data.size();
     QueuedDocs -= chunk.Count;
-    Room.notify_all();
+    // A reader that waits for room goes on once half of the queue is free, not for every chunk
+    // taken: it then reads several chunks in one go instead of waking at each.
+    if (QueuedBytes <= MaxBytes / 2 && QueuedDocs <= MaxDocs / 2) Room.notify_all();
     return true;
 }
 
