@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/providers/mongodb/UMongoReadAhead.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -419,17 +420,37 @@ size_t WireBatchLimit(size_t blockRows, size_t bytes, size_t docs) {
     return std::max(blockRows, std::min(kWireBatchRows, kWireBatchBytes / average));
 }
 
+// What the read-ahead holds for the caller besides the batch the driver holds: one wire batch.
+constexpr size_t kReadAheadBytes = kWireBatchBytes;
+constexpr size_t kReadAheadRows = kWireBatchRows;
+// A chunk handed over never holds more than this (a block of large documents is split).
+constexpr size_t kChunkBytes = kReadAheadBytes / 4;
+
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
 // `blockRows` > 0: the batch size was set from the data set's block, and the getMores after the
 // first block may ask for more (a batch size the command names itself is kept as it is).
+//
+// The first block is read on the caller's thread (it decides the columns). From the second Fetch
+// on, a reader thread (TMongoReadAhead) owns mongoc_cursor_next and the getMores: it copies the
+// documents into chunks of at most one block, ending a chunk where a batch of ours is used up (so
+// the caller never waits for a round trip its own block does not need), and runs ahead by at most
+// kReadAheadBytes / kReadAheadRows. Mapping stays on the caller's thread, in order. The client is
+// shared with the connection and its other cursors: every use of it, on either thread, holds the
+// connection's client lock; the reader holds it for one chunk (or one getMore) at a time.
+// A server error reaches the caller after the documents read before it, as the EDatabaseError the
+// cursor itself would raise.
 class TMongoCursor : public IProviderCursor {
 public:
-    TMongoCursor(mongoc_cursor_t* cursor, mongoc_client_session_t* session, bool complexAsString,
-                 std::string documentField, std::string command, size_t blockRows)
-        : Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
+    TMongoCursor(std::mutex& clientLock, mongoc_cursor_t* cursor, mongoc_client_session_t* session,
+                 bool complexAsString, std::string documentField, std::string command, size_t blockRows)
+        : ClientLock(clientLock), Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
           Command(std::move(command)), BlockRows(blockRows) {}
     ~TMongoCursor() override {
+        // The reader goes first: it may be in a getMore, which ends with the server's answer (or the
+        // socket time-out), as a Fetch waiting for it would.
+        ReadAhead.reset();
+        std::lock_guard<std::mutex> lock(ClientLock);
         mongoc_cursor_destroy(Cursor);
         if (Session) mongoc_client_session_destroy(Session);
     }
@@ -437,16 +458,39 @@ public:
     size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
         if (maxRows == 0) maxRows = 1;
         if (!Started) return FetchFirst(block, maxRows);
-        size_t n = 0;
-        const bson_t* doc = nullptr;
-        while (n < maxRows && !Done && mongoc_cursor_next(Cursor, &doc)) {
-            if (block.size() <= n) block.emplace_back();
-            Mapper.MapRow(doc, block[n]);
-            ++n;
-            // The batch of the last getMore is used up by the next document: the next getMore asks for more.
-            if (WireBatch > 0 && ++InBatch == WireBatch) Grow();
+        if (!ReadAhead) {
+            if (Done) {
+                std::lock_guard<std::mutex> lock(ClientLock);
+                CheckError(true);
+                return 0;
+            }
+            ChunkRows = maxRows;
+            ReadAhead = std::make_unique<TMongoReadAhead>(
+                [this](TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping) {
+                    return ReadChunk(chunk, stopping);
+                },
+                kReadAheadBytes, kReadAheadRows);
         }
-        CheckError(n < maxRows);
+        size_t n = 0;
+        while (n < maxRows) {
+            if (InChunk == Chunk.Count) {
+                InChunk = 0;  // Next empties Chunk even when it gives none or raises
+                ChunkOffset = 0;
+                if (!ReadAhead->Next(Chunk)) break;
+            }
+            const auto* data = reinterpret_cast<const uint8_t*>(Chunk.Data.data()) + ChunkOffset;
+            uint32_t len = 0;
+            std::memcpy(&len, data, sizeof len);
+            len = BSON_UINT32_FROM_LE(len);
+            bson_t doc;
+            if (!bson_init_static(&doc, data, len))
+                throw EDatabaseError("A document read from the server is corrupt", Command);
+            if (block.size() <= n) block.emplace_back();
+            Mapper.MapRow(&doc, block[n]);
+            ++n;
+            ++InChunk;
+            ChunkOffset += len;
+        }
         return n;
     }
 
@@ -456,16 +500,19 @@ private:
     size_t FetchFirst(std::vector<TRow>& block, size_t maxRows) {
         Started = true;
         std::vector<TBsonPtr> first;
-        const bson_t* doc = nullptr;
-        size_t bytes = 0;
-        while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) {
-            first.emplace_back(bson_copy(doc));
-            bytes += doc->len;
-        }
-        CheckError(first.size() < maxRows);
-        if (BlockRows > 0 && !Done) {
-            WireLimit = WireBatchLimit(BlockRows, bytes, first.size());
-            Grow();
+        {
+            std::lock_guard<std::mutex> lock(ClientLock);
+            const bson_t* doc = nullptr;
+            size_t bytes = 0;
+            while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) {
+                first.emplace_back(bson_copy(doc));
+                bytes += doc->len;
+            }
+            CheckError(first.size() < maxRows);
+            if (BlockRows > 0 && !Done) {
+                WireLimit = WireBatchLimit(BlockRows, bytes, first.size());
+                Grow();
+            }
         }
         for (const auto& d : first) Mapper.Discover(d.get());
         Mapper.Freeze();
@@ -474,6 +521,27 @@ private:
         return first.size();
     }
 
+    // On the reader thread: the next documents, as many as one block, fewer where a batch of ours
+    // is used up (the next document needs a getMore) or kChunkBytes are reached.
+    bool ReadChunk(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping) {
+        std::lock_guard<std::mutex> lock(ClientLock);
+        const bson_t* doc = nullptr;
+        while (!stopping.load(std::memory_order_relaxed)) {
+            if (!mongoc_cursor_next(Cursor, &doc)) {
+                CheckError(true);
+                return false;
+            }
+            chunk.Data.append(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
+            ++chunk.Count;
+            // The batch of the last getMore is used up by this document: the next getMore asks for more.
+            const bool batchEnd = WireBatch > 0 && ++InBatch == WireBatch;
+            if (batchEnd) Grow();
+            if (batchEnd || chunk.Count >= ChunkRows || chunk.Data.size() >= kChunkBytes) return true;
+        }
+        return true;
+    }
+
+    // With the client lock held.
     void Grow() {
         if (WireBatch >= WireLimit) {
             InBatch = 0;
@@ -484,6 +552,7 @@ private:
         mongoc_cursor_set_batch_size(Cursor, static_cast<uint32_t>(WireBatch));
     }
 
+    // With the client lock held.
     void CheckError(bool stopped) {
         if (!stopped) return;
         Done = true;
@@ -491,16 +560,24 @@ private:
         if (mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command);
     }
 
-    mongoc_cursor_t* Cursor;           // owned
+    std::mutex& ClientLock;            // not owned: the connection's, which outlives its cursors
+    mongoc_cursor_t* Cursor;           // owned; the reader thread's while ReadAhead runs
     mongoc_client_session_t* Session;  // owned, may be null
-    TDocumentMapper Mapper;
+    TDocumentMapper Mapper;            // the caller's thread only
     std::string Command;
     size_t BlockRows;
+    // Used by FetchFirst, then by the reader thread only.
     size_t WireLimit = 0;  // the largest batch a getMore asks for
     size_t WireBatch = 0;  // what the next getMore asks for; 0: the command's own batch size
     size_t InBatch = 0;    // documents read of the current getMore's batch
+    bool Done = false;     // the cursor has ended (or failed) before the reader started
+    size_t ChunkRows = 0;  // the block size, set before the reader starts
+    // The caller's thread.
     bool Started = false;
-    bool Done = false;
+    TMongoDocumentChunk Chunk;  // documents handed over by the reader, mapped from InChunk on
+    size_t InChunk = 0;
+    size_t ChunkOffset = 0;
+    std::unique_ptr<TMongoReadAhead> ReadAhead;  // last: stopped before the members above go
 };
 
 // One document (a reply without a cursor) as one row.
@@ -645,6 +722,9 @@ public:
     }
 
 private:
+    // With the connection's client lock held.
+    void Run(const TExecOptions& options, TExecResult& result);
+
     TMongoConnection& Conn;  // not owned: the connection outlives its statements
     std::string Text;
 };
@@ -697,6 +777,7 @@ public:
     void Rollback() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
 
     std::string ServerVersion() override {
+        std::lock_guard<std::mutex> lock(Lock);
         TBsonPtr cmd(BCON_NEW("buildInfo", BCON_INT32(1)));
         bson_t reply;
         bson_error_t error;
@@ -715,6 +796,7 @@ public:
     std::string ClientVersion() override { return mongoc_get_version(); }
 
     std::vector<std::string> GetDatabaseNames() override {
+        std::lock_guard<std::mutex> lock(Lock);
         bson_error_t error;
         char** names = mongoc_client_get_database_names_with_opts(CheckClient(), nullptr, &error);
         if (!names) RaiseMongoError(error);
@@ -739,6 +821,7 @@ public:
             cols[i].NativeType = "string";
         }
         auto result = std::make_unique<TMemoryCursor>(cols);
+        std::lock_guard<std::mutex> lock(Lock);
         mongoc_database_t* db = mongoc_client_get_database(CheckClient(), dbName.c_str());
         TBsonPtr opts(BCON_NEW("nameOnly", BCON_BOOL(true)));
         mongoc_cursor_t* cursor = mongoc_database_find_collections_with_opts(db, opts.get());
@@ -781,13 +864,29 @@ public:
         return Client;
     }
     std::string DatabaseName() const { return Database.empty() ? std::string("admin") : Database; }
+    // Held by every use of the client while cursors of the connection may be open: their reader
+    // threads use the client too. Connect and Disconnect run with no cursor open (the connection's
+    // data sets are closed first).
+    std::mutex& ClientLock() { return Lock; }
 
 private:
     mongoc_client_t* Client = nullptr;  // owned
     std::string Database;
+    std::mutex Lock;
 };
 
 void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& options, TExecResult& result) {
+    TExecResult out;
+    {
+        std::lock_guard<std::mutex> lock(Conn.ClientLock());
+        Run(options, out);
+    }
+    // Outside the lock: a cursor result held before goes here, and its destructor takes the lock.
+    result.RowsAffected = out.RowsAffected;
+    result.Cursor = std::move(out.Cursor);
+}
+
+void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     mongoc_client_t* client = Conn.CheckClient();
     bson_error_t error;
     bson_t parsed;
@@ -863,8 +962,8 @@ void TMongoStatement::Execute(const TParams&, size_t, const TExecOptions& option
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);
         }
-        result.Cursor = std::make_unique<TMongoCursor>(cursor, sessionGuard.release(), complexAsString, documentField,
-                                                       Text, blockRows);
+        result.Cursor = std::make_unique<TMongoCursor>(Conn.ClientLock(), cursor, sessionGuard.release(),
+                                                       complexAsString, documentField, Text, blockRows);
         return;
     }
     result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);

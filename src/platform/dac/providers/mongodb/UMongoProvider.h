@@ -26,10 +26,15 @@
 // array executions or loaders: those raise EDatabaseError.
 //
 // Query options (TUniQuery SpecificOptions):
-//   "FetchAll"  "False": each round trip fetches FetchRows documents: a find command without its own
-//               "batchSize" gets batchSize = FetchRows, an aggregate command without a cursor
-//               batch size gets cursor.batchSize = FetchRows, and every getMore asks for FetchRows
-//               documents. "True" (the default): the server's batch sizes.
+//   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents: a find command without
+//               its own "batchSize" gets batchSize = FetchRows, an aggregate command without a
+//               cursor batch size gets cursor.batchSize = FetchRows, and the getMores after the first
+//               block ask for larger batches (see TMongoCursor). "True" (the default): the server's
+//               batch sizes.
+//   Either way, from the second block on the cursor reads ahead on a thread of its own (at most
+//   about one batch more than the caller has taken); rows, their order and the errors the caller
+//   sees are those of a plain read. While a read-ahead waits for the server, other calls on the
+//   same connection wait for that answer.
 //   "ComplexAsString"  "True": an embedded document or array is one field holding its relaxed
 //               Extended JSON text. "False" (the default): embedded documents become dotted fields
 //               ("address.city", recursively); arrays stay JSON text.

@@ -55,6 +55,15 @@ std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& com
     return q;
 }
 
+void InsertNumbered(TUniConnection& conn, const std::string& collection, int count) {
+    std::string docs;
+    for (int i = 0; i < count; ++i) {
+        if (i) docs += ",";
+        docs += Format("{\"i\": %d, \"name\": \"n%d\", \"nested\": {\"k\": %d}}", i, i, i * 2);
+    }
+    RunMongo(conn, "{\"insert\": \"" + collection + "\", \"documents\": [" + docs + "]}");
+}
+
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection) {
     try {
         auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection + "\", \"db\": \"" +

@@ -26,6 +26,9 @@ std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, co
 std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command,
                                     const std::string& fetchAll = "True", int fetchRows = 25);
 
+// Inserts count documents {i, name: "n<i>", nested: {k: 2 * i}} into the collection, in one command.
+void InsertNumbered(TUniConnection& conn, const std::string& collection, int count);
+
 // The commands the test server recorded for the collection of the connection's database, as JSON text of an array; empty when
 // the server is not the test server (a real MongoDB server does not record).
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection);

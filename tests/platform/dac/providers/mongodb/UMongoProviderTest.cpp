@@ -12,18 +12,10 @@
 namespace quorlix {
 namespace {
 
+using test::InsertNumbered;
 using test::RunMongo;
 using test::TMongoTestDatabase;
 
-// Inserts count documents {i, name, nested: {k}} into the collection, in one command.
-void InsertNumbered(TUniConnection& conn, const std::string& coll, int count) {
-    std::string docs;
-    for (int i = 0; i < count; ++i) {
-        if (i) docs += ",";
-        docs += Format("{\"i\": %d, \"name\": \"n%d\", \"nested\": {\"k\": %d}}", i, i, i * 2);
-    }
-    RunMongo(conn, "{\"insert\": \"" + coll + "\", \"documents\": [" + docs + "]}");
-}
 
 TEST(MongoConnection, ConnectsAndReportsVersionsAndDatabases) {
     QX_REQUIRE_SERVICE("MONGO");
