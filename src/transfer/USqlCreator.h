@@ -160,6 +160,11 @@ private:
     std::string DBTypeOfDialect;
     bool HasDialect = false;
     TSqlLexRules Rules;
+    std::string LowerText;  // AppendValueLiteral's trimmed, lower-cased date text, kept for its buffer
+    // The dialect's GetCurrentDateTimeFunction, asked once per dialect object.
+    const std::string& CurrentDateTimeFunction();
+    std::string NowText;
+    const TDBHelper* NowTextFor = nullptr;  // not owned: the dialect NowText was asked of
 };
 
 // A statement template whose parameter markers of the creator's columns were located once, filled
