@@ -397,7 +397,9 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             TDateFormatParser::IsCanonicalDateText(converted, c.CanonicalDate))
             replacesExpression = true;
         out += '\'';
-        out += NeedsEscape(converted) ? Dialect().EscapeString(converted) : converted;
+        // (Not one ?: expression: its std::string result would copy the unescaped text too.)
+        if (NeedsEscape(converted)) out += Dialect().EscapeString(converted);
+        else out += converted;
         out += '\'';
         return;
     }
@@ -450,7 +452,8 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     } else {
         out += '\'';
     }
-    out += plain ? text0 : Dialect().EscapeString(text0);
+    if (plain) out += text0;
+    else out += Dialect().EscapeString(text0);
     out += '\'';
 }
 
