@@ -568,17 +568,24 @@ void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allO
 }
 
 void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const {
+    // The literal goes straight into out after the text before its marker; when it replaces the
+    // whole expression, the expression's text before the marker is taken out again.
     size_t last = 0;
     for (const TSlot& slot : Slots) {
         bool wholeExpression = false;
         const std::string& value = values[static_cast<size_t>(slot.Column)];
-        Literal.clear();
-        creator.AppendValueLiteral(slot.Column, value, Literal, wholeExpression);
-        const bool expr = wholeExpression && slot.HasExpression && slot.ExprBegin >= last;
-        const size_t begin = expr ? slot.ExprBegin : slot.MarkerBegin;
+        const bool canReplace = slot.HasExpression && slot.ExprBegin >= last;
+        const size_t begin = canReplace ? slot.ExprBegin : slot.MarkerBegin;
         out.append(Sql, last, begin - last);
-        out += Literal;
-        last = expr ? slot.ExprEnd : slot.MarkerEnd;
+        const size_t expressionAt = out.size();
+        out.append(Sql, begin, slot.MarkerBegin - begin);
+        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression);
+        if (canReplace && wholeExpression) {
+            out.erase(expressionAt, slot.MarkerBegin - begin);
+            last = slot.ExprEnd;
+        } else {
+            last = slot.MarkerEnd;
+        }
     }
     out.append(Sql, last, std::string::npos);
 }

@@ -190,7 +190,6 @@ private:
     };
     std::string Sql;
     std::vector<TSlot> Slots;  // in text order
-    mutable std::string Literal;  // reused for every value
 };
 
 // The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting
