@@ -224,6 +224,15 @@ void AppendRegexOptions(std::string& out, const char* options) {
         if (std::strchr(options, *o)) out += *o;
 }
 
+// head, the quoted text and " }": a code's or a symbol's wrapper. False for a missing text.
+bool AppendWrappedText(std::string& out, const char* head, const char* text, uint32_t len) {
+    if (!text) return false;
+    out += head;
+    if (!AppendQuoted(out, text, len)) return false;
+    out += " }";
+    return true;
+}
+
 bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
     switch (bson_iter_type(it)) {
         case BSON_TYPE_DOUBLE: AppendDouble(out, bson_iter_double(it)); return true;
@@ -282,20 +291,12 @@ bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
         case BSON_TYPE_CODE: {
             uint32_t len = 0;
             const char* code = bson_iter_code(it, &len);
-            if (!code) return false;
-            out += "{ \"$code\" : ";
-            if (!AppendQuoted(out, code, len)) return false;
-            out += " }";
-            return true;
+            return AppendWrappedText(out, "{ \"$code\" : ", code, len);
         }
         case BSON_TYPE_SYMBOL: {
             uint32_t len = 0;
             const char* symbol = bson_iter_symbol(it, &len);
-            if (!symbol) return false;
-            out += "{ \"$symbol\" : ";
-            if (!AppendQuoted(out, symbol, len)) return false;
-            out += " }";
-            return true;
+            return AppendWrappedText(out, "{ \"$symbol\" : ", symbol, len);
         }
         case BSON_TYPE_CODEWSCOPE: {
             uint32_t len = 0, scopeLen = 0;
