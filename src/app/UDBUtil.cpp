@@ -61,16 +61,15 @@ bool IsPlainEmptyText(std::string_view text) {
 }
 }  // namespace
 
+// SameText: the comparison of UpperCase(text) with an upper-case word, without a new string.
 bool IsEmptyValueText(std::string_view text) {
     if (IsPlainEmptyText(text)) return true;
-    const std::string upper = UpperCase(text);
-    return upper == "N/A" || upper == "NA" || upper == "NAN";
+    return SameText(text, "N/A") || SameText(text, "NA") || SameText(text, "NAN");
 }
 
 bool IsEmptyOrZeroDateText(std::string_view text) {
     if (IsPlainEmptyText(text)) return true;
-    const std::string upper = UpperCase(text);
-    if (upper == "N/A" || upper == "NA") return true;
+    if (SameText(text, "N/A") || SameText(text, "NA")) return true;
     static constexpr std::string_view kZeroDates[] = {"1899-12-31", "1899-12-31 00:00:00", "0000-00-00 00:00:00.0",
                                                       "00-00-0000", "0/0/0 0:0:0.0"};
     for (std::string_view zero : kZeroDates)

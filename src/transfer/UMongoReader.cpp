@@ -292,13 +292,14 @@ void TMongoReader::ReadRowValues() {
         if (!hasRow || !field) continue;
         try {
             if (field->IsNull()) continue;
-            value = field->AsString();
+            field->AssignString(value);
         } catch (const std::exception&) {
             // A value the provider cannot give as text reads as empty, like a missing field.
             value.clear();
             continue;
         }
-        if (value.find("\\/") != std::string::npos) value = ReplaceAll(value, "\\/", "/");
+        if (value.find('\\') != std::string::npos && value.find("\\/") != std::string::npos)
+            value = ReplaceAll(value, "\\/", "/");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "transfer/USqlCreator.h"
 
+#include <cstring>
+
 #include "app/UDBUtil.h"
 #include "app/UStringUtils.h"
 #include "app/ULog.h"
@@ -66,12 +68,21 @@ bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::str
 
 std::string LineBreaksToBlanks(const std::string& value) { return LineBreaksToSpaces(value); }
 
-// A quote or backslash that the dialect's escaping may change (one pass, for every value).
-bool NeedsEscape(std::string_view text) {
-    for (char c : text)
-        if (c == '\'' || c == '\\') return true;
-    return false;
+// out = LowerCase(Trim(text)) without a new string: blanks as Trim takes them (every byte up to
+// ' '), letters as LowerCase changes them (A-Z only).
+void AssignTrimmedLowerCase(std::string& out, std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    out.assign(text.data() + b, e - b);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
 }
+
+bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+
+// A quote or backslash that the dialect's escaping may change (for every value).
+bool NeedsEscape(std::string_view text) { return Contains(text, '\'') || Contains(text, '\\'); }
 
 }  // namespace
 
@@ -138,6 +149,7 @@ void TSqlCreator::EnsureDialect() {
     if (!FieldProperties) return;
     if (HasDialect && DBTypeOfDialect == FieldProperties->DBType) return;
     DBHelper = CreateDBHelper(FieldProperties->DBType);
+    NowTextFor = nullptr;
     DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
     Rules = RulesFor(FieldProperties->DBType);
     DBTypeOfDialect = FieldProperties->DBType;
@@ -153,6 +165,15 @@ void TSqlCreator::SetFieldTypes(const TFieldTypeDictionary& fieldTypes) {
 const TFieldProperties& TSqlCreator::Props() const {
     if (!FieldProperties) throw Exception("TSqlCreator: no field properties");
     return *FieldProperties;
+}
+
+const std::string& TSqlCreator::CurrentDateTimeFunction() {
+    const TDBHelper& dialect = Dialect();
+    if (NowTextFor != &dialect) {
+        NowText = dialect.GetCurrentDateTimeFunction();
+        NowTextFor = &dialect;
+    }
+    return NowText;
 }
 
 TDBHelper& TSqlCreator::Dialect() const {
@@ -345,31 +366,40 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     const TColumnInfo& c = Column(index);
     static const std::string kNull = "null";
     // A value equal to the column's NULL text (any letter case) is NULL.
-    const std::string& text0 = c.HasNullText && UpperCase(value) == c.NullText ? kNull : value;
+    // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
+    const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
 
     if (c.DateTime) {
-        const std::string text = LineBreaksToBlanks(text0);
-        const std::string lower = LowerCase(Trim(text));
+        // The text with its line breaks as blanks: a copy only when it has some.
+        std::string withBlanks;
+        const bool hasBreaks = Contains(text0, '\r') || Contains(text0, '\n');
+        if (hasBreaks) withBlanks = LineBreaksToBlanks(text0);
+        const std::string& text = hasBreaks ? withBlanks : text0;
+        // Trim and LowerCase of the text, in a buffer kept between values.
+        AssignTrimmedLowerCase(LowerText, text);
+        const std::string& lower = LowerText;
         if (IsEmptyOrZeroDateText(lower)) {
             replacesExpression = true;
             out += "null";
             return;
         }
-        const std::string now = Dialect().GetCurrentDateTimeFunction();
+        const std::string& now = CurrentDateTimeFunction();
         if (!now.empty() && lower == now) {
             replacesExpression = true;
             out += lower;
             return;
         }
-        const std::string converted = DateFormatParser->ConvertValue(text, c.DateFormat);
+        const std::string& converted = DateFormatParser->ConvertValue(text, c.DateFormat);
         // A valid canonical text is written as it is: the server reads it as the date expression
         // would, without evaluating the expression for every row.
         if (c.CanonicalDate != TCanonicalDateText::None &&
             TDateFormatParser::IsCanonicalDateText(converted, c.CanonicalDate))
             replacesExpression = true;
         out += '\'';
-        out += NeedsEscape(converted) ? Dialect().EscapeString(converted) : converted;
+        // (Not one ?: expression: its std::string result would copy the unescaped text too.)
+        if (NeedsEscape(converted)) out += Dialect().EscapeString(converted);
+        else out += converted;
         out += '\'';
         return;
     }
@@ -422,7 +452,8 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     } else {
         out += '\'';
     }
-    out += plain ? text0 : Dialect().EscapeString(text0);
+    if (plain) out += text0;
+    else out += Dialect().EscapeString(text0);
     out += '\'';
 }
 
@@ -537,17 +568,24 @@ void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allO
 }
 
 void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const {
+    // The literal goes straight into out after the text before its marker; when it replaces the
+    // whole expression, the expression's text before the marker is taken out again.
     size_t last = 0;
     for (const TSlot& slot : Slots) {
         bool wholeExpression = false;
         const std::string& value = values[static_cast<size_t>(slot.Column)];
-        Literal.clear();
-        creator.AppendValueLiteral(slot.Column, value, Literal, wholeExpression);
-        const bool expr = wholeExpression && slot.HasExpression && slot.ExprBegin >= last;
-        const size_t begin = expr ? slot.ExprBegin : slot.MarkerBegin;
+        const bool canReplace = slot.HasExpression && slot.ExprBegin >= last;
+        const size_t begin = canReplace ? slot.ExprBegin : slot.MarkerBegin;
         out.append(Sql, last, begin - last);
-        out += Literal;
-        last = expr ? slot.ExprEnd : slot.MarkerEnd;
+        const size_t expressionAt = out.size();
+        out.append(Sql, begin, slot.MarkerBegin - begin);
+        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression);
+        if (canReplace && wholeExpression) {
+            out.erase(expressionAt, slot.MarkerBegin - begin);
+            last = slot.ExprEnd;
+        } else {
+            last = slot.MarkerEnd;
+        }
     }
     out.append(Sql, last, std::string::npos);
 }

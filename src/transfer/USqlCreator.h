@@ -160,6 +160,11 @@ private:
     std::string DBTypeOfDialect;
     bool HasDialect = false;
     TSqlLexRules Rules;
+    std::string LowerText;  // AppendValueLiteral's trimmed, lower-cased date text, kept for its buffer
+    // The dialect's GetCurrentDateTimeFunction, asked once per dialect object.
+    const std::string& CurrentDateTimeFunction();
+    std::string NowText;
+    const TDBHelper* NowTextFor = nullptr;  // not owned: the dialect NowText was asked of
 };
 
 // A statement template whose parameter markers of the creator's columns were located once, filled
@@ -185,7 +190,6 @@ private:
     };
     std::string Sql;
     std::vector<TSlot> Slots;  // in text order
-    mutable std::string Literal;  // reused for every value
 };
 
 // The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting

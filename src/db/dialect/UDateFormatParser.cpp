@@ -305,15 +305,20 @@ std::string TDateFormatParser::ConvertIsoDateFormat(const std::string& format) {
 
 // ---- conversion ----
 
-std::string TDateFormatParser::ConvertValue(const std::string& value, const std::string& formatSetting) {
+const std::string& TDateFormatParser::ConvertValue(const std::string& value, const std::string& formatSetting) {
     CurrentValue = value;
     if (CurrentValue.empty()) return CurrentValue;
     FormatSetting = formatSetting;
     if (SameText(formatSetting, kDetectPerRecord)) {
         CurrentFormat = Detector.Detect(value);
     } else {
-        const std::string* stored = FindDBFormat(formatSetting);
-        CurrentFormat = stored ? *stored : formatSetting;
+        // The lookup's answer stays valid: the formats are indexed once, before the first lookup.
+        if (!HasLookedUp || LookedUpSetting != formatSetting) {
+            LookedUp = FindDBFormat(formatSetting);
+            LookedUpSetting = formatSetting;
+            HasLookedUp = true;
+        }
+        CurrentFormat = LookedUp ? *LookedUp : formatSetting;
     }
     if (IsRewriteFormat(CurrentFormat)) {
         RewriteValue();

@@ -90,8 +90,9 @@ public:
     // ConvertFormat of the format, or of "yyyy-mm-ddThh24:mi:ss.fffTZR" for an "ISODATE" format.
     std::string ConvertIsoDateFormat(const std::string& format);
     // One value of a date column, given the column's format setting (a DB format, a detector format
-    // or "detect per record"), as the text for the target. An empty value stays empty.
-    std::string ConvertValue(const std::string& value, const std::string& formatSetting);
+    // or "detect per record"), as the text for the target. An empty value stays empty. The text is
+    // the parser's own, valid until its next call.
+    const std::string& ConvertValue(const std::string& value, const std::string& formatSetting);
     // CurrentValue, a spreadsheet serial number (days since 1899-12-30), as "hh:nn:ss" below 1,
     // else "yyyy-mm-dd hh:nn:ss" when it has a fraction, else "yyyy-mm-dd". Raises EConvertError
     // when CurrentValue is no number.
@@ -202,6 +203,10 @@ private:
 
     std::unique_ptr<TLookupIndex> Index;
     bool FormatsReady = false;
+    // ConvertValue's last FindDBFormat: a column's setting stays the same from value to value.
+    std::string LookedUpSetting;
+    const std::string* LookedUp = nullptr;
+    bool HasLookedUp = false;
     THashedStringList DBFormatList;
     THashedStringList RewriteFormatList;
     TStringList FormatNameList;

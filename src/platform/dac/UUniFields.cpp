@@ -2,6 +2,7 @@
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniDataSet.h"
+#include "platform/dac/UValueText.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -14,14 +15,37 @@ TField::TField(TUniDataSet* dataSet, int index, const TColumnDesc& desc, TFieldT
 const TDBValue& TField::Value() const { return DataSet->CurrentValue(FieldIndex); }
 
 std::string TField::AsString() const {
+    std::string s;
+    AssignString(s);
+    return s;
+}
+
+void TField::AssignString(std::string& out) const {
     const TDBValue& v = Value();
-    if ((Type == ftFixedChar || Type == ftFixedWideChar) && DataSet->Options.TrimFixedChar &&
-        v.Kind() == TValueKind::vkText) {
+    if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) {
         const std::string& s = v.RawText();
-        size_t e = s.find_last_not_of(' ');
-        return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+        if ((Type == ftFixedChar || Type == ftFixedWideChar) && DataSet->Options.TrimFixedChar &&
+            v.Kind() == TValueKind::vkText) {
+            size_t e = s.find_last_not_of(' ');
+            if (e == std::string::npos) out.clear();
+            else out.assign(s, 0, e + 1);
+        } else {
+            out.assign(s);
+        }
+        return;
     }
-    return v.AsString(Type);
+    // Numbers as TDBValue::AsString writes them (UValueText's texts), without a new string.
+    if (v.Kind() == TValueKind::vkInteger) {
+        out.clear();
+        AppendInteger(out, v.RawInteger());
+        return;
+    }
+    if (v.Kind() == TValueKind::vkFloat) {
+        out.clear();
+        AppendFloat(out, v.RawFloat());
+        return;
+    }
+    out = v.AsString(Type);
 }
 
 int TField::AsInteger() const { return Value().AsInteger(); }

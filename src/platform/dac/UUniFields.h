@@ -40,6 +40,8 @@ public:
     // Booleans "True"/"False", bytes raw; fixed-length texts lose their trailing blanks when the
     // data set trims them (TrimFixedChar).
     std::string AsString() const;
+    // The AsString text into out, reusing its buffer (no allocation once it has grown).
+    void AssignString(std::string& out) const;
     int AsInteger() const;
     int64_t AsLargeInt() const;
     double AsFloat() const;

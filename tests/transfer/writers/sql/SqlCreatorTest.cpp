@@ -225,20 +225,25 @@ TEST_F(SqlCreatorTest, TemplateFillsLikeSubstitution) {
     Props.DateFormats.SetValue("d", "%d/%m/%Y");
     Creator.SetFieldProperties(&Props);
     const std::string sql = Creator.GetSql();
-    TStringList values;
-    values.Add("7");
-    values.Add("it's :p_s_0");
-    values.Add("05/03/2024");
-    values.Add("");
-    std::string bySubstitution = sql;
-    for (int i = 0; i < 4; ++i) bySubstitution = Creator.SubstituteValue(bySubstitution, i, values[static_cast<size_t>(i)], true);
     TSqlTemplate t;
     t.Parse(Creator, sql, true);
-    std::string filled;
-    t.Fill(Creator, values, filled);
-    EXPECT_EQ(filled, bySubstitution);
-    EXPECT_EQ(filled.find(":p_id_0"), std::string::npos);
-    EXPECT_EQ(filled.find(":p_f_0"), std::string::npos);
+    // The second row's empty date is a null in place of the whole date expression.
+    for (const char* date : {"05/03/2024", ""}) {
+        TStringList values;
+        values.Add("7");
+        values.Add("it's :p_s_0");
+        values.Add(date);
+        values.Add("");
+        std::string bySubstitution = sql;
+        for (int i = 0; i < 4; ++i)
+            bySubstitution = Creator.SubstituteValue(bySubstitution, i, values[static_cast<size_t>(i)], true);
+        std::string filled = "kept ";
+        t.Fill(Creator, values, filled);
+        EXPECT_EQ(filled, "kept " + bySubstitution) << date;
+        EXPECT_EQ(filled.find(":p_id_0"), std::string::npos);
+        EXPECT_EQ(filled.find(":p_f_0"), std::string::npos);
+        EXPECT_EQ(filled.find("str_to_date") == std::string::npos, *date == '\0') << filled;
+    }
 }
 
 TEST_F(SqlCreatorTest, NumberFormatIsDetectedOnTheFirstValueAndResetByPrepare) {

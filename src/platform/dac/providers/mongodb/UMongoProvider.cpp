@@ -4,11 +4,14 @@
 #include <mongoc/mongoc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UValueText.h"
+#include "platform/dac/providers/mongodb/UBsonJson.h"
 #include "platform/dac/providers/mongodb/UMongoReadAhead.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -124,9 +127,9 @@ TFieldType WidenFieldType(TFieldType a, TFieldType b) {
     return ftMemo;
 }
 
-// Relaxed Extended JSON of one value: the value is wrapped as { "v" : ... } and unwrapped again,
-// since libbson writes whole documents only.
-std::string ValueJson(const bson_iter_t* it) {
+// Relaxed Extended JSON of one value through libbson's writer: the value is wrapped as { "v" : ... }
+// and unwrapped again, since libbson writes whole documents only. "" when libbson writes nothing.
+std::string LibbsonValueJson(const bson_iter_t* it) {
     bson_t tmp = BSON_INITIALIZER;
     bson_append_value(&tmp, "v", 1, bson_iter_value(const_cast<bson_iter_t*>(it)));
     size_t len = 0;
@@ -138,51 +141,45 @@ std::string ValueJson(const bson_iter_t* it) {
     return std::string(s.get() + kHead, len - kHead - kTail);
 }
 
-std::string DocumentJson(const bson_iter_t* it) {
-    uint32_t len = 0;
-    const uint8_t* data = nullptr;
-    bson_iter_document(it, &len, &data);
+// The relaxed Extended JSON of a value into `out` (cleared first), as libbson writes it inside a
+// document; our writer, and libbson's for what it leaves.
+void ValueJson(const bson_iter_t* it, std::string& out) {
+    out.clear();
+    if (!AppendBsonElementJson(out, it->raw, it->len, bson_iter_offset(const_cast<bson_iter_t*>(it)),
+                               bson_iter_key_len(it)))
+        out = LibbsonValueJson(it);
+}
+
+// The relaxed Extended JSON of a whole document into `out` (cleared first); false when libbson
+// cannot write it either.
+bool DocumentJson(const uint8_t* data, size_t len, std::string& out) {
+    out.clear();
+    if (AppendBsonDocumentJson(out, data, len)) return true;
     bson_t doc;
-    if (!data || !bson_init_static(&doc, data, len)) return "{ }";
+    if (!data || !bson_init_static(&doc, data, len)) return false;
     size_t outLen = 0;
     TBsonText s(bson_as_relaxed_extended_json(&doc, &outLen));
-    return s ? std::string(s.get(), outLen) : std::string("{ }");
-}
-
-// Civil date of a day count since 1970-01-01 (proleptic Gregorian calendar).
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    if (m <= 2) ++y;
-}
-
-// "yyyy-mm-dd hh:nn:ss.zzz" in UTC; false for years outside 1..9999.
-bool FormatUtcMillis(int64_t ms, std::string& out) {
-    constexpr int64_t kDay = 86400000;
-    int64_t days = ms / kDay;
-    int64_t rest = ms % kDay;
-    if (rest < 0) {
-        rest += kDay;
-        --days;
-    }
-    int64_t y;
-    unsigned m, d;
-    CivilFromDays(days, y, m, d);
-    if (y < 1 || y > 9999) return false;
-    char buf[32];
-    int64_t secs = rest / 1000;
-    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02d:%02d:%02d.%03d", static_cast<int>(y), m, d,
-                  static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60),
-                  static_cast<int>(rest % 1000));
-    out = buf;
+    if (!s) return false;
+    out.assign(s.get(), outLen);
     return true;
+}
+
+// "yyyy-mm-dd hh:nn:ss.zzz" in UTC into `out`; false for years outside 1..9999.
+bool FormatUtcMillis(int64_t ms, std::string& out) {
+    const TUtcMillisParts p = SplitUtcMillis(ms);
+    if (p.Year < 1 || p.Year > 9999) return false;
+    out.clear();
+    AppendUtcDateTime(out, p, ' ');
+    const char frac[4] = {'.', static_cast<char>('0' + p.Millisecond / 100), static_cast<char>('0' + p.Millisecond / 10 % 10),
+                          static_cast<char>('0' + p.Millisecond % 10)};
+    out.append(frac, 4);
+    return true;
+}
+
+void SetNumberText(TDBValue& v, int64_t n) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    v.SetText(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scratch) {
@@ -241,12 +238,8 @@ public:
         for (TDBValue& v : row) v.Clear();
         Hint = 0;
         bson_iter_t it;
-        if (bson_iter_init(&it, doc)) MapLevel(&it, std::string_view(), row);
-        if (!DocumentField.empty()) {
-            size_t len = 0;
-            TBsonText json(bson_as_relaxed_extended_json(doc, &len));
-            if (json) row.back().SetText(json.get(), len);
-        }
+        if (bson_iter_init(&it, doc)) MapLevel(&it, 0, row);
+        if (!DocumentField.empty() && DocumentJson(bson_get_data(doc), doc->len, Json)) row.back().SetText(Json);
     }
 
 private:
@@ -298,27 +291,26 @@ private:
         }
     }
 
-    void MapLevel(bson_iter_t* it, std::string_view prefix, TRow& row) {
+    // The members of one level; the names below the first level are Path's first prefixLen bytes
+    // ("address.") and the member's key, built in the one buffer of the row.
+    void MapLevel(bson_iter_t* it, size_t prefixLen, TRow& row) {
         while (bson_iter_next(it)) {
             const char* key = bson_iter_key(it);
             uint32_t keyLen = bson_iter_key_len(it);
             bson_type_t t = bson_iter_type(it);
-            std::string nested;
-            std::string_view name;
-            if (prefix.empty()) {
-                name = std::string_view(key, keyLen);
-            } else {
-                nested.reserve(prefix.size() + keyLen);
-                nested.append(prefix).append(key, keyLen);
-                name = nested;
+            std::string_view name(key, keyLen);
+            if (prefixLen > 0) {
+                Path.resize(prefixLen);
+                Path.append(key, keyLen);
+                name = Path;
             }
             long col = FindColumn(name);
             if (col >= 0) SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType);
             if (t == BSON_TYPE_DOCUMENT && !ComplexAsString) {
                 bson_iter_t child;
-                std::string childPrefix(name);
-                childPrefix += '.';
-                if (bson_iter_recurse(it, &child)) MapLevel(&child, childPrefix, row);
+                if (prefixLen == 0) Path.assign(key, keyLen);
+                Path += '.';
+                if (bson_iter_recurse(it, &child)) MapLevel(&child, Path.size(), row);
             }
         }
     }
@@ -338,13 +330,17 @@ private:
                 // A double holds integers exactly up to 2^53; a larger one keeps its digits as text.
                 else if (colType == ftFloat && n >= -(int64_t{1} << 53) && n <= (int64_t{1} << 53))
                     v.SetFloat(static_cast<double>(n));
-                else v.SetText(IntToStr(n));
+                else SetNumberText(v, n);
                 break;
             }
             case BSON_TYPE_DOUBLE: {
                 double d = bson_iter_double(it);
                 if (colType == ftFloat) v.SetFloat(d);
-                else v.SetText(TDBValue::Float(d).AsString());  // the same text as in a double field
+                else {
+                    Scratch.clear();
+                    AppendFloat(Scratch, d);  // the same text as in a double field
+                    v.SetText(Scratch);
+                }
                 break;
             }
             case BSON_TYPE_BOOL: {
@@ -354,8 +350,12 @@ private:
                 break;
             }
             case BSON_TYPE_DATE_TIME:
-                if (FormatUtcMillis(bson_iter_date_time(it), Scratch)) v.SetText(Scratch);
-                else v.SetText(ValueJson(it));
+                if (FormatUtcMillis(bson_iter_date_time(it), Scratch)) {
+                    v.SetText(Scratch);
+                } else {
+                    ValueJson(it, Json);
+                    v.SetText(Json);
+                }
                 break;
             case BSON_TYPE_OID: {
                 char hex[25];
@@ -384,11 +384,17 @@ private:
             case BSON_TYPE_UNDEFINED:
                 v.Clear();
                 break;
-            case BSON_TYPE_DOCUMENT:
-                v.SetText(DocumentJson(it));
+            case BSON_TYPE_DOCUMENT: {
+                uint32_t len = 0;
+                const uint8_t* data = nullptr;
+                bson_iter_document(it, &len, &data);
+                if (data && DocumentJson(data, len, Json)) v.SetText(Json);
+                else v.SetText("{ }");
                 break;
+            }
             default:
-                v.SetText(ValueJson(it));
+                ValueJson(it, Json);
+                v.SetText(Json);
                 break;
         }
     }
@@ -402,6 +408,8 @@ private:
     size_t Hint = 0;  // the column expected next (documents of one collection share their order)
     std::string Key;
     std::string Scratch;
+    std::string Path;  // the dotted name of the member being mapped (MapLevel)
+    std::string Json;  // the JSON text of the value being mapped
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The document-to-field mapping and the connection-string helpers, without a server.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 
@@ -46,6 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"Date", "{\"$date\": \"2024-02-29T23:59:58.123Z\"}", ftDateTime, "2024-02-29 23:59:58.123"},
         TValueCase{"DateWholeSecond", "{\"$date\": {\"$numberLong\": \"0\"}}", ftDateTime, "1970-01-01 00:00:00.000"},
         TValueCase{"DateBefore1970", "{\"$date\": {\"$numberLong\": \"-1\"}}", ftDateTime, "1969-12-31 23:59:59.999"},
+        TValueCase{"DateYear1", "{\"$date\": {\"$numberLong\": \"-62135596800000\"}}", ftDateTime,
+                   "0001-01-01 00:00:00.000"},
+        TValueCase{"DateYear9999", "{\"$date\": {\"$numberLong\": \"253402300799999\"}}", ftDateTime,
+                   "9999-12-31 23:59:59.999"},
+        TValueCase{"DateYear0", "{\"$date\": {\"$numberLong\": \"-62135596800001\"}}", ftDateTime,
+                   "{ \"$date\" : { \"$numberLong\" : \"-62135596800001\" } }"},
         TValueCase{"DateYear10000", "{\"$date\": {\"$numberLong\": \"253402300800000\"}}", ftDateTime,
                    "{ \"$date\" : \"10000-01-01T00:00:00Z\" }"},
         TValueCase{"ObjectId", "{\"$oid\": \"65A1B2C3D4E5F60718293A4B\"}", ftString, "65a1b2c3d4e5f60718293a4b"},
@@ -113,6 +121,30 @@ TEST(MongoFieldDiscovery, MixedTypesWiden) {
     EXPECT_EQ(m.Rows[2][3].AsString(), "1");
     // An integer beyond a double's 53 bits in a column of doubles keeps its digits.
     EXPECT_EQ(m.Rows[3][1].AsString(), "9007199254740993");
+}
+
+TEST(MongoFieldDiscovery, MembersAfterADeeperLevelKeepTheirOwnPrefix) {
+    auto m = MapMongoDocuments({R"({"a": {"b": {"c": 1}, "d": 2}, "e": 3, "f": {"g": 4}})"}, false, 1);
+    ASSERT_EQ(m.Columns.size(), 4u);
+    const char* names[] = {"a.b.c", "a.d", "e", "f.g"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m.Columns[i].Name, names[i]);
+        EXPECT_EQ(m.Rows[0][i].AsLargeInt(), static_cast<int64_t>(i + 1)) << names[i];
+    }
+}
+
+// A double in a column of mixed types is text: the same text as TDBValue's of the double.
+TEST(MongoFieldDiscovery, DoublesInAMixedColumnHaveTheDoubleText) {
+    const char* doubles[] = {"0.1", "-0.0", "3.0", "5e-324", "2.2250738585072014e-308", "1e21", "1e-7",
+                             "9007199254740993", "-1.7976931348623157e308", "NaN", "Infinity", "-Infinity"};
+    std::vector<std::string> docs = {R"({"v": "x"})"};
+    for (const char* d : doubles) docs.push_back(std::string("{\"v\": {\"$numberDouble\": \"") + d + "\"}}");
+    auto m = MapMongoDocuments(docs, true, docs.size());
+    ASSERT_EQ(m.Columns[0].DataType, ftMemo);
+    for (size_t i = 0; i < std::size(doubles); ++i) {
+        const double d = std::strtod(doubles[i], nullptr);
+        EXPECT_EQ(m.Rows[i + 1][0].AsString(), TDBValue::Float(d).AsString()) << doubles[i];
+    }
 }
 
 TEST(MongoFieldDiscovery, InvalidJsonRaises) {

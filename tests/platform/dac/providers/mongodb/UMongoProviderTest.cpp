@@ -171,6 +171,25 @@ TEST(MongoQuery, DocumentsMapToFieldsWithTypes) {
     }
 }
 
+TEST(MongoQuery, DocumentFieldHoldsEachWholeDocument) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    RunMongo(*db.Conn, R"({"insert": "whole", "documents": [
+        {"_id": 1, "s": "a \"q\"\n", "f": 2.0, "d": {"$date": "2023-05-06T07:08:09.010Z"},
+         "e": {}, "a": [[], {"k": null}, -0.5]},
+        {"_id": 2}]})");
+    TUniQuery q(db.Conn.get());
+    q.SpecificOptions.SetValue("DocumentField", "whole_doc");
+    q.SetSQL(R"({"find": "whole", "sort": {"_id": 1}})");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("whole_doc").AsString(),
+              "{ \"_id\" : 1, \"s\" : \"a \\\"q\\\"\\n\", \"f\" : 2.0, "
+              "\"d\" : { \"$date\" : \"2023-05-06T07:08:09.010Z\" }, \"e\" : {  }, "
+              "\"a\" : [ [  ], { \"k\" : null }, -0.5 ] }");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("whole_doc").AsString(), "{ \"_id\" : 2 }");
+}
+
 TEST(MongoQuery, NonCursorReplyIsOneRow) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;

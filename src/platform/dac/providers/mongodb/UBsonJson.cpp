@@ -1,0 +1,405 @@
+// Relaxed Extended JSON of BSON, written from libbson's iterator. Every form below is the one
+// libbson's own writer (bson_as_relaxed_extended_json) gives; tests/platform/dac/providers/mongodb/
+// UBsonJsonTest.cpp compares the two on a table of cases and on random documents.
+#include "platform/dac/providers/mongodb/UBsonJson.h"
+
+#include <bson/bson.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace quorlix {
+
+namespace {
+
+// The latest date libbson writes as an ISO text this writer also writes: 9999-12-31T23:59:59.999Z.
+constexpr int64_t kLastIsoMillis = 253402300799999;
+
+// Bytes of a string that are not written as they are: the control bytes, '"', '\\' and every byte
+// of a multi-byte UTF-8 sequence (checked, then written as they are).
+constexpr bool NeedsLook(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c >= 0x80; }
+
+struct TLookTable {
+    bool Look[256] = {};
+    constexpr TLookTable() {
+        for (int c = 0; c < 256; ++c) Look[c] = NeedsLook(static_cast<unsigned char>(c));
+    }
+};
+constexpr TLookTable kLook;
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at p (a byte >= 0x80), 0 when it is not one: no
+// overlong forms, no surrogates, nothing above U+10FFFF (what libbson rejects as well).
+size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    const size_t left = static_cast<size_t>(end - p);
+    if (c < 0xC2) return 0;
+    if (c < 0xE0) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
+    if (c < 0xF0) {
+        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
+        if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
+        if (c == 0xED && p[1] >= 0xA0) return 0;  // a surrogate
+        return 3;
+    }
+    if (c < 0xF5) {
+        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
+        if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
+        if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+// The text of s in quotes as bson_utf8_escape_for_json escapes it: \" \\ \b \f \n \r \t, other
+// control bytes (NUL too) as \u00xx, everything else as it is. False when s is not valid UTF-8.
+bool AppendQuoted(std::string& out, const char* s, size_t n) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* const end = p + n;
+    const unsigned char* run = p;
+    while (p < end) {
+        const unsigned char c = *p;
+        if (!kLook.Look[c]) {
+            ++p;
+            continue;
+        }
+        if (c >= 0x80) {
+            const size_t len = Utf8SequenceLength(p, end);
+            if (len == 0) return false;
+            p += len;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: {
+                const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                out.append(u, 6);
+            }
+        }
+        run = ++p;
+    }
+    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
+    out += '"';
+    return true;
+}
+
+bool AppendQuoted(std::string& out, const char* s) { return AppendQuoted(out, s, std::strlen(s)); }
+
+template <typename T>
+void AppendNumber(std::string& out, T v) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+// libbson: "%.20g", and ".0" after a text of only digits and '-' so that 3.0 does not read as 3;
+// NaN and the infinities wrapped as $numberDouble.
+void AppendDouble(std::string& out, double d) {
+    if (d != d) {
+        out += "{ \"$numberDouble\" : \"NaN\" }";
+        return;
+    }
+    if (d * 0 != 0) {
+        out += d > 0 ? "{ \"$numberDouble\" : \"Infinity\" }" : "{ \"$numberDouble\" : \"-Infinity\" }";
+        return;
+    }
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 20);
+    const size_t n = static_cast<size_t>(r.ptr - buf);
+    out.append(buf, n);
+    if (std::strspn(buf, "0123456789-") >= n) out += ".0";
+}
+
+void AppendTwoDigits(std::string& out, unsigned v) {
+    const char d[2] = {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+    out.append(d, 2);
+}
+
+void AppendThreeDigits(std::string& out, unsigned v) {
+    out += static_cast<char>('0' + v / 100 % 10);
+    AppendTwoDigits(out, v % 100);
+}
+
+bool AppendDate(std::string& out, int64_t ms) {
+    if (ms < 0) {
+        out += "{ \"$date\" : { \"$numberLong\" : \"";
+        AppendNumber(out, ms);
+        out += "\" } }";
+        return true;
+    }
+    if (ms > kLastIsoMillis) return false;  // libbson's text of years past 9999 is left to libbson
+    const TUtcMillisParts p = SplitUtcMillis(ms);
+    out += "{ \"$date\" : \"";
+    AppendUtcDateTime(out, p, 'T');
+    if (p.Millisecond != 0) {
+        out += '.';
+        AppendThreeDigits(out, p.Millisecond);
+    }
+    out += "Z\" }";
+    return true;
+}
+
+void AppendBase64(std::string& out, const uint8_t* data, uint32_t len) {
+    static const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    uint32_t i = 0;
+    for (; i + 3 <= len; i += 3) {
+        const uint32_t v = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8) | data[i + 2];
+        const char q[4] = {kB64[v >> 18], kB64[(v >> 12) & 63], kB64[(v >> 6) & 63], kB64[v & 63]};
+        out.append(q, 4);
+    }
+    if (len - i == 1) {
+        const uint32_t v = uint32_t{data[i]} << 16;
+        const char q[4] = {kB64[v >> 18], kB64[(v >> 12) & 63], '=', '='};
+        out.append(q, 4);
+    } else if (len - i == 2) {
+        const uint32_t v = (uint32_t{data[i]} << 16) | (uint32_t{data[i + 1]} << 8);
+        const char q[4] = {kB64[v >> 18], kB64[(v >> 12) & 63], kB64[(v >> 6) & 63], '='};
+        out.append(q, 4);
+    }
+}
+
+void AppendOid(std::string& out, const bson_oid_t* oid) {
+    char hex[25];
+    bson_oid_to_string(oid, hex);
+    out += "{ \"$oid\" : \"";
+    out.append(hex, 24);
+    out += "\" }";
+}
+
+bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth);
+
+// The members of the document or array under `child`, each after ", " but the first; keys only for
+// a document. False on corrupt BSON or a member this writer leaves to libbson.
+bool AppendMembers(std::string& out, bson_iter_t* child, bool keys, unsigned depth) {
+    bool first = true;
+    while (bson_iter_next(child)) {
+        if (!first) out += ", ";
+        first = false;
+        if (keys) {
+            if (!AppendQuoted(out, bson_iter_key(child), bson_iter_key_len(child))) return false;
+            out += " : ";
+        }
+        if (!AppendValue(out, child, depth)) return false;
+    }
+    return child->err_off == 0;
+}
+
+// A document or array inside another: libbson writes an empty one with two spaces ("{  }", "[  ]").
+bool AppendNested(std::string& out, const bson_iter_t* it, bool isArray, unsigned depth) {
+    if (depth >= kBsonJsonMaxDepth) return false;
+    bson_iter_t child;
+    if (!bson_iter_recurse(it, &child)) return false;
+    out += isArray ? "[ " : "{ ";
+    if (!AppendMembers(out, &child, !isArray, depth + 1)) return false;
+    out += isArray ? " ]" : " }";
+    return true;
+}
+
+// A document at the outer level (the whole document, a code's scope): "{ }" when empty.
+bool AppendTopDocument(std::string& out, const uint8_t* data, size_t length, unsigned depth) {
+    bson_iter_t it;
+    if (!bson_iter_init_from_data(&it, data, length)) return false;
+    if (length == 5) {
+        out += "{ }";
+        return true;
+    }
+    out += "{ ";
+    if (!AppendMembers(out, &it, true, depth + 1)) return false;
+    out += " }";
+    return true;
+}
+
+// The regex options libbson writes: those of "ilmsux" that occur, in that order.
+void AppendRegexOptions(std::string& out, const char* options) {
+    for (const char* o = "ilmsux"; *o; ++o)
+        if (std::strchr(options, *o)) out += *o;
+}
+
+// head, the quoted text and " }": a code's or a symbol's wrapper. False for a missing text.
+bool AppendWrappedText(std::string& out, const char* head, const char* text, uint32_t len) {
+    if (!text) return false;
+    out += head;
+    if (!AppendQuoted(out, text, len)) return false;
+    out += " }";
+    return true;
+}
+
+bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
+    switch (bson_iter_type(it)) {
+        case BSON_TYPE_DOUBLE: AppendDouble(out, bson_iter_double(it)); return true;
+        case BSON_TYPE_UTF8: {
+            uint32_t len = 0;
+            const char* s = bson_iter_utf8(it, &len);
+            return AppendQuoted(out, s, len);
+        }
+        case BSON_TYPE_DOCUMENT: return AppendNested(out, it, false, depth);
+        case BSON_TYPE_ARRAY: return AppendNested(out, it, true, depth);
+        case BSON_TYPE_BINARY: {
+            bson_subtype_t sub;
+            uint32_t len = 0;
+            const uint8_t* data = nullptr;
+            bson_iter_binary(it, &sub, &len, &data);
+            if (!data && len != 0) return false;
+            out += "{ \"$binary\" : { \"base64\" : \"";
+            AppendBase64(out, data, len);
+            out += "\", \"subType\" : \"";
+            static const char kHex[] = "0123456789abcdef";
+            const unsigned s = static_cast<unsigned>(sub) & 0xFF;
+            out += kHex[s >> 4];
+            out += kHex[s & 15];
+            out += "\" } }";
+            return true;
+        }
+        case BSON_TYPE_UNDEFINED: out += "{ \"$undefined\" : true }"; return true;
+        case BSON_TYPE_OID: AppendOid(out, bson_iter_oid(it)); return true;
+        case BSON_TYPE_BOOL: out += bson_iter_bool(it) ? "true" : "false"; return true;
+        case BSON_TYPE_DATE_TIME: return AppendDate(out, bson_iter_date_time(it));
+        case BSON_TYPE_NULL: out += "null"; return true;
+        case BSON_TYPE_REGEX: {
+            const char* options = nullptr;
+            const char* pattern = bson_iter_regex(it, &options);
+            if (!pattern || !options) return false;
+            out += "{ \"$regularExpression\" : { \"pattern\" : ";
+            if (!AppendQuoted(out, pattern)) return false;
+            out += ", \"options\" : \"";
+            AppendRegexOptions(out, options);
+            out += "\" } }";
+            return true;
+        }
+        case BSON_TYPE_DBPOINTER: {
+            uint32_t len = 0;
+            const char* collection = nullptr;
+            const bson_oid_t* oid = nullptr;
+            bson_iter_dbpointer(it, &len, &collection, &oid);
+            if (!collection || !oid) return false;
+            out += "{ \"$dbPointer\" : { \"$ref\" : ";
+            if (!AppendQuoted(out, collection)) return false;
+            out += ", \"$id\" : ";
+            AppendOid(out, oid);
+            out += " } }";
+            return true;
+        }
+        case BSON_TYPE_CODE: {
+            uint32_t len = 0;
+            const char* code = bson_iter_code(it, &len);
+            return AppendWrappedText(out, "{ \"$code\" : ", code, len);
+        }
+        case BSON_TYPE_SYMBOL: {
+            uint32_t len = 0;
+            const char* symbol = bson_iter_symbol(it, &len);
+            return AppendWrappedText(out, "{ \"$symbol\" : ", symbol, len);
+        }
+        case BSON_TYPE_CODEWSCOPE: {
+            uint32_t len = 0, scopeLen = 0;
+            const uint8_t* scope = nullptr;
+            const char* code = bson_iter_codewscope(it, &len, &scopeLen, &scope);
+            if (!code || !scope || depth >= kBsonJsonMaxDepth) return false;
+            out += "{ \"$code\" : ";
+            if (!AppendQuoted(out, code, len)) return false;
+            out += ", \"$scope\" : ";
+            if (!AppendTopDocument(out, scope, scopeLen, depth + 1)) return false;
+            out += " }";
+            return true;
+        }
+        case BSON_TYPE_INT32: AppendNumber(out, bson_iter_int32(it)); return true;
+        case BSON_TYPE_TIMESTAMP: {
+            uint32_t t = 0, i = 0;
+            bson_iter_timestamp(it, &t, &i);
+            out += "{ \"$timestamp\" : { \"t\" : ";
+            AppendNumber(out, t);
+            out += ", \"i\" : ";
+            AppendNumber(out, i);
+            out += " } }";
+            return true;
+        }
+        case BSON_TYPE_INT64: AppendNumber(out, bson_iter_int64(it)); return true;
+        case BSON_TYPE_DECIMAL128: {
+            bson_decimal128_t dec;
+            if (!bson_iter_decimal128(it, &dec)) return false;
+            char text[BSON_DECIMAL128_STRING];
+            bson_decimal128_to_string(&dec, text);
+            out += "{ \"$numberDecimal\" : \"";
+            out += text;
+            out += "\" }";
+            return true;
+        }
+        case BSON_TYPE_MAXKEY: out += "{ \"$maxKey\" : 1 }"; return true;
+        case BSON_TYPE_MINKEY: out += "{ \"$minKey\" : 1 }"; return true;
+        default: return false;
+    }
+}
+
+// Runs an append; on false, `out` is cut back to what it was.
+template <typename F>
+bool AppendOrRestore(std::string& out, F&& append) {
+    const size_t start = out.size();
+    if (append()) return true;
+    out.resize(start);
+    return false;
+}
+
+}  // namespace
+
+bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length) {
+    return AppendOrRestore(out, [&] { return AppendTopDocument(out, data, length, 0); });
+}
+
+bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset, uint32_t keyLength) {
+    bson_iter_t it;
+    if (!bson_iter_init_from_data_at_offset(&it, data, length, offset, keyLength)) return false;
+    return AppendOrRestore(out, [&] { return AppendValue(out, &it, 1); });
+}
+
+TUtcMillisParts SplitUtcMillis(int64_t ms) {
+    constexpr int64_t kDay = 86400000;
+    int64_t days = ms / kDay;
+    int64_t rest = ms % kDay;
+    if (rest < 0) {
+        rest += kDay;
+        --days;
+    }
+    // Civil date of a day count since 1970-01-01.
+    int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    TUtcMillisParts p;
+    p.Day = doy - (153 * mp + 2) / 5 + 1;
+    p.Month = mp < 10 ? mp + 3 : mp - 9;
+    p.Year = static_cast<int64_t>(yoe) + era * 400 + (p.Month <= 2 ? 1 : 0);
+    const auto secs = static_cast<unsigned>(rest / 1000);
+    p.Hour = secs / 3600;
+    p.Minute = secs / 60 % 60;
+    p.Second = secs % 60;
+    p.Millisecond = static_cast<unsigned>(rest % 1000);
+    return p;
+}
+
+void AppendUtcDateTime(std::string& out, const TUtcMillisParts& p, char separator) {
+    const auto y = static_cast<unsigned>(p.Year);
+    AppendTwoDigits(out, y / 100);
+    AppendTwoDigits(out, y % 100);
+    out += '-';
+    AppendTwoDigits(out, p.Month);
+    out += '-';
+    AppendTwoDigits(out, p.Day);
+    out += separator;
+    AppendTwoDigits(out, p.Hour);
+    out += ':';
+    AppendTwoDigits(out, p.Minute);
+    out += ':';
+    AppendTwoDigits(out, p.Second);
+}
+
+}  // namespace quorlix

@@ -1,0 +1,480 @@
+// Our relaxed Extended JSON writer against libbson's own (bson_as_relaxed_extended_json), value by
+// value: a table of cases, then random nested documents of every BSON type. No server needed.
+#include <bson/bson.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dac/providers/mongodb/UBsonJson.h"
+
+namespace quorlix {
+namespace {
+
+struct TBsonFree {
+    void operator()(char* p) const { bson_free(p); }
+};
+
+// libbson's text of a whole document; "(null)" when it writes none.
+std::string LibbsonJson(const bson_t* doc) {
+    size_t len = 0;
+    std::unique_ptr<char, TBsonFree> s(bson_as_relaxed_extended_json(doc, &len));
+    return s ? std::string(s.get(), len) : std::string("(null)");
+}
+
+// libbson's text of one value inside a document: the value alone of { "v" : value }.
+std::string LibbsonValueJson(const bson_iter_t* it) {
+    bson_t tmp = BSON_INITIALIZER;
+    bson_append_value(&tmp, "v", 1, bson_iter_value(const_cast<bson_iter_t*>(it)));
+    std::string s = LibbsonJson(&tmp);
+    bson_destroy(&tmp);
+    if (s == "(null)") return s;
+    return s.substr(8, s.size() - 10);  // "{ \"v\" : " ... " }"
+}
+
+// Our text of a whole document; "(left to libbson)" when the writer declines it. A declined
+// append must leave the buffer as it was.
+std::string OurJson(const bson_t* doc) {
+    std::string out = "prefix";
+    if (!AppendBsonDocumentJson(out, bson_get_data(doc), doc->len)) {
+        EXPECT_EQ(out, "prefix");
+        return "(left to libbson)";
+    }
+    return out.substr(6);
+}
+
+std::string OurValueJson(const bson_iter_t* it) {
+    std::string out = "prefix";
+    if (!AppendBsonElementJson(out, it->raw, it->len, bson_iter_offset(const_cast<bson_iter_t*>(it)),
+                               bson_iter_key_len(it))) {
+        EXPECT_EQ(out, "prefix");
+        return "(left to libbson)";
+    }
+    return out.substr(6);
+}
+
+// Compares every member of doc (and, below it, of its documents and arrays) and doc itself.
+// Returns how many texts our writer declined.
+int CompareAll(const bson_t* doc, const std::string& label) {
+    int declined = 0;
+    const std::string ours = OurJson(doc);
+    if (ours == "(left to libbson)") {
+        ++declined;
+    } else {
+        EXPECT_EQ(ours, LibbsonJson(doc)) << label;
+    }
+    bson_iter_t it;
+    if (!bson_iter_init(&it, doc)) return declined;
+    while (bson_iter_next(&it)) {
+        const std::string value = OurValueJson(&it);
+        if (value == "(left to libbson)") {
+            ++declined;
+        } else {
+            EXPECT_EQ(value, LibbsonValueJson(&it)) << label << " member " << bson_iter_key(&it);
+        }
+    }
+    return declined;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cases
+
+struct TJsonCase {
+    const char* Name;
+    void (*Build)(bson_t* doc);
+    bool Declined;  // our writer leaves the whole document to libbson
+};
+
+void AppendDoubles(bson_t* b, std::initializer_list<double> values) {
+    int i = 0;
+    for (double d : values) {
+        const std::string key = "d" + std::to_string(i++);
+        bson_append_double(b, key.c_str(), -1, d);
+    }
+}
+
+const TJsonCase kCases[] = {
+    {"Empty", [](bson_t*) {}, false},
+    {"Int32AndInt64",
+     [](bson_t* b) {
+         BSON_APPEND_INT32(b, "a", 0);
+         BSON_APPEND_INT32(b, "b", INT32_MIN);
+         BSON_APPEND_INT32(b, "c", INT32_MAX);
+         BSON_APPEND_INT64(b, "d", INT64_MIN);
+         BSON_APPEND_INT64(b, "e", INT64_MAX);
+         BSON_APPEND_INT64(b, "f", (int64_t{1} << 53) + 1);
+     },
+     false},
+    {"Doubles",
+     [](bson_t* b) {
+         AppendDoubles(b, {1.0, 0.1, -0.0, 0.0, 3.14, 100.0, 1e15, 1e16, 1e17, 1e20, 1e21, 1e22, 1e-7, 1e-5,
+                           1e300, -1e-300, 5e-324, 2.2250738585072014e-308, 2.2250738585072009e-308,
+                           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                           9007199254740993.0, 123456789012345678.0, 0.30000000000000004, -2.5, 12345.678});
+     },
+     false},
+    {"NonFiniteDoubles",
+     [](bson_t* b) {
+         AppendDoubles(b, {std::nan(""), -std::nan(""), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()});
+     },
+     false},
+    {"Strings",
+     [](bson_t* b) {
+         const char s[] = "a\"b\\c\n\t\r\b\f\x01\x1f\x7f/ \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbf";
+         bson_append_utf8(b, "s", -1, s, sizeof s - 1);
+         bson_append_utf8(b, "nul", -1, "a\0b", 3);
+         bson_append_utf8(b, "empty", -1, "", 0);
+         bson_append_utf8(b, "k\"e\\y\n\x02 \xc3\xa9", -1, "v", 1);
+         bson_append_utf8(b, "", 0, "empty key", -1);
+     },
+     false},
+    {"InvalidUtf8Value", [](bson_t* b) { bson_append_utf8(b, "s", -1, "a\xff" "b", 3); }, true},
+    {"Surrogate", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xed\xa0\x80", 3); }, true},
+    {"OverlongNul", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xc0\x80", 2); }, true},
+    {"AboveUnicode", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xf4\x90\x80\x80", 4); }, true},
+    {"TruncatedSequence", [](bson_t* b) { bson_append_utf8(b, "s", -1, "ab\xe2\x82", 4); }, true},
+    {"InvalidUtf8Key", [](bson_t* b) { bson_append_int32(b, "k\xfe", -1, 1); }, true},
+    {"Dates",
+     [](bson_t* b) {
+         const int64_t ms[] = {0, 1, 999, 1000, 1700000000123, 951782400000 /* 2000-02-29 */, 253402300799999,
+                               -1, -1000, -62135596800000, INT64_MIN};
+         int i = 0;
+         for (int64_t m : ms) bson_append_date_time(b, ("t" + std::to_string(i++)).c_str(), -1, m);
+     },
+     false},
+    {"DateAfter9999", [](bson_t* b) { bson_append_date_time(b, "t", -1, 253402300800000); }, true},
+    {"EmbeddedAndArrays",
+     [](bson_t* b) {
+         bson_t c, d, e, f;
+         BSON_APPEND_DOCUMENT_BEGIN(b, "empty", &c);
+         bson_append_document_end(b, &c);
+         BSON_APPEND_ARRAY_BEGIN(b, "none", &d);
+         bson_append_array_end(b, &d);
+         BSON_APPEND_DOCUMENT_BEGIN(b, "a", &e);
+         BSON_APPEND_INT32(&e, "b", 1);
+         BSON_APPEND_ARRAY_BEGIN(&e, "c", &f);
+         BSON_APPEND_INT32(&f, "0", 1);
+         BSON_APPEND_UTF8(&f, "1", "x");
+         bson_append_array_end(&e, &f);
+         bson_append_document_end(b, &e);
+     },
+     false},
+    {"Binary",
+     [](bson_t* b) {
+         const uint8_t bin[] = {0, 1, 2, 250, 251, 252, 253};
+         for (uint32_t n = 0; n <= 7; ++n)
+             bson_append_binary(b, ("b" + std::to_string(n)).c_str(), -1, BSON_SUBTYPE_BINARY, bin, n);
+         bson_append_binary(b, "uuid", -1, BSON_SUBTYPE_UUID, bin, 4);
+         bson_append_binary(b, "old", -1, BSON_SUBTYPE_BINARY_DEPRECATED, bin, 3);
+         bson_append_binary(b, "user", -1, static_cast<bson_subtype_t>(0x80), bin, 2);
+     },
+     false},
+    {"OtherTypes",
+     [](bson_t* b) {
+         bson_oid_t o;
+         bson_oid_init_from_string(&o, "0123456789abcdef01234567");
+         bson_append_oid(b, "o", -1, &o);
+         bson_append_regex(b, "r", -1, "a\"b/\\d\xc3\xa9", "xmsiz");
+         bson_append_regex(b, "r2", -1, "", "");
+         bson_append_timestamp(b, "ts", -1, 4294967295u, 7);
+         bson_append_minkey(b, "mi", -1);
+         bson_append_maxkey(b, "ma", -1);
+         bson_append_undefined(b, "u", -1);
+         bson_append_null(b, "n", -1);
+         bson_append_bool(b, "t", -1, true);
+         bson_append_bool(b, "f", -1, false);
+         bson_append_dbpointer(b, "p", -1, "coll\"x", &o);
+         bson_append_code(b, "c", -1, "function(){return \"x\";}\n");
+         bson_append_symbol(b, "s", -1, "sym\x01", -1);
+         bson_decimal128_t dec;
+         for (const char* d : {"1.2345E+300", "-0", "NaN", "-Infinity", "0.000001", "12345678901234567890123456789012345"}) {
+             bson_decimal128_from_string(d, &dec);
+             bson_append_decimal128(b, d, -1, &dec);
+         }
+     },
+     false},
+    {"CodeWithScope",
+     [](bson_t* b) {
+         bson_t scope = BSON_INITIALIZER, empty = BSON_INITIALIZER;
+         BSON_APPEND_INT32(&scope, "x", 1);
+         BSON_APPEND_UTF8(&scope, "y", "z\n");
+         bson_append_code_with_scope(b, "cs", -1, "code \"q\"", &scope);
+         bson_append_code_with_scope(b, "empty", -1, "", &empty);
+         bson_destroy(&scope);
+     },
+     false},
+};
+
+void PrintTo(const TJsonCase& c, std::ostream* os) { *os << c.Name; }
+
+class BsonJsonCase : public ::testing::TestWithParam<TJsonCase> {};
+
+TEST_P(BsonJsonCase, GivesLibbsonsText) {
+    bson_t doc = BSON_INITIALIZER;
+    GetParam().Build(&doc);
+    const int declined = CompareAll(&doc, GetParam().Name);
+    EXPECT_EQ(OurJson(&doc) == "(left to libbson)", GetParam().Declined) << LibbsonJson(&doc);
+    if (!GetParam().Declined) {
+        EXPECT_EQ(declined, 0);
+    }
+    bson_destroy(&doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BsonJsonCase, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(BsonJson, DeepNestingIsLeftToLibbson) {
+    // libbson cuts nesting at 200 levels ("{ ... }"); we write 100 levels and leave deeper ones to it.
+    for (unsigned levels : {kBsonJsonMaxDepth - 2, kBsonJsonMaxDepth + 5, 210u}) {
+        bson_t kids[210];
+        bson_t top = BSON_INITIALIZER;
+        bson_t* cur = &top;
+        for (unsigned i = 0; i < levels; ++i) {
+            bson_append_document_begin(cur, "x", -1, &kids[i]);
+            cur = &kids[i];
+        }
+        BSON_APPEND_INT32(cur, "leaf", 1);
+        for (unsigned i = levels; i-- > 0;) bson_append_document_end(i ? &kids[i - 1] : &top, &kids[i]);
+        const std::string ours = OurJson(&top);
+        if (levels < kBsonJsonMaxDepth) {
+            EXPECT_EQ(ours, LibbsonJson(&top));
+        } else {
+            EXPECT_EQ(ours, "(left to libbson)");
+        }
+        bson_destroy(&top);
+    }
+}
+
+TEST(BsonJson, CorruptDocumentIsLeftToLibbson) {
+    bson_t doc = BSON_INITIALIZER;
+    BSON_APPEND_UTF8(&doc, "a", "text");
+    BSON_APPEND_INT32(&doc, "b", 1);
+    std::vector<uint8_t> bytes(bson_get_data(&doc), bson_get_data(&doc) + doc.len);
+    bytes[4] = 0x7E;  // an unknown type
+    std::string out;
+    EXPECT_FALSE(AppendBsonDocumentJson(out, bytes.data(), bytes.size()));
+    bytes[4] = 0x02;
+    bytes[7] = 0xFF;  // a string length beyond the document
+    EXPECT_FALSE(AppendBsonDocumentJson(out, bytes.data(), bytes.size()));
+    EXPECT_TRUE(out.empty());
+    bson_destroy(&doc);
+}
+
+TEST(BsonJson, UtcDateTimeOfMillis) {
+    struct TDateCase {
+        int64_t Ms;
+        const char* Text;
+    };
+    const TDateCase cases[] = {{0, "1970-01-01 00:00:00"},           {-1, "1969-12-31 23:59:59"},
+                               {951825600000, "2000-02-29 12:00:00"}, {-62135596800000, "0001-01-01 00:00:00"},
+                               {253402300799999, "9999-12-31 23:59:59"}, {-62162121600000, "0000-02-29 00:00:00"}};
+    for (const TDateCase& c : cases) {
+        std::string out;
+        AppendUtcDateTime(out, SplitUtcMillis(c.Ms), ' ');
+        EXPECT_EQ(out, c.Text) << c.Ms;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random documents
+
+class TRandomDocuments {
+public:
+    explicit TRandomDocuments(uint32_t seed) : Rng(seed) {}
+
+    // A document of up to `members` members nested up to `depth` levels; Declined is set when it
+    // holds something our writer leaves to libbson.
+    void Fill(bson_t* b, int depth, bool isArray) {
+        const int n = Pick(0, 6);
+        for (int i = 0; i < n; ++i) {
+            const std::string key = isArray ? std::to_string(i) : Key();
+            AppendRandom(b, key, depth);
+        }
+    }
+
+    bool Declined = false;
+
+private:
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
+    bool Chance(int percent) { return Pick(1, 100) <= percent; }
+
+    std::string Text(bool allowNul) {
+        static const char* const kPieces[] = {"a", "Z", " ", "\"", "\\", "/", "\n", "\t", "\r", "\b", "\f", "\x01",
+                                              "\x1f", "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                                              "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf", "\xdf\xbf", "0", "{"};
+        std::string s;
+        const int n = Pick(0, 12);
+        for (int i = 0; i < n; ++i) {
+            if (allowNul && Chance(3)) s += '\0';
+            s += kPieces[Pick(0, static_cast<int>(std::size(kPieces)) - 1)];
+        }
+        if (Chance(3)) {
+            static const char* const kBad[] = {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xe2\x82", "\x80", "\xf8\x88\x80\x80\x80"};
+            s += kBad[Pick(0, static_cast<int>(std::size(kBad)) - 1)];
+            Declined = true;
+        }
+        return s;
+    }
+
+    std::string Key() {
+        std::string k = Text(false);
+        k.erase(std::remove(k.begin(), k.end(), '\0'), k.end());
+        return k;
+    }
+
+    double Double() {
+        switch (Pick(0, 5)) {
+            case 0: {
+                uint64_t bits = std::uniform_int_distribution<uint64_t>()(Rng);
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                return d;  // any pattern: subnormals, huge exponents, NaNs
+            }
+            case 1: return static_cast<double>(std::uniform_int_distribution<int64_t>(-1000000, 1000000)(Rng));
+            case 2: return Pick(-100000, 100000) / std::pow(10.0, Pick(0, 8));
+            case 3: return std::ldexp(1.0, Pick(-1074, 1023)) * (Chance(50) ? -1 : 1);
+            case 4: {
+                static const double kSpecial[] = {0.0, -0.0, 1e21, 1e-7, 9007199254740993.0,
+                                                  std::numeric_limits<double>::infinity(), std::nan("")};
+                return kSpecial[Pick(0, static_cast<int>(std::size(kSpecial)) - 1)];
+            }
+            default: return static_cast<double>(std::uniform_int_distribution<int64_t>()(Rng));
+        }
+    }
+
+    void AppendRandom(bson_t* b, const std::string& key, int depth) {
+        const char* k = key.c_str();
+        const int len = static_cast<int>(key.size());
+        switch (Pick(0, depth > 0 ? 21 : 19)) {
+            case 0: bson_append_double(b, k, len, Double()); break;
+            case 1: {
+                const std::string s = Text(true);
+                bson_append_utf8(b, k, len, s.data(), static_cast<int>(s.size()));
+                break;
+            }
+            case 2: bson_append_int32(b, k, len, std::uniform_int_distribution<int32_t>()(Rng)); break;
+            case 3: bson_append_int64(b, k, len, std::uniform_int_distribution<int64_t>()(Rng)); break;
+            case 4: bson_append_bool(b, k, len, Chance(50)); break;
+            case 5: bson_append_null(b, k, len); break;
+            case 6: {
+                int64_t ms = Chance(80) ? std::uniform_int_distribution<int64_t>(-62135596800000, 253402300799999)(Rng)
+                                        : std::uniform_int_distribution<int64_t>()(Rng);
+                if (Chance(30)) ms -= ms % 1000;
+                if (ms > 253402300799999) Declined = true;
+                bson_append_date_time(b, k, len, ms);
+                break;
+            }
+            case 7: {
+                std::vector<uint8_t> bytes(static_cast<size_t>(Pick(0, 10)));
+                for (auto& c : bytes) c = static_cast<uint8_t>(Pick(0, 255));
+                const auto sub = static_cast<bson_subtype_t>(Chance(50) ? Pick(0, 8) : Pick(0x80, 0xFF));
+                bson_append_binary(b, k, len, sub, bytes.data(), static_cast<uint32_t>(bytes.size()));
+                break;
+            }
+            case 8: {
+                bson_oid_t o;
+                for (auto& c : o.bytes) c = static_cast<uint8_t>(Pick(0, 255));
+                bson_append_oid(b, k, len, &o);
+                break;
+            }
+            case 9: bson_append_undefined(b, k, len); break;
+            case 10: {
+                std::string pattern = Key(), options;
+                for (char c : std::string("ilmsuxzg"))
+                    if (Chance(30)) options += c;
+                bson_append_regex(b, k, len, pattern.c_str(), options.c_str());
+                break;
+            }
+            case 11: {
+                bson_append_timestamp(b, k, len, std::uniform_int_distribution<uint32_t>()(Rng),
+                                      std::uniform_int_distribution<uint32_t>()(Rng));
+                break;
+            }
+            case 12: bson_append_minkey(b, k, len); break;
+            case 13: bson_append_maxkey(b, k, len); break;
+            case 14: {
+                const std::string code = Text(true);
+                bson_append_code(b, k, len, code.c_str());  // up to the first NUL
+                break;
+            }
+            case 15: {
+                const std::string symbol = Text(true);
+                bson_append_symbol(b, k, len, symbol.data(), static_cast<int>(symbol.size()));
+                break;
+            }
+            case 16: {
+                bson_decimal128_t dec;
+                dec.high = std::uniform_int_distribution<uint64_t>()(Rng);
+                dec.low = std::uniform_int_distribution<uint64_t>()(Rng);
+                if (Chance(50)) bson_decimal128_from_string(std::to_string(Pick(-100000, 100000)).c_str(), &dec);
+                bson_append_decimal128(b, k, len, &dec);
+                break;
+            }
+            case 17: {
+                bson_oid_t o;
+                for (auto& c : o.bytes) c = static_cast<uint8_t>(Pick(0, 255));
+                const std::string collection = Key();
+                bson_append_dbpointer(b, k, len, collection.c_str(), &o);
+                break;
+            }
+            case 18: {
+                bson_t scope = BSON_INITIALIZER;
+                if (depth > 0) Fill(&scope, depth - 1, false);
+                const std::string code = Text(false);
+                bson_append_code_with_scope(b, k, len, code.c_str(), &scope);
+                bson_destroy(&scope);
+                break;
+            }
+            case 19: bson_append_int32(b, k, len, Pick(-5, 5)); break;
+            case 20: {
+                bson_t child;
+                bson_append_document_begin(b, k, len, &child);
+                Fill(&child, depth - 1, false);
+                bson_append_document_end(b, &child);
+                break;
+            }
+            default: {
+                bson_t child;
+                bson_append_array_begin(b, k, len, &child);
+                Fill(&child, depth - 1, true);
+                bson_append_array_end(b, &child);
+                break;
+            }
+        }
+    }
+
+    std::mt19937 Rng;
+};
+
+TEST(BsonJson, RandomDocumentsGiveLibbsonsText) {
+    TRandomDocuments gen(20241215);
+    int written = 0;
+    for (int round = 0; round < 20000; ++round) {
+        gen.Declined = false;
+        bson_t doc = BSON_INITIALIZER;
+        gen.Fill(&doc, 4, false);
+        const std::string label = "round " + std::to_string(round);
+        const std::string ours = OurJson(&doc);
+        if (gen.Declined) {
+            // Something only libbson writes (its own text, or none for invalid UTF-8).
+            if (ours != "(left to libbson)") {
+                EXPECT_EQ(ours, LibbsonJson(&doc)) << label;
+            }
+        } else {
+            EXPECT_NE(ours, "(left to libbson)") << label << ": " << LibbsonJson(&doc);
+            ++written;
+        }
+        CompareAll(&doc, label);
+        bson_destroy(&doc);
+        if (::testing::Test::HasFailure()) break;  // one failing round tells enough
+    }
+    EXPECT_GT(written, 10000);
+}
+
+}  // namespace
+}  // namespace quorlix
