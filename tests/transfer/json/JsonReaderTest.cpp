@@ -199,22 +199,9 @@ TEST(JsonReader, ViewsOfARowAreItsOwnAcrossTheLookAhead) {
                             "e\"" + id, "null"};
         }
     };
-    struct {
-        const char* Layout;
-        std::string Open, Separator, Close;
-        const char* Item;
-    } layouts[] = {
-        {"MultiLineArray", "[\n", ",\n", "\n]\n", "[]"},
-        {"OneLine", "", "\n", "\n", ""},
-        {"OneLineArray", "[", ",", "]", "[]"},
-    };
-    for (const auto& l : layouts) {
+    for (const test::TStreamingLayout& l : test::kStreamingLayouts) {
         const std::string file = dir.File(std::string(l.Layout) + "_views.json");
-        std::string text = l.Open;
-        for (int i = 1; i <= n; ++i) text += (i > 1 ? l.Separator : "") + row(i).Json;
-        text += l.Close;
-        test::WriteWholeFile(file, text);
-        ForceLayout(file, l.Layout);
+        test::WriteLayoutFile(file, l, n, [&](int i) { return row(i).Json; });
         auto reader = MakeJsonReader(file, l.Item);
         reader->Open();
         EXPECT_EQ(std::string(reader->ObjectReader()->LayoutName()), l.Layout);
