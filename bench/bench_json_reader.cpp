@@ -240,8 +240,8 @@ TRun InChild(F&& measure) {
 }
 
 void Print(const char* title, const TRun& run, int64_t bytes) {
-    std::printf("%-34s %lld records  %.2f s (cpu %.2f s)  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n", title,
-                static_cast<long long>(run.Records), run.Seconds, run.CpuSeconds,
+    std::printf("%-34s %lld records  %.2f s (cpu %.2f s)  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n",
+                title, static_cast<long long>(run.Records), run.Seconds, run.CpuSeconds,
                 static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024,
                 static_cast<unsigned long long>(run.Checksum));
 }
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
                 oneLine ? "one line" : "one element per line", static_cast<long long>(bytes),
                 static_cast<long long>(records), simdjson::get_active_implementation()->name().c_str());
     if (!only.empty()) {
-        const TRun run = only == "alone" ? ParserAlone(file)
+        const TRun run = only == "alone"  ? ParserAlone(file)
                          : only == "scan" ? ScanAlone(file)
                                           : OurReader(file, only == "copy");
         Print(only.c_str(), run, bytes);

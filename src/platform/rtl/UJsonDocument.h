@@ -117,8 +117,8 @@ public:
         uint64_t Head = 0;
         uint64_t HeadMask = 0;
     };
-    bool ScanFlatObject(std::string& text, std::vector<TMemberName>& names, std::vector<std::string_view>& values,
-                        bool& renamed);
+    bool ScanFlatObject(std::string& text, std::vector<TMemberName>& names,
+                        std::vector<std::string_view>& values, bool& renamed);
     // An empty object as the document.
     void SetEmptyObject();
     // No document (no root).

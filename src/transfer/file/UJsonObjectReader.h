@@ -101,8 +101,8 @@ public:
     void NextUnparsed();
     // The current record as one object of scalar members, without a tree; false for any other
     // record, which then needs ParseCurrent (see TJsonDocument::ScanFlatObject).
-    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names, std::vector<std::string_view>& values,
-                         bool& renamed) {
+    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names,
+                         std::vector<std::string_view>& values, bool& renamed) {
         return Document.ScanFlatObject(CurrentText, names, values, renamed);
     }
 

@@ -267,7 +267,8 @@ void TJsonReader::NextDataItem() {
         try {
             if (FlatRecords) {
                 if (Objects->HasNext()) Objects->NextUnparsed();
-                if (Objects->ScanCurrentFlat(RowValues.FlatNames, RowValues.FlatValues, RowValues.FlatRenamed)) {
+                if (Objects->ScanCurrentFlat(RowValues.FlatNames, RowValues.FlatValues,
+                                             RowValues.FlatRenamed)) {
                     RowValues.TakeFlat();
                     FlatRow = FileColumnNames.Empty() && CustomColumnValues.empty();
                     ++ItemIndex;

@@ -102,24 +102,28 @@ TEST(JsonDocument, StringsAreEscapedInJsonText) {
 // only at their end, escaped keys); values are those of the record scanned, never the one before.
 struct TScanStep {
     const char* Text;
-    bool Flat;              // scanned without a tree
-    bool Renamed;           // a name of some position changed
-    const char* Names;      // the names by position, "," between them (names after the members of a
-                            // shorter record stay)
-    const char* Values;     // the values, "|" between them
+    bool Flat;           // scanned without a tree
+    bool Renamed;        // a name of some position changed
+    const char* Names;   // the names by position, "," between them (names after the members of a
+                         // shorter record stay)
+    const char* Values;  // the values, "|" between them
 };
 
 TEST(JsonDocument, RecordsScannedWithTheNamesOfTheRecordBefore) {
     static const TScanStep kSteps[] = {
-        {R"({"id":1,"name":"first \"long\" name","k":true})", true, true, "id,name,k", R"(1|first "long" name|true)"},
+        {R"({"id":1,"name":"first \"long\" name","k":true})", true, true, "id,name,k",
+         R"(1|first "long" name|true)"},
         {R"({"id":22,"name":"b","k":null})", true, false, "id,name,k", "22|b|null"},
         {R"({"idx":3,"name":"c"})", true, true, "idx,name,k", "3|c"},
         {R"({"id":4,"nam":"d","k":-0.5e+2})", true, true, "id,nam,k", "4|d|-0.5e+2"},
         {R"({"i\u0064":5,"nam":"\u0065","k":0})", true, false, "id,nam,k", "5|e|0"},
         {R"({"id":6,"nam":"f","k":0})", true, false, "id,nam,k", "6|f|0"},
-        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, true, "abcdefg,abcdefgh,abcdefghijk", "7|8|9"},
-        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, false, "abcdefg,abcdefgh,abcdefghijk", "7|8|9"},
-        {R"({"abcdefx":1,"abcdefgx":2,"abcdefghijx":3})", true, true, "abcdefx,abcdefgx,abcdefghijx", "1|2|3"},
+        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, true, "abcdefg,abcdefgh,abcdefghijk",
+         "7|8|9"},
+        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, false, "abcdefg,abcdefgh,abcdefghijk",
+         "7|8|9"},
+        {R"({"abcdefx":1,"abcdefgx":2,"abcdefghijx":3})", true, true, "abcdefx,abcdefgx,abcdefghijx",
+         "1|2|3"},
         {R"({"abcdefgh":1,"abcdefg":2,"abcdefghij":3})", true, true, "abcdefgh,abcdefg,abcdefghij", "1|2|3"},
         {R"({"a\"b":1,"":2})", true, true, "a\"b,,abcdefghij", "1|2"},
         {R"({"a\"b":3,"":4})", true, false, "a\"b,,abcdefghij", "3|4"},

@@ -189,8 +189,8 @@ TEST(JsonReader, ViewsOfARowAreItsOwnAcrossTheLookAhead) {
             case 1:
                 return TRow{"{\"id\":" + id + ",\"name\":\"s" + id + "\"}", id, "s" + id, ""};
             case 2:
-                return TRow{"{\"name\":\"r" + id + "\",\"k\":\"k" + id + "\",\"id\":" + id + "}", id, "r" + id,
-                            "k" + id};
+                return TRow{"{\"name\":\"r" + id + "\",\"k\":\"k" + id + "\",\"id\":" + id + "}", id,
+                            "r" + id, "k" + id};
             case 3:
                 return TRow{"{\"id\":" + id + ",\"name\":\"n" + id + "\",\"k\":{\"deep\":" + id + "}}", id,
                             "n" + id, "{\"deep\":" + id + "}"};
@@ -219,7 +219,8 @@ TEST(JsonReader, ViewsOfARowAreItsOwnAcrossTheLookAhead) {
             const TRow expected = row(i);
             std::string views[3];
             for (int c = 0; c < 3; ++c) views[c] = std::string(reader->FilteredValueView(c, buffer));
-            ASSERT_EQ(views[0] + "|" + views[1] + "|" + views[2], expected.Id + "|" + expected.Name + "|" + expected.K)
+            ASSERT_EQ(views[0] + "|" + views[1] + "|" + views[2],
+                      expected.Id + "|" + expected.Name + "|" + expected.K)
                 << l.Layout << " row " << i;
             ASSERT_EQ(reader->FilteredValue(1), expected.Name) << l.Layout << " row " << i;
         }
