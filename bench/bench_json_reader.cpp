@@ -1,12 +1,20 @@
 // Reads a generated JSON array of 10-field objects (1 GiB by default, one element per line, as JSON
 // exports write it) record by record through the JSON reader (TJsonReader over the layout reader
-// the file gets, the reader protocol as the convert item drives it: HasRow, Next, FilteredValue of
-// every column), next to simdjson reading the same file on its own: blocks of 4 MiB read and cut at
-// line ends, each record parsed and every member name and value touched. Each run is a process of
-// its own, so its peak memory (VmHWM) is its own. Prints MB/s, peak memory, and the ratio.
+// the file gets, the reader protocol as the convert item drives it: HasRow, Next, FilteredValueView
+// of every column), next to simdjson reading the same file on its own: blocks of 4 MiB read and cut
+// at line ends, each record parsed and every member name and value touched. Our reader is measured
+// twice: taking the views the protocol hands out, and as the convert item takes them (each value
+// copied into one string kept from row to row, which the writer's SetValue needs). Each run is a
+// process of its own, so its peak memory (VmHWM) is its own. Prints MB/s, peak memory, the ratios.
 // Usage: bench_json_reader [size in MiB, default 1024] [layout: lines (default) | oneline]
+//                          [only: ours | copy | alone | scan (one run in this process, for a
+//                          profiler; scan: TJsonDocument::ScanFlatObject in the loop of the parser
+//                          alone)]
+// QX_BENCH_JSON_FILE names a sample file to write once and keep (it is reused when it exists, so
+// runs one after another read the same file without writing it again).
 #include <fcntl.h>
 #include <simdjson.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +24,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/rtl/UFileUtils.h"
 #include "transfer/file/UJsonObjectReader.h"
@@ -31,6 +41,13 @@ long StatusKb(const char* key) {
     while (std::getline(status, line))
         if (line.compare(0, std::strlen(key), key) == 0) return std::atol(line.c_str() + std::strlen(key));
     return -1;
+}
+
+double CpuNow() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double Now() {
@@ -74,36 +91,23 @@ int64_t WriteSample(const std::string& file, int64_t bytes, bool oneLine, int64_
 
 struct TRun {
     double Seconds = 0;
+    double CpuSeconds = 0;  // user and system time of the run's process
     int64_t Records = 0;
     uint64_t Checksum = 0;
     long PeakKb = 0;
 };
 
-// simdjson on its own: the file in 4 MiB blocks, records cut at line ends (the element lines of the
-// array), each record parsed and every member touched.
-TRun ParserAlone(const std::string& file) {
-    TRun run;
-    const double start = Now();
+// The file in 4 MiB blocks, cut at line ends (the element lines of the array): record(p, n) for
+// each line that starts with "{", without its trailing comma.
+template <class F>
+void ForEachRecordLine(const std::string& file, F&& record) {
     const int fd = ::open(file.c_str(), O_RDONLY);
     std::string block(4u << 20, '\0');
     std::string carry;
-    std::string record;
-    simdjson::ondemand::parser parser;
     auto parse = [&](const char* p, size_t n) {
         while (n && (p[n - 1] == ',' || p[n - 1] == ' ' || p[n - 1] == '\r')) --n;
         if (!n || p[0] != '{') return;
-        record.assign(p, n);
-        record.reserve(n + simdjson::SIMDJSON_PADDING);
-        auto doc = parser.iterate(record.data(), record.size(), record.capacity());
-        for (auto field : doc.get_object()) {
-            run.Checksum += field.unescaped_key().value().size();
-            auto value = field.value();
-            if (value.type().value() == simdjson::ondemand::json_type::string)
-                run.Checksum += value.get_string().value().size();
-            else
-                run.Checksum += value.raw_json_token().value().size();
-        }
-        ++run.Records;
+        record(p, n);
     };
     ssize_t got;
     while ((got = ::read(fd, block.data(), block.size())) > 0) {
@@ -127,14 +131,64 @@ TRun ParserAlone(const std::string& file) {
     }
     if (!carry.empty()) parse(carry.data(), carry.size());
     ::close(fd);
+}
+
+void Finish(TRun& run, double start, double cpuStart) {
     run.Seconds = Now() - start;
+    run.CpuSeconds = CpuNow() - cpuStart;
     run.PeakKb = StatusKb("VmHWM:");
+}
+
+// simdjson on its own: each record copied into a padded string, parsed, every member touched.
+TRun ParserAlone(const std::string& file) {
+    TRun run;
+    const double start = Now();
+    const double cpuStart = CpuNow();
+    std::string record;
+    simdjson::ondemand::parser parser;
+    ForEachRecordLine(file, [&](const char* p, size_t n) {
+        record.assign(p, n);
+        record.reserve(n + simdjson::SIMDJSON_PADDING);
+        auto doc = parser.iterate(record.data(), record.size(), record.capacity());
+        for (auto field : doc.get_object()) {
+            run.Checksum += field.unescaped_key().value().size();
+            auto value = field.value();
+            if (value.type().value() == simdjson::ondemand::json_type::string)
+                run.Checksum += value.get_string().value().size();
+            else
+                run.Checksum += value.raw_json_token().value().size();
+        }
+        ++run.Records;
+    });
+    Finish(run, start, cpuStart);
     return run;
 }
 
-TRun OurReader(const std::string& file) {
+// Our record scan (TJsonDocument::ScanFlatObject) in the same loop.
+TRun ScanAlone(const std::string& file) {
     TRun run;
     const double start = Now();
+    const double cpuStart = CpuNow();
+    std::string record;
+    TJsonDocument doc;
+    std::vector<TJsonDocument::TMemberName> names;
+    std::vector<std::string_view> values;
+    bool renamed = false;
+    ForEachRecordLine(file, [&](const char* p, size_t n) {
+        record.assign(p, n);
+        if (!doc.ScanFlatObject(record, names, values, renamed)) std::abort();
+        for (const std::string_view v : values) run.Checksum += v.size();
+        ++run.Records;
+    });
+    Finish(run, start, cpuStart);
+    return run;
+}
+
+// copy: each value into one string kept from row to row, as the convert item does.
+TRun OurReader(const std::string& file, bool copy) {
+    TRun run;
+    const double start = Now();
+    const double cpuStart = CpuNow();
     TJsonReader reader;
     reader.SetSourceFile(file);
     reader.SourceEncoding = "UTF-8";
@@ -143,17 +197,21 @@ TRun OurReader(const std::string& file) {
     reader.Open();
     const int fields = reader.GetFieldCount();
     if (reader.GetRecordCount() > 0) reader.GotoIndex(0);
+    std::string value;
     while (reader.HasRow()) {
         reader.Next();
-        for (int i = 0; i < fields; ++i) run.Checksum += reader.FilteredValue(i).size();
+        for (int i = 0; i < fields; ++i) {
+            const std::string_view view = reader.FilteredValueView(i, value);
+            if (copy && (view.data() != value.data() || view.size() != value.size())) value.assign(view);
+            run.Checksum += view.size();
+        }
         ++run.Records;
     }
     reader.Close();
     std::printf("  layout reader: %s, columns %d, estimated records %lld\n",
                 reader.ObjectReader() ? reader.ObjectReader()->LayoutName() : "-", fields,
                 static_cast<long long>(reader.GetRecordCount()));
-    run.Seconds = Now() - start;
-    run.PeakKb = StatusKb("VmHWM:");
+    Finish(run, start, cpuStart);
     return run;
 }
 
@@ -182,8 +240,8 @@ TRun InChild(F&& measure) {
 }
 
 void Print(const char* title, const TRun& run, int64_t bytes) {
-    std::printf("%-34s %lld records  %.2f s  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n", title,
-                static_cast<long long>(run.Records), run.Seconds,
+    std::printf("%-34s %lld records  %.2f s (cpu %.2f s)  %.0f MB/s  peak RSS %ld MiB  (checksum %llu)\n",
+                title, static_cast<long long>(run.Records), run.Seconds, run.CpuSeconds,
                 static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024,
                 static_cast<unsigned long long>(run.Checksum));
 }
@@ -193,22 +251,43 @@ void Print(const char* title, const TRun& run, int64_t bytes) {
 int main(int argc, char** argv) {
     const int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
     const bool oneLine = argc > 2 && std::string(argv[2]) == "oneline";
+    const std::string only = argc > 3 ? argv[3] : "";
+    const char* kept = std::getenv("QX_BENCH_JSON_FILE");
     const std::string folder = GetTempDir() + "qx_bench_json_" + std::to_string(::getpid());
-    ForceDirectories(folder);
-    const std::string file = folder + "/sample.json";
+    const std::string file = kept && *kept ? std::string(kept) : folder + "/sample.json";
     int64_t records = 0;
-    const int64_t bytes = WriteSample(file, mib << 20, oneLine, records);
+    int64_t bytes = 0;
+    if (kept && *kept && FileExists(file)) {
+        bytes = FileSize(file);
+        records = -1;
+    } else {
+        if (!kept || !*kept) ForceDirectories(folder);
+        bytes = WriteSample(file, mib << 20, oneLine, records);
+    }
     std::printf("JSON array of 10-field objects, %s: %lld bytes, %lld records; simdjson %s\n",
                 oneLine ? "one line" : "one element per line", static_cast<long long>(bytes),
                 static_cast<long long>(records), simdjson::get_active_implementation()->name().c_str());
-    // Warm the page cache so that both read the file from memory.
-    InChild([&] { return ParserAlone(file); });
-    TRun alone = InChild([&] { return ParserAlone(file); });
-    TRun ours = InChild([&] { return OurReader(file); });
-    if (!oneLine) Print("simdjson alone (record by record)", alone, bytes);
-    Print("TJsonReader (reader protocol)", ours, bytes);
-    if (!oneLine) std::printf("ratio to the parser alone: %.2f\n", alone.Seconds / ours.Seconds);
-    DeleteFile(file);
-    ::rmdir(folder.c_str());
+    if (!only.empty()) {
+        const TRun run = only == "alone"  ? ParserAlone(file)
+                         : only == "scan" ? ScanAlone(file)
+                                          : OurReader(file, only == "copy");
+        Print(only.c_str(), run, bytes);
+    } else {
+        // Warm the page cache so that both read the file from memory.
+        InChild([&] { return ParserAlone(file); });
+        const TRun alone = InChild([&] { return ParserAlone(file); });
+        const TRun ours = InChild([&] { return OurReader(file, false); });
+        const TRun copied = InChild([&] { return OurReader(file, true); });
+        if (!oneLine) Print("simdjson alone (record by record)", alone, bytes);
+        Print("TJsonReader (reader protocol)", ours, bytes);
+        Print("TJsonReader, values copied", copied, bytes);
+        if (!oneLine)
+            std::printf("ratio to the parser alone: %.2f (values copied as the convert item does: %.2f)\n",
+                        alone.Seconds / ours.Seconds, alone.Seconds / copied.Seconds);
+    }
+    if (!kept || !*kept) {
+        DeleteFile(file);
+        ::rmdir(folder.c_str());
+    }
     return 0;
 }

@@ -28,10 +28,13 @@ TSizes SizesForMemory(uint64_t available) {
     return {16777216, 134217728};
 }
 
+// Bytes searched for CRs at a time when a block is cut into lines.
+constexpr size_t kCrWindow = 32768;
+
 // The position just after the last line end of text[from..) that is safe to cut at: after an LF,
 // or after a CR that is not the last byte (a CR at the end may be the first half of CR LF). 0 when
 // there is none.
-size_t CutPosition(const std::string& text, size_t from, bool atEnd) {
+size_t CutPosition(std::string_view text, size_t from, bool atEnd) {
     if (atEnd) return text.size();
     const size_t n = text.size();
     if (n <= from) return 0;
@@ -115,7 +118,7 @@ void TBlockTextReader::Reset() {
 }
 
 void TBlockTextReader::ClearBuffer() {
-    Text.clear();
+    TextLength = 0;
     LineStarts.clear();
     LineEnds.clear();
     NextIndex = 0;
@@ -133,6 +136,29 @@ bool TBlockTextReader::BufferedLinesEqual(int64_t delta) const {
 
 void TBlockTextReader::FreeOwnedObject() { CloseFile(); }
 
+void TBlockTextReader::ReserveText(size_t length) {
+    // The buffer's bytes past TextLength are never read, so it only grows (zero-filled once) and
+    // is never cleared from block to block.
+    if (Text.size() < length) Text.resize(std::max(length, Text.size() + Text.size() / 2));
+}
+
+void TBlockTextReader::AppendText(std::string_view text) {
+    ReserveText(TextLength + text.size());
+    if (!text.empty()) std::memcpy(Text.data() + TextLength, text.data(), text.size());
+    TextLength += text.size();
+}
+
+void TBlockTextReader::ConvertInto(std::string_view bytes, bool finish) {
+    // The converter appends to a string: the buffer is cut to the text before (which fills
+    // nothing) and grows by what it appends.
+    Text.resize(TextLength);
+    if (finish)
+        Converter->Finish(Text);
+    else
+        Converter->Convert(bytes, Text);
+    TextLength = Text.size();
+}
+
 void TBlockTextReader::ReadAndDecode(int64_t count) {
     const size_t n = static_cast<size_t>(count);
     const char* bytes;
@@ -140,12 +166,17 @@ void TBlockTextReader::ReadAndDecode(int64_t count) {
         bytes = MemoryCopy.data() + ReadPos;
     } else {
         // Without a converter the bytes are the text: read them straight into it.
-        std::string& target = Converter ? RawBuffer : Text;
-        const size_t at = Converter ? 0 : Text.size();
-        target.resize(at + n);
+        char* target;
+        if (Converter) {
+            if (RawBuffer.size() < n) RawBuffer.resize(n);
+            target = RawBuffer.data();
+        } else {
+            ReserveText(TextLength + n);
+            target = Text.data() + TextLength;
+        }
         size_t done = 0;
         while (done < n) {
-            const ssize_t got = ::pread(Fd, target.data() + at + done, n - done, ReadPos + static_cast<int64_t>(done));
+            const ssize_t got = ::pread(Fd, target + done, n - done, ReadPos + static_cast<int64_t>(done));
             if (got < 0) {
                 if (errno == EINTR) continue;
                 RaiseFileError("read", FileNameValue, errno);
@@ -154,15 +185,16 @@ void TBlockTextReader::ReadAndDecode(int64_t count) {
             done += static_cast<size_t>(got);
         }
         if (!Converter) {
+            TextLength += n;
             ReadPos += count;
             return;
         }
         bytes = RawBuffer.data();
     }
     if (Converter)
-        Converter->Convert(std::string_view(bytes, n), Text);
+        ConvertInto(std::string_view(bytes, n), false);
     else
-        Text.append(bytes, n);
+        AppendText(std::string_view(bytes, n));
     ReadPos += count;
 }
 
@@ -178,45 +210,71 @@ void TBlockTextReader::LoadBlock() {
         length += lineLength;
         LineEnds[kept] = length;
     }
-    Text.resize(length);
+    TextLength = length;
     LineStarts.resize(kept);
     LineEnds.resize(kept);
     NextIndex = 0;
 
     BlockPosition = ReadPos;
-    const size_t textStart = Text.size();
-    Text += Carry;
+    const size_t textStart = TextLength;
+    AppendText(Carry);
     Carry.clear();
     ReadAndDecode(std::min(BlockSizeValue, FileSizeValue - ReadPos));
     const bool atEnd = !HasUnreadBytes();
-    if (atEnd && Converter) Converter->Finish(Text);
+    if (atEnd && Converter) ConvertInto(std::string_view(), true);
 
     size_t cut;
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    const std::string_view fresh = std::string_view(Text).substr(textStart);
+    const std::string_view fresh(Text.data() + textStart, TextLength - textStart);
     if (BomCheckPending && !atEnd && fresh.size() < kBom.size() && kBom.substr(0, fresh.size()) == fresh) {
         cut = textStart;  // too little decoded yet to tell whether the file starts with a mark
     } else {
-        if (BomCheckPending && fresh.substr(0, kBom.size()) == kBom) Text.erase(textStart, kBom.size());
+        if (BomCheckPending && fresh.substr(0, kBom.size()) == kBom) {
+            std::memmove(Text.data() + textStart, Text.data() + textStart + kBom.size(),
+                         TextLength - textStart - kBom.size());
+            TextLength -= kBom.size();
+        }
         BomCheckPending = false;
-        cut = std::max(CutPosition(Text, textStart, atEnd), textStart);
+        cut = std::max(CutPosition(std::string_view(Text.data(), TextLength), textStart, atEnd), textStart);
     }
-    Carry.assign(Text, cut, std::string::npos);
-    Text.resize(cut);
+    Carry.assign(Text.data() + cut, TextLength - cut);
+    TextLength = cut;
 
     // Lines of Text[textStart, cut): CR, LF and CR LF end a line; a final line end adds no line.
+    // CRs are looked for a window at a time just ahead of the lines being cut (a file without
+    // any, the usual LF file, is then searched once for each, while the text is in the cache).
     const char* base = Text.data();
     size_t pos = textStart;
     size_t nextLf = std::string::npos;
+    size_t nextCr = std::string::npos;  // a CR at or after pos, or npos: none in [pos, crKnown)
+    size_t crKnown = textStart;
+    const auto firstCr = [&](size_t limit) -> size_t {  // the first CR in [pos, limit), or npos
+        if (nextCr != std::string::npos) {
+            if (nextCr >= pos) return nextCr < limit ? nextCr : std::string::npos;
+            crKnown = std::max(crKnown, nextCr + 1);
+            nextCr = std::string::npos;
+        }
+        crKnown = std::max(crKnown, pos);
+        while (crKnown < limit) {
+            const size_t stop = std::min(cut, std::max(limit, crKnown + kCrWindow));
+            const void* cr = std::memchr(base + crKnown, '\r', stop - crKnown);
+            if (cr) {
+                nextCr = static_cast<size_t>(static_cast<const char*>(cr) - base);
+                return nextCr < limit ? nextCr : std::string::npos;
+            }
+            crKnown = stop;
+        }
+        return std::string::npos;
+    };
     while (pos < cut) {
         if (nextLf == std::string::npos || nextLf < pos) {
             const void* lf = std::memchr(base + pos, '\n', cut - pos);
             nextLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) : cut;
         }
-        const void* cr = std::memchr(base + pos, '\r', nextLf - pos);
+        const size_t cr = firstCr(nextLf);
         size_t end, next;
-        if (cr) {
-            end = static_cast<size_t>(static_cast<const char*>(cr) - base);
+        if (cr != std::string::npos) {
+            end = cr;
             next = end + 1;
             if (next == nextLf) ++next;  // CR LF
         } else {
@@ -232,18 +290,27 @@ void TBlockTextReader::LoadBlock() {
         OnProgress(IntToStr(std::llround(static_cast<double>(ReadPos) * 100.0 / static_cast<double>(FileSizeValue))));
 }
 
-void TBlockTextReader::ReadLine() {
+bool TBlockTextReader::NextLineSpan(std::string_view& line) {
     if (EncodingNameValue.empty()) SetEncodingName("Auto Detect");
     while (HasUnreadBytes() && (BufferedCount() == 0 || NextIndex + 1 >= BufferedCount())) LoadBlock();
-    if (NextIndex < BufferedCount()) {
-        CurrentLine.assign(Text, LineStarts[NextIndex], LineEnds[NextIndex] - LineStarts[NextIndex]);
-        CurrentLineIndex = static_cast<int64_t>(NextIndex);
-        ++NextIndex;
-    } else {
-        CurrentLine.clear();
-        CurrentLineIndex = -1;
-    }
     ++LinesRead;
+    if (NextIndex >= BufferedCount()) {
+        CurrentLineIndex = -1;
+        line = std::string_view();
+        return false;
+    }
+    line = std::string_view(Text.data() + LineStarts[NextIndex], LineEnds[NextIndex] - LineStarts[NextIndex]);
+    CurrentLineIndex = static_cast<int64_t>(NextIndex);
+    ++NextIndex;
+    return true;
+}
+
+bool TBlockTextReader::ReadLineView(std::string_view& line) { return NextLineSpan(line); }
+
+void TBlockTextReader::ReadLine() {
+    std::string_view line;
+    NextLineSpan(line);
+    CurrentLine.assign(line);
 }
 
 }  // namespace quorlix

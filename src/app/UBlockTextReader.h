@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/UTextFileUtil.h"
@@ -59,6 +60,10 @@ public:
     bool BufferedLinesEqual(int64_t delta) const;
     // The next line into CurrentLine (empty, with CurrentLineIndex -1, when none is left).
     void ReadLine();
+    // ReadLine without the copy: the next line as a view into the buffer, valid until the next
+    // ReadLine, ReadLineView or any call that discards the buffer; CurrentLine is left as it is.
+    // False (and an empty view) when no line is left.
+    bool ReadLineView(std::string_view& line);
     // Closes the file; a file copied into memory goes on being read from the copy.
     void FreeOwnedObject();
 
@@ -86,8 +91,13 @@ private:
     size_t BufferedCount() const { return LineStarts.size(); }
     void ClearBuffer();
     void LoadBlock();
-    // Appends the decoded bytes [ReadPos, ReadPos + count) to Text.
+    bool NextLineSpan(std::string_view& line);
+    // Appends the decoded bytes [ReadPos, ReadPos + count) to the text.
     void ReadAndDecode(int64_t count);
+    void ReserveText(size_t length);
+    void AppendText(std::string_view text);
+    // Decodes bytes onto the end of the text (finish: the converter's last bytes).
+    void ConvertInto(std::string_view bytes, bool finish);
     void CloseFile();
 
     std::string FileNameValue;
@@ -105,8 +115,10 @@ private:
     TTextCodec Codec = TTextCodec::Utf8;
     std::unique_ptr<TTextConverter> Converter;  // null: the bytes are UTF-8 already (or unknown)
 
-    // The decoded text of the buffered lines, and where each line starts and ends in it.
+    // The decoded text of the buffered lines is Text[0, TextLength) (the bytes after it are
+    // spare room), and where each line starts and ends in it.
     std::string Text;
+    size_t TextLength = 0;
     std::vector<size_t> LineStarts, LineEnds;
     size_t NextIndex = 0;
     // Decoded text after the last line end of the blocks read so far (a cut line).

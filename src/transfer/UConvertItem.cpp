@@ -226,10 +226,11 @@ void TConvertItem::ConvertOneRecord() {
         OwnedBadFileCreator->WriteRow();
         throw;
     }
+    std::string& value = Value;
     for (int i = 0; i < ColumnCount; ++i) {
-        std::string value;
         try {
-            value = Reader->FilteredValue(i);
+            const std::string_view view = Reader->FilteredValueView(i, value);
+            if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
         } catch (const std::exception&) {
             Step("TConvertItem.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
             RecordReadFailure();

@@ -132,6 +132,8 @@ private:
     bool BadFileStarted = false;
     // A several-to-one run's destination was prepared by an item of this run.
     bool NTo1DestPrepared = false;
+    // The value in hand in ConvertOneRecord; kept from row to row so that its memory is reused.
+    std::string Value;
 };
 
 }  // namespace quorlix

@@ -39,6 +39,11 @@ void TDataReader::OpenForPreview() { Open(); }
 
 std::string TDataReader::FilteredValue(int index) { return GetValue(index); }
 
+std::string_view TDataReader::FilteredValueView(int index, std::string& buffer) {
+    buffer = FilteredValue(index);
+    return buffer;
+}
+
 int64_t TDataReader::CountUnreadRows() {
     const int64_t total = GetRecordCount();
     if (total < 0 || RecordCountIsEstimate()) return HasRow() ? -1 : 0;

@@ -10,6 +10,7 @@
 // A reader is owned by the source options that created it; the convert item only borrows it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 namespace quorlix {
@@ -48,6 +49,12 @@ public:
     virtual std::string GetValue(int index) = 0;
     // The value handed to the writer [GetValue].
     virtual std::string FilteredValue(int index);
+    // FilteredValue without a copy where the reader can give one: a view of the value that stays
+    // valid until the next Next, GotoIndex or Close, or of buffer, which then holds the value (the
+    // caller keeps buffer from row to row, so its capacity is reused). The text is always that of
+    // FilteredValue. [buffer = FilteredValue(index), a view of buffer]. A reader that overrides
+    // FilteredValue overrides this too, or leaves it to the default.
+    virtual std::string_view FilteredValueView(int index, std::string& buffer);
     // Rows the reader will deliver; -1 when unknown.
     virtual int64_t GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;

@@ -24,6 +24,9 @@ void TFilterDataReader::Next() { Inner->Next(); }
 std::string TFilterDataReader::GetFieldName(int index) { return Inner->GetFieldName(index); }
 std::string TFilterDataReader::GetValue(int index) { return Inner->GetValue(index); }
 std::string TFilterDataReader::FilteredValue(int index) { return Inner->FilteredValue(index); }
+std::string_view TFilterDataReader::FilteredValueView(int index, std::string& buffer) {
+    return Inner->FilteredValueView(index, buffer);
+}
 int64_t TFilterDataReader::GetRecordCount() { return Inner->GetRecordCount(); }
 int TFilterDataReader::GetFieldCount() { return Inner->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceText() { return Inner->GetSourceText(); }

@@ -3,8 +3,9 @@
 // readers that adapt a source without touching it (column selection, row range).
 //
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
-// Next, GetFieldName, GetValue, FilteredValue, GetRecordCount, GetFieldCount, GetSourceText,
-// GetBadFileName. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
+// Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, GetRecordCount, GetFieldCount,
+// GetSourceText, GetBadFileName. A subclass that changes FilteredValue changes FilteredValueView
+// the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
 // reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
 #include "transfer/UDataReader.h"
 
@@ -30,6 +31,7 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetValue(int index) override;
     std::string FilteredValue(int index) override;
+    std::string_view FilteredValueView(int index, std::string& buffer) override;
     int64_t GetRecordCount() override;
     int GetFieldCount() override;
     std::string GetSourceText() override;

@@ -37,6 +37,13 @@ std::string TPartColumnDataReader::FilteredValue(int index) {
     return k < 0 ? std::string() : Inner->FilteredValue(k);
 }
 
+std::string_view TPartColumnDataReader::FilteredValueView(int index, std::string& buffer) {
+    const int k = InnerColumn(index);
+    if (k >= 0) return Inner->FilteredValueView(k, buffer);
+    buffer.clear();
+    return buffer;
+}
+
 bool TPartColumnDataReader::RecordCountIsEstimate() { return Inner->RecordCountIsEstimate(); }
 
 TPartColumnDataReaderAdapter::TPartColumnDataReaderAdapter() = default;

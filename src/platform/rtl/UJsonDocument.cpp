@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -23,6 +24,61 @@ std::string_view TrimBlanksRight(std::string_view s) {
     return s;
 }
 
+// IsJsonNumberText, inline for the record scan.
+[[gnu::always_inline]] inline bool NumberTextOk(std::string_view t) {
+    const char* p = t.data();
+    const char* const e = p + t.size();
+    const auto digit = [&] { return p < e && static_cast<unsigned char>(*p - '0') < 10; };
+    if (p < e && *p == '-') ++p;
+    if (!digit()) return false;
+    if (*p++ != '0')
+        while (digit()) ++p;
+    if (p == e) return true;  // an integer, the usual number
+    if (*p == '.') {
+        ++p;
+        if (!digit()) return false;
+        while (digit()) ++p;
+    }
+    if (p < e && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < e && (*p == '+' || *p == '-')) ++p;
+        if (!digit()) return false;
+        while (digit()) ++p;
+    }
+    return p == e;
+}
+
+using TMemberName = TJsonDocument::TMemberName;
+
+// Makes name trusted (or not) for the key check of KeyIsName.
+void SetPlain(TMemberName& name) {
+    name.Plain = name.Text.find_first_of("\"\\") == std::string::npos;
+    name.Head = 0;
+    name.HeadMask = 0;
+    if (!name.Plain) return;
+    char head[8] = {};
+    const size_t n = std::min<size_t>(name.Text.size(), 7);
+    std::memcpy(head, name.Text.data(), n);
+    // The closing quote is part of the word when the name is short enough.
+    if (name.Text.size() < 8) head[n] = '"';
+    std::memcpy(&name.Head, head, 8);
+    const size_t used = std::min<size_t>(name.Text.size() + 1, 8);
+    name.HeadMask = used == 8 ? ~uint64_t(0) : (uint64_t(1) << (used * 8)) - 1;
+}
+
+// The key whose text starts at raw (after its opening quote) is plainly the name: its bytes and
+// then a closing quote. raw is in a padded text: the 8 bytes at raw can be read.
+inline bool KeyIsName(const char* raw, const char* end, const TMemberName& name) {
+    if (!name.Plain) return false;
+    uint64_t word;
+    std::memcpy(&word, raw, 8);
+    if ((word ^ name.Head) & name.HeadMask) return false;
+    const size_t n = name.Text.size();
+    if (raw + n >= end) return false;
+    if (n < 8) return true;  // the word held the closing quote
+    return raw[n] == '"' && std::memcmp(raw + 8, name.Text.data() + 8, n - 8) == 0;
+}
+
 void SetValue(TJsonNodeRec& rec, std::string_view v) {
     rec.ValuePtr = v.data();
     rec.ValueLen = static_cast<uint32_t>(v.size());
@@ -30,9 +86,11 @@ void SetValue(TJsonNodeRec& rec, std::string_view v) {
 
 }  // namespace
 
-// The parser keeps its buffers between documents.
+// The parsers keep their buffers between documents. Records scanned without a tree have a parser
+// of their own, so that the strings a scan reported stay in place when a tree is built meanwhile.
 struct TJsonDocument::TParserState {
     od::parser Parser;
+    od::parser Scanner;
 };
 
 // Builds the tree of one document from the parser's values; the children of a container are
@@ -268,76 +326,72 @@ void TJsonDocument::Parse(std::string_view text) {
     }
 }
 
-bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& names, TMemberVisitor member,
-                                   void* context) {
+bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& names,
+                                   std::vector<std::string_view>& values, bool& renamed) {
     Clear();
+    values.clear();
     const size_t size = text.size();
     if (text.capacity() < size + simdjson::SIMDJSON_PADDING) text.reserve(size + simdjson::SIMDJSON_PADDING);
     const char* const end = text.data() + size;
     od::document doc;
-    if (Parser->Parser.iterate(text.data(), size, text.capacity()).get(doc)) return false;
+    if (Parser->Scanner.iterate(text.data(), size, text.capacity()).get(doc)) return false;
     od::object object;
     if (doc.get_object().get(object)) return false;
     size_t position = 0;
+    size_t known = names.size();
     for (auto field : object) {
         od::field f;
         if (std::move(field).get(f)) return false;
         // The key's text starts after its opening quote; the text is padded, so the byte after a
         // name that ends before the text does can be read.
         const char* raw = reinterpret_cast<const char*>(f.key().raw());
-        bool renamed = true;
-        if (position < names.size()) {
-            const TMemberName& known = names[position];
-            const size_t n = known.Text.size();
-            renamed = !(known.Plain && raw + n < end && raw[n] == '"' &&
-                        std::memcmp(raw, known.Text.data(), n) == 0);
-        }
-        if (renamed) {
+        const bool fresh = position >= known || !KeyIsName(raw, end, names[position]);
+        if (fresh) {
             std::string_view key;
             if (f.unescaped_key().get(key)) return false;
-            if (position >= names.size()) names.resize(position + 1);
+            if (position >= names.size()) {
+                names.resize(position + 1);
+                known = names.size();
+                renamed = true;
+            }
             TMemberName& name = names[position];
-            name.Text.assign(key);
-            name.Plain = key.find_first_of("\"\\") == std::string_view::npos;
+            if (name.Text != key) {
+                name.Text.assign(key);
+                renamed = true;
+            }
+            // A name is trusted without decoding only once its member was read: should the scan
+            // stop at this member, the name is decoded again next time.
+            name.Plain = false;
         }
-        const std::string_view key = names[position].Text;
-        // A new name that is not reported (the scan stops at this member) is decoded again next
-        // time, so that the caller learns of it.
-        const auto stop = [&] {
-            if (renamed) names[position].Plain = false;
-            return false;
-        };
         od::value v = f.value();
         od::json_type type;
-        if (v.type().get(type)) return stop();
+        if (v.type().get(type)) return false;
+        std::string_view value;
         switch (type) {
-            case od::json_type::string: {
-                std::string_view s;
-                if (v.get_string().get(s)) return stop();
-                member(context, position, renamed, key, s);
+            case od::json_type::string:
+                if (v.get_string().get(value)) return false;
                 break;
-            }
-            case od::json_type::number: {
-                const std::string_view t = TrimBlanksRight(v.raw_json_token());
-                if (!IsJsonNumberText(t)) return stop();
-                member(context, position, renamed, key, t);
+            case od::json_type::number:
+                value = TrimBlanksRight(v.raw_json_token());
+                if (!NumberTextOk(value)) return false;
                 break;
-            }
             case od::json_type::boolean: {
                 bool b = false;
-                if (v.get_bool().get(b)) return stop();
-                member(context, position, renamed, key, b ? kTrue : kFalse);
+                if (v.get_bool().get(b)) return false;
+                value = b ? kTrue : kFalse;
                 break;
             }
             case od::json_type::null: {
                 bool isNull = false;
-                if (v.is_null().get(isNull) || !isNull) return stop();
-                member(context, position, renamed, key, kNull);
+                if (v.is_null().get(isNull) || !isNull) return false;
+                value = kNull;
                 break;
             }
             default:
-                return stop();  // a nested object or array: the tree is needed
+                return false;  // a nested object or array: the tree is needed
         }
+        if (fresh) SetPlain(names[position]);
+        values.push_back(value);
         ++position;
     }
     // Anything after the object is a fault that Parse reports.
@@ -468,29 +522,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-bool IsJsonNumberText(std::string_view t) {
-    size_t i = 0;
-    const size_t n = t.size();
-    auto digit = [&](size_t k) { return k < n && t[k] >= '0' && t[k] <= '9'; };
-    if (i < n && t[i] == '-') ++i;
-    if (!digit(i)) return false;
-    if (t[i] == '0') {
-        ++i;
-    } else {
-        while (digit(i)) ++i;
-    }
-    if (i < n && t[i] == '.') {
-        ++i;
-        if (!digit(i)) return false;
-        while (digit(i)) ++i;
-    }
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-        if (!digit(i)) return false;
-        while (digit(i)) ++i;
-    }
-    return i == n;
-}
+bool IsJsonNumberText(std::string_view t) { return NumberTextOk(t); }
 
 }  // namespace quorlix

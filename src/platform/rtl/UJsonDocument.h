@@ -98,22 +98,27 @@ public:
     // document is then empty (no root).
     void Parse(std::string_view text);
     // The members of a text that is one object of scalar members (the common record), without
-    // building a tree: member(context, position, renamed, name, value) per member in order, the
-    // value as TJsonNode::Value gives it, valid until the next parse. names holds the member name
-    // of each position from the record before (records of a file mostly repeat them): a key that
-    // is plainly that name is not decoded again; any other is decoded into names and reported as
-    // renamed. False when the text is anything else or does not parse (members may have been
-    // reported by then): the caller then parses it with Parse, which builds the tree or names the
-    // fault. The text is parsed where it is (its capacity grows by the parser's padding); the tree
-    // is cleared either way.
+    // building a tree: values[i] becomes the value of member i (as TJsonNode::Value gives it) and
+    // values holds as many entries as the object has members. A value stays valid until the next
+    // ScanFlatObject or until text changes (a number's text is in text, a decoded string in the
+    // scanning parser's own buffer, which Parse leaves alone).
+    // names holds the member name of each position from the record before (records of a file
+    // mostly repeat them): a key that is plainly that name is not decoded again; any other is
+    // decoded into names and renamed becomes true (it is left alone otherwise: the caller resets
+    // it once it has taken note).
+    // False when the text is anything else or does not parse: the caller then parses it with
+    // Parse, which builds the tree or names the fault. The text is parsed where it is (its
+    // capacity grows by the parser's padding); the tree is cleared either way.
     struct TMemberName {
         std::string Text;
         bool Plain = false;  // no quote or backslash: the key's text in the JSON is the name itself
+        // For a plain name: its first bytes and closing quote as one word, and the bytes of the
+        // word that take part (a key is checked against the name with one load).
+        uint64_t Head = 0;
+        uint64_t HeadMask = 0;
     };
-    using TMemberVisitor = void (*)(void* context, size_t position, bool renamed, std::string_view name,
-                                    std::string_view value);
-    bool ScanFlatObject(std::string& text, std::vector<TMemberName>& names, TMemberVisitor member,
-                        void* context);
+    bool ScanFlatObject(std::string& text, std::vector<TMemberName>& names,
+                        std::vector<std::string_view>& values, bool& renamed);
     // An empty object as the document.
     void SetEmptyObject();
     // No document (no root).

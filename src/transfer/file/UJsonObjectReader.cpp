@@ -16,7 +16,7 @@ namespace quorlix {
 
 namespace {
 
-constexpr int64_t kLineBlockSize = 4194304;      // 4 MiB blocks for the line layouts
+constexpr int64_t kLineBlockSize = 262144;       // 256 KiB blocks for the line layouts
 constexpr int64_t kLineMemoryLimit = 104857600;  // files below 100 MiB are read into memory once
 constexpr size_t kMaxArrayHeader = 1048576;      // text before the "[" of a one-line array
 
@@ -351,6 +351,13 @@ bool TLineJsonObjectReader::ReadTextLine(std::string& line) {
     return true;
 }
 
+bool TLineJsonObjectReader::ReadTextLineView(std::string_view& line) {
+    if (!Lines.HasNextLine()) return false;
+    Lines.ReadLineView(line);
+    ++LinesRead;
+    return true;
+}
+
 bool TLineJsonObjectReader::HasNext() {
     if (!LookedAhead) {
         HasPending = ReadRecord(PendingRecord, PendingLineNo);
@@ -459,8 +466,9 @@ void TOneLineJsonObjectReader::CalcRecordCount() {
 
 bool TOneLineJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) {
     if (Ended) return false;
-    while (ReadTextLine(Line)) {
-        std::string_view t = TrimView(Line);
+    std::string_view line;
+    while (ReadTextLineView(line)) {
+        std::string_view t = TrimView(line);
         if (t.empty() || IsJsonCommentLine(t)) continue;
         if (!Started) {
             Started = true;
@@ -553,19 +561,19 @@ void TMultiLineArrayJsonObjectReader::FetchNextLine() {
         std::string_view t;
         if (LinePos < Line.size()) {
             t = TrimView(std::string_view(Line).substr(LinePos));
-        } else {
-            if (!ReadTextLine(Line)) return;
-            t = TrimView(Line);
-        }
-        LinePos = Line.size();
-        if (t.empty() || IsJsonCommentLine(t)) continue;
-        if (t.data() == Line.data() && t.size() == Line.size()) {
-            // A whole line (the usual element line) is taken over instead of copied.
-            NextLine.swap(Line);
             LinePos = Line.size();
         } else {
-            NextLine.assign(t);
+            std::string_view line;
+            if (!ReadTextLineView(line)) return;
+            t = TrimView(line);
         }
+        if (t.empty() || IsJsonCommentLine(t)) continue;
+        if (t.data() >= Line.data() && t.data() < Line.data() + Line.size()) {
+            // The rest of a line read whole (the array's first line): kept, as Line changes.
+            OwnNextLine.assign(t);
+            t = OwnNextLine;
+        }
+        NextLine = t;
         NextLineNo = LinesRead;
         HasNextLine = true;
         return;
@@ -584,7 +592,7 @@ bool TMultiLineArrayJsonObjectReader::ReadRecord(std::string& record, int64_t& l
         ArrayClosed = true;
         return false;
     }
-    record.swap(NextLine);
+    record.assign(NextLine);
     lineNo = NextLineNo;
     RecordLines = 1;
     FetchNextLine();
@@ -601,7 +609,8 @@ bool TMultiLineArrayJsonObjectReader::ReadRecord(std::string& record, int64_t& l
         if (StartsWith(rest, ",")) rest = TrimView(rest.substr(1));
         if (!rest.empty() && rest.front() != ']') {
             // More than one element on the line: the rest is read as the next record.
-            NextLine.assign(rest);
+            OwnNextLine.assign(rest);
+            NextLine = OwnNextLine;
             NextLineNo = lineNo;
             HasNextLine = true;
         }

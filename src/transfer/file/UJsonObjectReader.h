@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/UBlockTextReader.h"
@@ -100,9 +101,9 @@ public:
     void NextUnparsed();
     // The current record as one object of scalar members, without a tree; false for any other
     // record, which then needs ParseCurrent (see TJsonDocument::ScanFlatObject).
-    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names, TJsonDocument::TMemberVisitor member,
-                         void* context) {
-        return Document.ScanFlatObject(CurrentText, names, member, context);
+    bool ScanCurrentFlat(std::vector<TJsonDocument::TMemberName>& names,
+                         std::vector<std::string_view>& values, bool& renamed) {
+        return Document.ScanFlatObject(CurrentText, names, values, renamed);
     }
 
 protected:
@@ -185,6 +186,8 @@ protected:
     virtual bool ReadRecord(std::string& record, int64_t& lineNo) = 0;
     // The next line into line (false at the end of the file).
     bool ReadTextLine(std::string& line);
+    // The same as a view into the line reader's buffer, valid until the next line is read.
+    bool ReadTextLineView(std::string_view& line);
     // A record that may span lines, from the carried text and the lines after it (braces counted
     // outside strings).
     bool ReadObjectRecord(std::string& record, int64_t& lineNo);
@@ -255,7 +258,10 @@ private:
     // The next line that is neither blank nor a comment, trimmed, into NextLine.
     void FetchNextLine();
     bool ArrayClosed = false;
-    std::string NextLine;
+    // The line looked ahead: a view into the line reader's buffer (valid until the next line is
+    // read) or into OwnNextLine.
+    std::string_view NextLine;
+    std::string OwnNextLine;
     int64_t NextLineNo = 0;
     bool HasNextLine = false;
 };

@@ -1,7 +1,6 @@
 #include "transfer/file/UJsonReader.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
@@ -20,10 +19,13 @@ void TJsonRowValues::SetColumns(const TStringList& names) {
     for (size_t i = 0; i < names.Count(); ++i) Index.emplace(names[i], i);
     Values.assign(names.Count(), std::string());
     Stamps.assign(names.Count(), 0);
-    FlatStamps.assign(names.Count(), 0);
-    FlatSpans.assign(names.Count(), TSpan());
-    FlatColumns.clear();
+    FlatPositions.assign(names.Count(), -1);
+    FlatPositionsCount = 0;
+    FlatInColumnOrder = false;
+    FlatStamp = 0;
     FlatNames.clear();
+    FlatValues.clear();
+    FlatRenamed = true;
     Shape.clear();
     ++Stamp;
 }
@@ -39,7 +41,6 @@ void TJsonRowValues::Set(std::string_view name, const TJsonNode& node, bool plac
     const int column = Column(name);
     if (column < 0) return;
     std::string& slot = Values[static_cast<size_t>(column)];
-    FlatStamps[static_cast<size_t>(column)] = 0;
     slot.clear();
     AppendJsonNodeValueText(slot, node, placeholders);
     Stamps[static_cast<size_t>(column)] = Stamp;
@@ -54,34 +55,42 @@ void TJsonRowValues::SetAt(size_t position, std::string_view name, const TJsonNo
     }
     if (shape.Column < 0) return;
     std::string& slot = Values[static_cast<size_t>(shape.Column)];
-    FlatStamps[static_cast<size_t>(shape.Column)] = 0;
     slot.clear();
     AppendJsonNodeValueText(slot, node, placeholders);
     Stamps[static_cast<size_t>(shape.Column)] = Stamp;
 }
 
-void TJsonRowValues::SetFlat(size_t position, bool renamed, std::string_view name, std::string_view text) {
-    if (renamed || position >= FlatColumns.size()) {
-        if (position >= FlatColumns.size()) FlatColumns.resize(position + 1, -1);
-        FlatColumns[position] = Column(name);
+void TJsonRowValues::TakeFlat() {
+    if (FlatRenamed || FlatValues.size() != FlatPositionsCount) {
+        // Members not listed (a shorter record) give no value; of two members of one name the
+        // later wins, as for a record read as a tree.
+        std::fill(FlatPositions.begin(), FlatPositions.end(), -1);
+        for (size_t p = 0; p < FlatValues.size(); ++p) {
+            const int column = Column(FlatNames[p].Text);
+            if (column >= 0) FlatPositions[static_cast<size_t>(column)] = static_cast<int>(p);
+        }
+        FlatPositionsCount = FlatValues.size();
+        FlatRenamed = false;
+        // Members in the order of the columns (the columns come from the first records): the
+        // values by position are the values by column.
+        FlatInColumnOrder = FlatPositionsCount == FlatPositions.size();
+        for (size_t c = 0; c < FlatPositions.size() && FlatInColumnOrder; ++c)
+            FlatInColumnOrder = FlatPositions[c] == static_cast<int>(c);
     }
-    const int column = FlatColumns[position];
-    if (column < 0) return;
-    if (FlatUsed + text.size() > Flat.size())
-        Flat.resize(std::max(Flat.size() * 2, FlatUsed + text.size() + 256));
-    if (!text.empty()) std::memcpy(Flat.data() + FlatUsed, text.data(), text.size());
-    const size_t c = static_cast<size_t>(column);
-    FlatSpans[c] = {FlatUsed, text.size()};
-    FlatUsed += text.size();
-    FlatStamps[c] = Stamp;
-    Stamps[c] = Stamp;
+    if (!FlatInColumnOrder) {
+        ByColumn.resize(FlatPositions.size());
+        for (size_t c = 0; c < FlatPositions.size(); ++c) {
+            const int position = FlatPositions[c];
+            ByColumn[c] = position < 0 ? std::string_view() : FlatValues[static_cast<size_t>(position)];
+        }
+    }
+    FlatStamp = Stamp;
 }
 
 void TJsonRowValues::Append(std::string_view name, const TJsonNode& node, bool placeholders) {
     const auto it = Index.find(name);
     if (it == Index.end()) return;
     std::string& slot = Values[it->second];
-    FlatStamps[it->second] = 0;
     if (Stamps[it->second] == Stamp && !slot.empty()) {
         slot += ';';
     } else {
@@ -144,6 +153,7 @@ void TJsonReader::Open() {
     Objects = JsonStruct.ObjectReader();
     RecordsItem = Objects->IsRecordsItem(DataItem);
     RowValues.SetColumns(ColumnNames);
+    FlatRow = false;
     RecordOnValues.SetColumns(ColumnNames);
     if (RecordsItem) {
         // The record-on factor is taken from the first record of the file.
@@ -249,7 +259,7 @@ void TJsonReader::Next() {
 }
 
 void TJsonReader::NextDataItem() {
-    RowValues.Clear();
+    ClearRow();
     // Values of an earlier record's record-on branch never carry over.
     RecordOnValues.Clear();
     FetchInfos.clear();
@@ -257,12 +267,15 @@ void TJsonReader::NextDataItem() {
         try {
             if (FlatRecords) {
                 if (Objects->HasNext()) Objects->NextUnparsed();
-                if (Objects->ScanCurrentFlat(RowValues.FlatNames, &TJsonReader::TakeFlatMember, this)) {
+                if (Objects->ScanCurrentFlat(RowValues.FlatNames, RowValues.FlatValues,
+                                             RowValues.FlatRenamed)) {
+                    RowValues.TakeFlat();
+                    FlatRow = FileColumnNames.Empty() && CustomColumnValues.empty();
                     ++ItemIndex;
                     return;
                 }
                 // Nested members, or a fault that parsing names.
-                RowValues.Clear();
+                ClearRow();
                 Objects->ParseCurrent();
             } else if (Objects->HasNext()) {
                 Objects->Next();
@@ -281,13 +294,8 @@ void TJsonReader::NextDataItem() {
     ++ItemIndex;
 }
 
-void TJsonReader::TakeFlatMember(void* reader, size_t position, bool renamed, std::string_view name,
-                                 std::string_view value) {
-    static_cast<TJsonReader*>(reader)->RowValues.SetFlat(position, renamed, name, value);
-}
-
 void TJsonReader::ReadItemValues() {
-    RowValues.Clear();
+    ClearRow();
     AddNodeValues("", JsonStruct.DataItemContainer(), RowValues, Sublevel);
 }
 
@@ -440,13 +448,27 @@ void TJsonReader::FillCustomColumnValues(const std::string& path, const TJsonNod
 
 std::string TJsonReader::GetColumnValue(int index) {
     if (index < 0) return std::string();
-    const size_t column = static_cast<size_t>(index);
-    if (!RecordOn.empty() && RecordOnValues.Has(column)) return std::string(RecordOnValues.Get(column));
-    return RowValues.Has(column) ? std::string(RowValues.Get(column)) : std::string();
+    return std::string(ColumnView(static_cast<size_t>(index)));
+}
+
+bool TJsonReader::IsPlainDataColumn(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < ColumnNames.Count() && FileColumnNames.Empty() &&
+           CustomColumnValues.empty();
+}
+
+std::string TJsonReader::GetValue(int index) {
+    if (IsPlainDataColumn(index)) return std::string(ColumnView(static_cast<size_t>(index)));
+    return TFileReader::GetValue(index);
+}
+
+std::string_view TJsonReader::ValueView(int index, std::string& buffer) {
+    if (IsPlainDataColumn(index)) return ColumnView(static_cast<size_t>(index));
+    buffer = TJsonReader::GetValue(index);
+    return buffer;
 }
 
 void TJsonReader::GotoIndex(int64_t index) {
-    RowValues.Clear();
+    ClearRow();
     RecordOnValues.Clear();
     FetchInfos.clear();
     RowCounter = 0;

@@ -38,24 +38,32 @@ struct TJsonNodeFetchInfo {
 class TJsonRowValues {
 public:
     void SetColumns(const TStringList& names);
-    void Clear() {
-        ++Stamp;
-        FlatUsed = 0;
-    }
+    void Clear() { ++Stamp; }
     void Set(std::string_view name, const TJsonNode& node, bool placeholders);
     // Set for a member at position position of the container being read: records of one file
     // mostly list the same members in the same order, so the column of each position is
     // remembered and only checked by name.
     void SetAt(size_t position, std::string_view name, const TJsonNode& node, bool placeholders);
     void Append(std::string_view name, const TJsonNode& node, bool placeholders);
-    // A member of a record read without a tree (TJsonDocument::ScanFlatObject with FlatNames): its
-    // text is kept in a buffer of the row.
-    void SetFlat(size_t position, bool renamed, std::string_view name, std::string_view text);
+    // A record read without a tree (TJsonDocument::ScanFlatObject into FlatNames, FlatValues and
+    // FlatRenamed): TakeFlat makes its members the row's values. The texts are not copied, so
+    // they must stay where they are until the row is cleared (a scan's values stay valid until
+    // the next scan, which comes with the next record).
     std::vector<TJsonDocument::TMemberName> FlatNames;
-    bool Has(size_t column) const { return column < Stamps.size() && Stamps[column] == Stamp; }
+    std::vector<std::string_view> FlatValues;
+    bool FlatRenamed = true;
+    void TakeFlat();
+    // The values of a row taken by TakeFlat by column (empty for a column without a member).
+    const std::vector<std::string_view>& FlatByColumn() const {
+        return FlatInColumnOrder ? FlatValues : ByColumn;
+    }
+    bool Has(size_t column) const {
+        if (column >= Stamps.size()) return false;
+        if (FlatStamp == Stamp) return FlatPositions[column] >= 0;
+        return Stamps[column] == Stamp;
+    }
     std::string_view Get(size_t column) const {
-        if (FlatStamps[column] == Stamp)
-            return std::string_view(Flat.data() + FlatSpans[column].Offset, FlatSpans[column].Size);
+        if (FlatStamp == Stamp) return FlatByColumn()[column];
         return Values[column];
     }
     int IndexOf(std::string_view name) const;
@@ -75,16 +83,13 @@ private:
     std::vector<std::string> Values;
     std::vector<uint64_t> Stamps;  // a value is set for the row when its stamp is the current one
     uint64_t Stamp = 1;
-    // Values set by SetFlat: a span of Flat when the column's flat stamp is the current one.
-    struct TSpan {
-        size_t Offset = 0;
-        size_t Size = 0;
-    };
-    std::vector<int> FlatColumns;  // by member position
-    std::vector<TSpan> FlatSpans;
-    std::vector<uint64_t> FlatStamps;
-    std::string Flat;
-    size_t FlatUsed = 0;
+    // The row is a flat record when FlatStamp is the current stamp: column i then has the value
+    // of member FlatPositions[i] (-1: none), as of the names of the last rebuild.
+    std::vector<int> FlatPositions;
+    size_t FlatPositionsCount = 0;
+    bool FlatInColumnOrder = false;  // FlatPositions[i] == i for every column
+    std::vector<std::string_view> ByColumn;
+    uint64_t FlatStamp = 0;
 };
 
 class TJsonReader : public TFileReader {
@@ -123,6 +128,17 @@ public:
     int64_t GetRecordCount() override { return RecordCount; }
     bool RecordCountIsEstimate() override;
     std::string GetColumnValue(int index) override;
+    // TFileReader's GetValue, with the data columns read straight from the row (one call per
+    // value: the row loop asks for every value of every row).
+    std::string GetValue(int index) override;
+    std::string FilteredValue(int index) override { return TJsonReader::GetValue(index); }
+    // A data column's value as a view of the row (valid until the next Next, GotoIndex or Close).
+    std::string_view FilteredValueView(int index, std::string& buffer) override {
+        // A record of plain members read without a tree, the common row: one look-up.
+        if (FlatRow && static_cast<size_t>(index) < RowValues.FlatByColumn().size())
+            return RowValues.FlatByColumn()[static_cast<size_t>(index)];
+        return ValueView(index, buffer);
+    }
     std::string GetFileEncoding() override;
 
     bool IsValidDataItem(const std::string& item);
@@ -152,6 +168,15 @@ private:
     // The record-on path with "/" between its pieces.
     bool RecordOnCovers(const std::string& path) const;
 
+    // A data column that no file or custom column of its name stands in for.
+    bool IsPlainDataColumn(int index) const;
+    std::string_view ValueView(int index, std::string& buffer);
+    // The value of data column column of the current row, valid until the next Next.
+    std::string_view ColumnView(size_t column) const {
+        if (!RecordOn.empty() && RecordOnValues.Has(column)) return RecordOnValues.Get(column);
+        return RowValues.Has(column) ? RowValues.Get(column) : std::string_view();
+    }
+
     std::shared_ptr<TJsonObjectReader> Objects;
     TJsonNode CurrentRecord;
     TJsonRowValues RowValues;
@@ -163,8 +188,13 @@ private:
     // Rows are the records' members, taken without a tree from records of scalar members (fixed
     // at Open); any other record is parsed into a tree and read as usual.
     bool FlatRecords = false;
-    static void TakeFlatMember(void* reader, size_t position, bool renamed, std::string_view name,
-                               std::string_view value);
+    // The current row was taken by TakeFlat and has no file or custom column: its data columns
+    // are RowValues.FlatByColumn().
+    bool FlatRow = false;
+    void ClearRow() {
+        RowValues.Clear();
+        FlatRow = false;
+    }
 };
 
 }  // namespace quorlix

@@ -20,6 +20,7 @@ bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\
 }  // namespace
 
 bool IsJsonCommentLine(std::string_view text) {
+    if (text.empty() || (text[0] != '#' && text[0] != '/')) return false;  // the usual line, at once
     return StartsWith(text, "#") || StartsWith(text, "//") ||
            (text.size() >= 4 && StartsWith(text, "/*") && EndsWith(text, "*/"));
 }

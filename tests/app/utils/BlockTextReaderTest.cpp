@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "QxTestEnv.h"
@@ -122,6 +123,36 @@ INSTANTIATE_TEST_SUITE_P(AllEncodings, BlockBoundaries, ::testing::Range(0, kEnc
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(EncodingTableRows()[info.param].Code);
                          });
+
+// Line ends of every kind far apart in large blocks (CRs are looked for a stretch at a time ahead
+// of the lines being cut), read as copies and as views, give the lines of the text; a view stays
+// valid until the next line is read.
+TEST(BlockTextReader, LineEndsFarApartInLargeBlocks) {
+    std::string text;
+    for (int i = 0; i < 6000; ++i) {
+        text += "line " + std::to_string(i) + std::string(static_cast<size_t>(i % 61), 'x');
+        text += i % 997 == 500 ? "\r" : i % 1499 == 700 ? "\r\n" : "\n";
+    }
+    text += "last";
+    const std::vector<std::string> expected = SplitLines(text);
+    TTempDir dir;
+    const std::string file = dir.File("far.txt");
+    WriteWholeFile(file, text);
+    for (int64_t block : {int64_t(1) << 20, int64_t(65536), int64_t(40000), int64_t(4099)}) {
+        for (int64_t memory : {int64_t(0), int64_t(1) << 24}) {
+            EXPECT_EQ(ReadFile(file, "UTF-8", block, memory), expected) << block << " " << memory;
+            TBlockTextReader reader(block, memory);
+            reader.SetFileName(file);
+            reader.SetEncodingName("UTF-8");
+            reader.SetStartPosition(0);
+            std::vector<std::string> views;
+            std::string_view line;
+            while (reader.ReadLineView(line)) views.emplace_back(line);
+            EXPECT_EQ(views, expected) << block << " " << memory;
+            EXPECT_EQ(reader.LinesRead, static_cast<int64_t>(expected.size()) + 1);
+        }
+    }
+}
 
 TEST(BlockTextReader, BufferStateAndReset) {
     TTempDir dir;

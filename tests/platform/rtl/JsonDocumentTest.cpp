@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/rtl/UJsonDocument.h"
 
@@ -93,6 +95,76 @@ TEST(JsonDocument, StringsAreEscapedInJsonText) {
     EXPECT_TRUE(IsJsonNumberText("-12.5e+3"));
     EXPECT_FALSE(IsJsonNumberText("+1"));
     EXPECT_FALSE(IsJsonNumberText(".5"));
+}
+
+// Records scanned one after another with the names of the record before: a key is taken for the
+// known name only when it is exactly that name (prefixes, names of 7, 8 and more bytes that differ
+// only at their end, escaped keys); values are those of the record scanned, never the one before.
+struct TScanStep {
+    const char* Text;
+    bool Flat;           // scanned without a tree
+    bool Renamed;        // a name of some position changed
+    const char* Names;   // the names by position, "," between them (names after the members of a
+                         // shorter record stay)
+    const char* Values;  // the values, "|" between them
+};
+
+TEST(JsonDocument, RecordsScannedWithTheNamesOfTheRecordBefore) {
+    static const TScanStep kSteps[] = {
+        {R"({"id":1,"name":"first \"long\" name","k":true})", true, true, "id,name,k",
+         R"(1|first "long" name|true)"},
+        {R"({"id":22,"name":"b","k":null})", true, false, "id,name,k", "22|b|null"},
+        {R"({"idx":3,"name":"c"})", true, true, "idx,name,k", "3|c"},
+        {R"({"id":4,"nam":"d","k":-0.5e+2})", true, true, "id,nam,k", "4|d|-0.5e+2"},
+        {R"({"i\u0064":5,"nam":"\u0065","k":0})", true, false, "id,nam,k", "5|e|0"},
+        {R"({"id":6,"nam":"f","k":0})", true, false, "id,nam,k", "6|f|0"},
+        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, true, "abcdefg,abcdefgh,abcdefghijk",
+         "7|8|9"},
+        {R"({"abcdefg":7,"abcdefgh":8,"abcdefghijk":9})", true, false, "abcdefg,abcdefgh,abcdefghijk",
+         "7|8|9"},
+        {R"({"abcdefx":1,"abcdefgx":2,"abcdefghijx":3})", true, true, "abcdefx,abcdefgx,abcdefghijx",
+         "1|2|3"},
+        {R"({"abcdefgh":1,"abcdefg":2,"abcdefghij":3})", true, true, "abcdefgh,abcdefg,abcdefghij", "1|2|3"},
+        {R"({"a\"b":1,"":2})", true, true, "a\"b,,abcdefghij", "1|2"},
+        {R"({"a\"b":3,"":4})", true, false, "a\"b,,abcdefghij", "3|4"},
+        // Not flat: the caller parses these; a name met on the way is decoded again next time.
+        {R"({"id":1,"o":{"x":1}})", false, true, nullptr, nullptr},
+        {R"({"id":1,"o":2})", true, false, "id,o,abcdefghij", "1|2"},
+        {R"({"id":01})", false, false, nullptr, nullptr},
+        {R"([1,2])", false, false, nullptr, nullptr},
+        {R"({"id":1} {"id":2})", false, false, nullptr, nullptr},
+    };
+    TJsonDocument doc;
+    std::vector<TJsonDocument::TMemberName> names;
+    std::vector<std::string_view> values;
+    for (const TScanStep& step : kSteps) {
+        std::string text = step.Text;
+        bool renamed = false;
+        const bool flat = doc.ScanFlatObject(text, names, values, renamed);
+        ASSERT_EQ(flat, step.Flat) << step.Text;
+        EXPECT_EQ(renamed, step.Renamed) << step.Text;
+        if (!flat) continue;
+        std::string joined;
+        for (size_t i = 0; i < names.size(); ++i) joined += (i ? "," : "") + names[i].Text;
+        EXPECT_EQ(joined, step.Names) << step.Text;
+        std::string shown;
+        for (size_t i = 0; i < values.size(); ++i) shown += (i ? "|" : "") + std::string(values[i]);
+        EXPECT_EQ(shown, step.Values) << step.Text;
+    }
+}
+
+// A scan's values stay valid while a tree is parsed meanwhile (the scan has a parser of its own).
+TEST(JsonDocument, ScannedValuesOutliveAParse) {
+    TJsonDocument doc;
+    std::vector<TJsonDocument::TMemberName> names;
+    std::vector<std::string_view> values;
+    bool renamed = false;
+    std::string text = R"({"s":"caf\u00e9 \"x\"","n":12})";
+    ASSERT_TRUE(doc.ScanFlatObject(text, names, values, renamed));
+    doc.Parse(R"({"other":"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz","n":99})");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], "caf\xC3\xA9 \"x\"");
+    EXPECT_EQ(values[1], "12");
 }
 
 }  // namespace

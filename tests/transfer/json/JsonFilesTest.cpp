@@ -106,23 +106,9 @@ TEST(JsonLayouts, GeneratedFileThroughEveryStreamingLayout) {
                "\",\"price\":" + std::to_string(i) + ".50,\"ok\":" + (i % 2 ? "true" : "false") +
                ",\"note\":null}";
     };
-    struct {
-        const char* Layout;
-        std::string Open, Separator, Close;
-        const char* Item;
-    } layouts[] = {
-        {"MultiLineArray", "[\n", ",\n", "\n]\n", "[]"},
-        {"OneLineArray", "[", ",", "]", "[]"},
-        {"OneLine", "", "\n", "\n", ""},
-        {"OneLineOneByOne", "", ",", "", ""},
-    };
-    for (const auto& l : layouts) {
+    for (const test::TStreamingLayout& l : test::kStreamingLayouts) {
         const std::string file = dir.File(std::string(l.Layout) + ".json");
-        std::string text = l.Open;
-        for (int i = 1; i <= n; ++i) text += (i > 1 ? l.Separator : "") + record(i);
-        text += l.Close;
-        test::WriteWholeFile(file, text);
-        ForceLayout(file, l.Layout);
+        test::WriteLayoutFile(file, l, n, record);
         EXPECT_EQ(GetJsonObjectReader(file, "UTF-8")->LayoutName(), std::string(l.Layout));
         auto reader = MakeJsonReader(file, l.Item);
         const test::TReadResult r = ReadAll(*reader);

@@ -169,6 +169,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, JsonRead, ::testing::ValuesIn(kReadCases),
                              return std::string(info.param.Name);
                          });
 
+// The values of a row, taken as views the way the convert item takes them, are the row's own:
+// after the look-ahead of HasRow (which reads the next records, across the line reader's blocks),
+// after a shorter record, reordered or escaped member names, and a nested member read as a tree
+// between records read without one.
+TEST(JsonReader, ViewsOfARowAreItsOwnAcrossTheLookAhead) {
+    test::TTempDir dir;
+    const int n = 12000;
+    struct TRow {
+        std::string Json, Id, Name, K;
+    };
+    auto row = [](int i) {
+        const std::string id = std::to_string(i);
+        switch (i % 5) {
+            case 0:
+                return TRow{"{\"id\":" + id + ",\"name\":\"a rather long name " + id + std::string(40, 'n') +
+                                "\",\"k\":\"K" + id + "\"}",
+                            id, "a rather long name " + id + std::string(40, 'n'), "K" + id};
+            case 1:
+                return TRow{"{\"id\":" + id + ",\"name\":\"s" + id + "\"}", id, "s" + id, ""};
+            case 2:
+                return TRow{"{\"name\":\"r" + id + "\",\"k\":\"k" + id + "\",\"id\":" + id + "}", id,
+                            "r" + id, "k" + id};
+            case 3:
+                return TRow{"{\"id\":" + id + ",\"name\":\"n" + id + "\",\"k\":{\"deep\":" + id + "}}", id,
+                            "n" + id, "{\"deep\":" + id + "}"};
+            default:
+                return TRow{"{\"i\\u0064\":" + id + ",\"name\":\"e\\\"" + id + "\",\"k\":null}", id,
+                            "e\"" + id, "null"};
+        }
+    };
+    for (const test::TStreamingLayout& l : test::kStreamingLayouts) {
+        const std::string file = dir.File(std::string(l.Layout) + "_views.json");
+        test::WriteLayoutFile(file, l, n, [&](int i) { return row(i).Json; });
+        auto reader = MakeJsonReader(file, l.Item);
+        reader->Open();
+        EXPECT_EQ(std::string(reader->ObjectReader()->LayoutName()), l.Layout);
+        ASSERT_EQ(reader->GetFieldCount(), 3) << l.Layout;
+        ASSERT_EQ(reader->GetFieldName(0) + "," + reader->GetFieldName(1) + "," + reader->GetFieldName(2),
+                  "id,name,k")
+            << l.Layout;
+        if (reader->GetRecordCount() > 0) reader->GotoIndex(0);
+        std::string buffer;
+        int i = 0;
+        while (reader->HasRow()) {
+            reader->Next();
+            ++i;
+            reader->HasRow();  // reads ahead before the values are taken
+            const TRow expected = row(i);
+            std::string views[3];
+            for (int c = 0; c < 3; ++c) views[c] = std::string(reader->FilteredValueView(c, buffer));
+            ASSERT_EQ(views[0] + "|" + views[1] + "|" + views[2],
+                      expected.Id + "|" + expected.Name + "|" + expected.K)
+                << l.Layout << " row " << i;
+            ASSERT_EQ(reader->FilteredValue(1), expected.Name) << l.Layout << " row " << i;
+        }
+        EXPECT_EQ(i, n) << l.Layout;
+        reader->Close();
+    }
+}
+
 TEST(JsonReader, RecordCountsOfTheLayouts) {
     test::TTempDir dir;
     const std::string lines = dir.File("lines.json");

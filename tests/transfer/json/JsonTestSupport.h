@@ -88,4 +88,31 @@ inline void ForceLayout(const std::string& file, const std::string& layout) {
     TJsonNodeCache::Put(TJsonNodeCache::MakeKey(file, "UTF-8"), reader);
 }
 
+// The layouts that stream records, as files of records: the text before, between and after the
+// records, and the data item naming the records.
+struct TStreamingLayout {
+    const char* Layout;
+    const char* Open;
+    const char* Separator;
+    const char* Close;
+    const char* Item;
+};
+inline constexpr TStreamingLayout kStreamingLayouts[] = {
+    {"MultiLineArray", "[\n", ",\n", "\n]\n", "[]"},
+    {"OneLineArray", "[", ",", "]", "[]"},
+    {"OneLine", "", "\n", "\n", ""},
+    {"OneLineOneByOne", "", ",", "", ""},
+};
+
+// Writes records 1 to n (record(i), a JSON text) into file in the layout and makes the cache hold
+// a reader of that layout for it.
+template <class F>
+void WriteLayoutFile(const std::string& file, const TStreamingLayout& layout, int n, F&& record) {
+    std::string text = layout.Open;
+    for (int i = 1; i <= n; ++i) text += (i > 1 ? layout.Separator : "") + record(i);
+    text += layout.Close;
+    WriteWholeFile(file, text);
+    ForceLayout(file, layout.Layout);
+}
+
 }  // namespace quorlix::test

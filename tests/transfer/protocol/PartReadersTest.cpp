@@ -36,6 +36,27 @@ TEST(PartColumnDataReader, ExposesTheSelectedColumnsInOrderAndEmptyForMissingOne
     EXPECT_TRUE(reader.RecordCountIsEstimate());
 }
 
+// The views of the row loop give what FilteredValue gives, column by column of the selection; a
+// reader without views of its own puts the value into the caller's buffer.
+TEST(PartColumnDataReader, ViewsAreTheFilteredValuesOfTheSelectedColumns) {
+    TMemoryReader inner({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}});
+    const TStringList columns = Lines("2,-1,0");
+    TPartColumnDataReader reader(&inner, &columns);
+    reader.Open();
+    std::string buffer = "earlier value";
+    for (const char* row : {"f:3||f:1", "f:6||f:4"}) {
+        reader.Next();
+        std::string shown;
+        for (int i = 0; i < 3; ++i) {
+            const std::string_view view = reader.FilteredValueView(i, buffer);
+            EXPECT_EQ(view, reader.FilteredValue(i));
+            EXPECT_EQ(view.data(), buffer.data());
+            shown += (i ? "|" : "") + std::string(view);
+        }
+        EXPECT_EQ(shown, row);
+    }
+}
+
 TEST(PartColumnDataReader, FollowsChangesOfTheSelection) {
     TMemoryReader inner({"a", "b"}, {});
     TStringList columns = Lines("0");
