@@ -560,7 +560,11 @@ void TSqliteStatement::Send(const TParams& params, size_t count, size_t offset, 
     sent->Options.QueryOptions = nullptr;  // the caller's; not read by this provider
     TSent* job = sent.get();
     SentList.push_back(std::move(sent));
-    Conn.Writer().Run([this, job] { Run(*job); });
+    // A library built without thread support runs the execution here, as the default does.
+    if (sqlite3_threadsafe() == 0)
+        Run(*job);
+    else
+        Conn.Writer().Run([this, job] { Run(*job); });
 }
 
 void TSqliteStatement::Run(TSent& sent) noexcept {
