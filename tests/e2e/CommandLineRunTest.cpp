@@ -519,6 +519,33 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     }
 }
 
+// MariaDB appends 1000 rows per statement, sent without waiting for its answer while the next
+// batch is read: the answer to the first is lost with the connection, so its rows are in doubt
+// and the rows after it surely failed, reported once.
+class CommandLineRunMysql : public CommandLineRunServer {};
+
+TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
+    const int documents = 1500;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "insert into", 1);
+    std::string text = SessionText(Keys("items", "items", "0"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const TRunResult r = Run(Write(text, "cut.uld"));
+    ASSERT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("In doubt: rows 1 to 1000"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("0 records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("500 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Total Records In Doubt: 1000"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 1000);  // the server did write them
+    EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("In doubt: rows 1 to 1000"), std::string::npos) << bad;
+    EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
+}
+
 // ---- the README ----
 
 // The README's example session, its logon sections replaced by the test servers', copies the
@@ -574,6 +601,7 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
 
 }  // namespace
