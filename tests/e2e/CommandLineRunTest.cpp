@@ -313,6 +313,28 @@ TEST_P(CommandLineRunSqlite, ErrorLimitSaysHowManyDocumentsWereLeftUnread) {
     }
 }
 
+// Append writes batches of 1000 rows and collects each one when the next is full. Batch 0 fails
+// on a key the table already has and batch 1 on a key of batch 0: batch 0 is replayed row by row
+// before batch 1 is written, so its row keeps the key, and the totals count exactly the two
+// failed documents, whichever row was being read when each failure came back.
+TEST_P(CommandLineRun, FailedBatchesAreReplayedInOrderAndCountedExactly) {
+    std::vector<std::string> docs = Items(2500);
+    docs[1200] = R"({"code": "C-0300", "qty": 1200, "price": 1.5})";
+    InsertItems(*Mongo, "items", docs);
+    CreateItems("items");
+    Target->Exec("insert into " + Target->Qualified("items") + " values ('C-0004', -1, 1.5)");
+    const TRunResult r = RunKeys(Keys("items", "items"));
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("2498 records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("2 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 2499);
+    EXPECT_EQ(Target->Rows("select qty from " + Target->Qualified("items") + " where code = 'C-0300'")[0][0], "300");
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("C-0004"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("1200"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("C-0005"), std::string::npos) << bad;
+}
+
 // ---- signals ----
 
 // SIGINT (or SIGTERM) stops at a row boundary: what was read is written and committed, the log says
