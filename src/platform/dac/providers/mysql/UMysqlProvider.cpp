@@ -519,15 +519,7 @@ public:
             Conn.Sending = this;
             return;
         }
-        try {
-            if (count == 0)
-                Execute(params, offset, options, sent.Result);
-            else
-                ExecuteArray(params, count, offset, options, sent.Result);
-        } catch (...) {
-            sent.Error = std::current_exception();
-        }
-        sent.Result.Cursor.reset();  // sent statements return no rows
+        RunNow(params, count, offset, options, sent.Result, sent.Error);
         SentList.push_back(std::move(sent));
     }
     void Collect(TExecResult& result) override {
