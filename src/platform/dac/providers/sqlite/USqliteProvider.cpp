@@ -390,7 +390,8 @@ public:
     }
 
     void Disconnect() noexcept override {
-        Worker.reset();  // waits for the job in hand
+        Settle();  // no job may be running when the thread goes
+        Worker.reset();
         if (Db) sqlite3_close_v2(Db);
         Db = nullptr;
     }
