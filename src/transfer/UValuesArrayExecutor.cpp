@@ -52,6 +52,18 @@ void TValuesArrayExecutor::ClearBatch() {
     RowNos.clear();
 }
 
+std::string TValuesArrayExecutor::TBatch::RowText(size_t i) const {
+    const size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Collected.size();
+    return Collected.substr(RowStarts[i], end - RowStarts[i]);
+}
+
+void TValuesArrayExecutor::TBatch::Clear() {
+    Collected.clear();
+    RowStarts.clear();
+    RowNos.clear();
+    Sql.clear();
+}
+
 void TValuesArrayExecutor::SetValue(int index, const std::string& value) {
     CurrentRow = SqlCreator->SubstituteValue(CurrentRow, index, value, false);
 }
@@ -59,6 +71,9 @@ void TValuesArrayExecutor::SetValue(int index, const std::string& value) {
 void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
+    // A full batch left over by a failure that ended the last call becomes the ready one, so that
+    // no batch grows beyond BatchSize rows.
+    if (!HasReady && RowCount() >= BatchSize) BuildReady();
     // The row is built into the batch text directly; a value that does not convert takes the row
     // out again, so the row fails alone.
     const size_t start = Collected.size();
@@ -71,62 +86,122 @@ void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
     }
     RowStarts.push_back(start);
     RowNos.push_back(rowNo);
-    if (RowCount() >= BatchSize) RunBatchSql();
+    if (HasReady || RowCount() >= BatchSize) Pump(false);
 }
 
 void TValuesArrayExecutor::Flush() {
     ClearFailure();
-    if (!Collected.empty()) RunBatchSql();
+    Pump(true);
 }
 
-void TValuesArrayExecutor::RunBatchSql() {
-    bool failed = false;
-    std::string sql;
-    try {
-        sql.reserve(Head.size() + Collected.size() + 24);
-        sql = Head;
-        sql.append(Collected, 0, !Collected.empty() && Collected.back() == ',' ? Collected.size() - 1 : Collected.size());
-        if (ProviderName == "oracle") sql += "\r\nselect 1 from dual";
-        Query->SetSQL(sql);
-        Query->Execute();
-    } catch (const Exception& e) {
-        TLog::Global().Debug("TValuesArrayExecutor.RunBatchSql \r\n" + e.Message());
-        if (ConnectionGone || IsConnectionLost(e)) {
-            // No replay on a broken connection. The first statement to break it committed on its
-            // own or not: its rows are in doubt; later batches were surely not written.
-            ClearFailure();
-            std::vector<std::string> rowTexts;
-            for (size_t i = 0; i < RowStarts.size(); ++i) rowTexts.push_back(RowLiterals(RowText(i)));
-            const std::string text = ConnectionGone ? RecordLostRows(RowNos, rowTexts, e.Message(), sql)
-                                                    : RecordInDoubt(RowNos, rowTexts, e.Message(), sql);
-            ClearBatch();
-            throw Exception(text);
-        }
-        failed = true;
-    }
-    if (failed) {
-        try {
-            TLog::Global().Debug("TValuesArrayExecutor.RunBatchSql RunOneByOne");
-            RunOneByOne();
-        } catch (const Exception& e) {
-            ClearBatch();
-            throw Exception(e.Message());
-        }
-    }
-    ClearBatch();
-}
-
-std::string TValuesArrayExecutor::RowText(size_t i) const {
-    const size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Collected.size();
-    return Collected.substr(RowStarts[i], end - RowStarts[i]);
-}
-
-void TValuesArrayExecutor::RunOneByOne() {
+void TValuesArrayExecutor::Close() {
     ClearFailure();
+    // Rows still being collected were never handed over by a Flush; only what was sent or built is
+    // finished here.
+    if (HasReady || HasSent) {
+        std::string raised;
+        while (HasReady || HasSent) {
+            try {
+                if (HasSent) CollectSent();
+                else SendReady();
+            } catch (const Exception& e) {
+                raised += (raised.empty() ? "" : "\r\n") + e.Message();
+            }
+        }
+        if (!raised.empty()) throw Exception(raised);
+    }
+}
+
+void TValuesArrayExecutor::BuildReady() {
+    Ready.Collected.swap(Collected);
+    Ready.RowStarts.swap(RowStarts);
+    Ready.RowNos.swap(RowNos);
+    ClearBatch();
+    std::string& sql = Ready.Sql;
+    sql.clear();
+    sql.reserve(Head.size() + Ready.Collected.size() + 24);
+    sql = Head;
+    const std::string& rows = Ready.Collected;
+    sql.append(rows, 0, !rows.empty() && rows.back() == ',' ? rows.size() - 1 : rows.size());
+    if (ProviderName == "oracle") sql += "\r\nselect 1 from dual";
+    HasReady = true;
+}
+
+void TValuesArrayExecutor::Pump(bool final) {
+    std::string raised;
+    for (;;) {
+        try {
+            if (!HasReady && (RowCount() >= BatchSize || (final && RowCount() > 0))) {
+                BuildReady();
+            } else if (HasSent && (HasReady || final)) {
+                CollectSent();
+            } else if (HasReady && !HasSent) {
+                SendReady();
+            } else {
+                break;
+            }
+        } catch (const Exception& e) {
+            raised += (raised.empty() ? "" : "\r\n") + e.Message();
+        }
+    }
+    if (!raised.empty()) throw Exception(raised);
+}
+
+void TValuesArrayExecutor::SendReady() {
+    std::swap(Sent, Ready);
+    HasReady = false;
+    Ready.Clear();
+    try {
+        Query->SetSQL(Sent.Sql);
+        Query->Send();
+    } catch (const Exception& e) {
+        // Nothing is outstanding: the batch's outcome is this failure.
+        FailBatch(Sent, e);
+        return;
+    }
+    HasSent = true;
+}
+
+void TValuesArrayExecutor::CollectSent() {
+    HasSent = false;
+    try {
+        Query->Collect();
+    } catch (const Exception& e) {
+        FailBatch(Sent, e);
+    }
+    Sent.Clear();
+}
+
+void TValuesArrayExecutor::FailBatch(TBatch& batch, const Exception& e) {
+    TLog::Global().Debug("TValuesArrayExecutor batch statement failed \r\n" + e.Message());
+    if (ConnectionGone || IsConnectionLost(e)) {
+        // No replay on a broken connection. The first statement to break it committed on its
+        // own or not: its rows are in doubt; later batches were surely not written.
+        std::vector<std::string> rowTexts;
+        for (size_t i = 0; i < batch.Count(); ++i) rowTexts.push_back(RowLiterals(batch.RowText(i)));
+        const std::string text = ConnectionGone ? RecordLostRows(batch.RowNos, rowTexts, e.Message(), batch.Sql)
+                                                : RecordInDoubt(batch.RowNos, rowTexts, e.Message(), batch.Sql);
+        batch.Clear();
+        throw Exception(text);
+    }
+    try {
+        TLog::Global().Debug("TValuesArrayExecutor RunOneByOne");
+        RunOneByOne(batch);
+    } catch (const Exception& replay) {
+        batch.Clear();
+        throw Exception(replay.Message());
+    }
+    batch.Clear();
+}
+
+void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
+    // The failure fields were cleared when the call that met this batch began; they may already
+    // describe another batch of the same call, and this one's rows are added to them.
     GroupFailed = true;
+    const int64_t inDoubtBefore = InDoubtCount;
     std::string numbers;
-    for (size_t i = 0; i < RowStarts.size(); ++i) {
-        const std::string row = RowText(i);
+    for (size_t i = 0; i < batch.Count(); ++i) {
+        const std::string row = batch.RowText(i);
         const std::string sql = MakeSingleSql(row);
         const size_t textBefore = FailedRowsText.size();
         try {
@@ -135,23 +210,27 @@ void TValuesArrayExecutor::RunOneByOne() {
             if (IsConnectionLost(e)) {
                 // This row committed on its own or not; the rest cannot be tried any more.
                 FailedRowsText.resize(textBefore);  // ExecuteSingle's copy of the row
-                RecordInDoubt({RowNos[i]}, {RowLiterals(row)}, e.Message(), sql);
-                std::vector<int64_t> rowNos(RowNos.begin() + static_cast<std::ptrdiff_t>(i) + 1, RowNos.end());
+                RecordInDoubt({batch.RowNos[i]}, {RowLiterals(row)}, e.Message(), sql);
+                std::vector<int64_t> rowNos(batch.RowNos.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            batch.RowNos.end());
                 std::vector<std::string> rowTexts;
-                for (size_t k = i + 1; k < RowStarts.size(); ++k) rowTexts.push_back(RowLiterals(RowText(k)));
+                for (size_t k = i + 1; k < batch.Count(); ++k) rowTexts.push_back(RowLiterals(batch.RowText(k)));
                 if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), sql);
                 for (int64_t n : rowNos) numbers += " " + IntToStr(n);
                 break;
             }
             ++FailedCount;
-            FailedRowNos.push_back(RowNos[i]);
-            LogWriteError(e.Message(), sql, RowNos[i]);
-            numbers += " " + IntToStr(RowNos[i]);
+            FailedRowNos.push_back(batch.RowNos[i]);
+            LogWriteError(e.Message(), sql, batch.RowNos[i]);
+            numbers += " " + IntToStr(batch.RowNos[i]);
         }
     }
-    if (InDoubtCount > 0)
-        throw Exception("In doubt: " + RowRangeText(InDoubtRowNos) +
+    if (InDoubtCount > inDoubtBefore) {
+        const std::vector<int64_t> inDoubt(InDoubtRowNos.begin() + static_cast<std::ptrdiff_t>(inDoubtBefore),
+                                           InDoubtRowNos.end());
+        throw Exception("In doubt: " + RowRangeText(inDoubt) +
                         (numbers.empty() ? std::string() : "; " + ReplayErrorText(numbers)));
+    }
     if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
 }
 

@@ -8,10 +8,20 @@
 // The executor starts no transaction of its own. A batch statement that breaks the connection is
 // not replayed: its rows are in doubt (it commits on its own), those of later batches surely
 // failed (see TDBWriteExecutor).
+//
+// Overlap: a full batch is sent (TUniQuery::Send) and the executor returns to the row loop, so the
+// rows of the next batch are read and converted while the target works. When the next batch is
+// full, its statement is built, then the sent batch is collected - a failed one is replayed row by
+// row right then, before anything after it is written - and only then the next batch is sent.
+// A failure raised by WriteRow therefore describes the rows of the earlier batch (FailedCount,
+// FailedRowNos, FailedRowsText); the row being written is not failed, it waits in its own batch.
+// Flush sends what is left and collects everything; Close collects as well. At most one batch is
+// outstanding.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/USysUtils.h"
 #include "transfer/UDBWriteExecutor.h"
 #include "transfer/USqlCreator.h"
 
@@ -38,13 +48,24 @@ public:
     void SetValue(int index, const std::string& value) override;
     void Flush() override;
     void Prepare() override;
-    // Nothing is left to write; the failure description of the last batch is cleared.
-    void Close() override { ClearFailure(); }
+    // Collects what is still outstanding (as Flush does); the failure description is cleared first.
+    void Close() override;
     void WriteRow(int64_t rowNo) override;
 
     void CalcBatchSize();
-    void RunBatchSql();
-    void RunOneByOne();
+    // A batch of rows: their texts joined, where each begins, their run numbers, and (once built)
+    // the statement that writes them.
+    struct TBatch {
+        std::string Collected;
+        std::vector<size_t> RowStarts;
+        std::vector<int64_t> RowNos;
+        std::string Sql;
+        size_t Count() const { return RowStarts.size(); }
+        std::string RowText(size_t i) const;
+        void Clear();
+    };
+    // Replays the rows of a failed batch one statement each; raises for the rows that failed.
+    void RunOneByOne(const TBatch& batch);
     std::string MakeSingleSql(const std::string& row) const;
     void ExecuteSingle(const std::string& sql, const std::string& row);
     // A row text's literals, as the bad-row file keeps them.
@@ -54,11 +75,27 @@ public:
 
 private:
     void ClearBatch();
-    std::string RowText(size_t i) const;
+    // Moves the rows being collected into the ready batch and builds its statement.
+    void BuildReady();
+    // Builds, collects and sends as far as it can without waiting for more rows (final: also the
+    // last, partial batch, and collects everything). Failures of several batches met on the way
+    // are described together and raised once, after the later batches were written.
+    void Pump(bool final);
+    void SendReady();
+    void CollectSent();
+    // A batch's statement failed with e (at its send or its collect): replayed, or in doubt or lost
+    // with the connection. Raises the outcome.
+    void FailBatch(TBatch& batch, const Exception& e);
     TSqlTemplate Template;
     // Where each row begins in Collected, and its number in the run.
     std::vector<size_t> RowStarts;
     std::vector<int64_t> RowNos;
+    // The full batch whose statement is built and not yet sent, and the batch sent and not yet
+    // collected.
+    TBatch Ready;
+    TBatch Sent;
+    bool HasReady = false;
+    bool HasSent = false;
     // Where the value list begins in a row text (after "into T (...)" for Oracle).
     size_t ValuesOffset = 0;
 };

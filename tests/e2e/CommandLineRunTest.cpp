@@ -313,6 +313,28 @@ TEST_P(CommandLineRunSqlite, ErrorLimitSaysHowManyDocumentsWereLeftUnread) {
     }
 }
 
+// Append writes batches of 1000 rows and collects each one when the next is full. Batch 0 fails
+// on a key the table already has and batch 1 on a key of batch 0: batch 0 is replayed row by row
+// before batch 1 is written, so its row keeps the key, and the totals count exactly the two
+// failed documents, whichever row was being read when each failure came back.
+TEST_P(CommandLineRun, FailedBatchesAreReplayedInOrderAndCountedExactly) {
+    std::vector<std::string> docs = Items(2500);
+    docs[1200] = R"({"code": "C-0300", "qty": 1200, "price": 1.5})";
+    InsertItems(*Mongo, "items", docs);
+    CreateItems("items");
+    Target->Exec("insert into " + Target->Qualified("items") + " values ('C-0004', -1, 1.5)");
+    const TRunResult r = RunKeys(Keys("items", "items"));
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("2498 records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("2 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 2499);
+    EXPECT_EQ(Target->Rows("select qty from " + Target->Qualified("items") + " where code = 'C-0300'")[0][0], "300");
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("C-0004"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("1200"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("C-0005"), std::string::npos) << bad;
+}
+
 // ---- signals ----
 
 // SIGINT (or SIGTERM) stops at a row boundary: what was read is written and committed, the log says
@@ -519,6 +541,33 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     }
 }
 
+// MariaDB appends 1000 rows per statement, sent without waiting for its answer while the next
+// batch is read: the answer to the first is lost with the connection, so its rows are in doubt
+// and the rows after it surely failed, reported once.
+class CommandLineRunMysql : public CommandLineRunServer {};
+
+TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
+    const int documents = 1500;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "insert into", 1);
+    std::string text = SessionText(Keys("items", "items", "0"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const TRunResult r = Run(Write(text, "cut.uld"));
+    ASSERT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("In doubt: rows 1 to 1000"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("0 records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("500 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Total Records In Doubt: 1000"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 1000);  // the server did write them
+    EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("In doubt: rows 1 to 1000"), std::string::npos) << bad;
+    EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
+}
+
 // ---- the README ----
 
 // The README's example session, its logon sections replaced by the test servers', copies the
@@ -574,6 +623,7 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
 
 }  // namespace

@@ -38,8 +38,24 @@ void TUniConnection::CloseDependents() {
     std::vector<TUniDataSet*> sets = DataSets;
     for (TUniDataSet* d : sets) {
         d->Close();
-        if (auto* q = dynamic_cast<TUniQuery*>(d)) q->UnPrepare();
+        if (auto* q = dynamic_cast<TUniQuery*>(d)) {
+            q->DropSent("the connection was closed");
+            q->UnPrepare();
+        }
     }
+}
+
+size_t TUniConnection::SentOutstanding() const {
+    size_t n = 0;
+    for (TUniDataSet* d : DataSets)
+        if (auto* q = dynamic_cast<TUniQuery*>(d)) n += q->Outstanding();
+    return n;
+}
+
+void TUniConnection::CheckNoneSent(const char* action) const {
+    const size_t sent = SentOutstanding();
+    if (sent == 0) return;
+    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)));
 }
 
 void TUniConnection::Disconnect() {
@@ -59,12 +75,14 @@ void TUniConnection::Disconnect() {
 
 void TUniConnection::StartTransaction() {
     if (TransactionOpen) throw EDatabaseError("Transaction is already active");
+    CheckNoneSent("StartTransaction");
     ProviderConnection().StartTransaction();
     TransactionOpen = true;
 }
 
 void TUniConnection::Commit() {
     if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
+    CheckNoneSent("Commit");
     try {
         ProviderConnection().Commit();
     } catch (EDatabaseError& e) {
@@ -76,6 +94,7 @@ void TUniConnection::Commit() {
 
 void TUniConnection::Rollback() {
     if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
+    CheckNoneSent("Rollback");
     TransactionOpen = false;
     ProviderConnection().Rollback();
 }

@@ -47,18 +47,23 @@ public:
     // Loads the provider (and its client library, for kinds loaded at run time) and connects.
     // Connecting while connected does nothing.
     void Connect();
-    // Closes the open data sets, rolls back an open transaction and closes the session. Never raises.
+    // Closes the open data sets, rolls back an open transaction and closes the session. Never raises;
+    // sent executions not collected are dropped (reported to DacLog).
     void Disconnect();
     void Open() { Connect(); }
     void Close() { Disconnect(); }
     bool Connected() const { return Session != nullptr; }
     void SetConnected(bool connected) { connected ? Connect() : Disconnect(); }
 
-    // EDatabaseError when not connected or a transaction is already open.
+    // EDatabaseError when not connected or a transaction is already open. The three transaction
+    // calls raise EDatabaseError while a query of the connection has sent executions it has not
+    // collected (see TUniQuery::Send): their outcomes belong before the commit.
     void StartTransaction();
     // EDatabaseError when no transaction is open.
     void Commit();
     void Rollback();
+    // Sent executions not yet collected, over the connection's queries.
+    size_t SentOutstanding() const;
     bool InTransaction() const { return TransactionOpen; }
 
     // The server's and the client library's version texts; EDatabaseError when not connected.
@@ -90,6 +95,7 @@ public:
 
 private:
     void CloseDependents();
+    void CheckNoneSent(const char* action) const;
     IProvider* ProviderObj = nullptr;  // not owned: the registry's
     std::unique_ptr<IProviderConnection> Session;
     bool TransactionOpen = false;

@@ -130,17 +130,22 @@ void TStreamingCursor::Detach() {
     }
 }
 
-void IProviderStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
-    TSentOutcome outcome;
+void IProviderStatement::RunNow(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                                TExecResult& result, std::exception_ptr& error) {
     try {
         if (count == 0)
-            Execute(params, offset, options, outcome.Result);
+            Execute(params, offset, options, result);
         else
-            ExecuteArray(params, count, offset, options, outcome.Result);
+            ExecuteArray(params, count, offset, options, result);
     } catch (...) {
-        outcome.Error = std::current_exception();
+        error = std::current_exception();
     }
-    outcome.Result.Cursor.reset();  // sent statements return no rows
+    result.Cursor.reset();  // sent statements return no rows
+}
+
+void IProviderStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+    TSentOutcome outcome;
+    RunNow(params, count, offset, options, outcome.Result, outcome.Error);
     SentOutcomes.push_back(std::move(outcome));
 }
 

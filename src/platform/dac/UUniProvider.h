@@ -98,6 +98,12 @@ public:
     // execution overlaps with the caller's own work; the default's Send has already finished it).
     virtual size_t SendWindow() const { return 1; }
 
+protected:
+    // Runs the execution Send describes at once, in the caller's thread: its result (without rows)
+    // or its failure.
+    void RunNow(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                TExecResult& result, std::exception_ptr& error);
+
 private:
     struct TSentOutcome {
         TExecResult Result;

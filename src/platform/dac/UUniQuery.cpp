@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/dac/USelectParser.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
@@ -24,11 +25,37 @@ TUniQuery::TUniQuery(TUniConnection* connection) : TUniDataSet(connection) {}
 
 TUniQuery::~TUniQuery() {
     Close();
+    DropSent("the query was destroyed");
+    Statement.reset();
+}
+
+void TUniQuery::CheckNoneSent(const char* action) const {
+    const size_t sent = Outstanding();
+    if (sent == 0) return;
+    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)), SqlText);
+}
+
+void TUniQuery::CheckConnectionFree() const {
+    if (!Connection()) return;
+    const size_t elsewhere = Connection()->SentOutstanding() - Outstanding();
+    if (elsewhere == 0) return;
+    throw EDatabaseError(Format("Another query of the connection has %d executions sent and not collected",
+                                static_cast<int>(elsewhere)),
+                         SqlText);
+}
+
+void TUniQuery::DropSent(const char* why) noexcept {
+    const size_t sent = Outstanding();
+    if (sent == 0) return;
+    // The statement waits for them when it is destroyed; nobody is left to hear their outcomes.
+    DacLog(Format("%d sent executions dropped without their outcomes (%s): ", static_cast<int>(sent), why) +
+           SqlText.substr(0, 200));
     Statement.reset();
 }
 
 void TUniQuery::SetConnection(TUniConnection* connection) {
     if (connection == Connection()) return;
+    CheckNoneSent("Changing the connection");
     UnPrepare();
     TUniDataSet::SetConnection(connection);
     ParsedForProvider = false;
@@ -36,6 +63,7 @@ void TUniQuery::SetConnection(TUniConnection* connection) {
 }
 
 void TUniQuery::SetSQL(const std::string& sql) {
+    CheckNoneSent("A new SQL text");
     Close();
     UnPrepare();
     SqlText = sql;
@@ -73,6 +101,7 @@ void TUniQuery::EnsureStatement() {
 
 void TUniQuery::Prepare() {
     if (Prepared()) return;
+    CheckNoneSent("Prepare");
     Statement.reset();
     KeepPrepared = true;
     try {
@@ -84,6 +113,7 @@ void TUniQuery::Prepare() {
 }
 
 void TUniQuery::UnPrepare() {
+    CheckNoneSent("UnPrepare");
     Close();
     Statement.reset();
     KeepPrepared = false;
@@ -114,6 +144,8 @@ void TUniQuery::Run(F&& execute, const TExecResult& result) {
 }
 
 void TUniQuery::Execute() {
+    CheckNoneSent("Execute");
+    CheckConnectionFree();
     Close();
     EnsureStatement();
     // Counted before the rows are read, so the count never competes with an open result.
@@ -129,6 +161,8 @@ void TUniQuery::Execute() {
 }
 
 void TUniQuery::Execute(size_t iters, size_t offset) {
+    CheckNoneSent("Execute");
+    CheckConnectionFree();
     Close();
     if (iters == 0) {
         Affected = 0;
@@ -146,6 +180,7 @@ void TUniQuery::Execute(size_t iters, size_t offset) {
 }
 
 void TUniQuery::Send() {
+    CheckConnectionFree();
     if (Outstanding() == 0) Close();
     EnsureStatement();
     SendRows(0, 0);
@@ -158,6 +193,7 @@ void TUniQuery::Send(size_t count, size_t offset) {
                                     static_cast<int>(count), static_cast<int>(offset),
                                     static_cast<int>(ParamList.ArraySize())),
                              SqlText);
+    CheckConnectionFree();
     if (Outstanding() == 0) Close();
     EnsureStatement();
     SendRows(count, offset);
@@ -201,6 +237,8 @@ size_t TUniQuery::SendWindow() {
 }
 
 std::unique_ptr<IProviderCursor> TUniQuery::OpenCursor() {
+    CheckNoneSent("Open");
+    CheckConnectionFree();
     EnsureStatement();
     CountRecords();
     TExecResult r;

@@ -58,7 +58,11 @@ public:
     // call may return before the server has answered, and the parameters may be changed right
     // after it. Collect waits for the oldest outstanding execution: RowsAffected and LastInsertId
     // are then its own, and its failure is raised as Execute would raise it. Everything sent must be
-    // collected before the query or its connection runs anything else.
+    // collected before the query or its connection runs anything else: while executions are
+    // outstanding, SetSQL, Prepare (of an unprepared query), UnPrepare, SetConnection, Execute and
+    // Open raise EDatabaseError ("... executions sent and not collected") and change nothing, and so
+    // do the executions of the connection's other queries and its transaction calls. Close keeps
+    // them. Only destroying the query or disconnecting drops them (reported to DacLog).
     void Send();
     void Send(size_t count, size_t offset);
     void Collect();
@@ -88,6 +92,13 @@ protected:
 
 private:
     void EnsureStatement();
+    // EDatabaseError when this query has executions outstanding (action names what was refused).
+    void CheckNoneSent(const char* action) const;
+    // EDatabaseError when another query of the connection has executions outstanding.
+    void CheckConnectionFree() const;
+    // Drops outstanding executions without their outcomes (destruction, disconnect).
+    void DropSent(const char* why) noexcept;
+    friend class TUniConnection;
     // A statement that is neither prepared nor auto-prepared lives for one execution.
     bool OneShot() const { return !KeepPrepared && !Options.AutoPrepare; }
     // Runs one execution that fills result; a failure drops a one-shot statement. Keeps the

@@ -318,6 +318,77 @@ TEST_F(ProviderTest, SentExecutionsKeepTheirOrderAndOwnOutcomes) {
     EXPECT_EQ(check.Fields()[0].AsString(), "one 39");
 }
 
+// One-shot texts sent one after the other (a new text after each collect, as the batch writers
+// send theirs): each keeps its own outcome. While one is outstanding the query and its connection
+// refuse everything that would drop it or run before it, and change nothing; Close keeps it;
+// destroying the query or disconnecting waits for it and drops its outcome.
+TEST_F(ProviderTest, SentTextsAreCollectedBeforeAnythingElseRuns) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text);
+    auto insert = [&](int id, const std::string& s) {
+        return "insert into " + Table + " (id, s) values (" + std::to_string(id) + ", '" + s + "')";
+    };
+    TUniQuery q(&Conn);
+    q.ParamCheck = false;
+    std::vector<std::string> outcomes;
+    for (int i = 0; i < 6; ++i) {
+        const std::string text = insert(i == 3 ? 1 : i, "sent " + std::to_string(i));
+        q.SetSQL(text);
+        q.Send();
+        ASSERT_EQ(q.Outstanding(), 1u);
+        if (i == 1) {
+            TUniQuery other(&Conn);
+            other.SetSQL("select count(*) from " + Table);
+            const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+                {"SetSQL", [&] { q.SetSQL("select 1"); }},
+                {"Execute", [&] { q.Execute(); }},
+                {"Open", [&] { q.Open(); }},
+                {"Prepare", [&] { q.Prepare(); }},
+                {"UnPrepare", [&] { q.UnPrepare(); }},
+                {"another query", [&] { other.Open(); }},
+                {"ExecSQL", [&] { Conn.ExecSQL(insert(90, "x")); }},
+                {"StartTransaction", [&] { Conn.StartTransaction(); }},
+            };
+            for (const auto& [what, call] : refused) {
+                try {
+                    call();
+                    ADD_FAILURE() << what << " ran with an execution outstanding";
+                } catch (const EDatabaseError& e) {
+                    EXPECT_NE(std::string(e.what()).find("sent and not collected"), std::string::npos) << what << ": " << e.what();
+                }
+                EXPECT_EQ(q.Outstanding(), 1u) << what;
+            }
+            EXPECT_EQ(q.SQL(), text);
+            EXPECT_FALSE(Conn.InTransaction());
+            q.Close();
+            EXPECT_EQ(q.Outstanding(), 1u);
+        }
+        try {
+            q.Collect();
+            outcomes.push_back("affected " + std::to_string(q.RowsAffected()));
+        } catch (const EDatabaseError&) {
+            outcomes.push_back("failed");
+        }
+        EXPECT_EQ(q.Outstanding(), 0u);
+    }
+    const std::vector<std::string> expected = {"affected 1", "affected 1", "affected 1", "failed", "affected 1", "affected 1"};
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(Count(), 5);
+    {
+        TUniQuery dropped(&Conn);
+        dropped.ParamCheck = false;
+        dropped.SetSQL(insert(100, "dropped"));
+        dropped.Send();
+    }
+    EXPECT_EQ(Count(), 6);
+    q.SetSQL(insert(101, "at disconnect"));
+    q.Send();
+    Conn.Disconnect();
+    EXPECT_EQ(q.Outstanding(), 0u);
+    Conn.Connect();
+    EXPECT_EQ(Count(), 7);
+}
+
 TEST_F(ProviderTest, FailedArrayInsideTransactionKeepsTheTransaction) {
     const auto& k = ProviderKit();
     Create("id " + k.Int + " not null primary key");

@@ -27,6 +27,8 @@
 #include <mysql.h>
 
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 
 #include "platform/dac/UClientLibrary.h"
@@ -52,7 +54,8 @@ namespace {
     X(mysql_stmt_bind_param) X(mysql_stmt_execute) X(mysql_stmt_close) X(mysql_stmt_error)                \
     X(mysql_stmt_errno) X(mysql_stmt_sqlstate) X(mysql_stmt_result_metadata) X(mysql_stmt_bind_result)    \
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id)    \
-    X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)
+    X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)  \
+    X(mysql_send_query) X(mysql_read_query_result)
 
 struct TMyApi {
     QX_MY_FUNCS(QX_CLIENT_CALL_DECL)
@@ -131,6 +134,7 @@ void ReadMyValue(const char* p, size_t n, const TColumnDesc& d, enum_field_types
 }
 
 class TMyConnection;
+class TMyStatement;
 
 // A new savepoint replaces an older one of the same name, so an undone unit needs no release.
 const TTransactionStatements kMyUnit{"START TRANSACTION",           "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit",
@@ -151,6 +155,7 @@ public:
     void Connect(const TConnectParams& p) override;
     void Disconnect() noexcept override {
         if (Active) Active->Detach();
+        SettleSent();
         if (My) Api->mysql_close(My);
         My = nullptr;
     }
@@ -198,9 +203,13 @@ public:
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
     std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
 
+    // Before the session runs anything else: the rest of a streamed result is read into memory and
+    // the answer to a sent execution is read and kept for its Collect.
     void Release() {
         if (Active) Active->Detach();
+        SettleSent();
     }
+    void SettleSent() noexcept;
     void Exec(const std::string& sql) {
         Release();
         if (Api->mysql_real_query(My, sql.data(), sql.size())) RaiseMyError(*Api, My, sql);
@@ -265,6 +274,7 @@ public:
     const TMyApi* Api = nullptr;
     MYSQL* My = nullptr;
     TStreamingCursor* Active = nullptr;  // not owned: the result the session is streaming
+    TMyStatement* Sending = nullptr;     // not owned: the statement whose sent text awaits its answer
     bool InBlock = false;
     unsigned MbMaxLen = 4;
     // LOAD DATA LOCAL: the running load's data, written as the server reads it (fills up to n bytes,
@@ -489,7 +499,57 @@ public:
         if (persistent) PrepareServerSide();
     }
     ~TMyStatement() override {
+        if (Conn.Sending == this) Conn.SettleSent();
         if (St) Conn.Api->mysql_stmt_close(St);
+    }
+
+    // A one-shot text (the batch statements of the writers) goes out with mysql_send_query and its
+    // answer is read in Collect (or when the session must run something else first, see Release):
+    // one execution on the wire per session. Prepared statements and arrays run inside Send as
+    // Execute/ExecuteArray run them, in their unit, and keep their outcome for Collect.
+    void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) override {
+        Conn.Release();
+        TSent sent;
+        if (count == 0 && !St) {
+            const std::string sql = TextOf(params, offset);
+            if (Conn.Api->mysql_send_query(Conn.My, sql.data(), static_cast<unsigned long>(sql.size())))
+                RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            sent.OnWire = true;
+            SentList.push_back(std::move(sent));
+            Conn.Sending = this;
+            return;
+        }
+        RunNow(params, count, offset, options, sent.Result, sent.Error);
+        SentList.push_back(std::move(sent));
+    }
+    void Collect(TExecResult& result) override {
+        if (SentList.empty()) throw EDatabaseError("No sent execution to collect");
+        if (SentList.front().OnWire) Conn.SettleSent();
+        TSent sent = std::move(SentList.front());
+        SentList.pop_front();
+        if (sent.Error) std::rethrow_exception(sent.Error);
+        result = std::move(sent.Result);
+    }
+    size_t Outstanding() const override { return SentList.size(); }
+    size_t SendWindow() const override { return 1; }
+
+    // Reads the answer to the text on the wire (the newest sent execution) into its outcome.
+    void ReadSentAnswer() noexcept {
+        TSent& sent = SentList.back();
+        sent.OnWire = false;
+        try {
+            if (Conn.Api->mysql_read_query_result(Conn.My)) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            if (Conn.Api->mysql_field_count(Conn.My) > 0) {
+                // Rows nobody asked for: read and dropped, as a sent statement returns none.
+                if (MYSQL_RES* res = Conn.Api->mysql_store_result(Conn.My)) Conn.Api->mysql_free_result(res);
+            } else {
+                sent.Result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_affected_rows(Conn.My));
+                sent.Result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_insert_id(Conn.My));
+            }
+            Conn.DrainResults();
+        } catch (...) {
+            sent.Error = std::current_exception();
+        }
     }
 
     void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
@@ -547,7 +607,14 @@ private:
         }
     }
 
-    void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
+    struct TSent {
+        bool OnWire = false;  // sent with mysql_send_query, its answer not read yet
+        TExecResult Result;
+        std::exception_ptr Error;
+    };
+
+    // The statement text with the parameters of row written in as literals.
+    std::string TextOf(const TParams& params, size_t row) const {
         std::string sql;
         if (Parsed.Slots.empty()) {
             sql = Parsed.NativeSql;
@@ -563,6 +630,11 @@ private:
             }
             sql.append(Parsed.NativeSql, from, std::string::npos);
         }
+        return sql;
+    }
+
+    void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
+        const std::string sql = TextOf(params, row);
         if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size())) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
         if (Conn.Api->mysql_field_count(Conn.My) > 0) {
             MYSQL_RES* res = Conn.Api->mysql_use_result(Conn.My);
@@ -664,7 +736,15 @@ private:
     std::vector<std::vector<char*>> BulkPtrs;
     std::vector<std::vector<unsigned long>> BulkLens;
     std::vector<std::vector<char>> BulkInd;
+    std::deque<TSent> SentList;  // oldest first
 };
+
+void TMyConnection::SettleSent() noexcept {
+    if (!Sending) return;
+    TMyStatement* statement = Sending;
+    Sending = nullptr;
+    statement->ReadSentAnswer();
+}
 
 std::unique_ptr<IProviderStatement> TMyConnection::Prepare(const TParsedSql& sql, bool persistent) {
     Release();

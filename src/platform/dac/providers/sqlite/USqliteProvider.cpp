@@ -13,11 +13,24 @@
 // file is an error), "LockingMode" (lmNormal / lmExclusive), "Direct", "NativeDate", "UseUnicode"
 // are kept. This build has no encryption: a password or "EncryptionKey" is refused, since silently
 // writing a plain file would betray the user's intent.
+//
+// Sent executions (IProviderStatement::Send) run on the connection's writer thread, so SQLite's
+// in-process work overlaps with the caller's: Send hands the thread the execution with its own copy
+// of the parameter rows (a one-shot statement's text is compiled there too), Collect waits for it.
+// One execution is in flight per connection. The connection is opened without SQLite's own
+// locking (one thread at a time uses it): every call of this provider that touches the handle
+// waits for the thread first (Settle), so the handle is never used by two threads at once.
 #include "platform/dac/providers/sqlite/USqliteProvider.h"
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
@@ -138,13 +151,71 @@ void BindValue(sqlite3* db, sqlite3_stmt* st, int index, const TDBValue& v, TFie
     if (rc != SQLITE_OK) RaiseSqliteError(db, rc, sql);
 }
 
+// The connection's writer thread: runs one job at a time, handed over by Run.
+class TSqliteWorker {
+public:
+    TSqliteWorker() : Thread([this] { Loop(); }) {}
+    ~TSqliteWorker() {
+        {
+            std::unique_lock<std::mutex> lock(M);
+            Idle.wait(lock, [&] { return !Busy; });
+            Stopping = true;
+        }
+        Wake.notify_all();
+        Thread.join();
+    }
+    TSqliteWorker(const TSqliteWorker&) = delete;
+    TSqliteWorker& operator=(const TSqliteWorker&) = delete;
+
+    // Waits for the job in hand, then hands over job (which must not raise).
+    void Run(std::function<void()> job) {
+        {
+            std::unique_lock<std::mutex> lock(M);
+            Idle.wait(lock, [&] { return !Busy; });
+            Job = std::move(job);
+            Busy = true;
+        }
+        Wake.notify_all();
+    }
+    // Returns when no job runs; at once on the thread itself (a job's own calls).
+    void Wait() {
+        if (std::this_thread::get_id() == Thread.get_id()) return;
+        std::unique_lock<std::mutex> lock(M);
+        Idle.wait(lock, [&] { return !Busy; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(M);
+        for (;;) {
+            Wake.wait(lock, [&] { return Busy || Stopping; });
+            if (!Busy) return;
+            std::function<void()> job = std::move(Job);
+            lock.unlock();
+            job();
+            job = nullptr;
+            lock.lock();
+            Busy = false;
+            Idle.notify_all();
+        }
+    }
+    std::mutex M;
+    std::condition_variable Wake, Idle;
+    std::function<void()> Job;
+    bool Busy = false;
+    bool Stopping = false;
+    std::thread Thread;  // last: started when the rest is ready
+};
+
 class TSqliteConnection;
+// Waits for the connection's writer thread (see TSqliteConnection::Settle).
+void SettleConnection(TSqliteConnection& conn);
 
 // A stepped statement's rows. The first row is already stepped when the cursor is made.
 class TSqliteCursor : public IProviderCursor {
 public:
-    TSqliteCursor(sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool hasRow)
-        : Db(db), St(st), Sql(sql), HasRow(hasRow) {
+    TSqliteCursor(TSqliteConnection& conn, sqlite3* db, sqlite3_stmt* st, const std::string& sql, bool hasRow)
+        : Conn(conn), Db(db), St(st), Sql(sql), HasRow(hasRow) {
         int n = sqlite3_column_count(st);
         Cols.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -166,12 +237,14 @@ public:
         }
     }
     ~TSqliteCursor() override {
+        SettleConnection(Conn);
         if (St) sqlite3_reset(St);
     }
 
     const std::vector<TColumnDesc>& Columns() const override { return Cols; }
 
     size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
+        SettleConnection(Conn);
         size_t n = 0;
         while (n < maxRows && HasRow) {
             if (block.size() <= n) block.emplace_back();
@@ -242,6 +315,7 @@ private:
         }
     }
 
+    TSqliteConnection& Conn;
     sqlite3* Db;
     sqlite3_stmt* St;  // not owned: the statement's
     std::string Sql;
@@ -249,20 +323,39 @@ private:
     std::vector<TColumnDesc> Cols;
 };
 
+// A statement's text is compiled when it is made (persistent) or at its first execution (one-shot:
+// on the writer thread when it is sent).
 class TSqliteStatement : public IProviderStatement {
 public:
-    TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql);
+    TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql, bool persistent);
     ~TSqliteStatement() override {
+        SettleConnection(Conn);
         for (auto* s : Parts) sqlite3_finalize(s);
     }
     void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                       TExecResult& result) override;
+    void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) override;
+    void Collect(TExecResult& result) override;
+    size_t Outstanding() const override { return SentList.size(); }
+    size_t SendWindow() const override { return 1; }
 
 private:
+    struct TSent {
+        TParams Values;  // the rows of the execution, from row 0
+        size_t Count = 0;
+        size_t Offset = 0;
+        TExecOptions Options;
+        TExecResult Result;
+        std::exception_ptr Error;
+    };
+    void Compile();
+    void Run(TSent& sent) noexcept;
     void Bind(size_t part, const TParams& params, size_t row);
     TSqliteConnection& Conn;
     std::string Sql;
+    bool Compiled = false;
+    std::deque<std::unique_ptr<TSent>> SentList;  // oldest first; the newest may be running
     std::vector<sqlite3_stmt*> Parts;  // the statements of the text, in order
     std::vector<std::vector<size_t>> ParamMaps;  // per part: parameter index of each marker
     size_t ParamCount;
@@ -297,12 +390,15 @@ public:
     }
 
     void Disconnect() noexcept override {
+        Settle();  // no job may be running when the thread goes
+        Worker.reset();
         if (Db) sqlite3_close_v2(Db);
         Db = nullptr;
     }
 
-    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool) override {
-        return std::make_unique<TSqliteStatement>(*this, sql);
+    std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override {
+        Settle();
+        return std::make_unique<TSqliteStatement>(*this, sql, persistent);
     }
 
     void StartTransaction() override { Exec(kSqliteUnit.Begin); }
@@ -310,6 +406,15 @@ public:
     void Rollback() override { Exec(kSqliteUnit.Rollback); }
     // A full disk, an I/O error or an "on conflict rollback" clause ends the transaction.
     bool EndedTransaction(const EDatabaseError&) override { return !InTransaction(); }
+
+    // Returns when the writer thread runs nothing: the caller's thread may use the handle.
+    void Settle() {
+        if (Worker) Worker->Wait();
+    }
+    TSqliteWorker& Writer() {
+        if (!Worker) Worker = std::make_unique<TSqliteWorker>();
+        return *Worker;
+    }
     std::string ServerVersion() override { return sqlite3_libversion(); }
     std::string ClientVersion() override { return sqlite3_libversion(); }
 
@@ -318,6 +423,7 @@ public:
                                                   const std::vector<TLoaderColumn>& columns) override;
 
     void Exec(const std::string& sql) {
+        Settle();
         char* err = nullptr;
         int rc = sqlite3_exec(Db, sql.c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
@@ -326,7 +432,10 @@ public:
             throw EDatabaseError(msg, sql, sqlite3_extended_errcode(Db));
         }
     }
-    bool InTransaction() const { return sqlite3_get_autocommit(Db) == 0; }
+    bool InTransaction() {
+        Settle();
+        return sqlite3_get_autocommit(Db) == 0;
+    }
 
     // Runs work as one unit: in a transaction of its own, or a savepoint inside the caller's.
     template <class F>
@@ -338,10 +447,22 @@ public:
 
     sqlite3* Db = nullptr;
     const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+
+private:
+    std::unique_ptr<TSqliteWorker> Worker;  // made at the first sent execution
 };
 
-TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql)
+void SettleConnection(TSqliteConnection& conn) { conn.Settle(); }
+
+TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sql, bool persistent)
     : Conn(conn), Sql(sql.NativeSql), ParamCount(sql.Names.size()) {
+    if (persistent) Compile();
+}
+
+void TSqliteStatement::Compile() {
+    if (Compiled) return;
+    Compiled = true;
+    TSqliteConnection& conn = Conn;
     const char* p = Sql.c_str();
     const char* end = p + Sql.size();
     while (p < end) {
@@ -351,6 +472,8 @@ TSqliteStatement::TSqliteStatement(TSqliteConnection& conn, const TParsedSql& sq
         if (rc != SQLITE_OK) {
             for (auto* s : Parts) sqlite3_finalize(s);
             Parts.clear();
+            ParamMaps.clear();
+            Compiled = false;
             RaiseSqliteError(conn.Db, rc, Sql);
         }
         if (st) {  // null for a text of blanks and comments only
@@ -384,6 +507,8 @@ void TSqliteStatement::Bind(size_t part, const TParams& params, size_t row) {
 }
 
 void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) {
+    Conn.Settle();
+    Compile();
     result.RowsAffected = 0;
     for (size_t k = 0; k < Parts.size(); ++k) {
         sqlite3_stmt* st = Parts[k];
@@ -391,7 +516,7 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
         const sqlite3_int64 totalBefore = sqlite3_total_changes64(Conn.Db);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, true);
+            result.Cursor = std::make_unique<TSqliteCursor>(Conn, Conn.Db, st, Sql, true);
             return;
         }
         if (rc != SQLITE_DONE) {
@@ -400,7 +525,7 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
         }
         if (sqlite3_column_count(st) > 0 && k + 1 == Parts.size()) {
             // A query without rows still describes its columns.
-            result.Cursor = std::make_unique<TSqliteCursor>(Conn.Db, st, Sql, false);
+            result.Cursor = std::make_unique<TSqliteCursor>(Conn, Conn.Db, st, Sql, false);
             return;
         }
         // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE: a statement that
@@ -413,7 +538,62 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
 
 void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                                     TExecResult& result) {
+    Conn.Settle();
+    Compile();
     Conn.Atomic([&] { ExecuteRowByRow(*this, params, count, offset, options, result); });
+}
+
+void TSqliteStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+    Conn.Settle();
+    auto sent = std::make_unique<TSent>();
+    // The execution's own rows: the caller may change its parameters as soon as Send returns.
+    const size_t rows = count == 0 ? 1 : count;
+    for (size_t i = 0; i < params.Count(); ++i) {
+        const TParam& from = params[i];
+        sent->Values.Add(from.Name).DataType = from.DataType;
+    }
+    sent->Values.SetArraySize(rows);
+    for (size_t i = 0; i < params.Count(); ++i)
+        for (size_t r = 0; r < rows; ++r) sent->Values[i].Items(r).SetValue(params[i].Items(offset + r).Value());
+    sent->Count = count;
+    sent->Offset = offset;
+    sent->Options = options;
+    sent->Options.QueryOptions = nullptr;  // the caller's; not read by this provider
+    TSent* job = sent.get();
+    SentList.push_back(std::move(sent));
+    // A library built without thread support runs the execution here, as the default does.
+    if (sqlite3_threadsafe() == 0)
+        Run(*job);
+    else
+        Conn.Writer().Run([this, job] { Run(*job); });
+}
+
+void TSqliteStatement::Run(TSent& sent) noexcept {
+    try {
+        if (sent.Count == 0) {
+            Execute(sent.Values, 0, sent.Options, sent.Result);
+        } else {
+            try {
+                ExecuteArray(sent.Values, sent.Count, 0, sent.Options, sent.Result);
+            } catch (EDatabaseError& e) {
+                if (e.FailedRow >= 0) e.FailedRow += static_cast<int64_t>(sent.Offset);  // a row of the caller's arrays
+                throw;
+            }
+        }
+        sent.Result.Cursor.reset();  // sent statements return no rows
+    } catch (...) {
+        sent.Result.Cursor.reset();
+        sent.Error = std::current_exception();
+    }
+}
+
+void TSqliteStatement::Collect(TExecResult& result) {
+    if (SentList.empty()) throw EDatabaseError("No sent execution to collect");
+    Conn.Settle();
+    std::unique_ptr<TSent> sent = std::move(SentList.front());
+    SentList.pop_front();
+    if (sent->Error) std::rethrow_exception(sent->Error);
+    result = std::move(sent->Result);
 }
 
 // --- metadata ------------------------------------------------------------------------------------
@@ -421,6 +601,7 @@ void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t 
 std::string QuoteLiteral(const std::string& s) { return QuotedStr(s); }
 
 std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+    Settle();
     auto query = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& each) {
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr);
@@ -543,6 +724,7 @@ public:
         : Conn(conn), Cols(cols), Sql(LoaderInsert(table, cols).NativeSql) {}
 
     void Load(const std::vector<TRow>& rows) override {
+        Conn.Settle();
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(Conn.Db, Sql.c_str(), -1, &st, nullptr);
         if (rc != SQLITE_OK) RaiseSqliteError(Conn.Db, rc, Sql);
