@@ -38,7 +38,9 @@ void TOneByOneExecutor::SetQuery(TUniQuery* query) {
 
 bool TOneByOneExecutor::UsesTransaction() const { return DBHelper && DBHelper->UseTransaction(); }
 
-bool TOneByOneExecutor::NeedsPrepare() const { return !SqlCreator->HasLobFields(); }
+// Every row binds its values to the same statement, long texts and binary values as well, so the
+// statement is prepared once for the executor on every provider.
+bool TOneByOneExecutor::NeedsPrepare() const { return true; }
 
 void TOneByOneExecutor::Prepare() {
     if (!DBHelper)
