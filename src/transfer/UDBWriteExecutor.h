@@ -76,6 +76,9 @@ public:
     virtual void Close() = 0;
     virtual void WriteRow(int64_t rowNo) = 0;
     virtual void SetQuery(TUniQuery* query) { Query = query; }
+    // True while rows WriteRow accepted may still fail (sent, their answer not yet read): their
+    // failures are reported by a later WriteRow, by Flush or by Close, as a group.
+    virtual bool HoldsRows() const { return false; }
 
     // SetValue(i, Values[i]) for every value.
     void SetValues();

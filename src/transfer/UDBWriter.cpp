@@ -189,7 +189,8 @@ void TUniDBWriter::Write() {
 
 bool TUniDBWriter::IsBatchWrite() {
     if (WriteMethod != "one_by_one" && WriteMethod != "simple_upsert") return true;
-    return Executor ? Executor->GroupFailed : LastFailure.GroupFailed;
+    // Rows still in flight: their failures come as groups, and the end of the rows needs Flush.
+    return Executor ? Executor->GroupFailed || Executor->HoldsRows() : LastFailure.GroupFailed;
 }
 
 std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : LastFailure.RowsText; }
