@@ -147,8 +147,11 @@ void TUniDBWriter::CreateExecutor() {
         Executor = std::make_unique<TValuesArrayExecutor>();
     else if (WriteMethod == "simple_upsert")
         Executor = std::make_unique<TSimpleUpsertExecutor>();
-    else
-        Executor = std::make_unique<TOneByOneExecutor>();
+    else {
+        auto oneByOne = std::make_unique<TOneByOneExecutor>();
+        oneByOne->PipelineRows = true;
+        Executor = std::move(oneByOne);
+    }
     Executor->Values = &Values;
     Executor->SqlCreator = SqlCreator.get();
     Executor->FieldNames = &GetFieldNames();

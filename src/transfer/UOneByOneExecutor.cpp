@@ -59,6 +59,11 @@ void TOneByOneExecutor::Prepare() {
     Pending.Reset();
     InitParams();
     InitFieldTypes();
+    SentHead = SentCount = 0;
+    FailedSent.clear();
+    LostSent.clear();
+    Window = PipelineRows && !UsesTransaction() ? Query->SendWindow() : 1;
+    if (Window > 1 && SentRows.size() != Window) SentRows.resize(Window);
 }
 
 void TOneByOneExecutor::RollbackPendingTransaction() {
@@ -116,6 +121,16 @@ std::string TOneByOneExecutor::HandleLostConnection(const Exception& e) {
 void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
+    if (SendsRows()) {
+        WriteSentRow();
+        return;
+    }
+    if (SentCount > 0) {
+        // Not reached while the executor alone uses its connection; rows in flight are finished
+        // first all the same.
+        FinishSent();
+        if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
+    }
     SetValues();
     try {
         ExecuteCurrentRow();
@@ -254,13 +269,142 @@ void TOneByOneExecutor::RetryWithLiteralSql() {
 
 void TOneByOneExecutor::Flush() {
     ClearFailure();
+    FinishSent();
+    if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(false);
 }
 
 void TOneByOneExecutor::Close() {
     ClearFailure();
+    FinishSent();
+    if (FailedCount > 0 || InDoubtCount > 0) {
+        if (Query->Prepared()) Query->UnPrepare();
+        RaiseGroupFailure();
+    }
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);
     if (NeedsPrepare() && Query->Prepared()) Query->UnPrepare();
+}
+
+// ---- pipelined rows ----
+
+bool TOneByOneExecutor::SendsRows() const {
+    return Window > 1 && !ConnectionGone && !Query->Connection()->InTransaction();
+}
+
+void TOneByOneExecutor::WriteSentRow() {
+    try {
+        SetValues();
+    } catch (const Exception& e) {
+        // A value that does not convert fails this row, which is never sent. It fails alone unless
+        // a row in flight failed as well; either way nothing stays in flight behind the failure.
+        FinishSent();
+        if (!GroupFailed) throw;
+        AddFailedRow(*Values, RowNo, e.Message());
+        RaiseGroupFailure();
+    }
+    if (SentCount == Window) CollectOldestSent();
+    if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
+    if (ConnectionGone) {
+        // The rows in flight are in doubt; this one is not sent on the broken connection.
+        RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, LostMessage, Query->SQL());
+        RaiseGroupFailure();
+    }
+    SendCurrentRow();
+    if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
+}
+
+void TOneByOneExecutor::SendCurrentRow() {
+    TSentRow& slot = SentRows[(SentHead + SentCount) % Window];
+    slot.Values.Assign(*Values);
+    slot.RowNo = RowNo;
+    try {
+        Query->Send();
+    } catch (const Exception& e) {
+        // Not sent. The rows in flight come first, then this row as a failed execution would go.
+        FinishSent();
+        if (IsConnectionLost(e) || ConnectionGone) {
+            ConnectionGone = true;
+            RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
+            return;
+        }
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& retry) {
+            // Alone, the row fails as the current row always did; beside others it joins their group.
+            if (!GroupFailed && !IsConnectionLost(retry)) throw;
+            if (IsConnectionLost(retry))
+                RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, retry.Message(), Query->SQL());
+            else
+                AddFailedRow(*Values, RowNo, retry.Message());
+        }
+        return;
+    }
+    ++SentCount;
+}
+
+void TOneByOneExecutor::CollectOldestSent() {
+    const size_t slot = SentHead;
+    SentHead = (SentHead + 1) % Window;
+    --SentCount;
+    try {
+        Query->Collect();
+    } catch (const Exception& e) {
+        if (IsConnectionLost(e)) {
+            // Sent, committing on its own, and never answered.
+            ConnectionGone = true;
+            if (LostSent.empty()) LostMessage = e.Message();
+            LostSent.push_back(slot);
+            return;
+        }
+        SentRows[slot].Message = e.Message();
+        FailedSent.push_back(slot);
+    }
+}
+
+void TOneByOneExecutor::FinishSent() {
+    while (SentCount > 0) CollectOldestSent();
+    if (!LostSent.empty()) {
+        std::vector<int64_t> rowNos;
+        std::vector<std::string> rowTexts;
+        for (size_t slot : LostSent) {
+            rowNos.push_back(SentRows[slot].RowNo);
+            rowTexts.push_back(QuotedCommaList(SentRows[slot].Values));
+        }
+        LostSent.clear();
+        RecordInDoubt(rowNos, rowTexts, LostMessage, Query->SQL());
+    }
+    if (FailedSent.empty()) return;
+    TStringList* current = Values;
+    const int64_t currentRowNo = RowNo;
+    for (size_t slot : FailedSent) {
+        TSentRow& row = SentRows[slot];
+        if (ConnectionGone) {
+            // No retry can reach the server any more: the row's own failure stands.
+            AddFailedRow(row.Values, row.RowNo, row.Message);
+            continue;
+        }
+        Values = &row.Values;
+        RowNo = row.RowNo;
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& e) {
+            if (IsConnectionLost(e))
+                RecordInDoubt({row.RowNo}, {QuotedCommaList(row.Values)}, e.Message(), Query->SQL());
+            else
+                AddFailedRow(row.Values, row.RowNo, e.Message());
+        }
+    }
+    Values = current;
+    RowNo = currentRowNo;
+    FailedSent.clear();
+}
+
+void TOneByOneExecutor::AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message) {
+    GroupFailed = true;
+    ++FailedCount;
+    FailedRowNos.push_back(rowNo);
+    FailedRowsText += QuotedCommaList(values) + "\r\n";
+    LogWriteError(message, Query->SQL(), rowNo);
 }
 
 void TOneByOneExecutor::SetValue(int index, const std::string& value) {
