@@ -132,6 +132,8 @@ protected:
 class CommandLineRunSqlite : public CommandLineRun {};
 // Targets behind a network connection.
 class CommandLineRunServer : public CommandLineRun {};
+// The target that sends rows without waiting for each answer.
+class CommandLineRunPostgres : public CommandLineRun {};
 
 // ---- source ----
 
@@ -557,8 +559,7 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
 // carried out the row that holds the trigger. The rows whose answer never came are in doubt (the
 // server may have committed them), never counted written; the rows after them surely failed; the
 // counts add up to the documents.
-TEST_P(CommandLineRunServer, UpsertRowsInFlightWhenTheConnectionBreaksAreInDoubt) {
-    if (!IsKind("PostgreSQL")) GTEST_SKIP() << "only PostgreSQL sends rows without waiting";
+TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDoubt) {
     const int documents = 1500, trigger = 700;
     InsertItems(*Mongo, "items", Items(documents));
     CreateItems("items");
@@ -643,6 +644,7 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunPostgres, ::testing::Values(kTargetKinds[1]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
 
 }  // namespace

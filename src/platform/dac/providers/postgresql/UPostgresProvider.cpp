@@ -180,10 +180,11 @@ private:
     bool StreamOpen = true;       // the session still delivers rows for this cursor
 };
 
-// Executions that may wait in the pipeline for their results. Each answer is a few dozen bytes (a
-// failed row's message a few hundred), so the results of a full window stay far below the socket
-// buffers and the server never blocks writing them while the client is still writing.
-constexpr size_t kPgSendWindow = 256;
+// Executions that may wait in the pipeline for their results: enough to keep the server busy while
+// the caller reads its next rows. The answer to one is a few dozen bytes (a failed one's message a
+// few hundred), and libpq reads them while it waits to write, so the server is never left blocked
+// writing answers while the client is blocked writing rows.
+constexpr size_t kPgSendWindow = 1000;
 
 // Sent executions (Send/Collect) go through libpq's pipeline mode outside a transaction: each one
 // is a Bind/Execute of the named statement (a one-shot statement is parsed with it) followed by its
@@ -193,8 +194,8 @@ constexpr size_t kPgSendWindow = 256;
 // synchronous path writes by COPY or multi-row statements (a plain INSERT), and everything inside
 // the caller's transaction (where one failure aborts the transaction for every statement queued
 // behind it), runs at once in Send as Execute/ExecuteArray run it, its outcome kept for Collect.
-// The connection runs in blocking mode: while libpq waits to write it reads what the server sends,
-// and the window keeps the results waiting to be read small. When the session breaks, every
+// The connection stays in blocking mode: while libpq waits to write it reads what the server sends
+// into its own buffer, and the window bounds how much that can be. When the session breaks, every
 // execution whose results (up to its Sync) had not come is failed with ConnectionLost: it may or
 // may not have committed. Before the session runs anything else, the pipeline is read to its end
 // and left (TPgConnection::Release).
