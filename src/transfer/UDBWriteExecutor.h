@@ -69,6 +69,9 @@ public:
     std::vector<int64_t> InDoubtRowNos;
     // The connection to the target broke during this executor's work.
     bool ConnectionGone = false;
+    // Rows that may still fail before the run stops (-1: no limit); the writer sets it before each
+    // row. An executor holding rows in flight keeps no more of them than may fail.
+    int64_t FailureAllowance = -1;
 
     virtual void SetValue(int index, const std::string& value) = 0;
     virtual void Flush() {}

@@ -190,6 +190,10 @@ void TUniDBWriter::Write() {
     Executor->WriteRow(rowNo);
 }
 
+void TUniDBWriter::SetFailureAllowance(int64_t rows) {
+    if (Executor) Executor->FailureAllowance = rows;
+}
+
 bool TUniDBWriter::IsBatchWrite() {
     if (WriteMethod != "one_by_one" && WriteMethod != "simple_upsert") return true;
     // Rows still in flight: their failures come as groups, and the end of the rows needs Flush.

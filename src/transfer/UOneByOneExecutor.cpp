@@ -1,5 +1,6 @@
 #include "transfer/UOneByOneExecutor.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "app/UDBUtil.h"
@@ -291,6 +292,15 @@ bool TOneByOneExecutor::SendsRows() const {
     return Window > 1 && !ConnectionGone && !Query->Connection()->InTransaction();
 }
 
+size_t TOneByOneExecutor::RowsAllowedInFlight() const {
+    if (FailureAllowance < 0) return Window;
+    // Even if every row in flight failed, the run would have gone on to the next row: no row is
+    // sent that it would have stopped before.
+    const int64_t found =
+        FailedCount + InDoubtCount + static_cast<int64_t>(FailedSent.size() + LostSent.size());
+    return static_cast<size_t>(std::clamp<int64_t>(FailureAllowance - found, 0, static_cast<int64_t>(Window)));
+}
+
 void TOneByOneExecutor::WriteSentRow() {
     try {
         SetValues();
@@ -302,7 +312,7 @@ void TOneByOneExecutor::WriteSentRow() {
         AddFailedRow(*Values, RowNo, e.Message());
         RaiseGroupFailure();
     }
-    if (SentCount == Window) CollectOldestSent();
+    while (SentCount > 0 && SentCount + 1 > RowsAllowedInFlight()) CollectOldestSent();
     if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
     if (ConnectionGone) {
         // The rows in flight are in doubt; this one is not sent on the broken connection.
@@ -310,6 +320,22 @@ void TOneByOneExecutor::WriteSentRow() {
         RaiseGroupFailure();
     }
     SendCurrentRow();
+    while (SentCount > RowsAllowedInFlight()) CollectOldestSent();
+    if (SentCount == 0 && FailedSent.size() == 1 && SentRows[FailedSent[0]].RowNo == RowNo && !GroupFailed) {
+        // The row in hand was answered in its own call (no more failures are allowed than it): it
+        // gets its literal retry and fails alone, exactly as without sending ahead.
+        FailedSent.clear();
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& e) {
+            if (!IsConnectionLost(e)) throw;
+            const std::string group = HandleLostConnection(e);
+            if (group.empty()) throw;
+            throw Exception(group);
+        }
+        return;
+    }
+    if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
     if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
 }
 

@@ -18,15 +18,17 @@
 //
 // Pipelined rows (PipelineRows): where the connection is not in a transaction and the statement
 // lets several executions stay outstanding (TUniQuery::SendWindow, PostgreSQL), each row is sent
-// without waiting for its answer; the oldest is collected when the window is full, and all of them at Flush and
-// Close. Each row keeps its own statement, result and commit. A row whose answer comes back failed
-// is no longer the current row: it is reported as a group failure of exactly that row (or rows),
-// and its literal retry runs after every row that was in flight then has been collected, so it lands
-// after them. The values of the rows in flight are kept (a ring reused from row to row) for the
-// retry and the bad-row file. A broken connection leaves every row in flight in doubt; the row in
-// hand is then not sent and surely fails. A value that does not convert fails its row, which is
-// never sent, alone as before (the rows in flight are collected first; when one of them failed too,
-// this row joins their group).
+// without waiting for its answer; the oldest is collected when the window is full, and all of
+// them at Flush and Close. Each row keeps its own statement, result and commit. A row whose answer
+// comes back failed is no longer the current row: it is reported as a group failure of exactly
+// that row (or rows), and its literal retry runs after every row that was in flight then has been
+// collected, so it lands after them. No more rows stay in flight than the run may still see fail
+// before its error limit stops it (FailureAllowance): it stops at the same row, and no row after
+// that one is written, as when each row waits for its answer. The values of the rows in flight
+// are kept (a ring reused from row to row) for the retry and the bad-row file. A broken
+// connection leaves every row in flight in doubt; the row in hand is then not sent and surely
+// fails. A value that does not convert fails its row, which is never sent, alone as before (the
+// rows in flight are collected first; when one of them failed too, this row joins their group).
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +110,9 @@ private:
         std::string Message;  // the failure of its parameterised execution
     };
     bool SendsRows() const;
+    // Rows that may be in flight after this one is sent: the window, or fewer when the run allows
+    // fewer failures before it stops.
+    size_t RowsAllowedInFlight() const;
     void WriteSentRow();
     // Sends the current row; a refusal to send is handled as a failed execution of it.
     void SendCurrentRow();
@@ -120,7 +125,8 @@ private:
     size_t Window = 1;              // rows that may be in flight; 1: every row waits for its answer
     std::vector<TSentRow> SentRows;  // ring of Window slots
     size_t SentHead = 0, SentCount = 0;
-    std::vector<size_t> FailedSent, LostSent;  // slots of collected rows: failed, and lost with the connection
+    // Slots of collected rows: failed, and lost with the connection.
+    std::vector<size_t> FailedSent, LostSent;
     std::string LostMessage;
 };
 

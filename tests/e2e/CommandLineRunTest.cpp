@@ -555,6 +555,25 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     }
 }
 
+// With an error limit the run stops at the same row as when every row waits for its answer: rows
+// the server refuses are found in time, and no row after the stopping one is written.
+TEST_P(CommandLineRun, UpsertErrorLimitStopsAtTheSameRow) {
+    InsertItems(*Mongo, "items", Items(100));
+    Target->Exec("create table " + Target->Qualified("items") +
+                 " (code varchar(20) not null primary key, qty integer check (qty < 10 or qty > 19), price " +
+                 DoubleType() + ")");
+    TKeys keys = Keys("items", "items", "3");
+    keys.back().second = "2";
+    const TRunResult r = RunKeys(keys, "limit.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    // Rows 0 to 12 were taken (the third failure is row 12): 87 were never read.
+    EXPECT_NE(r.Log.find("Maxinum error count (2) exceeded. 87 records of the source were left unread."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Log.find("10 records,"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 10);
+}
+
 // PostgreSQL upserts rows without waiting for each answer; the connection breaks after the server
 // carried out the row that holds the trigger. The rows whose answer never came are in doubt (the
 // server may have committed them), never counted written; the rows after them surely failed; the
@@ -573,7 +592,9 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
     const int64_t written = Number(r.Log, "] ", " records,");
     const size_t doubtAt = r.Log.find("Total Records In Doubt: ");
     ASSERT_NE(doubtAt, std::string::npos) << r.Log;
-    const int64_t inDoubt = StrToInt64Def(r.Log.substr(doubtAt + 24, r.Log.find_first_not_of("0123456789", doubtAt + 24) - doubtAt - 24), -1);
+    const size_t digits = doubtAt + 24;
+    const int64_t inDoubt =
+        StrToInt64Def(r.Log.substr(digits, r.Log.find_first_not_of("0123456789", digits) - digits), -1);
     const int64_t failed = Number(r.Log, "    ", " records can not convert.");
     ASSERT_GE(written, 0) << r.Log;
     ASSERT_GT(inDoubt, 0) << r.Log;

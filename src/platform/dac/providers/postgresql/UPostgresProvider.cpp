@@ -827,7 +827,8 @@ void TPgStatement::Send(const TParams& params, size_t count, size_t offset, cons
         SendAtOnce(params, count, offset, options);
 }
 
-void TPgStatement::SendAtOnce(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+void TPgStatement::SendAtOnce(const TParams& params, size_t count, size_t offset,
+                              const TExecOptions& options) {
     Conn.Release();  // this statement's own pipeline first: the outcomes stay in order
     TSentExecution e;
     e.Count = count;
