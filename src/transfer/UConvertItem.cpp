@@ -419,6 +419,10 @@ int64_t TConvertItem::CountUnreadRows() { return Reader ? Reader->CountUnreadRow
 
 std::string TConvertItem::GetSourceText() { return Reader ? Reader->GetSourceText() : std::string(); }
 
+void TConvertItem::SetWriteFailureAllowance(int64_t rows) {
+    if (Writer) Writer->SetFailureAllowance(rows);
+}
+
 bool TConvertItem::IsBatchWrite() { return Writer && Writer->IsBatchWrite(); }
 
 int64_t TConvertItem::GetWriteErrorCount() { return Writer ? Writer->GetErrorCount() : 0; }

@@ -95,6 +95,8 @@ public:
     int64_t CountUnreadRows();
     std::string GetSourceText();
     bool IsBatchWrite();
+    // Tells the writer how many more rows may fail before the run stops (-1: no limit).
+    void SetWriteFailureAllowance(int64_t rows);
     int64_t GetWriteErrorCount();
     // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
     int64_t GetWriteInDoubtCount();

@@ -69,6 +69,9 @@ public:
     std::vector<int64_t> InDoubtRowNos;
     // The connection to the target broke during this executor's work.
     bool ConnectionGone = false;
+    // Rows that may still fail before the run stops (-1: no limit); the writer sets it before each
+    // row. An executor holding rows in flight keeps no more of them than may fail.
+    int64_t FailureAllowance = -1;
 
     virtual void SetValue(int index, const std::string& value) = 0;
     virtual void Flush() {}
@@ -76,6 +79,9 @@ public:
     virtual void Close() = 0;
     virtual void WriteRow(int64_t rowNo) = 0;
     virtual void SetQuery(TUniQuery* query) { Query = query; }
+    // True while rows WriteRow accepted may still fail (sent, their answer not yet read): their
+    // failures are reported by a later WriteRow, by Flush or by Close, as a group.
+    virtual bool HoldsRows() const { return false; }
 
     // SetValue(i, Values[i]) for every value.
     void SetValues();

@@ -147,8 +147,11 @@ void TUniDBWriter::CreateExecutor() {
         Executor = std::make_unique<TValuesArrayExecutor>();
     else if (WriteMethod == "simple_upsert")
         Executor = std::make_unique<TSimpleUpsertExecutor>();
-    else
-        Executor = std::make_unique<TOneByOneExecutor>();
+    else {
+        auto oneByOne = std::make_unique<TOneByOneExecutor>();
+        oneByOne->PipelineRows = true;
+        Executor = std::move(oneByOne);
+    }
     Executor->Values = &Values;
     Executor->SqlCreator = SqlCreator.get();
     Executor->FieldNames = &GetFieldNames();
@@ -187,9 +190,14 @@ void TUniDBWriter::Write() {
     Executor->WriteRow(rowNo);
 }
 
+void TUniDBWriter::SetFailureAllowance(int64_t rows) {
+    if (Executor) Executor->FailureAllowance = rows;
+}
+
 bool TUniDBWriter::IsBatchWrite() {
     if (WriteMethod != "one_by_one" && WriteMethod != "simple_upsert") return true;
-    return Executor ? Executor->GroupFailed : LastFailure.GroupFailed;
+    // Rows still in flight: their failures come as groups, and the end of the rows needs Flush.
+    return Executor ? Executor->GroupFailed || Executor->HoldsRows() : LastFailure.GroupFailed;
 }
 
 std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : LastFailure.RowsText; }

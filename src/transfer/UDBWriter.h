@@ -77,6 +77,7 @@ public:
     void BeforeWork() override;
     void AfterWork() override;
     void Write() override;
+    void SetFailureAllowance(int64_t rows) override;
     bool IsBatchWrite() override;
     std::string GetFailedRowsText() override;
     std::string GetErrorsText() override;

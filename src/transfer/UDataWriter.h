@@ -46,6 +46,10 @@ public:
     virtual void SetValue(int index, const std::string& value);
     // Writes the current row; raises on failure [nothing].
     virtual void Write();
+    // How many more rows may fail before the run stops (-1: no limit), told before each row, so
+    // that a writer that sends rows ahead of their answers never writes a row the run would have
+    // stopped before [nothing].
+    virtual void SetFailureAllowance(int64_t rows) { (void)rows; }
     // Rows are written in groups, so a failure concerns a group [false].
     virtual bool IsBatchWrite();
     // Batch writers: the bad-row file's text for the failed group [empty].

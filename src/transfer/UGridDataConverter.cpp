@@ -305,6 +305,9 @@ void TGridDataConverter::Next() {
 
 void TGridDataConverter::ConvertOneRecord() {
     TConvertItem& item = Item();
+    // A writer that sends rows ahead of their answers keeps within the failures still allowed.
+    const int64_t allowed = ErrorsToAllow > 0 ? std::max<int64_t>(0, ErrorsToAllow - Status().ErrorCount) : -1;
+    item.SetWriteFailureAllowance(allowed);
     try {
         item.ConvertOneRecord();
     } catch (const std::exception& e) {

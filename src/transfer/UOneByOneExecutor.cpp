@@ -1,5 +1,6 @@
 #include "transfer/UOneByOneExecutor.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "app/UDBUtil.h"
@@ -38,7 +39,9 @@ void TOneByOneExecutor::SetQuery(TUniQuery* query) {
 
 bool TOneByOneExecutor::UsesTransaction() const { return DBHelper && DBHelper->UseTransaction(); }
 
-bool TOneByOneExecutor::NeedsPrepare() const { return !SqlCreator->HasLobFields(); }
+// Every row binds its values to the same statement, long texts and binary values as well, so the
+// statement is prepared once for the executor on every provider.
+bool TOneByOneExecutor::NeedsPrepare() const { return true; }
 
 void TOneByOneExecutor::Prepare() {
     if (!DBHelper)
@@ -57,6 +60,11 @@ void TOneByOneExecutor::Prepare() {
     Pending.Reset();
     InitParams();
     InitFieldTypes();
+    SentHead = SentCount = 0;
+    FailedSent.clear();
+    LostSent.clear();
+    Window = PipelineRows && !UsesTransaction() ? Query->SendWindow() : 1;
+    if (Window > 1 && SentRows.size() != Window) SentRows.resize(Window);
 }
 
 void TOneByOneExecutor::RollbackPendingTransaction() {
@@ -114,6 +122,16 @@ std::string TOneByOneExecutor::HandleLostConnection(const Exception& e) {
 void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
+    if (SendsRows()) {
+        WriteSentRow();
+        return;
+    }
+    if (SentCount > 0) {
+        // Not reached while the executor alone uses its connection; rows in flight are finished
+        // first all the same.
+        FinishSent();
+        if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
+    }
     SetValues();
     try {
         ExecuteCurrentRow();
@@ -252,13 +270,167 @@ void TOneByOneExecutor::RetryWithLiteralSql() {
 
 void TOneByOneExecutor::Flush() {
     ClearFailure();
+    FinishSent();
+    if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(false);
 }
 
 void TOneByOneExecutor::Close() {
     ClearFailure();
+    FinishSent();
+    if (FailedCount > 0 || InDoubtCount > 0) {
+        if (Query->Prepared()) Query->UnPrepare();
+        RaiseGroupFailure();
+    }
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);
     if (NeedsPrepare() && Query->Prepared()) Query->UnPrepare();
+}
+
+// ---- pipelined rows ----
+
+bool TOneByOneExecutor::SendsRows() const {
+    return Window > 1 && !ConnectionGone && !Query->Connection()->InTransaction();
+}
+
+size_t TOneByOneExecutor::RowsAllowedInFlight() const {
+    if (FailureAllowance < 0) return Window;
+    // Even if every row in flight failed, the run would have gone on to the next row: no row is
+    // sent that it would have stopped before.
+    const int64_t found =
+        FailedCount + InDoubtCount + static_cast<int64_t>(FailedSent.size() + LostSent.size());
+    return static_cast<size_t>(std::clamp<int64_t>(FailureAllowance - found, 0, static_cast<int64_t>(Window)));
+}
+
+void TOneByOneExecutor::WriteSentRow() {
+    try {
+        SetValues();
+    } catch (const Exception& e) {
+        // A value that does not convert fails this row, which is never sent. It fails alone unless
+        // a row in flight failed as well; either way nothing stays in flight behind the failure.
+        FinishSent();
+        if (!GroupFailed) throw;
+        AddFailedRow(*Values, RowNo, e.Message());
+        RaiseGroupFailure();
+    }
+    while (SentCount > 0 && SentCount + 1 > RowsAllowedInFlight()) CollectOldestSent();
+    if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
+    if (ConnectionGone) {
+        // The rows in flight are in doubt; this one is not sent on the broken connection.
+        RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, LostMessage, Query->SQL());
+        RaiseGroupFailure();
+    }
+    SendCurrentRow();
+    while (SentCount > RowsAllowedInFlight()) CollectOldestSent();
+    if (SentCount == 0 && FailedSent.size() == 1 && SentRows[FailedSent[0]].RowNo == RowNo && !GroupFailed) {
+        // The row in hand was answered in its own call (no more failures are allowed than it): it
+        // gets its literal retry and fails alone, exactly as without sending ahead.
+        FailedSent.clear();
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& e) {
+            if (!IsConnectionLost(e)) throw;
+            const std::string group = HandleLostConnection(e);
+            if (group.empty()) throw;
+            throw Exception(group);
+        }
+        return;
+    }
+    if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
+    if (FailedCount > 0 || InDoubtCount > 0) RaiseGroupFailure();
+}
+
+void TOneByOneExecutor::SendCurrentRow() {
+    TSentRow& slot = SentRows[(SentHead + SentCount) % Window];
+    slot.Values.Assign(*Values);
+    slot.RowNo = RowNo;
+    try {
+        Query->Send();
+    } catch (const Exception& e) {
+        // Not sent. The rows in flight come first, then this row as a failed execution would go.
+        FinishSent();
+        if (IsConnectionLost(e) || ConnectionGone) {
+            ConnectionGone = true;
+            RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
+            return;
+        }
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& retry) {
+            // Alone, the row fails as the current row always did; beside others it joins their group.
+            if (!GroupFailed && !IsConnectionLost(retry)) throw;
+            if (IsConnectionLost(retry))
+                RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, retry.Message(), Query->SQL());
+            else
+                AddFailedRow(*Values, RowNo, retry.Message());
+        }
+        return;
+    }
+    ++SentCount;
+}
+
+void TOneByOneExecutor::CollectOldestSent() {
+    const size_t slot = SentHead;
+    SentHead = (SentHead + 1) % Window;
+    --SentCount;
+    try {
+        Query->Collect();
+    } catch (const Exception& e) {
+        if (IsConnectionLost(e)) {
+            // Sent, committing on its own, and never answered.
+            ConnectionGone = true;
+            if (LostSent.empty()) LostMessage = e.Message();
+            LostSent.push_back(slot);
+            return;
+        }
+        SentRows[slot].Message = e.Message();
+        FailedSent.push_back(slot);
+    }
+}
+
+void TOneByOneExecutor::FinishSent() {
+    while (SentCount > 0) CollectOldestSent();
+    if (!LostSent.empty()) {
+        std::vector<int64_t> rowNos;
+        std::vector<std::string> rowTexts;
+        for (size_t slot : LostSent) {
+            rowNos.push_back(SentRows[slot].RowNo);
+            rowTexts.push_back(QuotedCommaList(SentRows[slot].Values));
+        }
+        LostSent.clear();
+        RecordInDoubt(rowNos, rowTexts, LostMessage, Query->SQL());
+    }
+    if (FailedSent.empty()) return;
+    TStringList* current = Values;
+    const int64_t currentRowNo = RowNo;
+    for (size_t slot : FailedSent) {
+        TSentRow& row = SentRows[slot];
+        if (ConnectionGone) {
+            // No retry can reach the server any more: the row's own failure stands.
+            AddFailedRow(row.Values, row.RowNo, row.Message);
+            continue;
+        }
+        Values = &row.Values;
+        RowNo = row.RowNo;
+        try {
+            RetryWithLiteralSql();
+        } catch (const Exception& e) {
+            if (IsConnectionLost(e))
+                RecordInDoubt({row.RowNo}, {QuotedCommaList(row.Values)}, e.Message(), Query->SQL());
+            else
+                AddFailedRow(row.Values, row.RowNo, e.Message());
+        }
+    }
+    Values = current;
+    RowNo = currentRowNo;
+    FailedSent.clear();
+}
+
+void TOneByOneExecutor::AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message) {
+    GroupFailed = true;
+    ++FailedCount;
+    FailedRowNos.push_back(rowNo);
+    FailedRowsText += QuotedCommaList(values) + "\r\n";
+    LogWriteError(message, Query->SQL(), rowNo);
 }
 
 void TOneByOneExecutor::SetValue(int index, const std::string& value) {

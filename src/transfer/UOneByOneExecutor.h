@@ -15,6 +15,20 @@
 // starts. A broken connection is the exception (see TDBWriteExecutor): nothing is replayed, a
 // commit that got no answer leaves its rows in doubt, and so does a row that commits on its own
 // (no transaction); the rows of an open transaction are surely lost with it.
+//
+// Pipelined rows (PipelineRows): where the connection is not in a transaction and the statement
+// lets several executions stay outstanding (TUniQuery::SendWindow, PostgreSQL), each row is sent
+// without waiting for its answer; the oldest is collected when the window is full, and all of
+// them at Flush and Close. Each row keeps its own statement, result and commit. A row whose answer
+// comes back failed is no longer the current row: it is reported as a group failure of exactly
+// that row (or rows), and its literal retry runs after every row that was in flight then has been
+// collected, so it lands after them. No more rows stay in flight than the run may still see fail
+// before its error limit stops it (FailureAllowance): it stops at the same row, and no row after
+// that one is written, as when each row waits for its answer. The values of the rows in flight
+// are kept (a ring reused from row to row) for the retry and the bad-row file. A broken
+// connection leaves every row in flight in doubt; the row in hand is then not sent and surely
+// fails. A value that does not convert fails its row, which is never sent, alone as before (the
+// rows in flight are collected first; when one of them failed too, this row joins their group).
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +59,9 @@ public:
     // Entry i: the parameter of Query for column i, null when the statement has none (not owned).
     std::vector<TParam*> Params;
     std::vector<TFieldType> FieldTypes;
+    // Rows may be pipelined (see above). The writer's own executor allows it; a batch method's
+    // replay does not, so that each replayed row fails at once with its own message.
+    bool PipelineRows = false;
 
     void SetValue(int index, const std::string& value) override;
     void Prepare() override;
@@ -53,6 +70,7 @@ public:
     void Flush() override;
     void Close() override;
     void WriteRow(int64_t rowNo) override;
+    bool HoldsRows() const override { return SentCount > 0; }
     void SetQuery(TUniQuery* query) override;
 
     void InitParams();
@@ -84,6 +102,32 @@ private:
     std::string HandleLostConnection(const Exception& e);
     // Rows executed since the last commit, kept for a replay when the commit fails.
     TRecordList Pending;
+
+    // Pipelined rows (see above).
+    struct TSentRow {
+        TStringList Values;
+        int64_t RowNo = 0;
+        std::string Message;  // the failure of its parameterised execution
+    };
+    bool SendsRows() const;
+    // Rows that may be in flight after this one is sent: the window, or fewer when the run allows
+    // fewer failures before it stops.
+    size_t RowsAllowedInFlight() const;
+    void WriteSentRow();
+    // Sends the current row; a refusal to send is handled as a failed execution of it.
+    void SendCurrentRow();
+    // Collects the oldest row in flight; a failure is kept for FinishSent.
+    void CollectOldestSent();
+    // Collects every row in flight, then records the rows in doubt and retries the failed ones
+    // with literal values; the failures describe a group (see TDBWriteExecutor).
+    void FinishSent();
+    void AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message);
+    size_t Window = 1;              // rows that may be in flight; 1: every row waits for its answer
+    std::vector<TSentRow> SentRows;  // ring of Window slots
+    size_t SentHead = 0, SentCount = 0;
+    // Slots of collected rows: failed, and lost with the connection.
+    std::vector<size_t> FailedSent, LostSent;
+    std::string LostMessage;
 };
 
 }  // namespace quorlix

@@ -132,6 +132,8 @@ protected:
 class CommandLineRunSqlite : public CommandLineRun {};
 // Targets behind a network connection.
 class CommandLineRunServer : public CommandLineRun {};
+// The target that sends rows without waiting for each answer.
+class CommandLineRunPostgres : public CommandLineRun {};
 
 // ---- source ----
 
@@ -472,6 +474,40 @@ TEST_P(CommandLineRun, NonFiniteNumbersAreStoredOrFailTheirRow) {
     }
 }
 
+// ---- rows written one at a time ----
+
+// Upsert writes one row per statement (PostgreSQL sends the rows without waiting for each answer):
+// rows the server refuses in the middle and among the last ones, and a value that does not
+// convert, fail exactly themselves; every other row is written, and the counts and the bad-row
+// file name exactly the failed rows.
+TEST_P(CommandLineRun, UpsertRowsRefusedByTheServerFailAlone) {
+    const int documents = 1200;
+    InsertItems(*Mongo, "items", Items(documents, {300}));
+    Target->Exec("create table " + Target->Qualified("items") +
+                 " (code varchar(20) not null primary key, qty integer check (qty <> 500 and qty <> 1190), price " +
+                 DoubleType() + ")");
+    for (int i = 0; i < 100; ++i)
+        Target->Exec("insert into " + Target->Qualified("items") + " values ('" + Code(i) + "', -1, 0.5)");
+    const TRunResult r = RunKeys(Keys("items", "items", "3"), "upsert.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(documents - 3)), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(IntToStr(documents - 3) + " records,"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("3 records can not convert."), std::string::npos) << r.Log;
+    if (IsKind("PostgreSQL")) {
+        EXPECT_NE(r.Log.find("violates check constraint"), std::string::npos) << r.Log;
+    }
+    EXPECT_EQ(CountRows("items"), documents - 3);
+    const TTextRows wrong = Target->Rows("select code from " + Target->Qualified("items") +
+                                         " where qty is null or qty + 0.5 <> price");
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " rows with a value not written";
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    size_t lines = 0;
+    for (const std::string& line : SplitLines(bad))
+        if (line.find("C-") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 3u) << bad;
+    for (int i : {300, 500, 1190}) EXPECT_NE(bad.find(Code(i)), std::string::npos) << i << "\n" << bad;
+}
+
 // ---- tables a session creates ----
 
 TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {
@@ -568,6 +604,61 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
 }
 
+// With an error limit the run stops at the same row as when every row waits for its answer: rows
+// the server refuses are found in time, and no row after the stopping one is written.
+TEST_P(CommandLineRun, UpsertErrorLimitStopsAtTheSameRow) {
+    InsertItems(*Mongo, "items", Items(100));
+    Target->Exec("create table " + Target->Qualified("items") +
+                 " (code varchar(20) not null primary key, qty integer check (qty < 10 or qty > 19), price " +
+                 DoubleType() + ")");
+    TKeys keys = Keys("items", "items", "3");
+    keys.back().second = "2";
+    const TRunResult r = RunKeys(keys, "limit.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    // Rows 0 to 12 were taken (the third failure is row 12): 87 were never read.
+    EXPECT_NE(r.Log.find("Maxinum error count (2) exceeded. 87 records of the source were left unread."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Log.find("10 records,"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 10);
+}
+
+// PostgreSQL upserts rows without waiting for each answer; the connection breaks after the server
+// carried out the row that holds the trigger. The rows whose answer never came are in doubt (the
+// server may have committed them), never counted written; the rows after them surely failed; the
+// counts add up to the documents.
+TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDoubt) {
+    const int documents = 1500, trigger = 700;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, Code(trigger), 1);
+    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const TRunResult r = Run(Write(text, "cut.uld"));
+    ASSERT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    const int64_t written = Number(r.Log, "] ", " records,");
+    const size_t doubtAt = r.Log.find("Total Records In Doubt: ");
+    ASSERT_NE(doubtAt, std::string::npos) << r.Log;
+    const size_t digits = doubtAt + 24;
+    const int64_t inDoubt =
+        StrToInt64Def(r.Log.substr(digits, r.Log.find_first_not_of("0123456789", digits) - digits), -1);
+    const int64_t failed = Number(r.Log, "    ", " records can not convert.");
+    ASSERT_GE(written, 0) << r.Log;
+    ASSERT_GT(inDoubt, 0) << r.Log;
+    EXPECT_LE(written, trigger) << r.Log;  // the trigger's row never counts as written
+    EXPECT_EQ(written + inDoubt + failed, documents) << r.Log;
+    EXPECT_NE(r.Log.find("In doubt: "), std::string::npos) << r.Log;
+    const int64_t rows = CountRows("items");
+    EXPECT_GE(rows, written);
+    EXPECT_LE(rows, written + inDoubt);
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_NE(bad.find("In doubt: "), std::string::npos) << bad;
+    EXPECT_NE(bad.find(Code(trigger)), std::string::npos) << bad;
+    EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos) << bad;
+}
+
 // ---- the README ----
 
 // The README's example session, its logon sections replaced by the test servers', copies the
@@ -624,6 +715,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), Kin
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunPostgres, ::testing::Values(kTargetKinds[1]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
 
 }  // namespace

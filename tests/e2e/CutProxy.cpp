@@ -133,9 +133,10 @@ void TCutProxy::Loop() {
             if (p.Client >= 0 && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(p.Server, buf, sizeof buf, 0);
                 if (n > 0 && p.CutArmed) {
-                    // The server carried the statement out and answers: the answer is lost.
-                    p.Close();
+                    // The server carried the statement out and answers: the answer is lost. Cut
+                    // is told before the client can see the connection end.
                     CutDone = true;
+                    p.Close();
                     continue;
                 }
                 if (n <= 0 || !SendAll(p.Client, buf, static_cast<size_t>(n))) p.Close();

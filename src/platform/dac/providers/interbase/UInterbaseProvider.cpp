@@ -524,7 +524,11 @@ public:
                 conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da());
             }
             InTypes.clear();
-            for (int i = 0; i < In.Da()->sqld; ++i) InTypes.push_back(static_cast<short>(In.Da()->sqlvar[i].sqltype & ~1));
+            InLengths.clear();
+            for (int i = 0; i < In.Da()->sqld; ++i) {
+                InTypes.push_back(static_cast<short>(In.Da()->sqlvar[i].sqltype & ~1));
+                InLengths.push_back(In.Da()->sqlvar[i].sqllen);
+            }
         }
         char item = isc_info_sql_stmt_type;
         char buf[16];
@@ -641,9 +645,12 @@ private:
             var.sqlind = &InInd[static_cast<size_t>(i)];
             std::string& buf = InData[static_cast<size_t>(i)];
             if (v.IsNull()) {
+                // The described type with its own length: an earlier row of a prepared statement
+                // left the length of its text here, and the server lays out the message by it.
                 InInd[static_cast<size_t>(i)] = -1;
                 var.sqltype = static_cast<short>(described | 1);
-                buf.assign(16, '\0');
+                var.sqllen = InLengths[static_cast<size_t>(i)];
+                buf.assign(std::max<size_t>(16, static_cast<size_t>(var.sqllen) + 2), '\0');
                 var.sqldata = buf.data();
                 continue;
             }
@@ -706,6 +713,7 @@ private:
     isc_stmt_handle St = 0;
     TSqlda Out, In;
     std::vector<short> InTypes;
+    std::vector<short> InLengths;  // as described, per marker
     std::vector<std::string> InData;
     std::vector<short> InInd;
     int StmtType = 0;

@@ -20,9 +20,12 @@
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 
 #include <libpq-fe.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,7 +50,7 @@ namespace {
     X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
     X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
-    X(PQconnectionUsedPassword)
+    X(PQconnectionUsedPassword) X(PQsocket)
 
 struct TPgApi {
     QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
@@ -89,16 +92,21 @@ const TTransactionStatements kPgUnit{"BEGIN",
 
 std::string TrimMessage(const char* m) { return TrimRight(m ? m : ""); }
 
-// The one place where a libpq error becomes an EDatabaseError.
-[[noreturn]] void RaisePgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std::string& sql) {
+// The one place where a libpq error becomes an EDatabaseError (res is cleared).
+EDatabaseError PgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std::string& sql) {
     std::string msg = TrimMessage(res ? pq.PQresultErrorMessage(res) : nullptr);
     if (msg.empty()) msg = TrimMessage(pq.PQerrorMessage(conn));
+    if (msg.empty()) msg = "the connection to the server was lost";
     std::string state;
     if (res)
         if (const char* s = pq.PQresultErrorField(res, PG_DIAG_SQLSTATE)) state = s;
     EDatabaseError e(msg, sql, 0, state);
     if (res) pq.PQclear(res);
-    throw e;
+    return e;
+}
+
+[[noreturn]] void RaisePgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std::string& sql) {
+    throw PgError(pq, conn, res, sql);
 }
 
 void HexDecode(const char* p, size_t n, TDBValue& v) {
@@ -172,6 +180,25 @@ private:
     bool StreamOpen = true;       // the session still delivers rows for this cursor
 };
 
+// Executions that may wait in the pipeline for their results: enough to keep the server busy while
+// the caller reads its next rows. The answer to one is a few dozen bytes (a failed one's message a
+// few hundred), and libpq reads them while it waits to write, so the server is never left blocked
+// writing answers while the client is blocked writing rows.
+constexpr size_t kPgSendWindow = 1000;
+
+// Sent executions (Send/Collect) go through libpq's pipeline mode outside a transaction: each one
+// is a Bind/Execute of the named statement (a one-shot statement is parsed with it) followed by its
+// own Sync, so it is its own implicit transaction - it commits alone and fails alone, and the
+// executions queued behind it are not touched. An array unit is its rows followed by one Sync: one
+// implicit transaction, all rows or none, FailedRow from the row whose result failed. An array the
+// synchronous path writes by COPY or multi-row statements (a plain INSERT), and everything inside
+// the caller's transaction (where one failure aborts the transaction for every statement queued
+// behind it), runs at once in Send as Execute/ExecuteArray run it, its outcome kept for Collect.
+// The connection stays in blocking mode: while libpq waits to write it reads what the server sends
+// into its own buffer, and the window bounds how much that can be. When the session breaks, every
+// execution whose results (up to its Sync) had not come is failed with ConnectionLost: it may or
+// may not have committed. Before the session runs anything else, the pipeline is read to its end
+// and left (TPgConnection::Release).
 class TPgStatement : public IProviderStatement {
 public:
     TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent);
@@ -179,8 +206,27 @@ public:
     void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                       TExecResult& result) override;
+    void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) override;
+    void Collect(TExecResult& result) override;
+    size_t Outstanding() const override { return Sent.size(); }
+    size_t SendWindow() const override;
+    // Reads the results of every execution still in the pipeline and leaves pipeline mode, so that
+    // the session can run something else; the outcomes wait for Collect. Never raises.
+    void Settle() noexcept;
 
 private:
+    struct TSentExecution {
+        size_t Count = 0;   // rows of an array unit; 0: one execution of row Offset
+        size_t Offset = 0;
+        bool Done = false;  // its outcome is known (its results are read, or it ran at once)
+        int64_t Affected = -1;
+        std::exception_ptr Error;
+    };
+    void SendAtOnce(const TParams& params, size_t count, size_t offset, const TExecOptions& options);
+    void SendPipelined(const TParams& params, size_t count, size_t offset);
+    // Reads the results of the oldest execution still in the pipeline.
+    void ReadOldestSent() noexcept;
+    void LeavePipeline() noexcept;
     // Parameter values of one or more rows as libpq takes them. Texts and bytes are sent from the
     // parameters' own strings; Texts holds only the texts written for other values, and keeps its
     // strings' capacity from row to row.
@@ -211,6 +257,8 @@ private:
     std::vector<size_t> CopyMarkers;  // parameter index of each column of that COPY
     std::map<size_t, std::string> MultiRowNames;  // rows per statement -> server-side name
     TBound Scratch;  // the values of the last execution
+    std::deque<TSentExecution> Sent;  // sent and not collected, oldest first
+    size_t InPipeline = 0;  // the newest entries of Sent, whose results the session still owes
 };
 
 class TPgConnection : public IProviderConnection {
@@ -275,6 +323,7 @@ public:
 
     void Disconnect() noexcept override {
         if (Active) Active->Detach();
+        if (Piping) Piping->Settle();
         if (Conn) Api->PQfinish(Conn);
         Conn = nullptr;
     }
@@ -316,9 +365,10 @@ public:
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
     std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
 
-    // Frees the session of an open streaming result before another command.
+    // Frees the session of an open streaming result and of a pipeline before another command.
     void Release() {
         if (Active) Active->Detach();
+        if (Piping) Piping->Settle();
     }
     void Exec(const std::string& sql) {
         Release();
@@ -344,6 +394,7 @@ public:
     const TPgApi* Api = nullptr;
     PGconn* Conn = nullptr;
     TPgCursor* Active = nullptr;  // not owned: the cursor the session is streaming for
+    TPgStatement* Piping = nullptr;  // not owned: the statement whose executions are in the pipeline
     std::string CopyBuffer;       // COPY data on its way out; kept to keep its capacity
     bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
     int StatementNo = 0;
@@ -461,6 +512,7 @@ TPgStatement::TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool pers
 }
 
 TPgStatement::~TPgStatement() {
+    if (InPipeline > 0) Settle();
     for (auto& [rows, name] : MultiRowNames) {
         try {
             if (Conn.Conn) Conn.Exec("DEALLOCATE " + name);
@@ -756,6 +808,162 @@ void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t 
     if (failed) throw failure;  // the unit is undone on the way out
     unit.Commit();
     result.RowsAffected = total;
+}
+
+// --- sent executions ----------------------------------------------------------------------------
+
+size_t TPgStatement::SendWindow() const {
+    if (!Conn.Conn || Conn.InBlock) return 1;
+    // While this or another statement is in the pipeline the session reports itself busy; a
+    // pipeline is only started outside a transaction.
+    if (!Conn.Piping && Conn.InTransaction()) return 1;
+    return kPgSendWindow;
+}
+
+void TPgStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+    if (SendWindow() > 1 && !(count > 0 && SplitInsert()))
+        SendPipelined(params, count, offset);
+    else
+        SendAtOnce(params, count, offset, options);
+}
+
+void TPgStatement::SendAtOnce(const TParams& params, size_t count, size_t offset,
+                              const TExecOptions& options) {
+    Conn.Release();  // this statement's own pipeline first: the outcomes stay in order
+    TSentExecution e;
+    e.Count = count;
+    e.Offset = offset;
+    e.Done = true;
+    try {
+        TExecResult r;
+        if (count == 0)
+            Execute(params, offset, options, r);
+        else
+            ExecuteArray(params, count, offset, options, r);
+        e.Affected = r.RowsAffected;
+    } catch (...) {
+        e.Error = std::current_exception();
+    }
+    Sent.push_back(std::move(e));
+}
+
+void TPgStatement::SendPipelined(const TParams& params, size_t count, size_t offset) {
+    const TPgApi& pq = *Conn.Api;
+    if (Conn.Active) Conn.Active->Detach();
+    if (Conn.Piping && Conn.Piping != this) Conn.Piping->Settle();
+    // A caller that leaves more outstanding than the window still gets a bounded pipeline.
+    while (InPipeline >= kPgSendWindow) ReadOldestSent();
+    if (Conn.Piping != this) {
+        if (!pq.PQenterPipelineMode(Conn.Conn)) RaisePgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+        Conn.Piping = this;
+    }
+    const int n = static_cast<int>(Parsed.Names.size());
+    const size_t rows = count == 0 ? 1 : count;
+    TBound& b = Scratch;
+    for (size_t i = 0; i < rows; ++i) {
+        BindRow(params, offset + i, b);
+        const int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr,
+                                                           b.Values.data(), b.Lengths.data(), b.Formats.data(), 0)
+                                    : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(),
+                                                             b.Lengths.data(), b.Formats.data(), 0);
+        if (ok) continue;
+        if (i == 0) {
+            // Nothing of this execution is queued: it fails here, the ones before it stay sent.
+            EDatabaseError e = PgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+            if (InPipeline == 0) LeavePipeline();
+            throw e;
+        }
+        // A later row of a unit refused (libpq out of memory, or the session gone): the rows queued
+        // must never commit without the rest, so the session is ended before any Sync goes out -
+        // the server rolls the unit back - and everything outstanding is reported lost.
+        ::shutdown(pq.PQsocket(Conn.Conn), SHUT_RDWR);
+        break;
+    }
+    // Its own Sync (which also pushes it to the server): the execution's implicit transaction ends
+    // here. When the Sync cannot go out, reading the results tells of the broken session.
+    pq.PQpipelineSync(Conn.Conn);
+    TSentExecution e;
+    e.Count = count;
+    e.Offset = offset;
+    Sent.push_back(std::move(e));
+    ++InPipeline;
+}
+
+void TPgStatement::ReadOldestSent() noexcept {
+    const TPgApi& pq = *Conn.Api;
+    TSentExecution& e = Sent[Sent.size() - InPipeline];
+    const size_t rows = e.Count == 0 ? 1 : e.Count;
+    int64_t total = 0;
+    bool counted = false, broken = !Conn.Conn;
+    std::exception_ptr failure;
+    for (size_t i = 0; i < rows && !broken; ++i) {
+        PGresult* r = pq.PQgetResult(Conn.Conn);
+        if (!r) {
+            broken = true;  // a result was due: the session is gone
+            break;
+        }
+        const ExecStatusType st = pq.PQresultStatus(r);
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            const char* c = pq.PQcmdTuples(r);
+            if (c && *c) {
+                total += StrToInt64Def(c, 0);
+                counted = true;
+            }
+            pq.PQclear(r);
+        } else if (st == PGRES_PIPELINE_ABORTED) {
+            pq.PQclear(r);  // a row of a unit after its failed row: not run
+        } else if (pq.PQstatus(Conn.Conn) == CONNECTION_BAD) {
+            pq.PQclear(r);
+            broken = true;
+            break;
+        } else if (failure) {
+            pq.PQclear(r);
+        } else {
+            EDatabaseError err = PgError(pq, Conn.Conn, r, Parsed.NativeSql);
+            if (e.Count > 0) err.FailedRow = static_cast<int64_t>(e.Offset + i);
+            failure = std::make_exception_ptr(err);
+        }
+        while ((r = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(r);  // the end of this command
+    }
+    if (!broken) {
+        // The Sync's answer: only now is the execution's commit (or rollback) done.
+        PGresult* sync = pq.PQgetResult(Conn.Conn);
+        broken = !sync || pq.PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+        if (sync) pq.PQclear(sync);
+    }
+    if (broken) {
+        EDatabaseError lost = PgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+        lost.ConnectionLost = true;
+        e.Error = std::make_exception_ptr(lost);
+    } else if (failure) {
+        e.Error = failure;
+    } else {
+        e.Affected = counted ? total : -1;
+    }
+    e.Done = true;
+    if (--InPipeline == 0) LeavePipeline();
+}
+
+void TPgStatement::LeavePipeline() noexcept {
+    if (Conn.Piping != this) return;
+    Conn.Piping = nullptr;
+    // Fails only on a broken session, which runs nothing any more.
+    if (Conn.Conn) Conn.Api->PQexitPipelineMode(Conn.Conn);
+}
+
+void TPgStatement::Settle() noexcept {
+    while (InPipeline > 0) ReadOldestSent();
+    LeavePipeline();
+}
+
+void TPgStatement::Collect(TExecResult& result) {
+    if (Sent.empty()) throw EDatabaseError("No sent execution to collect", Parsed.NativeSql);
+    if (!Sent.front().Done) ReadOldestSent();
+    TSentExecution e = std::move(Sent.front());
+    Sent.pop_front();
+    if (e.Error) std::rethrow_exception(e.Error);
+    result.RowsAffected = e.Affected;
+    result.LastInsertId = 0;
 }
 
 // --- metadata -----------------------------------------------------------------------------------

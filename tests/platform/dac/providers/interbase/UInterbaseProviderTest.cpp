@@ -90,4 +90,34 @@ TEST_F(ProviderTest, InterbaseSetTermScriptAndScaledNumbers) {
     EXPECT_EQ(q.Fields()[2].AsString(), "ab   ");
 }
 
+// A prepared statement executed again: a NULL after a value (whose text length the binding
+// carried) leaves the values of the markers after it intact.
+TEST_F(ProviderTest, InterbasePreparedNullAfterAValueKeepsTheOtherValues) {
+    Create("id integer, qty integer, price double precision, born date, note blob sub_type text");
+    TUniQuery q(&Conn);
+    q.SetSQL("insert into " + Table + " (id, qty, price, born, note) values (:id, :qty, :price, :born, :note)");
+    q.Prepare();
+    for (int id = 1; id <= 4; ++id) {
+        q.ParamByName("id").SetAsInteger(id);
+        if (id % 2 == 0)
+            q.ParamByName("qty").Clear();
+        else
+            q.ParamByName("qty").SetAsString(IntToStr(id * 3));  // a text shorter than an integer
+        q.ParamByName("price").SetAsString("1.25");
+        q.ParamByName("born").SetAsString("2005-06-06");
+        q.ParamByName("note").SetAsMemo("note " + IntToStr(id));
+        q.Execute();
+    }
+    TUniQuery c(&Conn);
+    c.SetSQL("select id, qty, price, born, note from " + Table + " order by id");
+    c.Open();
+    for (int id = 1; id <= 4; ++id, c.Next()) {
+        ASSERT_FALSE(c.Eof());
+        EXPECT_EQ(c.Fields()[1].IsNull(), id % 2 == 0) << id;
+        EXPECT_EQ(c.Fields()[2].AsFloat(), 1.25) << id;
+        EXPECT_FALSE(c.Fields()[3].IsNull()) << id;
+        EXPECT_EQ(c.Fields()[4].AsString(), "note " + IntToStr(id)) << id;
+    }
+}
+
 }  // namespace quorlix::test

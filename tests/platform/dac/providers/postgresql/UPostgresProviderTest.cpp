@@ -1,5 +1,9 @@
 #include "../DacProviderSuite.h"
 
+#include <algorithm>
+
+#include "CutProxy.h"
+
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 
 namespace quorlix::test {
@@ -340,6 +344,229 @@ TEST_F(ProviderTest, PostgresCopyNamesTheRowOfAQuotedQualifiedTable) {
     c.SetSQL("select count(*) from " + name);
     c.Open();
     EXPECT_EQ(c.Fields()[0].AsInteger(), 15);
+}
+
+// ---- sent executions in libpq's pipeline ----
+
+namespace {
+
+struct TSentOutcome {
+    bool Failed = false;
+    bool Lost = false;  // ConnectionLost
+    int64_t Affected = -2;
+    int64_t FailedRow = -1;
+    std::string SqlState;
+};
+
+// Collects the oldest outstanding execution of q.
+TSentOutcome CollectOne(TUniQuery& q) {
+    TSentOutcome o;
+    try {
+        q.Collect();
+        o.Affected = q.RowsAffected();
+    } catch (const EDatabaseError& e) {
+        o.Failed = true;
+        o.Lost = e.ConnectionLost;
+        o.FailedRow = e.FailedRow;
+        o.SqlState = e.SqlState;
+    }
+    return o;
+}
+
+std::string UpsertInto(const std::string& table) {
+    return "insert into " + table + " (id, s) values (:id, :s) on conflict (id) do update set s = excluded.s";
+}
+
+}  // namespace
+
+// Rows sent one after the other, more than the window holds: the failed one fails alone, with the
+// server's error, and the rows after it are written; the pipeline really holds several rows.
+TEST_F(ProviderTest, PostgresPipelinedRowFailsAloneAndTheRowsAfterItAreWritten) {
+    Create("id integer primary key, s text not null check (s <> 'bad')");
+    TUniQuery q(&Conn);
+    q.SetSQL(UpsertInto(Table));
+    q.Prepare();
+    const size_t window = q.SendWindow();
+    ASSERT_GT(window, 1u);
+    const int rows = static_cast<int>(window) * 2 + 100;
+    const int bad = static_cast<int>(window) + 44;
+    std::vector<TSentOutcome> outcomes;
+    size_t most = 0;
+    for (int i = 0; i < rows; ++i) {
+        q.ParamByName("id").SetAsInteger(i);
+        q.ParamByName("s").SetAsString(i == bad ? "bad" : "row " + std::to_string(i));
+        q.Send();
+        most = std::max(most, q.Outstanding());
+        if (q.Outstanding() >= window) outcomes.push_back(CollectOne(q));
+    }
+    while (q.Outstanding() > 0) outcomes.push_back(CollectOne(q));
+    EXPECT_EQ(most, window);
+    ASSERT_EQ(outcomes.size(), static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const TSentOutcome& o = outcomes[static_cast<size_t>(i)];
+        EXPECT_EQ(o.Failed, i == bad) << "row " << i;
+        if (i == bad) {
+            EXPECT_EQ(o.SqlState, "23514");
+            EXPECT_FALSE(o.Lost);
+        } else {
+            EXPECT_EQ(o.Affected, 1) << "row " << i;
+        }
+    }
+    EXPECT_EQ(Count(), rows - 1);
+    TUniQuery check(&Conn);
+    check.SetSQL("select s from " + Table + " where id = " + std::to_string(bad + 1));
+    check.Open();
+    EXPECT_EQ(check.Fields()[0].AsString(), "row " + std::to_string(bad + 1));
+}
+
+// An array sent between single rows is one unit: a bad row in it leaves none of its rows, names
+// itself in FailedRow, and touches neither the rows before nor the rows after it. Inside the
+// caller's transaction nothing is pipelined: a failure there is the transaction's, as with Execute.
+TEST_F(ProviderTest, PostgresArraySentInThePipelineIsAllOrNone) {
+    Create("id integer primary key, s text not null check (s <> 'bad')");
+    TUniQuery q(&Conn);
+    q.SetSQL(UpsertInto(Table));
+    q.Prepare();
+    ASSERT_GT(q.SendWindow(), 1u);
+    q.Params().SetArraySize(30);
+    for (size_t i = 10; i < 30; ++i) {
+        q.ParamByName("id")[i].SetAsInteger(static_cast<int>(i));
+        q.ParamByName("s")[i].SetAsString(i == 15 ? "bad" : "array " + std::to_string(i));
+    }
+    auto single = [&](int id) {
+        q.ParamByName("id")[0].SetAsInteger(id);
+        q.ParamByName("s")[0].SetAsString("single " + std::to_string(id));
+        q.Send();
+    };
+    single(1);
+    q.Send(10, 10);
+    single(2);
+    q.Send(10, 20);
+    single(3);
+    EXPECT_EQ(q.Outstanding(), 5u);
+    std::vector<TSentOutcome> o;
+    while (q.Outstanding() > 0) o.push_back(CollectOne(q));
+    ASSERT_EQ(o.size(), 5u);
+    EXPECT_FALSE(o[0].Failed);
+    EXPECT_TRUE(o[1].Failed);
+    EXPECT_EQ(o[1].FailedRow, 15);
+    EXPECT_EQ(o[1].SqlState, "23514");
+    EXPECT_FALSE(o[2].Failed);
+    EXPECT_FALSE(o[3].Failed);
+    EXPECT_EQ(o[3].Affected, 10);
+    EXPECT_FALSE(o[4].Failed);
+    EXPECT_EQ(Count(), 13);
+    TUniQuery check(&Conn);
+    check.SetSQL("select count(*) from " + Table + " where id between 10 and 19");
+    check.Open();
+    EXPECT_EQ(check.Fields()[0].AsInteger(), 0);
+
+    // In a transaction the failed array leaves the transaction usable (its savepoint is undone);
+    // a failed single row aborts it, and the server refuses the rows after it.
+    Conn.StartTransaction();
+    EXPECT_EQ(q.SendWindow(), 1u);
+    q.Send(10, 10);
+    EXPECT_TRUE(CollectOne(q).Failed);
+    single(4);
+    EXPECT_FALSE(CollectOne(q).Failed);
+    q.ParamByName("id")[0].SetAsInteger(5);
+    q.ParamByName("s")[0].SetAsString("bad");
+    q.Send();
+    single(6);
+    EXPECT_EQ(CollectOne(q).SqlState, "23514");
+    EXPECT_EQ(CollectOne(q).SqlState, "25P02");
+    Conn.Rollback();
+    EXPECT_GT(q.SendWindow(), 1u);
+    EXPECT_EQ(Count(), 13);
+}
+
+// Rows still in the pipeline when the session is wanted for something else, or when their
+// statement goes away, are read to their end: they are written, and the session works on.
+TEST_F(ProviderTest, PostgresRowsInFlightAreFinishedBeforeAnythingElse) {
+    Create("id integer primary key, s text");
+    {
+        TUniQuery q(&Conn);
+        q.SetSQL(UpsertInto(Table));
+        q.Prepare();
+        for (int i = 0; i < 20; ++i) {
+            q.ParamByName("id").SetAsInteger(i);
+            q.ParamByName("s").SetAsString("x");
+            q.Send();
+        }
+        EXPECT_EQ(Count(), 20);  // another statement on the connection
+        EXPECT_EQ(q.Outstanding(), 20u);
+        for (int i = 0; i < 20; ++i) EXPECT_FALSE(CollectOne(q).Failed);
+        for (int i = 20; i < 30; ++i) {
+            q.ParamByName("id").SetAsInteger(i);
+            q.Send();
+        }
+    }  // destroyed with 10 outstanding
+    EXPECT_EQ(Count(), 30);
+    Conn.StartTransaction();
+    Conn.ExecSQL("delete from " + Table);
+    Conn.Commit();
+    EXPECT_EQ(Count(), 0);
+}
+
+// The connection breaks while rows are in the pipeline (the proxy lets the server carry out the
+// row that holds the trigger and cuts before its answer): every row whose answer did not come is
+// reported lost (in doubt), never written; the rows reported written are in the table.
+TEST_F(ProviderTest, PostgresCutDuringThePipelineLeavesTheUnansweredRowsInDoubt) {
+    Create("id integer primary key, s text");
+    TCutProxy proxy(Conn.Server, Conn.Port, "cut here", 1);
+    TUniConnection cut;
+    ProviderKit().Configure(cut);
+    cut.Server = "127.0.0.1";
+    cut.Port = proxy.Port();
+    cut.SpecificOptions.SetValue("SSLMode", "smDisable");  // the proxy reads the statements
+    cut.Connect();
+    TUniQuery q(&cut);
+    q.SetSQL(UpsertInto(Table));
+    q.Prepare();
+    const size_t window = q.SendWindow();
+    ASSERT_GT(window, 1u);
+    const int rows = 400, trigger = 150;
+    std::vector<int> written;
+    std::vector<int> sentIds;  // ids sent, in order, whose outcome is not collected yet
+    size_t lost = 0, refused = 0;
+    bool triggerLost = false;
+    auto collect = [&] {
+        const TSentOutcome o = CollectOne(q);
+        const int id = sentIds.front();
+        sentIds.erase(sentIds.begin());
+        if (!o.Failed) {
+            EXPECT_EQ(lost, 0u) << "row " << id << " written after a lost one";
+            written.push_back(id);
+            return;
+        }
+        EXPECT_TRUE(o.Lost) << "row " << id;
+        ++lost;
+        if (id == trigger) triggerLost = true;
+    };
+    for (int i = 0; i < rows; ++i) {
+        q.ParamByName("id").SetAsInteger(i);
+        q.ParamByName("s").SetAsString(i == trigger ? "cut here" : "row");
+        try {
+            q.Send();
+            sentIds.push_back(i);
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.ConnectionLost) << e.what();
+            ++refused;
+        }
+        if (q.Outstanding() >= window) collect();
+    }
+    while (q.Outstanding() > 0) collect();
+    EXPECT_TRUE(proxy.Cut());
+    EXPECT_TRUE(triggerLost);
+    EXPECT_GT(lost, 0u);
+    EXPECT_EQ(written.size() + lost + refused, static_cast<size_t>(rows));
+    EXPECT_LT(written.size(), static_cast<size_t>(trigger) + 1);
+    TUniQuery check(&Conn);
+    check.SetSQL("select id from " + Table + " order by id");
+    check.Open();
+    std::vector<int> inTable;
+    for (; !check.Eof(); check.Next()) inTable.push_back(static_cast<int>(check.Fields()[0].AsInteger()));
+    for (int id : written) EXPECT_NE(std::find(inTable.begin(), inTable.end(), id), inTable.end()) << id;
 }
 
 }  // namespace quorlix::test
