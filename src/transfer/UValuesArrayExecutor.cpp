@@ -160,6 +160,9 @@ void TValuesArrayExecutor::SendReady() {
         return;
     }
     HasSent = true;
+    // Under an error limit a batch whose failures could use up what is still allowed is answered
+    // at once, so the run stops at the same row as when every batch waits for its answer.
+    if (FailureAllowance >= 0 && static_cast<int64_t>(Sent.Count()) > FailureAllowance) CollectSent();
 }
 
 void TValuesArrayExecutor::CollectSent() {

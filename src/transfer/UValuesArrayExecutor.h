@@ -16,7 +16,8 @@
 // A failure raised by WriteRow therefore describes the rows of the earlier batch (FailedCount,
 // FailedRowNos, FailedRowsText); the row being written is not failed, it waits in its own batch.
 // Flush sends what is left and collects everything; Close collects as well. At most one batch is
-// outstanding.
+// outstanding. Under an error limit (FailureAllowance) a batch with more rows than may still fail
+// is collected right after it is sent, at the row that filled it, as without the overlap.
 #include <memory>
 #include <string>
 #include <vector>

@@ -114,6 +114,41 @@ TEST_P(BatchOverlap, FailedBatchIsReplayedBeforeTheNextOneIsWritten) {
     EXPECT_EQ(Target->Count(Table) - 1, rows - errors);  // less the seeded row
 }
 
+// Under an error limit that one batch could use up, the batch is answered before the row loop
+// goes on: its failure is raised at the row that filled it, and no later row is sent; with room
+// for a whole batch of failures it overlaps again.
+TEST_P(BatchOverlap, ErrorLimitAnswersTheBatchAtTheRowThatFilledIt) {
+    struct TCase {
+        int64_t Allowance;
+        int FailsAtRow;
+    };
+    for (const TCase c : {TCase{3, kBatch - 1}, TCase{kBatch, 2 * kBatch - 1}}) {
+        Target->Exec("delete from " + Target->Table(Table));
+        Target->Seed(Table, 5, 5);
+        TTableStruct tableStruct;
+        test::TForcedWriter writer;
+        Open(writer, tableStruct);
+        int failedAt = -2;
+        for (int n = 0; n < 2 * kBatch && failedAt < 0; ++n) {
+            writer.SetFailureAllowance(c.Allowance);
+            try {
+                Put(writer, test::PeopleRow(n + 1));
+            } catch (const Exception&) {
+                failedAt = n;
+                EXPECT_EQ(writer.GetErrorCount(), 1);
+                EXPECT_NE(writer.GetFailedRowsText().find("name 5"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(failedAt, c.FailsAtRow) << c.Allowance;
+        if (c.Allowance < kBatch) {
+            // Stopped there: the rows of batch 0 but the seeded key are in, nothing of a later batch.
+            EXPECT_EQ(Target->Count(Table), kBatch);
+        }
+        writer.Flush();
+        EXPECT_NO_THROW(writer.AfterWork());
+    }
+}
+
 // Whatever the run stops at - a full batch just sent, or a row boundary inside a batch - the rows
 // handed to the writer are in the table once it is flushed (when the loop ran to a Flush) and closed.
 TEST_P(BatchOverlap, FlushAndCloseFinishTheOutstandingBatch) {
