@@ -480,8 +480,9 @@ TEST_F(ProviderTest, PostgresArraySentInThePipelineIsAllOrNone) {
     EXPECT_EQ(Count(), 13);
 }
 
-// Rows still in the pipeline when the session is wanted for something else, or when their
-// statement goes away, are read to their end: they are written, and the session works on.
+// Rows still in the pipeline are never overtaken: another statement is refused until they are
+// collected, and a statement that goes away with rows in flight reads them to their end (they
+// are written) before the session works on.
 TEST_F(ProviderTest, PostgresRowsInFlightAreFinishedBeforeAnythingElse) {
     Create("id integer primary key, s text");
     {
@@ -493,7 +494,13 @@ TEST_F(ProviderTest, PostgresRowsInFlightAreFinishedBeforeAnythingElse) {
             q.ParamByName("s").SetAsString("x");
             q.Send();
         }
-        EXPECT_EQ(Count(), 20);  // another statement on the connection
+        // Another statement on the connection is refused and loses none of them.
+        try {
+            Count();
+            ADD_FAILURE() << "another statement ran while rows were in flight";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("20 executions sent and not collected"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(q.Outstanding(), 20u);
         for (int i = 0; i < 20; ++i) EXPECT_FALSE(CollectOne(q).Failed);
         for (int i = 20; i < 30; ++i) {
