@@ -199,35 +199,35 @@ void TUniQuery::Send(size_t count, size_t offset) {
     SendRows(count, offset);
 }
 
-void TUniQuery::SendRows(size_t count, size_t offset) {
+template <class F>
+void TUniQuery::RunSent(F&& step) {
+    // A one-shot statement lives while it has executions outstanding.
+    auto dropIdle = [&] {
+        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+    };
     try {
-        Statement->Send(ParamList, count, offset, MakeOptions());
+        step();
     } catch (EDatabaseError& e) {
         if (Connection()) Connection()->NoteFailure(e);
-        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        dropIdle();
         throw;
     } catch (...) {
-        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
+        dropIdle();
         throw;
     }
+    dropIdle();
+}
+
+void TUniQuery::SendRows(size_t count, size_t offset) {
+    RunSent([&] { Statement->Send(ParamList, count, offset, MakeOptions()); });
 }
 
 void TUniQuery::Collect() {
     if (!Statement) throw EDatabaseError("No sent execution to collect", SqlText);
     TExecResult r;
-    try {
-        Statement->Collect(r);
-    } catch (EDatabaseError& e) {
-        if (Connection()) Connection()->NoteFailure(e);
-        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
-        throw;
-    } catch (...) {
-        if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
-        throw;
-    }
+    RunSent([&] { Statement->Collect(r); });
     Affected = r.RowsAffected;
     InsertId = r.LastInsertId;
-    if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
 }
 
 size_t TUniQuery::SendWindow() {

@@ -107,6 +107,10 @@ private:
     void Run(F&& execute, const TExecResult& result);
     TExecOptions MakeOptions() const;
     void SendRows(size_t count, size_t offset);
+    // Runs one step of a sent execution (Send or Collect): a failure is noted on the connection,
+    // and a one-shot statement is dropped once nothing of it is outstanding.
+    template <class F>
+    void RunSent(F&& step);
     void CountRecords();
     struct TUpdateInfo;
     const TUpdateInfo* Target() const;
