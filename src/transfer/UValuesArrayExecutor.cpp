@@ -162,7 +162,10 @@ void TValuesArrayExecutor::SendReady() {
     HasSent = true;
     // Under an error limit a batch whose failures could use up what is still allowed is answered
     // at once, so the run stops at the same row as when every batch waits for its answer.
-    if (FailureAllowance >= 0 && static_cast<int64_t>(Sent.Count()) > FailureAllowance) CollectSent();
+    // The allowance was told before this row: failures found by this call already use some of it.
+    if (FailureAllowance >= 0 &&
+        static_cast<int64_t>(Sent.Count()) > FailureAllowance - FailedCount - InDoubtCount)
+        CollectSent();
 }
 
 void TValuesArrayExecutor::CollectSent() {

@@ -149,6 +149,33 @@ TEST_P(BatchOverlap, ErrorLimitAnswersTheBatchAtTheRowThatFilledIt) {
     }
 }
 
+// The failures found while a row is written count against the allowance told before it: batch 0's
+// failure, collected when batch 1 is full, leaves less room than batch 1 has rows, so batch 1 is
+// answered in the same call and its failure is raised with batch 0's.
+TEST_P(BatchOverlap, FailuresOfTheSameCallUseUpTheAllowance) {
+    Target->Seed(Table, 5, 5);
+    Target->Seed(Table, kBatch + 5, kBatch + 5);
+    TTableStruct tableStruct;
+    test::TForcedWriter writer;
+    Open(writer, tableStruct);
+    int failedAt = -1;
+    int64_t failedCount = 0;
+    for (int n = 0; n < 2 * kBatch; ++n) {
+        writer.SetFailureAllowance(kBatch);
+        try {
+            Put(writer, test::PeopleRow(n + 1));
+        } catch (const Exception&) {
+            failedAt = n;
+            failedCount = writer.GetErrorCount();
+        }
+    }
+    EXPECT_EQ(failedAt, 2 * kBatch - 1);
+    EXPECT_EQ(failedCount, 2);
+    writer.Flush();
+    EXPECT_NO_THROW(writer.AfterWork());
+    EXPECT_EQ(Target->Count(Table), 2 * kBatch);  // the two seeded rows and 1998 written
+}
+
 // Whatever the run stops at - a full batch just sent, or a row boundary inside a batch - the rows
 // handed to the writer are in the table once it is flushed (when the loop ran to a Flush) and closed.
 TEST_P(BatchOverlap, FlushAndCloseFinishTheOutstandingBatch) {
