@@ -644,9 +644,12 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
     const size_t digits = doubtAt + 24;
     const int64_t inDoubt =
         StrToInt64Def(r.Log.substr(digits, r.Log.find_first_not_of("0123456789", digits) - digits), -1);
-    const int64_t failed = Number(r.Log, "    ", " records can not convert.");
+    // No row surely failed when every row after the cut was already in flight.
+    const bool someFailed = r.Log.find(" records can not convert.") != std::string::npos;
+    const int64_t failed = someFailed ? Number(r.Log, "    ", " records can not convert.") : 0;
     ASSERT_GE(written, 0) << r.Log;
     ASSERT_GT(inDoubt, 0) << r.Log;
+    ASSERT_GE(failed, 0) << r.Log;
     EXPECT_LE(written, trigger) << r.Log;  // the trigger's row never counts as written
     EXPECT_EQ(written + inDoubt + failed, documents) << r.Log;
     EXPECT_NE(r.Log.find("In doubt: "), std::string::npos) << r.Log;
