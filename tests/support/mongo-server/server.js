@@ -202,6 +202,18 @@ function checkCollectionName(name, cmd) {
   return name;
 }
 
+// The stored documents of a collection (not a view) when a command reads all of them in order: a
+// server answers such a find or count without looking at every document, and so does this one.
+function wholeCollection(dbName, collName, filter, sort, skip, limit) {
+  // Only what the query engine would take as "no filter" and "no sort", and whole skip and limit
+  // counts it would take as they are: anything else goes to it (with its errors).
+  const none = (v) => v === undefined || v === null || (typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype && !Object.keys(v).length);
+  const count = (v) => v === undefined || (Number.isInteger(v) && v >= 0);
+  if (!none(filter) || !none(sort) || !count(skip) || !count(limit)) return null;
+  const c = getCollection(dbName, collName, false);
+  return c && !c.viewOn ? c.docs : null;
+}
+
 // Plain documents of a collection or view, each mapped to its typed document.
 function sourceDocuments(dbName, collName) {
   const c = getCollection(dbName, collName, false);
@@ -433,16 +445,23 @@ function saslContinue(conn, dbName, cmd) {
 function cmdFind(dbName, cmd) {
   const coll = checkCollectionName(cmd.find, cmd);
   const filter = cmd.filter ? toPlain(cmd.filter) : {};
-  const src = sourceDocuments(dbName, coll);
-  let c = mingo.find(src.plain, filter);
-  if (cmd.sort && Object.keys(cmd.sort).length) c = c.sort(toPlain(cmd.sort));
-  const skip = num(cmd.skip) || 0;
-  if (skip < 0) fail(51024, 'Location51024', "BSON field 'skip' value must be >= 0, actual value '" + skip + "'");
-  if (skip) c = c.skip(skip);
-  let limit = num(cmd.limit) || 0;
-  if (limit < 0) fail(51024, 'Location51024', "BSON field 'limit' value must be >= 0, actual value '" + limit + "'");
-  if (limit) c = c.limit(limit);
-  let results = c.all().map((p) => src.typed.get(p) || p);
+  let results;
+  const whole = wholeCollection(dbName, coll, filter, cmd.sort, num(cmd.skip), num(cmd.limit));
+  if (whole) {
+    const skip = num(cmd.skip) || 0, limit = num(cmd.limit) || 0;
+    results = whole.slice(skip, limit ? skip + limit : undefined);
+  } else {
+    const src = sourceDocuments(dbName, coll);
+    let c = mingo.find(src.plain, filter);
+    if (cmd.sort && Object.keys(cmd.sort).length) c = c.sort(toPlain(cmd.sort));
+    const skip = num(cmd.skip) || 0;
+    if (skip < 0) fail(51024, 'Location51024', "BSON field 'skip' value must be >= 0, actual value '" + skip + "'");
+    if (skip) c = c.skip(skip);
+    let limit = num(cmd.limit) || 0;
+    if (limit < 0) fail(51024, 'Location51024', "BSON field 'limit' value must be >= 0, actual value '" + limit + "'");
+    if (limit) c = c.limit(limit);
+    results = c.all().map((p) => src.typed.get(p) || p);
+  }
   if (cmd.projection && Object.keys(cmd.projection).length) {
     const proj = cmd.projection;
     if (isSimpleProjection(proj)) results = results.map((d) => projectTyped(d, proj));
@@ -530,11 +549,14 @@ function cmdCount(dbName, cmd) {
   const coll = checkCollectionName(cmd.count, cmd);
   for (const k of Object.keys(cmd))
     if (!k.startsWith('$') && !countFields.has(k)) fail(40415, 'Location40415', `BSON field 'count.${k}' is an unknown field.`);
+  const query = cmd.query ? toPlain(cmd.query) : {};
+  const limit = Math.abs(num(cmd.limit) || 0);
+  const whole = wholeCollection(dbName, coll, query, undefined, num(cmd.skip), limit);
+  if (whole) return { n: new Int32(Math.min(Math.max(0, whole.length - (num(cmd.skip) || 0)), limit || Infinity)), ok: 1 };
   const src = sourceDocuments(dbName, coll);
-  let c = mingo.find(src.plain, cmd.query ? toPlain(cmd.query) : {});
+  let c = mingo.find(src.plain, query);
   const skip = num(cmd.skip) || 0;
   if (skip) c = c.skip(skip);
-  const limit = Math.abs(num(cmd.limit) || 0);
   if (limit) c = c.limit(limit);
   return { n: new Int32(c.all().length), ok: 1 };
 }
