@@ -361,6 +361,14 @@ private:
     size_t ParamCount;
 };
 
+// Once, before the library's first use in the process: its memory statistics (which nothing here
+// reads) take a process-wide mutex on every allocation, and compiling a statement of many rows
+// allocates for every value. Once the library is in use the call is refused and changes nothing.
+void ConfigureLibrary() {
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)configured;
+}
+
 class TSqliteConnection : public IProviderConnection {
 public:
     ~TSqliteConnection() override { Disconnect(); }
@@ -377,6 +385,7 @@ public:
             throw EDatabaseError("SQLite database file \"" + p.Database + "\" does not exist");
         // One thread uses a connection (the layer's contract), so SQLite's per-call locking is not needed.
         flags |= SQLITE_OPEN_NOMUTEX;
+        ConfigureLibrary();
         int rc = sqlite3_open_v2(p.Database.c_str(), &Db, flags, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = Db ? sqlite3_errmsg(Db) : sqlite3_errstr(rc);
