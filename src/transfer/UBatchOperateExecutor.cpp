@@ -47,6 +47,7 @@ void TBatchOperateExecutor::Prepare() {
     Query->ParamCheck = true;
     Query->SetSQL(SqlCreator->GetArrayInsertSql());
     InitParams();
+    ReadColumnTexts();
     CalcBatchSize();
     Query->Params().SetArraySize(static_cast<size_t>(BatchSize));
     ReplayQuery->SetConnection(Query->Connection());
@@ -116,9 +117,9 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     e.Clear();
     const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
-    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) return;
+    if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     auto asText = [&]() {
-        if (UseUnicode || SqlCreator->IsUnicodeField(column))
+        if (IsUnicodeColumn(static_cast<size_t>(index)))
             e.SetAsWideString(value);
         else
             e.SetAsString(value);

@@ -22,6 +22,30 @@ void TDBWriteExecutor::SetValues() {
     for (size_t i = 0; i < Values->Count(); ++i) SetValue(static_cast<int>(i), (*Values)[i]);
 }
 
+void TDBWriteExecutor::ReadColumnTexts() {
+    const size_t n = FieldNames->Count();
+    UnicodeColumns.assign(n, 0);
+    HasNullText.assign(n, 0);
+    NullTexts.assign(n, std::string());
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& column = (*FieldNames)[i];
+        UnicodeColumns[i] = SqlCreator->IsUnicodeField(column);
+        HasNullText[i] = SqlCreator->GetNullText(column, NullTexts[i]);
+    }
+}
+
+// Before ReadColumnTexts (or for a column it did not see) the field properties are asked.
+bool TDBWriteExecutor::IsColumnNullText(size_t index, const std::string& value) const {
+    if (index >= HasNullText.size()) return SqlCreator->IsNullValue((*FieldNames)[index], value);
+    return HasNullText[index] && UpperCase(value) == NullTexts[index];
+}
+
+bool TDBWriteExecutor::IsUnicodeColumn(size_t index) const {
+    if (UseUnicode) return true;
+    if (index >= UnicodeColumns.size()) return SqlCreator->IsUnicodeField((*FieldNames)[index]);
+    return UnicodeColumns[index] != 0;
+}
+
 void TDBWriteExecutor::ReadUseUnicode() {
     UseUnicode = false;
     if (!Query || !Query->Connection()) return;

@@ -101,6 +101,14 @@ public:
     static std::string RowRangeText(const std::vector<int64_t>& rowNos);
 
 protected:
+    // Reads, per selected column, whether it takes national text and its null text: once per
+    // statement, as the field properties stay as they are while it is used.
+    void ReadColumnTexts();
+    // The value is column index's null text (compared in any letter case).
+    bool IsColumnNullText(size_t index, const std::string& value) const;
+    // Column index's texts go as national text (the connection's UseUnicode or the column's type).
+    bool IsUnicodeColumn(size_t index) const;
+
     // Clears the failure description at the start of a row or batch.
     void ClearFailure();
     // Describes a failure of the current row alone (its values could not be prepared), so that a
@@ -122,6 +130,10 @@ protected:
     // all of them, and returns the text to raise.
     std::string RecordLostRows(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
                                const std::string& message, const std::string& sql);
+
+private:
+    std::vector<char> UnicodeColumns, HasNullText;  // per column, see ReadColumnTexts
+    std::vector<std::string> NullTexts;              // upper-cased
 };
 
 }  // namespace quorlix

@@ -52,6 +52,7 @@ void TLoaderExecutor::InitBuffer() {
         Loader->Columns().push_back(column);
     }
     Current.assign(FieldNames->Count(), TDBValue());
+    ReadColumnTexts();
 }
 
 void TLoaderExecutor::SetValue(int index, const std::string& value) {
@@ -66,9 +67,8 @@ void TLoaderExecutor::SetValue(int index, const std::string& value) {
 void TLoaderExecutor::SetField(int index, const std::string& value) {
     TDBValue& f = Current[static_cast<size_t>(index)];
     f.Clear();
-    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
-    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) return;
+    if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     if (IsLobFieldType(t)) return f.SetText(value);
     if (t == ftBoolean) return f.SetBoolean(ParseBoolean(index, value));
     const bool integer = t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;

@@ -82,6 +82,7 @@ void TOneByOneExecutor::InitParams() {
 void TOneByOneExecutor::InitFieldTypes() {
     FieldTypes.assign(FieldNames->Count(), ftUnknown);
     for (size_t i = 0; i < FieldNames->Count(); ++i) FieldTypes[i] = SqlCreator->GetFieldType(static_cast<int>(i));
+    ReadColumnTexts();
 }
 
 void TOneByOneExecutor::ExecuteCurrentRow() {
@@ -454,12 +455,13 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         p.DataType = t;
     };
     const bool lob = IsLobFieldType(t), memo = IsMemoFieldType(t);
-    const bool unicode = UseUnicode || SqlCreator->IsUnicodeField(column);
+    const size_t at = static_cast<size_t>(index);
+    const bool unicode = IsUnicodeColumn(at);
     // Only a column the user marked as file content loads a file; any other value is its own text.
     const bool fromFile = lob && SqlCreator->IsFileContentField(column) && StartsStr("[file]", value);
     const std::string fileName = fromFile ? Trim(value.substr(6)) : std::string();
 
-    if (IsNullText(value) || SqlCreator->IsNullValue(column, value)) {
+    if (IsNullText(value) || IsColumnNullText(at, value)) {
         setNull();
         if (lob) p.ParamType = ptInput;
         return;

@@ -228,6 +228,12 @@ std::string TSqlCreator::GetPrimaryKey() const { return Props().PrimaryKey; }
 bool TSqlCreator::IsNullValue(const std::string& name, const std::string& value) const {
     return Props().IsNullValue(name, value);
 }
+bool TSqlCreator::GetNullText(const std::string& name, std::string& text) const {
+    const TFieldProperties& p = Props();
+    const int at = p.NullValues.IndexOfName(name);
+    text = at >= 0 ? UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at))) : std::string();
+    return at >= 0;
+}
 bool TSqlCreator::IsUnicodeField(const std::string& name) const { return Props().IsUnicodeField(name); }
 bool TSqlCreator::HasFieldDBType(const std::string& typeName) const { return Props().HasFieldDBType(typeName); }
 bool TSqlCreator::HasLobFields() const { return Props().HasLobFields(); }

@@ -75,6 +75,8 @@ public:
     std::string GetLoadType() const;
     std::string GetPrimaryKey() const;
     bool IsNullValue(const std::string& name, const std::string& value) const;
+    // Whether column name has a null text; text := that null text in upper case.
+    bool GetNullText(const std::string& name, std::string& text) const;
     bool IsUnicodeField(const std::string& name) const;
     bool HasFieldDBType(const std::string& typeName) const;
     bool HasLobFields() const;

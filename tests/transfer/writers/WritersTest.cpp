@@ -178,6 +178,56 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, UpsertKeepsUnwrittenColumns,
                                            TCase{test::kFirebird, kUpsert, "", "simple_upsert"}),
                          CaseName);
 
+// A column's null text writes NULL in any letter case with every write method, on a number column
+// before it is converted; a text that only contains it, or has a blank more, is written as it
+// stands. In the Append cases a refused row (a key twice) makes the batch methods replay their
+// batch row by row, which must keep the same null texts.
+class NullTexts : public Writers {};
+
+TEST_P(NullTexts, BecomeNullInEveryMethod) {
+    const TCase& c = GetParam();
+    const std::string table = Target->CreatePeople();
+    TTableStruct tableStruct;
+    Target->Describe(tableStruct, table, c.Load.LoadType);
+    tableStruct.FieldProperties().NullValues.SetValue("note", "N/A");
+    tableStruct.FieldProperties().NullValues.SetValue("qty", "none");
+    auto writer = MakeWriter(c.Forced);
+    writer->SetTableStruct(&tableStruct);
+    const char* const notes[] = {"N/A", "n/a", "N/A ", "not n/a", "text"};
+    std::vector<std::vector<std::string>> rows;
+    std::map<int, std::string> expected;
+    for (int id = 1; id <= 5; ++id) {
+        std::vector<std::string> row = test::PeopleRow(id);
+        row[5] = notes[id - 1];
+        if (id == 4) row[2] = "NONE";
+        rows.push_back(row);
+        std::string want = test::PeopleExpected(id);
+        want = want.substr(0, want.rfind('|') + 1) + (id <= 2 ? "-" : notes[id - 1]);
+        if (id == 4) want = row[1] + "|-" + want.substr(want.find('|', row[1].size() + 1));
+        expected[id] = want;
+    }
+    const bool refused = std::string(c.Load.LoadType) == "Append";
+    if (refused) rows.push_back(test::PeopleRow(3));
+    const test::TRunResult result = test::RunRows(*writer, rows);
+    EXPECT_EQ(writer->WriteMethod, c.Expected);
+    EXPECT_EQ(result.Errors, refused ? 1 : 0) << result.Messages;
+    EXPECT_EQ(test::CompareRows(expected, Target->Rows(table)), "");
+}
+
+std::vector<TCase> NullTextCases() {
+    std::vector<TCase> cases;
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql}) {
+        cases.push_back({kind, kAppend, "", "values_array"});
+        cases.push_back({kind, kAppend, "one_by_one", "one_by_one"});
+        cases.push_back({kind, kAppend, "batch_operate", "batch_operate"});
+        cases.push_back({kind, kReplace, "loader", "loader"});
+        cases.push_back({kind, kUpsert, "", "one_by_one"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, NullTexts, ::testing::ValuesIn(NullTextCases()), CaseName);
+
 }  // namespace
 }  // namespace quorlix
 
