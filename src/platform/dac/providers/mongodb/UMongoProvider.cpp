@@ -428,11 +428,13 @@ size_t WireBatchLimit(size_t blockRows, size_t bytes, size_t docs) {
     return std::max(blockRows, std::min(kWireBatchRows, kWireBatchBytes / average));
 }
 
-// What the read-ahead holds for the caller besides the batch the driver holds: one wire batch.
-constexpr size_t kReadAheadBytes = kWireBatchBytes;
-constexpr size_t kReadAheadRows = kWireBatchRows;
+// What the read-ahead holds for the caller besides the batch the driver holds: four wire batches,
+// so that a slow answer of the server (a pause of its own) does not leave the target without rows
+// while the reader and the target otherwise keep pace with each other.
+constexpr size_t kReadAheadBytes = 4 * kWireBatchBytes;
+constexpr size_t kReadAheadRows = 4 * kWireBatchRows;
 // A chunk handed over never holds more than this (a block of large documents is split).
-constexpr size_t kChunkBytes = kReadAheadBytes / 4;
+constexpr size_t kChunkBytes = kWireBatchBytes / 4;
 
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
