@@ -39,7 +39,9 @@ bool RequireServices(const TTargetKind& kind) {
     for (const std::string& service : {std::string("MONGO"), std::string(kind.Service)}) {
         if (service.empty() || HasService(service)) continue;
         if (RunningUnderCI()) {
-            ADD_FAILURE() << "service " << service << " is not running under CI";
+            // A fatal failure, so that the test body does not run on the fixture's missing parts
+            // (a skip after a non-fatal failure does not count as skipped).
+            [&] { FAIL() << "service " << service << " is not running under CI"; }();
         } else {
             GTEST_LOG_(INFO) << "service " << service << " not started";
         }
