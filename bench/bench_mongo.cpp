@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BsonValues.h"
 #include "DacBench.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 
 using namespace quorlix;
+using bench::ReadEveryValue;
 using bench::RssKb;
 using bench::Seconds;
 
@@ -73,24 +75,7 @@ long PlainLoop(mongoc_collection_t* coll, int batch, long& rssMid) {
     long n = 0;
     uint64_t sink = 0;
     while (mongoc_cursor_next(c, &doc)) {
-        bson_iter_t it, sub;
-        bson_iter_init(&it, doc);
-        while (bson_iter_next(&it)) {
-            switch (bson_iter_type(&it)) {
-                case BSON_TYPE_UTF8: {
-                    uint32_t len;
-                    sink += static_cast<unsigned char>(bson_iter_utf8(&it, &len)[0]) + len;
-                    break;
-                }
-                case BSON_TYPE_DOCUMENT:
-                    bson_iter_recurse(&it, &sub);
-                    while (bson_iter_next(&sub)) sink += bson_iter_type(&sub);
-                    break;
-                default:
-                    sink += static_cast<uint64_t>(bson_iter_as_int64(&it));
-                    break;
-            }
-        }
+        sink += ReadEveryValue(doc);
         if (++n == kDocs / 2) rssMid = RssKb();
     }
     bson_error_t e;

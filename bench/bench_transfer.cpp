@@ -45,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "BsonValues.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -59,6 +60,7 @@
 extern char** environ;
 
 using namespace quorlix;
+using bench::ReadEveryValue;
 
 namespace {
 
@@ -281,25 +283,7 @@ double RawRead(const std::string& database, const std::string& collection, long 
     count = 0;
     uint64_t sink = 0;
     while (mongoc_cursor_next(c, &doc)) {
-        bson_iter_t it, sub;
-        bson_iter_init(&it, doc);
-        while (bson_iter_next(&it)) {
-            switch (bson_iter_type(&it)) {
-                case BSON_TYPE_UTF8: {
-                    uint32_t len;
-                    sink += static_cast<unsigned char>(bson_iter_utf8(&it, &len)[0]) + len;
-                    break;
-                }
-                case BSON_TYPE_DOCUMENT:
-                case BSON_TYPE_ARRAY:
-                    bson_iter_recurse(&it, &sub);
-                    while (bson_iter_next(&sub)) sink += bson_iter_type(&sub);
-                    break;
-                default:
-                    sink += static_cast<uint64_t>(bson_iter_as_int64(&it));
-                    break;
-            }
-        }
+        sink += ReadEveryValue(doc);
         ++count;
     }
     const double seconds = Now() - t0;

@@ -114,6 +114,14 @@ protected:
     TRunResult RunKeys(const TKeys& keys, const std::string& name = "s.uld") {
         return Run(Write(SessionText(keys, *Mongo, *Target), name));
     }
+    // Collection "items" into table "items" with load type code, reaching the target through proxy,
+    // stopping at the first failure.
+    TRunResult RunThroughProxy(const TCutProxy& proxy, const std::string& loadCode) {
+        std::string text = SessionText(Keys("items", "items", loadCode), *Mongo, *Target);
+        text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+        text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+        return Run(Write(text, "cut.uld"));
+    }
     std::string BadFile(const std::string& name) const { return Home->ConfigPath() + name; }
     // The held getMores the test server recorded for the collection.
     size_t GetMores(TMongoSource& mongo, const std::string& collection) {
@@ -551,10 +559,7 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     InsertItems(*Mongo, "items", Items(documents));
     CreateItems("items");
     TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, mysql ? "COMMIT" : "insert into", mysql ? 2 : 1);
-    std::string text = SessionText(Keys("items", "items", mysql ? "3" : "0"), *Mongo, *Target);
-    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
-    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
-    const TRunResult r = Run(Write(text, "cut.uld"));
+    const TRunResult r = RunThroughProxy(proxy, mysql ? "3" : "0");
     ASSERT_TRUE(proxy.Cut()) << r.Log;
     EXPECT_EQ(r.Status, 1) << r.Log;
     const std::string range = mysql ? "rows 51 to 100" : "rows 1 to 1000";
@@ -587,10 +592,7 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     InsertItems(*Mongo, "items", Items(documents));
     CreateItems("items");
     TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "insert into", 1);
-    std::string text = SessionText(Keys("items", "items", "0"), *Mongo, *Target);
-    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
-    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
-    const TRunResult r = Run(Write(text, "cut.uld"));
+    const TRunResult r = RunThroughProxy(proxy, "0");
     ASSERT_TRUE(proxy.Cut()) << r.Log;
     EXPECT_EQ(r.Status, 1) << r.Log;
     EXPECT_NE(r.Log.find("In doubt: rows 1 to 1000"), std::string::npos) << r.Log;
@@ -632,10 +634,7 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
     InsertItems(*Mongo, "items", Items(documents));
     CreateItems("items");
     TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, Code(trigger), 1);
-    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
-    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
-    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
-    const TRunResult r = Run(Write(text, "cut.uld"));
+    const TRunResult r = RunThroughProxy(proxy, "3");
     ASSERT_TRUE(proxy.Cut()) << r.Log;
     EXPECT_EQ(r.Status, 1) << r.Log;
     const int64_t written = Number(r.Log, "] ", " records,");
