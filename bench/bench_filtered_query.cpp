@@ -27,7 +27,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoReader.h"
+#include "transfer/read/UMongoReader.h"
 
 extern char** environ;
 

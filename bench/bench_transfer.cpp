@@ -51,11 +51,11 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDBTableStruct.h"
-#include "transfer/UDBWriter.h"
-#include "transfer/UMongoReader.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/write/UDBWriter.h"
+#include "transfer/read/UMongoReader.h"
+#include "transfer/write/UUniDBWriters.h"
 
 extern char** environ;
 

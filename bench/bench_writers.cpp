@@ -17,12 +17,12 @@
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniQuery.h"
 #include "db/dialect/UDateFormatParser.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UFileUtils.h"
-#include "transfer/UDBWriter.h"
-#include "transfer/UTableStruct.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/write/UDBWriter.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UUniDBWriters.h"
 
 using namespace quorlix;
 using namespace quorlix::bench;

@@ -1,7 +1,7 @@
 #include "db/UDBFacade.h"
 
-#include "db/UDBDictionary.h"
-#include "db/UDBLogon.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 

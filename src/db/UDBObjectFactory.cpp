@@ -1,9 +1,9 @@
 #include "db/UDBObjectFactory.h"
 
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBKindTable.h"
-#include "db/UDBLogon.h"
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogon.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"

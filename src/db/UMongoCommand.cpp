@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "db/UMongoConnectionString.h"
+#include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"

@@ -3,8 +3,8 @@
 // connection. One instance lives in gMongoObjectFactory for the whole run.
 #include <memory>
 
-#include "db/UMongoDictionary.h"
-#include "db/UMongoLogon.h"
+#include "db/catalog/UMongoDictionary.h"
+#include "db/logon/UMongoLogon.h"
 #include "platform/dac/UUniQuery.h"
 
 namespace quorlix {

@@ -3,7 +3,7 @@
 #include "gui/UGUIAgent.h"
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix {
 

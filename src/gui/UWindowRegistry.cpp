@@ -6,7 +6,7 @@
 #include "gui/wizard/UConvertWizard.h"
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/UWizardWindows.h"
-#include "transfer/UDestTableCreator.h"
+#include "transfer/table/UDestTableCreator.h"
 
 namespace quorlix {
 

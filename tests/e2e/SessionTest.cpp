@@ -4,20 +4,20 @@
 #include <gtest/gtest.h>
 
 #include "E2EEnv.h"
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchFileCreator.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UMongoConvertObjectFactory.h"
-#include "transfer/UQuorlixSessionObjectFactory.h"
-#include "transfer/UTableDestOptions.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/session/UBatchFileCreator.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
+#include "transfer/options/UTableDestOptions.h"
+#include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix::test {
 namespace {

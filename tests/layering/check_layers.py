@@ -3,7 +3,10 @@
 when a database client's header is included outside the code that talks to that client.
 
 Layers, lowest first: platform, app, db, transfer, gui. platform/ui (the form-library layer) sits
-on platform and is, with gui, the only place that sees Qt."""
+on platform and is, with gui, the only place that sees Qt.
+
+Inside db and transfer every unit sits in the folder of its role (FOLDERS): a unit in a folder not
+listed there, or at the top of transfer, is reported too, so that the map in HACKING.md stays true."""
 import pathlib
 import re
 import sys
@@ -18,6 +21,11 @@ CLIENT = re.compile(r"^(libpq-fe\.h|libpq/|mysql\.h|mariadb/|ibase\.h|firebird/|
                     r"sqltypes\.h|sqlucode\.h|mongoc/|bson/|sqlite3\.h|libssh/|curl/)")
 # Client headers live where the client is driven: the providers and the SSH connection.
 CLIENT_HOMES = ("platform/dac/providers/", "platform/net/")
+# The folders of a layer; "" allows units at the layer's top (the services the whole layer shares).
+FOLDERS = {
+    "db": ("", "logon", "catalog", "dialect"),
+    "transfer": ("options", "session", "run", "read", "write", "table", "file"),
+}
 
 
 def layer_of(rel: str) -> str:
@@ -45,6 +53,13 @@ def main() -> int:
             continue
         rel = path.relative_to(SRC).as_posix()
         src_layer = layer_of(rel)
+        if src_layer in FOLDERS:
+            parts = rel.split("/")
+            folder = parts[1] if len(parts) > 2 else ""
+            if folder not in FOLDERS[src_layer]:
+                where = f"in folder {src_layer}/{folder}/" if folder else f"at the top of {src_layer}/"
+                faults.append(f"{rel}: a unit {where}, which is none of the layer's folders "
+                              f"({', '.join(f or '(top)' for f in FOLDERS[src_layer])})")
         text = path.read_text(encoding="utf-8", errors="replace")
         for kind, name in INCLUDE.findall(text):
             if kind == '"':
@@ -62,7 +77,7 @@ def main() -> int:
     for f in faults:
         print(f)
     if faults:
-        print(f"{len(faults)} include(s) break the layering", file=sys.stderr)
+        print(f"{len(faults)} fault(s) in the layering", file=sys.stderr)
         return 1
     print("layering: every include goes down or sideways")
     return 0

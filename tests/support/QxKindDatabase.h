@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QxTestEnv.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"

@@ -1,4 +1,4 @@
-#include "db/UAccessDBDictionary.h"
+#include "db/catalog/UAccessDBDictionary.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniMetaData.h"

@@ -1,4 +1,4 @@
-#include "db/UDB2DBDictionary.h"
+#include "db/catalog/UDB2DBDictionary.h"
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"

@@ -1,4 +1,4 @@
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 
 #include "app/UDBUtil.h"
 #include "app/ULog.h"

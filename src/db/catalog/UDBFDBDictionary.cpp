@@ -1,4 +1,4 @@
-#include "db/UDBFDBDictionary.h"
+#include "db/catalog/UDBFDBDictionary.h"
 
 #include "platform/dac/UUniMetaData.h"
 #include "platform/rtl/USysUtils.h"

@@ -1,4 +1,4 @@
-#include "db/UInterbaseDBDictionary.h"
+#include "db/catalog/UInterbaseDBDictionary.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniMetaData.h"

@@ -1,4 +1,4 @@
-#include "db/UMongoDictionary.h"
+#include "db/catalog/UMongoDictionary.h"
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"

@@ -1,4 +1,4 @@
-#include "db/UMsSqlDBDictionary.h"
+#include "db/catalog/UMsSqlDBDictionary.h"
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"

@@ -1,4 +1,4 @@
-#include "db/UMysqlDBDictionary.h"
+#include "db/catalog/UMysqlDBDictionary.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniQuery.h"

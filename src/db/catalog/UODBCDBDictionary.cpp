@@ -1,1 +1,1 @@
-#include "db/UODBCDBDictionary.h"
+#include "db/catalog/UODBCDBDictionary.h"

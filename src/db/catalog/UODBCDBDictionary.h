@@ -1,6 +1,6 @@
 #pragma once
 // The catalog of ODBC data sources.
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/UOracleDBDictionary.h"
+#include "db/catalog/UOracleDBDictionary.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniQuery.h"

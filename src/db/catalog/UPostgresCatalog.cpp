@@ -1,4 +1,4 @@
-#include "db/UPostgresCatalog.h"
+#include "db/catalog/UPostgresCatalog.h"
 
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 
 namespace quorlix::catalog {
 

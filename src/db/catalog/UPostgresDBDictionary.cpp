@@ -1,7 +1,7 @@
-#include "db/UPostgresDBDictionary.h"
+#include "db/catalog/UPostgresDBDictionary.h"
 
 #include "app/ULog.h"
-#include "db/UPostgresCatalog.h"
+#include "db/catalog/UPostgresCatalog.h"
 
 namespace quorlix {
 

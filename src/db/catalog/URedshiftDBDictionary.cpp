@@ -1,7 +1,7 @@
-#include "db/URedshiftDBDictionary.h"
+#include "db/catalog/URedshiftDBDictionary.h"
 
 #include "app/ULog.h"
-#include "db/UPostgresCatalog.h"
+#include "db/catalog/UPostgresCatalog.h"
 
 namespace quorlix {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The catalog of Redshift.
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 
 namespace quorlix {
 

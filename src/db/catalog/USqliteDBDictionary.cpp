@@ -1,4 +1,4 @@
-#include "db/USqliteDBDictionary.h"
+#include "db/catalog/USqliteDBDictionary.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniQuery.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The catalog of SQLite.
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 
 namespace quorlix {
 

@@ -1,8 +1,8 @@
-#include "db/UTableDesign.h"
+#include "db/catalog/UTableDesign.h"
 
 #include "app/UDataStructUtil.h"
 #include "app/UFlagUtils.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

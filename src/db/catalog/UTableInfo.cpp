@@ -1,4 +1,4 @@
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 
 #include <cstdlib>
 

@@ -1,11 +1,11 @@
-#include "db/UTableInfoMapper.h"
+#include "db/catalog/UTableInfoMapper.h"
 
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/rtl/USysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "db/UTableStructEdit.h"
+#include "db/catalog/UTableStructEdit.h"
 
 #include "app/UFlagUtils.h"
 #include "db/dialect/UDBHelper.h"

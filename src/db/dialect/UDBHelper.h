@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UStringList.h"
 

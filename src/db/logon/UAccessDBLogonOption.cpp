@@ -1,4 +1,4 @@
-#include "db/UAccessDBLogonOption.h"
+#include "db/logon/UAccessDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"

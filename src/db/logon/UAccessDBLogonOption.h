@@ -1,6 +1,6 @@
 #pragma once
 // The logon option of Access: the ".mdb" or ".accdb" file.
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,8 +1,8 @@
-#include "db/UDB2CliDriver.h"
+#include "db/logon/UDB2CliDriver.h"
 
 #include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
-#include "db/UOracleClient.h"
+#include "db/logon/UOracleClient.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
 
 namespace quorlix {

@@ -1,6 +1,6 @@
-#include "db/UDB2DBLogonOption.h"
+#include "db/logon/UDB2DBLogonOption.h"
 
-#include "db/UDB2CliDriver.h"
+#include "db/logon/UDB2CliDriver.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"

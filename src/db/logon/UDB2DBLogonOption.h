@@ -1,7 +1,7 @@
 #pragma once
 // The logon option of DB2: a catalogued database ("Standard") or a TCP/IP host, port and database.
 // Creating one puts the DB2 CLI driver folder the user configured on the library path.
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/UDBFDBLogonOption.h"
+#include "db/logon/UDBFDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"

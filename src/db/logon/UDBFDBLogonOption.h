@@ -1,7 +1,7 @@
 #pragma once
 // The logon option of DBF: the folder that holds the tables, the DBF format and code page words of
 // the provider ("dfdBaseVII", "dpDefault", ...).
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,8 +1,8 @@
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
-#include "db/USSHServerKeyPrompt.h"
+#include "db/logon/USSHServerKeyPrompt.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UStringList.h"

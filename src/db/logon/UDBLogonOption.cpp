@@ -1,4 +1,4 @@
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 #include "app/UDBUtil.h"
 #include "platform/dac/UUniConnection.h"

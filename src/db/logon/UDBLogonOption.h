@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "db/ULogonOption.h"
-#include "db/USSHConnectionOption.h"
-#include "db/USSLConnectionOption.h"
+#include "db/logon/ULogonOption.h"
+#include "db/logon/USSHConnectionOption.h"
+#include "db/logon/USSLConnectionOption.h"
 
 namespace quorlix {
 

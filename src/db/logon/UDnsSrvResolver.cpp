@@ -1,4 +1,4 @@
-#include "db/UDnsSrvResolver.h"
+#include "db/logon/UDnsSrvResolver.h"
 
 #include <arpa/nameser.h>
 #include <netdb.h>

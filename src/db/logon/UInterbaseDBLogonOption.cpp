@@ -1,4 +1,4 @@
-#include "db/UInterbaseDBLogonOption.h"
+#include "db/logon/UInterbaseDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The logon option of InterBase and Firebird: server, port, database file and an optional client
 // library; may go through an SSH tunnel.
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/ULogonOption.h"
+#include "db/logon/ULogonOption.h"
 
 #include "app/UAppConfig.h"
 #include "app/UDateTimeText.h"

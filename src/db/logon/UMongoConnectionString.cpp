@@ -1,7 +1,7 @@
-#include "db/UMongoConnectionString.h"
+#include "db/logon/UMongoConnectionString.h"
 
 #include "app/USystemUtils.h"
-#include "db/UDnsSrvResolver.h"
+#include "db/logon/UDnsSrvResolver.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"

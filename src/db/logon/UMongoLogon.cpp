@@ -1,4 +1,4 @@
-#include "db/UMongoLogon.h"
+#include "db/logon/UMongoLogon.h"
 
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 
 namespace quorlix {

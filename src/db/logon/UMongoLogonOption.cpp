@@ -1,7 +1,7 @@
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
 
 #include "app/UStringUtils.h"
-#include "db/UMongoConnectionString.h"
+#include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"

@@ -10,7 +10,7 @@
 // a connection option of the URI): those keys are only kept.
 #include <string>
 
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

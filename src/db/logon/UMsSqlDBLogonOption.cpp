@@ -1,4 +1,4 @@
-#include "db/UMsSqlDBLogonOption.h"
+#include "db/logon/UMsSqlDBLogonOption.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The logon option of SQL Server (also used for Azure SQL): SQL Server or Windows authentication,
 // optional encryption.
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
 

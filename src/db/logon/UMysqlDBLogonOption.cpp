@@ -1,4 +1,4 @@
-#include "db/UMysqlDBLogonOption.h"
+#include "db/logon/UMysqlDBLogonOption.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The logon option of MySQL and MariaDB; may go through an SSH tunnel or use SSL. After a logon
 // from a session or the command line it raises the server's max_allowed_packet for big rows.
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/UODBCDBLogonOption.h"
+#include "db/logon/UODBCDBLogonOption.h"
 
 #include <unistd.h>
 

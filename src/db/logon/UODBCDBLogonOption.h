@@ -2,7 +2,7 @@
 // The logon option of ODBC: a data source name (DSN) and the user.
 #include <vector>
 
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

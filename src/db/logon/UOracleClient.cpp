@@ -1,4 +1,4 @@
-#include "db/UOracleClient.h"
+#include "db/logon/UOracleClient.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "db/UOracleDBLogonOption.h"
+#include "db/logon/UOracleDBLogonOption.h"
 
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"

@@ -2,7 +2,7 @@
 // The logon option of Oracle: a TNS alias ("OCI Connect") or host, port and SID or service name
 // ("TCP/IP Connect"), the connect mode and Unicode. A connect refused with ORA-12505 is retried
 // with the database as service name, then as SID.
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/UPostgresDBLogonOption.h"
+#include "db/logon/UPostgresDBLogonOption.h"
 
 #include "app/ULog.h"
 #include "app/USystemUtils.h"

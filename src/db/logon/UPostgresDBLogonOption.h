@@ -6,7 +6,7 @@
 // Through an SSH tunnel the connection names the tunnel's local end, 127.0.0.1, which no server
 // certificate names, so there only the chain is verified (smVerifyCA) and the logon's description
 // says so. SSL without a CA file encrypts without verifying (smRequire).
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
 

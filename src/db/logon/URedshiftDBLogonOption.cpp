@@ -1,4 +1,4 @@
-#include "db/URedshiftDBLogonOption.h"
+#include "db/logon/URedshiftDBLogonOption.h"
 
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"

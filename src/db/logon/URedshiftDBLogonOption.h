@@ -1,6 +1,6 @@
 #pragma once
 // The logon option of Amazon Redshift: one endpoint text host:port/database and the user.
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/USSHConnectionOption.h"
+#include "db/logon/USSHConnectionOption.h"
 
 #include "app/UPasswordCrypt.h"
 #include "platform/net/USSHConnection.h"

@@ -1,4 +1,4 @@
-#include "db/USSHServerKeyPrompt.h"
+#include "db/logon/USSHServerKeyPrompt.h"
 
 #include "app/UApp.h"
 #include "app/UAppConfig.h"

@@ -1,4 +1,4 @@
-#include "db/USSLConnectionOption.h"
+#include "db/logon/USSLConnectionOption.h"
 
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"

@@ -1,4 +1,4 @@
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"

@@ -10,7 +10,7 @@
 // plain name when the kind has fallbacks), the kind's, then <prefix>_unicode.
 #include <string>
 
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

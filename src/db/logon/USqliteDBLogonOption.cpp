@@ -1,4 +1,4 @@
-#include "db/USqliteDBLogonOption.h"
+#include "db/logon/USqliteDBLogonOption.h"
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"

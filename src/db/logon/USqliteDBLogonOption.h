@@ -1,6 +1,6 @@
 #pragma once
 // The logon option of SQLite: the database file; the password is its encryption password.
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 
 namespace quorlix {
 

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "db/UDBDictionary.h"
-#include "db/UDBLogon.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"

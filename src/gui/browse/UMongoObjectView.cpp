@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "db/UMongoCommand.h"
-#include "db/UMongoDictionary.h"
+#include "db/catalog/UMongoDictionary.h"
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/ui/UFormUtil.h"

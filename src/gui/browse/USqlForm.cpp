@@ -27,7 +27,7 @@
 #include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlMruList.h"

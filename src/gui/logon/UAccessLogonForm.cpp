@@ -6,7 +6,7 @@
 #include "app/UFolderScanner.h"
 #include "app/ULog.h"
 #include "app/UTextFileUtil.h"
-#include "db/UAccessDBLogonOption.h"
+#include "db/logon/UAccessDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"

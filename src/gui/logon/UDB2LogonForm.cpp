@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "db/UDB2DBLogonOption.h"
+#include "db/logon/UDB2DBLogonOption.h"
 #include "gui/logon/UConfigCliDlg.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/shell/UShellLinks.h"

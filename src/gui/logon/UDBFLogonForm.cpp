@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/UTextFileUtil.h"
-#include "db/UDBFDBLogonOption.h"
+#include "db/logon/UDBFDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"

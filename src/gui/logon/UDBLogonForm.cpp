@@ -8,7 +8,7 @@
 
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/ULogonFormParts.h"

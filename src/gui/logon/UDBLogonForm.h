@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "platform/ui/UControls.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #include "gui/logon/UInterbaseLogonForm.h"
 
-#include "db/UInterbaseDBLogonOption.h"
+#include "db/logon/UInterbaseDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/ui/UFileNameEdit.h"
 

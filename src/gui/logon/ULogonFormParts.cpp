@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QRegularExpressionValidator>
 
-#include "db/UDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"

@@ -1,8 +1,8 @@
 #include "gui/logon/ULogonWindows.h"
 
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UMongoLogon.h"
+#include "db/logon/UMongoLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UAccessLogonForm.h"

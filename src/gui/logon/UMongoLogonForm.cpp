@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/UMongoConnectionString.h"
-#include "db/UMongoDictionary.h"
-#include "db/UMongoLogon.h"
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UMongoConnectionString.h"
+#include "db/catalog/UMongoDictionary.h"
+#include "db/logon/UMongoLogon.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/shell/UShellLinks.h"
 #include "platform/dac/UUniConnection.h"

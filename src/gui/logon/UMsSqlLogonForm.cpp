@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "db/UMsSqlDBDictionary.h"
-#include "db/UMsSqlDBLogonOption.h"
+#include "db/catalog/UMsSqlDBDictionary.h"
+#include "db/logon/UMsSqlDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"

@@ -1,6 +1,6 @@
 #include "gui/logon/UMysqlLogonForm.h"
 
-#include "db/UMysqlDBDictionary.h"
+#include "db/catalog/UMysqlDBDictionary.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"

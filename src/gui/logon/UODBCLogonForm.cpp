@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "db/UODBCDBLogonOption.h"
+#include "db/logon/UODBCDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/shell/UShellLinks.h"
 #include "platform/rtl/UProcess.h"

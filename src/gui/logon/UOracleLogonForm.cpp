@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "db/UOracleClient.h"
-#include "db/UOracleDBLogonOption.h"
+#include "db/logon/UOracleClient.h"
+#include "db/logon/UOracleDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"

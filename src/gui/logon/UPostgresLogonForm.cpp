@@ -1,6 +1,6 @@
 #include "gui/logon/UPostgresLogonForm.h"
 
-#include "db/UPostgresDBDictionary.h"
+#include "db/catalog/UPostgresDBDictionary.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/rtl/UStringList.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
-#include "db/UDBLogon.h"
-#include "db/UMongoLogon.h"
+#include "db/logon/UDBLogon.h"
+#include "db/logon/UMongoLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UMongoLogonForm.h"
@@ -21,8 +21,8 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
-#include "transfer/UConvertDBTypeChangeNotifier.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "db/URedshiftDBLogonOption.h"
+#include "db/logon/URedshiftDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "db/UServerDBLogonOption.h"
+#include "db/logon/UServerDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/USystemUtils.h"
-#include "db/USqliteDBLogonOption.h"
+#include "db/logon/USqliteDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/UStringUtils.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBFacade.h"
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
@@ -31,9 +31,9 @@
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
-#include "transfer/UBatchFileCreator.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/USessionManager.h"
+#include "transfer/session/UBatchFileCreator.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix {
 

@@ -6,7 +6,7 @@
 #include "app/UProductInfo.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchFileCreator.h"
+#include "transfer/session/UBatchFileCreator.h"
 
 namespace quorlix {
 

@@ -16,7 +16,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UTaskSession.h"
+#include "transfer/session/UTaskSession.h"
 
 namespace quorlix {
 

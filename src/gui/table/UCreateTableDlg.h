@@ -3,13 +3,13 @@
 // columns and indexes grids, shows the statements the table creator builds from them, and runs them
 // through its SQL window (TTableCreateExecuteForm). Read-only, it shows an existing table's
 // structure ("View Table Struct"). The checks and the table description come from
-// db/UTableDesign.h. GUI thread only.
+// db/catalog/UTableDesign.h. GUI thread only.
 #include <memory>
 #include <string>
 
 #include "gui/table/UTableDesignForm.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UCreateTableCommand.h"
+#include "transfer/table/UCreateTableCommand.h"
 
 class QPushButton;
 

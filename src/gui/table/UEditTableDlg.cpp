@@ -7,10 +7,10 @@
 #include <QToolButton>
 
 #include "app/ULog.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
-#include "db/UTableStructEdit.h"
+#include "db/catalog/UTableStructEdit.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"

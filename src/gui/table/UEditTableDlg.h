@@ -1,7 +1,7 @@
 #pragma once
 // TEditTableDlg ("Edit Table"): an existing table of the connected target database in the columns
 // and indexes grids; the differences to the loaded structure become the dialect's ALTER TABLE,
-// CREATE INDEX and DROP INDEX statements (db/UTableStructEdit.h), shown and run after a
+// CREATE INDEX and DROP INDEX statements (db/catalog/UTableStructEdit.h), shown and run after a
 // confirmation. GUI thread only.
 #include <memory>
 #include <string>

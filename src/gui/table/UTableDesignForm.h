@@ -1,13 +1,13 @@
 #pragma once
 // TTableDesignForm: what the create-table and the edit-table dialogs share: the design panel (schema,
 // table name, the Columns and Indexes pages with their grids and insert/delete buttons), the SQL
-// panel, the view switch and the bottom row. The grids hold TTableDesign rows (db/UTableDesign.h);
+// panel, the view switch and the bottom row. The grids hold TTableDesign rows (db/catalog/UTableDesign.h);
 // the subclasses decide what the buttons do. GUI thread only.
 #include <QDialog>
 
 #include <string>
 
-#include "db/UTableDesign.h"
+#include "db/catalog/UTableDesign.h"
 
 class QHBoxLayout;
 class QLabel;

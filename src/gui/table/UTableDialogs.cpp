@@ -1,15 +1,15 @@
 #include "gui/table/UTableDialogs.h"
 
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableStructEditor.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UCreateTableCommand.h"
-#include "transfer/UNewTableCreator.h"
+#include "transfer/table/UCreateTableCommand.h"
+#include "transfer/table/UNewTableCreator.h"
 
 namespace quorlix {
 

@@ -7,10 +7,10 @@
 #include "gui/wizard/UWizardPageFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "gui/wizard/UMapFieldsDlg.h"
@@ -16,14 +16,14 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UFieldsMapper.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/USchemaContainOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/USchemaContainOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

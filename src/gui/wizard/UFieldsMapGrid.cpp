@@ -9,10 +9,10 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UDataReader.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UFieldsMapper.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/read/UDataReader.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/file/UFileSourceOptions.h"
 
 namespace quorlix {

@@ -11,10 +11,10 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UFieldsMapStringTranslator.h"
-#include "transfer/UFieldsMapper.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
+#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

@@ -6,7 +6,7 @@
 #include "gui/wizard/UWizardDlg.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UMongoReader.h"
+#include "transfer/read/UMongoReader.h"
 
 namespace quorlix {
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "db/UMongoCommand.h"
-#include "db/UMongoDictionary.h"
+#include "db/catalog/UMongoDictionary.h"
 #include "db/UMongoObjectFactory.h"
 #include "gui/wizard/UMongoSourcePreview.h"
 #include "platform/rtl/UStringList.h"
@@ -14,9 +14,9 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

@@ -19,10 +19,10 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoReader.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/read/UMongoReader.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

@@ -19,9 +19,9 @@
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UProgressMonitor.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/run/UProgressMonitor.h"
+#include "transfer/options/USourceSetOptions.h"
 #include "transfer/file/UFileDownloader.h"
 #include "transfer/file/UFileSourceOptions.h"
 

@@ -13,13 +13,13 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UBatchOutputer.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/USessionExecutor.h"
-#include "transfer/USessionManager.h"
+#include "transfer/run/UBatchOutputer.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/session/USessionExecutor.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "gui/wizard/UWizardDlg.h"
-#include "transfer/UProgressConvertOutputer.h"
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UProgressConvertOutputer.h"
+#include "transfer/run/UProgressMonitor.h"
 
 class QLabel;
 class QProgressBar;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UBatchFileCreator.h"
-#include "transfer/USessionManager.h"
+#include "transfer/session/UBatchFileCreator.h"
+#include "transfer/session/USessionManager.h"
 
 class QLabel;
 class QPushButton;

@@ -12,7 +12,7 @@
 
 #include "app/UDataStructUtil.h"
 #include "app/USystemUtils.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/UEncodingCombo.h"
@@ -24,13 +24,13 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/UFieldsMapper.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/USourceSetOptions.h"
-#include "transfer/UTableDestOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
+#include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 

@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 
-#include "db/UMongoDictionary.h"
+#include "db/catalog/UMongoDictionary.h"
 #include "db/UMongoObjectFactory.h"
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "platform/rtl/UStringList.h"
@@ -14,10 +14,10 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoCollectionsChoiceOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

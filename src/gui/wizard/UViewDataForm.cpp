@@ -19,7 +19,7 @@
 
 #include "app/UApp.h"
 #include "app/UDBUtil.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UTextViewerForm.h"
@@ -28,7 +28,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UTableDestOptions.h"
+#include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 

@@ -10,8 +10,8 @@
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USourceMongoCollectionListDlg.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 namespace quorlix {
 

@@ -9,8 +9,8 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
 #include "platform/sheet/UWorkbook.h"
-#include "transfer/UDBTableStruct.h"
-#include "transfer/USqlParamHandler.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/write/USqlParamHandler.h"
 
 namespace quorlix {
 

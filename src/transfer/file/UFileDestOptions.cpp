@@ -6,7 +6,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UOptionUtils.h"
+#include "transfer/options/UOptionUtils.h"
 #include "transfer/file/UFileExportOptions.h"
 #include "transfer/file/UFileWriter.h"
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UDataConvertModel.h"
-#include "transfer/UDestOptions.h"
+#include "transfer/options/UDataConvertModel.h"
+#include "transfer/options/UDestOptions.h"
 
 namespace quorlix {
 

@@ -10,7 +10,7 @@
 #include "platform/net/UHttpClient.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UProgressMonitor.h"
 #include "transfer/file/UFileSourceOptions.h"
 #include "transfer/file/UHttpProxySettings.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 namespace quorlix {
 

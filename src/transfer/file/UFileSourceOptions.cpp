@@ -6,7 +6,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UFileReader.h"
 
 namespace quorlix {

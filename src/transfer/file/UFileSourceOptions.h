@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/USourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/file/UCustomColumn.h"
 #include "transfer/file/UHttpProxySettings.h"
 

@@ -8,7 +8,7 @@
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

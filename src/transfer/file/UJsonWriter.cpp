@@ -11,7 +11,7 @@
 #include "platform/rtl/UJsonDocument.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

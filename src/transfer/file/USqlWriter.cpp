@@ -2,8 +2,8 @@
 
 #include "app/UDataStructUtil.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UFieldProperties.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

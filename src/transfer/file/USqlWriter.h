@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/USqlCreator.h"
+#include "transfer/write/USqlCreator.h"
 #include "transfer/file/UFlatFileWriter.h"
 
 namespace quorlix {

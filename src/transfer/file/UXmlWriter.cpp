@@ -8,8 +8,8 @@
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
-#include "transfer/UFieldProperties.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 namespace quorlix {
 

@@ -1,10 +1,10 @@
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 #include "app/UAppConfig.h"
 #include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UConvertMiscOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
 
 namespace quorlix {
 

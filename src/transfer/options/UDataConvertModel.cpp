@@ -1,4 +1,4 @@
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 namespace quorlix {
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataConvertModel.h"
-#include "transfer/UDataWriter.h"
-#include "transfer/UDateFormatMatcher.h"
-#include "transfer/UDestItemInfo.h"
+#include "transfer/options/UDataConvertModel.h"
+#include "transfer/write/UDataWriter.h"
+#include "transfer/table/UDateFormatMatcher.h"
+#include "transfer/options/UDestItemInfo.h"
 
 namespace quorlix {
 

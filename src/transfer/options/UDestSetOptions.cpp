@@ -1,4 +1,4 @@
-#include "transfer/UDestSetOptions.h"
+#include "transfer/options/UDestSetOptions.h"
 
 namespace quorlix {
 

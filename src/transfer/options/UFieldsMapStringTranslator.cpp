@@ -1,9 +1,9 @@
-#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

@@ -1,9 +1,9 @@
-#include "transfer/UItemMapOptions.h"
+#include "transfer/options/UItemMapOptions.h"
 
 #include "app/ULog.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 namespace quorlix {
 

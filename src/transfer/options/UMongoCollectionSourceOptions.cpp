@@ -1,12 +1,12 @@
-#include "transfer/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
 
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoConvertObjectFactory.h"
-#include "transfer/UMongoReader.h"
-#include "transfer/UMongoTableStruct.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoReader.h"
+#include "transfer/read/UMongoTableStruct.h"
 
 namespace quorlix {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/USourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

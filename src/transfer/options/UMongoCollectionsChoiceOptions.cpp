@@ -1,10 +1,10 @@
-#include "transfer/UMongoCollectionsChoiceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
 
 #include "db/UMongoObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
 
 namespace quorlix {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UItemMapOptions.h"
-#include "transfer/USourceItemsOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/USourceItemsOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

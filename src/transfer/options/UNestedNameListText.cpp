@@ -1,7 +1,7 @@
-#include "transfer/UNestedNameListText.h"
+#include "transfer/options/UNestedNameListText.h"
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
 
 namespace quorlix {
 

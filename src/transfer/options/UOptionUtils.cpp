@@ -1,6 +1,6 @@
-#include "transfer/UOptionUtils.h"
+#include "transfer/options/UOptionUtils.h"
 
-#include "transfer/UFilterDataReader.h"
+#include "transfer/read/UFilterDataReader.h"
 
 namespace quorlix {
 

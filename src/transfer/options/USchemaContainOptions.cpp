@@ -1,13 +1,13 @@
-#include "transfer/USchemaContainOptions.h"
+#include "transfer/options/USchemaContainOptions.h"
 
 #include "app/ULog.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/UOptionUtils.h"
-#include "transfer/UTableDestOptions.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/UOptionUtils.h"
+#include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDestSetOptions.h"
+#include "transfer/options/UDestSetOptions.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/USourceItemsOptions.h"
+#include "transfer/options/USourceItemsOptions.h"
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/UIniFile.h"

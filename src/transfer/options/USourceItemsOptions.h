@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 namespace quorlix {
 

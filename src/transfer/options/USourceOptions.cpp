@@ -1,12 +1,12 @@
-#include "transfer/USourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UFieldsMapStringTranslator.h"
-#include "transfer/UNTo1SourceColumnsAdapter.h"
-#include "transfer/UPartColumnDataReader.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
+#include "transfer/read/UNTo1SourceColumnsAdapter.h"
+#include "transfer/read/UPartColumnDataReader.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

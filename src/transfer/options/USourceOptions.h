@@ -17,8 +17,8 @@
 
 #include "app/USampleValueUtil.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataConvertModel.h"
-#include "transfer/UDataReader.h"
+#include "transfer/options/UDataConvertModel.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix {
 

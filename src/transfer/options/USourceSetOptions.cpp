@@ -1,9 +1,9 @@
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 #include "app/UApp.h"
 #include "app/UTextFileUtil.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 namespace quorlix {
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UDestOptions.h"
+#include "transfer/options/UDestOptions.h"
 
 namespace quorlix {
 

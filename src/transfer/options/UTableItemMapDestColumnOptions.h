@@ -18,9 +18,9 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UFieldsMapStringTranslator.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/UTableCreateHelper.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix {
 

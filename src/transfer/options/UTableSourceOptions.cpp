@@ -1,20 +1,20 @@
-#include "transfer/UTableSourceOptions.h"
+#include "transfer/options/UTableSourceOptions.h"
 
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/UDBDictionary.h"
-#include "db/UDBLogon.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDBTableStruct.h"
-#include "transfer/UUniDBReader.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/read/UUniDBReader.h"
 
 namespace quorlix {
 

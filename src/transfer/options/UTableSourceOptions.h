@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataConvertModel.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/options/UDataConvertModel.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "transfer/UFilterDataReader.h"
+#include "transfer/read/UFilterDataReader.h"
 
 #include "platform/rtl/USysUtils.h"
 

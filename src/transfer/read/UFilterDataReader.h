@@ -7,7 +7,7 @@
 // GetSourceText, GetBadFileName. A subclass that changes FilteredValue changes FilteredValueView
 // the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
 // reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UMongoReader.h"
+#include "transfer/read/UMongoReader.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

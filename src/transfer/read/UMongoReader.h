@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix {
 

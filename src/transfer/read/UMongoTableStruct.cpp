@@ -1,4 +1,4 @@
-#include "transfer/UMongoTableStruct.h"
+#include "transfer/read/UMongoTableStruct.h"
 
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"

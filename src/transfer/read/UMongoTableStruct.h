@@ -4,7 +4,7 @@
 // fails raises its exception to the caller.
 #include <string>
 
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UNTo1DestColumnsAdapter.h"
+#include "transfer/read/UNTo1DestColumnsAdapter.h"
 
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"

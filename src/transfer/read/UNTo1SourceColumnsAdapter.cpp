@@ -1,4 +1,4 @@
-#include "transfer/UNTo1SourceColumnsAdapter.h"
+#include "transfer/read/UNTo1SourceColumnsAdapter.h"
 
 #include "app/UDataStructUtil.h"
 #include "platform/rtl/USysUtils.h"

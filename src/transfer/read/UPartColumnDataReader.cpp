@@ -1,4 +1,4 @@
-#include "transfer/UPartColumnDataReader.h"
+#include "transfer/read/UPartColumnDataReader.h"
 
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -9,7 +9,7 @@
 // filter follows changes of the selection list.
 #include <memory>
 
-#include "transfer/UFilterDataReader.h"
+#include "transfer/read/UFilterDataReader.h"
 
 namespace quorlix {
 

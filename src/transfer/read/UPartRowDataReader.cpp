@@ -1,4 +1,4 @@
-#include "transfer/UPartRowDataReader.h"
+#include "transfer/read/UPartRowDataReader.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 // unknown (count -1, a filtered MongoDB query) is never positioned by the convert item, so the first
 // HasRow or Next after Open takes and drops the skipped rows itself; the range is honoured whatever
 // the source's size, and its count then stays unknown (-1).
-#include "transfer/UFilterDataReader.h"
+#include "transfer/read/UFilterDataReader.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UUniDBReader.h"
+#include "transfer/read/UUniDBReader.h"
 
 #include <algorithm>
 
@@ -16,9 +16,9 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/ULobConvertOptions.h"
-#include "transfer/UOptionUtils.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/options/UOptionUtils.h"
 
 namespace quorlix {
 

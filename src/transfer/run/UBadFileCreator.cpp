@@ -1,4 +1,4 @@
-#include "transfer/UBadFileCreator.h"
+#include "transfer/run/UBadFileCreator.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 #include "transfer/file/UTxtWriter.h"
 
 namespace quorlix {

@@ -1,4 +1,4 @@
-#include "transfer/UBatchOutputer.h"
+#include "transfer/run/UBatchOutputer.h"
 
 #include "platform/rtl/USysUtils.h"
 

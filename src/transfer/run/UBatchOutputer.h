@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UProgressMonitor.h"
 
 namespace quorlix {
 

@@ -1,18 +1,18 @@
-#include "transfer/UConvertItem.h"
+#include "transfer/run/UConvertItem.h"
 
 #include <algorithm>
 
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBadFileCreator.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDataReader.h"
-#include "transfer/UDataWriter.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UPartRowDataReader.h"
-#include "transfer/USessionSettingError.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/run/UBadFileCreator.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/read/UDataReader.h"
+#include "transfer/write/UDataWriter.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/read/UPartRowDataReader.h"
+#include "transfer/session/USessionSettingError.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UConvertStatus.h"
+#include "transfer/run/UConvertStatus.h"
 
 #include <chrono>
 

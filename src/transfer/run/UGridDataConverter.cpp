@@ -1,4 +1,4 @@
-#include "transfer/UGridDataConverter.h"
+#include "transfer/run/UGridDataConverter.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,7 +9,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertItem.h"
+#include "transfer/run/UConvertItem.h"
 
 namespace quorlix {
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UConvertStatus.h"
+#include "transfer/run/UConvertStatus.h"
 
 namespace quorlix {
 

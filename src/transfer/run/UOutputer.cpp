@@ -1,9 +1,9 @@
-#include "transfer/UOutputer.h"
+#include "transfer/run/UOutputer.h"
 
 #include "app/UDateTimeText.h"
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertStatus.h"
+#include "transfer/run/UConvertStatus.h"
 
 namespace quorlix {
 

@@ -1,6 +1,6 @@
-#include "transfer/UProgressConvertOutputer.h"
+#include "transfer/run/UProgressConvertOutputer.h"
 
-#include "transfer/UConvertStatus.h"
+#include "transfer/run/UConvertStatus.h"
 
 namespace quorlix {
 

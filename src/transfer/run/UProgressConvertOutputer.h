@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UOutputer.h"
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/run/UProgressMonitor.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UProgressMonitor.h"
 
 #include <chrono>
 #include <cmath>

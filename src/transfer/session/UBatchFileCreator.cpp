@@ -1,4 +1,4 @@
-#include "transfer/UBatchFileCreator.h"
+#include "transfer/session/UBatchFileCreator.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include "app/UApp.h"
 #include "app/USystemUtils.h"
-#include "db/UDBLogonOption.h"
-#include "db/ULogonOption.h"
+#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonOption.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"

@@ -1,8 +1,8 @@
-#include "transfer/UConvertDBTypeChangeNotifier.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

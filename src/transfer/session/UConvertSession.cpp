@@ -1,18 +1,18 @@
-#include "transfer/UConvertSession.h"
+#include "transfer/session/UConvertSession.h"
 
 #include "app/UApp.h"
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertItem.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/UQuorlixSessionObjectFactory.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/run/UConvertItem.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

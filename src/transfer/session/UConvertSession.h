@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/UTaskSession.h"
+#include "transfer/session/UTaskSession.h"
 
 namespace quorlix {
 

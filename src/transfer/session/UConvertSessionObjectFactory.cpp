@@ -1,17 +1,17 @@
-#include "transfer/UConvertSessionObjectFactory.h"
+#include "transfer/session/UConvertSessionObjectFactory.h"
 
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/UOutputer.h"
-#include "transfer/USessionExecutor.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/session/USessionExecutor.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/USessionObjectFactory.h"
-#include "transfer/UTaskSession.h"
+#include "transfer/session/USessionObjectFactory.h"
+#include "transfer/session/UTaskSession.h"
 
 namespace quorlix {
 

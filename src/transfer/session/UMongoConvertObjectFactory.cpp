@@ -1,8 +1,8 @@
-#include "transfer/UMongoConvertObjectFactory.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
 
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoReader.h"
+#include "transfer/read/UMongoReader.h"
 
 namespace quorlix {
 

@@ -1,16 +1,16 @@
-#include "transfer/UQuorlixSessionObjectFactory.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoCollectionsChoiceOptions.h"
-#include "transfer/USchemaContainOptions.h"
-#include "transfer/UTableDestOptions.h"
-#include "transfer/UTableItemMapDestColumnOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/options/USchemaContainOptions.h"
+#include "transfer/options/UTableDestOptions.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
 
 namespace quorlix {
 

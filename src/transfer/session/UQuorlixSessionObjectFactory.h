@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UConvertSessionObjectFactory.h"
+#include "transfer/session/UConvertSessionObjectFactory.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/USessionExecutor.h"
+#include "transfer/session/USessionExecutor.h"
 
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
@@ -9,15 +9,15 @@
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchOutputer.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UGridDataConverter.h"
-#include "transfer/UOutputer.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/USessionSettingError.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/run/UBatchOutputer.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/run/UGridDataConverter.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/session/USessionSettingError.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 

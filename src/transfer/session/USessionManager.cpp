@@ -1,4 +1,4 @@
-#include "transfer/USessionManager.h"
+#include "transfer/session/USessionManager.h"
 
 #include "app/UAppConfig.h"
 #include "app/UMRUListFileStore.h"
@@ -8,7 +8,7 @@
 #include "app/UUIAgent.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTaskSession.h"
+#include "transfer/session/UTaskSession.h"
 
 namespace quorlix {
 

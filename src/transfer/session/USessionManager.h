@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/UBatchFileCreator.h"
+#include "transfer/session/UBatchFileCreator.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/USessionSettingError.h"
+#include "transfer/session/USessionSettingError.h"
 
 namespace quorlix {
 

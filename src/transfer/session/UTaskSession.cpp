@@ -1,4 +1,4 @@
-#include "transfer/UTaskSession.h"
+#include "transfer/session/UTaskSession.h"
 
 #include <filesystem>
 #include <system_error>

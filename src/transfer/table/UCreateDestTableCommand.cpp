@@ -1,9 +1,9 @@
-#include "transfer/UCreateDestTableCommand.h"
+#include "transfer/table/UCreateDestTableCommand.h"
 
 #include "db/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
-#include "db/UTableInfo.h"
-#include "db/UTableInfoMapper.h"
+#include "db/catalog/UTableInfo.h"
+#include "db/catalog/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

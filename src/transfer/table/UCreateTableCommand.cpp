@@ -1,8 +1,8 @@
-#include "transfer/UCreateTableCommand.h"
+#include "transfer/table/UCreateTableCommand.h"
 
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableCreateHelper.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix {
 

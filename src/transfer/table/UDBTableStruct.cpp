@@ -1,9 +1,9 @@
-#include "transfer/UDBTableStruct.h"
+#include "transfer/table/UDBTableStruct.h"
 
 #include <exception>
 
 #include "app/ULog.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

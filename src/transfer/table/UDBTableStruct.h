@@ -11,7 +11,7 @@
 // the table destination refuses to write to it.
 #include <string>
 
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

@@ -1,8 +1,8 @@
-#include "transfer/UDateFormatMatcher.h"
+#include "transfer/table/UDateFormatMatcher.h"
 
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

@@ -1,15 +1,15 @@
-#include "transfer/UDestTableCreator.h"
+#include "transfer/table/UDestTableCreator.h"
 
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
-#include "db/UTableInfo.h"
-#include "db/UTableInfoMapper.h"
+#include "db/catalog/UTableInfo.h"
+#include "db/catalog/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UCreateTableCommand.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/UTableCreateHelper.h"
-#include "transfer/UTableSourceOptions.h"
+#include "transfer/table/UCreateTableCommand.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/table/UTableCreateHelper.h"
+#include "transfer/options/UTableSourceOptions.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UFieldProperties.h"
+#include "transfer/table/UFieldProperties.h"
 
 #include "platform/rtl/USysUtils.h"
 

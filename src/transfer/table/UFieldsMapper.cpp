@@ -1,9 +1,9 @@
-#include "transfer/UFieldsMapper.h"
+#include "transfer/table/UFieldsMapper.h"
 
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/UFieldsMapStringTranslator.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/file/UJsonSourceOptions.h"
 
 namespace quorlix {

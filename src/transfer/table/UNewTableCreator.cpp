@@ -1,11 +1,11 @@
-#include "transfer/UNewTableCreator.h"
+#include "transfer/table/UNewTableCreator.h"
 
 #include "db/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UCreateTableCommand.h"
-#include "transfer/UTableCreateHelper.h"
+#include "transfer/table/UCreateTableCommand.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix {
 

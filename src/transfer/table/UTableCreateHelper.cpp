@@ -1,4 +1,4 @@
-#include "transfer/UTableCreateHelper.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,10 +1,10 @@
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 #include "app/UDBUtil.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UFieldPropertiesSampleParser.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

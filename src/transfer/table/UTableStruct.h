@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/USampleValueUtil.h"
-#include "transfer/UFieldProperties.h"
+#include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
 

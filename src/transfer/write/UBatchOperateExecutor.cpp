@@ -1,4 +1,4 @@
-#include "transfer/UBatchOperateExecutor.h"
+#include "transfer/write/UBatchOperateExecutor.h"
 
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
@@ -6,8 +6,8 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UOneByOneExecutor.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/UOneByOneExecutor.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

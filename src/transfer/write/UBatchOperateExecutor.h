@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/dac/UFieldTypes.h"
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/URecordList.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/URecordList.h"
 
 namespace quorlix {
 

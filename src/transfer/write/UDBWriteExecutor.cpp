@@ -1,4 +1,4 @@
-#include "transfer/UDBWriteExecutor.h"
+#include "transfer/write/UDBWriteExecutor.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "app/USystemUtils.h"
 #include "db/dialect/UNumberFormatParser.h"
 #include "platform/rtl/UNumberText.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/USqlCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniQuery.h"

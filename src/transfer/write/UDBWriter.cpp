@@ -1,4 +1,4 @@
-#include "transfer/UDBWriter.h"
+#include "transfer/write/UDBWriter.h"
 
 #include <algorithm>
 
@@ -6,14 +6,14 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchOperateExecutor.h"
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/ULoaderExecutor.h"
-#include "transfer/UOneByOneExecutor.h"
-#include "transfer/USimpleUpsertExecutor.h"
-#include "transfer/USqlCreator.h"
-#include "transfer/UTableStruct.h"
-#include "transfer/UValuesArrayExecutor.h"
+#include "transfer/write/UBatchOperateExecutor.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/ULoaderExecutor.h"
+#include "transfer/write/UOneByOneExecutor.h"
+#include "transfer/write/USimpleUpsertExecutor.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UValuesArrayExecutor.h"
 
 namespace quorlix {
 

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataWriter.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 

@@ -1,7 +1,7 @@
-#include "transfer/UDataWriter.h"
+#include "transfer/write/UDataWriter.h"
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix {
 

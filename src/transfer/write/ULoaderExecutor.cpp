@@ -1,4 +1,4 @@
-#include "transfer/ULoaderExecutor.h"
+#include "transfer/write/ULoaderExecutor.h"
 
 #include <limits>
 
@@ -11,7 +11,7 @@
 #include "platform/dac/UUniLoader.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/dac/UUniProvider.h"
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/URecordList.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/URecordList.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/UOneByOneExecutor.h"
+#include "transfer/write/UOneByOneExecutor.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,7 +13,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/URecordList.h"
+#include "transfer/write/URecordList.h"
 
 #include "platform/rtl/USysUtils.h"
 

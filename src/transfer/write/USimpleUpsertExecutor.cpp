@@ -1,4 +1,4 @@
-#include "transfer/USimpleUpsertExecutor.h"
+#include "transfer/write/USimpleUpsertExecutor.h"
 
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

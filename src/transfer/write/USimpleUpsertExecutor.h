@@ -5,8 +5,8 @@
 // is started here.
 #include <string>
 
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/USqlCreator.h"
+#include "transfer/write/USqlCreator.h"
 
 #include <cstring>
 
@@ -10,9 +10,9 @@
 #include "db/dialect/UDialectKindTable.h"
 #include "db/dialect/UNumberFormatParser.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UFieldProperties.h"
-#include "transfer/USqlParamHandler.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/write/USqlParamHandler.h"
 
 namespace quorlix {
 

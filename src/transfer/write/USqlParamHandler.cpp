@@ -1,4 +1,4 @@
-#include "transfer/USqlParamHandler.h"
+#include "transfer/write/USqlParamHandler.h"
 
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
@@ -6,8 +6,8 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UFieldProperties.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
 

@@ -1,12 +1,12 @@
-#include "transfer/UUniDBWriters.h"
+#include "transfer/write/UUniDBWriters.h"
 
 #include "app/ULog.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/USqlCreator.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

@@ -11,7 +11,7 @@
 //                                                       a binary LOB column)
 //   Oracle                              one_by_one      batch_operate (one_by_one with  one_by_one
 //                                                       a binary LOB column)
-#include "transfer/UDBWriter.h"
+#include "transfer/write/UDBWriter.h"
 
 namespace quorlix {
 

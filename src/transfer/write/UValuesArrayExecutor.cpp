@@ -1,11 +1,11 @@
-#include "transfer/UValuesArrayExecutor.h"
+#include "transfer/write/UValuesArrayExecutor.h"
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchOperateExecutor.h"
+#include "transfer/write/UBatchOperateExecutor.h"
 
 namespace quorlix {
 

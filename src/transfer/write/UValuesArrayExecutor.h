@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"

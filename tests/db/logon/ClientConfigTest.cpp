@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "QxTestEnv.h"
-#include "db/UDB2CliDriver.h"
-#include "db/UDB2DBLogonOption.h"
+#include "db/logon/UDB2CliDriver.h"
+#include "db/logon/UDB2DBLogonOption.h"
 #include "db/UDB2RecordCounter.h"
-#include "db/UOracleClient.h"
+#include "db/logon/UOracleClient.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
 #include "platform/rtl/UEnvironment.h"

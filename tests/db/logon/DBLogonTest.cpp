@@ -2,15 +2,15 @@
 // on demand, and logons from a session section and from parameters on SQLite files.
 #include "QxTestEnv.h"
 #include "app/UApp.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBFacade.h"
-#include "db/UDBLogon.h"
-#include "db/UDBLogonOption.h"
-#include "db/UMsSqlDBDictionary.h"
+#include "db/logon/UDBLogon.h"
+#include "db/logon/UDBLogonOption.h"
+#include "db/catalog/UMsSqlDBDictionary.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "db/USSHServerKeyPrompt.h"
+#include "db/logon/USSHServerKeyPrompt.h"
 #include "db/USqlExecutor.h"
-#include "db/USqliteDBLogonOption.h"
+#include "db/logon/USqliteDBLogonOption.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
@@ -19,8 +19,8 @@
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UConvertDBTypeChangeNotifier.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -7,8 +7,8 @@
 
 #include "QxTestEnv.h"
 #include "app/UPasswordCrypt.h"
-#include "db/UMysqlDBLogonOption.h"
-#include "db/UPostgresDBLogonOption.h"
+#include "db/logon/UMysqlDBLogonOption.h"
+#include "db/logon/UPostgresDBLogonOption.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"

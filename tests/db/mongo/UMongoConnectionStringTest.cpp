@@ -4,9 +4,9 @@
 #include <map>
 
 #include "QxTestEnv.h"
-#include "db/UDnsSrvResolver.h"
-#include "db/UMongoConnectionString.h"
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UDnsSrvResolver.h"
+#include "db/logon/UMongoConnectionString.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"

@@ -6,7 +6,7 @@
 
 #include "QxTestEnv.h"
 #include "app/UPasswordCrypt.h"
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"

@@ -2,7 +2,7 @@
 // table and the rows become on each kind, and what is refused.
 #include <gtest/gtest.h>
 
-#include "db/UTableStructEdit.h"
+#include "db/catalog/UTableStructEdit.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "db/UDBObjectFactory.h"
-#include "db/UTableInfo.h"
-#include "db/UTableInfoMapper.h"
+#include "db/catalog/UTableInfo.h"
+#include "db/catalog/UTableInfoMapper.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

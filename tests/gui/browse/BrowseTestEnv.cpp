@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
@@ -13,7 +13,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "BrowseTestEnv.h"
-#include "db/UMongoDictionary.h"
+#include "db/catalog/UMongoDictionary.h"
 #include "db/UMongoObjectFactory.h"
 #include "gui/browse/UDBObjectView.h"
 #include "gui/browse/UMongoObjectView.h"

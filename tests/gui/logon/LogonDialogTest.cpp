@@ -12,8 +12,8 @@
 #include "LogonTestEnv.h"
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
-#include "db/UDBLogon.h"
-#include "db/UMongoLogon.h"
+#include "db/logon/UDBLogon.h"
+#include "db/logon/UMongoLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
@@ -29,7 +29,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

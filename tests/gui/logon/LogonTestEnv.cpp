@@ -16,12 +16,12 @@
 #include <filesystem>
 
 #include "app/UApp.h"
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

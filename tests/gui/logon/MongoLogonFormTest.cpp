@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "LogonTestEnv.h"
-#include "db/UMongoLogon.h"
-#include "db/UMongoLogonOption.h"
+#include "db/logon/UMongoLogon.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "db/UMongoObjectFactory.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/UMongoLogonForm.h"

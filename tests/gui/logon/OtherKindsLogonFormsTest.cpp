@@ -11,9 +11,9 @@
 
 #include "LogonTestEnv.h"
 #include "app/UAppConfig.h"
-#include "db/UMsSqlDBLogonOption.h"
+#include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "db/UOracleClient.h"
+#include "db/logon/UOracleClient.h"
 #include "gui/logon/UConfigCliDlg.h"
 #include "gui/logon/UDB2LogonForm.h"
 #include "gui/logon/ULogonFormParts.h"

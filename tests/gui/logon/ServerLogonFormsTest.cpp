@@ -14,8 +14,8 @@
 #include <fstream>
 
 #include "LogonTestEnv.h"
-#include "db/UDBLogonOption.h"
-#include "db/UInterbaseDBLogonOption.h"
+#include "db/logon/UDBLogonOption.h"
+#include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"

@@ -32,7 +32,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UTaskSession.h"
+#include "transfer/session/UTaskSession.h"
 
 namespace quorlix {
 namespace {

@@ -23,8 +23,8 @@
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
-#include "db/UDBDictionary.h"
-#include "db/UDBLogon.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/shell/UDialogFactory.h"
@@ -34,7 +34,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 namespace quorlix {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
@@ -13,7 +13,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

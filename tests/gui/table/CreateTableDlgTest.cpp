@@ -8,9 +8,9 @@
 #include <QToolButton>
 
 #include "TableTestEnv.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
@@ -19,14 +19,14 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UCreateTableCommand.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDataReader.h"
-#include "transfer/UDestTableCreator.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/UTableSourceOptions.h"
-#include "transfer/UUniDBReader.h"
-#include "transfer/UTableCreateHelper.h"
+#include "transfer/table/UCreateTableCommand.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/read/UDataReader.h"
+#include "transfer/table/UDestTableCreator.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/UTableSourceOptions.h"
+#include "transfer/read/UUniDBReader.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UShellPlugins.h"
@@ -14,7 +14,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UCreateTableCommand.h"
+#include "transfer/table/UCreateTableCommand.h"
 
 namespace quorlix::test {
 

@@ -20,9 +20,9 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
-#include "transfer/UDataConvertModel.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/UTableDestOptions.h"
+#include "transfer/options/UDataConvertModel.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 namespace {

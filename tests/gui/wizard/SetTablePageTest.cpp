@@ -16,10 +16,10 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/UTableDestOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 namespace {

@@ -20,10 +20,10 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoCollectionsChoiceOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 namespace {

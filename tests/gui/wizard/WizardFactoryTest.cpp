@@ -9,7 +9,7 @@
 #include "gui/wizard/UWizardPageFactory.h"
 #include "gui/wizard/UWizardTree.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UConvertSession.h"
+#include "transfer/session/UConvertSession.h"
 #include "transfer/file/UFileDownloader.h"
 
 namespace quorlix {

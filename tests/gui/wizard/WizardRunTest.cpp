@@ -35,8 +35,8 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/USessionExecutor.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "db/UDBLogon.h"
+#include "db/logon/UDBLogon.h"
 #include "db/UMongoCommand.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
@@ -14,7 +14,7 @@
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

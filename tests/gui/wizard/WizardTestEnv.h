@@ -17,7 +17,7 @@
 #include "ShellTestEnv.h"
 #include "gui/wizard/UConvertWizard.h"
 #include "gui/wizard/UWizardDlg.h"
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 namespace quorlix::test {
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "QxKindDatabase.h"
-#include "db/UDBDictionary.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UCreateDestTableCommand.h"
+#include "transfer/table/UCreateDestTableCommand.h"
 
 namespace quorlix::test {
 namespace {

@@ -5,18 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "QxKindDatabase.h"
-#include "db/UDBDictionary.h"
-#include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UTableInfo.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/USchemaContainOptions.h"
-#include "transfer/USourceSetOptions.h"
-#include "transfer/UTableDestOptions.h"
-#include "transfer/UTableItemMapDestColumnOptions.h"
-#include "transfer/UTableSourceOptions.h"
-#include "transfer/UUniDBReader.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/USchemaContainOptions.h"
+#include "transfer/options/USourceSetOptions.h"
+#include "transfer/options/UTableDestOptions.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
+#include "transfer/options/UTableSourceOptions.h"
+#include "transfer/read/UUniDBReader.h"
 
 namespace quorlix::test {
 namespace {

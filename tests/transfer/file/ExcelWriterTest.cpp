@@ -8,7 +8,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/sheet/UWorkbook.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UExcelWriter.h"
 
 namespace quorlix::test {

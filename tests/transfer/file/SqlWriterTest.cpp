@@ -3,7 +3,7 @@
 
 #include "QxTestEnv.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"
 
 namespace quorlix {

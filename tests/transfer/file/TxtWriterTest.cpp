@@ -203,7 +203,7 @@ TEST(FlatFileWriter, UnwritableFolderNamesTheFile) {
 }  // namespace
 }  // namespace quorlix
 
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 namespace {

@@ -6,7 +6,7 @@
 #include <pugixml.hpp>
 
 #include "QxTestEnv.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UXmlWriter.h"
 
 namespace quorlix {

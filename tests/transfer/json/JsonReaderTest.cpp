@@ -4,7 +4,7 @@
 
 #include "JsonTestSupport.h"
 #include "QxTestEnv.h"
-#include "transfer/UPartRowDataReader.h"
+#include "transfer/read/UPartRowDataReader.h"
 #include "transfer/file/UJsonNodeCache.h"
 #include "transfer/file/UJsonReader.h"
 

@@ -11,8 +11,8 @@
 #include "QxTestEnv.h"
 #include "app/UAppConfig.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoConvertObjectFactory.h"
-#include "transfer/UMongoReader.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoReader.h"
 
 namespace quorlix {
 namespace {

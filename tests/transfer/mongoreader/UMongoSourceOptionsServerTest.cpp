@@ -8,11 +8,11 @@
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoCollectionsChoiceOptions.h"
-#include "transfer/UMongoConvertObjectFactory.h"
-#include "transfer/UMongoReader.h"
-#include "transfer/UMongoTableStruct.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoReader.h"
+#include "transfer/read/UMongoTableStruct.h"
 
 namespace quorlix {
 namespace {

@@ -1,9 +1,9 @@
-#include "transfer/UConvertTypeOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
-#include "transfer/UConvertMiscOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
 
 using namespace quorlix;
 using quorlix::test::TTempDir;

@@ -1,4 +1,4 @@
-#include "transfer/UDestOptions.h"
+#include "transfer/options/UDestOptions.h"
 
 #include <gtest/gtest.h>
 

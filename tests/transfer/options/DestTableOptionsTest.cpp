@@ -1,4 +1,4 @@
-#include "transfer/UDestTableOptions.h"
+#include "transfer/options/UDestTableOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "transfer/UFieldsMapStringTranslator.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
 
 #include <gtest/gtest.h>
 
 #include "OptionsTestDoubles.h"
-#include "transfer/UDataConvertModel.h"
+#include "transfer/options/UDataConvertModel.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

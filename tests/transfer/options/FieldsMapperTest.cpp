@@ -4,8 +4,8 @@
 
 #include "OptionsTestDoubles.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UFieldsMapStringTranslator.h"
-#include "transfer/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
+#include "transfer/table/UFieldsMapper.h"
 #include "transfer/file/UJsonSourceOptions.h"
 
 namespace quorlix {

@@ -6,12 +6,12 @@
 
 #include "OptionsTestDoubles.h"
 #include "QxTestEnv.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/ULobConvertOptions.h"
-#include "transfer/USourceItemsOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/options/USourceItemsOptions.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

@@ -1,4 +1,4 @@
-#include "transfer/ULobConvertOptions.h"
+#include "transfer/options/ULobConvertOptions.h"
 
 #include <gtest/gtest.h>
 

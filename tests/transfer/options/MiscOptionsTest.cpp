@@ -1,4 +1,4 @@
-#include "transfer/UConvertMiscOptions.h"
+#include "transfer/options/UConvertMiscOptions.h"
 
 #include <gtest/gtest.h>
 

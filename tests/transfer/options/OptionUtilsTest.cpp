@@ -1,10 +1,10 @@
-#include "transfer/UOptionUtils.h"
+#include "transfer/options/UOptionUtils.h"
 
 #include <gtest/gtest.h>
 
 #include "OptionsTestDoubles.h"
-#include "transfer/UPartColumnDataReader.h"
-#include "transfer/UPartRowDataReader.h"
+#include "transfer/read/UPartColumnDataReader.h"
+#include "transfer/read/UPartRowDataReader.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

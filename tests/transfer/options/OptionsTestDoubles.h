@@ -8,9 +8,9 @@
 
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/USourceOptions.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix::test {
 

@@ -4,10 +4,10 @@
 #include "QxTestEnv.h"
 #include "app/UApp.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDestSetOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/USourceSetOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

@@ -1,4 +1,4 @@
-#include "transfer/USourceItemsOptions.h"
+#include "transfer/options/USourceItemsOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "transfer/USourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 #include <gtest/gtest.h>
 
 #include "OptionsTestDoubles.h"
 #include "QxTestEnv.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/UNTo1DestColumnsAdapter.h"
-#include "transfer/UNTo1SourceColumnsAdapter.h"
+#include "transfer/read/UNTo1DestColumnsAdapter.h"
+#include "transfer/read/UNTo1SourceColumnsAdapter.h"
 
 namespace quorlix {
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDataReader.h"
-#include "transfer/UDataWriter.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/read/UDataReader.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/UConvertStatus.h"
+#include "transfer/run/UConvertStatus.h"
 
 namespace quorlix {
 namespace {

@@ -5,20 +5,20 @@
 
 #include <typeinfo>
 
-#include "db/UAccessDBDictionary.h"
-#include "db/UDB2DBDictionary.h"
-#include "db/UDBFDBDictionary.h"
-#include "db/UDBLogonOption.h"
+#include "db/catalog/UAccessDBDictionary.h"
+#include "db/catalog/UDB2DBDictionary.h"
+#include "db/catalog/UDBFDBDictionary.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/UDBObjectFactory.h"
-#include "db/UInterbaseDBDictionary.h"
-#include "db/UMsSqlDBDictionary.h"
+#include "db/catalog/UInterbaseDBDictionary.h"
+#include "db/catalog/UMsSqlDBDictionary.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
-#include "db/UMysqlDBDictionary.h"
-#include "db/UODBCDBDictionary.h"
-#include "db/UOracleDBDictionary.h"
-#include "db/UPostgresDBDictionary.h"
-#include "db/URedshiftDBDictionary.h"
-#include "db/USqliteDBDictionary.h"
+#include "db/catalog/UMysqlDBDictionary.h"
+#include "db/catalog/UODBCDBDictionary.h"
+#include "db/catalog/UOracleDBDictionary.h"
+#include "db/catalog/UPostgresDBDictionary.h"
+#include "db/catalog/URedshiftDBDictionary.h"
+#include "db/catalog/USqliteDBDictionary.h"
 #include "db/dialect/UAccessDateFormatParser.h"
 #include "db/dialect/UDB2DateFormatParser.h"
 #include "db/dialect/UDBFDateFormatParser.h"
@@ -37,8 +37,8 @@
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniProvider.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDataReader.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "transfer/UFieldProperties.h"
+#include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/UDataReader.h"
+#include "transfer/read/UDataReader.h"
 
 namespace quorlix::test {
 

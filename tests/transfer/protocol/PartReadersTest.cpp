@@ -3,8 +3,8 @@
 #include "MemoryReader.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UPartColumnDataReader.h"
-#include "transfer/UPartRowDataReader.h"
+#include "transfer/read/UPartColumnDataReader.h"
+#include "transfer/read/UPartRowDataReader.h"
 
 namespace quorlix {
 namespace {

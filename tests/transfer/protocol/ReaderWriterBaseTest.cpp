@@ -3,8 +3,8 @@
 #include "MemoryReader.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDataWriter.h"
-#include "transfer/UFilterDataReader.h"
+#include "transfer/write/UDataWriter.h"
+#include "transfer/read/UFilterDataReader.h"
 
 namespace quorlix {
 namespace {

@@ -6,8 +6,8 @@
 #include "db/dialect/UFieldPropertiesSampleParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDateFormatMatcher.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UDateFormatMatcher.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 namespace {

@@ -4,9 +4,9 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertDBTypeChangeNotifier.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDataWriter.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 namespace {

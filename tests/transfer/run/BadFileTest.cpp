@@ -11,7 +11,7 @@
 #include "QxTestEnv.h"
 #include "RunnerTestDoubles.h"
 #include "platform/rtl/UFileUtils.h"
-#include "transfer/UBadFileCreator.h"
+#include "transfer/run/UBadFileCreator.h"
 
 namespace quorlix::test {
 namespace {

@@ -6,16 +6,16 @@
 #include <sys/stat.h>
 
 #include "QxTestEnv.h"
-#include "db/ULogonOption.h"
+#include "db/logon/ULogonOption.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UEnvironment.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/UCmdLineProcessor.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UQuorlixSessionObjectFactory.h"
-#include "transfer/USessionManager.h"
+#include "transfer/session/UCmdLineProcessor.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix::test {
 namespace {

@@ -7,13 +7,13 @@
 #include "app/ULog.h"
 #include "RunnerTestDoubles.h"
 #include "platform/rtl/UFileUtils.h"
-#include "transfer/UBadFileCreator.h"
+#include "transfer/run/UBadFileCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "transfer/UGridDataConverter.h"
-#include "transfer/USessionSettingError.h"
-#include "transfer/UTableStruct.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/run/UGridDataConverter.h"
+#include "transfer/session/USessionSettingError.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix::test {
 namespace {

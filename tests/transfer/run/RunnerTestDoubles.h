@@ -11,13 +11,13 @@
 
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UConvertItem.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/UDataReader.h"
-#include "transfer/UDataWriter.h"
-#include "transfer/UDestOptions.h"
-#include "transfer/USourceOptions.h"
+#include "transfer/run/UConvertItem.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/read/UDataReader.h"
+#include "transfer/write/UDataWriter.h"
+#include "transfer/options/UDestOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix::test {
 

@@ -5,10 +5,10 @@
 #include "QxTestEnv.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDestTableOptions.h"
-#include "transfer/UItemMapOptions.h"
-#include "transfer/UTableDestOptions.h"
-#include "transfer/UTableItemMapDestColumnOptions.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/UItemMapOptions.h"
+#include "transfer/options/UTableDestOptions.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/file/USqlWriter.h"
 
 namespace quorlix::test {

@@ -9,10 +9,10 @@
 #include "app/UApp.h"
 #include "app/UMRUListFileStore.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UConvertMiscOptions.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UOutputer.h"
-#include "transfer/USessionExecutor.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
 namespace {

@@ -5,10 +5,10 @@
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/UMongoCollectionSourceOptions.h"
-#include "transfer/UMongoCollectionsChoiceOptions.h"
-#include "transfer/UMongoConvertObjectFactory.h"
-#include "transfer/UMongoReader.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoReader.h"
 
 namespace quorlix {
 namespace {

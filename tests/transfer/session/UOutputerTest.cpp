@@ -8,10 +8,10 @@
 
 #include "QxTestEnv.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UBatchOutputer.h"
-#include "transfer/UConvertStatus.h"
-#include "transfer/UOutputer.h"
-#include "transfer/UProgressConvertOutputer.h"
+#include "transfer/run/UBatchOutputer.h"
+#include "transfer/run/UConvertStatus.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/run/UProgressConvertOutputer.h"
 
 namespace quorlix {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/UProgressMonitor.h"
+#include "transfer/run/UProgressMonitor.h"
 
 namespace quorlix {
 namespace {

@@ -7,10 +7,10 @@
 #include "QxTestEnv.h"
 #include "SessionTestDoubles.h"
 #include "app/UApp.h"
-#include "transfer/UCmdLineProcessor.h"
-#include "transfer/UConvertSession.h"
-#include "transfer/UConvertTypeOptions.h"
-#include "transfer/USessionExecutor.h"
+#include "transfer/session/UCmdLineProcessor.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
 namespace {

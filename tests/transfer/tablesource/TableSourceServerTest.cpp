@@ -13,12 +13,12 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/UDBTableStruct.h"
-#include "transfer/ULobConvertOptions.h"
-#include "transfer/UPartRowDataReader.h"
-#include "transfer/UTableSourceOptions.h"
-#include "transfer/UUniDBReader.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/read/UPartRowDataReader.h"
+#include "transfer/options/UTableSourceOptions.h"
+#include "transfer/read/UUniDBReader.h"
 
 namespace quorlix {
 namespace {

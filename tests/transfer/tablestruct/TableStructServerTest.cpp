@@ -8,7 +8,7 @@
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
 #include "app/UDBUtil.h"
-#include "db/UDBDictionary.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/UMongoObjectFactory.h"
@@ -19,8 +19,8 @@
 #include "db/dialect/USqliteDateFormatParser.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBTableStruct.h"
-#include "transfer/UMongoTableStruct.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/read/UMongoTableStruct.h"
 
 namespace quorlix {
 namespace {

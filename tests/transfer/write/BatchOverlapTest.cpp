@@ -8,7 +8,7 @@
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 namespace {

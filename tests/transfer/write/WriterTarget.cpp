@@ -6,7 +6,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

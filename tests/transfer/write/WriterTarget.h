@@ -9,8 +9,8 @@
 #include "QxTestEnv.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
-#include "transfer/UTableStruct.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix::test {
 

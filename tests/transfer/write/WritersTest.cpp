@@ -9,9 +9,9 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/USqlCreator.h"
-#include "transfer/UTableStruct.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"
 
 namespace quorlix {
@@ -598,7 +598,7 @@ TEST(CommitFailure, FinalCommitFailureStaysReadable) {
 
 #include "db/USqlExecutor.h"
 #include "platform/dac/UUniQuery.h"
-#include "transfer/UCreateDestTableCommand.h"
+#include "transfer/table/UCreateDestTableCommand.h"
 
 namespace quorlix {
 namespace {

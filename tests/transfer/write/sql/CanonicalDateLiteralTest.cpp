@@ -2,8 +2,8 @@
 // as its string-to-date expression would, the literal stands in place of the whole expression.
 #include <gtest/gtest.h>
 
-#include "transfer/UFieldProperties.h"
-#include "transfer/USqlCreator.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 namespace {

@@ -1,11 +1,11 @@
 // The shared parts of the write executors: the record list, the error log lines, batch sizes.
 #include <gtest/gtest.h>
 
-#include "transfer/UBatchOperateExecutor.h"
-#include "transfer/UDBWriteExecutor.h"
-#include "transfer/UOneByOneExecutor.h"
+#include "transfer/write/UBatchOperateExecutor.h"
+#include "transfer/write/UDBWriteExecutor.h"
+#include "transfer/write/UOneByOneExecutor.h"
 #include "platform/dac/UUniParams.h"
-#include "transfer/URecordList.h"
+#include "transfer/write/URecordList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/rtl/USysUtils.h"
-#include "transfer/UFieldProperties.h"
-#include "transfer/USqlCreator.h"
-#include "transfer/USqlParamHandler.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/write/USqlParamHandler.h"
 
 namespace quorlix {
 namespace {

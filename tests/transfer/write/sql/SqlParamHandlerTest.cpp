@@ -1,8 +1,8 @@
 // Parameter names and expressions of the selected columns.
 #include <gtest/gtest.h>
 
-#include "transfer/UFieldProperties.h"
-#include "transfer/USqlParamHandler.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/write/USqlParamHandler.h"
 
 namespace quorlix {
 namespace {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "transfer/UDBConvertObjectFactory.h"
-#include "transfer/USqlCreator.h"
-#include "transfer/UTableStruct.h"
-#include "transfer/UUniDBWriters.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UUniDBWriters.h"
 #include "platform/dac/UUniConnection.h"
 
 namespace quorlix {
