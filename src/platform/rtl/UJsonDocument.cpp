@@ -102,6 +102,12 @@ struct TJsonTreeBuilder {
     // The end of the text (before the padding).
     const char* TextEnd = nullptr;
 
+    static const char* DepthErrorText() {
+        static const std::string text =
+            "nesting deeper than " + std::to_string(TJsonDocument::kMaxNesting) + " levels";
+        return text.c_str();
+    }
+
     std::vector<TJsonNodeRec>& Level(size_t depth) {
         while (Doc.Levels.size() <= depth) Doc.Levels.emplace_back();
         return Doc.Levels[depth];
@@ -163,6 +169,13 @@ struct TJsonTreeBuilder {
         od::json_type type;
         error_code e = v.type().get(type);
         if (e) return e;
+        // Containers nest one level per depth; past the limit the text is refused before the
+        // recursion could exhaust the stack.
+        if ((type == od::json_type::object || type == od::json_type::array) &&
+            depth >= TJsonDocument::kMaxNesting) {
+            OwnError = DepthErrorText();
+            return simdjson::DEPTH_ERROR;
+        }
         if (type == od::json_type::object) {
             od::object object;
             if ((e = v.get_object().get(object))) return e;
@@ -320,9 +333,12 @@ void TJsonDocument::Parse(std::string_view text) {
         Nodes.clear();
         std::string message = "Invalid JSON: ";
         message += builder.OwnError ? builder.OwnError : simdjson::error_message(e);
-        if (location && location >= Buffer.get() && location <= Buffer.get() + text.size())
-            message += " (near byte " + std::to_string(location - Buffer.get() + 1) + ")";
-        throw EJsonParseError(message);
+        size_t offset = std::string::npos;
+        if (location && location >= Buffer.get() && location <= Buffer.get() + text.size()) {
+            offset = static_cast<size_t>(location - Buffer.get());
+            message += " (near byte " + std::to_string(offset + 1) + ")";
+        }
+        throw EJsonParseError(message, offset);
     }
 }
 

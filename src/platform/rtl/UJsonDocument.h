@@ -24,10 +24,13 @@ namespace quorlix {
 
 enum class TJsonKind : uint8_t { Object, Array, String, Number, Boolean, Null };
 
-// A text that is no valid JSON; the message names what is wrong and near which byte.
+// A text that is no valid JSON; the message names what is wrong and near which byte. Offset is
+// that byte's position in the text (from 0), or npos when the parser did not say.
 class EJsonParseError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EJsonParseError(const std::string& message, size_t offset = std::string::npos)
+        : Exception(message), Offset(offset) {}
+    size_t Offset;
 };
 
 class TJsonDocument;
@@ -94,8 +97,13 @@ public:
     TJsonDocument(const TJsonDocument&) = delete;
     TJsonDocument& operator=(const TJsonDocument&) = delete;
 
+    // Objects and arrays nested deeper than this are refused: the tree and everything that walks
+    // it recurse once per level.
+    static constexpr size_t kMaxNesting = 1024;
+
     // Parses text (copied; the caller's text may change afterwards). Raises EJsonParseError; the
-    // document is then empty (no root).
+    // document is then empty (no root). A text nested deeper than kMaxNesting is refused with a
+    // message naming the limit ("nesting deeper than 1024 levels").
     void Parse(std::string_view text);
     // The members of a text that is one object of scalar members (the common record), without
     // building a tree: values[i] becomes the value of member i (as TJsonNode::Value gives it) and

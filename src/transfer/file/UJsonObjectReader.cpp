@@ -660,7 +660,15 @@ TWholeJsonObjectReader::TWholeJsonObjectReader(const std::string& fileName, cons
         try {
             Document.Parse("[" + text + "]");
         } catch (const EJsonParseError&) {
-            throw first;
+            // The fault of the text as it stands, with its line (when the parser named the byte)
+            // and the file, as a record reader names the line of a record.
+            std::string where = "\r\nCan not parse JSON";
+            if (first.Offset != std::string::npos) {
+                const auto end =
+                    text.begin() + static_cast<std::ptrdiff_t>(std::min(first.Offset, text.size()));
+                where += " on line " + IntToStr(1 + std::count(text.begin(), end, '\n'));
+            }
+            throw EJsonParseError(first.what() + where + " of " + fileName, first.Offset);
         }
     }
     CalcRecordCount();

@@ -97,6 +97,46 @@ TEST(JsonDocument, StringsAreEscapedInJsonText) {
     EXPECT_FALSE(IsJsonNumberText(".5"));
 }
 
+// Nesting is refused past the limit with a message naming it, before the tree's recursion could
+// run out of stack (50,000 nested arrays, a 100 KB text, once crashed the parser); a text at the
+// limit parses, and the document is usable again afterwards.
+TEST(JsonDocument, NestingPastTheLimitIsRefused) {
+    const auto arrays = [](size_t n) { return std::string(n, '[') + std::string(n, ']'); };
+    const auto objects = [](size_t n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) text += "{\"a\":";
+        return text + "1" + std::string(n, '}');
+    };
+    const size_t limit = TJsonDocument::kMaxNesting;
+    struct {
+        std::string Text;
+        bool Parses;
+    } cases[] = {
+        {arrays(limit), true},      {objects(limit), true},      {"{\"x\":" + arrays(limit - 1) + "}", true},
+        {arrays(limit + 1), false}, {objects(limit + 1), false}, {"[1,{\"x\":" + arrays(limit) + "}]", false},
+        {arrays(50000), false},
+    };
+    TJsonDocument doc;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text.substr(0, 40) + " (" + std::to_string(c.Text.size()) + " bytes)");
+        if (c.Parses) {
+            doc.Parse(c.Text);
+            EXPECT_EQ(doc.Root().Json(), c.Text);
+            continue;
+        }
+        try {
+            doc.Parse(c.Text);
+            ADD_FAILURE() << "parsed";
+        } catch (const EJsonParseError& e) {
+            EXPECT_NE(std::string(e.what()).find("nesting deeper than 1024 levels"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_FALSE(doc.HasRoot());
+        doc.Parse("[1]");
+        EXPECT_EQ(doc.Root().Json(), "[1]");
+    }
+}
+
 // Records scanned one after another with the names of the record before: a key is taken for the
 // known name only when it is exactly that name (prefixes, names of 7, 8 and more bytes that differ
 // only at their end, escaped keys); values are those of the record scanned, never the one before.

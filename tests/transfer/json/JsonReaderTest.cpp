@@ -286,6 +286,57 @@ TEST(JsonReader, BrokenRecordIsReportedWithItsLineAndReadingGoesOn) {
     EXPECT_EQ(r.RowText(), "1\n3\n4");
 }
 
+// A value nested past the parser's limit is refused with the limit and where it is (the line of
+// the record, or the line and the file of a whole document), instead of running out of stack; the
+// other records of a file of records are read.
+TEST(JsonReader, NestingPastTheLimitIsRefusedWithWhereItIs) {
+    test::TTempDir dir;
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    struct {
+        const char* Name;
+        std::string Content;
+        const char* Layout;
+        const char* Item;
+        const char* Where;  // "" : Open fails
+        const char* Rows;
+    } cases[] = {
+        {"whole_line", deep, "Whole", "[]", "", ""},
+        {"whole_pretty", "{\"a\":1,\n\"b\":2,\n\"deep\":" + deep + "}\n", "Whole", "", "", ""},
+        {"lines", "{\"id\":1}\n{\"id\":2,\"v\":" + deep + "}\n{\"id\":3}\n", "OneLine", "", "on line 2",
+         "1\n3"},
+        {"array", "[\n{\"id\":1},\n{\"id\":2,\"v\":" + deep + "},\n{\"id\":3}\n]\n", "MultiLineArray", "[]",
+         "on line 3", "1\n3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = dir.File(std::string(c.Name) + ".json");
+        test::WriteWholeFile(file, c.Content);
+        ForceLayout(file, c.Layout);
+        auto reader = MakeJsonReader(file, c.Item);
+        if (!*c.Where) {
+            try {
+                reader->Open();
+                ADD_FAILURE() << "opened";
+            } catch (const Exception& e) {
+                const std::string message = e.what();
+                EXPECT_NE(message.find("nesting deeper than 1024 levels"), std::string::npos) << message;
+                const std::string line = std::string(c.Name) == "whole_line" ? "1" : "3";
+                EXPECT_NE(message.find("\r\nCan not parse JSON on line " + line + " of " + file),
+                          std::string::npos)
+                    << message;
+            }
+            continue;
+        }
+        EXPECT_EQ(std::string(GetJsonObjectReader(file, "UTF-8")->LayoutName()), c.Layout);
+        const test::TReadResult r = ReadAll(*reader);
+        ASSERT_EQ(r.Errors.size(), 1u);
+        EXPECT_NE(r.Errors[0].find("nesting deeper than 1024 levels"), std::string::npos) << r.Errors[0];
+        EXPECT_NE(r.Errors[0].find(std::string("\r\nCan not parse JSON ") + c.Where), std::string::npos)
+            << r.Errors[0];
+        EXPECT_EQ(r.RowText(), c.Rows);
+    }
+}
+
 struct TDataItemCase {
     const char* DataItem;
     bool Valid;
