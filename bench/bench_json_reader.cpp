@@ -10,6 +10,11 @@
 //                          [only: ours | copy | alone | scan (one run in this process, for a
 //                          profiler; scan: TJsonDocument::ScanFlatObject in the loop of the parser
 //                          alone)]
+//        bench_json_reader [size in MiB, default 50] longline
+//          a JSON-lines file whose middle line is one record of the given size (an array of
+//          objects and a long text), read through the JSON reader for lines of 1/8, 1/4, 1/2 and
+//          the whole size; prints the time of each and how it grows (a linear reader takes
+//          twice the time for twice the line).
 // QX_BENCH_JSON_FILE names a sample file to write once and keep (it is reused when it exists, so
 // runs one after another read the same file without writing it again).
 #include <fcntl.h>
@@ -248,7 +253,58 @@ void Print(const char* title, const TRun& run, int64_t bytes) {
 
 }  // namespace
 
+// Three records on three lines, the second of about bytes: an array of small objects and a text
+// as long as the array.
+void WriteLongLineSample(const std::string& file, int64_t bytes) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) {
+        std::perror(file.c_str());
+        std::exit(1);
+    }
+    std::string line = "{\"id\":1,\"name\":\"short\",\"items\":[],\"text\":\"a\"}\n";
+    line += "{\"id\":2,\"name\":\"long\",\"items\":[";
+    const int64_t half = bytes / 2;
+    for (int64_t i = 0; static_cast<int64_t>(line.size()) < half; ++i)
+        line +=
+            (i ? ",{\"k\":" : "{\"k\":") + std::to_string(i) + ",\"v\":\"x" + std::to_string(i % 97) + "\"}";
+    line += "],\"text\":\"";
+    const size_t textStart = line.size();
+    line.resize(
+        textStart + static_cast<size_t>(std::max<int64_t>(bytes - static_cast<int64_t>(textStart), 0)), 't');
+    line += "\"}\n{\"id\":3,\"name\":\"short\",\"items\":[],\"text\":\"b\"}\n";
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+}
+
+int LongLines(int64_t mib) {
+    const std::string folder = GetTempDir() + "qx_bench_json_" + std::to_string(::getpid());
+    ForceDirectories(folder);
+    std::printf("JSON lines, the middle one long (an array of objects and a text), through TJsonReader\n");
+    double first = 0;
+    int64_t firstBytes = 0;
+    for (int64_t part : {8, 4, 2, 1}) {
+        const int64_t bytes = (mib << 20) / part;
+        const std::string file = folder + "/long" + std::to_string(part) + ".json";
+        WriteLongLineSample(file, bytes);
+        const TRun run = InChild([&] { return OurReader(file, true); });
+        std::printf("line of %6.1f MB: %lld records  %.3f s  %.0f MB/s  peak RSS %ld MiB\n",
+                    static_cast<double>(bytes) / 1e6, static_cast<long long>(run.Records), run.Seconds,
+                    static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024);
+        if (!firstBytes) {
+            first = run.Seconds;
+            firstBytes = bytes;
+        } else {
+            std::printf("  %.1f times the line, %.1f times the time of the first\n",
+                        static_cast<double>(bytes) / static_cast<double>(firstBytes), run.Seconds / first);
+        }
+        DeleteFile(file);
+    }
+    ::rmdir(folder.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[2]) == "longline") return LongLines(std::atoll(argv[1]));
     const int64_t mib = argc > 1 ? std::atoll(argv[1]) : 1024;
     const bool oneLine = argc > 2 && std::string(argv[2]) == "oneline";
     const std::string only = argc > 3 ? argv[3] : "";

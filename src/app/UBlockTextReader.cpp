@@ -122,7 +122,7 @@ void TBlockTextReader::ClearBuffer() {
     LineStarts.clear();
     LineEnds.clear();
     NextIndex = 0;
-    Carry.clear();
+    CutEnd = 0;
     CurrentLineIndex = -1;
     BomCheckPending = ReadPos == 0;  // a mark counts only at the very start of the file
     if (Converter) Converter->Reset();
@@ -199,26 +199,25 @@ void TBlockTextReader::ReadAndDecode(int64_t count) {
 }
 
 void TBlockTextReader::LoadBlock() {
-    // Lines not handed out yet move to the front of the buffer, in place, before the new block's
-    // lines (the buffer's memory is reused from block to block).
-    size_t kept = 0;
-    size_t length = 0;
-    for (size_t i = NextIndex; i < BufferedCount(); ++i, ++kept) {
-        const size_t lineLength = LineEnds[i] - LineStarts[i];
-        std::memmove(Text.data() + length, Text.data() + LineStarts[i], lineLength);
-        LineStarts[kept] = length;
-        length += lineLength;
-        LineEnds[kept] = length;
-    }
-    TextLength = length;
-    LineStarts.resize(kept);
-    LineEnds.resize(kept);
+    // The lines not handed out yet and the cut line after them (Text[keep, TextLength)) stay; the
+    // handed-out text before them is dropped by moving what stays to the front, but only once it
+    // is at least as long as what stays, so that a line longer than many blocks is not moved with
+    // every block (each byte is then moved a bounded number of times, and reading stays linear).
+    const size_t keep = NextIndex < BufferedCount() ? LineStarts[NextIndex] : CutEnd;
+    LineStarts.erase(LineStarts.begin(), LineStarts.begin() + static_cast<std::ptrdiff_t>(NextIndex));
+    LineEnds.erase(LineEnds.begin(), LineEnds.begin() + static_cast<std::ptrdiff_t>(NextIndex));
     NextIndex = 0;
+    if (keep > 0 && keep >= TextLength - keep) {
+        std::memmove(Text.data(), Text.data() + keep, TextLength - keep);
+        for (size_t& start : LineStarts) start -= keep;
+        for (size_t& end : LineEnds) end -= keep;
+        CutEnd -= keep;
+        TextLength -= keep;
+    }
 
     BlockPosition = ReadPos;
-    const size_t textStart = TextLength;
-    AppendText(Carry);
-    Carry.clear();
+    const size_t textStart = CutEnd;  // the cut line so far, then the new block's text
+    const size_t freshStart = TextLength;
     ReadAndDecode(std::min(BlockSizeValue, FileSizeValue - ReadPos));
     const bool atEnd = !HasUnreadBytes();
     if (atEnd && Converter) ConvertInto(std::string_view(), true);
@@ -229,16 +228,20 @@ void TBlockTextReader::LoadBlock() {
     if (BomCheckPending && !atEnd && fresh.size() < kBom.size() && kBom.substr(0, fresh.size()) == fresh) {
         cut = textStart;  // too little decoded yet to tell whether the file starts with a mark
     } else {
+        // The cut line holds no line end, but perhaps a CR as its last byte (the first half of a
+        // CR LF, or a line end once more text follows): the search starts there, not at the
+        // line's start (after a mark removed, the text moved: it starts at the line's start).
+        size_t from = freshStart > textStart ? freshStart - 1 : textStart;
         if (BomCheckPending && fresh.substr(0, kBom.size()) == kBom) {
             std::memmove(Text.data() + textStart, Text.data() + textStart + kBom.size(),
                          TextLength - textStart - kBom.size());
             TextLength -= kBom.size();
+            from = textStart;
         }
         BomCheckPending = false;
-        cut = std::max(CutPosition(std::string_view(Text.data(), TextLength), textStart, atEnd), textStart);
+        cut = std::max(CutPosition(std::string_view(Text.data(), TextLength), from, atEnd), textStart);
     }
-    Carry.assign(Text.data() + cut, TextLength - cut);
-    TextLength = cut;
+    CutEnd = cut;
 
     // Lines of Text[textStart, cut): CR, LF and CR LF end a line; a final line end adds no line.
     // CRs are looked for a window at a time just ahead of the lines being cut (a file without

@@ -16,8 +16,9 @@
 // (callers use BufferedLinesEqual to see how many lines are left at the end of the file).
 //
 // Files smaller than MemoryLimit are copied into memory once; FreeOwnedObject then closes the file
-// and reading goes on from the copy. Memory otherwise stays bounded by about two blocks (plus the
-// longest line). Not thread-safe.
+// and reading goes on from the copy. Memory otherwise stays bounded by about two blocks (plus twice
+// the longest line). A line longer than a block is completed in place, block after block, so
+// reading takes time in proportion to the file however long its lines are. Not thread-safe.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,14 +116,15 @@ private:
     TTextCodec Codec = TTextCodec::Utf8;
     std::unique_ptr<TTextConverter> Converter;  // null: the bytes are UTF-8 already (or unknown)
 
-    // The decoded text of the buffered lines is Text[0, TextLength) (the bytes after it are
-    // spare room), and where each line starts and ends in it.
+    // The decoded text of the buffered lines and the cut line after them is in Text[0,
+    // TextLength) (the bytes after it are spare room), and where each line starts and ends in it.
     std::string Text;
     size_t TextLength = 0;
     std::vector<size_t> LineStarts, LineEnds;
     size_t NextIndex = 0;
-    // Decoded text after the last line end of the blocks read so far (a cut line).
-    std::string Carry;
+    // The end of the buffered lines: Text[CutEnd, TextLength) is the decoded text after the last
+    // line end of the blocks read so far (a cut line), completed by the next blocks in place.
+    size_t CutEnd = 0;
     std::string RawBuffer;
     // The text read from byte 0 on has not been checked for a byte-order mark yet.
     bool BomCheckPending = true;

@@ -154,6 +154,34 @@ TEST(BlockTextReader, LineEndsFarApartInLargeBlocks) {
     }
 }
 
+// A line far longer than a block is completed in place block after block, between short lines
+// and with its line end (CR LF split by a block's end, a lone CR) anywhere; the lines around it
+// are neither lost nor glued to it, as copies and as views.
+TEST(BlockTextReader, LongLineBetweenShortOnes) {
+    std::string text = "a\nbb\r\n";
+    text += std::string(20000, 'x') + "\r\n";
+    text += "c\r";
+    text += std::string(7001, 'y') + "\n\n";
+    text += std::string(3, 'z') + "\r\n" + std::string(9000, 'w');
+    const std::vector<std::string> expected = SplitLines(text);
+    TTempDir dir;
+    const std::string file = dir.File("long.txt");
+    WriteWholeFile(file, text);
+    for (int64_t block : {3, 7, 64, 1000, 4096, 30000}) {
+        for (int64_t memory : {int64_t(0), int64_t(1) << 24}) {
+            EXPECT_EQ(ReadFile(file, "UTF-8", block, memory), expected) << block << " " << memory;
+            TBlockTextReader reader(block, memory);
+            reader.SetFileName(file);
+            reader.SetEncodingName("UTF-8");
+            reader.SetStartPosition(0);
+            std::vector<std::string> views;
+            std::string_view line;
+            while (reader.ReadLineView(line)) views.emplace_back(line);
+            EXPECT_EQ(views, expected) << block << " " << memory;
+        }
+    }
+}
+
 TEST(BlockTextReader, BufferStateAndReset) {
     TTempDir dir;
     const std::string file = dir.File("s.txt");
