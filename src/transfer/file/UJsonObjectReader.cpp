@@ -1,6 +1,7 @@
 #include "transfer/file/UJsonObjectReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "app/ULog.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr int64_t kLineBlockSize = 262144;       // 256 KiB blocks for the line layouts
 constexpr int64_t kLineMemoryLimit = 104857600;  // files below 100 MiB are read into memory once
 constexpr size_t kMaxArrayHeader = 1048576;      // text before the "[" of a one-line array
+// The records of a file whose lines are counted by estimate are counted in this much of its start.
+constexpr int64_t kCountSampleBytes = 16777216;
 
 std::string_view TrimView(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -379,7 +382,6 @@ void TLineJsonObjectReader::Next() {
 
 bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineNo) {
     record.clear();
-    RecordLines = 0;
     if (Scanner.ArrayEnded) return false;
     Scanner.BeginObject();
     bool started = false;
@@ -390,7 +392,6 @@ bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineN
             if (!ReadTextLine(Line)) break;
             LinePos = 0;
             start = 0;
-            if (started) ++RecordLines;
             if (!Scanner.InString && IsJsonCommentLine(TrimView(Line))) LinePos = Line.size();
             continue;
         }
@@ -402,7 +403,6 @@ bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineN
                 record.assign(Line, end, stop - end);
                 LinePos = stop;
                 lineNo = LinesRead;
-                RecordLines = 1;
                 return true;
             }
             if (begin == std::string::npos) {
@@ -413,7 +413,6 @@ bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineN
             started = true;
             start = begin;
             lineNo = LinesRead;
-            RecordLines = 1;
         }
         if (closed) {
             record.append(Line, start, end - start);
@@ -424,6 +423,29 @@ bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineN
         LinePos = Line.size();
     }
     return started;
+}
+
+void TLineJsonObjectReader::CountRecords() {
+    const TCountLineResult lines = TFileLineCountCache::GetLineCount(FileName);
+    Reset();
+    std::string record;
+    int64_t lineNo = 0;
+    int64_t records = 0;
+    bool sampled = false;
+    while (ReadRecord(record, lineNo)) {
+        ++records;
+        if (lines.IsEstimate && Lines.BlockPosition >= kCountSampleBytes && Lines.HasUnreadBytes()) {
+            sampled = true;
+            break;
+        }
+    }
+    RecordCountIsEstimate = sampled;
+    RecordCount = sampled && LinesRead > 0
+                      ? static_cast<int64_t>(
+                            std::llround(static_cast<double>(records) * static_cast<double>(lines.LineCount) /
+                                         static_cast<double>(LinesRead)))
+                      : records;
+    Reset();
 }
 
 // ---- TOneLineJsonObjectReader ----
@@ -441,28 +463,7 @@ void TOneLineJsonObjectReader::Reset() {
     Ended = false;
 }
 
-void TOneLineJsonObjectReader::CalcRecordCount() {
-    Reset();
-    int64_t header = 0;
-    int64_t wrapper = 0;
-    std::string line;
-    while (ReadTextLine(line)) {
-        const std::string_view t = TrimView(line);
-        if (StartsWith(t, "#")) {
-            ++header;
-            continue;
-        }
-        if (IsObjectArrayOpenLine(t)) {
-            ++header;
-            wrapper = 1;
-        }
-        break;
-    }
-    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
-    RecordCount = std::max<int64_t>(count.LineCount - header - wrapper, 0);
-    RecordCountIsEstimate = count.IsEstimate;
-    Reset();
-}
+void TOneLineJsonObjectReader::CalcRecordCount() { CountRecords(); }
 
 bool TOneLineJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) {
     if (Ended) return false;
@@ -482,7 +483,6 @@ bool TOneLineJsonObjectReader::ReadRecord(std::string& record, int64_t& lineNo) 
         if (EndsWith(t, ",")) t.remove_suffix(1);
         record.assign(t);
         lineNo = LinesRead;
-        RecordLines = 1;
         return true;
     }
     return false;
@@ -497,14 +497,7 @@ TMultiLineJsonObjectReader::TMultiLineJsonObjectReader(const std::string& fileNa
     ParseFirstRecord();
 }
 
-void TMultiLineJsonObjectReader::CalcRecordCount() {
-    Reset();
-    Tolerant([this] { Next(); });
-    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
-    RecordCount = count.LineCount / std::max<int64_t>(RecordLines, 1);
-    RecordCountIsEstimate = true;
-    Reset();
-}
+void TMultiLineJsonObjectReader::CalcRecordCount() { CountRecords(); }
 
 // ---- TMultiLineArrayJsonObjectReader ----
 
@@ -527,10 +520,10 @@ void TMultiLineArrayJsonObjectReader::Reset() {
 
 void TMultiLineArrayJsonObjectReader::LocateArrayStart() {
     ArrayName.clear();
-    HeaderLines = 0;
+    int64_t headerLines = 0;
     std::string header;
-    while (HeaderLines < 100 && ReadTextLine(Line)) {
-        ++HeaderLines;
+    while (headerLines < 100 && ReadTextLine(Line)) {
+        ++headerLines;
         header += Line;
         header += "\n";
         if (Line.find('[') == std::string::npos) continue;
@@ -546,8 +539,6 @@ void TMultiLineArrayJsonObjectReader::LocateArrayStart() {
         // What follows the "[" on its line (the first element on a "[{" line) is read as records.
         const size_t lineStart = header.size() - Line.size() - 1;
         LinePos = arrayStart > lineStart ? arrayStart - lineStart : 0;
-        if (!TrimView(std::string_view(Line).substr(std::min(LinePos, Line.size()))).empty()) --HeaderLines;
-        TrailerLines = ArrayName.empty() ? 1 : 2;
         return;
     }
     TLog::Global().Debug("TMultiLineArrayJsonObjectReader: no array start found in " + FileName);
@@ -594,7 +585,6 @@ bool TMultiLineArrayJsonObjectReader::ReadRecord(std::string& record, int64_t& l
     }
     record.assign(NextLine);
     lineNo = NextLineNo;
-    RecordLines = 1;
     FetchNextLine();
     const bool last = !HasNextLine || StartsWith(NextLine, "]");
     if (!last) {
@@ -619,17 +609,7 @@ bool TMultiLineArrayJsonObjectReader::ReadRecord(std::string& record, int64_t& l
     return true;
 }
 
-void TMultiLineArrayJsonObjectReader::CalcRecordCount() {
-    Reset();
-    int64_t linesPerRecord = 1;
-    if (!OneObjectPerLine) {
-        Tolerant([this] { Next(); });
-        linesPerRecord = std::max<int64_t>(RecordLines, 1);
-    }
-    const TCountLineResult count = TFileLineCountCache::GetLineCount(FileName);
-    RecordCount = std::max<int64_t>((count.LineCount - HeaderLines - TrailerLines) / linesPerRecord, 0);
-    RecordCountIsEstimate = count.IsEstimate || linesPerRecord > 1;
-}
+void TMultiLineArrayJsonObjectReader::CalcRecordCount() { CountRecords(); }
 
 bool TMultiLineArrayJsonObjectReader::IsRecordsDataItem(const std::string& name) {
     if (ArrayName.empty()) return name == "[]" || name.empty();

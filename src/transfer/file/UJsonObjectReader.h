@@ -1,6 +1,6 @@
 #pragma once
 // TJsonObjectReader: the records of a JSON file one at a time, as JSON text (CurrentText) and as a
-// parsed document (RootJsonNode), with an estimated record count and a rewind (Reset). One class per
+// parsed document (RootJsonNode), with a record count and a rewind (Reset). One class per
 // layout; CreateReader picks it with the tests of TJsonFormatDetector, in this order:
 //   one line:   objects one after another (TOneLineOneByOneJsonObjectReader); an array, read whole
 //               when it fits in memory (TWholeJsonObjectReader), else element by element
@@ -191,6 +191,11 @@ protected:
     // A record that may span lines, from the carried text and the lines after it (braces counted
     // outside strings).
     bool ReadObjectRecord(std::string& record, int64_t& lineNo);
+    // RecordCount by reading the records as Next does (without parsing them), so that blank and
+    // comment lines, a wrapper's lines and an array's brackets count as no record: exact when the
+    // file's lines are counted exactly; for a file whose line count is an estimate, the records of
+    // its first 16 MiB scaled by the line count (an estimate too). Leaves the reader rewound.
+    void CountRecords();
 
     TBlockTextReader Lines;
     TJsonRecordScanner Scanner;
@@ -198,7 +203,6 @@ protected:
     std::string Line;  // the line being cut into records
     size_t LinePos = 0;
     int64_t CurrentLineNo = 0;
-    int64_t RecordLines = 0;  // lines of the record read last
     std::string PendingRecord;
     int64_t PendingLineNo = 0;
     bool HasPending = false;
@@ -247,8 +251,6 @@ public:
     void Reset() override;
 
     bool OneObjectPerLine = false;
-    int64_t HeaderLines = 0;
-    int64_t TrailerLines = 0;
 
 protected:
     bool ReadRecord(std::string& record, int64_t& lineNo) override;

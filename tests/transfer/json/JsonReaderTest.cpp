@@ -243,6 +243,42 @@ TEST(JsonReader, RecordCountsOfTheLayouts) {
     EXPECT_FALSE(result.Estimate);
 }
 
+// Blank lines and comment lines ("#", "//", "/* */") before, between and after the records, a
+// wrapper's lines and an array's brackets are no records: the count announced at open is the
+// number of rows read, and exact.
+TEST(JsonReader, BlankAndCommentLinesAreNoRecords) {
+    test::TTempDir dir;
+    struct {
+        const char* Layout;
+        const char* Item;
+        const char* Content;
+    } cases[] = {
+        {"OneLine", "", "# header\n{\"id\":1}\n\n// note\n{\"id\":2}\n  /* c */\n\n{\"id\":3}\n\n\n"},
+        {"OneLine", "", "\n\n{\"id\":1}\r\n\r\n{\"id\":2}\r\n# trailer\r\n{\"id\":3}"},
+        {"OneLine", "", "{\"rows\":[\n\n{\"id\":1},\n// c\n{\"id\":2},\n\n{\"id\":3}\n]}\n\n"},
+        {"MultiLine", "",
+         "// c\n{\n  \"id\": 1\n}\n\n# c\n\n{\n  \"id\": 2\n}\n/* c */\n{\n  \"id\": 3\n}\n\n\n"},
+        {"MultiLineArray", "[]", "[\n{\"id\":1},\n\n// c\n{\"id\":2},\n\n{\"id\":3}\n\n]\n\n"},
+        {"MultiLineArray", "[]",
+         "[\n  {\n    \"id\": 1\n  },\n\n  {\n    \"id\": 2\n  },\n  {\n    \"id\": 3\n  }\n]\n\n"},
+        {"MultiLineArray", "{}|data", "{\"data\": [\n{\"id\":1},\n\n{\"id\":2},\n{\"id\":3}\n]\n}\n\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Content);
+        const std::string file = dir.File("blank" + std::to_string(n++) + ".json");
+        test::WriteWholeFile(file, c.Content);
+        ForceLayout(file, c.Layout);
+        EXPECT_EQ(std::string(GetJsonObjectReader(file, "UTF-8")->LayoutName()), c.Layout);
+        auto reader = MakeJsonReader(file, c.Item);
+        const test::TReadResult r = ReadAll(*reader);
+        EXPECT_TRUE(r.Errors.empty()) << r.Errors.front();
+        EXPECT_EQ(r.RowText(), "1\n2\n3");
+        EXPECT_EQ(r.Count, 3);
+        EXPECT_FALSE(r.Estimate);
+    }
+}
+
 // The reader protocol: RecNo is 0 at open, so a row range loads exactly the rows asked for.
 TEST(JsonReader, RowRangeLoadsTheRowsAskedFor) {
     test::TTempDir dir;

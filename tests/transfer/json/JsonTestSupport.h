@@ -76,13 +76,16 @@ inline std::unique_ptr<TJsonReader> MakeJsonReader(const std::string& file, cons
 }
 
 // Makes the cache hold a reader of the named streaming layout for file (what a file too large for
-// memory gets), so that a small fixture runs through it.
+// memory gets; "OneLine" for a wrapped array of object lines, which a small file reads whole), so
+// that a small fixture runs through it.
 inline void ForceLayout(const std::string& file, const std::string& layout) {
     std::shared_ptr<TJsonObjectReader> reader;
     if (layout == "MultiLineArray")
         reader = std::make_shared<TMultiLineArrayJsonObjectReader>(file, "UTF-8");
     else if (layout == "OneLineArray")
         reader = std::make_shared<TOneLineArrayJsonObjectReader>(file, "UTF-8");
+    else if (layout == "OneLine")
+        reader = std::make_shared<TOneLineJsonObjectReader>(file, "UTF-8");
     else
         return;
     TJsonNodeCache::Put(TJsonNodeCache::MakeKey(file, "UTF-8"), reader);
