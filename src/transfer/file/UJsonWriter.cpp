@@ -187,8 +187,7 @@ void TJsonWriter::Write() {
     };
     const size_t n = FieldNames.Count();
     for (size_t i = 0; i < n; ++i) {
-        const std::string& name = FieldNames[i];
-        if (name.empty()) continue;
+        // A column without a name is the member "" (a legal member name): its values are kept.
         const std::vector<std::string>& segments = Segments(i);
         const size_t k = segments.size() - 1;
         size_t common = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // TJsonWriter: rows as JSON in one of five layouts; a column name holding "/" becomes nested
-// objects ("a/x", "a/y" give an object a with members x and y). TOneValueAsWholeFileWriter: the
+// objects ("a/x", "a/y" give an object a with members x and y); a column without a name is the
+// member "" (JSON allows it), so its values are kept. TOneValueAsWholeFileWriter: the
 // first value of each row written unchanged, so a one-column export can be a file whose whole
 // content is that value. The JSON export options make them ("Value As File" the second).
 //

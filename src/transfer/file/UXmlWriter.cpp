@@ -298,7 +298,7 @@ std::string TXmlWriter::RowDocumentText() {
     for (size_t i = 0; i < FieldNames.Count(); ++i) {
         const std::string& column = FieldNames[i];
         const std::string value = i < Values.Count() ? Values[i] : std::string();
-        if (column.empty() || value.empty()) continue;
+        if (value.empty()) continue;
         const std::string kind = ColumnNodeKinds.Values(column);
         if (kind != "Attribute" && kind != "Element") continue;
         std::vector<std::string> parentPath = NameSegments(column);
@@ -342,27 +342,15 @@ void TXmlWriter::Write() {
     Line.clear();
     if (FieldNodeType == "Child Element") {
         Line = ri + "<" + RecordName + ">\r\n";
-        for (size_t i = 0; i < n; ++i) {
-            if (FieldNames[i].empty()) continue;
-            std::string prev, next;
-            for (size_t p = i; p-- > 0;)
-                if (!FieldNames[p].empty()) {
-                    prev = FieldNames[p];
-                    break;
-                }
-            for (size_t q = i + 1; q < n; ++q)
-                if (!FieldNames[q].empty()) {
-                    next = FieldNames[q];
-                    break;
-                }
-            Line += MemberText(i, prev, next);
-        }
+        // A column without a name is written under the name MakeXmlName gives it ("_").
+        for (size_t i = 0; i < n; ++i)
+            Line += MemberText(i, i > 0 ? FieldNames[i - 1] : std::string(),
+                               i + 1 < n ? FieldNames[i + 1] : std::string());
         Line += ri + "</" + RecordName + ">\r\n";
     } else if (FieldNodeType == "Attribute") {
         Line = ri + "<" + RecordName + " ";
         std::set<std::string> used;
         for (size_t i = 0; i < n; ++i) {
-            if (FieldNames[i].empty()) continue;
             std::string name = MakeXmlName(FieldNames[i]);
             for (int k = 2; used.count(name); ++k) name = MakeXmlName(FieldNames[i]) + "_" + IntToStr(k);
             used.insert(name);

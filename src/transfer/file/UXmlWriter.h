@@ -6,8 +6,9 @@
 //
 // What it writes is always well-formed: element and attribute names that are no XML names are made
 // valid (each character that may not stand in a name becomes "_", a name that may not start as it
-// does gets a leading "_"; a ":" becomes "_" as no namespace is declared) and repeated attribute
-// names get "_2", "_3"; texts and attribute values are escaped; characters XML cannot hold at all
+// does gets a leading "_"; a ":" becomes "_" as no namespace is declared; an empty name, a column
+// without a name included, is "_", so its values are kept) and repeated attribute names get "_2",
+// "_3"; texts and attribute values are escaped; characters XML cannot hold at all
 // (control characters other than tab and line ends) become U+FFFD; a CDATA section is split around
 // "]]>". A value that is an element of the column's own name is copied as markup only when it
 // parses as XML, and then as its parsed (re-escaped) content.

@@ -4,6 +4,8 @@
 // ways (a missing and an extra record or member both fail).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FileTestDoubles.h"
 #include "QxFileReadBack.h"
 #include "platform/rtl/UFileUtils.h"
@@ -173,13 +175,69 @@ TEST_P(XmlExport, ElementsAndAttributesKeepEveryValue) {
 INSTANTIATE_TEST_SUITE_P(Modes, XmlExport, ::testing::ValuesIn(kXmlCases),
                          [](const ::testing::TestParamInfo<TXmlCase>& i) { return std::string(i.param.Name); });
 
+// A column without a name keeps its values: the member "" in JSON, the element or attribute "_"
+// in XML, read back by Python's parsers.
+TEST(ExportOfAColumnWithoutName, KeepsItsValues) {
+    const std::vector<TColumn> cols = {{"id", ftInteger}, {"", ftString}, {"name", ftString}};
+    const TRows rows = {{"1", "x", "a"}, {"2", "y", "b"}};
+    struct {
+        const char* Format;
+        const char* Layout;  // JSON layout or XML node type
+        const char* Reader;
+    } cases[] = {
+        {"Json", "Array Without Name", "json"},
+        {"Json", "JSON Lines", "jsonlines"},
+        {"Json", "One By One", "onebyone"},
+        {"Xml", "Child Element", "xml"},
+        {"Xml", "Attribute", "xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Format) + " " + c.Layout);
+        TTempConfigHome home;
+        TTempDir dir;
+        const bool json = std::string(c.Format) == "Json";
+        const std::string file = dir.File(json ? "items.json" : "items.xml");
+        const TExportResult r = RunExport(c.Format, file, "UTF-8", cols, rows, [&](TFileExportOptions& o) {
+            if (json)
+                static_cast<TJsonExportOptions&>(o).JsonFormat = c.Layout;
+            else
+                static_cast<TXmlExportOptions&>(o).FieldNodeType = c.Layout;
+        });
+        ASSERT_EQ(r.LastError, "");
+        EXPECT_EQ(r.Converted, 2);
+        const TJson read = ReadBack(c.Reader, file);
+        if (json) {
+            ExpectSameJson(read, TJson::array({{{"id", 1}, {"", "x"}, {"name", "a"}},
+                                               {{"id", 2}, {"", "y"}, {"name", "b"}}}));
+            continue;
+        }
+        ASSERT_TRUE(read.is_object());
+        const TJson& records = read["root"]["children"];
+        ASSERT_EQ(records.size(), rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::vector<std::pair<std::string, std::string>> got;
+            if (std::string(c.Layout) == "Attribute")
+                for (const auto& [k, v] : records[i]["attrib"].items())
+                    got.emplace_back(k, v.get<std::string>());
+            else
+                for (const auto& child : records[i]["children"])
+                    got.emplace_back(child["tag"], child["text"].get<std::string>());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                               {"_", rows[i][1]}, {"id", rows[i][0]}, {"name", rows[i][2]}}))
+                << "record " << i;
+        }
+    }
+}
+
 // The ANSI code page is declared under its own name, and what the code page lacks becomes "?".
 TEST(XmlExportEncoding, AnsiIsDeclaredAsWindows1252) {
     TTempConfigHome home;
     TTempDir dir;
     const std::string file = dir.File("ansi.xml");
     const std::vector<TColumn> cols = {{"name", ftString}};
-    ASSERT_EQ(RunExport("Xml", file, "ANSI", cols, {{"caf\xc3\xa9 \xe2\x82\xac"}, {"\xe6\x97\xa5"}}).LastError, "");
+    ASSERT_EQ(
+        RunExport("Xml", file, "ANSI", cols, {{"caf\xc3\xa9 \xe2\x82\xac"}, {"\xe6\x97\xa5"}}).LastError, "");
     const std::string bytes = ReadWholeFile(file);
     EXPECT_EQ(bytes.substr(0, 45), "<?xml version=\"1.0\" encoding=\"windows-1252\"?>");
     EXPECT_NE(bytes.find("caf\xe9 \x80"), std::string::npos);

@@ -87,8 +87,10 @@ const TNestCase kNestCases[] = {
     {"PlainBetween", {"a/x", "b", "a/y"}, "{\"a\":{\"x\":\"1\"},\"b\":\"2\",\"a\":{\"y\":\"3\"}}"},
     // "a/bc" does not continue the object "a/b" although its text begins so.
     {"PrefixIsNoParent", {"a/b/x", "a/bc/y"}, "{\"a\":{\"b\":{\"x\":\"1\"},\"bc\":{\"y\":\"2\"}}}"},
-    // A column without a name writes nothing and leaves no comma behind.
-    {"EmptyNameLast", {"a", ""}, "{\"a\":\"1\"}"},
+    // A column without a name is the member "" (JSON allows it): its value is kept, with the
+    // commas of any member.
+    {"EmptyNameLast", {"a", ""}, "{\"a\":\"1\",\"\":\"2\"}"},
+    {"EmptyNameFirstAndBesideAnObject", {"", "o/x", ""}, "{\"\":\"1\",\"o\":{\"x\":\"2\"},\"\":\"3\"}"},
 };
 
 class JsonNesting : public JsonWriterTest, public ::testing::WithParamInterface<TNestCase> {};

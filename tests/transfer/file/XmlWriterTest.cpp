@@ -187,6 +187,22 @@ TEST_F(XmlWriterTest, OriginDocumentFromNodeKinds) {
     EXPECT_TRUE(WellFormed(text));
 }
 
+// A column without a name but with a node kind is written under the name "_" in the row's document.
+TEST_F(XmlWriterTest, OriginDocumentKeepsAColumnWithoutName) {
+    Names({"id", ""});
+    TTableStruct source;
+    TFieldProperties& p = source.FieldProperties();
+    p.TableName = "r";
+    for (const char* n : {"id", ""}) p.SelectedFieldNames.Add(n);
+    p.NodeKinds.SetValue("id", "Attribute");
+    p.NodeKinds.SetValue("", "Element");
+    Writer.InitBySourceTableStruct(source);
+    Writer.SetFieldNodeType("As Origin XML");
+    Writer.SetWithoutXmlHeader(true);
+    Writer.SetRootName("rows");
+    EXPECT_EQ(Run({{"1", "x"}}), "<rows>\r\n\t<r id=\"1\"><_>x</_></r>\r\n</rows>\r\n");
+}
+
 TEST(XmlNames, MadeValid) {
     EXPECT_EQ(MakeXmlName("name"), "name");
     EXPECT_EQ(MakeXmlName("my field"), "my_field");
