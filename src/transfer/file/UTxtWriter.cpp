@@ -30,8 +30,11 @@ void TTxtWriter::BeforeWork() {
 void TTxtWriter::WriteHeader() {
     TStringList& names = GetFieldNames();
     Line.clear();
+    // Names are quoted as values are (a quote doubled inside double quotes, a name holding the
+    // delimiter enclosed when there is no quote text), so that a reader splits the header as it
+    // splits the rows; their line breaks are kept.
     for (size_t i = 0; i < names.Count(); ++i) {
-        Line += QuotedBy + names[i] + QuotedBy;
+        Line += QuotedBy + EscapeValue(names[i]) + QuotedBy;
         if (i + 1 < names.Count() || TrailingDelimiter) Line += Delimiter;
     }
     WriteText(Line + "\r\n");

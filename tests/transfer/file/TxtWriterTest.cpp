@@ -68,6 +68,45 @@ TEST_F(TxtWriterTest, LineBreaksInValuesButNotInHeaders) {
     EXPECT_EQ(Run({{"a\r\nb"}, {"c\nd"}, {"e\rf"}}), "\"h\r\n1\"\r\n\"a b\"\r\n\"cd\"\r\n\"e f\"\r\n");
 }
 
+// The header line quotes its names as the rows quote their values, so that a reader splits both
+// alike: a double quote doubled inside double quotes, a name holding the delimiter enclosed when
+// there is no quote text, other quote texts left alone inside.
+TEST(TxtWriterHeader, NamesQuotedAsValues) {
+    struct {
+        const char* Delimiter;
+        const char* QuotedBy;
+        const char* Name;
+        const char* Line;  // the header line and the row of the one value that is the name
+    } cases[] = {
+        {",", "\"", "say \"hi\"", "\"say \"\"hi\"\"\",\"x\"\r\n\"say \"\"hi\"\"\",\"say \"\"hi\"\"\"\r\n"},
+        {",", "\"", "a,b", "\"a,b\",\"x\"\r\n\"a,b\",\"a,b\"\r\n"},
+        {";", "", "x;y", "\"x;y\";x\r\n\"x;y\";\"x;y\"\r\n"},
+        {";", "", "say \"hi\"", "say \"hi\";x\r\nsay \"hi\";say \"hi\"\r\n"},
+        {",", "'", "it's", "'it's','x'\r\n'it's','it's'\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TTempDir dir;
+        const std::string file = dir.File("h.csv");
+        TTxtWriter writer;
+        TStringList names;
+        names.Add(c.Name);
+        names.Add("x");
+        writer.SetFieldNames(names);
+        writer.SetDelimiter(c.Delimiter);
+        writer.SetQuotedBy(c.QuotedBy);
+        writer.SetHeader(true);
+        writer.SetFileName(file);
+        writer.BeforeWork();
+        writer.NewRecord();
+        writer.SetValue(0, c.Name);
+        writer.SetValue(1, c.Name);
+        writer.Write();
+        writer.AfterWork();
+        EXPECT_EQ(ReadWholeFile(file), c.Line);
+    }
+}
+
 TEST_F(TxtWriterTest, BareNumbersByFieldType) {
     Names({"n", "b"});
     Writer.FieldTypes["n"] = ftInteger;
