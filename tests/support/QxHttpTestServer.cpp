@@ -193,8 +193,9 @@ struct TConn {
     bool WriteAll(const std::string& data) {
         size_t done = 0;
         while (done < data.size()) {
+            // A client that went away is a failed write, not a SIGPIPE (plain connections).
             ssize_t w = Ssl ? SSL_write(Ssl, data.data() + done, static_cast<int>(data.size() - done))
-                            : ::write(Fd, data.data() + done, data.size() - done);
+                            : ::send(Fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
             if (w <= 0) return false;
             done += static_cast<size_t>(w);
         }
@@ -234,6 +235,7 @@ THttpTestServer::~THttpTestServer() {
         std::lock_guard<std::mutex> g(Lock);
         Stopping = true;
     }
+    StoppingCond.notify_all();
     ::shutdown(ListenFd, SHUT_RDWR);
     ::close(ListenFd);
     Acceptor.join();
@@ -344,8 +346,18 @@ void THttpTestServer::Serve(int fd) {
             }
             if (!hasLength) out += "Content-Length: " + std::to_string(resp.Body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";
-            out += resp.Body;
-            conn.WriteAll(out);
+            if (resp.TrickleBytes == 0) {
+                out += resp.Body;
+                conn.WriteAll(out);
+            } else if (conn.WriteAll(out)) {
+                for (size_t at = 0; at < resp.Body.size(); at += resp.TrickleBytes) {
+                    if (!conn.WriteAll(resp.Body.substr(at, resp.TrickleBytes))) break;
+                    std::unique_lock<std::mutex> g(Lock);
+                    if (StoppingCond.wait_for(g, std::chrono::milliseconds(resp.TrickleIntervalMs),
+                                              [this] { return Stopping; }))
+                        break;
+                }
+            }
         }
     }
     if (conn.Ssl) {

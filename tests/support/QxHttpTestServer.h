@@ -40,6 +40,10 @@ struct THttpTestResponse {
     std::string Body;
     // Close the connection without any answer.
     bool Drop = false;
+    // Send the body slowly: TrickleBytes at a time, one piece every TrickleIntervalMs (0: all at
+    // once), until it is sent, the client goes away or the server stops.
+    size_t TrickleBytes = 0;
+    int TrickleIntervalMs = 0;
 };
 
 // A certificate and key made for 127.0.0.1 (openssl on the PATH), in dir.
@@ -83,6 +87,7 @@ private:
     std::vector<std::thread> Workers;
     std::vector<THttpTestRequest> Recorded;
     bool Stopping = false;
+    std::condition_variable StoppingCond;  // wakes the handlers that send slowly
 };
 
 // A gate a handler waits at until the test opens it (or the gate is destroyed).

@@ -189,8 +189,8 @@ struct THttpTransfer::TImpl {
         if (!Options.UserAgent.empty()) Set(CURLOPT_USERAGENT, Options.UserAgent);
         if (Options.ConnectTimeoutMs > 0) Set(CURLOPT_CONNECTTIMEOUT_MS, Options.ConnectTimeoutMs);
         if (Options.TimeoutMs > 0) Set(CURLOPT_TIMEOUT_MS, Options.TimeoutMs);
-        if (Options.StallTimeoutSec > 0) {
-            Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        if (Options.StallTimeoutSec > 0 && Options.StallBytesPerSec > 0) {
+            Set(CURLOPT_LOW_SPEED_LIMIT, Options.StallBytesPerSec);
             Set(CURLOPT_LOW_SPEED_TIME, Options.StallTimeoutSec);
         }
         Set(CURLOPT_FOLLOWLOCATION, Options.FollowRedirects ? 1L : 0L);

@@ -12,8 +12,8 @@
 // - Without a proxy of its own, the client takes the proxy of the environment (http_proxy,
 //   https_proxy, no_proxy); loopback addresses never go through a proxy.
 // - A status code is a result, never an error: every response with a status comes back. Failures to
-//   get any response (name look-up, connect, TLS, time-out, too many redirects, stopped) raise
-//   EHttpError.
+//   get any response (name look-up, connect, TLS, time-out, a stalled transfer, too many
+//   redirects, stopped) raise EHttpError.
 // - A body that goes to a file is written to FileName + ".part" and renamed to FileName only when
 //   the final status is 2xx; otherwise the file is left untouched and the part file removed.
 #include <atomic>
@@ -56,8 +56,11 @@ struct THttpOptions {
     // 0 means no limit. The connect time-out covers name look-up, TCP and TLS set-up.
     long ConnectTimeoutMs = 10000;
     long TimeoutMs = 0;
-    // A transfer that moves less than one byte per second for this long is ended (0: never).
+    // A transfer that moves fewer than StallBytesPerSec bytes a second, on average, for
+    // StallTimeoutSec seconds is ended as stalled (an EHttpError with Timeout(), whose text says
+    // so); 0 in either: never. A server that only trickles (a few bytes a second) is a stall too.
     long StallTimeoutSec = 60;
+    long StallBytesPerSec = 1024;
     bool FollowRedirects = true;
     int MaxRedirects = 10;
     THttpProxy Proxy;

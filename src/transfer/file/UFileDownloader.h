@@ -11,7 +11,9 @@
 //   untouched or the complete new body.
 // - Every failure raises, after its text went to the monitor: an HTTP status outside 2xx
 //   ("Http Code: 404."), a transport error (name look-up, connect, TLS, a broken transfer, too many
-//   redirects) with the client's text, and Stop (EAbort "Download Stopped.").
+//   redirects, a stalled transfer: fewer than Http->Options.StallBytesPerSec bytes a second for
+//   StallTimeoutSec, a server that only trickles included) with the client's text, and Stop
+//   (EAbort "Download Stopped."). The part file of a failed download is removed.
 // - TLS certificates and host names are verified; only http and https are spoken.
 // Log lines go to the logger "cmdline" at info level.
 //

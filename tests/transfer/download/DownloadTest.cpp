@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "JsonTestSupport.h"
@@ -12,6 +13,7 @@
 #include "QxTinyProxy.h"
 #include "app/UApp.h"
 #include "app/ULog.h"
+#include "app/UUIAgent.h"
 #include "platform/net/UHttpClient.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
@@ -270,6 +272,79 @@ TEST_F(Download, StopKeepsTheOldCopy) {
     // The next download starts afresh.
     EXPECT_EQ(Fetch(downloader, Server.Url("/ok"), file), "");
     EXPECT_EQ(ReadWholeFile(file), kNew);
+}
+
+// A server that only trickles its body (3 bytes at a time, about 10 bytes a second) never stalls
+// completely, yet the download must give up: with a stall limit (here 100 bytes a second over one
+// second) it ends with the client's text on the monitor, and the old copy stays; nothing is kept
+// of what arrived. Stop, as the window's button does it while its messages are pumped, ends such a
+// download too.
+THttpTestResponse Trickle(const THttpTestRequest&) {
+    THttpTestResponse r = Answer(200, std::string(100000, 't'));
+    r.TrickleBytes = 3;
+    r.TrickleIntervalMs = 300;
+    return r;
+}
+
+TEST_F(Download, StalledServerEndsWithAMessage) {
+    THttpTestServer slow(&Trickle);
+    const std::string file = OldCopy();
+    TRecordingMonitor monitor;
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&monitor);
+    downloader.Http->Options.StallTimeoutSec = 1;
+    downloader.Http->Options.StallBytesPerSec = 100;
+    // A backstop, so that a client that waits on would fail here (with another text) instead of
+    // running for hours.
+    downloader.Http->Options.TimeoutMs = 20000;
+    const std::string error = Fetch(downloader, slow.Url("/slow"), file);
+    EXPECT_EQ(error.rfind("HTTP request to " + slow.Url("/slow") + " failed: ", 0), 0u) << error;
+    EXPECT_NE(error.find("too slow"), std::string::npos) << error;
+    EXPECT_EQ(monitor.Message, error);
+    EXPECT_EQ(ReadWholeFile(file), kOld);
+    EXPECT_FALSE(FileExists(file + ".part"));
+    EXPECT_FALSE(TDownloadCache::Has(slow.Url("/slow"), file));
+}
+
+// The window's message pump, which presses Stop once some of the body has arrived.
+struct TStopPressingAgent : TUIAgent {
+    std::function<void()> Pumped;
+    void Initialize() override {}
+    int Run() override { return 0; }
+    void Notify(const std::string&) override {}
+    void ShowExceptionReport(const std::string&) override {}
+    void ReportLoggedErrors(const std::string&) override {}
+    void ProcessMessages() override { Pumped(); }
+    bool Confirm(const std::string&) override { return false; }
+};
+
+TEST_F(Download, StopEndsATricklingDownload) {
+    THttpTestServer slow(&Trickle);
+    const std::string file = OldCopy();
+    TRecordingMonitor monitor;
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&monitor);
+    TStopPressingAgent agent;
+    agent.Pumped = [&] {
+        if (downloader.DownloadedBytes > 0) downloader.Stop();
+    };
+    TUIAgent* const before = gUIAgent;
+    gUIAgent = &agent;
+    std::string error;
+    try {
+        downloader.Download(slow.Url("/slow"), file);
+    } catch (const EAbort& e) {
+        error = e.what();
+    } catch (const std::exception& e) {
+        error = std::string("not stopped: ") + e.what();
+    }
+    gUIAgent = before;
+    EXPECT_EQ(error, "Download Stopped.");
+    EXPECT_EQ(monitor.Message, "Download Stopped.");
+    EXPECT_GT(downloader.DownloadedBytes, 0);
+    EXPECT_EQ(ReadWholeFile(file), kOld);
+    EXPECT_FALSE(FileExists(file + ".part"));
+    EXPECT_FALSE(TDownloadCache::Has(slow.Url("/slow"), file));
 }
 
 TEST_F(Download, HttpsCertificateIsVerified) {
