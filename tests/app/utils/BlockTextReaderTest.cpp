@@ -54,6 +54,26 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The UTF-8 file read with each block size, from the file and from its memory copy, as copies and
+// as views, gives the expected lines; a view stays valid until the next line is read.
+void ExpectLinesInBlocks(const std::string& file, const std::vector<std::string>& expected,
+                         std::initializer_list<int64_t> blocks) {
+    for (int64_t block : blocks) {
+        for (int64_t memory : {int64_t(0), int64_t(1) << 24}) {
+            EXPECT_EQ(ReadFile(file, "UTF-8", block, memory), expected) << block << " " << memory;
+            TBlockTextReader reader(block, memory);
+            reader.SetFileName(file);
+            reader.SetEncodingName("UTF-8");
+            reader.SetStartPosition(0);
+            std::vector<std::string> views;
+            std::string_view line;
+            while (reader.ReadLineView(line)) views.emplace_back(line);
+            EXPECT_EQ(views, expected) << block << " " << memory;
+            EXPECT_EQ(reader.LinesRead, static_cast<int64_t>(expected.size()) + 1);
+        }
+    }
+}
+
 TEST(BlockTextReader, LinesAcrossSmallBlocks) {
     TTempDir dir;
     const std::string file = dir.File("a.txt");
@@ -138,20 +158,7 @@ TEST(BlockTextReader, LineEndsFarApartInLargeBlocks) {
     TTempDir dir;
     const std::string file = dir.File("far.txt");
     WriteWholeFile(file, text);
-    for (int64_t block : {int64_t(1) << 20, int64_t(65536), int64_t(40000), int64_t(4099)}) {
-        for (int64_t memory : {int64_t(0), int64_t(1) << 24}) {
-            EXPECT_EQ(ReadFile(file, "UTF-8", block, memory), expected) << block << " " << memory;
-            TBlockTextReader reader(block, memory);
-            reader.SetFileName(file);
-            reader.SetEncodingName("UTF-8");
-            reader.SetStartPosition(0);
-            std::vector<std::string> views;
-            std::string_view line;
-            while (reader.ReadLineView(line)) views.emplace_back(line);
-            EXPECT_EQ(views, expected) << block << " " << memory;
-            EXPECT_EQ(reader.LinesRead, static_cast<int64_t>(expected.size()) + 1);
-        }
-    }
+    ExpectLinesInBlocks(file, expected, {int64_t(1) << 20, 65536, 40000, 4099});
 }
 
 // A line far longer than a block is completed in place block after block, between short lines
@@ -167,19 +174,7 @@ TEST(BlockTextReader, LongLineBetweenShortOnes) {
     TTempDir dir;
     const std::string file = dir.File("long.txt");
     WriteWholeFile(file, text);
-    for (int64_t block : {3, 7, 64, 1000, 4096, 30000}) {
-        for (int64_t memory : {int64_t(0), int64_t(1) << 24}) {
-            EXPECT_EQ(ReadFile(file, "UTF-8", block, memory), expected) << block << " " << memory;
-            TBlockTextReader reader(block, memory);
-            reader.SetFileName(file);
-            reader.SetEncodingName("UTF-8");
-            reader.SetStartPosition(0);
-            std::vector<std::string> views;
-            std::string_view line;
-            while (reader.ReadLineView(line)) views.emplace_back(line);
-            EXPECT_EQ(views, expected) << block << " " << memory;
-        }
-    }
+    ExpectLinesInBlocks(file, expected, {3, 7, 64, 1000, 4096, 30000});
 }
 
 TEST(BlockTextReader, BufferStateAndReset) {

@@ -286,26 +286,6 @@ THttpTestResponse Trickle(const THttpTestRequest&) {
     return r;
 }
 
-TEST_F(Download, StalledServerEndsWithAMessage) {
-    THttpTestServer slow(&Trickle);
-    const std::string file = OldCopy();
-    TRecordingMonitor monitor;
-    TFileDownloader downloader;
-    downloader.SetProgressMonitor(&monitor);
-    downloader.Http->Options.StallTimeoutSec = 1;
-    downloader.Http->Options.StallBytesPerSec = 100;
-    // A backstop, so that a client that waits on would fail here (with another text) instead of
-    // running for hours.
-    downloader.Http->Options.TimeoutMs = 20000;
-    const std::string error = Fetch(downloader, slow.Url("/slow"), file);
-    EXPECT_EQ(error.rfind("HTTP request to " + slow.Url("/slow") + " failed: ", 0), 0u) << error;
-    EXPECT_NE(error.find("too slow"), std::string::npos) << error;
-    EXPECT_EQ(monitor.Message, error);
-    EXPECT_EQ(ReadWholeFile(file), kOld);
-    EXPECT_FALSE(FileExists(file + ".part"));
-    EXPECT_FALSE(TDownloadCache::Has(slow.Url("/slow"), file));
-}
-
 // The window's message pump, which presses Stop once some of the body has arrived.
 struct TStopPressingAgent : TUIAgent {
     std::function<void()> Pumped;
@@ -318,33 +298,43 @@ struct TStopPressingAgent : TUIAgent {
     bool Confirm(const std::string&) override { return false; }
 };
 
-TEST_F(Download, StopEndsATricklingDownload) {
+TEST_F(Download, TricklingServerIsGivenUpWithAMessage) {
     THttpTestServer slow(&Trickle);
-    const std::string file = OldCopy();
-    TRecordingMonitor monitor;
-    TFileDownloader downloader;
-    downloader.SetProgressMonitor(&monitor);
-    TStopPressingAgent agent;
-    agent.Pumped = [&] {
-        if (downloader.DownloadedBytes > 0) downloader.Stop();
-    };
-    TUIAgent* const before = gUIAgent;
-    gUIAgent = &agent;
-    std::string error;
-    try {
-        downloader.Download(slow.Url("/slow"), file);
-    } catch (const EAbort& e) {
-        error = e.what();
-    } catch (const std::exception& e) {
-        error = std::string("not stopped: ") + e.what();
+    const std::string url = slow.Url("/slow");
+    for (const bool pressStop : {false, true}) {
+        SCOPED_TRACE(pressStop ? "Stop" : "stall limit");
+        const std::string file = OldCopy();
+        TRecordingMonitor monitor;
+        TFileDownloader downloader;
+        downloader.SetProgressMonitor(&monitor);
+        // A backstop, so that a download that goes on fails here (with another text) instead of
+        // running for hours.
+        downloader.Http->Options.TimeoutMs = 20000;
+        TStopPressingAgent agent;
+        agent.Pumped = [&] {
+            if (downloader.DownloadedBytes > 0) downloader.Stop();
+        };
+        TUIAgent* const before = gUIAgent;
+        if (pressStop) {
+            gUIAgent = &agent;
+        } else {
+            downloader.Http->Options.StallTimeoutSec = 1;
+            downloader.Http->Options.StallBytesPerSec = 100;
+        }
+        const std::string error = Fetch(downloader, url, file);
+        gUIAgent = before;
+        if (pressStop) {
+            EXPECT_EQ(error, "Download Stopped.");
+        } else {
+            EXPECT_EQ(error.rfind("HTTP request to " + url + " failed: ", 0), 0u) << error;
+            EXPECT_NE(error.find("too slow"), std::string::npos) << error;
+        }
+        EXPECT_EQ(monitor.Message, error);
+        EXPECT_GT(downloader.DownloadedBytes, 0);
+        EXPECT_EQ(ReadWholeFile(file), kOld);
+        EXPECT_FALSE(FileExists(file + ".part"));
+        EXPECT_FALSE(TDownloadCache::Has(url, file));
     }
-    gUIAgent = before;
-    EXPECT_EQ(error, "Download Stopped.");
-    EXPECT_EQ(monitor.Message, "Download Stopped.");
-    EXPECT_GT(downloader.DownloadedBytes, 0);
-    EXPECT_EQ(ReadWholeFile(file), kOld);
-    EXPECT_FALSE(FileExists(file + ".part"));
-    EXPECT_FALSE(TDownloadCache::Has(slow.Url("/slow"), file));
 }
 
 TEST_F(Download, HttpsCertificateIsVerified) {
