@@ -281,21 +281,24 @@ int LongLines(int64_t mib) {
     ForceDirectories(folder);
     std::printf("JSON lines, the middle one long (an array of objects and a text), through TJsonReader\n");
     double first = 0;
+    double firstCpu = 0;
     int64_t firstBytes = 0;
     for (int64_t part : {8, 4, 2, 1}) {
         const int64_t bytes = (mib << 20) / part;
         const std::string file = folder + "/long" + std::to_string(part) + ".json";
         WriteLongLineSample(file, bytes);
         const TRun run = InChild([&] { return OurReader(file, true); });
-        std::printf("line of %6.1f MB: %lld records  %.3f s  %.0f MB/s  peak RSS %ld MiB\n",
+        std::printf("line of %6.1f MB: %lld records  %.3f s (cpu %.3f s)  %.0f MB/s  peak RSS %ld MiB\n",
                     static_cast<double>(bytes) / 1e6, static_cast<long long>(run.Records), run.Seconds,
-                    static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024);
+                    run.CpuSeconds, static_cast<double>(bytes) / 1e6 / run.Seconds, run.PeakKb / 1024);
         if (!firstBytes) {
             first = run.Seconds;
+            firstCpu = run.CpuSeconds;
             firstBytes = bytes;
         } else {
-            std::printf("  %.1f times the line, %.1f times the time of the first\n",
-                        static_cast<double>(bytes) / static_cast<double>(firstBytes), run.Seconds / first);
+            std::printf("  %.1f times the line, %.1f times the time of the first (cpu %.1f times)\n",
+                        static_cast<double>(bytes) / static_cast<double>(firstBytes), run.Seconds / first,
+                        run.CpuSeconds / firstCpu);
         }
         DeleteFile(file);
     }
