@@ -4,6 +4,7 @@
 
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniMetaData.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -63,15 +64,18 @@ int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& c
     }
 }
 
-bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection) {
+bool MongoCollectionExists(TUniConnection& connection, const std::string& collection) {
     try {
-        TJson command = TJson::object();
-        command["listCollections"] = 1;
-        command["filter"] = TJson::object({{"name", collection}});
-        command["nameOnly"] = true;
-        const TJson reply = TJson::parse(Trim(RunMongoCommand(connection, command.dump())));
-        const TJson& batch = reply.at("cursor").at("firstBatch");
-        return !batch.is_array() || !batch.empty();
+        // The provider compares the names the server lists with the one asked for: a server may
+        // ignore listCollections' filter and answer with every collection of the database.
+        TUniMetaData tables(&connection);
+        tables.MetaDataKind = "Tables";
+        tables.Restrictions.SetValue("TABLE_SCHEMA", connection.Database);
+        tables.Restrictions.SetValue("TABLE_NAME", collection);
+        tables.Open();
+        const bool found = !tables.Eof();
+        tables.Close();
+        return found;
     } catch (const std::exception&) {
         // A server that cannot list its collections is not taken to lack this one.
         return true;

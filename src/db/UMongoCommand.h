@@ -34,9 +34,10 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // raises.
 int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
 
-// False only when the connection's database answers that it has no collection or view of that
-// name; true when it has one or cannot say (listCollections failed, e.g. for want of the right).
-bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection);
+// False only when the collections and views the connection's database lists do not include that
+// name (compared exactly, whatever the server made of the listing's filter); true when they do or
+// the server cannot say (listCollections failed, e.g. for want of the right).
+bool MongoCollectionExists(TUniConnection& connection, const std::string& collection);
 
 // A JSON string literal of text (quotes, backslashes and control characters escaped), for names put
 // into command texts: MongoJsonString("a\"b") gives "a\"b" in quotes.

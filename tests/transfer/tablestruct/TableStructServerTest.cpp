@@ -235,6 +235,25 @@ TEST_F(MongoTableStruct, TakesTheColumnsOfTheCommandsResult) {
     EXPECT_FALSE(Struct.IsDateTimeColumn("name"));
 }
 
+// An empty result from a collection that is not there raises, also where the server answers
+// listCollections with every collection whatever its filter (the test server does so on request).
+TEST_F(MongoTableStruct, MissingCollectionRaises) {
+    test::RunMongo(*Db->Conn, R"({"create": "orders"})");
+    for (const bool listsEverything : {false, true}) {
+        SCOPED_TRACE(listsEverything ? "listCollections ignores its filter" : "listCollections filters");
+        if (listsEverything && !test::IgnoreListCollectionsFilter(*Db->Conn, true)) continue;
+        Struct.FillStruct(R"({"find": "orders", "limit": 25})");
+        EXPECT_TRUE(Struct.FieldProperties().FieldNames.Empty());
+        try {
+            Struct.FillStruct(R"({"find": "ordrs", "limit": 25})");
+            ADD_FAILURE() << "no error for a missing collection";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The collection \"ordrs\" does not exist in the MongoDB database \"" + Db->Name + "\".");
+        }
+    }
+}
+
 TEST_F(MongoTableStruct, AFailingCommandReachesTheCaller) {
     EXPECT_ANY_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"));
     EXPECT_ANY_THROW(Struct.FillStruct("not json"));

@@ -834,6 +834,8 @@ public:
         std::lock_guard<std::mutex> lock(Lock);
         mongoc_database_t* db = mongoc_client_get_database(CheckClient(), dbName.c_str());
         TBsonPtr opts(BCON_NEW("nameOnly", BCON_BOOL(true)));
+        // The server may ignore the filter and list everything: the rows are compared below anyway.
+        if (!tableName.empty()) BCON_APPEND(opts.get(), "filter", "{", "name", BCON_UTF8(tableName.c_str()), "}");
         mongoc_cursor_t* cursor = mongoc_database_find_collections_with_opts(db, opts.get());
         const bson_t* doc = nullptr;
         while (mongoc_cursor_next(cursor, &doc)) {
