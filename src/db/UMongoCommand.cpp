@@ -64,6 +64,17 @@ int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& c
     }
 }
 
+std::string MongoFindCollection(const std::string& command) {
+    try {
+        const TJson obj = TJson::parse(Trim(command));
+        if (!obj.is_object()) return std::string();
+        const auto find = obj.find("find");
+        return find != obj.end() && find->is_string() ? find->get<std::string>() : std::string();
+    } catch (const TJson::exception&) {
+        return std::string();
+    }
+}
+
 bool MongoCollectionExists(TUniConnection& connection, const std::string& collection) {
     try {
         // The provider compares the names the server lists with the one asked for: a server may

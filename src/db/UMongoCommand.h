@@ -34,6 +34,11 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // raises.
 int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
 
+// The collection a find command names, as the command writes it (no "_dollar_" stands for a "$",
+// so a name that holds "_dollar_" itself stays as it is); empty when the text is no find on a
+// named collection. Never raises.
+std::string MongoFindCollection(const std::string& command);
+
 // False only when the collections and views the connection's database lists do not include that
 // name (compared exactly, whatever the server made of the listing's filter); true when they do or
 // the server cannot say (listCollections failed, e.g. for want of the right).

@@ -163,8 +163,8 @@ void TMongoReader::OpenCommand() {
 }
 
 void TMongoReader::CheckCollectionExists() {
-    const std::string collection = ReplaceAll(Operation->Collection, kDollar, "$");
-    if (MongoCollectionExists(*Connection, collection)) return;
+    const std::string collection = MongoFindCollection(Command);
+    if (collection.empty() || MongoCollectionExists(*Connection, collection)) return;
     throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
                     Trim(Connection->Database) + "\".");
 }

@@ -32,9 +32,8 @@ void TMongoTableStruct::FetchFieldNamesAndTypes(const std::string& command) {
     query.Open();
     if (query.Eof()) {
         // No document at all: a table made from this structure needs the collection to exist.
-        const auto operation = ParseMongoOperation(command);
-        const std::string collection = ReplaceAll(operation->Collection, "_dollar_", "$");
-        if (operation->Operation == "find" && !collection.empty() &&
+        const std::string collection = MongoFindCollection(command);
+        if (!collection.empty() && ParseMongoOperation(command)->Operation == "find" &&
             !MongoCollectionExists(MongoFactory->GetConnection(), collection))
             throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
                             Trim(MongoFactory->GetConnection().Database) + "\".");

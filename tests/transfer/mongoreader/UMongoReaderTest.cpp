@@ -401,10 +401,12 @@ TEST_F(MongoReaderTest, SourceTextAndBadFileName) {
 TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
     RunMongo(*Db->Conn, R"({"create": "empty"})");
     RunMongo(*Db->Conn, R"({"create": "orders"})");
+    RunMongo(*Db->Conn, R"({"create": "stock_dollar_2024"})");  // "_dollar_" in a name is no "$"
     for (const bool listsEverything : {false, true}) {
         SCOPED_TRACE(listsEverything ? "listCollections ignores its filter" : "listCollections filters");
         if (listsEverything && !test::IgnoreListCollectionsFilter(*Db->Conn, true)) continue;
-        for (const char* command : {R"({"find": "empty"})", R"({"find": "empty", "filter": {"a": 1}})"}) {
+        for (const char* command : {R"({"find": "empty"})", R"({"find": "empty", "filter": {"a": 1}})",
+                                    R"({"find": "stock_dollar_2024"})"}) {
             auto reader = NewReader(command);
             reader->Open();
             EXPECT_EQ(reader->GetRecordCount(), 0) << command;
