@@ -64,6 +64,34 @@ int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& c
     }
 }
 
+std::string MongoCommandForFirstRows(const std::string& command, int64_t rows) {
+    try {
+        TJson obj = TJson::parse(Trim(command));
+        if (!obj.is_object() || obj.empty()) return command;
+        const std::string name = obj.begin().key();
+        if (name == "find") {
+            const auto limit = obj.find("limit");
+            if (limit != obj.end()) {
+                // A limit of its own that is smaller stays; one the server refuses stays for it to say so.
+                if (!limit->is_number()) return command;
+                const double own = limit->get<double>();
+                if (own < 0 || (own > 0 && own <= static_cast<double>(rows))) return command;
+                obj.erase(limit);
+            }
+            obj["limit"] = rows;
+        } else if (name == "aggregate") {
+            const auto pipeline = obj.find("pipeline");
+            if (pipeline == obj.end() || !pipeline->is_array()) return command;
+            pipeline->push_back(TJson::object({{"$limit", rows}}));
+        } else {
+            return command;
+        }
+        return obj.dump();
+    } catch (const TJson::exception&) {
+        return command;
+    }
+}
+
 std::string MongoFindCollection(const std::string& command) {
     try {
         const TJson obj = TJson::parse(Trim(command));

@@ -34,6 +34,12 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // raises.
 int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
 
+// The command asking for no more than its first `rows` documents, for a look at its columns or
+// its first rows: a find gets "limit" = rows unless its own limit is positive and no larger; an
+// aggregate gets a {"$limit": rows} stage at the end of its pipeline. Its own skip and sort stay.
+// Other commands, and a text that is no JSON object, come back as they are. Never raises.
+std::string MongoCommandForFirstRows(const std::string& command, int64_t rows);
+
 // The collection a find command names, as the command writes it (no "_dollar_" stands for a "$",
 // so a name that holds "_dollar_" itself stays as it is); empty when the text is no find on a
 // named collection. Never raises.

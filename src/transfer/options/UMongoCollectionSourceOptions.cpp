@@ -128,7 +128,8 @@ void TMongoCollectionSourceOptions::ConfigDataReader() {
 
 void TMongoCollectionSourceOptions::FillTableStruct() {
     MongoTableStruct()->ComplexAsString = UseComplexData;
-    MongoTableStruct()->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) + ", \"limit\":25}");
+    MongoTableStruct()->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) +
+                                   ", \"limit\":" + IntToStr(TMongoTableStruct::kSampleDocuments) + "}");
     MongoTableStruct()->FieldProperties().TableName = TableName;
     if (!MetaColumnNames.Empty()) MongoTableStruct()->SetFieldNames(GetSelectedColumnNames());
 }

@@ -206,9 +206,13 @@ bool TMongoReader::PrepareCommand() {
     std::string text = Command;
     const bool hasLimit = CommandLimit > 0;
     if (Streamed) {
-        // sent as it stands
+        // Sent as it stands; an open for the first rows asks an aggregate for no more.
+        if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, FirstRows);
     } else if (!Uncounted) {
-        if (StartIndex > 0) {
+        if (FirstRows >= 1) {
+            // The count is known; the server is asked for the rows wanted (OpenFirst starts at row 0).
+            text = MongoCommandForFirstRows(Command, FirstRows);
+        } else if (StartIndex > 0) {
             int64_t left = 0;
             if (hasLimit) {
                 left = CommandLimit - StartIndex;

@@ -11,8 +11,11 @@
 //   blocks of 50; its count is unknown (-1) unless the first block is shorter than 50;
 // - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
-// A command that writes (insert, update, delete, findAndModify, an aggregate with $out or $merge) is
-// refused at open and never sent, so neither counting nor a preview can run it.
+// OpenFirst(n) asks the server for no more than n documents in every mode: a find gets a limit (a
+// smaller one of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is
+// then that of the rows this open gives). A command that writes (insert, update,
+// delete, findAndModify, an aggregate with $out or $merge) is refused at open and never sent, so
+// neither counting nor a preview can run it.
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).

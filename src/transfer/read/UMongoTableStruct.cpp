@@ -25,10 +25,14 @@ void TMongoTableStruct::FetchFieldNamesAndTypes(const std::string& command) {
     query.Options.QueryRecCount = false;
     query.UniDirectional = true;
     query.ParamCheck = false;  // a command has no parameters; ":" belongs to the JSON
+    // The first documents tell the columns: the server is asked for no more, and one block of them
+    // is read (a command may select millions, which a server may send in one reply).
+    query.FetchRows = kSampleDocuments;
+    query.SpecificOptions.SetValue("FetchAll", "False");
     // The same mapping as the reader's, so that a column's type is that of the values it receives
     // (an embedded document read as JSON text is long text, not a set of dotted fields).
     query.SpecificOptions.SetValue("ComplexAsString", ComplexAsString ? "True" : "False");
-    query.SetSQL(command);
+    query.SetSQL(MongoCommandForFirstRows(command, kSampleDocuments));
     query.Open();
     if (query.Eof()) {
         // No document at all: a table made from this structure needs the collection to exist.
