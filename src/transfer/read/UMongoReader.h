@@ -95,6 +95,16 @@ public:
     // run for any other purpose than reading documents must pass this first.
     static void CheckReadOnlyCommand(const std::string& command);
 
+    // The columns of provider fields: for each field kept, its index in fieldNames and its column
+    // name (see above: the text after the first "." unless an earlier column has it, "_id" columns
+    // dropped unless includeMongoID).
+    struct TColumnOfField {
+        size_t Field;
+        std::string Column;
+    };
+    static std::vector<TColumnOfField> ColumnsOfFields(const std::vector<std::string>& fieldNames,
+                                                       bool includeMongoID);
+
     // A collection name made safe as a file name: no folder separators, control characters or
     // characters other systems refuse, no leading dot, at most 200 bytes; "data" when nothing is left.
     static std::string CleanFileNamePart(const std::string& name);

@@ -5,6 +5,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/read/UMongoReader.h"
 
 namespace quorlix {
 
@@ -42,12 +43,15 @@ void TMongoTableStruct::FetchFieldNamesAndTypes(const std::string& command) {
             throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
                             Trim(MongoFactory->GetConnection().Database) + "\".");
     }
+    // Named as the reader names its columns, so that a column's type is found under the name the
+    // rows come with (a nested "address.zip" is the column "zip").
     TFields& fields = query.Fields();
-    for (size_t i = 0; i < fields.Count(); ++i) {
-        const TField& field = fields[i];
-        p.FieldNames.Add(field.FieldName());
-        p.SelectedFieldNames.Add(field.FieldName());
-        p.FieldTypes[field.FieldName()] = field.DataType();
+    std::vector<std::string> names;
+    for (size_t i = 0; i < fields.Count(); ++i) names.push_back(fields[i].FieldName());
+    for (const TMongoReader::TColumnOfField& c : TMongoReader::ColumnsOfFields(names, IncludeMongoID)) {
+        p.FieldNames.Add(c.Column);
+        p.SelectedFieldNames.Add(c.Column);
+        p.FieldTypes[c.Column] = fields[c.Field].DataType();
     }
 }
 

@@ -23,11 +23,14 @@ public:
     // Embedded documents and arrays as one JSON text field, as the source options' reader reads
     // them (the provider's "ComplexAsString").
     bool ComplexAsString = false;
+    // Keep "_id" columns, as the reader's IncludeMongoID.
+    bool IncludeMongoID = false;
 
     // FetchFieldNamesAndTypes with the command.
     void FillStruct(const std::string& command);
     // FieldNames, SelectedFieldNames and FieldTypes from the result columns of the command's first
-    // documents on the factory's connection (a repeated name keeps the last type). A find that returns nothing
+    // documents on the factory's connection, named and kept as TMongoReader names and keeps its
+    // columns (nested "address.city" is "city"; "_id" only with IncludeMongoID). A find that returns nothing
     // from a collection the database does not have raises, naming the collection.
     void FetchFieldNamesAndTypes(const std::string& command);
 
