@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DeepBson.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
 
 namespace quorlix {
@@ -329,28 +330,8 @@ TEST(BsonJson, DeepNestingIsWrittenWhole) {
     for (const unsigned levels : {2u, 150u, 199u, 1000u, 100000u}) {
         for (const bool arrays : {false, true}) {
             SCOPED_TRACE(std::to_string(levels) + (arrays ? " arrays" : " documents"));
-            struct TKid {
-                bson_t Doc;  // a member: bson_t's alignment attribute is lost on a template argument
-            };
-            std::vector<TKid> kids(levels);
             bson_t top = BSON_INITIALIZER;
-            bson_t* cur = &top;
-            for (unsigned i = 0; i < levels; ++i) {
-                const char* key = arrays && cur != &top ? "0" : "x";
-                if (arrays)
-                    bson_append_array_begin(cur, key, -1, &kids[i].Doc);
-                else
-                    bson_append_document_begin(cur, key, -1, &kids[i].Doc);
-                cur = &kids[i].Doc;
-            }
-            bson_append_double(cur, arrays ? "0" : "leaf", -1, 70.57);
-            for (unsigned i = levels; i-- > 0;) {
-                bson_t* parent = i ? &kids[i - 1].Doc : &top;
-                if (arrays)
-                    bson_append_array_end(parent, &kids[i].Doc);
-                else
-                    bson_append_document_end(parent, &kids[i].Doc);
-            }
+            test::AppendDeepNesting(&top, levels, arrays, 70.57);
             std::string expected = "{ \"x\" : ";
             for (unsigned i = 1; i < levels; ++i) expected += arrays ? "[ " : "{ \"x\" : ";
             expected += arrays ? "[ 70.57" : "{ \"leaf\" : 70.57";

@@ -3,8 +3,8 @@
 #include <mongoc/mongoc.h>
 
 #include <nlohmann/json.hpp>
-#include <vector>
 
+#include "DeepBson.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UUniMetaData.h"
@@ -285,18 +285,8 @@ bool InsertDeepDocument(const std::string& database, const std::string& collecti
     mongoc_init();
     mongoc_client_t* client = mongoc_client_new(test::ServiceVar("MONGO", "URI").c_str());
     if (!client) return false;
-    struct TKid {
-        bson_t Doc;  // a member: bson_t's alignment attribute is lost on a template argument
-    };
-    std::vector<TKid> kids(levels);
     bson_t top = BSON_INITIALIZER;
-    bson_t* cur = &top;
-    for (unsigned i = 0; i < levels; ++i) {
-        bson_append_document_begin(cur, "x", -1, &kids[i].Doc);
-        cur = &kids[i].Doc;
-    }
-    bson_append_double(cur, "leaf", -1, 70.57);
-    for (unsigned i = levels; i-- > 0;) bson_append_document_end(i ? &kids[i - 1].Doc : &top, &kids[i].Doc);
+    test::AppendDeepNesting(&top, levels, false, 70.57);
     mongoc_collection_t* coll = mongoc_client_get_collection(client, database.c_str(), collection.c_str());
     bson_error_t error;
     const bool ok = mongoc_collection_insert_one(coll, &top, nullptr, nullptr, &error);
