@@ -69,13 +69,14 @@ protected:
     std::string CreatedColumns(const std::string& table) {
         TUniQuery q(TDBGlobalStore::DestDBObjectFactory->GetConnection());
         if (GetParam().Postgres)
-            q.SetSQL("select column_name, data_type from information_schema.columns where table_schema = '" + Schema +
-                     "' and table_name = '" + table + "' order by ordinal_position");
+            q.SetSQL("select column_name, data_type from information_schema.columns where table_schema = '" +
+                     Schema + "' and table_name = '" + table + "' order by ordinal_position");
         else
             q.SetSQL("select name, type from pragma_table_info('" + table + "')");
         q.Open();
         std::string out;
-        for (; !q.Eof(); q.Next()) out += (out.empty() ? "" : "|") + q.Fields()[0].AsString() + ":" + q.Fields()[1].AsString();
+        for (; !q.Eof(); q.Next())
+            out += (out.empty() ? "" : "|") + q.Fields()[0].AsString() + ":" + q.Fields()[1].AsString();
         return out;
     }
     static std::string GridColumn(TStringGrid* g, int col) {
@@ -132,21 +133,26 @@ INSTANTIATE_TEST_SUITE_P(
         TNewTableCase{"CollectionOnSqlite", "MongoCollectionToTable", false, false,
                       "code|qty|price|n|weight|big|shipped|note",
                       "text|integer|double|integer|double|bigint|datetime|text",
-                      "code:TEXT|qty:INTEGER|price:double|n:INTEGER|weight:double|big:bigint|shipped:datetime|note:TEXT"},
-        TNewTableCase{"QueryOnSqlite", "MongoQueryToTable", false, false, "code|qty|price|n|weight|big|shipped|note",
+                      "code:TEXT|qty:INTEGER|price:double|n:INTEGER|weight:double|big:bigint|shipped:"
+                      "datetime|note:TEXT"},
+        TNewTableCase{"QueryOnSqlite", "MongoQueryToTable", false, false,
+                      "code|qty|price|n|weight|big|shipped|note",
                       "text|integer|double|integer|double|bigint|datetime|text",
-                      "code:TEXT|qty:INTEGER|price:double|n:INTEGER|weight:double|big:bigint|shipped:datetime|note:TEXT"},
-        TNewTableCase{"QueryWithMongoIDOnSqlite", "MongoQueryToTable", true, false,
-                      "_id|code|qty|price|detail__id|n|weight|big|shipped|note",
-                      "integer|text|integer|double|integer|integer|double|bigint|datetime|text",
-                      "_id:INTEGER|code:TEXT|qty:INTEGER|price:double|detail__id:INTEGER|n:INTEGER|weight:double|"
-                      "big:bigint|shipped:datetime|note:TEXT"},
+                      "code:TEXT|qty:INTEGER|price:double|n:INTEGER|weight:double|big:bigint|shipped:"
+                      "datetime|note:TEXT"},
+        TNewTableCase{
+            "QueryWithMongoIDOnSqlite", "MongoQueryToTable", true, false,
+            "_id|code|qty|price|detail__id|n|weight|big|shipped|note",
+            "integer|text|integer|double|integer|integer|double|bigint|datetime|text",
+            "_id:INTEGER|code:TEXT|qty:INTEGER|price:double|detail__id:INTEGER|n:INTEGER|weight:double|"
+            "big:bigint|shipped:datetime|note:TEXT"},
         TNewTableCase{"CollectionOnPostgres", "MongoCollectionToTable", false, true,
                       "code|qty|price|n|weight|big|shipped|note",
                       "text|integer|numeric|integer|numeric|bigint|timestamp|text",
                       "code:text|qty:integer|price:numeric|n:integer|weight:numeric|big:bigint|"
                       "shipped:timestamp without time zone|note:text"},
-        TNewTableCase{"QueryOnPostgres", "MongoQueryToTable", false, true, "code|qty|price|n|weight|big|shipped|note",
+        TNewTableCase{"QueryOnPostgres", "MongoQueryToTable", false, true,
+                      "code|qty|price|n|weight|big|shipped|note",
                       "text|integer|numeric|integer|numeric|bigint|timestamp|text",
                       "code:text|qty:integer|price:numeric|n:integer|weight:numeric|big:bigint|"
                       "shipped:timestamp without time zone|note:text"}),
