@@ -4,6 +4,7 @@
 
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniMetaData.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -63,15 +64,57 @@ int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& c
     }
 }
 
-bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection) {
+std::string MongoCommandForFirstRows(const std::string& command, int64_t rows) {
     try {
-        TJson command = TJson::object();
-        command["listCollections"] = 1;
-        command["filter"] = TJson::object({{"name", collection}});
-        command["nameOnly"] = true;
-        const TJson reply = TJson::parse(Trim(RunMongoCommand(connection, command.dump())));
-        const TJson& batch = reply.at("cursor").at("firstBatch");
-        return !batch.is_array() || !batch.empty();
+        TJson obj = TJson::parse(Trim(command));
+        if (!obj.is_object() || obj.empty()) return command;
+        const std::string name = obj.begin().key();
+        if (name == "find") {
+            const auto limit = obj.find("limit");
+            if (limit != obj.end()) {
+                // A limit of its own that is smaller stays; one the server refuses stays for it to say so.
+                if (!limit->is_number()) return command;
+                const double own = limit->get<double>();
+                if (own < 0 || (own > 0 && own <= static_cast<double>(rows))) return command;
+                obj.erase(limit);
+            }
+            obj["limit"] = rows;
+        } else if (name == "aggregate") {
+            const auto pipeline = obj.find("pipeline");
+            if (pipeline == obj.end() || !pipeline->is_array()) return command;
+            pipeline->push_back(TJson::object({{"$limit", rows}}));
+        } else {
+            return command;
+        }
+        return obj.dump();
+    } catch (const TJson::exception&) {
+        return command;
+    }
+}
+
+std::string MongoFindCollection(const std::string& command) {
+    try {
+        const TJson obj = TJson::parse(Trim(command));
+        if (!obj.is_object()) return std::string();
+        const auto find = obj.find("find");
+        return find != obj.end() && find->is_string() ? find->get<std::string>() : std::string();
+    } catch (const TJson::exception&) {
+        return std::string();
+    }
+}
+
+bool MongoCollectionExists(TUniConnection& connection, const std::string& collection) {
+    try {
+        // The provider compares the names the server lists with the one asked for: a server may
+        // ignore listCollections' filter and answer with every collection of the database.
+        TUniMetaData tables(&connection);
+        tables.MetaDataKind = "Tables";
+        tables.Restrictions.SetValue("TABLE_SCHEMA", connection.Database);
+        tables.Restrictions.SetValue("TABLE_NAME", collection);
+        tables.Open();
+        const bool found = !tables.Eof();
+        tables.Close();
+        return found;
     } catch (const std::exception&) {
         // A server that cannot list its collections is not taken to lack this one.
         return true;

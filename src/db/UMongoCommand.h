@@ -34,9 +34,21 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // raises.
 int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
 
-// False only when the connection's database answers that it has no collection or view of that
-// name; true when it has one or cannot say (listCollections failed, e.g. for want of the right).
-bool MongoCollectionExists(const TUniConnection& connection, const std::string& collection);
+// The command asking for no more than its first `rows` documents, for a look at its columns or
+// its first rows: a find gets "limit" = rows unless its own limit is positive and no larger; an
+// aggregate gets a {"$limit": rows} stage at the end of its pipeline. Its own skip and sort stay.
+// Other commands, and a text that is no JSON object, come back as they are. Never raises.
+std::string MongoCommandForFirstRows(const std::string& command, int64_t rows);
+
+// The collection a find command names, as the command writes it (no "_dollar_" stands for a "$",
+// so a name that holds "_dollar_" itself stays as it is); empty when the text is no find on a
+// named collection. Never raises.
+std::string MongoFindCollection(const std::string& command);
+
+// False only when the collections and views the connection's database lists do not include that
+// name (compared exactly, whatever the server made of the listing's filter); true when they do or
+// the server cannot say (listCollections failed, e.g. for want of the right).
+bool MongoCollectionExists(TUniConnection& connection, const std::string& collection);
 
 // A JSON string literal of text (quotes, backslashes and control characters escaped), for names put
 // into command texts: MongoJsonString("a\"b") gives "a\"b" in quotes.

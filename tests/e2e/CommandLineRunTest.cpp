@@ -175,20 +175,30 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     EXPECT_LE(getMores, 4u);
 }
 
+// Also where the server answers listCollections with every collection, whatever its filter, as
+// some MongoDB-compatible servers do (the test server on request).
 TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {
     CreateItems("items");
     Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD', 1, 1.5)");
-    TRunResult r = RunKeys(Keys("ordrs", "items", "1"));
-    EXPECT_EQ(r.Status, 1) << r.Log;
-    EXPECT_NE(r.Log.find("The collection \"ordrs\" does not exist in the MongoDB database \"" + Mongo->Database + "\""),
-              std::string::npos)
-        << r.Log;
-    EXPECT_EQ(CountRows("items"), 1);  // the Replace never cleared the table
-
     Mongo->Command(R"({"create": "empty"})");
-    r = RunKeys(Keys("empty", "items", "0"), "empty.uld");
-    EXPECT_EQ(r.Status, 0) << r.Log;
-    EXPECT_NE(r.Log.find("Total Convert Records: 0"), std::string::npos) << r.Log;
+    for (const bool listsEverything : {false, true}) {
+        SCOPED_TRACE(listsEverything ? "listCollections ignores its filter" : "listCollections filters");
+        if (listsEverything) {
+            if (!Mongo->IsTestServer()) continue;
+            Mongo->Command(R"({"qxIgnoreListCollectionsFilter": true})");
+        }
+        TRunResult r = RunKeys(Keys("ordrs", "items", "1"));
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        EXPECT_NE(r.Log.find("The collection \"ordrs\" does not exist in the MongoDB database \"" + Mongo->Database +
+                             "\""),
+                  std::string::npos)
+            << r.Log;
+        EXPECT_EQ(CountRows("items"), 1);  // the Replace never cleared the table
+
+        r = RunKeys(Keys("empty", "items", "0"), "empty.uld");
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find("Total Convert Records: 0"), std::string::npos) << r.Log;
+    }
 }
 
 // ---- settings checked before anything is written ----

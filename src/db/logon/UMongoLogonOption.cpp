@@ -31,21 +31,13 @@ bool FindOption(const std::string& options, const std::string& key, size_t& star
     return false;
 }
 
-// TLS switched on in an option text: an "ssl" or "tls" option is set to true, and "ssl=true" is
-// added when the text has neither.
-std::string ForceTls(const std::string& options) {
-    if (options.empty()) return "ssl=true";
-    std::string out = options;
-    bool found = false;
-    for (const char* key : {"ssl", "tls"}) {
-        size_t start, valueStart, end;
-        if (FindOption(out, key, start, valueStart, end)) {
-            found = true;
-            if (valueStart == end || !SameText(out.substr(valueStart, end - valueStart), "true"))
-                out = out.substr(0, start) + key + "=true" + out.substr(end);
-        }
-    }
-    return found ? out : out + "&ssl=true";
+// The options of a seed-list connection: "ssl=true" added when the text names neither "ssl" nor
+// "tls" (in any letter case); a choice the text makes stands.
+std::string WithDefaultTls(const std::string& options) {
+    size_t start, valueStart, end;
+    for (const char* key : {"ssl", "tls"})
+        if (FindOption(options, key, start, valueStart, end)) return options;
+    return options.empty() ? std::string("ssl=true") : options + "&ssl=true";
 }
 
 }  // namespace
@@ -184,8 +176,8 @@ void TMongoLogonOption::ParseUri() {
 
     if (srv) {
         Server = ResolveMongoSrvHosts(hostPart);
-        // A seed-list connection is a TLS connection whatever else its options say.
-        ConnectionOptions = ForceTls(ConnectionOptions);
+        // A seed-list connection uses TLS unless its options say otherwise.
+        ConnectionOptions = WithDefaultTls(ConnectionOptions);
     } else if (URI.find(',') == std::string::npos) {
         if (hostPart.find(':') != std::string::npos) {
             Server = TextBefore(hostPart, ":");

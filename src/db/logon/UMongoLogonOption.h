@@ -55,8 +55,8 @@ public:
 
     // Fills Server, Port, Database, Username, Password and ConnectionOptions from URI. The user and
     // password stay percent-encoded, as in the URI. A "mongodb+srv" URI resolves its host list and
-    // always uses TLS; a URI with credentials and a database but no "authSource" authenticates
-    // against that database, as the URI says.
+    // uses TLS unless its options name "tls" or "ssl" themselves; a URI with credentials and a
+    // database but no "authSource" authenticates against that database, as the URI says.
     void ParseUri();
 
 private:

@@ -95,6 +95,20 @@ std::string TMongoSourceOptions::LoadKeys(const std::string& fileName, const std
     return ini.ReadString(section, key, "");
 }
 
+void TMongoSourceOptions::FillStructFrom(const std::string& command) {
+    TMongoTableStruct* s = MongoTableStruct();
+    s->ComplexAsString = UseComplexData;
+    s->IncludeMongoID = IncludeMongoID;
+    s->FillStruct(command);
+    s->FieldProperties().TableName = TableName;
+    if (!MetaColumnNames.Empty()) s->SetFieldNames(GetSelectedColumnNames());
+}
+
+void TMongoSourceOptions::FillTableStructWithAllColumns() {
+    SelectAllColumns();
+    FillTableStruct();
+}
+
 bool TMongoSourceOptions::SameFlags(const TMongoSourceOptions& other) const {
     return IncludeMongoID == other.IncludeMongoID && UseComplexData == other.UseComplexData;
 }
@@ -127,15 +141,8 @@ void TMongoCollectionSourceOptions::ConfigDataReader() {
 }
 
 void TMongoCollectionSourceOptions::FillTableStruct() {
-    MongoTableStruct()->ComplexAsString = UseComplexData;
-    MongoTableStruct()->FillStruct("{\"find\":" + MongoJsonString(SourceCollection) + ", \"limit\":25}");
-    MongoTableStruct()->FieldProperties().TableName = TableName;
-    if (!MetaColumnNames.Empty()) MongoTableStruct()->SetFieldNames(GetSelectedColumnNames());
-}
-
-void TMongoCollectionSourceOptions::FillTableStructWithAllColumns() {
-    SelectAllColumns();
-    FillTableStruct();
+    FillStructFrom("{\"find\":" + MongoJsonString(SourceCollection) +
+                   ", \"limit\":" + IntToStr(TMongoTableStruct::kSampleDocuments) + "}");
 }
 
 std::string TMongoCollectionSourceOptions::GetItemName() { return Trim(SourceCollection); }
@@ -183,9 +190,7 @@ void TMongoQuerySourceOptions::ConfigDataReader() {
 void TMongoQuerySourceOptions::FillTableStruct() {
     // The structure runs the command itself: a command that writes must not get through this way.
     TMongoReader::CheckReadOnlyCommand(Query);
-    MongoTableStruct()->ComplexAsString = UseComplexData;
-    MongoTableStruct()->FillStruct(Query);
-    MongoTableStruct()->FieldProperties().TableName = TableName;
+    FillStructFrom(Query);
 }
 
 std::string TMongoQuerySourceOptions::GetItemName() {

@@ -33,6 +33,8 @@ public:
 
     std::unique_ptr<TTableStruct> CreateTableStruct() override;
     std::unique_ptr<TDataReader> CreateDataReader() override;
+    // Every column selected, then FillTableStruct (a table made from the structure gets them all).
+    void FillTableStructWithAllColumns() override;
     void SetItemProperty(const std::string& key, const std::string& value) override {}
     std::string GetItemProperty(const std::string& key) override { return std::string(); }
 
@@ -45,6 +47,10 @@ protected:
     // The inherited keys and the two flags; the value of key.
     std::string LoadKeys(const std::string& fileName, const std::string& section, const std::string& key);
     bool SameFlags(const TMongoSourceOptions& other) const;
+    // The structure from the first documents of command, with the reader's flags (so that its
+    // columns are named, kept and typed as the reader gives them); its field names are the
+    // selected columns once the reader's columns are known.
+    void FillStructFrom(const std::string& command);
 
 private:
     TMongoReader* Reader = nullptr;      // not owned
@@ -65,10 +71,8 @@ public:
 
     // The reader reads {"find": <collection>} with our flags.
     void ConfigDataReader() override;
-    // The structure samples the first 25 documents; the selected columns become its field names
-    // once the reader's columns are known.
+    // The structure samples the first 25 documents of the collection (FillStructFrom).
     void FillTableStruct() override;
-    void FillTableStructWithAllColumns() override;
     std::string GetItemName() override;
     std::string GetItemShortName() override;
     // Selects the collection and reconfigures the reader.
@@ -91,7 +95,8 @@ public:
     std::string ClassName() const override { return "TMongoQuerySourceOptions"; }
 
     void ConfigDataReader() override;
-    // The structure's columns from the query's result; a query that writes is refused unsent.
+    // The structure from the first documents of the query's result (FillStructFrom); a query that
+    // writes is refused unsent.
     void FillTableStruct() override;
     // The query when shorter than 85 characters, else its first 80 characters + " ...".
     std::string GetItemName() override;

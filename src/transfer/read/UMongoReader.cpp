@@ -163,8 +163,8 @@ void TMongoReader::OpenCommand() {
 }
 
 void TMongoReader::CheckCollectionExists() {
-    const std::string collection = ReplaceAll(Operation->Collection, kDollar, "$");
-    if (MongoCollectionExists(*Connection, collection)) return;
+    const std::string collection = MongoFindCollection(Command);
+    if (collection.empty() || MongoCollectionExists(*Connection, collection)) return;
     throw Exception("The collection \"" + collection + "\" does not exist in the MongoDB database \"" +
                     Trim(Connection->Database) + "\".");
 }
@@ -206,9 +206,13 @@ bool TMongoReader::PrepareCommand() {
     std::string text = Command;
     const bool hasLimit = CommandLimit > 0;
     if (Streamed) {
-        // sent as it stands
+        // Sent as it stands; an open for the first rows asks an aggregate for no more.
+        if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, FirstRows);
     } else if (!Uncounted) {
-        if (StartIndex > 0) {
+        if (FirstRows >= 1) {
+            // The count is known; the server is asked for the rows wanted (OpenFirst starts at row 0).
+            text = MongoCommandForFirstRows(Command, FirstRows);
+        } else if (StartIndex > 0) {
             int64_t left = 0;
             if (hasLimit) {
                 left = CommandLimit - StartIndex;
@@ -253,20 +257,33 @@ void TMongoReader::OpenQuery() {
     BindFields();
 }
 
+std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(const std::vector<std::string>& fieldNames,
+                                                                          bool includeMongoID) {
+    std::vector<TColumnOfField> out;
+    THashedStringList taken;
+    for (size_t i = 0; i < fieldNames.size(); ++i) {
+        const std::string& field = fieldNames[i];
+        const size_t dot = field.find('.');
+        std::string column = dot == std::string::npos ? field : field.substr(dot + 1);
+        if (LowerCase(column) == "_id" && !includeMongoID) continue;
+        // "address.city" and "billing.city" must not both become "city".
+        if (taken.IndexOf(column) >= 0) column = field;
+        for (int n = 2; taken.IndexOf(column) >= 0; ++n) column = field + "_" + IntToStr(n);
+        taken.Add(column);
+        out.push_back({i, std::move(column)});
+    }
+    return out;
+}
+
 void TMongoReader::LoadFieldNames() {
     SourceFieldNames.Clear();
     ColumnNames.Clear();
     if (Query->Active()) {
-        for (size_t i = 0; i < Query->FieldCount(); ++i) {
-            const std::string& field = Query->Fields()[i].FieldName();
-            const size_t dot = field.find('.');
-            std::string column = dot == std::string::npos ? field : field.substr(dot + 1);
-            if (LowerCase(column) == "_id" && !IncludeMongoID) continue;
-            // "address.city" and "billing.city" must not both become "city".
-            if (ColumnNames.IndexOf(column) >= 0) column = field;
-            for (int n = 2; ColumnNames.IndexOf(column) >= 0; ++n) column = field + "_" + IntToStr(n);
-            SourceFieldNames.Add(field);
-            ColumnNames.Add(column);
+        std::vector<std::string> fields;
+        for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
+        for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID)) {
+            SourceFieldNames.Add(fields[c.Field]);
+            ColumnNames.Add(c.Column);
         }
     }
     BindFields();

@@ -11,8 +11,11 @@
 //   blocks of 50; its count is unknown (-1) unless the first block is shorter than 50;
 // - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
-// A command that writes (insert, update, delete, findAndModify, an aggregate with $out or $merge) is
-// refused at open and never sent, so neither counting nor a preview can run it.
+// OpenFirst(n) asks the server for no more than n documents in every mode: a find gets a limit (a
+// smaller one of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is
+// then that of the rows this open gives). A command that writes (insert, update,
+// delete, findAndModify, an aggregate with $out or $merge) is refused at open and never sent, so
+// neither counting nor a preview can run it.
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).
@@ -91,6 +94,16 @@ public:
     // Raises when the command is no JSON object or writes to the database (see above); a command
     // run for any other purpose than reading documents must pass this first.
     static void CheckReadOnlyCommand(const std::string& command);
+
+    // The columns of provider fields: for each field kept, its index in fieldNames and its column
+    // name (see above: the text after the first "." unless an earlier column has it, "_id" columns
+    // dropped unless includeMongoID).
+    struct TColumnOfField {
+        size_t Field;
+        std::string Column;
+    };
+    static std::vector<TColumnOfField> ColumnsOfFields(const std::vector<std::string>& fieldNames,
+                                                       bool includeMongoID);
 
     // A collection name made safe as a file name: no folder separators, control characters or
     // characters other systems refuse, no leading dot, at most 200 bytes; "data" when nothing is left.

@@ -112,8 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "", "", "", "ssl=true"},
         TParseCase{"SrvWithOptions", "mongodb+srv://cluster0.example.net/?retryWrites=true",
                    "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "retryWrites=true&ssl=true"},
+        // TLS is the default of a seed list only: a choice the URI makes itself stands.
         TParseCase{"SrvTlsOff", "mongodb+srv://cluster0.example.net/?tls=false&w=1",
-                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tls=true&w=1"}),
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tls=false&w=1"},
+        TParseCase{"SrvSslOffAnyCase", "mongodb+srv://cluster0.example.net/?w=1&SSL=False",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "w=1&SSL=False"},
+        TParseCase{"SrvTlsOnUpperCase", "mongodb+srv://cluster0.example.net/?TLS=true",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "TLS=true"},
+        TParseCase{"SrvOptionNamedLikeTls", "mongodb+srv://cluster0.example.net/?tlsCAFile=ca.pem",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tlsCAFile=ca.pem&ssl=true"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MongoSrv, FailedOrForeignAnswersAreErrors) {

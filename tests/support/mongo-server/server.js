@@ -8,8 +8,8 @@
 //
 // Commands: hello/isMaster, ping, buildInfo, listDatabases, listCollections, create, drop,
 // dropDatabase, insert, find, getMore, killCursors, count, aggregate, endSessions, saslStart and
-// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands, qxFailGetMore, qxHoldGetMore and
-// qxReleaseGetMore.
+// saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands, qxFailGetMore, qxHoldGetMore,
+// qxReleaseGetMore and qxIgnoreListCollectionsFilter.
 //
 // Failing reads: {"qxFailGetMore": "<collection>", "times": N} (run on the collection's database)
 // makes the next N getMore commands on that collection fail with CursorNotFound, as when a
@@ -20,6 +20,10 @@
 // an answer (the client waits, as for a slow server) until {"qxReleaseGetMore": "<collection>"}
 // answers them all and ends the hold. Held getMores are recorded when they arrive, so a test can
 // see that a client is waiting.
+//
+// Listing without filter: {"qxIgnoreListCollectionsFilter": true} (run on a database) makes every
+// later listCollections on that database ignore its "filter" and answer with all its collections,
+// as some MongoDB-compatible servers do; {"qxIgnoreListCollectionsFilter": false} ends it.
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
@@ -661,7 +665,7 @@ function cmdListCollections(dbName, cmd) {
       else list.push({ name, type: 'collection', options: {}, info: { readOnly: false, uuid: c.info.uuid }, idIndex: { v: new Int32(2), key: { _id: new Int32(1) }, name: '_id_' } });
     }
   }
-  if (cmd.filter && Object.keys(cmd.filter).length) {
+  if (cmd.filter && Object.keys(cmd.filter).length && !unfilteredListings.has(dbName)) {
     const plain = list.map((d) => ({ name: d.name, type: d.type, options: {}, info: { readOnly: d.info.readOnly } }));
     const keep = new Set(mingo.find(plain, toPlain(cmd.filter)).all().map((p) => p.name));
     list = list.filter((d) => keep.has(d.name));
@@ -669,6 +673,16 @@ function cmdListCollections(dbName, cmd) {
   if (cmd.nameOnly) list = list.map((d) => ({ name: d.name, type: d.type }));
   const bs = cmd.cursor && cmd.cursor.batchSize !== undefined ? num(cmd.cursor.batchSize) : undefined;
   return { cursor: openCursor(`${dbName}.$cmd.listCollections`, list, bs, false), ok: 1 };
+}
+
+// Databases whose listCollections ignores its filter and answers with every collection, as some
+// MongoDB-compatible servers do.
+const unfilteredListings = new Set();
+
+function cmdIgnoreListCollectionsFilter(dbName, cmd) {
+  if (num(cmd.qxIgnoreListCollectionsFilter)) unfilteredListings.add(dbName);
+  else unfilteredListings.delete(dbName);
+  return { ok: 1 };
 }
 
 function cmdBuildInfo() {
@@ -747,6 +761,8 @@ function runCommand(conn, dbName, cmd, recorded = false) {
         return cmdHoldGetMore(dbName, cmd);
       case 'qxReleaseGetMore':
         return cmdReleaseGetMore(dbName, cmd);
+      case 'qxIgnoreListCollectionsFilter':
+        return cmdIgnoreListCollectionsFilter(dbName, cmd);
       default:
         return errorReply(59, 'CommandNotFound', `no such command: '${name}'`);
     }

@@ -395,23 +395,34 @@ TEST_F(MongoReaderTest, SourceTextAndBadFileName) {
 }
 
 // A collection that is not there is no empty source: a misspelt name must not pass for a good run.
-// An existing empty collection still reads as 0 rows, counted or filtered.
+// An existing empty collection still reads as 0 rows, counted or filtered. Some MongoDB-compatible
+// servers answer listCollections with every collection of the database, whatever its filter; the
+// test server does so on request, and the missing name is still found missing.
 TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
     RunMongo(*Db->Conn, R"({"create": "empty"})");
-    for (const char* command : {R"({"find": "empty"})", R"({"find": "empty", "filter": {"a": 1}})"}) {
-        auto reader = NewReader(command);
-        reader->Open();
-        EXPECT_EQ(reader->GetRecordCount(), 0) << command;
-        EXPECT_FALSE(reader->HasRow()) << command;
-    }
-    for (const char* command : {R"({"find": "ordrs"})", R"({"find": "ordrs", "filter": {"a": 1}})"}) {
-        auto reader = NewReader(command);
-        try {
+    RunMongo(*Db->Conn, R"({"create": "orders"})");
+    RunMongo(*Db->Conn, R"({"create": "stock_dollar_2024"})");  // "_dollar_" in a name is no "$"
+    for (const bool listsEverything : {false, true}) {
+        SCOPED_TRACE(listsEverything ? "listCollections ignores its filter" : "listCollections filters");
+        if (listsEverything && !test::IgnoreListCollectionsFilter(*Db->Conn, true)) continue;
+        for (const char* command : {R"({"find": "empty"})", R"({"find": "empty", "filter": {"a": 1}})",
+                                    R"({"find": "stock_dollar_2024"})"}) {
+            auto reader = NewReader(command);
             reader->Open();
-            ADD_FAILURE() << "no error for " << command;
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), "The collection \"ordrs\" does not exist in the MongoDB database \"" +
-                                                 Db->Name + "\".");
+            EXPECT_EQ(reader->GetRecordCount(), 0) << command;
+            EXPECT_FALSE(reader->HasRow()) << command;
+        }
+        for (const char* command : {R"({"find": "ordrs"})", R"({"find": "ordrs", "filter": {"a": 1}})",
+                                    R"({"find": "Orders"})"}) {
+            auto reader = NewReader(command);
+            try {
+                reader->Open();
+                ADD_FAILURE() << "no error for " << command;
+            } catch (const std::exception& e) {
+                const std::string name = TJson::parse(command)["find"];
+                EXPECT_EQ(std::string(e.what()), "The collection \"" + name +
+                                                     "\" does not exist in the MongoDB database \"" + Db->Name + "\".");
+            }
         }
     }
 }

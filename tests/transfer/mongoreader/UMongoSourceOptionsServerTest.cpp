@@ -1,7 +1,10 @@
 // The MongoDB source options preparing an item against the server of QX_TEST_MONGO_URI: column
 // names and samples from the reader, the structure from the first 25 documents, every document
-// read, and the collections of the database for a session that takes them all.
+// read, what a query session asks the server for, and the collections of the database for a
+// session that takes them all.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
@@ -18,6 +21,7 @@ namespace quorlix {
 namespace {
 
 using test::RunMongo;
+using TJson = nlohmann::json;
 
 class MongoSourceOptionsServer : public ::testing::Test {
 protected:
@@ -103,6 +107,90 @@ TEST_F(MongoSourceOptionsServer, QueryThatWritesIsNeverSent) {
     EXPECT_EQ(source->SampleRows.size(), 2u);
     EXPECT_EQ(source->ItemName, "w");
 }
+
+// A query session looks at the query's first documents (for its columns and its sample rows) and
+// asks the server for no more than it uses: a find gets a limit (a smaller one of the query's own
+// stays), an aggregate a $limit stage. A server may answer a find in one reply with every matching
+// document, which for a large result is more than a reply may hold. The run's own read then goes
+// out as the query stands, in its batches. The test server records what it was sent.
+struct TQueryLookCase {
+    const char* Name;
+    const char* Query;  // %s: the collection
+    int OwnLimit;       // the query's own limit, 0 for none
+    size_t Samples;     // the sample rows the look gives
+    int Rows;           // the rows the run reads
+};
+
+void PrintTo(const TQueryLookCase& c, std::ostream* os) { *os << c.Name; }
+
+class MongoQueryLooks : public MongoSourceOptionsServer, public ::testing::WithParamInterface<TQueryLookCase> {};
+
+TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
+    const TQueryLookCase& c = GetParam();
+    Insert("q", 300);
+    auto source = NewModel<TMongoQuerySourceOptions>();
+    source->SetQuery(Format(c.Query, "q"));
+    source->PrepareConvert();
+    EXPECT_EQ(source->SampleRows.size(), c.Samples);
+    EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\n");
+    const std::string looks = test::RecordedMongoCommands(*Db->Conn, "q");
+    size_t known = 0;
+    if (!looks.empty()) {
+        for (const TJson& command : TJson::parse(looks)) {
+            ++known;
+            const std::string name = command["name"];
+            const TJson& body = command["command"];
+            if (name == "find") {
+                ASSERT_TRUE(body.contains("limit")) << body.dump();
+                EXPECT_LE(body["limit"].get<int>(), 25) << body.dump();
+                if (c.OwnLimit > 0 && c.OwnLimit <= 25) {
+                    EXPECT_EQ(body["limit"], c.OwnLimit) << body.dump();
+                }
+            } else if (name == "aggregate") {
+                const TJson& last = body["pipeline"].back();
+                ASSERT_TRUE(last.contains("$limit")) << body.dump();
+                EXPECT_LE(last["$limit"].get<int>(), 25) << body.dump();
+            } else {
+                EXPECT_TRUE(name == "insert" || name == "count") << body.dump();
+            }
+        }
+    }
+
+    TDataReader* reader = source->DataReader();
+    reader->Open();
+    int rows = 0;
+    while (reader->HasRow()) {
+        reader->Next();
+        ++rows;
+    }
+    reader->Close();
+    EXPECT_EQ(rows, c.Rows);
+    if (looks.empty()) return;
+    const TJson all = TJson::parse(test::RecordedMongoCommands(*Db->Conn, "q"));
+    for (size_t k = known; k < all.size(); ++k) {
+        const std::string name = all[k]["name"];
+        const TJson& body = all[k]["command"];
+        if (name == "find") {
+            EXPECT_EQ(body.value("limit", 0), c.OwnLimit) << body.dump();
+            EXPECT_EQ(body.value("batchSize", 0), 50) << body.dump();
+        } else if (name == "aggregate") {
+            EXPECT_FALSE(body["pipeline"].back().contains("$limit")) << body.dump();
+            EXPECT_EQ(body["cursor"].value("batchSize", 0), 50) << body.dump();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoQueryLooks,
+    ::testing::Values(
+        TQueryLookCase{"Find", R"({"find": "%s"})", 0, 10, 300},
+        TQueryLookCase{"Filtered", R"({"find": "%s", "filter": {"i": {"$gte": 100}}, "sort": {"i": -1}})", 0, 10, 200},
+        TQueryLookCase{"OwnSmallLimit", R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "limit": 5, "skip": 2})", 5, 5,
+                       5},
+        TQueryLookCase{"OwnLargeLimit", R"({"find": "%s", "limit": 1000})", 1000, 10, 300},
+        TQueryLookCase{"Aggregate", R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})",
+                       0, 10, 200}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(MongoSourceOptionsServer, AllCollectionsOfTheDatabaseReplaceTheStoredList) {
     Insert("zeta", 1);

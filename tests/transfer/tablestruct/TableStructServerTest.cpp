@@ -227,12 +227,58 @@ TEST_F(MongoTableStruct, TakesTheColumnsOfTheCommandsResult) {
                    R"({"insert": "docs", "documents": [{"_id": 1, "name": "a", "qty": 5, "when": {"$date": "2020-01-02T03:04:05Z"}}]})");
     EXPECT_EQ(Struct.FieldProperties().DBType, "MongoDB");
     EXPECT_EQ(typeid(Struct.DateFormatParser()), typeid(TDateFormatParser));
+    Struct.IncludeMongoID = true;
     Struct.FillStruct(R"({"find": "docs", "filter": {"name": "a"}})");
     const TFieldProperties& p = Struct.FieldProperties();
     EXPECT_EQ(p.FieldNames.CommaText(), "_id,name,qty,when");
     EXPECT_TRUE(p.SelectedFieldNames.Equals(p.FieldNames));
     EXPECT_TRUE(Struct.IsDateTimeColumn("when"));
     EXPECT_FALSE(Struct.IsDateTimeColumn("name"));
+    Struct.IncludeMongoID = false;
+    Struct.FillStruct(R"({"find": "docs", "filter": {"name": "a"}})");
+    EXPECT_EQ(p.FieldNames.CommaText(), "name,qty,when");
+}
+
+// The columns are named and typed as the reader gives them: a nested number is a number under the
+// reader's name for it, "_id" is there only when the reader keeps it, also as the last part of a
+// nested name.
+TEST_F(MongoTableStruct, NestedFieldsAreNamedAndTypedAsTheReaderGivesThem) {
+    test::RunMongo(*Db->Conn, R"({"insert": "docs", "documents": [{"_id": 1, "qty": 5,
+        "address": {"_id": 2, "zip": 1150, "city": "Lisbon", "geo": {"lat": 38.7}},
+        "billing": {"city": "Porto", "when": {"$date": "2020-01-02T03:04:05Z"}}}]})");
+    struct TCase {
+        bool IncludeMongoID;
+        const char* Types;
+    };
+    const TCase cases[] = {
+        {false, "qty=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,billing.city=ftMemo,when=ftDateTime"},
+        {true, "_id=ftInteger,qty=ftInteger,address._id=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,"
+               "billing.city=ftMemo,when=ftDateTime"},
+    };
+    for (const TCase& c : cases) {
+        Struct.IncludeMongoID = c.IncludeMongoID;
+        Struct.FillStruct(R"({"find": "docs"})");
+        EXPECT_EQ(Struct.GetFieldTypeNames()->CommaText(), c.Types);
+    }
+}
+
+// An empty result from a collection that is not there raises, also where the server answers
+// listCollections with every collection whatever its filter (the test server does so on request).
+TEST_F(MongoTableStruct, MissingCollectionRaises) {
+    test::RunMongo(*Db->Conn, R"({"create": "orders"})");
+    for (const bool listsEverything : {false, true}) {
+        SCOPED_TRACE(listsEverything ? "listCollections ignores its filter" : "listCollections filters");
+        if (listsEverything && !test::IgnoreListCollectionsFilter(*Db->Conn, true)) continue;
+        Struct.FillStruct(R"({"find": "orders", "limit": 25})");
+        EXPECT_TRUE(Struct.FieldProperties().FieldNames.Empty());
+        try {
+            Struct.FillStruct(R"({"find": "ordrs", "limit": 25})");
+            ADD_FAILURE() << "no error for a missing collection";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "The collection \"ordrs\" does not exist in the MongoDB database \"" + Db->Name + "\".");
+        }
+    }
 }
 
 TEST_F(MongoTableStruct, AFailingCommandReachesTheCaller) {

@@ -1,19 +1,19 @@
 // Relaxed Extended JSON of BSON, written from libbson's iterator. Every form below is the one
-// libbson's own writer (bson_as_relaxed_extended_json) gives; tests/platform/dac/providers/mongodb/
-// UBsonJsonTest.cpp compares the two on a table of cases and on random documents.
+// libbson's own writer (bson_as_relaxed_extended_json) gives, but for doubles (the shortest text
+// that reads back to the same double) and for nesting (written whole, at any depth);
+// tests/platform/dac/providers/mongodb/UBsonJsonTest.cpp compares the two on a table of cases and
+// on random documents.
 #include "platform/dac/providers/mongodb/UBsonJson.h"
 
 #include <bson/bson.h>
 
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace quorlix {
 
 namespace {
-
-// The latest date libbson writes as an ISO text this writer also writes: 9999-12-31T23:59:59.999Z.
-constexpr int64_t kLastIsoMillis = 253402300799999;
 
 // Bytes of a string that are not written as they are: the control bytes, '"', '\\' and every byte
 // of a multi-byte UTF-8 sequence (checked, then written as they are).
@@ -101,8 +101,10 @@ void AppendNumber(std::string& out, T v) {
     out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
-// libbson: "%.20g", and ".0" after a text of only digits and '-' so that 3.0 does not read as 3;
-// NaN and the infinities wrapped as $numberDouble.
+// The shortest text that reads back to the same double (libbson's "%.20g" carries noise: 70.57 as
+// 70.569999999999993179), with ".0" after a text of only digits and '-' as libbson writes it, so
+// that a whole number stays a double (3.0, -0.0; 1e+16 has its exponent); NaN and the infinities
+// wrapped as $numberDouble.
 void AppendDouble(std::string& out, double d) {
     if (d != d) {
         out += "{ \"$numberDouble\" : \"NaN\" }";
@@ -112,8 +114,8 @@ void AppendDouble(std::string& out, double d) {
         out += d > 0 ? "{ \"$numberDouble\" : \"Infinity\" }" : "{ \"$numberDouble\" : \"-Infinity\" }";
         return;
     }
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 20);
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
     const size_t n = static_cast<size_t>(r.ptr - buf);
     out.append(buf, n);
     if (std::strspn(buf, "0123456789-") >= n) out += ".0";
@@ -129,14 +131,13 @@ void AppendThreeDigits(std::string& out, unsigned v) {
     AppendTwoDigits(out, v % 100);
 }
 
-bool AppendDate(std::string& out, int64_t ms) {
+void AppendDate(std::string& out, int64_t ms) {
     if (ms < 0) {
         out += "{ \"$date\" : { \"$numberLong\" : \"";
         AppendNumber(out, ms);
         out += "\" } }";
-        return true;
+        return;
     }
-    if (ms > kLastIsoMillis) return false;  // libbson's text of years past 9999 is left to libbson
     const TUtcMillisParts p = SplitUtcMillis(ms);
     out += "{ \"$date\" : \"";
     AppendUtcDateTime(out, p, 'T');
@@ -145,7 +146,6 @@ bool AppendDate(std::string& out, int64_t ms) {
         AppendThreeDigits(out, p.Millisecond);
     }
     out += "Z\" }";
-    return true;
 }
 
 void AppendBase64(std::string& out, const uint8_t* data, uint32_t len) {
@@ -175,46 +175,45 @@ void AppendOid(std::string& out, const bson_oid_t* oid) {
     out += "\" }";
 }
 
-bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth);
+// A document or array being written: its members come from Iter, then Close is written. The levels
+// live on the heap, so that nesting as deep as a document can hold is written without recursion.
+struct TLevel {
+    bson_iter_t Iter;
+    bool Keys;          // a document's members have keys, an array's do not
+    bool First;         // no member written yet
+    const char* Close;  // " }", " ]", or " } }" for a code's scope
+};
+using TLevels = std::vector<TLevel>;
 
-// The members of the document or array under `child`, each after ", " but the first; keys only for
-// a document. False on corrupt BSON or a member this writer leaves to libbson.
-bool AppendMembers(std::string& out, bson_iter_t* child, bool keys, unsigned depth) {
-    bool first = true;
-    while (bson_iter_next(child)) {
-        if (!first) out += ", ";
-        first = false;
-        if (keys) {
-            if (!AppendQuoted(out, bson_iter_key(child), bson_iter_key_len(child))) return false;
-            out += " : ";
-        }
-        if (!AppendValue(out, child, depth)) return false;
-    }
-    return child->err_off == 0;
+// The levels of the current call, kept from call to call for their memory. The writer calls
+// nothing that could write JSON on the same thread meanwhile.
+TLevels& LevelBuffer() {
+    thread_local TLevels levels;
+    levels.clear();
+    return levels;
 }
 
-// A document or array inside another: libbson writes an empty one with two spaces ("{  }", "[  ]").
-bool AppendNested(std::string& out, const bson_iter_t* it, bool isArray, unsigned depth) {
-    if (depth >= kBsonJsonMaxDepth) return false;
+// A document or array inside another: its opening is written and a level pushed for its members.
+// libbson writes an empty one with two spaces ("{  }", "[  ]").
+bool OpenNested(std::string& out, const bson_iter_t* it, bool isArray, TLevels& levels) {
     bson_iter_t child;
     if (!bson_iter_recurse(it, &child)) return false;
     out += isArray ? "[ " : "{ ";
-    if (!AppendMembers(out, &child, !isArray, depth + 1)) return false;
-    out += isArray ? " ]" : " }";
+    levels.push_back(TLevel{child, !isArray, true, isArray ? " ]" : " }"});
     return true;
 }
 
-// A document at the outer level (the whole document, a code's scope): "{ }" when empty.
-bool AppendTopDocument(std::string& out, const uint8_t* data, size_t length, unsigned depth) {
+// A document at the outer level (the whole document, a code's scope): "{ }" when empty. A scope's
+// level also closes the code's wrapper.
+bool OpenTopDocument(std::string& out, const uint8_t* data, size_t length, bool scope, TLevels& levels) {
     bson_iter_t it;
     if (!bson_iter_init_from_data(&it, data, length)) return false;
     if (length == 5) {
-        out += "{ }";
+        out += scope ? "{ } }" : "{ }";
         return true;
     }
     out += "{ ";
-    if (!AppendMembers(out, &it, true, depth + 1)) return false;
-    out += " }";
+    levels.push_back(TLevel{it, true, true, scope ? " } }" : " }"});
     return true;
 }
 
@@ -233,7 +232,9 @@ bool AppendWrappedText(std::string& out, const char* head, const char* text, uin
     return true;
 }
 
-bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
+// The value `it` stands on. A document or array is only opened (see OpenNested): the members of
+// the levels are written by WriteLevels. `it` may lie in `levels`, so it is read before a push.
+bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
     switch (bson_iter_type(it)) {
         case BSON_TYPE_DOUBLE: AppendDouble(out, bson_iter_double(it)); return true;
         case BSON_TYPE_UTF8: {
@@ -241,8 +242,8 @@ bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
             const char* s = bson_iter_utf8(it, &len);
             return AppendQuoted(out, s, len);
         }
-        case BSON_TYPE_DOCUMENT: return AppendNested(out, it, false, depth);
-        case BSON_TYPE_ARRAY: return AppendNested(out, it, true, depth);
+        case BSON_TYPE_DOCUMENT: return OpenNested(out, it, false, levels);
+        case BSON_TYPE_ARRAY: return OpenNested(out, it, true, levels);
         case BSON_TYPE_BINARY: {
             bson_subtype_t sub;
             uint32_t len = 0;
@@ -262,7 +263,7 @@ bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
         case BSON_TYPE_UNDEFINED: out += "{ \"$undefined\" : true }"; return true;
         case BSON_TYPE_OID: AppendOid(out, bson_iter_oid(it)); return true;
         case BSON_TYPE_BOOL: out += bson_iter_bool(it) ? "true" : "false"; return true;
-        case BSON_TYPE_DATE_TIME: return AppendDate(out, bson_iter_date_time(it));
+        case BSON_TYPE_DATE_TIME: AppendDate(out, bson_iter_date_time(it)); return true;
         case BSON_TYPE_NULL: out += "null"; return true;
         case BSON_TYPE_REGEX: {
             const char* options = nullptr;
@@ -302,13 +303,11 @@ bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
             uint32_t len = 0, scopeLen = 0;
             const uint8_t* scope = nullptr;
             const char* code = bson_iter_codewscope(it, &len, &scopeLen, &scope);
-            if (!code || !scope || depth >= kBsonJsonMaxDepth) return false;
+            if (!code || !scope) return false;
             out += "{ \"$code\" : ";
             if (!AppendQuoted(out, code, len)) return false;
             out += ", \"$scope\" : ";
-            if (!AppendTopDocument(out, scope, scopeLen, depth + 1)) return false;
-            out += " }";
-            return true;
+            return OpenTopDocument(out, scope, scopeLen, true, levels);
         }
         case BSON_TYPE_INT32: AppendNumber(out, bson_iter_int32(it)); return true;
         case BSON_TYPE_TIMESTAMP: {
@@ -338,6 +337,28 @@ bool AppendValue(std::string& out, const bson_iter_t* it, unsigned depth) {
     }
 }
 
+// The members of every open level, innermost first, each after ", " but the first; keys only for
+// a document. False on corrupt BSON or a member this writer leaves to libbson.
+bool WriteLevels(std::string& out, TLevels& levels) {
+    while (!levels.empty()) {
+        TLevel& level = levels.back();
+        if (!bson_iter_next(&level.Iter)) {
+            if (level.Iter.err_off != 0) return false;
+            out += level.Close;
+            levels.pop_back();
+            continue;
+        }
+        if (!level.First) out += ", ";
+        level.First = false;
+        if (level.Keys) {
+            if (!AppendQuoted(out, bson_iter_key(&level.Iter), bson_iter_key_len(&level.Iter))) return false;
+            out += " : ";
+        }
+        if (!AppendValue(out, &level.Iter, levels)) return false;  // `level` is not used after a push
+    }
+    return true;
+}
+
 // Runs an append; on false, `out` is cut back to what it was.
 template <typename F>
 bool AppendOrRestore(std::string& out, F&& append) {
@@ -350,13 +371,16 @@ bool AppendOrRestore(std::string& out, F&& append) {
 }  // namespace
 
 bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length) {
-    return AppendOrRestore(out, [&] { return AppendTopDocument(out, data, length, 0); });
+    TLevels& levels = LevelBuffer();
+    return AppendOrRestore(
+        out, [&] { return OpenTopDocument(out, data, length, false, levels) && WriteLevels(out, levels); });
 }
 
 bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset, uint32_t keyLength) {
     bson_iter_t it;
     if (!bson_iter_init_from_data_at_offset(&it, data, length, offset, keyLength)) return false;
-    return AppendOrRestore(out, [&] { return AppendValue(out, &it, 1); });
+    TLevels& levels = LevelBuffer();
+    return AppendOrRestore(out, [&] { return AppendValue(out, &it, levels) && WriteLevels(out, levels); });
 }
 
 TUtcMillisParts SplitUtcMillis(int64_t ms) {
@@ -387,9 +411,13 @@ TUtcMillisParts SplitUtcMillis(int64_t ms) {
 }
 
 void AppendUtcDateTime(std::string& out, const TUtcMillisParts& p, char separator) {
-    const auto y = static_cast<unsigned>(p.Year);
-    AppendTwoDigits(out, y / 100);
-    AppendTwoDigits(out, y % 100);
+    if (p.Year > 9999) {
+        AppendNumber(out, p.Year);
+    } else {
+        const auto y = static_cast<unsigned>(p.Year);
+        AppendTwoDigits(out, y / 100);
+        AppendTwoDigits(out, y % 100);
+    }
     out += '-';
     AppendTwoDigits(out, p.Month);
     out += '-';

@@ -1,13 +1,15 @@
 #pragma once
 // Relaxed Extended JSON of BSON documents and values, written straight from the BSON bytes into a
-// buffer the caller reuses. The text is byte for byte what libbson's bson_as_relaxed_extended_json
-// writes (its spacing "{ \"a\" : 1, \"b\" : [ 1, 2 ] }", its escapes, doubles as "%.20g" with ".0"
-// after a whole number, dates as {"$date" : "...Z"} from 1970 to 9999).
+// buffer the caller reuses. The text is what libbson's bson_as_relaxed_extended_json writes (its
+// spacing "{ \"a\" : 1, \"b\" : [ 1, 2 ] }", its escapes, dates as {"$date" : "...Z"} from 1970 on),
+// with two differences: a double is the shortest text that reads back to the same double, with
+// ".0" after a whole number (70.57, 3.0, -0.0, 1e+300; libbson's "%.20g" writes 70.57 as
+// 70.569999999999993179), and nesting of any depth is written whole (libbson cuts it at 200 levels
+// with "{ ... }", which is not JSON). The levels are kept on the heap, not the stack.
 //
 // Each function appends the text and returns true, or leaves `out` as it was and returns false for
-// what it does not write itself: a string or key that is not valid UTF-8, corrupt BSON, a date after
-// 9999, nesting deeper than kBsonJsonMaxDepth. The caller then asks libbson for that value, so the
-// text never differs from libbson's.
+// what it does not write: a string or key that is not valid UTF-8, or corrupt BSON (libbson writes
+// no text for either).
 //
 // libbson's types are not named here: its headers stay in the provider's .cpp files. A document is
 // given by its bytes (bson_get_data, len), an element by the bytes of the document that holds it and
@@ -17,8 +19,6 @@
 #include <string>
 
 namespace quorlix {
-
-constexpr unsigned kBsonJsonMaxDepth = 100;
 
 // The JSON of a whole document: "{ }" when empty, else "{ \"k\" : v, ... }".
 bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length);
@@ -33,7 +33,8 @@ struct TUtcMillisParts {
     unsigned Month, Day, Hour, Minute, Second, Millisecond;
 };
 TUtcMillisParts SplitUtcMillis(int64_t ms);
-// Appends "yyyy-mm-dd" separator "hh:nn:ss"; the year must be 0..9999.
+// Appends "yyyy-mm-dd" separator "hh:nn:ss"; the year must be 0 or later (more than four digits
+// after 9999).
 void AppendUtcDateTime(std::string& out, const TUtcMillisParts& parts, char separator);
 
 }  // namespace quorlix

@@ -142,7 +142,8 @@ std::string LibbsonValueJson(const bson_iter_t* it) {
 }
 
 // The relaxed Extended JSON of a value into `out` (cleared first), as libbson writes it inside a
-// document; our writer, and libbson's for what it leaves.
+// document (doubles in their shortest form, see UBsonJson); libbson's writer for what ours leaves
+// (invalid UTF-8, corrupt BSON), where libbson writes nothing either.
 void ValueJson(const bson_iter_t* it, std::string& out) {
     out.clear();
     if (!AppendBsonElementJson(out, it->raw, it->len, bson_iter_offset(const_cast<bson_iter_t*>(it)),
@@ -150,8 +151,8 @@ void ValueJson(const bson_iter_t* it, std::string& out) {
         out = LibbsonValueJson(it);
 }
 
-// The relaxed Extended JSON of a whole document into `out` (cleared first); false when libbson
-// cannot write it either.
+// The relaxed Extended JSON of a whole document into `out` (cleared first), as ValueJson; false when
+// neither writer can write it.
 bool DocumentJson(const uint8_t* data, size_t len, std::string& out) {
     out.clear();
     if (AppendBsonDocumentJson(out, data, len)) return true;
@@ -195,6 +196,11 @@ void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scr
 // ---------------------------------------------------------------------------------------------
 // Documents to rows
 
+// The most levels of dotted names: MongoDB lets a document nest 100 levels. A compatible server
+// may hold deeper ones; their levels below this are JSON text, so that the names stay bounded and
+// the mapping's recursion too.
+constexpr unsigned kMaxDottedDepth = 100;
+
 class TDocumentMapper {
 public:
     TDocumentMapper(bool complexAsString, std::string documentField)
@@ -203,7 +209,7 @@ public:
     // Learns the fields of one document of the first block.
     void Discover(const bson_t* doc) {
         bson_iter_t it;
-        if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string());
+        if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string(), 1);
     }
 
     // Ends discovery: the column descriptions are final.
@@ -238,7 +244,7 @@ public:
         for (TDBValue& v : row) v.Clear();
         Hint = 0;
         bson_iter_t it;
-        if (bson_iter_init(&it, doc)) MapLevel(&it, 0, row);
+        if (bson_iter_init(&it, doc)) MapLevel(&it, 0, 1, row);
         if (!DocumentField.empty() && DocumentJson(bson_get_data(doc), doc->len, Json)) row.back().SetText(Json);
     }
 
@@ -252,14 +258,21 @@ private:
         return static_cast<long>(f->second);
     }
 
-    void DiscoverLevel(bson_iter_t* it, const std::string& prefix) {
+    // An embedded document is a level of dotted fields when ComplexAsString is off and the level
+    // is not deeper than a MongoDB document may nest; deeper it is one field of JSON text.
+    bool AsDottedFields(bson_type_t t, unsigned depth) const {
+        return t == BSON_TYPE_DOCUMENT && !ComplexAsString && depth < kMaxDottedDepth;
+    }
+
+    // The members of one level at depth (1 for the document's own members).
+    void DiscoverLevel(bson_iter_t* it, const std::string& prefix, unsigned depth) {
         while (bson_iter_next(it)) {
             std::string name = prefix;
             name.append(bson_iter_key(it), bson_iter_key_len(it));
             bson_type_t t = bson_iter_type(it);
-            if (t == BSON_TYPE_DOCUMENT && !ComplexAsString) {
+            if (AsDottedFields(t, depth)) {
                 bson_iter_t child;
-                if (bson_iter_recurse(it, &child)) DiscoverLevel(&child, name + ".");
+                if (bson_iter_recurse(it, &child)) DiscoverLevel(&child, name + ".", depth + 1);
                 continue;
             }
             size_t index;
@@ -293,7 +306,7 @@ private:
 
     // The members of one level; the names below the first level are Path's first prefixLen bytes
     // ("address.") and the member's key, built in the one buffer of the row.
-    void MapLevel(bson_iter_t* it, size_t prefixLen, TRow& row) {
+    void MapLevel(bson_iter_t* it, size_t prefixLen, unsigned depth, TRow& row) {
         while (bson_iter_next(it)) {
             const char* key = bson_iter_key(it);
             uint32_t keyLen = bson_iter_key_len(it);
@@ -306,11 +319,11 @@ private:
             }
             long col = FindColumn(name);
             if (col >= 0) SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType);
-            if (t == BSON_TYPE_DOCUMENT && !ComplexAsString) {
+            if (AsDottedFields(t, depth)) {
                 bson_iter_t child;
                 if (prefixLen == 0) Path.assign(key, keyLen);
                 Path += '.';
-                if (bson_iter_recurse(it, &child)) MapLevel(&child, Path.size(), row);
+                if (bson_iter_recurse(it, &child)) MapLevel(&child, Path.size(), depth + 1, row);
             }
         }
     }
@@ -834,6 +847,8 @@ public:
         std::lock_guard<std::mutex> lock(Lock);
         mongoc_database_t* db = mongoc_client_get_database(CheckClient(), dbName.c_str());
         TBsonPtr opts(BCON_NEW("nameOnly", BCON_BOOL(true)));
+        // The server may ignore the filter and list everything: the rows are compared below anyway.
+        if (!tableName.empty()) BCON_APPEND(opts.get(), "filter", "{", "name", BCON_UTF8(tableName.c_str()), "}");
         mongoc_cursor_t* cursor = mongoc_database_find_collections_with_opts(db, opts.get());
         const bson_t* doc = nullptr;
         while (mongoc_cursor_next(cursor, &doc)) {

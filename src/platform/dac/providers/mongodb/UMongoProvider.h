@@ -37,7 +37,9 @@
 //   same connection wait for that answer.
 //   "ComplexAsString"  "True": an embedded document or array is one field holding its relaxed
 //               Extended JSON text. "False" (the default): embedded documents become dotted fields
-//               ("address.city", recursively); arrays stay JSON text.
+//               ("address.city", recursively, names of at most 100 parts, as deep as MongoDB lets a
+//               document nest; a document deeper down is the JSON text of its dotted field); arrays
+//               stay JSON text.
 //   "DocumentField"  a name: a last field of that name (ftMemo) holds each whole document as relaxed
 //               Extended JSON (for views that show documents as they are); empty (the default): none.
 //
@@ -71,7 +73,8 @@
 //   ObjectId             ftString (24)     24 lower-case hex digits
 //   binary (any subtype) ftMemo            the bytes as lower-case hex digits ("0aff")
 //   null, undefined      (from others)     NULL
-//   document, array      ftMemo            relaxed Extended JSON text ({ "a" : 1 }, [ 1, 2 ])
+//   document, array      ftMemo            relaxed Extended JSON text ({ "a" : 1 }, [ 1, 2 ]; doubles
+//                                          in their shortest form, nesting of any depth whole)
 //   regex, timestamp,    ftMemo            relaxed Extended JSON text of the value
 //   minKey, maxKey, code, symbol, dbPointer
 //

@@ -74,6 +74,15 @@ std::string RecordedMongoCommands(TUniConnection& conn, const std::string& colle
     }
 }
 
+bool IgnoreListCollectionsFilter(TUniConnection& conn, bool on) {
+    try {
+        RunMongo(conn, std::string("{\"qxIgnoreListCollectionsFilter\": ") + (on ? "true" : "false") + "}");
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;  // not the test server
+    }
+}
+
 TMongoTestDatabase::TMongoTestDatabase() : Name(UniqueName("mongo")), Conn(ConnectTestMongo(Name)) {}
 
 TMongoTestDatabase::~TMongoTestDatabase() {

@@ -33,6 +33,11 @@ void InsertNumbered(TUniConnection& conn, const std::string& collection, int cou
 // the server is not the test server (a real MongoDB server does not record).
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection);
 
+// Makes listCollections on the connection's database ignore its filter and list every collection
+// (on) or filter again (off), as the test server does on request; false against a server that
+// cannot (a real MongoDB server filters).
+bool IgnoreListCollectionsFilter(TUniConnection& conn, bool on);
+
 // A database of its own for one test, dropped by the destructor.
 class TMongoTestDatabase {
 public:

@@ -1,15 +1,21 @@
 // Our relaxed Extended JSON writer against libbson's own (bson_as_relaxed_extended_json), value by
-// value: a table of cases, then random nested documents of every BSON type. No server needed.
+// value: a table of cases, then random nested documents of every BSON type. Ours writes doubles in
+// their shortest form where libbson writes "%.20g": libbson's text is compared with its doubles
+// rewritten so, everything else byte for byte; the doubles have a table of their own. No server
+// needed.
 #include <bson/bson.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "DeepBson.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
 
 namespace quorlix {
@@ -19,11 +25,48 @@ struct TBsonFree {
     void operator()(char* p) const { bson_free(p); }
 };
 
-// libbson's text of a whole document; "(null)" when it writes none.
+// The shortest text of a double that reads back to it, ".0" after only digits and '-'.
+std::string ShortestDouble(double d) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, d);
+    std::string text(buf, r.ptr);
+    if (text.find_first_not_of("0123456789-") == std::string::npos) text += ".0";
+    return text;
+}
+
+// A JSON text with each number that has a fraction or an exponent (libbson's doubles; its integers
+// have neither) read and written again in its shortest form; strings and everything else as they are.
+std::string WithShortestDoubles(const std::string& json) {
+    std::string out;
+    size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            while (j < json.size() && json[j] != '"') j += json[j] == '\\' ? 2 : 1;
+            out.append(json, i, j + 1 - i);
+            i = j + 1;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i + 1;
+            while (j < json.size() && std::strchr("0123456789+-.eE", json[j]) && json[j] != '\0') ++j;
+            const std::string number = json.substr(i, j - i);
+            out += number.find_first_of(".eE") == std::string::npos ? number
+                                                                     : ShortestDouble(std::strtod(number.c_str(), nullptr));
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// libbson's text of a whole document, its doubles in their shortest form; "(null)" when it writes
+// none.
 std::string LibbsonJson(const bson_t* doc) {
     size_t len = 0;
     std::unique_ptr<char, TBsonFree> s(bson_as_relaxed_extended_json(doc, &len));
-    return s ? std::string(s.get(), len) : std::string("(null)");
+    return s ? WithShortestDoubles(std::string(s.get(), len)) : std::string("(null)");
 }
 
 // libbson's text of one value inside a document: the value alone of { "v" : value }.
@@ -147,7 +190,13 @@ const TJsonCase kCases[] = {
          for (int64_t m : ms) bson_append_date_time(b, ("t" + std::to_string(i++)).c_str(), -1, m);
      },
      false},
-    {"DateAfter9999", [](bson_t* b) { bson_append_date_time(b, "t", -1, 253402300800000); }, true},
+    {"DatesAfter9999",
+     [](bson_t* b) {
+         bson_append_date_time(b, "t", -1, 253402300800000);
+         bson_append_date_time(b, "u", -1, 253402300800123);
+         bson_append_date_time(b, "v", -1, INT64_MAX);
+     },
+     false},
     {"EmbeddedAndArrays",
      [](bson_t* b) {
          bson_t c, d, e, f;
@@ -228,39 +277,97 @@ TEST_P(BsonJsonCase, GivesLibbsonsText) {
 INSTANTIATE_TEST_SUITE_P(Types, BsonJsonCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(BsonJson, DeepNestingIsLeftToLibbson) {
-    // libbson cuts nesting at 200 levels ("{ ... }"); we write 100 levels and leave deeper ones to it.
-    for (unsigned levels : {kBsonJsonMaxDepth - 2, kBsonJsonMaxDepth + 5, 210u}) {
-        bson_t kids[210];
-        bson_t top = BSON_INITIALIZER;
-        bson_t* cur = &top;
-        for (unsigned i = 0; i < levels; ++i) {
-            bson_append_document_begin(cur, "x", -1, &kids[i]);
-            cur = &kids[i];
-        }
-        BSON_APPEND_INT32(cur, "leaf", 1);
-        for (unsigned i = levels; i-- > 0;) bson_append_document_end(i ? &kids[i - 1] : &top, &kids[i]);
-        const std::string ours = OurJson(&top);
-        if (levels < kBsonJsonMaxDepth) {
-            EXPECT_EQ(ours, LibbsonJson(&top));
+// The texts users see for doubles: as short as reads back to the same double, a whole number still
+// a double, the same inside documents and arrays; integers as they are.
+TEST(BsonJson, DoublesInTheirShortestForm) {
+    struct TDoubleCase {
+        double Value;
+        const char* Text;
+    };
+    const TDoubleCase cases[] = {
+        {70.57, "70.57"},     {0.1, "0.1"},         {-2.5, "-2.5"},       {0.30000000000000004, "0.30000000000000004"},
+        {1.0, "1.0"},         {100.0, "100.0"},     {-0.0, "-0.0"},       {0.0, "0.0"},
+        {1e300, "1e+300"},    {1e16, "1e+16"},      {1e-7, "1e-07"},      {5e-324, "5e-324"},
+        {123456789012345678.0, "123456789012345680.0"},                  {-1.7976931348623157e308, "-1.7976931348623157e+308"},
+        {std::nan(""), "{ \"$numberDouble\" : \"NaN\" }"},
+        {std::numeric_limits<double>::infinity(), "{ \"$numberDouble\" : \"Infinity\" }"},
+        {-std::numeric_limits<double>::infinity(), "{ \"$numberDouble\" : \"-Infinity\" }"},
+    };
+    for (const TDoubleCase& c : cases) {
+        bson_t doc = BSON_INITIALIZER, sub, arr;
+        bson_append_double(&doc, "d", -1, c.Value);
+        BSON_APPEND_DOCUMENT_BEGIN(&doc, "sub", &sub);
+        bson_append_double(&sub, "d", -1, c.Value);
+        BSON_APPEND_INT32(&sub, "i", 1);
+        bson_append_document_end(&doc, &sub);
+        BSON_APPEND_ARRAY_BEGIN(&doc, "arr", &arr);
+        bson_append_double(&arr, "0", -1, c.Value);
+        bson_append_array_end(&doc, &arr);
+        const std::string text = c.Text;
+        EXPECT_EQ(OurJson(&doc), "{ \"d\" : " + text + ", \"sub\" : { \"d\" : " + text +
+                                     ", \"i\" : 1 }, \"arr\" : [ " + text + " ] }");
+        // libbson reads the text back as the same double, a double still.
+        bson_error_t error;
+        bson_t* back = bson_new_from_json(reinterpret_cast<const uint8_t*>(OurJson(&doc).c_str()), -1, &error);
+        ASSERT_NE(back, nullptr) << error.message;
+        bson_iter_t it;
+        ASSERT_TRUE(bson_iter_init_find(&it, back, "d"));
+        EXPECT_EQ(bson_iter_type(&it), BSON_TYPE_DOUBLE) << c.Text;
+        const double readBack = bson_iter_double(&it);
+        if (c.Value == c.Value) {
+            EXPECT_EQ(std::memcmp(&readBack, &c.Value, sizeof readBack), 0) << c.Text;
         } else {
-            EXPECT_EQ(ours, "(left to libbson)");
+            EXPECT_NE(readBack, readBack);
         }
-        bson_destroy(&top);
+        bson_destroy(back);
+        bson_destroy(&doc);
     }
 }
 
+// Nesting of any depth is written whole (libbson cuts it at 200 levels with "{ ... }"), documents
+// and arrays alike, without running out of stack.
+TEST(BsonJson, DeepNestingIsWrittenWhole) {
+    for (const unsigned levels : {2u, 150u, 199u, 1000u, 100000u}) {
+        for (const bool arrays : {false, true}) {
+            SCOPED_TRACE(std::to_string(levels) + (arrays ? " arrays" : " documents"));
+            bson_t top = BSON_INITIALIZER;
+            test::AppendDeepNesting(&top, levels, arrays, 70.57);
+            std::string expected = "{ \"x\" : ";
+            for (unsigned i = 1; i < levels; ++i) expected += arrays ? "[ " : "{ \"x\" : ";
+            expected += arrays ? "[ 70.57" : "{ \"leaf\" : 70.57";
+            for (unsigned i = 0; i < levels; ++i) expected += arrays ? " ]" : " }";
+            expected += " }";
+            EXPECT_EQ(OurJson(&top), expected);
+            if (levels < 200) {
+                EXPECT_EQ(OurJson(&top), LibbsonJson(&top));
+            }
+            bson_iter_t it;
+            ASSERT_TRUE(bson_iter_init_find(&it, &top, "x"));
+            EXPECT_EQ(OurValueJson(&it), expected.substr(8, expected.size() - 10));
+            bson_destroy(&top);
+        }
+    }
+}
+
+// libbson writes no text for these either.
 TEST(BsonJson, CorruptDocumentIsLeftToLibbson) {
     bson_t doc = BSON_INITIALIZER;
     BSON_APPEND_UTF8(&doc, "a", "text");
     BSON_APPEND_INT32(&doc, "b", 1);
     std::vector<uint8_t> bytes(bson_get_data(&doc), bson_get_data(&doc) + doc.len);
+    const auto libbsonText = [&bytes] {
+        bson_t corrupt;
+        if (!bson_init_static(&corrupt, bytes.data(), bytes.size())) return std::string("(null)");
+        return LibbsonJson(&corrupt);
+    };
     bytes[4] = 0x7E;  // an unknown type
     std::string out;
     EXPECT_FALSE(AppendBsonDocumentJson(out, bytes.data(), bytes.size()));
+    EXPECT_EQ(libbsonText(), "(null)");
     bytes[4] = 0x02;
     bytes[7] = 0xFF;  // a string length beyond the document
     EXPECT_FALSE(AppendBsonDocumentJson(out, bytes.data(), bytes.size()));
+    EXPECT_EQ(libbsonText(), "(null)");
     EXPECT_TRUE(out.empty());
     bson_destroy(&doc);
 }
@@ -365,7 +472,6 @@ private:
                 int64_t ms = Chance(80) ? std::uniform_int_distribution<int64_t>(-62135596800000, 253402300799999)(Rng)
                                         : std::uniform_int_distribution<int64_t>()(Rng);
                 if (Chance(30)) ms -= ms % 1000;
-                if (ms > 253402300799999) Declined = true;
                 bson_append_date_time(b, k, len, ms);
                 break;
             }

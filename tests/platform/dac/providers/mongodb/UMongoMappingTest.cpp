@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
@@ -144,6 +145,27 @@ TEST(MongoFieldDiscovery, DoublesInAMixedColumnHaveTheDoubleText) {
     for (size_t i = 0; i < std::size(doubles); ++i) {
         const double d = std::strtod(doubles[i], nullptr);
         EXPECT_EQ(m.Rows[i + 1][0].AsString(), TDBValue::Float(d).AsString()) << doubles[i];
+    }
+}
+
+// Doubles in the JSON text of embedded documents and arrays are as short as reads back to them, a
+// whole number still a double; integers and dates as they are.
+TEST(MongoFieldDiscovery, DoublesInJsonTextAreShort) {
+    const std::string doc =
+        R"({"item": {"price": 70.57, "weight": {"$numberDouble": "1.0"}, "count": 3, "big": 1e300, "neg": -0.0,
+                     "when": {"$date": "2024-01-02T03:04:05.678Z"}},
+            "prices": [70.57, 0.1, 2.5e-8, {"$numberLong": "7"}]})";
+    for (const bool complexAsString : {true, false}) {
+        auto m = MapMongoDocuments({doc}, complexAsString, 50);
+        std::map<std::string, std::string> values;
+        for (size_t i = 0; i < m.Columns.size(); ++i) values[m.Columns[i].Name] = m.Rows[0][i].AsString();
+        if (complexAsString) {
+            EXPECT_EQ(values["item"], "{ \"price\" : 70.57, \"weight\" : 1.0, \"count\" : 3, \"big\" : 1e+300, "
+                                      "\"neg\" : -0.0, \"when\" : { \"$date\" : \"2024-01-02T03:04:05.678Z\" } }");
+        } else {
+            EXPECT_EQ(values["item.price"], "70.57");
+        }
+        EXPECT_EQ(values["prices"], "[ 70.57, 0.1, 2.5e-08, 7 ]");
     }
 }
 

@@ -1,8 +1,10 @@
 // The MongoDB provider against the server of QX_TEST_MONGO_URI (the test server or a real one).
 #include <gtest/gtest.h>
+#include <mongoc/mongoc.h>
 
 #include <nlohmann/json.hpp>
 
+#include "DeepBson.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UUniMetaData.h"
@@ -275,6 +277,52 @@ TEST(MongoMetaData, TablesListsCollectionsAndViews) {
     TUniMetaData cols(db.Conn.get());
     cols.MetaDataKind = "Columns";
     EXPECT_THROW(cols.Open(), EDatabaseError);
+}
+
+// Inserts {"x": {"x": ... {"leaf": 70.57} ...}} with `levels` documents below the top one, as BSON
+// (the JSON of a command nests at most about 100 levels); false when the server refuses it.
+bool InsertDeepDocument(const std::string& database, const std::string& collection, unsigned levels) {
+    mongoc_init();
+    mongoc_client_t* client = mongoc_client_new(test::ServiceVar("MONGO", "URI").c_str());
+    if (!client) return false;
+    bson_t top = BSON_INITIALIZER;
+    test::AppendDeepNesting(&top, levels, false, 70.57);
+    mongoc_collection_t* coll = mongoc_client_get_collection(client, database.c_str(), collection.c_str());
+    bson_error_t error;
+    const bool ok = mongoc_collection_insert_one(coll, &top, nullptr, nullptr, &error);
+    mongoc_collection_destroy(coll);
+    mongoc_client_destroy(client);
+    bson_destroy(&top);
+    return ok;
+}
+
+// The JSON text of the document `from` levels down in InsertDeepDocument's document of `levels`.
+std::string DeepDocumentJson(unsigned from, unsigned levels) {
+    std::string text = "{ \"leaf\" : 70.57 }";
+    for (unsigned i = from; i < levels; ++i) text = "{ \"x\" : " + text + " }";
+    return text;
+}
+
+// A document nested deeper than MongoDB lets one nest (a compatible server may hold one) is read
+// whole: as JSON text, or as dotted fields down to 100 levels with the JSON text of the rest.
+TEST(MongoDocuments, DeepNestingIsReadWhole) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    constexpr unsigned kLevels = 1000;
+    if (!InsertDeepDocument(db.Name, "deep", kLevels)) GTEST_SKIP() << "the server refuses documents nested this deep";
+    for (const bool complexAsString : {true, false}) {
+        SCOPED_TRACE(complexAsString ? "as JSON text" : "as dotted fields");
+        TUniQuery q(db.Conn.get());
+        q.SpecificOptions.SetValue("ComplexAsString", complexAsString ? "True" : "False");
+        q.SetSQL(R"({"find": "deep", "projection": {"_id": 0}})");
+        q.Open();
+        ASSERT_EQ(q.FieldCount(), 1u);
+        ASSERT_FALSE(q.Eof());
+        std::string name = "x";
+        for (unsigned i = 1; !complexAsString && i < 100; ++i) name += ".x";
+        EXPECT_EQ(q.Fields()[0].FieldName(), name);
+        EXPECT_EQ(q.Fields()[0].AsString(), DeepDocumentJson(complexAsString ? 1 : 100, kLevels));
+    }
 }
 
 TEST(MongoConnection, DatabaseChangeTakesEffectOnReconnect) {
