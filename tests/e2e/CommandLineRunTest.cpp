@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "CutProxy.h"
@@ -443,6 +445,80 @@ TEST_P(CommandLineRunSqlite, TwoRunsOfOneCollectionKeepTheirOwnBadRowFiles) {
     EXPECT_EQ(textA.find(Code(3)), std::string::npos) << textA;
     EXPECT_NE(textC.find(Code(3)), std::string::npos) << textC;
     EXPECT_EQ(CountRows("items"), 299);
+}
+
+// ---- files that cannot be written ----
+
+// An SQL script on a full disk, or on a disk that fills up while the statements are written: the
+// log counts as converted exactly the statements the script holds whole, the other rows as failed,
+// and those rows are in the bad-row file; the run fails, naming the script and the system's reason.
+TEST_P(CommandLineRunSqlite, SqlScriptOnAFullDiskCountsOnlyTheStatementsWritten) {
+    const int documents = 2000;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    struct TCase {
+        const char* Name;
+        bool FullDisk;  // else the disk fills up after some 800 statements
+        const char* Reason;
+    };
+    const TCase cases[] = {{"FullDisk", true, "No space left on device"}, {"FillingUp", false, "File too large"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string script = Target->Dir.File(std::string(c.Name) + ".sql");
+        if (c.FullDisk) LinkToFullDisk(script);
+        TKeys keys = Keys("items", "items");
+        keys.push_back({"SaveTo", "SQL File"});
+        keys.push_back({"SaveToSqlFile", script});
+        // The size limit stands for a disk that fills up: the run inherits it (and SIGXFSZ
+        // ignored), so its writes past 60000 bytes fail as on a full disk.
+        TRunResult r;
+        {
+            std::unique_ptr<TFileSizeLimit> limit;
+            if (!c.FullDisk) limit = std::make_unique<TFileSizeLimit>(60000);
+            const std::string file = Write(SessionText(keys, *Mongo, *Target), std::string(c.Name) + ".uld");
+            TQuorlixRun run(file, file + ".log");
+            r.Status = run.Wait();
+            r.Log = run.Log();
+        }
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        EXPECT_NE(r.Log.find("Cannot write file \"" + script + "\": " + c.Reason), std::string::npos) << r.Log;
+        const std::string text = c.FullDisk ? std::string() : ReadWholeFile(script);
+        const int64_t statements = static_cast<int64_t>(CountOf(text, ";\r\n"));
+        if (!c.FullDisk) {
+            EXPECT_GT(statements, 0);
+            EXPECT_EQ(text.substr(text.size() - 3), ";\r\n") << "a cut statement is left at the end";
+        }
+        EXPECT_EQ(Number(r.Log, "] ", " records,"), statements) << r.Log;
+        EXPECT_EQ(Number(r.Log, "    ", " records can not convert."), documents - statements) << r.Log;
+        EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(statements)), std::string::npos) << r.Log;
+        // Every row is in the script or in the bad-row file, never in both.
+        const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+        int misplaced = 0;
+        for (int i = 0; i < documents; ++i)
+            misplaced += (text.find("'" + Code(i) + "'") != std::string::npos) ==
+                         (bad.find("\"" + Code(i) + "\"") != std::string::npos);
+        EXPECT_EQ(misplaced, 0) << r.Log;
+        EXPECT_EQ(CountRows("items"), 0);  // the table itself is never written
+    }
+}
+
+// The bad-row file on a full disk: the run says that the failed rows could not be kept, how many
+// and why, never that they are in the file, and fails.
+TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
+    InsertItems(*Mongo, "items", Items(20, {3, 7, 11}));
+    CreateItems("items");
+    std::filesystem::create_directories(Home->ConfigPath());
+    const std::string bad = BadFile("items_bad.csv");
+    LinkToFullDisk(bad);
+    const TRunResult r = RunKeys(Keys("items", "items"));
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("3 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Failed rows could not be kept: 3 of the 3 failed rows are not in the bad-row file " + bad +
+                         " (Cannot write file \"" + bad + "\": No space left on device)."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(r.Log.find("Please see the Bad File"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 17);
 }
 
 // ---- numbers ----
