@@ -71,6 +71,47 @@ int64_t Number(const std::string& log, const std::string& before, const std::str
     return StrToInt64Def(Trim(log.substr(start + before.size(), end - start - before.size())), -1);
 }
 
+// The rows a range text of the log names: "row 7", "rows 51 to 100", "48 rows from 51 to 102".
+int64_t RowsNamed(const std::string& range) {
+    if (range.rfind("row ", 0) == 0) return 1;
+    if (range.rfind("rows ", 0) == 0) {
+        const size_t to = range.find(" to ");
+        return StrToInt64Def(range.substr(to + 4), -1) - StrToInt64Def(range.substr(5, to - 5), 0) + 1;
+    }
+    return StrToInt64Def(range.substr(0, range.find(' ')), -1);
+}
+
+// The bad-row file's blocks of rows in doubt and of rows lost with the connection: each holds
+// exactly the rows its line names. inDoubt and lost: the rows of all blocks of each kind.
+::testing::AssertionResult BlocksHoldTheRowsTheyName(const std::string& bad, int64_t& inDoubt, int64_t& lost) {
+    inDoubt = lost = 0;
+    const std::string doubtWord = "\"In doubt: ", lostWord = "\"Not written, the connection to the target is lost: ";
+    std::string heading;
+    int64_t named = 0, rows = 0, *total = nullptr;
+    auto close = [&]() -> std::string {
+        if (!total) return std::string();
+        *total += rows;
+        return rows == named ? std::string() : heading + " holds " + IntToStr(rows) + " rows\n";
+    };
+    std::string wrong;
+    for (const std::string& line : SplitLines(bad)) {
+        const bool doubt = line.rfind(doubtWord, 0) == 0, gone = line.rfind(lostWord, 0) == 0;
+        if (doubt || gone) {
+            wrong += close();
+            heading = line;
+            const std::string rest = line.substr((doubt ? doubtWord : lostWord).size());
+            named = RowsNamed(rest.substr(0, std::min(rest.find(" ("), rest.find('"'))));
+            rows = 0;
+            total = doubt ? &inDoubt : &lost;
+        } else if (total && line.find("C-") != std::string::npos) {
+            ++rows;
+        }
+    }
+    wrong += close();
+    if (wrong.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << bad;
+}
+
 class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
 protected:
     void SetUp() override {
@@ -651,6 +692,10 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_NE(bad.find("In doubt: " + range), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(written + inDoubt - 1)), std::string::npos);  // the last row in doubt
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);          // the last failed row
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, inDoubt) << bad;
+    EXPECT_EQ(blockLost, failed) << bad;
     if (!mysql) {
         // One line for the 500 rows that could not go any more, not one (with its statement) per row.
         EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
@@ -680,6 +725,10 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
     EXPECT_NE(bad.find("In doubt: rows 1 to 1000"), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, 1000) << bad;
+    EXPECT_EQ(blockLost, 500) << bad;
 }
 
 // With an error limit the run stops at the same row as when every row waits for its answer: rows
@@ -735,6 +784,11 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
     EXPECT_NE(bad.find("In doubt: "), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(trigger)), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos) << bad;
+    // The file's blocks hold the rows the log names, not the first row that failed after them.
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, inDoubt) << bad;
+    EXPECT_EQ(blockLost, failed) << bad;
 }
 
 // ---- the README ----
