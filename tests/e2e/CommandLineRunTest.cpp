@@ -562,6 +562,45 @@ TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
     EXPECT_EQ(CountRows("items"), 17);
 }
 
+// ---- passwords ----
+
+// Passwords given as parameters are read, then no longer shown by ps while the run goes on.
+TEST_P(CommandLineRunPostgres, PasswordParametersAreHiddenWhileTheRunGoesOn) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    ASSERT_FALSE(Target->Conn->Password.empty());
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    // The logons from the parameters; the file keeps only the target's type.
+    const std::string source = Mongo->Section();
+    auto value = [](const std::string& section, const std::string& key) {
+        const size_t at = section.find("\r\n" + key + "=") + key.size() + 3;
+        return section.substr(at, section.find("\r\n", at) - at);
+    };
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = text.substr(0, text.find("[SourceDB]")) + "[TargetDB]\r\nDBType=PostgreSQL\r\n";
+    const std::string file = Write(text, "params.uld");
+    const std::vector<std::string> params = {
+        "mongo_server=" + value(source, "Server"),     "mongo_port=" + value(source, "Port"),
+        "mongo_database=" + value(source, "Database"), "postgres_server=" + Target->Conn->Server,
+        "postgres_port=" + IntToStr(static_cast<int64_t>(Target->Conn->Port)),
+        "postgres_database=" + Target->Conn->Database, "postgres_username=" + Target->Conn->Username,
+        "postgres_password=" + Target->Conn->Password};
+    Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+    TQuorlixRun run(file, file + ".log", params);
+    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= 2; })) << run.Log();
+    std::string cmdline = ReadWholeFile("/proc/" + IntToStr(static_cast<int64_t>(run.ProcessId())) + "/cmdline");
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    for (char& ch : cmdline)
+        if (ch == '\0') ch = ' ';
+    EXPECT_EQ(cmdline.find(Target->Conn->Password), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find(" postgres_password=" + std::string(Target->Conn->Password.size(), 'x') + " "),
+              std::string::npos)
+        << cmdline;
+    EXPECT_NE(cmdline.find(" postgres_username=" + Target->Conn->Username + " "), std::string::npos) << cmdline;
+    EXPECT_EQ(CountRows("items"), 300);
+}
+
 // ---- numbers ----
 
 // NaN and the infinities land as the target's own values where it has them; elsewhere their row
