@@ -292,9 +292,13 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         }
         EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
         EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
-        // Said once, not once per batch of rows.
+        // Said once, not once per batch of rows, and the reason names the table.
         if (std::string(c.Name) == "MissingTargetTable") {
             EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
+            const size_t reason = r.Log.find("cannot be read: ");
+            ASSERT_NE(reason, std::string::npos) << r.Log;
+            EXPECT_NE(r.Log.substr(reason, r.Log.find("(key", reason) - reason).find("nosuch"), std::string::npos)
+                << r.Log;
         }
     }
 }
