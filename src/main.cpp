@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C");
     std::vector<std::string> params(argv + 1, argv + argc);
     SetProgramParams(params);
+    // Passwords given as parameters are read: others on the machine need not see them in ps.
+    HideParamPasswords(argc, argv);
     try {
         TQuorlix app;
         return app.Run();

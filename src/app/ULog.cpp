@@ -137,10 +137,14 @@ void AppendLogLine(const std::string& fileName, const std::string& text) {
     std::FILE* f = std::fopen(fileName.c_str(), "ab");
     if (!f) throw EInOutError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
     std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + text + "\r\n";
-    bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) throw EInOutError("Cannot write log file \"" + fileName + "\": " + std::strerror(err));
+    // The reason is the one of the call that failed: a full disk usually shows only when fclose
+    // writes the buffered line.
+    errno = 0;
+    int err = 0;
+    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) err = errno ? errno : EIO;
+    errno = 0;
+    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    if (err != 0) throw EInOutError("Cannot write log file \"" + fileName + "\": " + std::strerror(err));
 }
 
 std::string GetExceptionLogFileName() { return GetAppConfigPath("Quorlix") + "exception.log"; }

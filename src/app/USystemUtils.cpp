@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 
@@ -113,5 +114,30 @@ void RunShellCommand(const std::string& program, const std::vector<std::string>&
 void SetProgramParams(const std::vector<std::string>& params) { ProgramParams() = params; }
 
 const std::vector<std::string>& GetProgramParams() { return ProgramParams(); }
+
+void HideParamPasswords(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        char* arg = argv[i];
+        if (!arg) continue;
+        char* eq = std::strchr(arg, '=');
+        if (!eq) continue;
+        const std::string name = LowerCase(std::string(arg, eq));
+        char* value = eq + 1;
+        if (EndsStr("password", name)) {
+            std::memset(value, 'x', std::strlen(value));
+        } else if (EndsStr("uri", name)) {
+            // scheme://user:password@host...: the text between the first ":" of the user part and
+            // the "@" that ends it.
+            char* scheme = std::strstr(value, "://");
+            if (!scheme) continue;
+            char* user = scheme + 3;
+            char* at = std::strchr(user, '@');
+            char* slash = std::strchr(user, '/');
+            if (!at || (slash && slash < at)) continue;
+            char* colon = static_cast<char*>(std::memchr(user, ':', static_cast<size_t>(at - user)));
+            if (colon) std::memset(colon + 1, 'x', static_cast<size_t>(at - colon - 1));
+        }
+    }
+}
 
 }  // namespace quorlix

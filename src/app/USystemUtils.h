@@ -47,5 +47,11 @@ void RunShellCommand(const std::string& program, const std::vector<std::string>&
 // The parameters the program was started with (without the program name); set once by main.
 void SetProgramParams(const std::vector<std::string>& params);
 const std::vector<std::string>& GetProgramParams();
+// Overwrites with "x" characters, in the process's own argument strings, the passwords among the
+// name=value parameters: the value of every name that ends in "password" (any letter case) and the
+// password of a connection string "scheme://user:password@..." in a name that ends in "uri". The
+// names stay. Called once the parameters were copied (SetProgramParams), so that ps and
+// /proc/<pid>/cmdline no longer show them while the program runs.
+void HideParamPasswords(int argc, char** argv);
 
 }  // namespace quorlix

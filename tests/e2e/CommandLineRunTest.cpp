@@ -7,6 +7,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "CutProxy.h"
@@ -67,6 +69,47 @@ int64_t Number(const std::string& log, const std::string& before, const std::str
     size_t start = log.rfind(before, end);
     if (start == std::string::npos) return -1;
     return StrToInt64Def(Trim(log.substr(start + before.size(), end - start - before.size())), -1);
+}
+
+// The rows a range text of the log names: "row 7", "rows 51 to 100", "48 rows from 51 to 102".
+int64_t RowsNamed(const std::string& range) {
+    if (range.rfind("row ", 0) == 0) return 1;
+    if (range.rfind("rows ", 0) == 0) {
+        const size_t to = range.find(" to ");
+        return StrToInt64Def(range.substr(to + 4), -1) - StrToInt64Def(range.substr(5, to - 5), 0) + 1;
+    }
+    return StrToInt64Def(range.substr(0, range.find(' ')), -1);
+}
+
+// The bad-row file's blocks of rows in doubt and of rows lost with the connection: each holds
+// exactly the rows its line names. inDoubt and lost: the rows of all blocks of each kind.
+::testing::AssertionResult BlocksHoldTheRowsTheyName(const std::string& bad, int64_t& inDoubt, int64_t& lost) {
+    inDoubt = lost = 0;
+    const std::string doubtWord = "\"In doubt: ", lostWord = "\"Not written, the connection to the target is lost: ";
+    std::string heading;
+    int64_t named = 0, rows = 0, *total = nullptr;
+    auto close = [&]() -> std::string {
+        if (!total) return std::string();
+        *total += rows;
+        return rows == named ? std::string() : heading + " holds " + IntToStr(rows) + " rows\n";
+    };
+    std::string wrong;
+    for (const std::string& line : SplitLines(bad)) {
+        const bool doubt = line.rfind(doubtWord, 0) == 0, gone = line.rfind(lostWord, 0) == 0;
+        if (doubt || gone) {
+            wrong += close();
+            heading = line;
+            const std::string rest = line.substr((doubt ? doubtWord : lostWord).size());
+            named = RowsNamed(rest.substr(0, std::min(rest.find(" ("), rest.find('"'))));
+            rows = 0;
+            total = doubt ? &inDoubt : &lost;
+        } else if (total && line.find("C-") != std::string::npos) {
+            ++rows;
+        }
+    }
+    wrong += close();
+    if (wrong.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << wrong << bad;
 }
 
 class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
@@ -259,9 +302,13 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         }
         EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
         EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
-        // Said once, not once per batch of rows.
+        // Said once, not once per batch of rows, and the reason names the table.
         if (std::string(c.Name) == "MissingTargetTable") {
             EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
+            const size_t reason = r.Log.find("cannot be read: ");
+            ASSERT_NE(reason, std::string::npos) << r.Log;
+            EXPECT_NE(r.Log.substr(reason, r.Log.find("(key", reason) - reason).find("nosuch"), std::string::npos)
+                << r.Log;
         }
     }
 }
@@ -455,6 +502,119 @@ TEST_P(CommandLineRunSqlite, TwoRunsOfOneCollectionKeepTheirOwnBadRowFiles) {
     EXPECT_EQ(CountRows("items"), 299);
 }
 
+// ---- files that cannot be written ----
+
+// An SQL script on a full disk, or on a disk that fills up while the statements are written: the
+// log counts as converted exactly the statements the script holds whole, the other rows as failed,
+// and those rows are in the bad-row file; the run fails, naming the script and the system's reason.
+TEST_P(CommandLineRunSqlite, SqlScriptOnAFullDiskCountsOnlyTheStatementsWritten) {
+    const int documents = 2000;
+    InsertItems(*Mongo, "items", Items(documents));
+    CreateItems("items");
+    struct TCase {
+        const char* Name;
+        bool FullDisk;  // else the disk fills up after some 800 statements
+        const char* Reason;
+    };
+    const TCase cases[] = {{"FullDisk", true, "No space left on device"}, {"FillingUp", false, "File too large"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string script = Target->Dir.File(std::string(c.Name) + ".sql");
+        if (c.FullDisk) LinkToFullDisk(script);
+        TKeys keys = Keys("items", "items");
+        keys.push_back({"SaveTo", "SQL File"});
+        keys.push_back({"SaveToSqlFile", script});
+        // The size limit stands for a disk that fills up: the run inherits it (and SIGXFSZ
+        // ignored), so its writes past 60000 bytes fail as on a full disk.
+        TRunResult r;
+        {
+            std::unique_ptr<TFileSizeLimit> limit;
+            if (!c.FullDisk) limit = std::make_unique<TFileSizeLimit>(60000);
+            const std::string file = Write(SessionText(keys, *Mongo, *Target), std::string(c.Name) + ".uld");
+            TQuorlixRun run(file, file + ".log");
+            r.Status = run.Wait();
+            r.Log = run.Log();
+        }
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        EXPECT_NE(r.Log.find("Cannot write file \"" + script + "\": " + c.Reason), std::string::npos) << r.Log;
+        const std::string text = c.FullDisk ? std::string() : ReadWholeFile(script);
+        const int64_t statements = static_cast<int64_t>(CountOf(text, ";\r\n"));
+        if (!c.FullDisk) {
+            EXPECT_GT(statements, 0);
+            EXPECT_EQ(text.substr(text.size() - 3), ";\r\n") << "a cut statement is left at the end";
+        }
+        EXPECT_EQ(Number(r.Log, "] ", " records,"), statements) << r.Log;
+        EXPECT_EQ(Number(r.Log, "    ", " records can not convert."), documents - statements) << r.Log;
+        EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(statements)), std::string::npos) << r.Log;
+        // Every row is in the script or in the bad-row file, never in both.
+        const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+        int misplaced = 0;
+        for (int i = 0; i < documents; ++i)
+            misplaced += (text.find("'" + Code(i) + "'") != std::string::npos) ==
+                         (bad.find("\"" + Code(i) + "\"") != std::string::npos);
+        EXPECT_EQ(misplaced, 0) << r.Log;
+        EXPECT_EQ(CountRows("items"), 0);  // the table itself is never written
+    }
+}
+
+// The bad-row file on a full disk: the run says that the failed rows could not be kept, how many
+// and why, never that they are in the file, and fails.
+TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
+    InsertItems(*Mongo, "items", Items(20, {3, 7, 11}));
+    CreateItems("items");
+    std::filesystem::create_directories(Home->ConfigPath());
+    const std::string bad = BadFile("items_bad.csv");
+    LinkToFullDisk(bad);
+    const TRunResult r = RunKeys(Keys("items", "items"));
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("3 records can not convert."), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("Failed rows could not be kept: 3 of the 3 failed rows are not in the bad-row file " + bad +
+                         " (Cannot write file \"" + bad + "\": No space left on device)."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(r.Log.find("Please see the Bad File"), std::string::npos) << r.Log;
+    EXPECT_EQ(CountRows("items"), 17);
+}
+
+// ---- passwords ----
+
+// Passwords given as parameters are read, then no longer shown by ps while the run goes on.
+TEST_P(CommandLineRunPostgres, PasswordParametersAreHiddenWhileTheRunGoesOn) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    ASSERT_FALSE(Target->Conn->Password.empty());
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    // The logons from the parameters; the file keeps only the target's type.
+    const std::string source = Mongo->Section();
+    auto value = [](const std::string& section, const std::string& key) {
+        const size_t at = section.find("\r\n" + key + "=") + key.size() + 3;
+        return section.substr(at, section.find("\r\n", at) - at);
+    };
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = text.substr(0, text.find("[SourceDB]")) + "[TargetDB]\r\nDBType=PostgreSQL\r\n";
+    const std::string file = Write(text, "params.uld");
+    const std::vector<std::string> params = {
+        "mongo_server=" + value(source, "Server"),     "mongo_port=" + value(source, "Port"),
+        "mongo_database=" + value(source, "Database"), "postgres_server=" + Target->Conn->Server,
+        "postgres_port=" + IntToStr(static_cast<int64_t>(Target->Conn->Port)),
+        "postgres_database=" + Target->Conn->Database, "postgres_username=" + Target->Conn->Username,
+        "postgres_password=" + Target->Conn->Password};
+    Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+    TQuorlixRun run(file, file + ".log", params);
+    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= 2; })) << run.Log();
+    std::string cmdline = ReadWholeFile("/proc/" + IntToStr(static_cast<int64_t>(run.ProcessId())) + "/cmdline");
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    for (char& ch : cmdline)
+        if (ch == '\0') ch = ' ';
+    EXPECT_EQ(cmdline.find(Target->Conn->Password), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find(" postgres_password=" + std::string(Target->Conn->Password.size(), 'x') + " "),
+              std::string::npos)
+        << cmdline;
+    EXPECT_NE(cmdline.find(" postgres_username=" + Target->Conn->Username + " "), std::string::npos) << cmdline;
+    EXPECT_EQ(CountRows("items"), 300);
+}
+
 // ---- numbers ----
 
 // NaN and the infinities land as the target's own values where it has them; elsewhere their row
@@ -585,6 +745,10 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_NE(bad.find("In doubt: " + range), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(written + inDoubt - 1)), std::string::npos);  // the last row in doubt
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);          // the last failed row
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, inDoubt) << bad;
+    EXPECT_EQ(blockLost, failed) << bad;
     if (!mysql) {
         // One line for the 500 rows that could not go any more, not one (with its statement) per row.
         EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
@@ -614,6 +778,10 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
     EXPECT_NE(bad.find("In doubt: rows 1 to 1000"), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, 1000) << bad;
+    EXPECT_EQ(blockLost, 500) << bad;
 }
 
 // With an error limit the run stops at the same row as when every row waits for its answer: rows
@@ -669,6 +837,11 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
     EXPECT_NE(bad.find("In doubt: "), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(trigger)), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos) << bad;
+    // The file's blocks hold the rows the log names, not the first row that failed after them.
+    int64_t blockInDoubt = 0, blockLost = 0;
+    EXPECT_TRUE(BlocksHoldTheRowsTheyName(bad, blockInDoubt, blockLost));
+    EXPECT_EQ(blockInDoubt, inDoubt) << bad;
+    EXPECT_EQ(blockLost, failed) << bad;
 }
 
 // ---- the README ----

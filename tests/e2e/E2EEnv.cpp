@@ -200,16 +200,21 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
     return r;
 }
 
-TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile) : LogFile(logFile) {
-    const std::string exe = QuorlixExe(), session = "session=" + sessionFile, log = "logfile=" + logFile;
-    char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(session.c_str()), const_cast<char*>(log.c_str()),
-                    nullptr};
+TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile,
+                         const std::vector<std::string>& extra)
+    : LogFile(logFile) {
+    const std::string exe = QuorlixExe();
+    std::vector<std::string> args{exe, "session=" + sessionFile, "logfile=" + logFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + exe);
     Pid = pid;

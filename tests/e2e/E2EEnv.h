@@ -96,7 +96,7 @@ std::string QuorlixExe();
 // destruction.
 class TQuorlixRun {
 public:
-    TQuorlixRun(const std::string& sessionFile, const std::string& logFile);
+    TQuorlixRun(const std::string& sessionFile, const std::string& logFile, const std::vector<std::string>& extra = {});
     ~TQuorlixRun();
     TQuorlixRun(const TQuorlixRun&) = delete;
     TQuorlixRun& operator=(const TQuorlixRun&) = delete;
@@ -106,6 +106,8 @@ public:
     // True once the process has ended (its status is then Wait's).
     bool Ended();
     std::string Log() const;
+    // The process's id while it runs (-1 once it ended).
+    int ProcessId() const { return Pid; }
 
 private:
     int Pid = -1;

@@ -1,5 +1,7 @@
 #include "QxTestEnv.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace quorlix::test {
 
@@ -74,6 +77,31 @@ std::string ReadWholeFile(const std::string& fileName) {
 void WriteWholeFile(const std::string& fileName, const std::string& bytes) {
     std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+void LinkToFullDisk(const std::string& fileName) {
+    std::error_code ec;
+    std::filesystem::remove(fileName, ec);
+    std::filesystem::create_symlink("/dev/full", fileName);
+}
+
+TFileSizeLimit::TFileSizeLimit(long long bytes) {
+    // Past the limit the system also sends SIGXFSZ, which would end the process; ignored, the
+    // write fails with EFBIG instead (programs started meanwhile inherit both).
+    OldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    OldSoft = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("cannot set the file size limit");
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(OldSoft);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, OldHandler);
 }
 
 }  // namespace quorlix::test

@@ -55,6 +55,23 @@ private:
 // A name that no other test run uses at the same time ("qx_<prefix>_<pid>_<counter>").
 std::string UniqueName(const std::string& prefix);
 
+// Full disks without privileges. LinkToFullDisk makes fileName a link to /dev/full, which takes no
+// byte ("No space left on device"). TFileSizeLimit lets this process (and the programs it starts)
+// make no file larger than the limit while it lives: a write past it fails as on a disk that fills
+// up at that size ("File too large"), the bytes before it land.
+void LinkToFullDisk(const std::string& fileName);
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(long long bytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    unsigned long long OldSoft = 0;
+    void (*OldHandler)(int) = nullptr;
+};
+
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& fileName);
 void WriteWholeFile(const std::string& fileName, const std::string& bytes);

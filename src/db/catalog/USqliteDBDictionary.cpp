@@ -46,6 +46,10 @@ void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::s
 
 std::string TSqliteDBDictionary::GetSelectAllSql(const std::string& schema, const std::string& table) {
     std::unique_ptr<TTableInfo> info = GetTableInfo(schema, table);
+    // A table the catalog does not know has no columns to list: SQLite's own answer to the plain
+    // select names it ("no such table: ..."), where an empty column list would only be a syntax
+    // error.
+    if (info->FieldNames.Empty()) return "select * from " + DBHelper->GetFullTableName(schema, table);
     std::unique_ptr<TUniQuery> query = NewQuery();
     // Every item is quoted here: a column name that itself begins with "CAST " stays a name.
     std::string items;

@@ -28,13 +28,14 @@ size_t ExtDot(std::string_view s) {
     return dot;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& fileName) {
-    size_t done = 0;
+// done: the bytes written, also when it raises.
+void WriteAll(int fd, std::string_view bytes, const std::string& fileName, size_t& done) {
+    done = 0;
     while (done < bytes.size()) {
         ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            RaiseFileError("write", fileName, errno);
+        if (w <= 0) {
+            if (w < 0 && errno == EINTR) continue;
+            RaiseFileError("write", fileName, w < 0 ? errno : EIO);
         }
         done += static_cast<size_t>(w);
     }
@@ -43,7 +44,21 @@ void WriteAll(int fd, std::string_view bytes, const std::string& fileName) {
 void WriteWith(const std::string& fileName, std::string_view bytes, unsigned mode, int flags) {
     TFileDescriptor fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, static_cast<mode_t>(mode)));
     if (fd.Get() < 0) RaiseFileError("write", fileName, errno);
-    WriteAll(fd.Get(), bytes, fileName);
+    struct stat st {};
+    const bool regular = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
+    const off_t before = st.st_size;
+    size_t done = 0;
+    try {
+        WriteAll(fd.Get(), bytes, fileName, done);
+    } catch (const EInOutError&) {
+        // An append that failed half-way is taken back (a full disk still lets the file shrink), so
+        // the file never ends in a cut line; only when nobody else appended meanwhile.
+        if ((flags & O_APPEND) && regular && done > 0 &&
+            ::lseek(fd.Get(), 0, SEEK_CUR) == before + static_cast<off_t>(done) &&
+            ::fstat(fd.Get(), &st) == 0 && st.st_size == before + static_cast<off_t>(done))
+            (void)::ftruncate(fd.Get(), before);
+        throw;
+    }
     if (fd.Close() != 0) RaiseFileError("write", fileName, errno);
 }
 

@@ -68,7 +68,8 @@ std::string FileChangeStamp(const std::string& fileName);
 
 // Whole files as bytes. WriteFileBytes creates or truncates, AppendFileBytes appends; mode is the
 // permission bits (before the umask) of a file they create, 0600 for files that hold secrets; an
-// existing file keeps its mode.
+// existing file keeps its mode. Write errors raise EInOutError with the file's name and the system's
+// reason; an append that fails half-way leaves the file as it was before it.
 std::string ReadFileBytes(const std::string& fileName);
 void WriteFileBytes(const std::string& fileName, std::string_view bytes, unsigned mode = 0666);
 void AppendFileBytes(const std::string& fileName, std::string_view bytes, unsigned mode = 0666);

@@ -1,8 +1,10 @@
 #include "transfer/file/UFlatFileWriter.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/UTextFileUtil.h"
@@ -30,7 +32,13 @@ void TFlatFileWriter::CloseOutput() {
 
 void TFlatFileWriter::OpenFile() {
     ForceFileFolder();
-    if (FileExists(FileName)) {
+    WriteFailure.clear();
+    UnwrittenRows = 0;
+    ClearPending();
+    struct stat st {};
+    // Only a regular file is kept as name.bak: a device or a pipe is written as it stands (renaming
+    // /dev/stdout or /dev/full would take it from everyone else).
+    if (::stat(FileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // The previous output is kept as name.bak; when that fails the old file is simply replaced.
         const std::string backup = FileName + ".bak";
         if (FileExists(backup)) DeleteFile(backup);
@@ -40,63 +48,152 @@ void TFlatFileWriter::OpenFile() {
     const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) RaiseFileError("create", FileName, errno);
     Stream = std::make_unique<TFileDescriptor>(fd);
+    RegularFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // Other writers are shut out while this one writes.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (RegularFile && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         Stream.reset();
         RaiseFileError("lock", FileName, err);
     }
     WriteBOM();
-    PendingLength = 0;
-    PendingText.clear();
+}
+
+void TFlatFileWriter::DiscardFile() {
+    const bool remove = Stream && RegularFile;
+    Stream.reset();
+    ClearPending();
+    if (remove) DeleteFile(FileName);
 }
 
 void TFlatFileWriter::WriteBOM() {
     const std::string code = EncodingCode();
     if (code == "utf8bom")
-        WriteBytes("\xEF\xBB\xBF");
+        WriteRaw("\xEF\xBB\xBF");
     else if (code == "ucs2le")
-        WriteBytes("\xFF\xFE");
+        WriteRaw("\xFF\xFE");
     else if (code == "ucs2be")
-        WriteBytes("\xFE\xFF");
+        WriteRaw("\xFE\xFF");
+}
+
+bool TFlatFileWriter::EncodesAsIs() const {
+    const std::string code = EncodingCode();
+    if (code == "utf8" || code == "utf8bom" || code.empty()) return true;
+    if (code == "ucs2le" || code == "ucs2be") return false;
+    const std::string iconvName = code == "ansi" ? std::string(kAnsiEncoding) : IconvNameOfCode(code);
+    return iconvName.empty() || !IsEncodingKnown(iconvName);
 }
 
 std::string TFlatFileWriter::EncodeText(const std::string& text) const {
+    if (EncodesAsIs()) return text;
     const std::string code = EncodingCode();
-    if (code == "utf8" || code == "utf8bom" || code.empty()) return text;
     if (code == "ucs2le") return ConvertEncoding(text, "UTF-8", "UTF-16LE", TInvalidBytes::Replace);
     if (code == "ucs2be") return ConvertEncoding(text, "UTF-8", "UTF-16BE", TInvalidBytes::Replace);
     const std::string iconvName = code == "ansi" ? std::string(kAnsiEncoding) : IconvNameOfCode(code);
-    if (iconvName.empty() || !IsEncodingKnown(iconvName)) return text;
     return ConvertEncoding(text, "UTF-8", iconvName, TInvalidBytes::Replace);
 }
 
-void TFlatFileWriter::WriteText(const std::string& text) { WriteBytes(EncodeText(text)); }
+void TFlatFileWriter::WriteText(const std::string& text) { WriteRaw(EncodeText(text)); }
 
-void TFlatFileWriter::WriteBytes(const std::string& bytes) {
-    if (!Stream) throw EInOutError("Cannot write file \"" + FileName + "\": the file is not open");
+void TFlatFileWriter::WriteRaw(const std::string& bytes) {
+    const int64_t start = Position();
     size_t done = 0;
+    try {
+        WriteBytes(bytes, done);
+    } catch (const EInOutError&) {
+        if (done > 0) TakeBackTo(start);
+        throw;
+    }
+}
+
+void TFlatFileWriter::WriteBytes(const std::string& bytes, size_t& done) {
+    done = 0;
+    if (!WriteFailure.empty()) throw EInOutError(WriteFailure);
+    if (!Stream) throw EInOutError("Cannot write file \"" + FileName + "\": the file is not open");
     while (done < bytes.size()) {
         const ssize_t n = ::write(Stream->Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            RaiseFileError("write", FileName, errno);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            // A write that takes nothing without an error would never end.
+            WriteFailure = "Cannot write file \"" + FileName + "\": " + std::strerror(n < 0 ? errno : EIO);
+            throw EInOutError(WriteFailure);
         }
         done += static_cast<size_t>(n);
     }
 }
 
+int64_t TFlatFileWriter::Position() const {
+    if (!Stream || !RegularFile) return -1;
+    return static_cast<int64_t>(::lseek(Stream->Get(), 0, SEEK_CUR));
+}
+
+void TFlatFileWriter::TakeBackTo(int64_t size) {
+    if (size < 0 || !Stream || !RegularFile) return;
+    // Freeing space works on a full disk; when it fails, the cut row stays at the end of the file.
+    if (::ftruncate(Stream->Get(), static_cast<off_t>(size)) == 0)
+        ::lseek(Stream->Get(), static_cast<off_t>(size), SEEK_SET);
+}
+
 void TFlatFileWriter::BufferLine() {
+    if (!WriteFailure.empty()) {
+        ++UnwrittenRows;
+        throw EInOutError(WriteFailure);
+    }
     PendingText += Line;
     PendingLength += static_cast<int64_t>(Line.size());
+    PendingRowEnds.push_back(PendingText.size());
     if (PendingLength > kPendingLimit) FlushBuffer();
 }
 
+size_t TFlatFileWriter::WholePendingRows(size_t bytes, size_t& end) const {
+    const bool asIs = EncodesAsIs();
+    size_t rows = 0, from = 0;
+    end = 0;
+    for (const size_t rowEnd : PendingRowEnds) {
+        const size_t length = asIs ? rowEnd - from : EncodeText(PendingText.substr(from, rowEnd - from)).size();
+        if (end + length > bytes) break;
+        end += length;
+        from = rowEnd;
+        ++rows;
+    }
+    return rows;
+}
+
 void TFlatFileWriter::FlushBuffer() {
-    if (PendingLength <= 0) return;
-    WriteText(PendingText);
-    PendingLength = 0;
+    if (PendingLength <= 0 && PendingRowEnds.empty()) return;
+    const int64_t start = Position();
+    size_t done = 0;
+    try {
+        WriteBytes(EncodeText(PendingText), done);
+    } catch (const EInOutError&) {
+        size_t end = 0;
+        const size_t whole = WholePendingRows(done, end);
+        if (done > end && start >= 0) TakeBackTo(start + static_cast<int64_t>(end));
+        const size_t rows = PendingRowEnds.size();
+        UnwrittenRows += static_cast<int64_t>(rows - whole);
+        ClearPending();
+        PendingRowsFlushed(whole, rows - whole);
+        throw;
+    }
+    const size_t rows = PendingRowEnds.size();
+    ClearPending();
+    PendingRowsFlushed(rows, 0);
+}
+
+std::string TFlatFileWriter::TakePendingText() {
+    std::string bytes = EncodeText(PendingText);
+    ClearPending();
+    return bytes;
+}
+
+void TFlatFileWriter::ClearPending() {
     PendingText.clear();
+    PendingLength = 0;
+    PendingRowEnds.clear();
+}
+
+void TFlatFileWriter::PendingRowsFlushed(size_t rowsWritten, size_t rowsLost) {
+    (void)rowsWritten;
+    (void)rowsLost;
 }
 
 }  // namespace quorlix

@@ -1,5 +1,7 @@
 #include "transfer/file/USqlWriter.h"
 
+#include <cstring>
+
 #include "app/UDataStructUtil.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UFieldProperties.h"
@@ -39,6 +41,8 @@ void TSqlWriter::BeforeWork() {
             throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName,
                                    p.PrimaryKey));
     }
+    PendingValues.clear();
+    PendingValueStarts.clear();
     OpenFile();
     WriteClearStatement();
     StatementTemplate = SqlCreator->GetSql() + ";\r\n";
@@ -50,10 +54,14 @@ void TSqlWriter::WriteClearStatement() {
     if (LowerCase(SqlCreator->GetLoadType()) == "replace") WriteText(SqlCreator->GetDeleteAllSql() + ";\r\n");
 }
 
-void TSqlWriter::Write() {
+void TSqlWriter::ClearFailure() {
     FailedRowsText.clear();
     ErrorsText.clear();
     ErrorCount = 0;
+}
+
+void TSqlWriter::Write() {
+    ClearFailure();
     Line.clear();
     try {
         Template.Fill(*SqlCreator, Values, Line);
@@ -65,7 +73,58 @@ void TSqlWriter::Write() {
         ErrorCount = 1;
         throw;
     }
-    BufferLine();
+    if (WriteFailure.empty()) {
+        PendingValueStarts.push_back(PendingValues.size());
+        for (size_t i = 0; i < Values.Count(); ++i) {
+            const std::string& v = Values[i];
+            const uint32_t n = static_cast<uint32_t>(v.size());
+            PendingValues.append(reinterpret_cast<const char*>(&n), sizeof n);
+            PendingValues.append(v);
+        }
+    }
+    try {
+        BufferLine();
+    } catch (const EInOutError& e) {
+        if (ErrorCount == 0) {
+            // Refused: the script failed before this row.
+            FailedRowsText = QuotedCommaList(Values) + "\r\n";
+            ErrorsText = e.Message() + "\r\n";
+            ErrorCount = 1;
+        }
+        throw;
+    }
+}
+
+void TSqlWriter::Flush() {
+    ClearFailure();
+    TFlatFileWriter::Flush();
+}
+
+void TSqlWriter::AfterWork() {
+    ClearFailure();
+    TFlatFileWriter::AfterWork();
+}
+
+void TSqlWriter::PendingRowsFlushed(size_t rowsWritten, size_t rowsLost) {
+    if (rowsLost > 0) {
+        TStringList values;
+        for (size_t row = rowsWritten; row < rowsWritten + rowsLost && row < PendingValueStarts.size(); ++row) {
+            const size_t end = row + 1 < PendingValueStarts.size() ? PendingValueStarts[row + 1] : PendingValues.size();
+            values.Clear();
+            for (size_t at = PendingValueStarts[row]; at + sizeof(uint32_t) <= end;) {
+                uint32_t n = 0;
+                std::memcpy(&n, PendingValues.data() + at, sizeof n);
+                at += sizeof n;
+                values.Add(PendingValues.substr(at, n));
+                at += n;
+            }
+            FailedRowsText += QuotedCommaList(values) + "\r\n";
+        }
+        ErrorsText = WriteFailure + "\r\n";
+        ErrorCount = static_cast<int64_t>(rowsLost);
+    }
+    PendingValues.clear();
+    PendingValueStarts.clear();
 }
 
 }  // namespace quorlix

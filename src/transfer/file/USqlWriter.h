@@ -6,9 +6,13 @@
 // so no script holds a parameter name. Statement texts and literals come from the owned creator.
 //
 // A row whose value does not convert leaves nothing in the file and is reported as the failure of
-// that one row (GetFailedRowsText, GetErrorsText, GetErrorCount describe it).
+// that one row (GetFailedRowsText, GetErrorsText, GetErrorCount describe it). A failed write of the
+// script is the failure of every row whose statement had not gone out whole: their values are the
+// failed-rows text (as a quoted comma list, like a row that does not convert), their count the
+// error count; the rows before them stay in the script. The script then takes no more rows.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "transfer/write/USqlCreator.h"
 #include "transfer/file/UFlatFileWriter.h"
@@ -39,8 +43,19 @@ public:
     int64_t GetErrorCount() override { return ErrorCount; }
 
     void WriteClearStatement();
+    void Flush() override;
+    void AfterWork() override;
+
+protected:
+    void PendingRowsFlushed(size_t rowsWritten, size_t rowsLost) override;
 
 private:
+    void ClearFailure();
+    // The values of each row in the pending text, kept until its statement is out, for the
+    // failed-rows text: per value its length (4 bytes) and its bytes.
+    std::string PendingValues;
+    std::vector<size_t> PendingValueStarts;
+
     TSqlTemplate Template;
     std::string FailedRowsText, ErrorsText;
     int64_t ErrorCount = 0;

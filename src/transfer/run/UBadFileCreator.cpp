@@ -73,6 +73,10 @@ void TBadFileCreator::StartCreate(TDataReader* reader) {
     Reader = reader;
     Appending = false;
     CreatedInRun = false;
+    Sent = 0;
+    Lost = 0;
+    Reason.clear();
+    Writer->UnwrittenRows = 0;
     FileName = InConfigFolder(reader->GetBadFileName());
     if (KeptFiles.count(FileName)) FileName = FreeFileName(FileName);
     ColumnCount = reader->GetFieldCount();
@@ -107,13 +111,33 @@ void TBadFileCreator::OpenOnDemand() {
         Opened = true;
         CreatedInRun = true;
     } catch (const std::exception& e) {
-        // The transfer goes on without the file; the next failed row tries again.
-        TLog::Global().Debug(std::string("Create bad file error: ") + e.what());
+        // The transfer goes on without the file; the next failed row tries again, and finds no
+        // half-made file of this try to move over the ".bak" of the file before it.
+        Writer->DiscardFile();
+        NoteFailure("Create bad file error: ", e);
     }
 }
 
+void TBadFileCreator::NoteFailure(const char* what, const std::exception& e) {
+    TLog::Global().Debug(what + std::string(e.what()));
+    if (Reason.empty()) Reason = e.what();
+}
+
+void TBadFileCreator::TakeWriterLosses() {
+    Lost += Writer->UnwrittenRows;
+    Writer->UnwrittenRows = 0;
+}
+
+int64_t TBadFileCreator::LostRows() const { return Lost + Writer->UnwrittenRows; }
+
 void TBadFileCreator::WriteRow() {
+    ++Sent;
     OpenOnDemand();
+    if (!Opened && !Appending) {
+        ++Lost;  // the file could not be made; OpenOnDemand noted why
+        return;
+    }
+    const int64_t unwritten = Writer->UnwrittenRows;
     try {
         if (Appending) {
             AppendRow();
@@ -124,8 +148,10 @@ void TBadFileCreator::WriteRow() {
         Writer->Write();
         HasRows = true;
     } catch (const std::exception& e) {
-        // The row stays counted as failed; only its copy in the file is lost.
-        TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
+        // The row stays counted as failed; only its copy in the file is lost. The writer counts
+        // the rows it could not write; a row that never reached it is counted here.
+        if (Appending || Writer->UnwrittenRows == unwritten) ++Lost;
+        NoteFailure("Write bad file error: ", e);
     }
 }
 
@@ -133,27 +159,44 @@ void TBadFileCreator::AppendRow() {
     Writer->NewRecord();
     for (int i = 0; i < ColumnCount; ++i) Writer->SetValue(i, Reader->GetValue(i));
     Writer->Write();
-    const std::string bytes = Writer->EncodeText(Writer->PendingText);
-    Writer->PendingText.clear();
-    Writer->PendingLength = 0;
-    AppendFileBytes(FileName, bytes);
+    AppendFileBytes(FileName, Writer->TakePendingText());
     HasRows = true;
 }
 
-void TBadFileCreator::WriteText(const std::string& text) {
+void TBadFileCreator::WriteText(const std::string& text, int64_t rows) {
+    Sent += rows;
     OpenOnDemand();
     if (Opened) {
         // The file stays locked between the writer and the rows appended after the text.
         TFolderLock lock(GetAppConfigPath("Quorlix"));
-        Writer->AfterWork();
+        try {
+            Writer->AfterWork();
+        } catch (const std::exception& e) {
+            NoteFailure("Close bad file error: ", e);
+        }
+        TakeWriterLosses();
         Opened = false;
         HoldFile();
     }
-    AppendFileBytes(FileName, text + "\r\n");
-    HasRows = true;
+    try {
+        AppendFileBytes(FileName, text + "\r\n");
+        HasRows = true;
+    } catch (const std::exception& e) {
+        Lost += rows;
+        NoteFailure("Write bad file error: ", e);
+    }
     Writer = NewWriter();
     ConfigureWriter(*Writer, false);
     Appending = true;
+}
+
+void TBadFileCreator::Flush() {
+    if (!Opened) return;
+    try {
+        Writer->Flush();
+    } catch (const std::exception& e) {
+        NoteFailure("Write bad file error: ", e);
+    }
 }
 
 void TBadFileCreator::HoldFile() {
@@ -169,8 +212,9 @@ void TBadFileCreator::Close() {
         try {
             Writer->AfterWork();
         } catch (const std::exception& e) {
-            TLog::Global().Debug(std::string("Close bad file error: ") + e.what());
+            NoteFailure("Close bad file error: ", e);
         }
+        TakeWriterLosses();
         Opened = false;
     }
     Hold.reset();

@@ -17,8 +17,14 @@
 // item whose proposed name is that of a file an earlier item left with rows (two collection names
 // that clean to the same file name) gets a numbered name too, so no item's file is replaced or
 // deleted by a later one; EndRun forgets those files.
-// Failures of creating, writing and closing the file are logged (debug) and do not stop the
-// transfer; an error while appending a batch writer's text (WriteText) is raised.
+// Failures of creating, writing and closing the file do not stop the transfer, but they are
+// counted: every row handed to the file (a row, or the rows of a batch writer's text) that does not
+// reach it is a lost row, with the first reason (the file's name and the system's message). Rows
+// wait in the row writer until Flush or Close: Flush before reporting, so that the counts hold.
+// Nothing is left half-written: a row cut by a full disk is taken back, and a file whose start
+// failed is removed again, so that the next try does not move it over the previous run's ".bak".
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,10 +59,18 @@ public:
     void ClearHasRows() { HasRows = false; }
     // Appends the raw values of the row the reader took last.
     void WriteRow();
-    // Appends a batch writer's failure text unchanged, followed by CR LF.
-    void WriteText(const std::string& text);
+    // Appends a batch writer's failure text unchanged, followed by CR LF; rows: how many failed
+    // rows the text holds.
+    void WriteText(const std::string& text, int64_t rows = 1);
+    // Writes the rows handed so far to the file.
+    void Flush();
     // Closes the file; deletes it when nothing was written in the item.
     void Close();
+    // Failed rows handed to the file in the current item, and those of them that are not in it.
+    int64_t SentRows() const { return Sent; }
+    int64_t LostRows() const;
+    // Why rows are not in the file (the first failure of the item); empty when none was lost.
+    const std::string& LossReason() const { return Reason; }
     // The run ended: the next item's file may take any name again.
     void EndRun() { KeptFiles.clear(); }
 
@@ -72,12 +86,20 @@ private:
     // Rows after a text block go to the end of the file of this item (no second mark, header or
     // backup).
     void AppendRow();
+    // Records a failure of the file (the first one of the item is its reason).
+    void NoteFailure(const char* what, const std::exception& e);
+    // Adds the rows the current row writer could not write to Lost.
+    void TakeWriterLosses();
 
     std::unique_ptr<TTxtWriter> Writer;
     // Column names of the current reader.
     std::vector<std::string> ColumnNames;
     // The file was created in this item and then closed for a text block: later rows are appended.
     bool Appending = false;
+    // See SentRows and LostRows: Lost holds the losses outside the current row writer's count.
+    int64_t Sent = 0;
+    int64_t Lost = 0;
+    std::string Reason;
     // Files earlier items of this run left with rows.
     std::set<std::string> KeptFiles;
     // The current item created FileName.

@@ -251,7 +251,7 @@ void TConvertItem::ConvertOneRecord() {
         const bool batch = Writer->IsBatchWrite();
         RecordWriteFailure(batch);
         if (batch)
-            OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText());
+            OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText(), FailedGroupRows(*Writer));
         else
             OwnedBadFileCreator->WriteRow();
         throw;
@@ -265,7 +265,7 @@ void TConvertItem::Flush() {
         Writer->Flush();
     } catch (const std::exception&) {
         RecordWriteFailure(Writer->IsBatchWrite());
-        OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText());
+        OwnedBadFileCreator->WriteText(Writer->GetFailedRowsText(), FailedGroupRows(*Writer));
         throw;
     }
 }
@@ -298,7 +298,7 @@ int64_t TConvertItem::RecordFinishFailure(const std::string& message, int64_t& i
         const std::string text = Writer->GetFailedRowsText();
         if (!text.empty()) {
             try {
-                OwnedBadFileCreator->WriteText(text);
+                OwnedBadFileCreator->WriteText(text, std::max<int64_t>(1, rows + inDoubt));
             } catch (const std::exception& e) {
                 // The finish failure is the one to report; the file's own trouble goes to the log.
                 TLog::Global().Debug(std::string("Write bad file error: ") + e.what());
@@ -336,7 +336,7 @@ void TConvertItem::FinishOpenNTo1Writer(const char* place) {
             const std::string text = writer->GetFailedRowsText();
             if (!text.empty() && BadFileStarted) {
                 try {
-                    OwnedBadFileCreator->WriteText(text);
+                    OwnedBadFileCreator->WriteText(text, FailedGroupRows(*writer));
                 } catch (const std::exception& badFile) {
                     TLog::Global().Debug(std::string("Write bad file error: ") + badFile.what());
                 }
@@ -400,10 +400,32 @@ void TConvertItem::RecordWriteFailure(bool batch) {
 
 // ---- accessors ----
 
+int64_t TConvertItem::FailedGroupRows(TDataWriter& writer) {
+    // A failure always concerns at least the row in hand, as the row loop counts it.
+    return std::max<int64_t>(1, writer.GetErrorCount() + writer.GetInDoubtCount());
+}
+
+void TConvertItem::FlushBadFile() {
+    if (BadFileStarted) OwnedBadFileCreator->Flush();
+}
+
+std::string TConvertItem::GetBadFileLossMessage() {
+    const TBadFileCreator& bad = *OwnedBadFileCreator;
+    const int64_t lost = bad.LostRows();
+    if (lost <= 0) return std::string();
+    const int64_t kept = std::max<int64_t>(0, bad.SentRows() - lost);
+    return "Failed rows could not be kept: " + IntToStr(lost) + " of the " + IntToStr(bad.SentRows()) +
+           " failed rows are not in the bad-row file " + bad.FileName + " (" + bad.LossReason() + ")." +
+           (kept > 0 ? " The file holds the other " + IntToStr(kept) + "." : std::string());
+}
+
 std::string TConvertItem::GetBadFileMessage() {
+    if (std::string loss = GetBadFileLossMessage(); !loss.empty()) return loss;
     if (!OwnedBadFileCreator->HasRows) return std::string();
     return "Please see the Bad File: " + OwnedBadFileCreator->FileName + ".";
 }
+
+std::string TConvertItem::GetOutputFailure() { return Writer ? Writer->GetOutputFailure() : std::string(); }
 
 bool TConvertItem::NeedConvertData() { return DestOptions ? DestOptions->NeedConvertData() : true; }
 

@@ -82,8 +82,15 @@ public:
     // Finishes a several-to-one writer that is still open, then the writer's CloseOutput.
     void CloseOutput();
 
-    // "Please see the Bad File: <name>." when rows went to the bad-row file in this item.
+    // "Please see the Bad File: <name>." when rows went to the bad-row file in this item; when
+    // some of them could not be kept there, how many and why instead. FlushBadFile first.
     std::string GetBadFileMessage();
+    // How many of the item's failed rows are not in the bad-row file, and why; empty when none.
+    std::string GetBadFileLossMessage();
+    // Writes the failed rows handed to the bad-row file so far into it.
+    void FlushBadFile();
+    // The writer's output takes no more rows: why (see TDataWriter::GetOutputFailure).
+    std::string GetOutputFailure();
     // False for a structure-only load (the session then skips the rows).
     bool NeedConvertData();
 
@@ -119,6 +126,9 @@ private:
     // The writer the destination chose for this item.
     TDataWriter* DestDataWriter() const;
     void FinishOpenNTo1Writer(const char* place);
+
+    // Rows of the writer's last failure, as the bad-row file receives them.
+    static int64_t FailedGroupRows(TDataWriter& writer);
 
     void RecordReadFailure();
     void RecordSetValueFailure(int index, const std::string& value);

@@ -132,6 +132,13 @@ bool TIterativeConverter::ShouldStop() {
         status.FireStop();
         return true;
     }
+    if (const std::string failure = OutputFailure(); !failure.empty()) {
+        // Every later row would fail the same way (and a file must not go on after a gap).
+        status.StopMessage = failure + ". " + UnreadRowsText();
+        TLog::Global().Debug(status.StopMessage);
+        status.FireStop();
+        return true;
+    }
     if (ErrorsToAllow > 0 && status.ErrorCount > ErrorsToAllow) {
         status.StopMessage = "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);
@@ -239,14 +246,19 @@ void TGridDataConverter::Finish() {
         status.InDoubtRows += inDoubt;
         status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
         SetErrorText(e.what());
-        const std::string badFile = item.GetBadFileMessage();
-        if (!badFile.empty()) SetErrorText(badFile);
+        ReportBadFile();
         return;
     }
     CountUnreadRows();
+    ReportBadFile();
+    TIterativeConverter::Finish();
+}
+
+void TGridDataConverter::ReportBadFile() {
+    TConvertItem& item = Item();
+    item.FlushBadFile();
     const std::string badFile = item.GetBadFileMessage();
     if (!badFile.empty()) SetErrorText(badFile);
-    TIterativeConverter::Finish();
 }
 
 void TGridDataConverter::FinishAfterFailure() {
@@ -270,6 +282,14 @@ void TGridDataConverter::FinishAfterFailure() {
         status.InDoubtRows += inDoubt;
         status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
         TLog::Global().Error(std::string("Finishing the target after the item failed: ") + e.what());
+    }
+    // The rows the item failed are reported as at a normal end: where they are, or that they
+    // could not be kept.
+    try {
+        item.FlushBadFile();
+        if (const std::string loss = item.GetBadFileLossMessage(); !loss.empty()) SetErrorText(loss);
+    } catch (const std::exception& e) {
+        TLog::Global().Error(std::string("Reporting the bad-row file after the item failed: ") + e.what());
     }
 }
 
@@ -342,6 +362,8 @@ std::string TGridDataConverter::GetPositionText() { return Item().GetPositionTex
 int64_t TGridDataConverter::GetWriteInDoubtCount() { return Item().GetWriteInDoubtCount(); }
 
 int64_t TGridDataConverter::CountRowsLeft() { return Item().CountUnreadRows(); }
+
+std::string TGridDataConverter::OutputFailure() { return Item().GetOutputFailure(); }
 
 // ---- TDBExportSettings ----
 

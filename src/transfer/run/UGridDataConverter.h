@@ -7,7 +7,8 @@
 // failures, and the rows of a failed batch, a failed flush or a failed finish of the writer). The
 // status's ConvertedRows plus ErrorCount plus InDoubtRows is the number of rows taken from the
 // source (rows in doubt: their commit got no answer). The loop ends
-// when the source is exhausted, on Stop, or when more rows failed than ErrorsToAllow (0: no limit).
+// when the source is exhausted, on Stop, when more rows failed than ErrorsToAllow (0: no limit), or
+// when the writer's output takes no more rows (a script file that could not be written).
 // A source that delivers more rows than it announced is read to its end: its count is then taken
 // as an estimate, so no row is dropped.
 //
@@ -84,6 +85,9 @@ protected:
     virtual int64_t GetWriteInDoubtCount() { return 0; }
     // The source's rows after the row in hand; -1 when unknown [-1].
     virtual int64_t CountRowsLeft() { return -1; }
+    // Why the target takes no more rows (a file that could not be written); the loop stops there
+    // as at the error limit. Empty while it takes rows [empty].
+    virtual std::string OutputFailure() { return std::string(); }
     // "<n> records of the source were left unread." (or that their number is unknown).
     std::string UnreadRowsText();
 
@@ -122,8 +126,12 @@ protected:
     std::string GetPositionText() override;
     int64_t GetWriteInDoubtCount() override;
     int64_t CountRowsLeft() override;
+    std::string OutputFailure() override;
 
 private:
+    // The failed rows handed to the bad-row file are written out, and what it could not keep is
+    // reported.
+    void ReportBadFile();
     TConvertItem& Item();
     // A read failure made the source end before its announced count: the rows it never delivered
     // count as failed.

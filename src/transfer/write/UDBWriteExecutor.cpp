@@ -129,10 +129,13 @@ std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
     GroupFailed = true;
     FailedCount += static_cast<int64_t>(rowNos.size());
     FailedRowNos.insert(FailedRowNos.end(), rowNos.begin(), rowNos.end());
-    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
     const std::string range = RowRangeText(rowNos);
-    const std::string line = "Not written, the connection to the target is lost: " + range + ": " + message +
-                             (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    const std::string note = "Not written, the connection to the target is lost: " + range;
+    // The rows get a line of their own in the bad-row file: they often follow rows in doubt, whose
+    // block would otherwise seem to hold them too.
+    FailedRowsText += QuotedStr(note, '"') + "\r\n";
+    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
+    const std::string line = note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
     ErrorList.Add(line);
     TLog::Global().Error(line);
     return "Write error, connection lost: " + range + ": " + message;

@@ -19,7 +19,8 @@
 // are reported as InDoubtCount rows (not FailedCount), with their range, in FailedRowsText and
 // ErrorList, and are never replayed: a replay on a broken connection would only fail each row
 // again. After the loss every failure is surely a failure, and a group of rows is reported with
-// one error line, not one per row.
+// one error line, not one per row. In FailedRowsText each group in doubt, and each group lost with
+// the connection, stands under a quoted line naming its rows.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ protected:
     std::string RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
                               const std::string& message, const std::string& sql);
     // Describes rows that surely failed because the connection was lost, with one error line for
-    // all of them, and returns the text to raise.
+    // all of them (in the bad-row text too, above their rows), and returns the text to raise.
     std::string RecordLostRows(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
                                const std::string& message, const std::string& sql);
 

@@ -20,6 +20,7 @@ int64_t TDataWriter::GetErrorCount() { return 0; }
 
 int64_t TDataWriter::GetInDoubtCount() { return 0; }
 void TDataWriter::Flush() {}
+std::string TDataWriter::GetOutputFailure() { return std::string(); }
 std::string TDataWriter::GetTargetText() { return std::string(); }
 bool TDataWriter::NeedsSourceTableStruct() { return true; }
 void TDataWriter::InitBySourceTableStruct(TTableStruct& tableStruct) {}

@@ -63,6 +63,9 @@ public:
     virtual int64_t GetInDoubtCount();
     // Writes rows still pending in a batch; raises on failure [nothing].
     virtual void Flush();
+    // Why the output takes no more rows (a file whose write failed, named in the text): the row
+    // loop ends the item there instead of failing every later row. Empty while rows can go [empty].
+    virtual std::string GetOutputFailure();
     // One line naming the target ("To Table: ...", "To File: ...") [empty].
     virtual std::string GetTargetText();
     // The writer wants the source table structure before the first row [true].

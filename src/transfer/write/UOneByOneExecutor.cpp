@@ -110,14 +110,15 @@ std::string TOneByOneExecutor::HandleLostConnection(const Exception& e) {
             rowTexts.push_back(QuotedCommaList(Pending.Get(i)));
         }
         Pending.Reset();
-        if (rowNos.empty()) return std::string();
         rowNos.push_back(RowNo);
         rowTexts.push_back(QuotedCommaList(*Values));
         return RecordLostRows(rowNos, rowTexts, e.Message(), Query->SQL());
     }
     // The statement commits on its own: whether the server kept the row is not known.
     if (first) return RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
-    return std::string();
+    // Later rows never reached the server. They are reported as lost, under a line of their own in
+    // the bad-row file, not as plain rows that would seem to belong to the rows in doubt before them.
+    return RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
 }
 
 void TOneByOneExecutor::WriteRow(int64_t rowNo) {

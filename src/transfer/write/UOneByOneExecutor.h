@@ -98,7 +98,7 @@ private:
     [[noreturn]] void RaiseGroupFailure();
     void ExecuteCurrentRow();
     // The row's statement failed on a broken connection (or after one): describes the rows that
-    // failure concerns and returns the text to raise, or empty when the row fails alone.
+    // failure concerns (in doubt, or lost with the connection) and returns the text to raise.
     std::string HandleLostConnection(const Exception& e);
     // Rows executed since the last commit, kept for a replay when the commit fails.
     TRecordList Pending;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include "QxTestEnv.h"
+#include "app/USystemUtils.h"
 
 extern char** environ;
 
@@ -45,4 +46,35 @@ TEST(CommandLine, AnyParameterTakesTheCommandLineBranch) {
     EXPECT_NE(RunQuorlix({"whatever=1"}, dir.Path().string()), 0);
     EXPECT_NE(RunQuorlix({"SESSION=/nonexistent.uld", "LOGFILE=" + dir.File("y.log")}, dir.Path().string()), 0);
     EXPECT_NE(quorlix::test::ReadWholeFile(dir.File("y.log")).find("not exists."), std::string::npos);
+}
+
+// Passwords among the parameters are overwritten where ps reads them, once the program has them;
+// the names and every other parameter stay as given.
+TEST(CommandLine, PasswordParametersAreOverwrittenInPlace) {
+    struct TCase {
+        const char* Given;
+        const char* Shown;  // nullptr: unchanged
+    };
+    const TCase cases[] = {
+        {"postgres_password=secret", "postgres_password=xxxxxx"},
+        {"PASSWORD=pw", "PASSWORD=xx"},
+        {"mongo_Password=a=b", "mongo_Password=xxx"},
+        {"mysql_password=", nullptr},
+        {"mongo_uri=mongodb://ann:s3cret@db1:27017/shop", "mongo_uri=mongodb://ann:xxxxxx@db1:27017/shop"},
+        {"mongo_uri=mongodb://ann@db1/shop", nullptr},
+        {"mongo_uri=mongodb://db1/shop?appName=a:b@c", nullptr},
+        {"postgres_username=password", nullptr},
+        {"password", nullptr},
+        {"session=/srv/password.uld", nullptr},
+    };
+    std::vector<std::string> texts = {"quorlix"};
+    for (const TCase& c : cases) texts.push_back(c.Given);
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    quorlix::HideParamPasswords(static_cast<int>(argv.size() - 1), argv.data());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Given);
+        EXPECT_STREQ(argv[i + 1], cases[i].Shown ? cases[i].Shown : cases[i].Given);
+    }
 }

@@ -105,6 +105,20 @@ TEST(Log, AppendLogLineRaisesForUnwritableFile) {
     EXPECT_NO_THROW(AppendLogLine("", "t"));
 }
 
+// The reason given is the system's for the write that failed: on a full disk the line only fails
+// when the file is closed.
+TEST(Log, AppendLogLineOnAFullDiskNamesTheFileAndTheReason) {
+    test::TTempDir dir;
+    const std::string file = dir.File("run.log");
+    test::LinkToFullDisk(file);
+    try {
+        AppendLogLine(file, "a line");
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Cannot write log file \"" + file + "\": No space left on device");
+    }
+}
+
 TEST(Log, MemoryAppenderIsCutOnEvery1001stAppend) {
     TMemoryLogAppender a;
     a.MaxSize = 100;

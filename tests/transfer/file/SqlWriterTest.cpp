@@ -1,7 +1,12 @@
-// The SQL script writer: layout of the script file for each load type.
+// The SQL script writer: layout of the script file for each load type, and a script the disk cannot
+// take (every write is checked; the rows whose statement did not go out whole fail, and only whole
+// statements stay in the file).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "QxTestEnv.h"
+#include "platform/rtl/UCodecs.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"
@@ -104,6 +109,121 @@ TEST_F(SqlWriterTest, OlderScriptMovesToBak) {
     Run("Append", {{"2", "b", "2"}});
     EXPECT_NE(ReadWholeFile(File + ".bak").find("'a'"), std::string::npos);
     EXPECT_NE(ReadWholeFile(File).find("'b'"), std::string::npos);
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+class SqlWriterWriteError : public SqlWriterTest {
+protected:
+    void Start(const std::string& encoding = "utf8") {
+        Struct.FieldProperties().LoadType = "Append";
+        Writer.SetFileName(File);
+        Writer.SetEncoding(encoding);
+        Writer.SetDestTableStruct(&Struct);
+        Writer.BeforeWork();
+    }
+    // Row i is (i, "name-i", i); a failure's rows are added to Failed.
+    void WriteRows(int from, int to) {
+        for (int i = from; i <= to; ++i) {
+            Writer.NewRecord();
+            Writer.SetValue(0, IntToStr(i));
+            Writer.SetValue(1, "name-" + IntToStr(i));
+            Writer.SetValue(2, IntToStr(i));
+            try {
+                Writer.Write();
+            } catch (const EInOutError& e) {
+                Note(e);
+            }
+        }
+    }
+    void FlushAndFinish() {
+        try {
+            Writer.Flush();
+        } catch (const EInOutError& e) {
+            Note(e);
+        }
+        Writer.AfterWork();  // nothing more to write: the failure was reported once
+    }
+    void Note(const EInOutError& e) {
+        Messages += e.Message() + "\n";
+        Failed += Writer.GetFailedRowsText();
+        FailedCount += Writer.GetErrorCount();
+    }
+    static std::string Row(int i) {
+        return "\"" + IntToStr(i) + "\",\"name-" + IntToStr(i) + "\",\"" + IntToStr(i) + "\"";
+    }
+
+    TSqlWriter Writer;
+    std::string Messages;
+    int64_t FailedCount = 0;
+};
+
+// /dev/full takes nothing: every row fails, with the file's name and the system's reason, and the
+// device stays where it is (it is neither moved aside as an older script nor locked).
+TEST_F(SqlWriterWriteError, FullDiskFailsEveryRow) {
+    test::LinkToFullDisk(File);
+    Start();
+    WriteRows(1, 3);
+    FlushAndFinish();
+    EXPECT_EQ(FailedCount, 3);
+    EXPECT_EQ(Failed, Row(1) + "\r\n" + Row(2) + "\r\n" + Row(3) + "\r\n");
+    const std::string reason = "Cannot write file \"" + File + "\": No space left on device";
+    EXPECT_NE(Messages.find(reason), std::string::npos) << Messages;
+    EXPECT_EQ(Writer.GetOutputFailure(), reason);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::read_symlink(File, ec), "/dev/full");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full", ec));
+    EXPECT_FALSE(std::filesystem::exists(File + ".bak", ec));
+
+    // After the failure the script takes no row: it would have a gap.
+    Messages.clear();
+    Failed.clear();
+    FailedCount = 0;
+    WriteRows(4, 4);
+    EXPECT_EQ(FailedCount, 1);
+    EXPECT_EQ(Failed, Row(4) + "\r\n");
+}
+
+// A disk that fills up in the middle of the pending text (here: a file-size limit): the statements
+// that went out whole stay, the cut one is taken back, and exactly the rows after them fail.
+TEST_F(SqlWriterWriteError, DiskFillingUpKeepsOnlyWholeStatements) {
+    struct TCase {
+        const char* Encoding;
+        std::string (*Encode)(const std::string&);
+        const char* Mark;
+    };
+    const TCase cases[] = {
+        {"utf8", [](const std::string& s) { return s; }, ""},
+        {"ucs2le", [](const std::string& s) { return Utf8ToUtf16LE(s); }, "\xFF\xFE"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Encoding);
+        Messages.clear();
+        Failed.clear();
+        FailedCount = 0;
+        {
+            test::TFileSizeLimit limit(3000);
+            Start(c.Encoding);
+            WriteRows(1, 100);
+            FlushAndFinish();
+        }
+        const std::string script = ReadWholeFile(File), end = c.Encode(";\r\n");
+        const int whole = static_cast<int>(Occurrences(script, end));
+        ASSERT_GT(whole, 0) << script;
+        ASSERT_LT(whole, 100) << script;
+        EXPECT_EQ(script.substr(0, std::string(c.Mark).size()), c.Mark);
+        EXPECT_EQ(script.substr(script.size() - end.size()), end) << "a cut statement is left at the end";
+        EXPECT_NE(script.find(c.Encode("values (" + IntToStr(whole) + ",'name-" + IntToStr(whole) + "'")),
+                  std::string::npos);
+        EXPECT_EQ(FailedCount, 100 - whole);
+        EXPECT_EQ(Failed.substr(0, Failed.find("\r\n")), Row(whole + 1));
+        EXPECT_EQ(Occurrences(Failed, "\r\n"), static_cast<size_t>(100 - whole));
+        EXPECT_NE(Messages.find("File too large"), std::string::npos) << Messages;
+    }
 }
 
 }  // namespace

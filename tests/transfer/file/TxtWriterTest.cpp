@@ -239,6 +239,35 @@ TEST(FlatFileWriter, UnwritableFolderNamesTheFile) {
     }
 }
 
+// Rows that never reached the file (a write past the disk's room, here a file-size limit, and
+// every row after it) are counted, and the file keeps whole lines only.
+TEST_F(TxtWriterTest, RowsNotWrittenAreCounted) {
+    Names({"a"});
+    Writer.SetQuoteChar('"');
+    Writer.SetDelimiter(",");
+    Writer.SetFileName(File);
+    {
+        test::TFileSizeLimit limit(50);
+        Writer.BeforeWork();
+        for (int i = 0; i < 20; ++i) {
+            Writer.NewRecord();
+            Writer.SetValue(0, "row-" + IntToStr(i));
+            Writer.Write();
+        }
+        EXPECT_THROW(Writer.Flush(), EInOutError);
+        Writer.NewRecord();
+        Writer.SetValue(0, "late");
+        EXPECT_THROW(Writer.Write(), EInOutError);
+        Writer.AfterWork();
+    }
+    const std::string text = ReadWholeFile(File);
+    int64_t kept = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++kept;
+    ASSERT_GT(kept, 0);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    EXPECT_EQ(Writer.UnwrittenRows, 21 - kept);
+}
+
 }  // namespace
 }  // namespace quorlix
 

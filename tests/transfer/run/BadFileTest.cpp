@@ -1,6 +1,6 @@
 // The bad-row file: its bytes, where it lies, the backup of the previous run's file, what a run
-// without failures leaves alone, files other runs are writing, and rows that follow a batch
-// writer's text block.
+// without failures leaves alone, files other runs are writing, rows that follow a batch writer's
+// text block, and rows the file cannot take (a full disk).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -125,6 +125,77 @@ TEST_F(BadFile, RowsAfterATextBlockAreAppendedToTheSameFile) {
     EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"x\",\"batch\"\r\n\r\n\"1\",\"a\"\"b c\"\r\n");
     // The previous run's file, not this item's own first part.
     EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
+}
+
+// Rows the file cannot take are counted with the reason, whether the disk is full from the start
+// or fills up; the file keeps whole rows only.
+TEST_F(BadFile, RowsTheFileCannotTakeAreCountedLost) {
+    struct TCase {
+        const char* Name;
+        bool FullDisk;           // else the disk fills up after the first rows
+        bool TextBlock;          // the failed rows come as one batch writer's text
+        const char* Reason;
+    };
+    const TCase cases[] = {
+        {"FullDisk", true, false, "No space left on device"},
+        {"FullDiskTextBlock", true, true, "No space left on device"},
+        {"DiskFillsUp", false, false, "File too large"},
+        {"DiskFillsUpAfterATextBlock", false, true, "File too large"},
+    };
+    Reader.Rows.clear();
+    for (int i = 0; i < 200; ++i) Reader.Rows.push_back({IntToStr(i), "text of row " + IntToStr(i)});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Path());
+        if (c.FullDisk) LinkToFullDisk(Path());
+        Reader.Open();
+        TBadFileCreator bad;
+        bad.StartCreate(&Reader);
+        {
+            std::unique_ptr<TFileSizeLimit> limit;
+            if (!c.FullDisk) limit = std::make_unique<TFileSizeLimit>(2000);
+            if (c.TextBlock) bad.WriteText("\"batch\",\"rows\"", 2);
+            for (int i = 0; i < 200; ++i) {
+                Reader.Next();
+                bad.WriteRow();
+            }
+            bad.Flush();
+            EXPECT_EQ(bad.SentRows(), c.TextBlock ? 202 : 200);
+            bad.Close();
+        }
+        const std::string text = c.FullDisk ? std::string() : ReadWholeFile(Path());
+        int64_t kept = 0;
+        for (int i = 0; i < 200; ++i) kept += text.find("\"text of row " + IntToStr(i) + "\"\r\n") != std::string::npos;
+        if (c.TextBlock && text.find("\"batch\",\"rows\"\r\n") != std::string::npos) kept += 2;
+        if (!c.FullDisk) {
+            EXPECT_GT(kept, 0) << text;
+            EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << "a cut row is left at the end";
+        }
+        EXPECT_EQ(bad.LostRows(), bad.SentRows() - kept);
+        EXPECT_NE(bad.LossReason().find(Path()), std::string::npos) << bad.LossReason();
+        EXPECT_NE(bad.LossReason().find(c.Reason), std::string::npos) << bad.LossReason();
+    }
+}
+
+// A start of the file that fails (the mark does not fit) leaves no half-made file: the next failed
+// row tries again without moving that file over the previous run's ".bak".
+TEST_F(BadFile, FailedStartKeepsThePreviousRunsFile) {
+    WriteWholeFile(Path(), "previous run");
+    Bad.StartCreate(&Reader);
+    {
+        TFileSizeLimit limit(2);
+        Reader.Next();
+        Bad.WriteRow();
+        Reader.Next();
+        Bad.WriteRow();
+    }
+    EXPECT_EQ(Bad.LostRows(), 2);
+    EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "previous run");
+    Reader.Next();
+    Bad.WriteRow();  // room again
+    Bad.Close();
+    EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"3\",\"plain\"\r\n");
+    EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "previous run");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // several-to-one writer's opening and finishing, and the item's messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "QxTestEnv.h"
 #include "app/ULog.h"
 #include "RunnerTestDoubles.h"
@@ -196,6 +198,47 @@ TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
     EXPECT_TRUE(loop.IsStopped());
     EXPECT_EQ(s.Dest->Writer()->Written.size(), 5u);
     EXPECT_EQ(loop.Status().TotalRows, 10);
+}
+
+// An output that takes no more rows (a script on a full disk) ends the item at the failed row, as
+// the error limit does: later rows are not read only to fail the same way.
+TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(10);
+    s.Misc->ErrorsToAllow = 0;  // no limit
+    s.Dest->Writer()->BreakOutputAt = 3;
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    loop.Execute();
+    EXPECT_EQ(s.Dest->Writer()->Written.size(), 3u);
+    EXPECT_EQ(loop.Status().ConvertedRows, 3);
+    EXPECT_EQ(loop.Status().ErrorCount, 1);
+    EXPECT_EQ(loop.Status().StopMessage, "Cannot write file \"script\": No space left on device. 6 records of the "
+                                         "source were left unread.");
+}
+
+// Failed rows the bad-row file could not keep are said to be lost, with how many and why; the
+// item does not claim they are in the file.
+TEST(RowLoopTest, FailedRowsTheBadRowFileCannotKeepAreReported) {
+    TTempConfigHome home;
+    std::filesystem::create_directories(home.ConfigPath());
+    const std::string bad = home.ConfigPath() + "items_bad.csv";
+    LinkToFullDisk(bad);
+    TScriptItem s;
+    s.SetRows(5);
+    s.Dest->Writer()->FailWrite = {1, 3};
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    std::string errors;
+    loop.Status().OnError = [&](TConvertStatus& st) { errors += st.ErrorText + "\n"; };
+    loop.Execute();
+    EXPECT_EQ(loop.Status().ErrorCount, 2);
+    EXPECT_NE(errors.find("Failed rows could not be kept: 2 of the 2 failed rows are not in the bad-row file " + bad +
+                          " (Cannot write file \"" + bad + "\": No space left on device)."),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("Please see the Bad File"), std::string::npos) << errors;
 }
 
 TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {

@@ -100,6 +100,10 @@ public:
     size_t BatchSize = 3;
     std::set<int64_t> FailBatchRows;
     std::string FinishError;  // raised by AfterWork when set
+    // From this row on the output takes nothing (a file that could not be written): its Write and
+    // every later one raise OutputFailure, which GetOutputFailure then answers.
+    int64_t BreakOutputAt = -1;
+    std::string OutputFailure;
     int BeforeWorkCalls = 0, AfterWorkCalls = 0;
 
     TStringList& GetFieldNames() override { return Fields; }
@@ -125,6 +129,10 @@ public:
         Values.at(static_cast<size_t>(index)) = value;
     }
     void Write() override {
+        if (BreakOutputAt >= 0 && Row >= BreakOutputAt) {
+            OutputFailure = "Cannot write file \"script\": No space left on device";
+            throw Exception(OutputFailure);
+        }
         if (FailWrite.count(Row)) throw Exception("cannot write row " + IntToStr(Row));
         if (!Batch) {
             Written.push_back(Values);
@@ -139,6 +147,7 @@ public:
     std::string GetErrorsText() override { return "batch failed"; }
     int64_t GetErrorCount() override { return FailedCount; }
     std::string GetTargetText() override { return "To Script"; }
+    std::string GetOutputFailure() override { return OutputFailure; }
     bool NeedsSourceTableStruct() override { return false; }
 
 private:
