@@ -24,6 +24,8 @@ public:
     virtual void ProcessMessages() = 0;
     // OK/Cancel question; true for OK. Without a window nobody can answer: false.
     virtual bool Confirm(const std::string& message) = 0;
+    // Yes/No question; true for Yes. Without a window nobody can answer: false.
+    virtual bool AskYesNo(const std::string& message) = 0;
 };
 
 // Not owned here: the application object owns the agent for the whole run.

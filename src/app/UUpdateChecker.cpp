@@ -1,5 +1,7 @@
 #include "app/UUpdateChecker.h"
 
+#include <algorithm>
+
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
 #include "app/USystemUtils.h"
@@ -59,8 +61,8 @@ void TUpdateChecker::BeginCheck() { CurrentVersion = GetAppVersionText(); }
 
 void TUpdateChecker::EndCheck(const std::string& latest) {
     LatestVersion = Trim(latest);
-    // Only a version above the running one is news (an older answer is a stale mirror).
-    HasNewVersion = IsNewerVersion(LatestVersion, GetAppFullVersion());
+    // Any other version is news, an older one too (the service may have withdrawn ours).
+    HasNewVersion = IsOtherVersion(LatestVersion, GetAppFullVersion());
     WriteAppConfig("CheckUpdateDate", FormatDateTime("yyyymmdd", Now()));
 }
 
@@ -136,13 +138,12 @@ void CheckUpdateIfDue(TUpdateChecker& checker) {
     if (IsUpdateCheckDue(checker)) checker.Check();
 }
 
-bool IsNewerVersion(const std::string& latest, const std::string& current) {
+bool IsOtherVersion(const std::string& latest, const std::string& current) {
     std::vector<long long> a, b;
     if (!ParseVersion(Trim(latest), a) || !ParseVersion(Trim(current), b)) return false;
-    size_t n = std::max(a.size(), b.size());
-    a.resize(n, 0);
-    b.resize(n, 0);
-    return a > b;
+    if (std::all_of(a.begin(), a.end(), [](long long part) { return part == 0; })) return false;
+    b.resize(std::max(a.size(), b.size()), 0);
+    return !std::equal(a.begin(), a.end(), b.begin());
 }
 
 std::string HttpGetText(const std::string& url, const std::function<void()>& onWait) {

@@ -1,7 +1,8 @@
 #pragma once
 // The update check: at most once a day at start-up, and on demand, the version-check service is
 // asked for the latest version of the product ("/versioncheck.php?product=...&os=...&version=..."
-// on the maker's web site); a newer version than the running one is announced by the window.
+// on the maker's web site); a version other than the running one, newer or older, is announced by
+// the window.
 //
 // Settings in section "App" of "conf.ini": NotNotifyUpdate (the user's opt-out; "False" is written
 // at the first run) and CheckUpdateDate (the day of the last check, "yyyymmdd").
@@ -57,9 +58,10 @@ bool IsUpdateCheckDue(TUpdateChecker& checker);
 // Check when due.
 void CheckUpdateIfDue(TUpdateChecker& checker);
 
-// True when latest, read as dotted whole numbers ("2.9", "2.8.5"), is above current; a text that is
-// no such number is never newer. Missing parts count as 0, so "2.8" is not above "2.8.4.251028".
-bool IsNewerVersion(const std::string& latest, const std::string& current);
+// True when latest names a version (dotted whole numbers such as "2.9" or "2.8.5", not all 0) other
+// than current, compared part by part as far as latest goes: "2.8" and "2.8.4" name the running
+// "2.8.4.251028", "2.8.5" and "2.7" do not. A text that is no such number names no version.
+bool IsOtherVersion(const std::string& latest, const std::string& current);
 
 // The body of a GET of url when the status is 200, else the empty text (User-Agent
 // "Mozilla/5.0 (compatible; fpweb)"). A failure to get any response raises EHttpError.

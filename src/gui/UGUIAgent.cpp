@@ -57,9 +57,11 @@ std::unique_ptr<QApplication> TGUIAgent::CreateApplication() {
     auto app = std::make_unique<TQxApplication>(argc, argv);
     // Qt adopts the environment's locale; number texts must stay locale-free.
     std::setlocale(LC_NUMERIC, "C");
+    // No display name: the window system would append it to every title ("Quorlix Logon — Quorlix");
+    // the titles are the windows' own captions. Message boxes take the application name.
     QApplication::setApplicationName("Quorlix");
-    QApplication::setApplicationDisplayName("Quorlix");
     QApplication::setWindowIcon(AppIcon());
+    UseFadedDisabledIcons();
     SetGuardErrorHandler([](const std::exception& e) {
         if (auto* agent = dynamic_cast<TGUIAgent*>(gUIAgent)) agent->HandleException(e);
     });
@@ -128,6 +130,11 @@ void TGUIAgent::ProcessMessages() {
 bool TGUIAgent::Confirm(const std::string& message) {
     if (!QApplication::instance()) return false;  // nobody can answer without the window
     return ConfirmOkCancel(message, "Quorlix");
+}
+
+bool TGUIAgent::AskYesNo(const std::string& message) {
+    if (!QApplication::instance()) return false;  // nobody can answer without the window
+    return quorlix::AskYesNo(message, "Quorlix");
 }
 
 }  // namespace quorlix

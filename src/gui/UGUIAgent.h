@@ -22,6 +22,7 @@ public:
     void ReportLoggedErrors(const std::string& message) override;
     void ProcessMessages() override;
     bool Confirm(const std::string& message) override;
+    bool AskYesNo(const std::string& message) override;
 
     // The handler of exceptions that reach the message loop: log, report, clear the statistics.
     void HandleException(const std::exception& e);

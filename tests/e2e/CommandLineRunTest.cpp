@@ -290,6 +290,8 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
          {"nosuch\" does not exist", "key \"DestTable\" in the session file <file>"}},
         {"BinaryFile", [](std::string) { return std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10); },
          {"The session file <file> is not a text file"}},
+        {"SourceStoredAsUrl", key("SourceStoreType", "Url"),
+         {"read from the MongoDB server", "key \"SourceStoreType\" in the session file <file>"}},
     };
     for (const TSettingCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,5 +1,7 @@
 #include "db/logon/UMongoConnectionString.h"
 
+#include <algorithm>
+
 #include "app/USystemUtils.h"
 #include "db/logon/UDnsSrvResolver.h"
 #include "platform/dac/UUniConnection.h"
@@ -65,6 +67,16 @@ std::string ReplaceUriPassword(const std::string& uri, const std::string& passwo
 }
 
 std::string MaskUriPassword(const std::string& uri) { return ReplaceUriPassword(uri, GetUriPassword(uri)); }
+
+std::string ReplaceUriDatabase(const std::string& uri, const std::string& database) {
+    const size_t scheme = uri.find("://");
+    if (database.empty() || scheme == std::string::npos) return uri;
+    // As the logon reads a URI: the path is what lies between the first "/" after the hosts and "?".
+    const size_t query = std::min(uri.find('?', scheme + 3), uri.size());
+    const size_t slash = uri.find('/', scheme + 3);
+    if (slash == std::string::npos || slash > query) return uri.substr(0, query) + "/" + database + uri.substr(query);
+    return uri.substr(0, slash + 1) + database + uri.substr(query);
+}
 
 std::string GetBsonLibraryPath() { return GetAppPath() + "libbson-1.0.so.0"; }
 std::string GetMongoClientLibraryPath() { return GetAppPath() + "libmongoc-1.0.so.0"; }

@@ -31,6 +31,9 @@ std::string GetUriPassword(const std::string& uri);
 std::string ReplaceUriPassword(const std::string& uri, const std::string& password);
 // ReplaceUriPassword(uri, GetUriPassword(uri)).
 std::string MaskUriPassword(const std::string& uri);
+// The URI naming database as its path ("mongodb://h:1/other?x=1" for "mongodb://h:1/db?x=1"), the
+// options kept; unchanged when database is empty or the text is no "scheme://" URI.
+std::string ReplaceUriDatabase(const std::string& uri, const std::string& database);
 
 // The program folder + the client library's file name. The libraries are linked with the program;
 // the provider accepts these settings and does not load anything from them.

@@ -144,7 +144,12 @@ void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
 }
 
 std::string TMongoLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
-    if (!IsOptionsMode()) return ReplaceFirst(ReplaceUriPassword(URI, connection.Password), ":<password>", "");
+    if (!IsOptionsMode()) {
+        // The database chosen after the logon (the main window's list) is the one the URI names now.
+        const std::string uri =
+            connection.Database != Database ? ReplaceUriDatabase(URI, connection.Database) : URI;
+        return ReplaceFirst(ReplaceUriPassword(uri, connection.Password), ":<password>", "");
+    }
     return TDBLogonOption::GetConnectionDescription(connection);
 }
 

@@ -197,8 +197,20 @@ void TDBObjectView::ReloadObjects() {
     // Both lists are read before the tree changes, so a failing catalog leaves it as it was.
     std::unique_ptr<TStringList> tables = Dictionary->GetTables(schema);
     std::unique_ptr<TStringList> views = Dictionary->GetViews(schema);
+    // The selected table or view stays selected while it is still listed.
+    QTreeWidgetItem* current = Controls.Tree->currentItem();
+    const bool objectSelected = current && current->parent() && current->parent()->parent();
+    const QString selectedFolder = objectSelected ? current->parent()->text(0) : QString();
+    const QString selectedName = objectSelected ? current->text(0) : QString();
     FillFolder(kTables, *tables, 3);
     FillFolder(kViews, *views, 4);
+    if (objectSelected)
+        if (QTreeWidgetItem* folder = Folder(selectedFolder.toStdString().c_str()))
+            for (int i = 0; i < folder->childCount(); ++i)
+                if (folder->child(i)->text(0) == selectedName) {
+                    Controls.Tree->setCurrentItem(folder->child(i));
+                    break;
+                }
     Controls.Tree->expandAll();
     Controls.Tree->viewport()->update();
     TreeChange();

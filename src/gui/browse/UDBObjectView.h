@@ -42,7 +42,7 @@ public:
     void LoadSchemas();
     void SchemaChanged();
     void InitTree();
-    void ReloadObjects();
+    void ReloadObjects() override;
     void TreeChange();
     void CreateTable();
     void DropTable();

@@ -33,7 +33,8 @@ TMongoObjectView::TMongoObjectView(const TMongoTreeControls& c)
       Images(c.Images),
       PopupMenu(c.PopupMenu),
       MenuItem(c.MenuItem),
-      OnViewCollection(c.OnViewCollection) {
+      OnViewCollection(c.OnViewCollection),
+      OnDatabaseChanged(c.OnDatabaseChanged) {
     RefreshAction = MakeAction("actRefreshMongoObjects", "Refresh MongoDB Objects");
     DropAction = MakeAction("actDropCollection", "Drop Collection");
     ViewAction = MakeAction("actViewCollection", "View Collection");
@@ -150,12 +151,17 @@ void TMongoObjectView::RefreshCollections() {
     if (!node) return;
     // Read before the old nodes go, so a failing server leaves the tree as it was.
     std::unique_ptr<TStringList> names = Dictionary->GetCollectionNames();
+    // The selected collection stays selected (and its commands usable) while it is still there.
+    const QString selected = QString::fromStdString(GetSelectedCollectionName());
+    QTreeWidgetItem* again = nullptr;
     qDeleteAll(node->takeChildren());
     for (size_t i = 0; i < names->Count(); ++i) {
         auto* item = new QTreeWidgetItem(node, QStringList(QString::fromStdString((*names)[i])));
         item->setIcon(0, Image(3));
+        if (!again && !selected.isEmpty() && item->text(0) == selected) again = item;
     }
     Tree->expandAll();
+    if (again) Tree->setCurrentItem(again);
     UpdateActions();
 }
 
@@ -173,6 +179,7 @@ void TMongoObjectView::DatabaseChanged() {
     }
     if (QTreeWidgetItem* root = Tree->topLevelItemCount() ? Tree->topLevelItem(0) : nullptr)
         root->setText(0, QString::fromStdString(name));
+    if (OnDatabaseChanged) OnDatabaseChanged();
     RefreshCollections();
 }
 

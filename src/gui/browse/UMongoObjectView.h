@@ -40,6 +40,7 @@ public:
     QMenu* PopupMenu;
     QMenu* MenuItem;
     std::function<void()> OnViewCollection;
+    std::function<void()> OnDatabaseChanged;
     TMongoObjectFactory* MongoObjectFactory = nullptr;  // not owned
     TMongoDictionary* Dictionary = nullptr;             // not owned
     std::unique_ptr<QAction> RefreshAction;

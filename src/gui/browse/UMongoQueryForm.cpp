@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextOption>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -112,6 +113,7 @@ TMongoQueryForm::TMongoQueryForm(QWidget* parent) : QWidget(parent) {
     memJson->setObjectName("memJson");
     memJson->setReadOnly(true);
     memJson->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memJson->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // when an error wraps
     memJson->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     jsonLayout->addWidget(memJson);
     pgcResult->addTab(tsJson, "Result");
@@ -181,6 +183,7 @@ void TMongoQueryForm::RunQuery() {
     QElapsedTimer clock;
     clock.start();
     memJson->clear();
+    memJson->setLineWrapMode(QPlainTextEdit::NoWrap);  // documents keep their lines
     SetStatus("");
     const std::string text = CommandText();
     TLog::Global().Debug(text);
@@ -227,10 +230,16 @@ void TMongoQueryForm::RunQuery() {
             memJson->setPlainText(QString::fromStdString(RunMongoCommand(*MongoQuery->Connection(), text)));
             SetStatus(Format("Executed, %.3f second(s)", Elapsed / 1000));
         } else {
-            pgcResult->setCurrentWidget(tsJson);
+            // The page that holds the result comes forward: the grid when the command gave
+            // documents (an aggregate's rows, a write's reply), else the empty "Result".
+            const bool documents = MongoQuery->Active() && docColumn > 0;
+            pgcResult->setCurrentWidget(documents ? tsGrid : tsJson);
+            if (documents) FitGridColumns(grdData, 200);
             SetStatus(Format("Executed, %.3f second(s)", Elapsed / 1000));
         }
     } catch (const std::exception& e) {
+        // A message is read whole, without scrolling sideways.
+        memJson->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memJson->setPlainText(QString::fromStdString(std::string("Error: ") + e.what()));
         pgcResult->setCurrentWidget(tsJson);
         Model->DataSetChanged();

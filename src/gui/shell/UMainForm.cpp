@@ -32,6 +32,7 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "transfer/session/UBatchFileCreator.h"
+#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/USessionManager.h"
 
@@ -89,9 +90,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     DialogFactory = std::make_unique<TDialogFactory>(this);
     MongoLogon = gMongoObjectFactory ? &gMongoObjectFactory->GetMongoLogon() : nullptr;
     MongoPageManager = TShellPlugins::MakeMongoPageManager(this, pgcChild);
-    MongoObjectView =
-        TShellPlugins::MakeMongoObjectView({cbbMongoDatabase, tvMongoDB, &ilMongoObject, Actions->pmMongoTree,
-                                            Actions->mniSourceMongoDB, [this] { ViewCollectionData(); }});
+    MongoObjectView = TShellPlugins::MakeMongoObjectView({cbbMongoDatabase, tvMongoDB, &ilMongoObject,
+                                                          Actions->pmMongoTree, Actions->mniSourceMongoDB,
+                                                          [this] { ViewCollectionData(); },
+                                                          [this] { ShowLogonCaption(); }});
     DBObjectFactory = TDBGlobalStore::DestDBObjectFactory;
     DBFacade = std::make_unique<TDBFacade>();
     DBFacade->SetDBObjectFactory(DBObjectFactory);
@@ -274,6 +276,11 @@ void TMainForm::Logon() {
     TargetDictionary = DBObjectFactory->GetDictionary();
     DBObjectView->Refresh(*DBObjectFactory);
     pgcDB->setTabText(1, QString::fromStdString(TargetDisplayName() + " (Target)"));
+    ShowLogonCaption();
+}
+
+void TMainForm::ShowLogonCaption() {
+    if (!MongoLogon) return;
     setWindowTitle(
         QString::fromStdString("Quorlix -- Source Mongo: " + MongoLogon->GetConnectionDescription() +
                                "  Target " + TargetDisplayName() + ": " + DBFacade->GetDescription()));
@@ -333,6 +340,12 @@ void TMainForm::RunWizard(const std::string& convertType) {
         return;
     }
     TShellPlugins::RunConvertWizard(options, this);
+    ShowCreatedTables();
+}
+
+void TMainForm::ShowCreatedTables() {
+    // A wizard may have created tables (its run, its create-table dialog): the tree shows them.
+    if (TargetDictionary && DBFacade->IsConnected()) DBObjectView->ReloadObjects();
 }
 
 void TMainForm::OpenSessionFile(const std::string& fileName) {
@@ -348,9 +361,15 @@ void TMainForm::OpenSessionFile(const std::string& fileName) {
         ShowMessage("The session file \"" + fileName + "\" does not exist.");
         return;
     }
+    // What the command line refuses to run, the window refuses to open, in the same words.
+    if (const std::string fault = FindSessionFileFault(fileName); !fault.empty()) {
+        ShowMessage(fault);
+        return;
+    }
     TConvertTypeOptions options;
     options.LoadFromFile(fileName, "Convert");
     TShellPlugins::RunConvertWizardForSession(fileName, options, this);
+    ShowCreatedTables();
 }
 
 void TMainForm::ExecuteTask(const std::string& task) {

@@ -75,6 +75,8 @@ public:
 
     void Logon();
     void Logoff();
+    // The logged-on caption, naming both connections as they are now.
+    void ShowLogonCaption();
     // The window's state for the connections as they are: logged on with both, logged off with
     // neither, and with one only no transfer or query command (Logoff stays to log the other off).
     void ApplyConnectionState(bool sourceConnected, bool targetConnected);
@@ -100,6 +102,7 @@ private:
     void ConnectActions();
     void ClearSource();
     void ClearTarget();
+    void ShowCreatedTables();
     bool Busy() const;
 };
 

@@ -35,6 +35,7 @@ public:
     void Clear() override {}
     std::string GetSelectedSchema() override { return {}; }
     std::string GetSelectedObjectName() override { return {}; }
+    void ReloadObjects() override {}
 };
 
 class TUnavailableMongoPages : public TMongoFormManagerBase {

@@ -40,6 +40,8 @@ struct TMongoTreeControls {
     QMenu* PopupMenu = nullptr;
     QMenu* MenuItem = nullptr;  // the "Source MongoDB" submenu of the "Database" menu
     std::function<void()> OnViewCollection;
+    // After the connection moved to the database chosen in the combo box.
+    std::function<void()> OnDatabaseChanged;
 };
 
 class IMongoObjectView {
@@ -68,6 +70,8 @@ public:
     virtual void Clear() = 0;
     virtual std::string GetSelectedSchema() = 0;
     virtual std::string GetSelectedObjectName() = 0;
+    // Reads the shown schema's tables and views again (after the program itself created some).
+    virtual void ReloadObjects() = 0;
 };
 
 // The MongoDB query pages of the child-page area.

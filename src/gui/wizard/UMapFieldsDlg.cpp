@@ -55,6 +55,7 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
         TGridColumn("NULLIF", TGridColumnKind::Text, false, false, 0),
         TGridColumn("Is Numeric", TGridColumnKind::CheckBox, false, false, 0),
     });
+    grdFieldMap->SetFitColumnsToWidth(true);  // date formats and names readable, nothing outside
     grdFieldMap->SetRowCount(2);
     framed->addWidget(grdFieldMap, 1);
     auto* selection = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -117,8 +118,10 @@ void TOutputDlg::Build() {
     memOutput = new TMemo(work);
     memOutput->setObjectName("memOutput");
     memOutput->SetReadOnly(true);
+    // A vertical scroll bar only: long lines (a file's path, a server's message) wrap.
     memOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memOutput->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memOutput->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
     WorkLayout->addWidget(lblNotify);
     auto* barRow = new QHBoxLayout;

@@ -121,7 +121,8 @@ TSetTableDlg::TSetTableDlg() : TWizardDlg("SetTableDlg") {
         TGridColumn("Date Format", TGridColumnKind::PickListEditable, false, true, 165),
         TGridColumn("NULLIF", TGridColumnKind::Text, false, true, 60),
     });
-    grdFieldMap->horizontalHeader()->setStretchLastSection(true);
+    // Every column stays inside the grid and as wide as its texts allow ("YYYY-MM-DD HH24:MI:SS").
+    grdFieldMap->SetFitColumnsToWidth(true);
     grdFieldMap->setEditTriggers(QAbstractItemView::AllEditTriggers);
     btnSelectAll = new QPushButton("Select All", work);
     btnSelectAll->setObjectName("btnSelectAll");
@@ -144,20 +145,21 @@ TSetTableDlg::TSetTableDlg() : TWizardDlg("SetTableDlg") {
     layout->addWidget(cbbUpdateKey, 2, 3);
     layout->addWidget(Label1, 3, 0);
     layout->addWidget(rgSaveTo, 3, 1, 1, 3);
+    // The SQL file's path gets the whole width; the encoding goes to the row below.
     layout->addWidget(lblSqlFile, 4, 0);
-    layout->addWidget(edtSqlFile, 4, 1);
-    layout->addWidget(lblEncoding, 4, 2);
-    layout->addWidget(cbbEncoding, 4, 3);
-    layout->addWidget(lbl4, 5, 0, 1, 4);
-    layout->addWidget(grdFieldMap, 6, 0, 1, 4);
+    layout->addWidget(edtSqlFile, 4, 1, 1, 3);
+    layout->addWidget(lblEncoding, 5, 0);
+    layout->addWidget(cbbEncoding, 5, 1);
+    layout->addWidget(lbl4, 6, 0, 1, 4);
+    layout->addWidget(grdFieldMap, 7, 0, 1, 4);
     auto* selectRow = new QHBoxLayout;
     selectRow->addWidget(btnSelectAll);
     selectRow->addWidget(btnSelectNone);
     selectRow->addStretch(1);
-    layout->addLayout(selectRow, 7, 0, 1, 4);
+    layout->addLayout(selectRow, 8, 0, 1, 4);
     layout->setColumnStretch(1, 1);
     layout->setColumnStretch(3, 1);
-    layout->setRowStretch(6, 1);
+    layout->setRowStretch(7, 1);
     UpdateSaveToControls();
 
     TMultipleProxyDBObjectFactory* target = TDBGlobalStore::DestDBObjectFactory;
@@ -402,8 +404,11 @@ void TSetTableDlg::NewTable() {
         return;
     }
     if (!SourceOptions) Bind();
+    // The schema the page shows, chosen or not yet applied to a table: the new table lands where
+    // the table list looks.
+    const std::string schema = Dictionary->HasSchema() ? cbbDestSchema->Text() : std::string();
     std::string created;
-    if (!NewTableCreator(Schema, *SourceOptions, created, this)) return;
+    if (!NewTableCreator(schema, *SourceOptions, created, this)) return;
     FillTableList();
     TStringList tables;
     tables.AddStrings(cbbDestTable->Items());

@@ -125,10 +125,21 @@ void TSummaryDlgBase::Bind() {
     BuildPreview();
 }
 
+void TSummaryDlgBase::InitPage() {
+    Bind();
+    // The run settings do not follow the pages before: once shown, the controls keep what the
+    // user typed when a change further up fills the page again.
+    if (!IsFilled()) ShowRunSettings(false);
+}
+
 void TSummaryDlgBase::RestorePage() {
     Bind();
+    ShowRunSettings(!Preview);
+}
+
+void TSummaryDlgBase::ShowRunSettings(bool emptyRowsTypeToo) {
     const std::string type = RowsSelectOptions->LoadRowsType;
-    if (!Preview || !type.empty()) cbbConvertRows->SetText(type);
+    if (emptyRowsTypeToo || !type.empty()) cbbConvertRows->SetText(type);
     UpdateRowsVisibility();
     edtConvertRows->SetValue(static_cast<int>(std::min<int64_t>(RowsSelectOptions->LoadRows, INT_MAX)));
     edtSkipRows->SetValue(static_cast<int>(std::min<int64_t>(RowsSelectOptions->SkipRows, INT_MAX)));

@@ -24,7 +24,8 @@ class TStringGrid;
 class TSummaryDlgBase : public TWizardDlg {
     Q_OBJECT
 public:
-    void InitPage() override { Bind(); }
+    // Binds; the first fill shows the run settings the session's models hold.
+    void InitPage() override;
     void RestorePage() override;
     void SavePage() override;
 
@@ -40,6 +41,9 @@ public:
 protected:
     TSummaryDlgBase(const std::string& objectName, bool preview);
     void Bind();
+    // The models' row selection, error limit and log file into the controls; an empty rows type
+    // leaves the box as it is unless emptyRowsTypeToo.
+    void ShowRunSettings(bool emptyRowsTypeToo);
     virtual void BuildPreview() {}
     void NextButtonClicked() override;
     // The three file-name clashes; false with the message shown.

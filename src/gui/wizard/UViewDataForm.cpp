@@ -23,18 +23,16 @@
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UTextViewerForm.h"
-#include "platform/dac/UFieldTypes.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
+#include "platform/ui/UDataSetModel.h"
 #include "platform/ui/UFormUtil.h"
 #include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
 
 namespace {
-
-bool IsMemoType(TFieldType type) { return type == ftMemo || type == ftWideMemo || type == ftBlob; }
 
 QToolButton* NavButton(QWidget* parent, const char* name, const char* hint, QStyle::StandardPixmap icon) {
     auto* b = new QToolButton(parent);
@@ -90,6 +88,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     grdData->setObjectName("grdData");
     grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ShowCutCellTexts(*grdData);  // a memo narrowed to the column's width shows whole when hovered
     layout->addWidget(grdData, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -178,6 +177,8 @@ void TViewDataForm::OpenQuery(const std::string& sql) {
 
 bool TViewDataForm::FetchMore(int count) {
     if (!qrySql || !qrySql->Active()) return false;
+    // "Show MEMO" writes the texts of memo columns into the cells; binary values show as every
+    // grid of the program shows them ("(BLOB)"), never as their raw bytes.
     const bool showMemo = chkShowMemo->isChecked();
     for (int n = 0; n < count; ++n) {
         if (qrySql->Eof()) return false;
@@ -186,14 +187,10 @@ bool TViewDataForm::FetchMore(int count) {
         for (size_t i = 0; i < qrySql->FieldCount(); ++i) {
             const TField& f = qrySql->Fields()[i];
             QString text;
-            if (IsMemoType(f.DataType()) && !showMemo) {
-                text = f.DataType() == ftBlob ? "(BLOB)" : "(MEMO)";
-            } else if (!f.IsNull()) {
-                try {
-                    text = QString::fromStdString(f.AsString());
-                } catch (const std::exception&) {
-                    // A value that cannot be read shows nothing.
-                }
+            try {
+                text = TDataSetModel::ValueText(f, f.Value(), showMemo, qrySql->Options.TrimFixedChar);
+            } catch (const std::exception&) {
+                // A value that cannot be read shows nothing.
             }
             grdData->setItem(row, static_cast<int>(i), new QTableWidgetItem(text));
         }

@@ -104,8 +104,8 @@ void TWizardDlg::BuildFrame() {
         return b;
     };
     btnHelp = button("btnHelp", "Help");
-    btnBack = button("btnBack", "< Back");
-    btnNext = button("btnNext", "Next >");
+    btnBack = button("btnBack", "Back");
+    btnNext = button("btnNext", "Next");
     btnCancel = button("btnCancel", "Cancel");
     btnNext->setDefault(true);
     buttons->addWidget(btnHelp);

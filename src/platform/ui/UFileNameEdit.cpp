@@ -57,7 +57,8 @@ TFileNameEdit::TFileNameEdit(QWidget* parent) : QWidget(parent) {
     layout->addWidget(LineEdit, 1);
     BrowseButton = MakeBrowseButton(this, layout);
     setFocusProxy(LineEdit);
-    connect(LineEdit, &QLineEdit::textChanged, this, [this] {
+    connect(LineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        LineEdit->setToolTip(text);  // a path longer than the edit shows in full
         if (OnChange) Guarded(OnChange);
     });
     connect(BrowseButton, &QToolButton::clicked, this, [this] { Guarded([this] { Browse(); }); });
@@ -94,7 +95,8 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
     layout->addWidget(LineEdit, 1);
     BrowseButton = MakeBrowseButton(this, layout);
     setFocusProxy(LineEdit);
-    connect(LineEdit, &QLineEdit::textChanged, this, [this] {
+    connect(LineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        LineEdit->setToolTip(text);  // a path longer than the edit shows in full
         if (OnChange) Guarded(OnChange);
     });
     connect(BrowseButton, &QToolButton::clicked, this, [this] { Guarded([this] { Browse(); }); });

@@ -1,6 +1,7 @@
 #pragma once
 // A file-name edit and a folder edit: a line edit with a browse button that opens Qt's own
-// (non-native) file dialog, so a typed name without extension gets the default extension.
+// (non-native) file dialog, so a typed name without extension gets the default extension. The
+// edit's tooltip is its whole text, for paths longer than the edit.
 //
 // Filters are written as the forms give them, "Text file (*.txt)|*.txt|All files|*.*" (pairs of a
 // description and ";"-separated patterns); ConvertFileFilter turns them into Qt's form.

@@ -4,9 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOption>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -35,7 +41,67 @@ TGuardErrorHandler& GuardHandler() {
     return handler;
 }
 
+// Disabled pictures in grey at a third of their opacity; a dark picture on a light button (the
+// platform's own disabled form keeps those almost as they are) then reads as disabled too.
+class TFadedDisabledIconStyle : public QProxyStyle {
+public:
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override {
+        if (mode != QIcon::Disabled) return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int grey = qGray(line[x]);
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 3);
+            }
+        }
+        QPixmap faded = QPixmap::fromImage(image);
+        faded.setDevicePixelRatio(pixmap.devicePixelRatio());
+        return faded;
+    }
+};
+
+// Room a cell's text needs besides its glyphs (the item view's margins on both sides).
+constexpr int kCellTextPadding = 12;
+
+class TCutTextToolTips : public QObject {
+public:
+    explicit TCutTextToolTips(QAbstractItemView* view) : QObject(view), View(view) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = View->indexAt(help->pos());
+        if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty()) return false;
+        const std::string text = CutCellText(*View, index);
+        if (text.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), View->viewport(),
+                               View->visualRect(index));
+        return true;
+    }
+
+private:
+    QAbstractItemView* View;
+};
+
 }  // namespace
+
+std::string CutCellText(const QAbstractItemView& view, const QModelIndex& index) {
+    if (!index.isValid()) return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) return {};
+    const bool cut = text.contains('\n') ||
+                     view.fontMetrics().horizontalAdvance(text) + kCellTextPadding > view.visualRect(index).width();
+    return cut ? text.toStdString() : std::string();
+}
+
+void ShowCutCellTexts(QAbstractItemView& view) { view.viewport()->installEventFilter(new TCutTextToolTips(&view)); }
+
+void UseFadedDisabledIcons() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setStyle(new TFadedDisabledIconStyle);  // the application owns it
+}
 
 QObject* FindComponentByName(QObject* owner, const std::string& name) {
     if (!owner || name.empty()) return nullptr;

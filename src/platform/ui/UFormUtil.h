@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <string>
 
+class QAbstractItemView;
 class QComboBox;
+class QModelIndex;
 class QObject;
 class QWidget;
 
@@ -58,6 +60,18 @@ public:
 void Guarded(const std::function<void()>& step);
 using TGuardErrorHandler = std::function<void(const std::exception&)>;
 void SetGuardErrorHandler(TGuardErrorHandler handler);
+
+// The text of the view's cell when the cell is too narrow to show all of it (its display text is
+// wider than the cell, or has more than one line), else empty.
+std::string CutCellText(const QAbstractItemView& view, const QModelIndex& index);
+// Hovering a cell whose text is cut shows the whole text as a tooltip (the view keeps its own
+// tooltips for cells that have one).
+void ShowCutCellTexts(QAbstractItemView& view);
+
+// The program's style over the platform's: a disabled control's picture is faded (grey and pale),
+// so that a disabled tool button looks as disabled as a disabled menu item, whatever its picture.
+// Call once the application object exists; the application owns the style.
+void UseFadedDisabledIcons();
 
 // Raises Exception with the message of FindComponentOrFail.
 [[noreturn]] void RaiseComponentNotFound(QObject* owner, const std::string& name);

@@ -6,6 +6,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -15,6 +18,11 @@ namespace quorlix {
 namespace {
 
 constexpr int kRawTextRole = Qt::UserRole + 1;
+// Room a cell's text needs besides its glyphs: the item view's margins on both sides (as
+// CutCellText counts them) and the grid line the cell gives up.
+constexpr int kCellPadding = 12 + 1;
+// A title also leaves room for the header's own margins.
+constexpr int kTitlePadding = 16;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -97,6 +105,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setVisible(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     horizontalHeader()->setHighlightSections(false);
+    // One line per cell, cut at its end ("YYYY-MM-DD HH24:MI:S…"), the whole text in the tooltip.
+    setWordWrap(false);
+    ShowCutCellTexts(*this);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { ItemChanged(item); });
@@ -122,6 +133,96 @@ void TStringGrid::SetColumns(const std::vector<TGridColumn>& columns) {
         ApplyColumn(i);
     }
     Filling = false;
+    ScheduleFit();
+}
+
+void TStringGrid::SetFitColumnsToWidth(bool fit) {
+    FitToWidth = fit;
+    horizontalHeader()->setStretchLastSection(false);
+    ScheduleFit();
+}
+
+void TStringGrid::ScheduleFit() {
+    if (!FitToWidth || FitPending) return;
+    FitPending = true;
+    QTimer::singleShot(0, this, [this] { FitColumns(); });
+}
+
+int TStringGrid::ContentWidth(int viewColumn) const {
+    const TGridColumn* c = ColumnOfView(viewColumn);
+    if (c && c->Kind == TGridColumnKind::CheckBox)
+        return style()->pixelMetric(QStyle::PM_IndicatorWidth) + kCellPadding;
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (int r = 0; r < rowCount(); ++r)
+        if (const QTableWidgetItem* it = item(r, viewColumn))
+            widest = std::max(widest, metrics.horizontalAdvance(it->text()));
+    return widest + kCellPadding;
+}
+
+namespace {
+// Takes up to over pixels from the widths, each column in proportion to what it has above its
+// floor and never below it; the pixels taken.
+int Shrink(std::vector<int>& widths, const std::vector<int>& floors, int over) {
+    int slack = 0;
+    for (size_t k = 0; k < widths.size(); ++k) slack += std::max(0, widths[k] - floors[k]);
+    over = std::min(over, slack);
+    if (over <= 0) return 0;
+    int taken = 0;
+    std::vector<int> part(widths.size());
+    for (size_t k = 0; k < widths.size(); ++k) {
+        part[k] = static_cast<int>(static_cast<long long>(over) * std::max(0, widths[k] - floors[k]) / slack);
+        taken += part[k];
+    }
+    for (size_t k = widths.size(); k-- > 0 && taken < over;) {  // what rounding left over
+        const int more = std::min(over - taken, widths[k] - floors[k] - part[k]);
+        if (more > 0) {
+            part[k] += more;
+            taken += more;
+        }
+    }
+    for (size_t k = 0; k < widths.size(); ++k) widths[k] -= part[k];
+    return taken;
+}
+}  // namespace
+
+void TStringGrid::FitColumns() {
+    FitPending = false;
+    if (!FitToWidth) return;
+    std::vector<int> visible;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (!isColumnHidden(i)) visible.push_back(i);
+    if (visible.empty()) return;
+    const QFontMetrics titleMetrics = horizontalHeader()->fontMetrics();
+    // Each column wants its design width, its title and its widest text; it gives up first what
+    // its design width adds to its texts, then its texts down to its title.
+    std::vector<int> widths, natural, titles;
+    int total = 0;
+    for (int i : visible) {
+        const TGridColumn& c = Columns[static_cast<size_t>(i)];
+        titles.push_back(titleMetrics.horizontalAdvance(Q(c.Title)) + kTitlePadding);
+        natural.push_back(std::max(titles.back(), ContentWidth(i)));
+        widths.push_back(std::max(c.Width, natural.back()));
+        total += widths.back();
+    }
+    const int available = viewport()->width();
+    if (total <= available) {
+        widths.back() += available - total;  // the last column takes what is left
+    } else {
+        const int over = total - available;
+        Shrink(widths, titles, over - Shrink(widths, natural, over));
+    }
+    for (size_t k = 0; k < visible.size(); ++k) setColumnWidth(visible[k], widths[k]);
+}
+
+std::string TStringGrid::CellToolTip(int col, int row) const {
+    if (col < 1 || col > ColumnCount() || row < 1 || row >= RowCount() || isColumnHidden(col - 1)) return {};
+    return CutCellText(*this, model()->index(row - 1, col - 1));
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    if (FitToWidth) FitColumns();
 }
 
 void TStringGrid::ApplyColumn(int viewColumn) {
@@ -143,6 +244,7 @@ void TStringGrid::SetColumnVisible(int col, bool visible) {
     if (col < 1 || col > ColumnCount()) return;
     Columns[static_cast<size_t>(col - 1)].Visible = visible;
     setColumnHidden(col - 1, !visible);
+    ScheduleFit();
 }
 
 QTableWidgetItem* TStringGrid::NewItem(int viewColumn, const std::string& text) const {
@@ -169,6 +271,7 @@ void TStringGrid::SetRowCount(int count) {
     for (int r = old; r < data; ++r)
         for (int c = 0; c < ColumnCount(); ++c) setItem(r, c, NewItem(c, ""));
     Filling = false;
+    ScheduleFit();
 }
 
 int TStringGrid::AddRow() {
@@ -178,6 +281,7 @@ int TStringGrid::AddRow() {
 
 void TStringGrid::DeleteRow(int row) {
     if (row >= 1 && row < RowCount()) removeRow(row - 1);
+    ScheduleFit();
 }
 
 std::string TStringGrid::Cells(int col, int row) const {
@@ -203,6 +307,7 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
         if (col >= 1 && col <= ColumnCount()) {
             Columns[static_cast<size_t>(col - 1)].Title = text;
             setHorizontalHeaderItem(col - 1, new QTableWidgetItem(Q(text)));
+            ScheduleFit();
         }
         return;
     }
@@ -213,6 +318,7 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
     else if (col <= ColumnCount())
         setItem(row - 1, col - 1, NewItem(col - 1, text));
     Filling = false;
+    ScheduleFit();
 }
 
 void TStringGrid::SetRow(int row) {
@@ -221,6 +327,7 @@ void TStringGrid::SetRow(int row) {
 
 void TStringGrid::ItemChanged(QTableWidgetItem* item) {
     if (Filling || !item) return;
+    ScheduleFit();
     const TGridColumn* c = ColumnOfView(item->column());
     if (c && c->Kind == TGridColumnKind::CheckBox) {
         QString flag = item->checkState() == Qt::Checked ? "1" : "0";

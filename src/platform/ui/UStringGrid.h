@@ -7,7 +7,10 @@
 // - PickList: a drop-down that takes only the column's pick list;
 // - PickListEditable: a drop-down that also takes typed text;
 // - Button: a button that shows the cell text and calls OnButtonClick.
-// Hidden columns keep their cells. GUI thread only.
+// Hidden columns keep their cells. A cell whose text is wider than the cell shows the whole text
+// as its tooltip. With FitColumnsToWidth the visible columns fit their contents (at least their
+// design width) and together the grid's width: the last one takes what is left over, and when the
+// contents are wider than the grid every column gives up width down to its title's. GUI thread only.
 #include <QTableWidget>
 
 #include <functional>
@@ -62,6 +65,13 @@ public:
     int Row() const { return currentRow() + 1; }
     void SetRow(int row);
 
+    // Keeps the columns fitted as described above, after every change of cells or size.
+    void SetFitColumnsToWidth(bool fit);
+    void FitColumns();
+    // The whole text of a data cell (grid coordinates) when the cell is too narrow for it, else
+    // empty: the cell's tooltip.
+    std::string CellToolTip(int col, int row) const;
+
     // Called after the user changed a cell (typed, picked or toggled), with grid coordinates.
     std::function<void(int col, int row)> OnCellChanged;
     std::function<void(int col, int row)> OnButtonClick;
@@ -70,12 +80,20 @@ public:
     const TGridColumn* ColumnOfView(int viewColumn) const;
     void ButtonClicked(int viewColumn, int viewRow);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Fits the columns once pending events have run (many cells change at a time).
+    void ScheduleFit();
+    int ContentWidth(int viewColumn) const;
     QTableWidgetItem* NewItem(int viewColumn, const std::string& text) const;
     void ApplyColumn(int viewColumn);
     void ItemChanged(QTableWidgetItem* item);
     std::vector<TGridColumn> Columns;
     bool Filling = false;
+    bool FitToWidth = false;
+    bool FitPending = false;
 };
 
 }  // namespace quorlix

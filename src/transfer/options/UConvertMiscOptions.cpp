@@ -13,7 +13,7 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(ExpandFileName(fileName));
-    ErrorsToAllow = ini.ReadInt64(section, "ErrorsToAllow", 50);
+    ErrorsToAllow = ini.ReadInt64(section, "ErrorsToAllow", kDefaultErrorsToAllow);
     LogFile = ini.ReadString(section, "LogFile", "");
 }
 

@@ -11,7 +11,10 @@ namespace quorlix {
 
 class TConvertMiscOptions : public TDataConvertModel {
 public:
-    // Failed rows an item tolerates; 0 or less: no limit. 50 when a file without the key is loaded.
+    // The limit of a session file without the key, and of a new session (TConvertSession).
+    static constexpr int64_t kDefaultErrorsToAllow = 50;
+    // Failed rows an item tolerates; 0 or less: no limit. kDefaultErrorsToAllow when a file
+    // without the key is loaded; a bare object starts at 0.
     int64_t ErrorsToAllow = 0;
     // The file a run from the window also writes its output lines to.
     std::string LogFile;

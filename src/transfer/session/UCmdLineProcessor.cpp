@@ -1,5 +1,8 @@
 #include "transfer/session/UCmdLineProcessor.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "db/logon/UDBLogon.h"
@@ -109,27 +112,36 @@ bool SessionHasSection(const std::string& sessionFile, const char* section) {
 
 }  // namespace
 
-bool TQuorlixCmdLineProcessor::CheckSessionFile() {
-    const std::string bytes = ReadFileBytes(SessionFile);
-    if (const size_t at = BinaryByteAt(bytes); at != std::string::npos) {
-        Logger->Error("The session file " + SessionFile + " is not a text file (byte " + IntToStr(static_cast<int64_t>(at)) +
-                      " is a control character): a session file is an INI text with a [Convert] section.");
-        return false;
-    }
-    TIniFile ini(SessionFile);
-    if (!ini.SectionExists("Convert")) {
-        Logger->Error("The session file " + SessionFile +
-                      " has no [Convert] section, so it names no transfer to run (keys ConvertType, SourceType, "
-                      "DestType, ...).");
-        return false;
-    }
+std::string FindSessionFileFault(const std::string& sessionFile) {
+    const std::string bytes = ReadFileBytes(sessionFile);
+    if (const size_t at = BinaryByteAt(bytes); at != std::string::npos)
+        return "The session file " + sessionFile + " is not a text file (byte " + IntToStr(static_cast<int64_t>(at)) +
+               " is a control character): a session file is an INI text with a [Convert] section.";
+    TIniFile ini(sessionFile);
+    if (!ini.SectionExists("Convert"))
+        return "The session file " + sessionFile +
+               " has no [Convert] section, so it names no transfer to run (keys ConvertType, SourceType, "
+               "DestType, ...).";
     const std::string kind = Trim(ini.ReadString("Convert", "ConvertType", ""));
-    for (const char* k : kSessionKinds)
-        if (kind == k) return true;
-    Logger->Error(SessionSettingText((kind.empty() ? std::string("No kind of transfer is named")
-                                                   : "\"" + kind + "\" is not a kind of transfer") +
-                                         "; the kinds are " + KindList(),
-                                     "ConvertType", SessionFile));
+    if (std::find(std::begin(kSessionKinds), std::end(kSessionKinds), kind) == std::end(kSessionKinds))
+        return SessionSettingText((kind.empty() ? std::string("No kind of transfer is named")
+                                                : "\"" + kind + "\" is not a kind of transfer") +
+                                      "; the kinds are " + KindList(),
+                                  "ConvertType", sessionFile);
+    // Every kind reads its source from the MongoDB server; a downloaded source belongs to file kinds.
+    const std::string store = Trim(ini.ReadString("Convert", "SourceStoreType", ""));
+    if (store == "Url")
+        return SessionSettingText("The source of a " + kind +
+                                      " session is read from the MongoDB server, not downloaded from a URL "
+                                      "(\"Url\" is a store of file sources); leave the key empty",
+                                  "SourceStoreType", sessionFile);
+    return std::string();
+}
+
+bool TQuorlixCmdLineProcessor::CheckSessionFile() {
+    const std::string fault = FindSessionFileFault(SessionFile);
+    if (fault.empty()) return true;
+    Logger->Error(fault);
     return false;
 }
 

@@ -63,14 +63,20 @@ public:
     bool RunSession();
     // Some parameter name contains "database" or "server" (any letter case).
     bool HasLogonParams() const;
-    // Before the logons: the session file is text, has a [Convert] section and names a known kind
-    // of transfer; false with the reason in the run log otherwise.
+    // Before the logons: FindSessionFileFault finds nothing; false with its reason in the run log
+    // otherwise.
     bool CheckSessionFile();
     // Before the run: the keys the kind needs are not empty (the source collection or query, the
     // target table, the collections of a set); false with the key and the file in the run log
     // otherwise.
     bool CheckSessionKeys();
 };
+
+// Why the file cannot be a session of this program, as one message naming the file (and the key
+// at fault): not a text file, no [Convert] section, no known kind of transfer, a source stored as
+// "Url" (the kinds read MongoDB). Empty when it can be one. The command line runs only such files
+// and the window opens only such files in a wizard.
+std::string FindSessionFileFault(const std::string& sessionFile);
 
 // Runs one session file with a log outputer, as a command line and batch files do.
 class TConvertSessionCmdHandler {

@@ -51,6 +51,9 @@ TConvertSession::TConvertSession(const TConvertTypeOptions& convertTypeOptions) 
     RowsSelect = rows.get();
     ModelList.push_back(std::move(rows));
     auto misc = NewModel<TConvertMiscOptions>();
+    // A new session tolerates what a session file without the key does; a new session saved as it
+    // was made must not lose its limit (0 would mean none).
+    misc->ErrorsToAllow = TConvertMiscOptions::kDefaultErrorsToAllow;
     Misc = misc.get();
     ModelList.push_back(std::move(misc));
 

@@ -76,7 +76,7 @@ TSessionSaver::TDialogMaker TSessionSaver::DialogMaker;
 
 bool TSessionSaver::CheckSave() {
     if (Session.IsBlank() || !Session.IsChanged()) return false;
-    return gUIAgent && gUIAgent->Confirm("Save changed session now?\r\n" + Session.GetDisplayName());
+    return gUIAgent && gUIAgent->AskYesNo("Save changed session now?\r\n" + Session.GetDisplayName());
 }
 
 void TSessionSaver::Save() {

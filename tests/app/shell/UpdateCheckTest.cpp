@@ -21,21 +21,27 @@ using test::THttpTestServer;
 struct TVersionCase {
     const char* Latest;
     const char* Current;
-    bool Newer;
+    bool Other;
 };
-class NewerVersion : public ::testing::TestWithParam<TVersionCase> {};
-TEST_P(NewerVersion, ComparesDottedNumbers) {
-    EXPECT_EQ(IsNewerVersion(GetParam().Latest, GetParam().Current), GetParam().Newer)
+class OtherVersion : public ::testing::TestWithParam<TVersionCase> {};
+TEST_P(OtherVersion, ComparesDottedNumbersAsFarAsTheAnswerGoes) {
+    EXPECT_EQ(IsOtherVersion(GetParam().Latest, GetParam().Current), GetParam().Other)
         << GetParam().Latest << " against " << GetParam().Current;
 }
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NewerVersion,
-    ::testing::Values(TVersionCase{"2.9", "2.8.4.251028", true}, TVersionCase{"2.7", "2.8.4.251028", false},
+    Cases, OtherVersion,
+    ::testing::Values(TVersionCase{"2.9", "2.8.4.251028", true}, TVersionCase{"2.7", "2.8.4.251028", true},
                       TVersionCase{"2.8", "2.8.4.251028", false},
                       TVersionCase{"2.8.4", "2.8.4.251028", false},
+                      TVersionCase{"2.8.4.251028", "2.8.4.251028", false},
+                      TVersionCase{"2.8.4.251029", "2.8.4.251028", true},
+                      TVersionCase{"2.8.4.251028.1", "2.8.4.251028", true},
+                      TVersionCase{"2.08", "2.8.4.251028", false},
                       TVersionCase{"2.8.5", "2.8.4.251028", true}, TVersionCase{"3", "2.8.4.251028", true},
+                      TVersionCase{"1.9", "2.8.4.251028", true},
                       TVersionCase{"2.10", "2.9", true}, TVersionCase{" 2.9\r\n", "2.8", true},
-                      TVersionCase{"0", "2.8", false}, TVersionCase{"", "2.8", false},
+                      TVersionCase{"0", "2.8", false}, TVersionCase{"0.0", "2.8", false},
+                      TVersionCase{"", "2.8", false},
                       TVersionCase{"2,9", "2.8", false}, TVersionCase{"<html>", "2.8", false},
                       TVersionCase{"2..9", "2.8", false}, TVersionCase{"-3", "2.8", false}));
 
@@ -80,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckDue,
                                            TDueCase{"False", "20251399", true},
                                            TDueCase{"False", "2025-01-01", true}));
 
-TEST_F(UpdateCheck, AsksTheServiceAndAnnouncesOnlyNewerVersions) {
+TEST_F(UpdateCheck, AsksTheServiceAndAnnouncesEveryOtherVersion) {
     std::string answer = "2.9\r\n";
     THttpTestServer server([&](const THttpTestRequest& req) {
         THttpTestResponse r;
@@ -98,10 +104,12 @@ TEST_F(UpdateCheck, AsksTheServiceAndAnnouncesOnlyNewerVersions) {
     EXPECT_EQ(req.Query, "product=Quorlix&os=" + GetAppArchName() + "&version=2.8.4.251028");
     EXPECT_EQ(req.Header("User-Agent"), "Mozilla/5.0 (compatible; fpweb)");
 
-    for (const char* older : {"2.8", "2.7", "0", ""}) {
-        answer = older;
+    // A lower version is announced as well; our own, "0" and an empty body are not.
+    for (const auto& [body, announced] :
+         std::vector<std::pair<const char*, bool>>{{"2.7", true}, {"2.8", false}, {"0", false}, {"", false}}) {
+        answer = body;
         Checker.Check();
-        EXPECT_FALSE(Checker.HasNewVersion) << older;
+        EXPECT_EQ(Checker.HasNewVersion, announced) << body;
     }
 }
 

@@ -41,6 +41,43 @@ TEST(MongoUriPassword, GetReplaceMask) {
     EXPECT_EQ(MaskUriPassword("mongodb://h:1/db"), "mongodb://h:1/db");
 }
 
+TEST(MongoUriDatabase, ReplacesThePathAndKeepsTheRest) {
+    const struct {
+        const char* Uri;
+        const char* Database;
+        const char* Expected;
+    } cases[] = {
+        {"mongodb://h:1/db?authSource=admin", "other", "mongodb://h:1/other?authSource=admin"},
+        {"mongodb://me:pw@h:1/db", "other", "mongodb://me:pw@h:1/other"},
+        {"mongodb://h:1/", "other", "mongodb://h:1/other"},
+        {"mongodb://h:1", "other", "mongodb://h:1/other"},
+        {"mongodb://h:1?ssl=true", "other", "mongodb://h:1/other?ssl=true"},
+        {"mongodb://a:1,b:2/db?replicaSet=r", "other", "mongodb://a:1,b:2/other?replicaSet=r"},
+        {"mongodb+srv://cluster.example.net/db", "other", "mongodb+srv://cluster.example.net/other"},
+        {"mongodb://h:1/db", "", "mongodb://h:1/db"},
+        {"not a uri", "other", "not a uri"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplaceUriDatabase(c.Uri, c.Database), c.Expected) << c.Uri;
+}
+
+TEST(MongoUriDatabase, DescriptionNamesTheDatabaseInUse) {
+    for (const bool uriMode : {true, false}) {
+        TMongoLogonOption option;
+        option.ConnectType = uriMode ? "URI" : "Options";
+        option.URI = "mongodb://me:pw@h:1/shop?authSource=admin";
+        option.Server = "h";
+        option.Port = 1;
+        option.Database = "shop";
+        TUniConnection c;
+        option.ApplyToConnection(c);
+        const std::string before = option.GetConnectionDescription(c);
+        EXPECT_NE(before.find("shop"), std::string::npos) << before;
+        c.Database = "other";  // chosen after the logon
+        const std::string after = option.GetConnectionDescription(c);
+        EXPECT_EQ(after, uriMode ? "mongodb://me@h:1/other?authSource=admin" : "h:1:other");
+    }
+}
+
 TEST(MongoUriPassword, PercentEncodeUriPart) {
     EXPECT_EQ(PercentEncodeUriPart("a b@c"), "a%20b%40c");
     EXPECT_EQ(PercentEncodeUriPart("50%25"), "50%25");

@@ -95,7 +95,7 @@ TEST_F(MongoQuery, ThirtyDocumentsPreviewTheirFirstTwentyAndAFilterReportsTheRow
     EXPECT_EQ(f.StatusText().rfind("first 5 record(s) in ", 0), 0u) << f.StatusText();
 }
 
-TEST_F(MongoQuery, CountAndAggregateCommandsAndErrorsShowOnTheResultPage) {
+TEST_F(MongoQuery, CountAndErrorsShowOnTheResultPageAnAggregatesRowsOnTheGrid) {
     Insert("agg", 4);
     TMongoQueryForm& f = Page();
     Run(f, "{\"count\":\"agg\"}");
@@ -105,7 +105,7 @@ TEST_F(MongoQuery, CountAndAggregateCommandsAndErrorsShowOnTheResultPage) {
     EXPECT_EQ(f.StatusText().rfind("Executed, ", 0), 0u);
 
     Run(f, "{\"aggregate\":\"agg\",\"pipeline\":[{\"$match\":{\"_id\":{\"$lte\":2}}},{\"$project\":{\"city\":\"$address.city\"}}],\"cursor\":{}}");
-    EXPECT_EQ(f.pgcResult->currentWidget(), f.tsJson);
+    EXPECT_EQ(f.pgcResult->currentWidget(), f.tsGrid);  // where its rows are
     EXPECT_EQ(f.StatusText().rfind("Executed, ", 0), 0u);
     EXPECT_EQ(f.Model->rowCount(), 2);
     std::vector<std::string> titles = Titles(f);
@@ -115,6 +115,10 @@ TEST_F(MongoQuery, CountAndAggregateCommandsAndErrorsShowOnTheResultPage) {
     Run(f, "{\"find\": oops}");
     EXPECT_EQ(f.pgcResult->currentWidget(), f.tsJson);
     EXPECT_EQ(f.memJson->toPlainText().toStdString().rfind("Error: ", 0), 0u) << f.memJson->toPlainText().toStdString();
+    // A long message wraps instead of running off the page; documents keep their lines.
+    EXPECT_EQ(f.memJson->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    Run(f, "{\"find\":\"agg\"}");
+    EXPECT_EQ(f.memJson->lineWrapMode(), QPlainTextEdit::NoWrap);
     Run(f, "{\"find\":\"agg\",\"filter\":{\"$bogus\":1}}");
     EXPECT_EQ(f.memJson->toPlainText().toStdString().rfind("Error: ", 0), 0u);
 }

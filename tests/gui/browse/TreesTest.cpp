@@ -72,6 +72,11 @@ TEST_F(MongoTree, ListsTheCollectionsFollowsRefreshAndDropsExactlyTheConfirmedOn
 
     f.tvMongoDB->setCurrentItem(Child(Collections(), "we\"ird"));
     EXPECT_TRUE(View().DropAction->isEnabled());
+    // Refresh keeps the selected collection and its commands.
+    View().RefreshAction->trigger();
+    EXPECT_EQ(View().GetSelectedCollectionName(), "we\"ird");
+    EXPECT_TRUE(View().DropAction->isEnabled());
+    EXPECT_TRUE(View().ViewAction->isEnabled());
     Answer = false;
     View().DropAction->trigger();
     EXPECT_EQ(LastMessage(), "Drop collection we\"ird?");
@@ -123,6 +128,10 @@ TEST_F(MongoTree, PickingAnotherDatabaseShowsItsCollections) {
     f.cbbMongoDatabase->setCurrentIndex(at);
     EXPECT_EQ(f.tvMongoDB->topLevelItem(0)->text(0).toStdString(), other);
     EXPECT_EQ(Children(Collections()), (std::vector<std::string>{"in_other"}));
+    // The caption names the database in use.
+    const std::string title = f.windowTitle().toStdString();
+    EXPECT_NE(title.find(other + "  Target "), std::string::npos) << title;
+    EXPECT_EQ(title.rfind("Quorlix -- Source Mongo: ", 0), 0u) << title;
     Mongo("{\"dropDatabase\":1}");
     f.cbbMongoDatabase->setCurrentIndex(f.cbbMongoDatabase->findText(QString::fromStdString(MongoDb)));
     EXPECT_EQ(Children(Collections()), (std::vector<std::string>{"in_first"}));

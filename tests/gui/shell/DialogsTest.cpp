@@ -186,14 +186,20 @@ TEST_F(UpdateDialogs, CheckUpdateShowsNewOrLatestVersionTexts) {
     EXPECT_EQ(shown.Link, Server->Url("/quorlix/"));
     EXPECT_EQ(ReadAppConfig("NotNotifyUpdate"), "-1");
 
-    // The opt-out stops only the start-up notice.
+    // The opt-out stops only the start-up notice; a lower version is announced as well.
     Latest = "2.7";
+    ReadNextUpdateDialog(shown);
+    factory.CheckUpdate();
+    EXPECT_EQ(shown.Header, "Updates are available for Quorlix, version 2.7");
+    EXPECT_EQ(shown.Notice, "Please download and install latest version from ");
+
+    Latest = "2.8";
     ReadNextUpdateDialog(shown);
     factory.CheckUpdate();
     EXPECT_EQ(shown.Header, "This is the latest version (2.8) of Quorlix");
     EXPECT_EQ(shown.Notice, "You can see update news on this page: ");
     EXPECT_EQ(shown.Link, Server->Url("/update_news.php?product=Quorlix"));
-    EXPECT_EQ(Server->RequestCount(), 2u);
+    EXPECT_EQ(Server->RequestCount(), 3u);
 }
 
 TEST_F(UpdateDialogs, StartUpNoticeNeverHoldsUpTheWindow) {

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,6 +58,7 @@ public:
     void Clear() override { gCalls.push_back("db clear"); }
     std::string GetSelectedSchema() override { return {}; }
     std::string GetSelectedObjectName() override { return Selected; }
+    void ReloadObjects() override {}
     static inline std::string Selected;
 };
 
@@ -201,6 +203,32 @@ TEST_F(MainForm, OpensLoggedOffWithTheWholeShell) {
     EXPECT_FALSE(a.actLogoff->isEnabled());
 }
 
+// How much of a picture is dark ink: every pixel's darkness weighed by its opacity.
+double Ink(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            ink += qAlpha(p) / 255.0 * (255 - qGray(p)) / 255.0;
+        }
+    return ink;
+}
+
+TEST_F(MainForm, DisabledToolButtonsShowFadedPictures) {
+    TMainForm& f = Form();
+    TMainFormActions& a = *f.Actions;
+    // Logged off: the transfer, query, session and task buttons and Logoff are disabled.
+    for (QToolButton* b : {a.tbLogoff, a.tbImport, a.tbSqlQuery, a.tbOpenSession, a.tbSelectTask}) {
+        ASSERT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        const QIcon icon = b->icon();
+        const double shown = Ink(icon.pixmap(b->iconSize(), QIcon::Normal));
+        const double disabled = Ink(icon.pixmap(b->iconSize(), QIcon::Disabled));
+        ASSERT_GT(shown, 0) << b->objectName().toStdString();
+        EXPECT_LT(disabled, shown * 0.5) << b->objectName().toStdString();
+    }
+}
+
 TEST_F(MainForm, CommandsOfPiecesNotBuiltSaySo) {
     TMainForm& f = Form();
     f.Actions->actLogon->trigger();
@@ -338,6 +366,31 @@ INSTANTIATE_TEST_SUITE_P(
                       TTaskCase{"SessionSimilar|<file>", "session <file> MongoQueryToTable"},
                       TTaskCase{"ImportQuery|x", ""}, TTaskCase{"importquery", ""}, TTaskCase{"Import", ""},
                       TTaskCase{"", ""}));
+
+TEST_F(MainForm, SessionFilesTheCommandLineRefusesAreNotOpened) {
+    RegisterPieces();
+    TMainForm& f = Form();
+    f.EnableDBActions();
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        const char* Said;  // in the message, beside the file's name
+    } cases[] = {
+        {"url.uld", "[Convert]\r\nConvertType=MongoCollectionToTable\r\nSourceStoreType=Url\r\n",
+         "key \"SourceStoreType\" in the session file "},
+        {"none.uld", "[SourceDB]\r\nServer=h\r\n", "has no [Convert] section"},
+        {"kind.uld", "[Convert]\r\nConvertType=CsvToTable\r\n", "key \"ConvertType\" in the session file "},
+    };
+    for (const TCase& c : cases) {
+        gCalls.clear();
+        const std::string file = Dir.File(c.Name);
+        test::WriteWholeFile(file, c.Text);
+        f.ExecuteTask(std::string("SessionCollection|") + file);
+        EXPECT_TRUE(gCalls.empty()) << c.Name;  // no wizard, no exception report
+        EXPECT_NE(LastMessage().find(c.Said), std::string::npos) << LastMessage();
+        EXPECT_NE(LastMessage().find(file), std::string::npos) << LastMessage();
+    }
+}
 
 TEST_F(MainForm, KeywordsRunActionsOnlyWhileLoggedOn) {
     RegisterPieces();

@@ -20,6 +20,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
+#include "platform/ui/UFormUtil.h"
 #include "transfer/options/UDataConvertModel.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UTableDestOptions.h"
@@ -79,6 +80,28 @@ TEST_F(DataViewer, ShowsTheTableWithMemosOnSqliteAndFetchesAsTheUserMoves) {
         f.findChild<QPushButton*>("btnClose")->click();
     });
     viewer->View(*dest);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+TEST_F(DataViewer, ShowMemoWritesTextsInFullAndBinaryValuesAsTheGridsDo) {
+    Sql("create table files (id integer, body text, raw blob)");
+    const std::string body(400, 'x');
+    Sql("insert into files values (1, '" + body + "', X'00FF4142')");
+    auto dest = NewModel<TTableDestOptions>();
+    dest->SetTable("files");
+    bool seen = false;
+    WhenDialog<TViewDataForm>([&](TViewDataForm& f) {
+        seen = true;
+        ASSERT_TRUE(f.ShowMemoBox()->isChecked());
+        EXPECT_EQ(f.Grid()->item(0, 1)->text().toStdString(), body);
+        EXPECT_EQ(CutCellText(*f.Grid(), f.Grid()->model()->index(0, 1)), body);  // the tooltip, whole
+        EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");  // not its bytes
+        f.ShowMemoBox()->setChecked(false);
+        EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");
+        f.findChild<QPushButton*>("btnClose")->click();
+    });
+    TTableDestDataViewer().View(*dest);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }

@@ -3,20 +3,27 @@
 // trip through a saved session file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "WizardTestEnv.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
+#include "gui/UWindowRegistry.h"
+#include "gui/table/UCreateTableDlg.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
 #include "gui/wizard/USetTableDlg.h"
+#include "gui/wizard/UWizardPageFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
 #include "transfer/session/UConvertSession.h"
+#include "transfer/table/UCreateTableCommand.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/UTableDestOptions.h"
@@ -234,6 +241,69 @@ TEST_F(SetTablePage, PostgresSchemasAndTheSavedSchemasTables) {
     EXPECT_EQ(Child<TPickComboBox>(&page, "cbbDestTable")->Text(), "t");
     EXPECT_EQ(Rows(page), (std::vector<std::string>{"1 name>name", "1 qty>qty"}));
     EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(SetTablePage, AtTheDefaultSizeTheMapShowsEveryColumnAndWholeDateFormats) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    const std::string table = test::UniqueName("stamped");
+    Sql("create table " + table + " (name text, created timestamp, note text)");
+    struct TDrop {
+        std::string Table;
+        ~TDrop() { TDBGlobalStore::DestDBObjectFactory->GetSqlExecutor()->Execute("drop table " + Table); }
+    } drop{table};
+    Insert(table, R"([{"name": "a", "created": {"$date": "2024-01-02T10:11:12Z"}, "note": "x"}])");
+    TSetTableDlg& page = Open(table);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    TStringGrid& grid = Grid(page);
+    int end = 0;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c)) end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
+    EXPECT_LE(end, grid.viewport()->width());  // "NULLIF" too
+    const int dateFormat = TSetTableDlg::colDateFormat + 1;
+    ASSERT_EQ(grid.Cells(dateFormat, 2), "YYYY-MM-DD HH24:MI:SS.MS");
+    EXPECT_EQ(grid.CellToolTip(dateFormat, 2), "");  // shown whole, nothing cut
+    page.hide();
+}
+
+TEST_F(SetTablePage, NewTableOpensOnThePagesSchemaAndLandsThere) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    const std::string schema = test::UniqueName("wiznew");
+    Sql("create schema " + schema);
+    struct TDrop {
+        std::string Schema;
+        ~TDrop() {
+            TDBGlobalStore::DestDBObjectFactory->GetSqlExecutor()->Execute("drop schema " + Schema +
+                                                                           " cascade");
+            ReleaseWindows();
+            TSetTableDlg::NewTableCreator = nullptr;
+            TCreateTableCommand::DialogMaker = {};
+            TWizardPageFactory::Reset();
+        }
+    } drop{schema};
+    RegisterWindows();  // "Create New Table" opens the program's create-table dialog
+    const std::string collection = "fresh";
+    Insert(collection, R"([{"name": "a", "qty": 1}])");
+    TSetTableDlg& page = Open(collection);
+    Choose(page, "cbbDestSchema", schema);  // chosen, no table applied yet
+    std::string shownSchema;
+    WhenModal([&](QWidget* w) {
+        auto* dialog = dynamic_cast<TCreateTableDlg*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownSchema = dialog->cbbSchema->Text();
+        WhenModal([](QWidget* execute) { Click(execute, "BitBtn1"); });
+        Click(dialog, "OKBtn");
+    });
+    Click(&page, "btnNewTable");
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(shownSchema, schema);
+    // Created in the page's schema, listed there and chosen.
+    EXPECT_EQ(Child<TPickComboBox>(&page, "cbbDestTable")->Text(), collection);
+    EXPECT_EQ(Rows(page), (std::vector<std::string>{"1 name>name", "1 qty>qty"}));
+    EXPECT_EQ(page.DestOptions->GetSchema(), schema);
 }
 
 TEST_F(SetTablePage, NewTableWithoutTheTableDialogsSaysSo) {

@@ -38,6 +38,8 @@ TEST_P(WizardKinds, PagesAndStepTitles) {
         EXPECT_EQ(page.windowTitle().toStdString(), c.Titles[i]);
         EXPECT_EQ(page.Session, w.Session.get());
         EXPECT_EQ(page.windowModality(), Qt::ApplicationModal);
+        EXPECT_EQ(page.BackButton()->text().toStdString(), "Back") << i;
+        EXPECT_EQ(page.NextButton()->text().toStdString(), "Next") << i;
     }
     // The first page of every kind has no Back.
     EXPECT_TRUE(w.Pages[0]->BackButton()->isHidden());

@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "WizardTestEnv.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/browse/UBrowseWindows.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
@@ -30,6 +32,7 @@
 #include "gui/wizard/UWizardWindows.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
@@ -126,6 +129,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
         EXPECT_NE(Memo(&p, "memSummary").find("orders"), std::string::npos);
         EXPECT_EQ(Child<QLabel>(&p, "lblPreview")->text().toStdString(), "Preview");
         EXPECT_FALSE(Child<TSpinEdit>(&p, "edtConvertRows")->isVisible());
+        EXPECT_EQ(Child<TSpinEdit>(&p, "edtErrorsToAllow")->Value(), 50);  // what a new session holds
         Click(&p, "btnNext");  // returns when the wizard has ended
     });
     OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
@@ -168,6 +172,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
     EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
     ASSERT_TRUE(FileExists(sessionFile));
     ASSERT_TRUE(FileExists(script));
+    EXPECT_EQ(TIniFile(sessionFile).ReadString("Convert", "ErrorsToAllow", ""), "50");
 
     // The batch script runs the saved session unchanged from the command line.
     Sql("delete from orders");
@@ -268,6 +273,40 @@ TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
+    RegisterBrowseWindows();  // the program's target tree
+    Insert("fresh", R"([{"name": "a", "qty": 1}])");
+    Sql("create table kept (x integer)");
+    TMainForm& form = LoggedOnForm();
+    auto tables = [&form] {
+        std::vector<std::string> names;
+        QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
+        for (int i = 0; i < folder->childCount(); ++i) names.push_back(folder->child(i)->text(0).toStdString());
+        return names;
+    };
+    ASSERT_EQ(tables(), (TRows{"kept"}));
+    form.tvTargetDB->setCurrentItem(form.tvTargetDB->topLevelItem(0)->child(0)->child(0));
+    OnPage<TSourceMongoCollectionListDlg>("all collections",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TItemMapDlg>("create fresh", [&](TItemMapDlg& p) {
+        ASSERT_EQ(p.Grid()->Cells(3, 1), "To Be Created");
+        p.Grid()->SetCells(1, 1, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // without a refresh by the user
+    ASSERT_NE(form.tvTargetDB->currentItem(), nullptr);
+    EXPECT_EQ(form.tvTargetDB->currentItem()->text(0).toStdString(), "kept");  // the selection stays
+}
+
 TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     QX_REQUIRE_SERVICE("PG");
     LogonPostgres();
@@ -287,6 +326,7 @@ TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
         Answer = false;  // "Save changed session now?": No
         Click(&p, "btnClose");
         EXPECT_EQ(LastMessage().rfind("Save changed session now?", 0), 0u);
+        EXPECT_EQ(Recorded.back().Buttons, TMsgButtons::YesNo);  // No closes without saving
     });
     RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
     EXPECT_TRUE(Errors.empty()) << Errors.front();

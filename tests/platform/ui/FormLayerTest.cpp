@@ -2,6 +2,8 @@
 // focus, drop-down widths, file filters, the busy cursor, the guard and the message hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -173,6 +175,62 @@ TEST(StringGrid, ColumnKindsBehaveAsTheUserSeesThem) {
     QTest::keyClick(picker, Qt::Key_Return);
     SettleEditor();
     EXPECT_EQ(grid.Cells(4, 1), "dd.mm.yyyy");
+}
+
+// The visible columns' right edge, against the width the grid shows.
+int ColumnsEnd(const TStringGrid& grid) {
+    int end = 0;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (!grid.isColumnHidden(c)) end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
+    return end;
+}
+
+TEST(StringGrid, FittedColumnsStayInsideAndLongTextsShowInATooltip) {
+    TStringGrid grid;
+    grid.SetColumns({{"Include", TGridColumnKind::CheckBox, false, true, 55},
+                     {"Source Column", TGridColumnKind::Text, true, true, 110},
+                     {"Table Field", TGridColumnKind::PickList, false, true, 110},
+                     {"Date Format", TGridColumnKind::PickListEditable, false, true, 100},
+                     {"NULLIF", TGridColumnKind::Text, false, true, 60}});
+    grid.SetFitColumnsToWidth(true);
+    grid.SetRowCount(3);
+    const std::string format = "YYYY-MM-DD HH24:MI:SS";
+    grid.SetCells(2, 1, "created");
+    grid.SetCells(4, 1, format);
+    grid.SetCells(2, 2, "note");
+    grid.resize(700, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    // Wide enough: every column inside, the date format whole, no tooltip needed.
+    EXPECT_EQ(ColumnsEnd(grid), grid.viewport()->width());
+    EXPECT_GE(grid.columnWidth(3), grid.fontMetrics().horizontalAdvance(QString::fromStdString(format)));
+    EXPECT_EQ(grid.CellToolTip(4, 1), "");
+    EXPECT_GE(grid.columnWidth(4), 60);  // the last column keeps at least its own width
+
+    // Narrow: the columns give up width, none goes outside, the cut text is in the tooltip.
+    grid.resize(460, 200);
+    QCoreApplication::processEvents();
+    EXPECT_LE(ColumnsEnd(grid), grid.viewport()->width());
+    EXPECT_EQ(grid.CellToolTip(4, 1), format);
+    EXPECT_EQ(grid.CellToolTip(2, 2), "");  // "note" still fits
+    EXPECT_EQ(grid.CellToolTip(1, 1), "");  // check boxes have no text
+
+    // A longer text typed later widens its column again once there is room.
+    grid.resize(900, 200);
+    grid.SetCells(5, 2, "a NULLIF text of some length");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ColumnsEnd(grid), grid.viewport()->width());
+    EXPECT_EQ(grid.CellToolTip(5, 2), "");
+}
+
+TEST(FileNameEdit, TheWholePathIsTheEditsTooltip) {
+    TFileNameEdit edit;
+    const std::string path = "/home/someone/Documents/exports/a rather long folder name/orders.sql";
+    edit.SetFileName(path);
+    EXPECT_EQ(edit.Edit()->toolTip().toStdString(), path);
+    edit.Edit()->setText("x.sql");  // typed
+    EXPECT_EQ(edit.Edit()->toolTip().toStdString(), "x.sql");
 }
 
 TEST(FormUtil, FocusOnlyWhereTheUserCouldClick) {

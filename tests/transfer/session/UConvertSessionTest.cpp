@@ -160,6 +160,18 @@ TEST(ConvertSession, OtherSectionsSurviveASave) {
     EXPECT_EQ(TIniFile(file).ReadString("TargetDB", "Database", ""), "/tmp/x.db");
 }
 
+TEST(ConvertSession, NewSessionKeepsTheDefaultErrorLimitWhenSavedAsMade) {
+    TTestFactoryScope scope;
+    test::TTempDir dir;
+    auto session = NewSession(scope.Factory, "MongoCollectionToTable");
+    EXPECT_EQ(session->MiscOptions().ErrorsToAllow, 50);
+    const std::string file = dir.File("s.uld");
+    session->SaveToFile(file);
+    // 0 would mean "no limit": a session nobody touched must not change its meaning on saving.
+    EXPECT_EQ(TIniFile(file).ReadString("Convert", "ErrorsToAllow", ""), "50");
+    EXPECT_FALSE(session->IsChanged());
+}
+
 TEST(ConvertSession, ChangedBlankAndDescription) {
     TTestFactoryScope scope;
     test::TTempDir dir;
