@@ -27,6 +27,7 @@ public:
     std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
     bool SupportsDropColumn() const override { return false; }
     bool SupportsAlterColumn() const override { return false; }
+    TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::UniqueKey; }
 
 private:
     bool HasUpsertSql() const override { return true; }

@@ -5,6 +5,7 @@
 #include "app/UDBUtil.h"
 #include "app/UStringUtils.h"
 #include "app/ULog.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"
@@ -313,6 +314,9 @@ std::string TSqlCreator::GetUpdateSql() const {
         sets += QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + ",";
     }
     if (!sets.empty()) sets.pop_back();
+    // Only the key is written: it is set to itself, so that the statement stays valid and still
+    // tells by its row count whether the key has a row.
+    if (sets.empty() && !where.empty()) sets = Trim(where.substr(std::string("where ").size()));
     return "update " + GetFullTableName() + " set " + sets + kCrLf + where;
 }
 
@@ -329,6 +333,22 @@ std::string TSqlCreator::GetUpsertSql() const {
     const TFieldProperties& p = Props();
     return Dialect().GetUpsertSql(p.Schema, p.TableName, ParamHandler->ParamExpressions, p.SelectedFieldNames,
                                   p.PrimaryKey);
+}
+
+bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed() != TUpsertKeyNeed::None; }
+
+bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
+    const TUpsertKeyNeed need = Dialect().UpsertKeyNeed();
+    if (need == TUpsertKeyNeed::None) return true;
+    const std::string& key = Props().PrimaryKey;
+    bool onKey = false, onOther = false;
+    for (const std::vector<std::string>& columns : UniqueKeys(table)) {
+        if (columns.size() == 1 && SameText(columns[0], key))
+            onKey = true;
+        else
+            onOther = true;
+    }
+    return onKey && (need == TUpsertKeyNeed::UniqueKey || !onOther);
 }
 
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }

@@ -72,15 +72,17 @@ void TWriterTarget::Exec(const std::string& sql) { Connection.ExecSQL(sql); }
 
 std::string TWriterTarget::Table(const std::string& name) const { return Helper->GetFullTableName(Schema, name); }
 
-std::string TWriterTarget::CreatePeople() {
+std::string TWriterTarget::CreatePeople(TPeopleKey key) {
     const std::string k = Kind.DBType;
     const std::string name = UniqueName("people");
     auto q = [&](const char* c) { return Helper->QuoteName(c); };
     const std::string floatType = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
     const std::string memo = k == "InterBase" ? "blob sub_type text" : "text";
-    Exec("create table " + Table(name) + " (" + q("id") + " integer not null primary key, " + q("name") +
-         " varchar(100), " + q("qty") + " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " +
-         q("note") + " " + memo + ")");
+    Exec("create table " + Table(name) + " (" + q("id") + " integer not null" +
+         (key == TPeopleKey::PrimaryKey ? " primary key" : "") + ", " + q("name") + " varchar(100), " + q("qty") +
+         " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " + q("note") + " " + memo + ")");
+    if (key == TPeopleKey::UniqueIndex)
+        Exec("create unique index ix_" + name + " on " + Table(name) + " (" + q("id") + ")");
     return name;
 }
 
@@ -169,6 +171,23 @@ std::string PeopleExpected(int id) {
     char born[16];
     std::snprintf(born, sizeof born, "%04d-%02d-%02d", 2000 + id % 20, 1 + id % 12, 1 + id % 28);
     return v[1] + "|" + (v[2].empty() ? "-" : v[2]) + "|" + amount + "|" + born + "|" + (v[5] == "null" ? "-" : v[5]);
+}
+
+std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::string& forced) {
+    if (!forced.empty()) {
+        auto w = std::make_unique<TForcedWriter>();
+        w->Forced = forced;
+        w->SetConnection(&connection);
+        return w;
+    }
+    RegisterDBWriters();
+    TDBConvertObjectFactory factory;
+    factory.SetConnection(&connection);
+    std::unique_ptr<TDataWriter> w = factory.CreateWriter();
+    auto* uni = dynamic_cast<TUniDBWriter*>(w.get());
+    if (!uni) throw Exception("the factory made no database writer for " + connection.ProviderName);
+    w.release();
+    return std::unique_ptr<TUniDBWriter>(uni);
 }
 
 TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows) {

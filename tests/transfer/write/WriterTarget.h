@@ -24,6 +24,9 @@ inline const TKind kPostgres{"PostgreSQL", "PG"};
 inline const TKind kMysql{"MySQL", "MYSQL"};
 inline const TKind kFirebird{"InterBase", "FB"};
 
+// How the test table declares its key column id.
+enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
+
 // One connection of a kind with a schema (PostgreSQL) or database (MariaDB) or database file of
 // its own, removed with everything in it at the end.
 class TWriterTarget {
@@ -36,7 +39,7 @@ public:
     void Exec(const std::string& sql);
     std::string Table(const std::string& name) const;
     // The test table: id (key), name, qty, amount, born, note.
-    std::string CreatePeople();
+    std::string CreatePeople(TPeopleKey key = TPeopleKey::PrimaryKey);
     // rows with ids [from, to] holding the "old" values, one statement each.
     void Seed(const std::string& table, int from, int to);
     // The table's rows by id, each "name|qty|amount|born|note" with "-" for NULL.
@@ -71,6 +74,10 @@ public:
             WriteMethod = Forced;
     }
 };
+
+// The writer the convert factory makes for the connection's provider, or a TForcedWriter when
+// forced names a write method.
+std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::string& forced);
 
 // What the row loop records of a run.
 struct TRunResult {

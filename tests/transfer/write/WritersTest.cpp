@@ -79,21 +79,7 @@ protected:
         Target = std::make_unique<TWriterTarget>(GetParam().Kind);
     }
     // A writer of the connection's class from the factory, or a forced one.
-    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) {
-        if (*forced) {
-            auto w = std::make_unique<test::TForcedWriter>();
-            w->Forced = forced;
-            w->SetConnection(&Target->Connection);
-            return w;
-        }
-        TDBConvertObjectFactory factory;
-        factory.SetConnection(&Target->Connection);
-        std::unique_ptr<TDataWriter> w = factory.CreateWriter();
-        auto* uni = dynamic_cast<TUniDBWriter*>(w.get());
-        EXPECT_NE(uni, nullptr);
-        w.release();
-        return std::unique_ptr<TUniDBWriter>(uni);
-    }
+    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) { return test::MakeWriter(Target->Connection, forced); }
     std::unique_ptr<TWriterTarget> Target;
 };
 
