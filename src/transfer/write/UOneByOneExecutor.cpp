@@ -17,13 +17,6 @@
 
 namespace quorlix {
 
-namespace {
-
-bool IsIntegerKind(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
-bool IsFloatKind(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint; }
-
-}  // namespace
-
 TOneByOneExecutor::TOneByOneExecutor() : RetryQuery(std::make_unique<TUniQuery>()) {}
 
 TOneByOneExecutor::~TOneByOneExecutor() = default;
@@ -537,7 +530,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         p.SetAsBoolean(ParseBoolean(index, value));
         return;
     }
-    if (IsIntegerKind(t) || IsFloatKind(t)) {
+    if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // Before the empty texts: a NaN of the source is a number, never a NULL.
         if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
@@ -554,7 +547,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (IsEmptyValueText(v)) return setNull();
         v = UnwrapParenthesizedNumber(v);
         const std::string n = SqlCreator->ParseNumber(index, v, "DB");
-        if (IsIntegerKind(t))
+        if (IsInt32FieldType(t))
             SetIntegerParam(p, n);
         else
             SetFloatParam(p, n);

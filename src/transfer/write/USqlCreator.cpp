@@ -160,7 +160,7 @@ void TSqlCreator::EnsureDialect() {
 void TSqlCreator::SetFieldTypes(const TFieldTypeDictionary& fieldTypes) {
     NumericFieldNames.Clear();
     for (const auto& [name, type] : fieldTypes)
-        if (!name.empty() && IsNumericFieldType(type)) NumericFieldNames.Add(name);
+        if (!name.empty() && IsNumberColumnFieldType(type)) NumericFieldNames.Add(name);
 }
 
 const TFieldProperties& TSqlCreator::Props() const {
@@ -212,7 +212,7 @@ void TSqlCreator::ClassifyFields() {
         const TFieldType t = it == p.FieldTypes.end() ? ftUnknown : it->second;
         if (IsDateTimeFieldType(t)) {
             p.DateTimeFields.Add(name);
-        } else if (IsNumericFieldType(t)) {
+        } else if (IsNumberColumnFieldType(t)) {
             p.NumberFields.Add(name);
         } else if (IsLobFieldType(t)) {
             p.LobFields.Add(name);

@@ -288,6 +288,32 @@ TEST_F(SqlCreatorTest, DialectFollowsALaterTypeChange) {
     EXPECT_EQ(Creator.GetSql(), "insert into `T` (`a`) \r\n  values (:p_a_0) ");
 }
 
+// A number column of every number type the providers give (NUMERIC and DECIMAL columns come as
+// ftFMTBcd) takes an empty or null value as NULL and its numbers as they are, where a text column
+// takes the empty text.
+TEST_F(SqlCreatorTest, EmptyValueOfEveryNumberTypeIsNull) {
+    for (const char* kind : {"PostgreSQL", "MySQL", "SQLite", "InterBase"}) {
+        for (TFieldType type : {ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
+                                ftFMTBcd}) {
+            SCOPED_TRACE(std::string(kind) + " " + FieldTypeToName(type));
+            Describe(Props, kind, {{"n", type}, {"s", ftString}});
+            Creator.SetFieldProperties(&Props);
+            Creator.Prepare();
+            EXPECT_TRUE(Props.IsNumberField("n"));
+            for (const char* empty : {"", " ", "null", "N/A"}) EXPECT_EQ(Literal(0, empty), "null") << empty;
+            EXPECT_EQ(Literal(0, "12"), "12");
+            EXPECT_EQ(Literal(1, ""), "''");
+        }
+    }
+    // The same for a target described by options, whose number columns come from the source.
+    Describe(Props, "PostgreSQL", {{"n", ftUnknown}});
+    Creator.SetFieldTypes(TFieldTypeDictionary{{"n", ftFMTBcd}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Literal(0, ""), "null");
+    EXPECT_EQ(Literal(0, "9.50"), "9.50");
+}
+
 // Whether the dialect's upsert statement can find the rows of the key "id" in a table of these
 // keys: SQLite's needs a primary key or unique index on exactly the key; MySQL's also no other
 // unique key, since any of them decides; PostgreSQL's and InterBase's (none) look the key up.
