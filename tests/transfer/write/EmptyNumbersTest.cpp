@@ -50,29 +50,6 @@ std::map<int, std::string> PriceRows(TWriterTarget& target, const std::string& t
     return rows;
 }
 
-// The structure as the target's table structure reads it: the columns of the table's result with
-// the provider's field types.
-void DescribeFromServer(TTableStruct& tableStruct, TWriterTarget& target, const std::string& table,
-                        const std::string& loadType) {
-    tableStruct.SetDBType(target.Kind.DBType);
-    TFieldProperties& p = tableStruct.FieldProperties();
-    p.Clear();
-    p.DBType = target.Kind.DBType;
-    p.Schema = target.Schema;
-    p.TableName = table;
-    p.LoadType = loadType;
-    TUniQuery query(&target.Connection);
-    query.SetSQL("select * from " + target.Table(table) + " where 1=0");
-    query.Open();
-    for (size_t i = 0; i < query.Fields().Count(); ++i) {
-        const std::string name = query.Fields()[i].FieldName();
-        p.FieldNames.Add(name);
-        p.SelectedFieldNames.Add(name);
-        p.FieldTypes[name] = query.Fields()[i].DataType();
-    }
-    p.PrimaryKey = p.SelectedFieldNames[0];
-}
-
 // Rows of every empty form, and numbers; the Append cases end with a key written twice, which
 // makes the batch methods replay their batch row by row.
 struct TInput {
@@ -111,7 +88,7 @@ TEST_P(EmptyNumbers, AreNullInEveryWriteMethod) {
     const TNumberCase& c = GetParam();
     const std::string table = CreatePrices(*Target);
     TTableStruct tableStruct;
-    DescribeFromServer(tableStruct, *Target, table, c.LoadType);
+    Target->DescribeFromServer(tableStruct, table, c.LoadType);
     auto writer = test::MakeWriter(Target->Connection, c.Forced);
     writer->SetTableStruct(&tableStruct);
     const bool refused = std::string(c.LoadType) == "Append";
@@ -129,7 +106,7 @@ TEST_P(EmptyNumbersInScripts, AreNull) {
     const TNumberCase& c = GetParam();
     const std::string table = CreatePrices(*Target);
     TTableStruct tableStruct;
-    DescribeFromServer(tableStruct, *Target, table, c.LoadType);
+    Target->DescribeFromServer(tableStruct, table, c.LoadType);
     const std::string file = Target->Dir.File("prices.sql");
     TSqlWriter script;
     script.SetFileName(file);

@@ -148,6 +148,27 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
     p.DateFormats.SetValue("born", parser->ConvertFormat("dd/mm/yyyy"));
 }
 
+void TWriterTarget::DescribeFromServer(TTableStruct& tableStruct, const std::string& table,
+                                       const std::string& loadType) {
+    tableStruct.SetDBType(Kind.DBType);
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = Kind.DBType;
+    p.Schema = Schema;
+    p.TableName = table;
+    p.LoadType = loadType;
+    TUniQuery query(&Connection);
+    query.SetSQL("select * from " + Table(table) + " where 1=0");
+    query.Open();
+    for (size_t i = 0; i < query.Fields().Count(); ++i) {
+        const std::string name = query.Fields()[i].FieldName();
+        p.FieldNames.Add(name);
+        p.SelectedFieldNames.Add(name);
+        p.FieldTypes[name] = query.Fields()[i].DataType();
+    }
+    if (!p.SelectedFieldNames.Empty()) p.PrimaryKey = p.SelectedFieldNames[0];
+}
+
 std::vector<std::string> PeopleRow(int id) {
     std::string name = "name " + IntToStr(id);
     if (id % 7 == 0) name += " it's";

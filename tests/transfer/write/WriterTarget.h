@@ -47,6 +47,9 @@ public:
     int64_t Count(const std::string& table, TUniConnection* connection = nullptr);
     // The structure of the test table for load type and key.
     void Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+    // The structure of any table as the target's table structure reads it: the columns of its
+    // result with the provider's field types; the first column is the key.
+    void DescribeFromServer(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
 
     TKind Kind;
     TTempDir Dir;
