@@ -144,6 +144,25 @@ TEST_P(Transfer, UpsertIntoATableWithoutAKey) {
     TTextRows allAndOther = kOrderRows;
     allAndOther.push_back(kOther);
     EXPECT_TRUE(SameRows(Select("orders"), allAndOther)) << r.Log;
+
+    // The SQL script of the same upsert, run on the same table as it was: the same rows. (The
+    // InterBase dialect writes no upsert statement.)
+    if (Target->Kind == "InterBase") return;
+    CreateOrders("orders_2", false);
+    Fill("orders_2", {{"A-1", "0", "0", "2020-01-01 00:00:00", "-", "-", "-", "-"}, kOther});
+    const std::string script = Target->Dir.File("upsert.sql");
+    TKeys toFile = CollectionKeys("orders", "orders_2", "3");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    const TRunResult f = RunSession(toFile, "file.uld");
+    EXPECT_EQ(f.Status, 0) << f.Log;
+    const std::string text = ReadWholeFile(script);
+    size_t start = 0, end;
+    while ((end = text.find(";\r\n", start)) != std::string::npos) {
+        Target->Exec(text.substr(start, end - start));
+        start = end + 3;
+    }
+    EXPECT_TRUE(SameRows(Select("orders_2"), allAndOther)) << text;
 }
 
 // A null or missing number of a document, written into a NUMERIC column, into an integer column

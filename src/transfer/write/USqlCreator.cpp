@@ -335,6 +335,18 @@ std::string TSqlCreator::GetUpsertSql() const {
                                   p.PrimaryKey);
 }
 
+std::string TSqlCreator::GetInsertIfAbsentSql() const {
+    const TFieldProperties& p = Props();
+    std::string key;
+    for (size_t i = 0; i < p.SelectedFieldNames.Count() && key.empty(); ++i)
+        if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
+            key = QuoteName(p.SelectedFieldNames[i]) + "=" + GetParamExpression(static_cast<int>(i));
+    if (key.empty())
+        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+    return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from (select 1) as one_row" + kCrLf +
+           "  where not exists (select 1 from " + GetFullTableName() + " where " + key + ")";
+}
+
 bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed() != TUpsertKeyNeed::None; }
 
 bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {

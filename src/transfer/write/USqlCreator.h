@@ -113,6 +113,11 @@ public:
     // Raises the missing-key message when PrimaryKey is not a selected column.
     std::string GetDeleteSql() const;
     std::string GetUpsertSql() const;
+    // "insert into T (...) select <values> from (select 1) as one_row where not exists (select 1
+    // from T where key = <key value>)": the INSERT of a row whose key has none yet, as one
+    // statement (the SQL script's form of update then insert, for the kinds whose upsert
+    // statement needs a unique key).
+    std::string GetInsertIfAbsentSql() const;
     // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
     bool UpsertNeedsUniqueKey() const;
     // Whether the dialect's upsert statement finds the rows of PrimaryKey in a table of that

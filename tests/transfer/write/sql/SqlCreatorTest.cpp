@@ -362,6 +362,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"MySQL", "CODE", {{"ID", "UNIQUE"}}, false},
                       TFitCase{"PostgreSQL", "", {}, true}, TFitCase{"InterBase", "", {}, true}));
 
+// The script's INSERT of a key without a row: its values once, the key's value in the look-up.
+TEST_F(SqlCreatorTest, InsertIfAbsentText) {
+    Describe(Props, "MySQL", {{"name", ftString}, {"id", ftInteger}}, "Upsert", "ID");
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Creator.GetInsertIfAbsentSql(),
+              "insert into `T` (`name`,`id`) \r\n  select :p_name_0,:p_id_0 from (select 1) as one_row\r\n"
+              "  where not exists (select 1 from `T` where `id`=:p_id_0)");
+    Props.PrimaryKey = "code";
+    EXPECT_THROW(Creator.GetInsertIfAbsentSql(), Exception);
+}
+
 // Only the key is written: the UPDATE sets it to itself rather than nothing.
 TEST_F(SqlCreatorTest, UpdateOfTheKeyAloneIsValid) {
     Describe(Props, "SQLite", {{"id", ftInteger}}, "Update", "id");
