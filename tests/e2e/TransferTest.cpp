@@ -92,6 +92,16 @@ protected:
         WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
         return RunQuorlix(file, Target->Dir.File(name + ".log"));
     }
+    // Runs the statements of an SQL script file on the target, one by one.
+    std::string RunScript(const std::string& file) {
+        const std::string text = ReadWholeFile(file);
+        size_t start = 0, end;
+        while ((end = text.find(";\r\n", start)) != std::string::npos) {
+            Target->Exec(text.substr(start, end - start));
+            start = end + 3;
+        }
+        return text;
+    }
     std::string BadFile(const std::string& collection) const { return Home->ConfigPath() + collection + "_bad.csv"; }
 
     std::unique_ptr<TTempConfigHome> Home;
@@ -156,12 +166,7 @@ TEST_P(Transfer, UpsertIntoATableWithoutAKey) {
     toFile.push_back({"SaveToSqlFile", script});
     const TRunResult f = RunSession(toFile, "file.uld");
     EXPECT_EQ(f.Status, 0) << f.Log;
-    const std::string text = ReadWholeFile(script);
-    size_t start = 0, end;
-    while ((end = text.find(";\r\n", start)) != std::string::npos) {
-        Target->Exec(text.substr(start, end - start));
-        start = end + 3;
-    }
+    const std::string text = RunScript(script);
     EXPECT_TRUE(SameRows(Select("orders_2"), allAndOther)) << text;
 }
 
@@ -193,12 +198,7 @@ TEST_P(Transfer, NullAndMissingNumbersAreNull) {
     toFile.push_back({"SaveToSqlFile", script});
     r = RunSession(toFile, "file.uld");
     EXPECT_EQ(r.Status, 0) << r.Log;
-    const std::string text = ReadWholeFile(script);
-    size_t start = 0, end;
-    while ((end = text.find(";\r\n", start)) != std::string::npos) {
-        Target->Exec(text.substr(start, end - start));
-        start = end + 3;
-    }
+    const std::string text = RunScript(script);
     EXPECT_TRUE(SameRows(select("orders_2"), expected)) << text;
 }
 

@@ -73,16 +73,7 @@ struct TNumberCase {
     const char* Forced;  // "" = the writer's own choice
 };
 
-class EmptyNumbers : public ::testing::TestWithParam<TNumberCase> {
-protected:
-    void SetUp() override {
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
-        Target = std::make_unique<TWriterTarget>(GetParam().Kind);
-    }
-    std::unique_ptr<TWriterTarget> Target;
-};
+class EmptyNumbers : public test::TKindTargetTest<TNumberCase> {};
 
 TEST_P(EmptyNumbers, AreNullInEveryWriteMethod) {
     const TNumberCase& c = GetParam();

@@ -74,16 +74,7 @@ std::string UpsertName(const ::testing::TestParamInfo<TUpsertCase>& info) {
     return std::string(info.param.Kind.DBType) + "_" + KeyName(info.param.Key) + "_" + info.param.Expected;
 }
 
-class Upserts : public ::testing::TestWithParam<TUpsertCase> {
-protected:
-    void SetUp() override {
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
-        Target = std::make_unique<TWriterTarget>(GetParam().Kind);
-    }
-    std::unique_ptr<TWriterTarget> Target;
-};
+class Upserts : public test::TKindTargetTest<TUpsertCase> {};
 
 // Rows 1..60 exist; 31..90 are written, and 31 (there before) and 75 (new in this run) twice more
 // with another name: the last values win, in the one row of their key.

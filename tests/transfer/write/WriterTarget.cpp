@@ -120,7 +120,8 @@ int64_t TWriterTarget::Count(const std::string& table, TUniConnection* connectio
     return query.Fields()[0].AsLargeInt();
 }
 
-void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+TFieldProperties& TWriterTarget::DescribeTable(TTableStruct& tableStruct, const std::string& table,
+                                               const std::string& loadType) {
     tableStruct.SetDBType(Kind.DBType);
     TFieldProperties& p = tableStruct.FieldProperties();
     p.Clear();
@@ -128,6 +129,11 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
     p.Schema = Schema;
     p.TableName = table;
     p.LoadType = loadType;
+    return p;
+}
+
+void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+    TFieldProperties& p = DescribeTable(tableStruct, table, loadType);
     p.PrimaryKey = "id";
     struct TCol {
         const char* Name;
@@ -150,13 +156,7 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
 
 void TWriterTarget::DescribeFromServer(TTableStruct& tableStruct, const std::string& table,
                                        const std::string& loadType) {
-    tableStruct.SetDBType(Kind.DBType);
-    TFieldProperties& p = tableStruct.FieldProperties();
-    p.Clear();
-    p.DBType = Kind.DBType;
-    p.Schema = Schema;
-    p.TableName = table;
-    p.LoadType = loadType;
+    TFieldProperties& p = DescribeTable(tableStruct, table, loadType);
     TUniQuery query(&Connection);
     query.SetSQL("select * from " + Table(table) + " where 1=0");
     query.Open();

@@ -1,6 +1,8 @@
 #pragma once
 // A target table on one of the real servers the harness started (SQLite: a file), described for
 // the writers, with the rows a test writes and the rows it expects back.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +61,23 @@ public:
 
 private:
     void SetUpConnection(TUniConnection& c) const;
+    // The properties emptied and set to this target's table and load type.
+    TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+};
+
+// A test of cases on the server of each case's Kind: the kind's service is required (see
+// QX_REQUIRE_SERVICE) and Target is made in SetUp.
+template <class TCase>
+class TKindTargetTest : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override {
+        const TKind& kind = this->GetParam().Kind;
+        if (*kind.Service) {
+            QX_REQUIRE_SERVICE(kind.Service);
+        }
+        Target = std::make_unique<TWriterTarget>(kind);
+    }
+    std::unique_ptr<TWriterTarget> Target;
 };
 
 // The values of test row id and the row it reads back as.
