@@ -127,6 +127,9 @@ std::vector<TNumberCase> NumberCases() {
         cases.push_back({kind, "Upsert", ""});
         cases.push_back({kind, "Upsert", "simple_upsert"});
     }
+    // ODBC kinds write row by row (their dialect has no upsert statement).
+    cases.push_back({test::kOdbcPostgres, "Append", ""});
+    cases.push_back({test::kOdbcPostgres, "Append", "batch_operate"});
     return cases;
 }
 

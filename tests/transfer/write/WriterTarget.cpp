@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "OdbcTestDsn.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -20,7 +21,7 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
     SetUpConnection(Connection);
     if (k == "SQLite" || k == "InterBase") Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     Connection.Connect();
-    if (k == "PostgreSQL") {
+    if (k == "PostgreSQL" || k == "ODBC") {
         Schema = UniqueName("wr");
         Connection.ExecSQL("create schema " + Schema);
     } else if (k == "MySQL") {
@@ -32,6 +33,10 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
 
 void TWriterTarget::SetUpConnection(TUniConnection& c) const {
     const std::string k = Kind.DBType;
+    if (k == "ODBC") {
+        ConfigureOdbc(c, "qx_pg", Kind.Service);
+        return;
+    }
     c.ProviderName = k;
     if (k == "SQLite") {
         c.Database = Dir.File("writers.db");
@@ -48,7 +53,7 @@ void TWriterTarget::SetUpConnection(TUniConnection& c) const {
 TWriterTarget::~TWriterTarget() {
     try {
         const std::string k = Kind.DBType;
-        if (k == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
+        if (k == "PostgreSQL" || k == "ODBC") Connection.ExecSQL("drop schema " + Schema + " cascade");
         if (k == "MySQL") Connection.ExecSQL("drop database " + Schema);
         if (k == "InterBase") {
             const std::string db = Connection.Database;

@@ -25,6 +25,8 @@ inline const TKind kSqlite{"SQLite", ""};
 inline const TKind kPostgres{"PostgreSQL", "PG"};
 inline const TKind kMysql{"MySQL", "MYSQL"};
 inline const TKind kFirebird{"InterBase", "FB"};
+// ODBC through the PostgreSQL driver (the data source of OdbcTestDsn.h).
+inline const TKind kOdbcPostgres{"ODBC", "PG"};
 
 // How the test table declares its key column id.
 enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
