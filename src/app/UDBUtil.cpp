@@ -38,6 +38,10 @@ bool IsNumericFieldType(TFieldType t) {
     }
 }
 
+bool IsNumberColumnFieldType(TFieldType t) { return IsNumericFieldType(t) || t == ftFMTBcd; }
+
+bool IsInt32FieldType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
+
 bool IsStringFieldType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
 
 bool IsGuidFieldType(TFieldType t) { return t == ftGuid; }

@@ -22,6 +22,11 @@ bool IsDateTimeFieldType(TFieldType t);    // ftDate, ftTime, ftDateTime, ftTime
 bool IsDateOrTimeFieldType(TFieldType t);  // ftDate, ftTime, ftDateTime
 // ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftAutoInc, ftLargeint.
 bool IsNumericFieldType(TFieldType t);
+// The columns the table writers fill with numbers (an empty value is NULL there): the numeric
+// types above and ftFMTBcd, the exact decimal that the providers give NUMERIC and DECIMAL columns.
+bool IsNumberColumnFieldType(TFieldType t);
+// Those that take a 32-bit integer: ftSmallint, ftInteger, ftWord, ftAutoInc.
+bool IsInt32FieldType(TFieldType t);
 bool IsStringFieldType(TFieldType t);  // ftString, ftFixedChar, ftWideString
 bool IsGuidFieldType(TFieldType t);    // ftGuid
 

@@ -49,10 +49,11 @@ protected:
         Mongo->Insert("orders", kOrders);
     }
 
-    // The orders table of the target.
-    void CreateOrders(const std::string& table) {
-        Target->Exec("create table " + Target->Qualified(table) +
-                     " (code varchar(20) not null primary key, qty integer, price numeric(10,2), ordered " +
+    // The orders table of the target; keyed: code is its primary key (else the table declares no
+    // key, as tables made by hand often do).
+    void CreateOrders(const std::string& table, bool keyed = true) {
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20) not null" +
+                     (keyed ? " primary key" : "") + ", qty integer, price numeric(10,2), ordered " +
                      Target->TimestampType + ", city varchar(40), zip varchar(10), billing_city varchar(40), " +
                      "tags varchar(200))");
     }
@@ -90,6 +91,16 @@ protected:
         const std::string file = Target->Dir.File(name);
         WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
         return RunQuorlix(file, Target->Dir.File(name + ".log"));
+    }
+    // Runs the statements of an SQL script file on the target, one by one.
+    std::string RunScript(const std::string& file) {
+        const std::string text = ReadWholeFile(file);
+        size_t start = 0, end;
+        while ((end = text.find(";\r\n", start)) != std::string::npos) {
+            Target->Exec(text.substr(start, end - start));
+            start = end + 3;
+        }
+        return text;
     }
     std::string BadFile(const std::string& collection) const { return Home->ConfigPath() + collection + "_bad.csv"; }
 
@@ -131,6 +142,64 @@ TEST_P(Transfer, EveryLoadType) {
         EXPECT_TRUE(SameRows(Select(table), c.After)) << r.Log;
         if (std::string(c.LoadType) != "Struct Only") { EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log; }
     }
+}
+
+// Upsert by a key column that the table declares neither primary nor unique: one row per key,
+// updated where it was, added where it was not, as with a keyed table.
+TEST_P(Transfer, UpsertIntoATableWithoutAKey) {
+    CreateOrders("orders", false);
+    Fill("orders", {{"A-1", "0", "0", "2020-01-01 00:00:00", "-", "-", "-", "-"}, kOther});
+    const TRunResult r = RunSession(CollectionKeys("orders", "orders", "3"));
+    EXPECT_EQ(r.Status, 0) << r.Log << r.Output;
+    TTextRows allAndOther = kOrderRows;
+    allAndOther.push_back(kOther);
+    EXPECT_TRUE(SameRows(Select("orders"), allAndOther)) << r.Log;
+
+    // The SQL script of the same upsert, run on the same table as it was: the same rows. (The
+    // InterBase dialect writes no upsert statement.)
+    if (Target->Kind == "InterBase") return;
+    CreateOrders("orders_2", false);
+    Fill("orders_2", {{"A-1", "0", "0", "2020-01-01 00:00:00", "-", "-", "-", "-"}, kOther});
+    const std::string script = Target->Dir.File("upsert.sql");
+    TKeys toFile = CollectionKeys("orders", "orders_2", "3");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    const TRunResult f = RunSession(toFile, "file.uld");
+    EXPECT_EQ(f.Status, 0) << f.Log;
+    const std::string text = RunScript(script);
+    EXPECT_TRUE(SameRows(Select("orders_2"), allAndOther)) << text;
+}
+
+// A null or missing number of a document, written into a NUMERIC column, into an integer column
+// and by the SQL script: NULL each time, the row written.
+TEST_P(Transfer, NullAndMissingNumbersAreNull) {
+    Mongo->Insert("sparse", {R"({"code": "N-1", "qty": null, "price": null})", R"({"code": "N-2"})",
+                             R"({"code": "N-3", "qty": 2, "price": 4.25})"});
+    const TTextRows expected = {{"N-1", "<null>", "<null>"}, {"N-2", "<null>", "<null>"}, {"N-3", "2", "4.25"}};
+    const std::string fields = Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;|" + Target->Name("price") + ";;;";
+    auto keys = [&](const std::string& table) {
+        TKeys k = CollectionKeys("sparse", table, "0");
+        for (auto& [name, value] : k)
+            if (name == "DestFields") value = fields;
+        return k;
+    };
+    auto select = [&](const std::string& table) {
+        return Target->Rows("select code, qty, price from " + Target->Qualified(table));
+    };
+    CreateOrders("orders");
+    TRunResult r = RunSession(keys("orders"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(select("orders"), expected)) << r.Log;
+
+    CreateOrders("orders_2");
+    const std::string script = Target->Dir.File("sparse.sql");
+    TKeys toFile = keys("orders_2");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    r = RunSession(toFile, "file.uld");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    const std::string text = RunScript(script);
+    EXPECT_TRUE(SameRows(select("orders_2"), expected)) << text;
 }
 
 TEST_P(Transfer, NestedDocumentsAsJsonText) {
@@ -213,6 +282,32 @@ TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
     EXPECT_TRUE(SameRows(Target->Rows("select code, city, billing_city from " + Target->Qualified("shipments")),
                          {{"A-1", "Lisbon", "Porto"}, {"A-2", "Faro", "Braga"}, {"A-3", "Evora", "Evora"},
                           {"A-4", "Porto", "Lisbon"}, {"A-5", "Braga", "Faro"}}))
+        << r.Log;
+}
+
+// Two fields whose names differ only in letter case become two columns of the created table,
+// each of its own type and with its own values.
+TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
+    const std::string longer = "twenty-five characters ok";
+    Mongo->Insert("people", {R"({"code": "p1", "Name": "Ann", "name": ")" + longer + R"("})",
+                             R"({"code": "p2", "Name": "Bob", "name": "b"})"});
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "people"},
+                        {"UseComplexData", "0"},
+                        {"Collections", "people"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;people;people"},
+                        {"ErrorsToAllow", "50"}};
+    const TRunResult r = RunSession(keys, "s.ula");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    // The second name is suffixed. (The first is "Name" or, where the kind folds names, "name":
+    // either reads as name on every target.)
+    EXPECT_TRUE(SameRows(Target->Rows("select code, " + Target->Name("name") + ", " + Target->Name("name_2") +
+                                      " from " + Target->Qualified("people")),
+                         {{"p1", "Ann", longer}, {"p2", "Bob", "b"}}))
         << r.Log;
 }
 

@@ -1,5 +1,6 @@
 #include "db/catalog/UTableInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/rtl/USysUtils.h"
@@ -20,5 +21,36 @@ bool ReadFlag(std::string_view text) {
 }
 
 std::string FlagText(bool value) { return value ? "-1" : "0"; }
+
+std::vector<std::vector<std::string>> UniqueKeys(const TTableInfo& info) {
+    std::vector<std::vector<std::string>> keys;
+    // Column sets compared without order and letter case: a catalog may list the primary key as
+    // an index as well.
+    auto sameSet = [](std::vector<std::string> a, std::vector<std::string> b) {
+        for (auto* list : {&a, &b}) {
+            for (std::string& name : *list) name = UpperCase(name);
+            std::sort(list->begin(), list->end());
+        }
+        return a == b;
+    };
+    auto add = [&](std::vector<std::string> key) {
+        if (key.empty()) return;
+        for (const auto& known : keys)
+            if (sameSet(known, key)) return;
+        keys.push_back(std::move(key));
+    };
+    std::vector<std::string> primary;
+    for (const std::string& name : info.FieldNames)
+        if (TTableInfo::Flag(info.PrimaryKeys, name)) primary.push_back(name);
+    add(primary);
+    for (size_t i = 0; i < info.IndexTypes.Count(); ++i) {
+        if (info.IndexTypes.ValueFromIndex(i) != "UNIQUE") continue;
+        std::vector<std::string> columns;
+        for (const std::string& column : SplitString(info.IndexColumns.Values(info.IndexTypes.Names(i)), ","))
+            if (!Trim(column).empty()) columns.push_back(Trim(column));
+        add(columns);
+    }
+    return keys;
+}
 
 }  // namespace quorlix

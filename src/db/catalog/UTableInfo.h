@@ -11,6 +11,7 @@
 //   "UNIQUE" or "NON_UNIQUE"; both carry the same index names.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/UStringList.h"
 
@@ -37,6 +38,10 @@ public:
     // The flag of a column in one of the flag lists, read leniently.
     static bool Flag(const TStringList& flags, std::string_view name) { return ReadFlag(flags.Values(name)); }
 };
+
+// The unique keys of a table: its primary key (the columns flagged in PrimaryKeys, in column
+// order) and each UNIQUE index, as lists of column names; a key listed both ways appears once.
+std::vector<std::vector<std::string>> UniqueKeys(const TTableInfo& info);
 
 // One column, as the statements for a single column (add, alter) need it.
 class TFieldInfo {

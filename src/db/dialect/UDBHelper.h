@@ -21,6 +21,19 @@ namespace quorlix {
 class TUniConnection;
 class TUniQuery;
 
+// What a kind's upsert statement needs of the target table to find the row of a key.
+enum class TUpsertKeyNeed {
+    // Nothing: the statement looks the key up itself (WHERE key = value).
+    None,
+    // A primary key or unique index on exactly the key column: the statement reacts to a clash
+    // with that key (ON CONFLICT (key)) and is refused without one.
+    UniqueKey,
+    // That key and no other unique one: the statement reacts to a clash with any unique key of
+    // the table (ON DUPLICATE KEY), so another one would update the row of another key, and
+    // without any it inserts a second row for the key.
+    OnlyUniqueKey,
+};
+
 class TDBHelper {
 public:
     virtual ~TDBHelper() = default;
@@ -56,6 +69,9 @@ public:
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const TStringList& valueExpressions, const TStringList& columns,
                              const std::string& keyColumn) const;
+    // What that statement needs of the table (a table without it is upserted by an UPDATE and,
+    // when that changed no row, an INSERT).
+    virtual TUpsertKeyNeed UpsertKeyNeed() const { return TUpsertKeyNeed::None; }
     virtual std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const;
     virtual std::string GetUnicodeParamExpression(const std::string& paramName,
                                                   const std::string& declaredType) const;

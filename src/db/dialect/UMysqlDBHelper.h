@@ -27,6 +27,7 @@ public:
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
     // Long varchar columns become text when the row would exceed the server's row size.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
+    TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::OnlyUniqueKey; }
 
 private:
     bool HasUpsertSql() const override { return true; }

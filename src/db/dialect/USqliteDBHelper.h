@@ -27,12 +27,13 @@ public:
     std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
     bool SupportsDropColumn() const override { return false; }
     bool SupportsAlterColumn() const override { return false; }
+    TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::UniqueKey; }
 
 private:
     bool HasUpsertSql() const override { return true; }
     // INSERT ... ON CONFLICT (key) DO UPDATE SET every other column (DO NOTHING when the key is
     // the only column). The key must carry a primary-key or unique constraint in the table; the
-    // server refuses the statement otherwise.
+    // server refuses the statement otherwise (UpsertKeyNeed: the writers use another form then).
     std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                const TStringList& valueExpressions, const TStringList& columns,
                                const std::string& keyColumn) const override;

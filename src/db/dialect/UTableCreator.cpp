@@ -1,6 +1,8 @@
 #include "db/dialect/UTableCreator.h"
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "db/UDBImportSettings.h"
 #include "db/USqlExecutor.h"
@@ -30,6 +32,39 @@ std::string RemoveControlChars(const std::string& name) {
     for (char c : name)
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) out += c;
     return out;
+}
+
+// The entry of column index of the description in one of its name=value lists: among the
+// entries of the column's name, in the same letter case when there are any, else in any case, the
+// one at the column's place among the columns of that name (two source columns may differ only in
+// letter case, or get the same name once cleaned); the last of them when the list holds fewer.
+// -1 when the list has none.
+int ColumnEntry(const TStringList& list, const TStringList& fieldNames, size_t index) {
+    const std::string& name = fieldNames[index];
+    for (const bool exact : {true, false}) {
+        auto same = [&](const std::string& other) { return exact ? other == name : SameText(other, name); };
+        std::vector<size_t> entries;
+        for (size_t k = 0; k < list.Count(); ++k)
+            if (same(list.Names(k))) entries.push_back(k);
+        if (entries.empty()) continue;
+        size_t place = 0;
+        for (size_t j = 0; j < index; ++j)
+            if (same(fieldNames[j])) ++place;
+        return static_cast<int>(entries[std::min(place, entries.size() - 1)]);
+    }
+    return -1;
+}
+
+std::string ColumnValue(const TStringList& list, const TStringList& fieldNames, size_t index) {
+    const int entry = ColumnEntry(list, fieldNames, index);
+    return entry < 0 ? std::string() : list.ValueFromIndex(static_cast<size_t>(entry));
+}
+
+// The position of an index column among the columns: the same letter case first.
+int ColumnPosition(const TStringList& fieldNames, const std::string& column) {
+    for (size_t i = 0; i < fieldNames.Count(); ++i)
+        if (fieldNames[i] == column) return static_cast<int>(i);
+    return fieldNames.IndexOf(column);
 }
 
 int RandomSuffix() {
@@ -134,8 +169,14 @@ std::string TTableCreator::GetSqlText() {
 
 void TTableCreator::ApplyKeyNotNull() {
     TTableInfo& t = *TableInfo;
-    for (const std::string& name : t.FieldNames)
-        if (TTableInfo::Flag(t.PrimaryKeys, name)) t.NotNulls.SetValue(name, FlagText(true));
+    for (size_t i = 0; i < t.FieldNames.Count(); ++i) {
+        if (!ReadFlag(ColumnValue(t.PrimaryKeys, t.FieldNames, i))) continue;
+        const int entry = ColumnEntry(t.NotNulls, t.FieldNames, i);
+        if (entry >= 0)
+            t.NotNulls.SetValueFromIndex(static_cast<size_t>(entry), FlagText(true));
+        else
+            t.NotNulls.AddPair(t.FieldNames[i], FlagText(true));
+    }
     for (size_t i = 0; i < t.IndexColumns.Count(); ++i) {
         std::string index = t.IndexColumns.Names(i);
         std::string columns = t.IndexColumns.ValueFromIndex(i);
@@ -164,16 +205,16 @@ void TTableCreator::BuildUniqueFieldNames() {
 }
 
 void TTableCreator::LoadFieldInfo(size_t index) {
-    // Looked up under the column's own name, so that a shortened or suffixed column keeps its
-    // type, flags and default.
+    // Looked up under the column's own name and place, so that a shortened or suffixed column
+    // keeps its own type, flags and default, never those of a column whose name differs only in
+    // letter case.
     const TTableInfo& t = *TableInfo;
-    const std::string& original = t.FieldNames[index];
     FieldInfo.Name = UniqueFieldNames[index];
-    FieldInfo.DataType = t.FieldTypes.Values(original);
-    FieldInfo.NotNull = TTableInfo::Flag(t.NotNulls, original);
-    FieldInfo.PrimaryKey = TTableInfo::Flag(t.PrimaryKeys, original);
-    FieldInfo.AutoIncrement = TTableInfo::Flag(t.AutoIncrements, original);
-    FieldInfo.DefaultValue = Trim(t.DefaultValues.Values(original));
+    FieldInfo.DataType = ColumnValue(t.FieldTypes, t.FieldNames, index);
+    FieldInfo.NotNull = ReadFlag(ColumnValue(t.NotNulls, t.FieldNames, index));
+    FieldInfo.PrimaryKey = ReadFlag(ColumnValue(t.PrimaryKeys, t.FieldNames, index));
+    FieldInfo.AutoIncrement = ReadFlag(ColumnValue(t.AutoIncrements, t.FieldNames, index));
+    FieldInfo.DefaultValue = Trim(ColumnValue(t.DefaultValues, t.FieldNames, index));
     if (FieldInfo.DataType.empty()) FieldInfo.DataType = DefaultFieldType;
 }
 
@@ -220,7 +261,7 @@ void TTableCreator::BuildCreateIndexSqls() {
         std::string list;
         for (size_t k = 0; k < columns.size(); ++k) {
             // An index on a column whose name the table had to change follows the new name.
-            int pos = t.FieldNames.IndexOf(columns[k]);
+            int pos = ColumnPosition(t.FieldNames, columns[k]);
             std::string column = pos >= 0 && static_cast<size_t>(pos) < UniqueFieldNames.Count()
                                      ? UniqueFieldNames[pos]
                                      : columns[k];

@@ -127,9 +127,14 @@ void TField::SetAsString(const std::string& text) {
 }
 
 TField* TFields::FindField(std::string_view name) const {
-    for (auto& f : List)
-        if (SameText(f->FieldName(), name)) return f.get();
-    return nullptr;
+    // A field of that very name before one that differs in letter case only: a document may hold
+    // "Name" and "name" side by side.
+    TField* sameText = nullptr;
+    for (auto& f : List) {
+        if (f->FieldName() == name) return f.get();
+        if (!sameText && SameText(f->FieldName(), name)) sameText = f.get();
+    }
+    return sameText;
 }
 
 TField& TFields::FieldByName(std::string_view name) const {

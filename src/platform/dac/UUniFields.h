@@ -76,7 +76,8 @@ class TFields {
 public:
     size_t Count() const { return List.size(); }
     TField& operator[](size_t i) const { return *List.at(i); }
-    // nullptr when absent (letter case ignored).
+    // The field of that name in the same letter case, else the first one whose name differs only
+    // in letter case; nullptr when absent.
     TField* FindField(std::string_view name) const;
     // EDatabaseError "Field 'name' not found" when absent.
     TField& FieldByName(std::string_view name) const;

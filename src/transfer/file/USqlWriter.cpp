@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "app/UDataStructUtil.h"
+#include "app/ULog.h"
+#include "db/UDBObjectFactory.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UTableInfo.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/table/UDBTableStruct.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/table/UTableStruct.h"
 
@@ -45,9 +50,32 @@ void TSqlWriter::BeforeWork() {
     PendingValueStarts.clear();
     OpenFile();
     WriteClearStatement();
-    StatementTemplate = SqlCreator->GetSql() + ";\r\n";
+    SqlCreator->UpdateThenInsert = loadType == "upsert" && !UpsertStatementFitsTable();
+    if (SqlCreator->UpdateThenInsert) {
+        SqlCreator->Prepare();
+        StatementTemplate = SqlCreator->GetUpdateSql() + ";\r\n" + SqlCreator->GetInsertIfAbsentSql() + ";\r\n";
+    } else {
+        StatementTemplate = SqlCreator->GetSql() + ";\r\n";
+    }
     Template.Parse(*SqlCreator, StatementTemplate, true);
     NewRecord();
+}
+
+bool TSqlWriter::UpsertStatementFitsTable() {
+    if (!SqlCreator->UpsertNeedsUniqueKey()) return true;
+    auto* tableStruct = dynamic_cast<TDBTableStruct*>(DestTableStruct);
+    TDBDictionary* dictionary =
+        tableStruct && tableStruct->Factory() ? tableStruct->Factory()->GetDictionary() : nullptr;
+    if (!dictionary) return true;
+    try {
+        const TFieldProperties& p = DestTableStruct->FieldProperties();
+        const std::unique_ptr<TTableInfo> table = dictionary->GetTableInfo(Trim(p.Schema), Trim(p.TableName));
+        // A table the catalog does not show is not known to lack the key.
+        return table->FieldNames.Empty() || SqlCreator->UpsertStatementFits(*table);
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("TSqlWriter: the keys of the target table are not known: ") + e.what());
+        return true;
+    }
 }
 
 void TSqlWriter::WriteClearStatement() {

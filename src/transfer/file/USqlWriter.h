@@ -5,6 +5,10 @@
 // table. Every parameter of a statement is replaced (an upsert statement may name a value twice),
 // so no script holds a parameter name. Statement texts and literals come from the owned creator.
 //
+// Upsert: a table of the target's catalog whose keys the dialect's upsert statement cannot use
+// (TSqlCreator::UpsertStatementFits) gets per row the UPDATE by the key and the INSERT of a key
+// that has no row yet, two statements; without a catalog the dialect's statement stays.
+//
 // A row whose value does not convert leaves nothing in the file and is reported as the failure of
 // that one row (GetFailedRowsText, GetErrorsText, GetErrorCount describe it). A failed write of the
 // script is the failure of every row whose statement had not gone out whole: their values are the
@@ -45,6 +49,8 @@ public:
     void WriteClearStatement();
     void Flush() override;
     void AfterWork() override;
+    // See above: false when the catalog shows a table without a key the statement can use.
+    bool UpsertStatementFitsTable();
 
 protected:
     void PendingRowsFlushed(size_t rowsWritten, size_t rowsLost) override;

@@ -11,13 +11,6 @@
 
 namespace quorlix {
 
-namespace {
-
-bool IsIntegerKind(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
-bool IsFloatKind(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint; }
-
-}  // namespace
-
 int64_t CalcBatchSizeOf(const std::vector<TFieldType>& fieldTypes) {
     int weight = 0;
     for (TFieldType t : fieldTypes) weight += IsDateTimeFieldType(t) ? 2 : IsLobFieldType(t) ? 5 : 1;
@@ -67,9 +60,9 @@ void TBatchOperateExecutor::InitParams() {
         TParam* p = Query->FindParam(SqlCreator->GetParamName(static_cast<int>(i)));
         Params[i] = p;
         if (!p) continue;
-        if (IsIntegerKind(t))
+        if (IsInt32FieldType(t))
             p->DataType = ftInteger;
-        else if (IsFloatKind(t) || IsDateTimeFieldType(t))
+        else if (IsNumberColumnFieldType(t) || IsDateTimeFieldType(t))
             p->DataType = ftString;
         else
             p->DataType = t;
@@ -126,7 +119,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     };
     if (IsLobFieldType(t)) return asText();
     if (t == ftBoolean) return e.SetAsBoolean(ParseBoolean(index, value));
-    if (IsIntegerKind(t) || IsFloatKind(t)) {
+    if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // A NaN of the source is a number, never a NULL: stored where the target has it.
         if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
@@ -136,7 +129,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         if (IsEmptyValueText(v)) return;
         v = UnwrapParenthesizedNumber(v);
         const std::string n = Trim(SqlCreator->ParseNumber(index, v, "DB"));
-        if (IsIntegerKind(t)) {
+        if (IsInt32FieldType(t)) {
             int i32 = 0;
             int64_t i64 = 0;
             if (TryStrToInt(n, i32)) return e.SetAsInteger(i32);

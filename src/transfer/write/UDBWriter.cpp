@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/ULog.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UTableInfo.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -136,8 +138,26 @@ void TUniDBWriter::ChooseWriteMethod(const char* upsert, const char* appendRepla
         WriteMethod = other;
 }
 
+bool TUniDBWriter::UpsertStatementFitsTable() {
+    if (!SqlCreator->UpsertNeedsUniqueKey()) return true;
+    try {
+        std::unique_ptr<TDBDictionary> dictionary = CreateDBDictionary(Connection()->ProviderName);
+        if (!dictionary) return false;
+        dictionary->SetConnection(Connection());
+        const std::unique_ptr<TTableInfo> table =
+            dictionary->GetTableInfo(Trim(SqlCreator->GetSchema()), Trim(SqlCreator->GetTableName()));
+        return SqlCreator->UpsertStatementFits(*table);
+    } catch (const std::exception& e) {
+        // A key not known to be unique: the UPDATE and INSERT are right for every table.
+        TLog::Global().Debug(std::string("TUniDBWriter: the keys of the target table are not known: ") + e.what());
+        return false;
+    }
+}
+
 void TUniDBWriter::CreateExecutor() {
     SqlCreator->Prepare();
+    SqlCreator->UpdateThenInsert = LowerCase(GetLoadType()) == "upsert" && !UpsertStatementFitsTable();
+    if (SqlCreator->UpdateThenInsert) TLog::Global().Debug("TUniDBWriter upsert: update, then insert when no row changed");
     InitWriteMethod();
     if (WriteMethod == "loader")
         Executor = std::make_unique<TLoaderExecutor>();

@@ -102,6 +102,9 @@ public:
     // Empties the table for the load type "Replace".
     void ClearTable();
     void CreateExecutor();
+    // Whether the dialect's upsert statement can use the target table's keys, from its catalog
+    // (see TSqlCreator::UpsertStatementFits); false when the catalog cannot be read.
+    bool UpsertStatementFitsTable();
 
 protected:
     // The failure description of the executor's last failure, kept when AfterWork frees it, so that

@@ -71,9 +71,8 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     if (IsLobFieldType(t)) return f.SetText(value);
     if (t == ftBoolean) return f.SetBoolean(ParseBoolean(index, value));
-    const bool integer = t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
-    const bool number = t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint;
-    if (integer || number) {
+    const bool integer = IsInt32FieldType(t);
+    if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // A NaN of the source is a number, never a NULL: stored where the target has it.
         if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
@@ -84,6 +83,12 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
                                                                  : -std::numeric_limits<double>::infinity());
         }
         if (IsEmptyValueText(v)) return;
+        if (t == ftFMTBcd) {
+            // An exact decimal goes as its number text: a double would round its digits.
+            v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "SQL"));
+            if (!IsNumberLiteral(v)) throw EConvertError("\"" + value + "\" is not a valid number");
+            return f.SetText(v);
+        }
         v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "DB"));
         int64_t i64 = 0;
         // 64-bit integers stay exact; only fractional numbers become floating-point values.

@@ -17,13 +17,6 @@
 
 namespace quorlix {
 
-namespace {
-
-bool IsIntegerKind(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
-bool IsFloatKind(TFieldType t) { return t == ftFloat || t == ftCurrency || t == ftBCD || t == ftLargeint; }
-
-}  // namespace
-
 TOneByOneExecutor::TOneByOneExecutor() : RetryQuery(std::make_unique<TUniQuery>()) {}
 
 TOneByOneExecutor::~TOneByOneExecutor() = default;
@@ -54,7 +47,19 @@ void TOneByOneExecutor::Prepare() {
     RollbackPendingTransaction();
     Query->Options.AutoPrepare = false;
     Query->ParamCheck = true;
-    Query->SetSQL(SqlCreator->GetSql());
+    if (SqlCreator->UpdateThenInsert && SameText(SqlCreator->GetLoadType(), "upsert")) {
+        SqlCreator->Prepare();
+        Query->SetSQL(SqlCreator->GetUpdateSql());
+        if (!InsertQuery) InsertQuery = std::make_unique<TUniQuery>();
+        InsertQuery->SetConnection(Query->Connection());
+        InsertQuery->Options.AutoPrepare = false;
+        InsertQuery->ParamCheck = true;
+        InsertQuery->SetSQL(SqlCreator->GetInsertSql());
+        if (NeedsPrepare()) InsertQuery->Prepare();
+    } else {
+        InsertQuery.reset();
+        Query->SetSQL(SqlCreator->GetSql());
+    }
     if (NeedsPrepare()) Query->Prepare();
     if (UsesTransaction()) Query->Connection()->StartTransaction();
     Pending.Reset();
@@ -63,20 +68,29 @@ void TOneByOneExecutor::Prepare() {
     SentHead = SentCount = 0;
     FailedSent.clear();
     LostSent.clear();
-    Window = PipelineRows && !UsesTransaction() ? Query->SendWindow() : 1;
+    Window = PipelineRows && !UsesTransaction() && !InsertQuery ? Query->SendWindow() : 1;
     if (Window > 1 && SentRows.size() != Window) SentRows.resize(Window);
 }
 
 void TOneByOneExecutor::RollbackPendingTransaction() {
     TUniConnection* connection = Query->Connection();
     if (UsesTransaction() && connection->InTransaction()) connection->Rollback();
+    UnPrepareStatements();
+}
+
+void TOneByOneExecutor::UnPrepareStatements() {
     if (Query->Prepared()) Query->UnPrepare();
+    if (InsertQuery && InsertQuery->Prepared()) InsertQuery->UnPrepare();
 }
 
 void TOneByOneExecutor::InitParams() {
     Params.assign(FieldNames->Count(), nullptr);
-    for (size_t i = 0; i < FieldNames->Count(); ++i)
-        Params[i] = Query->FindParam(SqlCreator->GetParamName(static_cast<int>(i)));
+    InsertParams.assign(InsertQuery ? FieldNames->Count() : 0, nullptr);
+    for (size_t i = 0; i < FieldNames->Count(); ++i) {
+        const std::string name = SqlCreator->GetParamName(static_cast<int>(i));
+        Params[i] = Query->FindParam(name);
+        if (InsertQuery) InsertParams[i] = InsertQuery->FindParam(name);
+    }
 }
 
 void TOneByOneExecutor::InitFieldTypes() {
@@ -88,6 +102,8 @@ void TOneByOneExecutor::InitFieldTypes() {
 void TOneByOneExecutor::ExecuteCurrentRow() {
     try {
         Query->Execute();
+        // Update then insert: the key has no row yet.
+        if (InsertQuery && Query->RowsAffected() == 0) InsertQuery->Execute();
     } catch (const Exception& e) {
         // A broken connection fails any second try as well.
         if (IsConnectionLost(e)) throw;
@@ -262,12 +278,20 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
     Pending.Reset();
 }
 
-void TOneByOneExecutor::RetryWithLiteralSql() {
-    std::string sql = Query->SQL();
+std::string TOneByOneExecutor::LiteralSql(const std::string& sql) {
+    std::string text = sql;
     for (size_t i = 0; i < FieldNames->Count(); ++i)
-        sql = SqlCreator->SubstituteValue(sql, static_cast<int>(i), (*Values)[i], true);
-    RetryQuery->SetSQL(sql);
+        text = SqlCreator->SubstituteValue(text, static_cast<int>(i), (*Values)[i], true);
+    return text;
+}
+
+void TOneByOneExecutor::RetryWithLiteralSql() {
+    RetryQuery->SetSQL(LiteralSql(Query->SQL()));
     RetryQuery->Execute();
+    if (InsertQuery && RetryQuery->RowsAffected() == 0) {
+        RetryQuery->SetSQL(LiteralSql(InsertQuery->SQL()));
+        RetryQuery->Execute();
+    }
 }
 
 void TOneByOneExecutor::Flush() {
@@ -281,11 +305,11 @@ void TOneByOneExecutor::Close() {
     ClearFailure();
     FinishSent();
     if (FailedCount > 0 || InDoubtCount > 0) {
-        if (Query->Prepared()) Query->UnPrepare();
+        UnPrepareStatements();
         RaiseGroupFailure();
     }
     if (UsesTransaction() && Query->Connection()->InTransaction()) CommitPending(true);
-    if (NeedsPrepare() && Query->Prepared()) Query->UnPrepare();
+    if (NeedsPrepare()) UnPrepareStatements();
 }
 
 // ---- pipelined rows ----
@@ -436,11 +460,14 @@ void TOneByOneExecutor::AddFailedRow(const TStringList& values, int64_t rowNo, c
 }
 
 void TOneByOneExecutor::SetValue(int index, const std::string& value) {
-    TParam* param = Params[static_cast<size_t>(index)];
-    if (!param) return;
-    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
+    const size_t at = static_cast<size_t>(index);
+    TParam* param = Params[at];
+    TParam* insertParam = at < InsertParams.size() ? InsertParams[at] : nullptr;
+    if (!param && !insertParam) return;
+    const std::string& column = (*FieldNames)[at];
     try {
-        BindValue(*param, index, value);
+        if (param) BindValue(*param, index, value);
+        if (insertParam) BindValue(*insertParam, index, value);
     } catch (const Exception& e) {
         throw Exception("TOneByOneExecutor.SetValue " + column + "\r\n" + e.Message());
     }
@@ -504,7 +531,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         p.SetAsBoolean(ParseBoolean(index, value));
         return;
     }
-    if (IsIntegerKind(t) || IsFloatKind(t)) {
+    if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // Before the empty texts: a NaN of the source is a number, never a NULL.
         if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
@@ -521,7 +548,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (IsEmptyValueText(v)) return setNull();
         v = UnwrapParenthesizedNumber(v);
         const std::string n = SqlCreator->ParseNumber(index, v, "DB");
-        if (IsIntegerKind(t))
+        if (IsInt32FieldType(t))
             SetIntegerParam(p, n);
         else
             SetFloatParam(p, n);

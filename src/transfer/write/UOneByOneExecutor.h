@@ -16,6 +16,11 @@
 // commit that got no answer leaves its rows in doubt, and so does a row that commits on its own
 // (no transaction); the rows of an open transaction are surely lost with it.
 //
+// Update then insert (SqlCreator->UpdateThenInsert, load type Upsert): each row is the UPDATE of
+// its key, followed by the INSERT of the row when the UPDATE changed none (both prepared and
+// bound alike, and so is their literal retry); a row is then one unit of every rule above. Such
+// rows are never pipelined: the INSERT waits for the answer of the UPDATE.
+//
 // Pipelined rows (PipelineRows): where the connection is not in a transaction and the statement
 // lets several executions stay outstanding (TUniQuery::SendWindow, PostgreSQL), each row is sent
 // without waiting for its answer; the oldest is collected when the window is full, and all of
@@ -56,8 +61,12 @@ public:
     std::unique_ptr<TDBHelper> DBHelper;
     // Second query on the same connection, for the literal retry.
     std::unique_ptr<TUniQuery> RetryQuery;
-    // Entry i: the parameter of Query for column i, null when the statement has none (not owned).
+    // The INSERT of the update-then-insert form; null for every other statement.
+    std::unique_ptr<TUniQuery> InsertQuery;
+    // Entry i: the parameter of Query for column i, null when the statement has none (not owned);
+    // InsertParams the same of InsertQuery (empty without it).
     std::vector<TParam*> Params;
+    std::vector<TParam*> InsertParams;
     std::vector<TFieldType> FieldTypes;
     // Rows may be pipelined (see above). The writer's own executor allows it; a batch method's
     // replay does not, so that each replayed row fails at once with its own message.
@@ -83,6 +92,9 @@ public:
 
 private:
     bool UsesTransaction() const;
+    // The statement's text with every parameter replaced by its literal of the current row.
+    std::string LiteralSql(const std::string& sql);
+    void UnPrepareStatements();
     void BindValue(TParam& param, int index, const std::string& value);
     // Commits the rows since the last commit; on failure recovers them (see above). Starts the
     // next transaction unless last.

@@ -11,8 +11,9 @@ void TSimpleUpsertExecutor::Prepare() {
     InsertTemplate = SqlCreator->GetInsertSql();
     CurrentUpdate = UpdateTemplate;
     CurrentInsert = InsertTemplate;
-    UpdateSql.Parse(*SqlCreator, UpdateTemplate, false);
-    InsertSql.Parse(*SqlCreator, InsertTemplate, false);
+    // Every marker of a column: the UPDATE of a key written alone names the key twice.
+    UpdateSql.Parse(*SqlCreator, UpdateTemplate, true);
+    InsertSql.Parse(*SqlCreator, InsertTemplate, true);
     Query->ParamCheck = false;
 }
 

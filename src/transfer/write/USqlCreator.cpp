@@ -5,6 +5,7 @@
 #include "app/UDBUtil.h"
 #include "app/UStringUtils.h"
 #include "app/ULog.h"
+#include "db/catalog/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"
@@ -159,7 +160,7 @@ void TSqlCreator::EnsureDialect() {
 void TSqlCreator::SetFieldTypes(const TFieldTypeDictionary& fieldTypes) {
     NumericFieldNames.Clear();
     for (const auto& [name, type] : fieldTypes)
-        if (!name.empty() && IsNumericFieldType(type)) NumericFieldNames.Add(name);
+        if (!name.empty() && IsNumberColumnFieldType(type)) NumericFieldNames.Add(name);
 }
 
 const TFieldProperties& TSqlCreator::Props() const {
@@ -211,7 +212,7 @@ void TSqlCreator::ClassifyFields() {
         const TFieldType t = it == p.FieldTypes.end() ? ftUnknown : it->second;
         if (IsDateTimeFieldType(t)) {
             p.DateTimeFields.Add(name);
-        } else if (IsNumericFieldType(t)) {
+        } else if (IsNumberColumnFieldType(t)) {
             p.NumberFields.Add(name);
         } else if (IsLobFieldType(t)) {
             p.LobFields.Add(name);
@@ -313,6 +314,9 @@ std::string TSqlCreator::GetUpdateSql() const {
         sets += QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + ",";
     }
     if (!sets.empty()) sets.pop_back();
+    // Only the key is written: it is set to itself, so that the statement stays valid and still
+    // tells by its row count whether the key has a row.
+    if (sets.empty() && !where.empty()) sets = Trim(where.substr(std::string("where ").size()));
     return "update " + GetFullTableName() + " set " + sets + kCrLf + where;
 }
 
@@ -329,6 +333,34 @@ std::string TSqlCreator::GetUpsertSql() const {
     const TFieldProperties& p = Props();
     return Dialect().GetUpsertSql(p.Schema, p.TableName, ParamHandler->ParamExpressions, p.SelectedFieldNames,
                                   p.PrimaryKey);
+}
+
+std::string TSqlCreator::GetInsertIfAbsentSql() const {
+    const TFieldProperties& p = Props();
+    std::string key;
+    for (size_t i = 0; i < p.SelectedFieldNames.Count() && key.empty(); ++i)
+        if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
+            key = QuoteName(p.SelectedFieldNames[i]) + "=" + GetParamExpression(static_cast<int>(i));
+    if (key.empty())
+        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+    return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from (select 1) as one_row" + kCrLf +
+           "  where not exists (select 1 from " + GetFullTableName() + " where " + key + ")";
+}
+
+bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed() != TUpsertKeyNeed::None; }
+
+bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
+    const TUpsertKeyNeed need = Dialect().UpsertKeyNeed();
+    if (need == TUpsertKeyNeed::None) return true;
+    const std::string& key = Props().PrimaryKey;
+    bool onKey = false, onOther = false;
+    for (const std::vector<std::string>& columns : UniqueKeys(table)) {
+        if (columns.size() == 1 && SameText(columns[0], key))
+            onKey = true;
+        else
+            onOther = true;
+    }
+    return onKey && (need == TUpsertKeyNeed::UniqueKey || !onOther);
 }
 
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }

@@ -35,6 +35,7 @@ enum class TCanonicalDateText;
 class TFieldProperties;
 class TNumberFormatParser;
 class TSqlParamHandler;
+class TTableInfo;
 
 class TSqlCreator {
 public:
@@ -60,6 +61,10 @@ public:
     // begins with "[file]"). Empty unless the user chose it for a column; a value of any other
     // column is its own text, "[file]" prefix or not.
     THashedStringList FileContentFields;
+    // The load type Upsert is written as an UPDATE by the key and, when that changed no row, an
+    // INSERT, instead of the dialect's upsert statement: set by a writer for a table whose key
+    // that statement cannot use (UpsertStatementFits).
+    bool UpdateThenInsert = false;
 
     // Set-up.
     void SetFieldProperties(TFieldProperties* fieldProperties);
@@ -108,6 +113,17 @@ public:
     // Raises the missing-key message when PrimaryKey is not a selected column.
     std::string GetDeleteSql() const;
     std::string GetUpsertSql() const;
+    // "insert into T (...) select <values> from (select 1) as one_row where not exists (select 1
+    // from T where key = <key value>)": the INSERT of a row whose key has none yet, as one
+    // statement (the SQL script's form of update then insert, for the kinds whose upsert
+    // statement needs a unique key).
+    std::string GetInsertIfAbsentSql() const;
+    // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
+    bool UpsertNeedsUniqueKey() const;
+    // Whether the dialect's upsert statement finds the rows of PrimaryKey in a table of that
+    // description: its primary key or a unique index is exactly the key column and, where the
+    // statement reacts to any unique key, no other unique key exists.
+    bool UpsertStatementFits(const TTableInfo& table) const;
     std::string GetTruncateSql() const;
     std::string GetDeleteAllSql() const;
     std::string GetPackSql() const;

@@ -206,6 +206,40 @@ TEST(CreateTableText, RenamedColumnsKeepTypesFlagsAndIndexes) {
     EXPECT_EQ(c->CreateIndexSqls[0], "create index ix on `t` (`" + x62 + "_2`)");
 }
 
+// Columns listed as a new table's source gives them (one entry each, as CreateFromColumns adds
+// them) whose names differ only in letter case, or become the same once the kind folds them:
+// each keeps its own type, flags and default under its unique name.
+TEST(CreateTableText, ColumnsDifferingInLetterCaseKeepTheirOwnTypes) {
+    struct TCase {
+        const char* Kind;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"SQLite", "create table [t] (\r\n[Name] varchar(20) not null ,\r\n[name_2] varchar(30) DEFAULT 'x' ,\r\n"
+                   "[NAME_3] integer\r\n);"},
+        {"PostgreSQL", "create table \"t\" (\r\n\"name\" varchar(20) not null ,\r\n\"name_2\" varchar(30) DEFAULT "
+                       "'x' ,\r\n\"name_3\" integer\r\n);"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        auto creator = Creator(c.Kind);
+        TTableInfo t;
+        t.TableName = "t";
+        const std::vector<std::vector<std::string>> columns = {
+            {"Name", "varchar(20)", "-1", ""}, {"name", "varchar(30)", "0", "x"}, {"NAME", "integer", "0", ""}};
+        for (const auto& col : columns) {
+            const std::string name = creator->GetValidFieldName(col[0]);
+            t.FieldNames.Add(name);
+            t.FieldTypes.AddPair(name, col[1]);
+            t.NotNulls.AddPair(name, col[2]);
+            t.DefaultValues.AddPair(name, col[3]);
+        }
+        creator->SetTableInfo(&t);
+        creator->BuildSql();
+        EXPECT_EQ(creator->GetSqlText(), c.Expected);
+    }
+}
+
 TEST(CreateTableText, IndexNamesCollideAndStayPlain) {
     auto c = Creator("SQL Server");
     TTableInfo t;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "OdbcTestDsn.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -20,7 +21,7 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
     SetUpConnection(Connection);
     if (k == "SQLite" || k == "InterBase") Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     Connection.Connect();
-    if (k == "PostgreSQL") {
+    if (k == "PostgreSQL" || k == "ODBC") {
         Schema = UniqueName("wr");
         Connection.ExecSQL("create schema " + Schema);
     } else if (k == "MySQL") {
@@ -32,6 +33,10 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
 
 void TWriterTarget::SetUpConnection(TUniConnection& c) const {
     const std::string k = Kind.DBType;
+    if (k == "ODBC") {
+        ConfigureOdbc(c, "qx_pg", Kind.Service);
+        return;
+    }
     c.ProviderName = k;
     if (k == "SQLite") {
         c.Database = Dir.File("writers.db");
@@ -48,7 +53,7 @@ void TWriterTarget::SetUpConnection(TUniConnection& c) const {
 TWriterTarget::~TWriterTarget() {
     try {
         const std::string k = Kind.DBType;
-        if (k == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
+        if (k == "PostgreSQL" || k == "ODBC") Connection.ExecSQL("drop schema " + Schema + " cascade");
         if (k == "MySQL") Connection.ExecSQL("drop database " + Schema);
         if (k == "InterBase") {
             const std::string db = Connection.Database;
@@ -72,15 +77,17 @@ void TWriterTarget::Exec(const std::string& sql) { Connection.ExecSQL(sql); }
 
 std::string TWriterTarget::Table(const std::string& name) const { return Helper->GetFullTableName(Schema, name); }
 
-std::string TWriterTarget::CreatePeople() {
+std::string TWriterTarget::CreatePeople(TPeopleKey key) {
     const std::string k = Kind.DBType;
     const std::string name = UniqueName("people");
     auto q = [&](const char* c) { return Helper->QuoteName(c); };
     const std::string floatType = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
     const std::string memo = k == "InterBase" ? "blob sub_type text" : "text";
-    Exec("create table " + Table(name) + " (" + q("id") + " integer not null primary key, " + q("name") +
-         " varchar(100), " + q("qty") + " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " +
-         q("note") + " " + memo + ")");
+    Exec("create table " + Table(name) + " (" + q("id") + " integer not null" +
+         (key == TPeopleKey::PrimaryKey ? " primary key" : "") + ", " + q("name") + " varchar(100), " + q("qty") +
+         " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " + q("note") + " " + memo + ")");
+    if (key == TPeopleKey::UniqueIndex)
+        Exec("create unique index ix_" + name + " on " + Table(name) + " (" + q("id") + ")");
     return name;
 }
 
@@ -118,7 +125,8 @@ int64_t TWriterTarget::Count(const std::string& table, TUniConnection* connectio
     return query.Fields()[0].AsLargeInt();
 }
 
-void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+TFieldProperties& TWriterTarget::DescribeTable(TTableStruct& tableStruct, const std::string& table,
+                                               const std::string& loadType) {
     tableStruct.SetDBType(Kind.DBType);
     TFieldProperties& p = tableStruct.FieldProperties();
     p.Clear();
@@ -126,6 +134,11 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
     p.Schema = Schema;
     p.TableName = table;
     p.LoadType = loadType;
+    return p;
+}
+
+void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+    TFieldProperties& p = DescribeTable(tableStruct, table, loadType);
     p.PrimaryKey = "id";
     struct TCol {
         const char* Name;
@@ -144,6 +157,21 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
     // Dates arrive as dd/mm/yyyy; each dialect reads them by its own form of that format.
     auto parser = TDBConvertObjectFactory::CreateDateFormatParser(Kind.DBType);
     p.DateFormats.SetValue("born", parser->ConvertFormat("dd/mm/yyyy"));
+}
+
+void TWriterTarget::DescribeFromServer(TTableStruct& tableStruct, const std::string& table,
+                                       const std::string& loadType) {
+    TFieldProperties& p = DescribeTable(tableStruct, table, loadType);
+    TUniQuery query(&Connection);
+    query.SetSQL("select * from " + Table(table) + " where 1=0");
+    query.Open();
+    for (size_t i = 0; i < query.Fields().Count(); ++i) {
+        const std::string name = query.Fields()[i].FieldName();
+        p.FieldNames.Add(name);
+        p.SelectedFieldNames.Add(name);
+        p.FieldTypes[name] = query.Fields()[i].DataType();
+    }
+    if (!p.SelectedFieldNames.Empty()) p.PrimaryKey = p.SelectedFieldNames[0];
 }
 
 std::vector<std::string> PeopleRow(int id) {
@@ -169,6 +197,23 @@ std::string PeopleExpected(int id) {
     char born[16];
     std::snprintf(born, sizeof born, "%04d-%02d-%02d", 2000 + id % 20, 1 + id % 12, 1 + id % 28);
     return v[1] + "|" + (v[2].empty() ? "-" : v[2]) + "|" + amount + "|" + born + "|" + (v[5] == "null" ? "-" : v[5]);
+}
+
+std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::string& forced) {
+    if (!forced.empty()) {
+        auto w = std::make_unique<TForcedWriter>();
+        w->Forced = forced;
+        w->SetConnection(&connection);
+        return w;
+    }
+    RegisterDBWriters();
+    TDBConvertObjectFactory factory;
+    factory.SetConnection(&connection);
+    std::unique_ptr<TDataWriter> w = factory.CreateWriter();
+    auto* uni = dynamic_cast<TUniDBWriter*>(w.get());
+    if (!uni) throw Exception("the factory made no database writer for " + connection.ProviderName);
+    w.release();
+    return std::unique_ptr<TUniDBWriter>(uni);
 }
 
 TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows) {

@@ -1,6 +1,8 @@
 #pragma once
 // A target table on one of the real servers the harness started (SQLite: a file), described for
 // the writers, with the rows a test writes and the rows it expects back.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,11 @@ inline const TKind kSqlite{"SQLite", ""};
 inline const TKind kPostgres{"PostgreSQL", "PG"};
 inline const TKind kMysql{"MySQL", "MYSQL"};
 inline const TKind kFirebird{"InterBase", "FB"};
+// ODBC through the PostgreSQL driver (the data source of OdbcTestDsn.h).
+inline const TKind kOdbcPostgres{"ODBC", "PG"};
+
+// How the test table declares its key column id.
+enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
 
 // One connection of a kind with a schema (PostgreSQL) or database (MariaDB) or database file of
 // its own, removed with everything in it at the end.
@@ -36,7 +43,7 @@ public:
     void Exec(const std::string& sql);
     std::string Table(const std::string& name) const;
     // The test table: id (key), name, qty, amount, born, note.
-    std::string CreatePeople();
+    std::string CreatePeople(TPeopleKey key = TPeopleKey::PrimaryKey);
     // rows with ids [from, to] holding the "old" values, one statement each.
     void Seed(const std::string& table, int from, int to);
     // The table's rows by id, each "name|qty|amount|born|note" with "-" for NULL.
@@ -44,6 +51,9 @@ public:
     int64_t Count(const std::string& table, TUniConnection* connection = nullptr);
     // The structure of the test table for load type and key.
     void Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+    // The structure of any table as the target's table structure reads it: the columns of its
+    // result with the provider's field types; the first column is the key.
+    void DescribeFromServer(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
 
     TKind Kind;
     TTempDir Dir;
@@ -53,6 +63,23 @@ public:
 
 private:
     void SetUpConnection(TUniConnection& c) const;
+    // The properties emptied and set to this target's table and load type.
+    TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+};
+
+// A test of cases on the server of each case's Kind: the kind's service is required (see
+// QX_REQUIRE_SERVICE) and Target is made in SetUp.
+template <class TCase>
+class TKindTargetTest : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override {
+        const TKind& kind = this->GetParam().Kind;
+        if (*kind.Service) {
+            QX_REQUIRE_SERVICE(kind.Service);
+        }
+        Target = std::make_unique<TWriterTarget>(kind);
+    }
+    std::unique_ptr<TWriterTarget> Target;
 };
 
 // The values of test row id and the row it reads back as.
@@ -71,6 +98,10 @@ public:
             WriteMethod = Forced;
     }
 };
+
+// The writer the convert factory makes for the connection's provider, or a TForcedWriter when
+// forced names a write method.
+std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::string& forced);
 
 // What the row loop records of a run.
 struct TRunResult {

@@ -79,21 +79,7 @@ protected:
         Target = std::make_unique<TWriterTarget>(GetParam().Kind);
     }
     // A writer of the connection's class from the factory, or a forced one.
-    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) {
-        if (*forced) {
-            auto w = std::make_unique<test::TForcedWriter>();
-            w->Forced = forced;
-            w->SetConnection(&Target->Connection);
-            return w;
-        }
-        TDBConvertObjectFactory factory;
-        factory.SetConnection(&Target->Connection);
-        std::unique_ptr<TDataWriter> w = factory.CreateWriter();
-        auto* uni = dynamic_cast<TUniDBWriter*>(w.get());
-        EXPECT_NE(uni, nullptr);
-        w.release();
-        return std::unique_ptr<TUniDBWriter>(uni);
-    }
+    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) { return test::MakeWriter(Target->Connection, forced); }
     std::unique_ptr<TWriterTarget> Target;
 };
 
@@ -597,6 +583,7 @@ TEST(CommitFailure, FinalCommitFailureStaysReadable) {
 #include <fstream>
 
 #include "db/USqlExecutor.h"
+#include "db/catalog/UDBDictionary.h"
 #include "platform/dac/UUniQuery.h"
 #include "transfer/table/UCreateDestTableCommand.h"
 
@@ -680,6 +667,39 @@ TEST_P(CreateDestTable, FromColumns) {
     EXPECT_TRUE(SameText(names[2], "plain"));
     q.Close();
     command.CreateIndexes();  // none were described: nothing to run
+}
+
+// Two source columns whose names differ only in letter case: the second gets a name of its own
+// and keeps its own type, and the values of each land in its own column.
+TEST_P(CreateDestTable, ColumnsDifferingInLetterCase) {
+    TCreateDestTableCommand command(GetParam().DBType, &Executor);
+    TStringList columns;
+    for (const char* line : {"id=integer", "Name=varchar(20)", "name=varchar(30)"}) columns.Add(line);
+    std::string created;
+    command.CreateFromColumns(Target->Schema, test::UniqueName("cased"), columns, created);
+    TTableStruct tableStruct;
+    Target->DescribeFromServer(tableStruct, created, "Append");
+    const TStringList& names = tableStruct.FieldProperties().SelectedFieldNames;
+    ASSERT_EQ(names.Count(), 3u) << names.CommaText();
+    EXPECT_TRUE(SameText(names[2], "name_2")) << names.CommaText();
+    std::unique_ptr<TDBDictionary> dictionary = CreateDBDictionary(GetParam().DBType);
+    dictionary->SetConnection(&Target->Connection);
+    const std::unique_ptr<TStringList> types = dictionary->GetDBFieldTypes(Target->Schema, created);
+    EXPECT_NE(types->Values(names[1]).find("20"), std::string::npos) << types->Text();
+    EXPECT_NE(types->Values(names[2]).find("30"), std::string::npos) << types->Text();
+
+    auto writer = test::MakeWriter(Target->Connection, "");
+    writer->SetTableStruct(&tableStruct);
+    const std::string longer = "twenty-five characters ok";  // fits 30, not 20
+    const test::TRunResult result = test::RunRows(*writer, {{"1", "first", longer}, {"2", "second", "short"}});
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    TUniQuery q(&Target->Connection);
+    q.SetSQL("select " + Target->Helper->QuoteName(names[1]) + "," + Target->Helper->QuoteName(names[2]) + " from " +
+             Target->Table(created) + " order by " + Target->Helper->QuoteName(names[0]));
+    q.Open();
+    std::string rows;
+    for (; !q.Eof(); q.Next()) rows += Trim(q.Fields()[0].AsString()) + "|" + Trim(q.Fields()[1].AsString()) + ";";
+    EXPECT_EQ(rows, "first|" + longer + ";second|short;");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, CreateDestTable,

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "db/catalog/UTableInfo.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/write/USqlCreator.h"
@@ -285,6 +286,99 @@ TEST_F(SqlCreatorTest, DialectFollowsALaterTypeChange) {
     EXPECT_THROW(Creator.Prepare(), Exception);
     Props.DBType = "MySQL";
     EXPECT_EQ(Creator.GetSql(), "insert into `T` (`a`) \r\n  values (:p_a_0) ");
+}
+
+// A number column of every number type the providers give (NUMERIC and DECIMAL columns come as
+// ftFMTBcd) takes an empty or null value as NULL and its numbers as they are, where a text column
+// takes the empty text.
+TEST_F(SqlCreatorTest, EmptyValueOfEveryNumberTypeIsNull) {
+    for (const char* kind : {"PostgreSQL", "MySQL", "SQLite", "InterBase"}) {
+        for (TFieldType type : {ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
+                                ftFMTBcd}) {
+            SCOPED_TRACE(std::string(kind) + " " + FieldTypeToName(type));
+            Describe(Props, kind, {{"n", type}, {"s", ftString}});
+            Creator.SetFieldProperties(&Props);
+            Creator.Prepare();
+            EXPECT_TRUE(Props.IsNumberField("n"));
+            for (const char* empty : {"", " ", "null", "N/A"}) EXPECT_EQ(Literal(0, empty), "null") << empty;
+            EXPECT_EQ(Literal(0, "12"), "12");
+            EXPECT_EQ(Literal(1, ""), "''");
+        }
+    }
+    // The same for a target described by options, whose number columns come from the source.
+    Describe(Props, "PostgreSQL", {{"n", ftUnknown}});
+    Creator.SetFieldTypes(TFieldTypeDictionary{{"n", ftFMTBcd}});
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Literal(0, ""), "null");
+    EXPECT_EQ(Literal(0, "9.50"), "9.50");
+}
+
+// Whether the dialect's upsert statement can find the rows of the key "id" in a table of these
+// keys: SQLite's needs a primary key or unique index on exactly the key; MySQL's also no other
+// unique key, since any of them decides; PostgreSQL's and InterBase's (none) look the key up.
+struct TFitCase {
+    const char* DBType;
+    const char* PrimaryKey;                       // comma-joined columns, "" for none
+    std::vector<std::pair<const char*, const char*>> Indexes;  // columns, "UNIQUE" or "NON_UNIQUE"
+    bool Fits;
+};
+
+class UpsertFits : public ::testing::TestWithParam<TFitCase> {};
+
+TEST_P(UpsertFits, ByTheKeysOfTheTable) {
+    const TFitCase& c = GetParam();
+    TFieldProperties props;
+    Describe(props, c.DBType, {{"id", ftInteger}, {"code", ftString}}, "Upsert", "id");
+    TSqlCreator creator;
+    creator.SetFieldProperties(&props);
+    TTableInfo table;
+    for (const char* column : {"ID", "CODE", "OTHER"}) table.FieldNames.Add(column);
+    for (const std::string& column : SplitString(c.PrimaryKey, ","))
+        if (!column.empty()) table.PrimaryKeys.SetValue(column, "-1");
+    int n = 0;
+    for (const auto& [columns, type] : c.Indexes) {
+        const std::string name = "ix" + IntToStr(++n);
+        table.IndexColumns.SetValue(name, columns);
+        table.IndexTypes.SetValue(name, type);
+    }
+    EXPECT_EQ(creator.UpsertNeedsUniqueKey(), std::string(c.DBType) == "SQLite" || std::string(c.DBType) == "MySQL");
+    EXPECT_EQ(creator.UpsertStatementFits(table), c.Fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UpsertFits,
+    ::testing::Values(TFitCase{"SQLite", "", {}, false}, TFitCase{"SQLite", "ID", {}, true},
+                      TFitCase{"SQLite", "ID,CODE", {}, false},
+                      TFitCase{"SQLite", "", {{"ID", "UNIQUE"}}, true},
+                      TFitCase{"SQLite", "", {{"ID", "NON_UNIQUE"}}, false},
+                      TFitCase{"SQLite", "", {{"ID,CODE", "UNIQUE"}}, false},
+                      TFitCase{"SQLite", "ID", {{"CODE", "UNIQUE"}}, true},
+                      TFitCase{"MySQL", "", {}, false}, TFitCase{"MySQL", "ID", {}, true},
+                      TFitCase{"MySQL", "", {{"ID", "UNIQUE"}}, true},
+                      // The primary key listed as an index as well is still one key.
+                      TFitCase{"MySQL", "ID", {{"ID", "UNIQUE"}, {"CODE", "NON_UNIQUE"}}, true},
+                      TFitCase{"MySQL", "ID", {{"CODE", "UNIQUE"}}, false},
+                      TFitCase{"MySQL", "CODE", {{"ID", "UNIQUE"}}, false},
+                      TFitCase{"PostgreSQL", "", {}, true}, TFitCase{"InterBase", "", {}, true}));
+
+// The script's INSERT of a key without a row: its values once, the key's value in the look-up.
+TEST_F(SqlCreatorTest, InsertIfAbsentText) {
+    Describe(Props, "MySQL", {{"name", ftString}, {"id", ftInteger}}, "Upsert", "ID");
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    EXPECT_EQ(Creator.GetInsertIfAbsentSql(),
+              "insert into `T` (`name`,`id`) \r\n  select :p_name_0,:p_id_0 from (select 1) as one_row\r\n"
+              "  where not exists (select 1 from `T` where `id`=:p_id_0)");
+    Props.PrimaryKey = "code";
+    EXPECT_THROW(Creator.GetInsertIfAbsentSql(), Exception);
+}
+
+// Only the key is written: the UPDATE sets it to itself rather than nothing.
+TEST_F(SqlCreatorTest, UpdateOfTheKeyAloneIsValid) {
+    Describe(Props, "SQLite", {{"id", ftInteger}}, "Update", "id");
+    Creator.SetFieldProperties(&Props);
+    EXPECT_EQ(Creator.GetSql(), "update [T] set [id]=:p_id_0\r\nwhere [id]=:p_id_0 ");
 }
 
 TEST(NumberTexts, UnwrapAndLiteralCheck) {
