@@ -296,6 +296,7 @@ struct TStopPressingAgent : TUIAgent {
     void ReportLoggedErrors(const std::string&) override {}
     void ProcessMessages() override { Pumped(); }
     bool Confirm(const std::string&) override { return false; }
+    bool AskYesNo(const std::string&) override { return false; }
 };
 
 TEST_F(Download, TricklingServerIsGivenUpWithAMessage) {
