@@ -347,6 +347,52 @@ TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
     EXPECT_EQ(small->GetSourceText().rfind("From Mongo Query: ", 0), 0u);
 }
 
+// Documents of 1.5 MiB come in blocks of a few (the provider bounds its blocks in bytes), so the
+// first block is short while more follow: that must not pass for the whole result, or the row loop
+// would stop after it. Every document arrives, and a field first seen in a later document of the
+// first reads still becomes a column.
+TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
+    constexpr int kDocs = 6;
+    const std::string text(1536 * 1024, 'x');
+    std::string docs;
+    for (int i = 0; i < kDocs; ++i)
+        docs += Format("%s{\"i\": %d, \"text\": \"%s\"%s}", i ? "," : "", i, text.c_str(),
+                       i == 4 ? ", \"extra\": \"late\"" : "");
+    RunMongo(*Db->Conn, "{\"insert\": \"large\", \"documents\": [" + docs + "]}");
+    struct TCase {
+        const char* Command;
+        int64_t CountAtOpen;
+    };
+    const TCase cases[] = {
+        {R"({"find": "large", "sort": {"i": 1}})", kDocs},
+        {R"({"find": "large", "filter": {}, "sort": {"i": 1}})", -1},
+        {R"({"aggregate": "large", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})", -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        auto reader = NewReader(c.Command);
+        reader->Open();
+        EXPECT_EQ(reader->GetRecordCount(), c.CountAtOpen);
+        int textColumn = -1, extraColumn = -1;
+        for (int i = 0; i < reader->GetFieldCount(); ++i) {
+            if (reader->GetFieldName(i) == "text") textColumn = i;
+            if (reader->GetFieldName(i) == "extra") extraColumn = i;
+        }
+        ASSERT_GE(textColumn, 0);
+        ASSERT_GE(extraColumn, 0);
+        std::vector<std::string> extras;
+        int rows = 0;
+        while (reader->HasRow()) {
+            reader->Next();
+            EXPECT_EQ(reader->GetValue(textColumn), text) << rows;
+            extras.push_back(reader->GetValue(extraColumn));
+            ++rows;
+        }
+        EXPECT_EQ(rows, kDocs);
+        EXPECT_EQ(extras, (std::vector<std::string>{"", "", "", "", "late", ""}));
+    }
+}
+
 TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {
     InsertNumbered("w", 5);
     const char* commands[] = {
