@@ -345,6 +345,13 @@ TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
     EXPECT_EQ(small->GetRecNo(), 3);
     EXPECT_EQ(ReadColumn(*small, "i").size(), 4u);
     EXPECT_EQ(small->GetSourceText().rfind("From Mongo Query: ", 0), 0u);
+
+    // A reply without a cursor is one row, known to be the only one.
+    auto reply = NewReader(R"({"count": "agg"})");
+    reply->SourceType = "MongoQuery";
+    reply->Open();
+    EXPECT_EQ(reply->GetRecordCount(), 1);
+    EXPECT_EQ(ReadColumn(*reply, "n"), (std::vector<std::string>{"120"}));
 }
 
 // Documents of 1.5 MiB come in blocks of a few (the provider bounds its blocks in bytes), so the
@@ -352,13 +359,15 @@ TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
 // would stop after it. Every document arrives, and a field first seen in a later document of the
 // first reads still becomes a column.
 TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
-    constexpr int kDocs = 6;
+    constexpr int kDocs = 12;  // 18 MiB: more than the provider's first read
     const std::string text(1536 * 1024, 'x');
-    std::string docs;
-    for (int i = 0; i < kDocs; ++i)
-        docs += Format("%s{\"i\": %d, \"text\": \"%s\"%s}", i ? "," : "", i, text.c_str(),
-                       i == 4 ? ", \"extra\": \"late\"" : "");
-    RunMongo(*Db->Conn, "{\"insert\": \"large\", \"documents\": [" + docs + "]}");
+    for (int half = 0; half < 2; ++half) {
+        std::string docs;
+        for (int i = half * kDocs / 2; i < (half + 1) * kDocs / 2; ++i)
+            docs += Format("%s{\"i\": %d, \"text\": \"%s\"%s}", docs.empty() ? "" : ",", i, text.c_str(),
+                           i == 4 ? ", \"extra\": \"late\"" : "");
+        RunMongo(*Db->Conn, "{\"insert\": \"large\", \"documents\": [" + docs + "]}");
+    }
     struct TCase {
         const char* Command;
         int64_t CountAtOpen;
@@ -389,7 +398,9 @@ TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
             ++rows;
         }
         EXPECT_EQ(rows, kDocs);
-        EXPECT_EQ(extras, (std::vector<std::string>{"", "", "", "", "late", ""}));
+        std::vector<std::string> expected(kDocs);
+        expected[4] = "late";
+        EXPECT_EQ(extras, expected);
     }
 }
 

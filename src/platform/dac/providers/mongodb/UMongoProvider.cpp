@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -438,7 +439,8 @@ constexpr size_t kReadAheadRows = 4 * kWireBatchRows;
 constexpr size_t kChunkBytes = kWireBatchBytes / 4;
 // A block handed to the data set ends once its documents pass this many bytes, with fewer than
 // the rows asked for (one document alone when it is larger): the rows of a block are held as
-// values, so large documents must not come FetchRows at a time.
+// values, so large documents must not come FetchRows at a time. (The first block of a result that
+// ended within the first read holds all of it.)
 constexpr size_t kBlockBytes = kWireBatchBytes;
 // The fields are discovered from the first block's rows, or from the first documents up to this
 // many bytes when they are large; the documents read for that and not yet handed out wait as they
@@ -540,13 +542,14 @@ private:
         }
         for (const auto& d : Waiting) Mapper.Discover(d.get());
         Mapper.Freeze();
-        return MapWaiting(block, maxRows);
+        // A result that ended within the first read is one block, known to be the whole result.
+        return MapWaiting(block, maxRows, Done ? SIZE_MAX : kBlockBytes);
     }
 
-    // The first documents not handed out yet, as a block of at most maxRows rows and kBlockBytes.
-    size_t MapWaiting(std::vector<TRow>& block, size_t maxRows) {
+    // The first documents not handed out yet, as a block of at most maxRows rows and maxBytes.
+    size_t MapWaiting(std::vector<TRow>& block, size_t maxRows, size_t maxBytes = kBlockBytes) {
         size_t n = 0, bytes = 0;
-        while (n < maxRows && bytes < kBlockBytes && !Waiting.empty()) {
+        while (n < maxRows && bytes < maxBytes && !Waiting.empty()) {
             if (block.size() <= n) block.emplace_back();
             Mapper.MapRow(Waiting.front().get(), block[n]);
             bytes += Waiting.front().get()->len;
@@ -639,6 +642,7 @@ public:
         Mapper.MapRow(Doc.get(), block[0]);
         return 1;
     }
+    bool Exhausted() const override { return Given; }
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
 
 private:

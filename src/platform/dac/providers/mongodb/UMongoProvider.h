@@ -27,7 +27,8 @@
 //
 // Query options (TUniQuery SpecificOptions):
 //   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents (fewer once a block's
-//               documents pass 4 MiB, at least one; Exhausted tells the end): a find command without
+//               documents pass 4 MiB, at least one, unless the result ended within the first
+//               16 MiB; Exhausted tells the end): a find command without
 //               its own "batchSize" gets batchSize = FetchRows, an aggregate command without a
 //               cursor batch size gets cursor.batchSize = FetchRows, and the getMores after the first
 //               block ask for larger batches (see TMongoCursor). "True" (the default): the server's
