@@ -22,10 +22,7 @@
 //   MySQL, one commit per row, read a collection of `upsert documents`, default documents / 10)
 // The collection is filled by qx_mongo_load; best of QX_BENCH_REPEAT runs (default 1). Not a test.
 #include <mongoc/mongoc.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #ifdef QX_BENCH_HAVE_PQ
 #include <libpq-fe.h>
@@ -46,6 +43,7 @@
 #include <vector>
 
 #include "BsonValues.h"
+#include "ChildRun.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -57,10 +55,10 @@
 #include "transfer/read/UMongoReader.h"
 #include "transfer/write/UUniDBWriters.h"
 
-extern char** environ;
-
 using namespace quorlix;
 using bench::ReadEveryValue;
+using bench::RunChild;
+using bench::TChildRun;
 
 namespace {
 
@@ -73,55 +71,6 @@ std::string Env(const char* name) {
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct TChildRun {
-    int Status = -1;
-    double Seconds = 0;
-    long MaxRssKb = 0;
-};
-
-// `bench_transfer --measure FILE PROGRAM ARGS...`: runs the program and writes its peak resident
-// memory (KB) to FILE; the exit status is the program's (128 when a signal ended it). A process's
-// peak memory starts at that of the memory it was started from (posix_spawn and fork both), and
-// this benchmark holds the rows in memory: a fresh, small copy of it starts the program instead.
-int RunMeasured(char** argv) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[1], argv + 1);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return 127;
-    std::ofstream(argv[0]) << usage.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-// The program run to its end with its own peak memory.
-TChildRun RunChild(const std::string& program, const std::vector<std::string>& args) {
-    static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string rssFile = (std::filesystem::temp_directory_path() /
-                                 ("qx_bench_transfer_rss_" + std::to_string(getpid()))).string();
-    std::vector<std::string> all{self, "--measure", rssFile, program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (const std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    TChildRun r;
-    const double t0 = Now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", program.c_str());
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.Seconds = Now() - t0;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::ifstream(rssFile) >> r.MaxRssKb;
-    std::filesystem::remove(rssFile);
-    return r;
 }
 
 const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "created", "category", "note",
@@ -549,7 +498,7 @@ TFigures Measure(TTarget& target, const std::string& dir, const std::string& dat
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 3 && std::string(argv[1]) == "--measure") return RunMeasured(argv + 2);
+    if (argc > 3 && std::string(argv[1]) == "--measure") return bench::RunMeasured(argv + 2);
     const long long docs = argc > 1 ? std::atoll(argv[1]) : 200000;
     const long long upsertDocs = argc > 2 ? std::atoll(argv[2]) : docs / 10;
     const int repeats = std::max(1, std::atoi(Env("QX_BENCH_REPEAT").c_str()));

@@ -100,6 +100,9 @@ public:
     int64_t FetchedCount() const { return Uni ? 0 : static_cast<int64_t>(RowsUsed); }
     // True when the cursor has delivered its last row (or there is none).
     bool AllFetched() const { return CursorDone || !Cursor; }
+    // No row follows the rows fetched so far: the cursor ended or said so (a block shorter than
+    // FetchRows does not tell that by itself).
+    bool RowsExhausted() const { return AllFetched() || Cursor->Exhausted(); }
     // Fetches the next block of FetchRows rows; returns how many came (0 at the end).
     size_t FetchMore();
     // Makes row recNo (1-based) the current one, fetching blocks as needed (a pending edit is

@@ -49,6 +49,10 @@ public:
     // first call and does not change after it.
     virtual size_t Fetch(std::vector<TRow>& block, size_t maxRows) = 0;
     virtual const std::vector<TColumnDesc>& Columns() const = 0;
+    // True when the rows handed out so far are all there are, known without another Fetch. A
+    // block may come shorter than maxRows before the end (a cursor that bounds its blocks in
+    // bytes), so a short block alone tells nothing [false: unknown].
+    virtual bool Exhausted() const { return false; }
 };
 
 // Options of one execution, taken from the query.

@@ -62,11 +62,13 @@ void TUniQuery::SetConnection(TUniConnection* connection) {
     UpdInfo.reset();
 }
 
-void TUniQuery::SetSQL(const std::string& sql) {
+void TUniQuery::SetSQL(const std::string& sql) { SetSQL(std::string(sql)); }
+
+void TUniQuery::SetSQL(std::string&& sql) {
     CheckNoneSent("A new SQL text");
     Close();
     UnPrepare();
-    SqlText = sql;
+    SqlText = std::move(sql);
     ParsedForProvider = false;
     UpdInfo.reset();
     // Names do not depend on the provider's marker style; the lexer rules do, so the text is parsed
@@ -88,15 +90,30 @@ void TUniQuery::EnsureStatement() {
     CheckConnected();
     if (Statement) return;
     const TProviderInfo& info = Connection()->Provider().Info();
+    const bool persistent = KeepPrepared || Options.AutoPrepare;
+    TParamStyle style = ParamCheck ? info.ParamStyle : TParamStyle::psNone;
+    if (style == TParamStyle::psNone && !persistent) {
+        // A one-shot text without parameters goes to the provider as it stands: lent to it for the
+        // call instead of copied (the statement keeps a copy of its own), so that a long text (a
+        // statement of many literal rows) is not held three times.
+        TParsedSql lent;
+        lent.NativeSql = std::move(SqlText);
+        struct TGiveBack {
+            std::string& Owner;
+            std::string& Lent;
+            ~TGiveBack() { Owner = std::move(Lent); }
+        } giveBack{SqlText, lent.NativeSql};
+        Statement = Connection()->ProviderConnection().Prepare(lent, false);
+        return;
+    }
     if (!ParsedForProvider || ParsedProvider != info.Name) {
-        TParamStyle style = ParamCheck ? info.ParamStyle : TParamStyle::psNone;
         Parsed = ParseSqlParams(SqlText, style, info.Lex);
         if (!ParamCheck) Parsed.Names.clear();
         if (ParamCheck && info.ParamStyle != TParamStyle::psNone) ParamList.SetNames(Parsed.Names);
         ParsedForProvider = true;
         ParsedProvider = info.Name;
     }
-    Statement = Connection()->ProviderConnection().Prepare(Parsed, KeepPrepared || Options.AutoPrepare);
+    Statement = Connection()->ProviderConnection().Prepare(Parsed, persistent);
 }
 
 void TUniQuery::Prepare() {

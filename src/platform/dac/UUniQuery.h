@@ -36,6 +36,8 @@ public:
 
     // A new text closes the data set and unprepares; parameters that keep their name keep their value.
     void SetSQL(const std::string& sql);
+    // The same, taking the text's buffer.
+    void SetSQL(std::string&& sql);
     const std::string& SQL() const { return SqlText; }
     // Find ":name" parameters in the text (on by default).
     bool ParamCheck = true;

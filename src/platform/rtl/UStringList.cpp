@@ -66,6 +66,11 @@ void TStringList::SetString(size_t i, const std::string& s) {
     Changed();
 }
 
+void TStringList::AssignString(size_t i, std::string_view s) {
+    Items[CheckIndex(i)].assign(s.data(), s.size());
+    Changed();
+}
+
 size_t TStringList::Add(const std::string& s) {
     if (IsSorted) {
         size_t index;

@@ -51,6 +51,8 @@ public:
     const std::string& operator[](size_t i) const { return Items[CheckIndex(i)]; }
     const std::string& Strings(size_t i) const { return Items[CheckIndex(i)]; }
     void SetString(size_t i, const std::string& s);
+    // SetString from a view, into the line's own buffer.
+    void AssignString(size_t i, std::string_view s);
     const std::vector<std::string>& Lines() const { return Items; }
 
     // Returns the index of the new line (or of the existing one when a sorted list ignores it).

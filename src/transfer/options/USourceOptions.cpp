@@ -38,6 +38,16 @@ std::string TrimControls(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// A sample value is kept for the whole run and serves format detection and previews, which look
+// at short values only: a long one keeps its first bytes (whole characters).
+std::string SampleValue(std::string value) {
+    constexpr size_t kMaxSampleBytes = 64u << 10;
+    if (value.size() <= kMaxSampleBytes) return value;
+    size_t cut = kMaxSampleBytes;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return value.substr(0, cut);
+}
+
 }  // namespace
 
 TSourceOptions::TSourceOptions() = default;
@@ -73,7 +83,7 @@ void TSourceOptions::Refresh() {
         r->Next();
         TSampleRow row;
         row.reserve(fieldCount);
-        for (int i = 0; i < fieldCount; ++i) row.push_back(r->GetValue(i));
+        for (int i = 0; i < fieldCount; ++i) row.push_back(SampleValue(r->GetValue(i)));
         rows.push_back(std::move(row));
     }
     guard.Dismiss();

@@ -44,7 +44,7 @@ public:
     THashedStringList SelectedColumnNames;
     THashedStringList MetaColumnNames;
     TStringList DefaultColumnNames;  // "Column_1", "Column_2", ... one per meta column
-    TSampleRows SampleRows;          // up to 10 rows of the last Refresh
+    TSampleRows SampleRows;          // up to 10 rows of the last Refresh (values cut at 64 KiB)
 
     TTableStruct* TableStruct() const { return OwnedTableStruct.get(); }
     TNTo1SourceColumnsAdapter* NTo1ColumnsAdapter() const { return OwnedNTo1Adapter.get(); }

@@ -144,10 +144,12 @@ void TMongoReader::OpenCommand() {
     if (PrepareCommand()) {
         OpenQuery();
         firstBlock = Query->RecordCount();
-        // A first block shorter than a page holds the whole rest of the result.
-        if (Uncounted && firstBlock < kPageSize) RecordCount = StartIndex + firstBlock;
+        // A first block that holds the whole rest of the result gives the count. (A block of
+        // large documents is short before the end.)
+        const bool whole = firstBlock < kPageSize && Query->RowsExhausted();
+        if (Uncounted && whole) RecordCount = StartIndex + firstBlock;
         if (Streamed) {
-            if (firstBlock < kPageSize) RecordCount = firstBlock;
+            if (whole) RecordCount = firstBlock;
             // The stream always starts at its first row: skip to the row asked for.
             for (int64_t i = 0; i < StartIndex && !Query->Eof(); ++i) {
                 Query->Next();
@@ -353,6 +355,11 @@ std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_ca
 std::string TMongoReader::GetValue(int index) {
     if (index < 0 || static_cast<size_t>(index) >= Values.size())
         throw Exception("TMongoReader.GetValue: column index out of bounds (" + IntToStr(index) + ")");
+    return Values[static_cast<size_t>(index)];
+}
+
+std::string_view TMongoReader::FilteredValueView(int index, std::string& buffer) {
+    if (index < 0 || static_cast<size_t>(index) >= Values.size()) return TDataReader::FilteredValueView(index, buffer);
     return Values[static_cast<size_t>(index)];
 }
 

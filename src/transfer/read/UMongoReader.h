@@ -8,9 +8,10 @@
 //   (or once with "skip"/"limit" moved for GotoIndex) and the provider streams it in blocks of 50;
 // - uncounted: a find with a "filter" (even an empty one), or one whose count failed; the command is
 //   sent once (with "skip"/"limit" moved for GotoIndex and OpenFirst) and read as one cursor in
-//   blocks of 50; its count is unknown (-1) unless the first block is shorter than 50;
+//   blocks of 50; its count is unknown (-1) unless the first block held the whole result;
 // - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
+// (Blocks of large documents hold fewer than 50: the provider bounds them in bytes.)
 // OpenFirst(n) asks the server for no more than n documents in every mode: a find gets a limit (a
 // smaller one of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is
 // then that of the rows this open gives). A command that writes (insert, update,
@@ -81,6 +82,8 @@ public:
     void Next() override;
     std::string GetFieldName(int index) override;
     std::string GetValue(int index) override;
+    // A view of the row's value (valid until the next Next), no copy.
+    std::string_view FilteredValueView(int index, std::string& buffer) override;
     int64_t GetRecordCount() override { return RecordCount; }
     int GetFieldCount() override { return static_cast<int>(ColumnNames.Count()); }
     bool RecordCountIsEstimate() override { return RecordCount == -1; }

@@ -228,19 +228,23 @@ void TConvertItem::ConvertOneRecord() {
     }
     std::string& value = Value;
     for (int i = 0; i < ColumnCount; ++i) {
+        std::string_view view;
         try {
-            const std::string_view view = Reader->FilteredValueView(i, value);
-            if (view.data() != value.data() || view.size() != value.size()) value.assign(view);
+            view = Reader->FilteredValueView(i, value);
         } catch (const std::exception&) {
             Step("TConvertItem.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
             RecordReadFailure();
             throw;
         }
         try {
-            Writer->SetValue(i, value);
+            // A view of the reader's own value goes to the writer as it is: one copy, the writer's.
+            if (view.data() == value.data() && view.size() == value.size())
+                Writer->SetValue(i, value);
+            else
+                Writer->SetValueView(i, view);
         } catch (const std::exception&) {
             Step("TConvertItem.ConvertOneRecord DataWriter.SetValue(" + IntToStr(i) + ")");
-            RecordSetValueFailure(i, value);
+            RecordSetValueFailure(i, std::string(view));
             OwnedBadFileCreator->WriteRow();
             throw;
         }

@@ -84,7 +84,7 @@ void TBatchOperateExecutor::WriteRow(int64_t rowNo) {
         FailCurrentRow(e.Message(), "");
         throw;
     }
-    if (RecordList.Count() >= BatchSize) ExecureBatch(RecordList.Count());
+    if (RecordList.Count() >= BatchSize || RecordList.Bytes() >= kBatchBytes) ExecureBatch(RecordList.Count());
 }
 
 void TBatchOperateExecutor::Flush() {

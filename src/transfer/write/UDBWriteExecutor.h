@@ -74,6 +74,12 @@ public:
     // row. An executor holding rows in flight keeps no more of them than may fail.
     int64_t FailureAllowance = -1;
 
+    // Rows held for one statement or kept in flight hold at most about this many bytes of values:
+    // a batch of large rows goes out with fewer rows (a row larger than that alone), so that the
+    // memory of a batch stays bounded whatever the size of the rows (and no statement approaches
+    // a server's limit on its size).
+    static constexpr size_t kBatchBytes = size_t{4} << 20;
+
     virtual void SetValue(int index, const std::string& value) = 0;
     virtual void Flush() {}
     virtual void Prepare() = 0;

@@ -40,9 +40,11 @@ void TDBWriter::NewRecord() {
         if (!Values[i].empty()) Values.SetString(i, std::string());
 }
 
-void TDBWriter::SetValue(int index, const std::string& value) {
+void TDBWriter::SetValue(int index, const std::string& value) { SetValueView(index, value); }
+
+void TDBWriter::SetValueView(int index, std::string_view value) {
     if (!ColumnMapping.Empty()) index = StrToInt(ColumnMapping[static_cast<size_t>(index)]);
-    if (index != -1) Values.SetString(static_cast<size_t>(index), value);
+    if (index != -1) Values.AssignString(static_cast<size_t>(index), value);
 }
 
 bool TDBWriter::NeedsSourceSample() { return TableStruct && TableStruct->NeedsSample(); }

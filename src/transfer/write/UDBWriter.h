@@ -47,6 +47,7 @@ public:
     TStringList& GetFieldNames() override;
     void NewRecord() override;
     void SetValue(int index, const std::string& value) override;
+    void SetValueView(int index, std::string_view value) override;
     bool NeedsSourceTableStruct() override { return false; }
     bool NeedsSourceSample() override;
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;

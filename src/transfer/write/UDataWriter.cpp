@@ -12,6 +12,8 @@ void TDataWriter::AfterWork() {}
 void TDataWriter::CloseOutput() {}
 void TDataWriter::NewRecord() {}
 void TDataWriter::SetValue(int index, const std::string& value) {}
+
+void TDataWriter::SetValueView(int index, std::string_view value) { SetValue(index, std::string(value)); }
 void TDataWriter::Write() {}
 bool TDataWriter::IsBatchWrite() { return false; }
 std::string TDataWriter::GetFailedRowsText() { return std::string(); }

@@ -11,6 +11,7 @@
 // A writer is owned by the destination options that created it; the convert item only borrows it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/USampleValueUtil.h"
 
@@ -44,6 +45,9 @@ public:
     // Stores the value of source column index in the current row; a writer with a column mapping
     // stores it at the mapped position and ignores columns mapped to -1 [nothing].
     virtual void SetValue(int index, const std::string& value);
+    // SetValue from a view that stays valid during the call, for a writer that stores the value
+    // without a copy of its own first [SetValue of a copy].
+    virtual void SetValueView(int index, std::string_view value);
     // Writes the current row; raises on failure [nothing].
     virtual void Write();
     // How many more rows may fail before the run stops (-1: no limit), told before each row, so

@@ -65,7 +65,7 @@ void TOneByOneExecutor::Prepare() {
     Pending.Reset();
     InitParams();
     InitFieldTypes();
-    SentHead = SentCount = 0;
+    SentHead = SentCount = SentBytes = 0;
     FailedSent.clear();
     LostSent.clear();
     Window = PipelineRows && !UsesTransaction() && !InsertQuery ? Query->SendWindow() : 1;
@@ -174,7 +174,8 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     }
     if (!UsesTransaction()) return;
     Pending.Add(*Values, rowNo);
-    if ((rowNo + 1) % BatchSize == 0) CommitPending(false);
+    // Large rows commit sooner: the rows kept for a replay stay within kBatchBytes.
+    if ((rowNo + 1) % BatchSize == 0 || Pending.Bytes() >= kBatchBytes) CommitPending(false);
 }
 
 void TOneByOneExecutor::CommitPending(bool last) {
@@ -339,6 +340,8 @@ void TOneByOneExecutor::WriteSentRow() {
         RaiseGroupFailure();
     }
     while (SentCount > 0 && SentCount + 1 > RowsAllowedInFlight()) CollectOldestSent();
+    const size_t bytes = ValuesBytes(*Values);
+    while (SentCount > 0 && SentBytes + bytes > kBatchBytes) CollectOldestSent();
     if (!FailedSent.empty() || !LostSent.empty()) FinishSent();
     if (ConnectionGone) {
         // The rows in flight are in doubt; this one is not sent on the broken connection.
@@ -369,6 +372,7 @@ void TOneByOneExecutor::SendCurrentRow() {
     TSentRow& slot = SentRows[(SentHead + SentCount) % Window];
     slot.Values.Assign(*Values);
     slot.RowNo = RowNo;
+    slot.Bytes = ValuesBytes(*Values);
     try {
         Query->Send();
     } catch (const Exception& e) {
@@ -392,14 +396,18 @@ void TOneByOneExecutor::SendCurrentRow() {
         return;
     }
     ++SentCount;
+    SentBytes += slot.Bytes;
 }
 
 void TOneByOneExecutor::CollectOldestSent() {
     const size_t slot = SentHead;
     SentHead = (SentHead + 1) % Window;
     --SentCount;
+    SentBytes -= SentRows[slot].Bytes;
     try {
         Query->Collect();
+        // The ring goes round all its slots: a large row's values would otherwise stay held.
+        if (SentRows[slot].Bytes > kBatchBytes / 64) SentRows[slot].Values.Clear();
     } catch (const Exception& e) {
         if (IsConnectionLost(e)) {
             // Sent, committing on its own, and never answered.

@@ -2,7 +2,8 @@
 // TOneByOneExecutor: each row is one execution of a prepared, parameterised statement of the load
 // type (INSERT, UPDATE, DELETE or the dialect's upsert), every value bound to its parameter with
 // the type that suits the column. Where the dialect uses transactions, rows are committed every
-// BatchSize rows (the dialect's commit interval). A row whose parameterised execution fails is
+// BatchSize rows (the dialect's commit interval), or sooner once the rows since the last commit
+// hold kBatchBytes of values. A row whose parameterised execution fails is
 // tried once more as a statement with literal values; a failure of that retry is the row's error.
 //
 // A commit that fails re-executes nothing that was already executed: the rows of the failed
@@ -30,7 +31,9 @@
 // collected, so it lands after them. No more rows stay in flight than the run may still see fail
 // before its error limit stops it (FailureAllowance): it stops at the same row, and no row after
 // that one is written, as when each row waits for its answer. The values of the rows in flight
-// are kept (a ring reused from row to row) for the retry and the bad-row file. A broken
+// are kept (a ring reused from row to row) for the retry and the bad-row file; they hold at most
+// about kBatchBytes (a row is collected before one that would pass it is sent, and a large row's
+// values are let go once it is answered). A broken
 // connection leaves every row in flight in doubt; the row in hand is then not sent and surely
 // fails. A value that does not convert fails its row, which is never sent, alone as before (the
 // rows in flight are collected first; when one of them failed too, this row joins their group).
@@ -120,6 +123,7 @@ private:
         TStringList Values;
         int64_t RowNo = 0;
         std::string Message;  // the failure of its parameterised execution
+        size_t Bytes = 0;     // of its values
     };
     bool SendsRows() const;
     // Rows that may be in flight after this one is sent: the window, or fewer when the run allows
@@ -137,6 +141,7 @@ private:
     size_t Window = 1;              // rows that may be in flight; 1: every row waits for its answer
     std::vector<TSentRow> SentRows;  // ring of Window slots
     size_t SentHead = 0, SentCount = 0;
+    size_t SentBytes = 0;  // of the values of the rows in flight
     // Slots of collected rows: failed, and lost with the connection.
     std::vector<size_t> FailedSent, LostSent;
     std::string LostMessage;

@@ -1,7 +1,9 @@
 #pragma once
 // TRecordList: the rows of one batch, kept so that a failed batch can be replayed row by row.
 // The string lists are kept across Reset and reused by the next batch, so a batch costs no
-// allocation once the list has grown to the batch size.
+// allocation once the list has grown to the batch size; the values of a large row are let go at
+// Reset, so that a list never keeps more than the rows of its largest batch.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +11,9 @@
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix {
+
+// The bytes of a row's values (their texts' lengths).
+size_t ValuesBytes(const TStringList& values);
 
 class TRecordList {
 public:
@@ -21,7 +26,7 @@ public:
     // Owned; line-break text "_|_^_".
     std::vector<std::unique_ptr<TStringList>> Lists;
 
-    void Reset() { Index = -1; }
+    void Reset();
     // Stores a copy of values as the next row; rowNo is its number in the run (-1 when unknown).
     void Add(const TStringList& values, int64_t rowNo = -1);
     // Raises "TRecordList RecordIndex out of range" beyond the stored lists.
@@ -30,12 +35,18 @@ public:
     int64_t RowNo(int64_t i) const;
     // Forgets the last stored row (a row that failed before it could join the batch).
     void DropLast() {
-        if (Index >= 0) --Index;
+        if (Index < 0) return;
+        StoredBytes -= RowBytes[static_cast<size_t>(Index)];
+        --Index;
     }
     int64_t Count() const { return Index + 1; }
+    // Bytes of the values of the stored rows.
+    size_t Bytes() const { return StoredBytes; }
 
 private:
     std::vector<int64_t> RowNos;
+    std::vector<size_t> RowBytes;
+    size_t StoredBytes = 0;
 };
 
 }  // namespace quorlix

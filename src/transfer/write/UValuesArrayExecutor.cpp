@@ -6,6 +6,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/write/UBatchOperateExecutor.h"
+#include "transfer/write/URecordList.h"
 
 namespace quorlix {
 
@@ -33,7 +34,7 @@ void TValuesArrayExecutor::Prepare() {
     }
     Template.Parse(*SqlCreator, RowTemplate, false);
     CurrentRow = RowTemplate;
-    ClearBatch();
+    Filling.Clear();
     CalcBatchSize();
     Query->ParamCheck = false;
     ReplayQuery->SetConnection(Query->Connection());
@@ -46,22 +47,23 @@ void TValuesArrayExecutor::CalcBatchSize() {
     BatchSize = CalcBatchSizeOf(types);
 }
 
-void TValuesArrayExecutor::ClearBatch() {
-    Collected.clear();
-    RowStarts.clear();
-    RowNos.clear();
+bool TValuesArrayExecutor::FillingFull() const {
+    return RowCount() >= BatchSize || (Filling.Count() > 0 && Filling.Sql.size() >= kBatchBytes);
 }
 
 std::string TValuesArrayExecutor::TBatch::RowText(size_t i) const {
-    const size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : Collected.size();
-    return Collected.substr(RowStarts[i], end - RowStarts[i]);
+    const size_t end = i + 1 < RowStarts.size() ? RowStarts[i + 1] : RowsEnd;
+    return Text().substr(RowStarts[i], end - RowStarts[i]);
 }
 
 void TValuesArrayExecutor::TBatch::Clear() {
-    Collected.clear();
+    // The buffer is kept for the next batch, unless a large row left it much larger than a batch.
+    if (Sql.capacity() > 2 * kBatchBytes) std::string().swap(Sql);
+    else Sql.clear();
+    SentSql = nullptr;
     RowStarts.clear();
+    RowsEnd = 0;
     RowNos.clear();
-    Sql.clear();
 }
 
 void TValuesArrayExecutor::SetValue(int index, const std::string& value) {
@@ -72,21 +74,25 @@ void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
     // A full batch left over by a failure that ended the last call becomes the ready one, so that
-    // no batch grows beyond BatchSize rows.
-    if (!HasReady && RowCount() >= BatchSize) BuildReady();
+    // no batch grows beyond its bounds.
+    if (!HasReady && FillingFull()) BuildReady();
     // The row is built into the batch text directly; a value that does not convert takes the row
     // out again, so the row fails alone.
-    const size_t start = Collected.size();
+    if (Filling.Count() == 0) Filling.Sql.assign(Head);
+    const size_t start = Filling.Sql.size();
+    // Room for the row ahead, so that a large row does not leave the text with twice its size.
+    const size_t rowBytes = RowTemplate.size() + ValuesBytes(*Values) + 8 * Values->Count();
+    if (Filling.Sql.capacity() < start + rowBytes) Filling.Sql.reserve(start + rowBytes + rowBytes / 8);
     try {
-        Template.Fill(*SqlCreator, *Values, Collected);
+        Template.Fill(*SqlCreator, *Values, Filling.Sql);
     } catch (const Exception& e) {
-        Collected.resize(start);
+        Filling.Sql.resize(start);
         FailCurrentRow(e.Message(), "");
         throw;
     }
-    RowStarts.push_back(start);
-    RowNos.push_back(rowNo);
-    if (HasReady || RowCount() >= BatchSize) Pump(false);
+    Filling.RowStarts.push_back(start);
+    Filling.RowNos.push_back(rowNo);
+    if (HasReady || FillingFull()) Pump(false);
 }
 
 void TValuesArrayExecutor::Flush() {
@@ -113,16 +119,11 @@ void TValuesArrayExecutor::Close() {
 }
 
 void TValuesArrayExecutor::BuildReady() {
-    Ready.Collected.swap(Collected);
-    Ready.RowStarts.swap(RowStarts);
-    Ready.RowNos.swap(RowNos);
-    ClearBatch();
+    std::swap(Ready, Filling);
+    Filling.Clear();
     std::string& sql = Ready.Sql;
-    sql.clear();
-    sql.reserve(Head.size() + Ready.Collected.size() + 24);
-    sql = Head;
-    const std::string& rows = Ready.Collected;
-    sql.append(rows, 0, !rows.empty() && rows.back() == ',' ? rows.size() - 1 : rows.size());
+    if (!sql.empty() && sql.back() == ',') sql.pop_back();
+    Ready.RowsEnd = sql.size();
     if (ProviderName == "oracle") sql += "\r\nselect 1 from dual";
     HasReady = true;
 }
@@ -131,7 +132,7 @@ void TValuesArrayExecutor::Pump(bool final) {
     std::string raised;
     for (;;) {
         try {
-            if (!HasReady && (RowCount() >= BatchSize || (final && RowCount() > 0))) {
+            if (!HasReady && (FillingFull() || (final && RowCount() > 0))) {
                 BuildReady();
             } else if (HasSent && (HasReady || final)) {
                 CollectSent();
@@ -152,7 +153,8 @@ void TValuesArrayExecutor::SendReady() {
     HasReady = false;
     Ready.Clear();
     try {
-        Query->SetSQL(Sent.Sql);
+        Query->SetSQL(std::move(Sent.Sql));
+        Sent.SentSql = &Query->SQL();
         Query->Send();
     } catch (const Exception& e) {
         // Nothing is outstanding: the batch's outcome is this failure.
@@ -185,8 +187,8 @@ void TValuesArrayExecutor::FailBatch(TBatch& batch, const Exception& e) {
         // own or not: its rows are in doubt; later batches were surely not written.
         std::vector<std::string> rowTexts;
         for (size_t i = 0; i < batch.Count(); ++i) rowTexts.push_back(RowLiterals(batch.RowText(i)));
-        const std::string text = ConnectionGone ? RecordLostRows(batch.RowNos, rowTexts, e.Message(), batch.Sql)
-                                                : RecordInDoubt(batch.RowNos, rowTexts, e.Message(), batch.Sql);
+        const std::string text = ConnectionGone ? RecordLostRows(batch.RowNos, rowTexts, e.Message(), batch.Text())
+                                                : RecordInDoubt(batch.RowNos, rowTexts, e.Message(), batch.Text());
         batch.Clear();
         throw Exception(text);
     }

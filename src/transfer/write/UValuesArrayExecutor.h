@@ -18,6 +18,12 @@
 // Flush sends what is left and collects everything; Close collects as well. At most one batch is
 // outstanding. Under an error limit (FailureAllowance) a batch with more rows than may still fail
 // is collected right after it is sent, at the row that filled it, as without the overlap.
+//
+// Size: a batch is full at BatchSize rows or as soon as its text passes kBatchBytes, whichever
+// comes first, so a batch of large rows goes out with fewer rows (one row alone when it is larger
+// than that). The rows' text is the statement itself (the head, then the rows): each row is in
+// memory once per batch, in the batch being filled, the one built and the one sent (whose text
+// the query holds).
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +46,6 @@ public:
     // One row with the parameters of every column.
     std::string RowTemplate;
     std::string CurrentRow;
-    // The rows of the current batch, joined.
-    std::string Collected;
     // The connection's provider name in lower case.
     std::string ProviderName;
     std::unique_ptr<TUniQuery> ReplayQuery;
@@ -54,14 +58,18 @@ public:
     void WriteRow(int64_t rowNo) override;
 
     void CalcBatchSize();
-    // A batch of rows: their texts joined, where each begins, their run numbers, and (once built)
-    // the statement that writes them.
+    // A batch of rows: the statement that writes them (the head, the rows, and once built the end
+    // of the statement), where each row begins in it and where the rows end, their run numbers.
     struct TBatch {
-        std::string Collected;
-        std::vector<size_t> RowStarts;
-        std::vector<int64_t> RowNos;
         std::string Sql;
+        // Once sent, the statement is the query's text (not owned), and Sql is empty.
+        const std::string* SentSql = nullptr;
+        std::vector<size_t> RowStarts;
+        size_t RowsEnd = 0;
+        std::vector<int64_t> RowNos;
         size_t Count() const { return RowStarts.size(); }
+        const std::string& Text() const { return SentSql ? *SentSql : Sql; }
+        // Row i's text (the last row without its trailing ",").
         std::string RowText(size_t i) const;
         void Clear();
     };
@@ -72,10 +80,11 @@ public:
     // A row text's literals, as the bad-row file keeps them.
     std::string RowLiterals(const std::string& row) const;
     // Rows held for the next batch.
-    int64_t RowCount() const { return static_cast<int64_t>(RowStarts.size()); }
+    int64_t RowCount() const { return static_cast<int64_t>(Filling.Count()); }
 
 private:
-    void ClearBatch();
+    // The batch being filled holds BatchSize rows or passed kBatchBytes.
+    bool FillingFull() const;
     // Moves the rows being collected into the ready batch and builds its statement.
     void BuildReady();
     // Builds, collects and sends as far as it can without waiting for more rows (final: also the
@@ -88,11 +97,10 @@ private:
     // with the connection. Raises the outcome.
     void FailBatch(TBatch& batch, const Exception& e);
     TSqlTemplate Template;
-    // Where each row begins in Collected, and its number in the run.
-    std::vector<size_t> RowStarts;
-    std::vector<int64_t> RowNos;
-    // The full batch whose statement is built and not yet sent, and the batch sent and not yet
+    // The batch whose rows are being collected (its Sql is the head and the rows so far), the
+    // full batch whose statement is built and not yet sent, and the batch sent and not yet
     // collected.
+    TBatch Filling;
     TBatch Ready;
     TBatch Sent;
     bool HasReady = false;

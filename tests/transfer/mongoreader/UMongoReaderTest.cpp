@@ -345,6 +345,63 @@ TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
     EXPECT_EQ(small->GetRecNo(), 3);
     EXPECT_EQ(ReadColumn(*small, "i").size(), 4u);
     EXPECT_EQ(small->GetSourceText().rfind("From Mongo Query: ", 0), 0u);
+
+    // A reply without a cursor is one row, known to be the only one.
+    auto reply = NewReader(R"({"count": "agg"})");
+    reply->SourceType = "MongoQuery";
+    reply->Open();
+    EXPECT_EQ(reply->GetRecordCount(), 1);
+    EXPECT_EQ(ReadColumn(*reply, "n"), (std::vector<std::string>{"120"}));
+}
+
+// Documents of 1.5 MiB come in blocks of a few (the provider bounds its blocks in bytes), so the
+// first block is short while more follow: that must not pass for the whole result, or the row loop
+// would stop after it. Every document arrives, and a field first seen in a later document of the
+// first reads still becomes a column.
+TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
+    constexpr int kDocs = 12;  // 18 MiB: more than the provider's first read
+    const std::string text(1536 * 1024, 'x');
+    for (int half = 0; half < 2; ++half) {
+        std::string docs;
+        for (int i = half * kDocs / 2; i < (half + 1) * kDocs / 2; ++i)
+            docs += Format("%s{\"i\": %d, \"text\": \"%s\"%s}", docs.empty() ? "" : ",", i, text.c_str(),
+                           i == 4 ? ", \"extra\": \"late\"" : "");
+        RunMongo(*Db->Conn, "{\"insert\": \"large\", \"documents\": [" + docs + "]}");
+    }
+    struct TCase {
+        const char* Command;
+        int64_t CountAtOpen;
+    };
+    const TCase cases[] = {
+        {R"({"find": "large", "sort": {"i": 1}})", kDocs},
+        {R"({"find": "large", "filter": {}, "sort": {"i": 1}})", -1},
+        {R"({"aggregate": "large", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})", -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        auto reader = NewReader(c.Command);
+        reader->Open();
+        EXPECT_EQ(reader->GetRecordCount(), c.CountAtOpen);
+        int textColumn = -1, extraColumn = -1;
+        for (int i = 0; i < reader->GetFieldCount(); ++i) {
+            if (reader->GetFieldName(i) == "text") textColumn = i;
+            if (reader->GetFieldName(i) == "extra") extraColumn = i;
+        }
+        ASSERT_GE(textColumn, 0);
+        ASSERT_GE(extraColumn, 0);
+        std::vector<std::string> extras;
+        int rows = 0;
+        while (reader->HasRow()) {
+            reader->Next();
+            EXPECT_EQ(reader->GetValue(textColumn), text) << rows;
+            extras.push_back(reader->GetValue(extraColumn));
+            ++rows;
+        }
+        EXPECT_EQ(rows, kDocs);
+        std::vector<std::string> expected(kDocs);
+        expected[4] = "late";
+        EXPECT_EQ(extras, expected);
+    }
 }
 
 TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -448,6 +450,15 @@ constexpr size_t kReadAheadBytes = 4 * kWireBatchBytes;
 constexpr size_t kReadAheadRows = 4 * kWireBatchRows;
 // A chunk handed over never holds more than this (a block of large documents is split).
 constexpr size_t kChunkBytes = kWireBatchBytes / 4;
+// A block handed to the data set ends once its documents pass this many bytes, with fewer than
+// the rows asked for (one document alone when it is larger): the rows of a block are held as
+// values, so large documents must not come FetchRows at a time. (The first block of a result that
+// ended within the first read holds all of it.)
+constexpr size_t kBlockBytes = kWireBatchBytes;
+// The fields are discovered from the first block's rows, or from the first documents up to this
+// many bytes when they are large; the documents read for that and not yet handed out wait as they
+// came from the server.
+constexpr size_t kDiscoveryBytes = 4 * kWireBatchBytes;
 
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
@@ -481,6 +492,7 @@ public:
     size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
         if (maxRows == 0) maxRows = 1;
         if (!Started) return FetchFirst(block, maxRows);
+        if (!Waiting.empty()) return MapWaiting(block, maxRows);
         if (!ReadAhead) {
             if (Done) {
                 std::lock_guard<std::mutex> lock(ClientLock);
@@ -494,8 +506,8 @@ public:
                 },
                 kReadAheadBytes, kReadAheadRows);
         }
-        size_t n = 0;
-        while (n < maxRows) {
+        size_t n = 0, bytes = 0;
+        while (n < maxRows && bytes < kBlockBytes) {
             if (InChunk == Chunk.Count) {
                 InChunk = 0;  // Next empties Chunk even when it gives none or raises
                 ChunkOffset = 0;
@@ -513,35 +525,59 @@ public:
             ++n;
             ++InChunk;
             ChunkOffset += len;
+            bytes += len;
         }
+        ReleaseLargeRows(block, n);
         return n;
     }
+
+    bool Exhausted() const override { return Started && Done && Waiting.empty() && !ReadAhead; }
 
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
 
 private:
     size_t FetchFirst(std::vector<TRow>& block, size_t maxRows) {
         Started = true;
-        std::vector<TBsonPtr> first;
         {
             std::lock_guard<std::mutex> lock(ClientLock);
             const bson_t* doc = nullptr;
             size_t bytes = 0;
-            while (first.size() < maxRows && mongoc_cursor_next(Cursor, &doc)) {
-                first.emplace_back(bson_copy(doc));
+            bool more = true;
+            while (Waiting.size() < maxRows && bytes < kDiscoveryBytes && (more = mongoc_cursor_next(Cursor, &doc))) {
+                Waiting.emplace_back(bson_copy(doc));
                 bytes += doc->len;
             }
-            CheckError(first.size() < maxRows);
+            CheckError(!more);
             if (BlockRows > 0 && !Done) {
-                WireLimit = WireBatchLimit(BlockRows, bytes, first.size());
+                WireLimit = WireBatchLimit(BlockRows, bytes, Waiting.size());
                 Grow();
             }
         }
-        for (const auto& d : first) Mapper.Discover(d.get());
+        for (const auto& d : Waiting) Mapper.Discover(d.get());
         Mapper.Freeze();
-        if (block.size() < first.size()) block.resize(first.size());
-        for (size_t i = 0; i < first.size(); ++i) Mapper.MapRow(first[i].get(), block[i]);
-        return first.size();
+        // A result that ended within the first read is one block, known to be the whole result.
+        return MapWaiting(block, maxRows, Done ? SIZE_MAX : kBlockBytes);
+    }
+
+    // The first documents not handed out yet, as a block of at most maxRows rows and maxBytes.
+    size_t MapWaiting(std::vector<TRow>& block, size_t maxRows, size_t maxBytes = kBlockBytes) {
+        size_t n = 0, bytes = 0;
+        while (n < maxRows && bytes < maxBytes && !Waiting.empty()) {
+            if (block.size() <= n) block.emplace_back();
+            Mapper.MapRow(Waiting.front().get(), block[n]);
+            bytes += Waiting.front().get()->len;
+            Waiting.pop_front();
+            ++n;
+        }
+        ReleaseLargeRows(block, n);
+        return n;
+    }
+
+    // Rows of the block beyond the n handed out keep the values of an earlier block for reuse;
+    // large ones are let go, so that a block holds no more than its own rows' values.
+    static void ReleaseLargeRows(std::vector<TRow>& block, size_t n) {
+        for (size_t i = n; i < block.size(); ++i)
+            for (TDBValue& v : block[i]) v.Clear(kChunkBytes);
     }
 
     // On the reader thread: the next documents, as many as one block, fewer where a batch of ours
@@ -597,6 +633,7 @@ private:
     size_t ChunkRows = 0;  // the block size, set before the reader starts
     // The caller's thread.
     bool Started = false;
+    std::deque<TBsonPtr> Waiting;  // documents of the first read, not handed out yet
     TMongoDocumentChunk Chunk;  // documents handed over by the reader, mapped from InChunk on
     size_t InChunk = 0;
     size_t ChunkOffset = 0;
@@ -618,6 +655,7 @@ public:
         Mapper.MapRow(Doc.get(), block[0]);
         return 1;
     }
+    bool Exhausted() const override { return Given; }
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
 
 private:

@@ -26,7 +26,9 @@
 // array executions or loaders: those raise EDatabaseError.
 //
 // Query options (TUniQuery SpecificOptions):
-//   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents: a find command without
+//   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents (fewer once a block's
+//               documents pass 4 MiB, at least one, unless the result ended within the first
+//               16 MiB; Exhausted tells the end): a find command without
 //               its own "batchSize" gets batchSize = FetchRows, an aggregate command without a
 //               cursor batch size gets cursor.batchSize = FetchRows, and the getMores after the first
 //               block ask for larger batches (see TMongoCursor). "True" (the default): the server's
@@ -51,9 +53,11 @@
 //
 // Document-to-field mapping
 // -------------------------
-// Fields are discovered from the first block a cursor fetches (FetchRows documents, or fewer at the
-// end), in the order their names are first seen. A document lacking a field gives NULL; a field
-// first seen after the first block is not added (its values are not read). With "ComplexAsString"
+// Fields are discovered from the first documents of a cursor, in the order their names are first
+// seen: the first FetchRows documents (or fewer at the end), or of large documents those up to the
+// first that brings them past 16 MiB (they are then handed out in the blocks that follow). A
+// document lacking a field gives NULL; a field first seen after those documents is not added (its
+// values are not read). With "ComplexAsString"
 // "False" an embedded document contributes its fields as "name.sub" (recursively) and no field of
 // its own; an empty embedded document contributes nothing; where a field name already stands for a
 // plain value, a document found there later is given as its JSON text.
@@ -78,9 +82,9 @@
 //   regex, timestamp,    ftMemo            relaxed Extended JSON text of the value
 //   minKey, maxKey, code, symbol, dbPointer
 //
-// A field's type comes from its non-null values in the first block: one type gives the type above;
-// int32 with int64 gives ftLargeint; integers with doubles give ftFloat; any other mix, or only
-// NULLs, gives ftMemo. A later value that does not fit its field's type is given as its text (an
+// A field's type comes from its non-null values in those first documents: one type gives the type
+// above; int32 with int64 gives ftLargeint; integers with doubles give ftFloat; any other mix, or
+// only NULLs, gives ftMemo. A later value that does not fit its field's type is given as its text (an
 // integer in an ftFloat field as a double). TColumnDesc::NativeType holds the BSON type name
 // ("string", "int", "long", "double", "decimal", "bool", "date", "objectId", "binData", "object",
 // "array", "null", "regex", "timestamp", ...; "mixed" for a mix).

@@ -20,7 +20,14 @@ void TMongoReadAhead::Run() {
     try {
         for (;;) {
             {
-                std::lock_guard<std::mutex> lock(Mutex);
+                std::unique_lock<std::mutex> lock(Mutex);
+                // Room for a chunk like the last one before it is read: read documents are not
+                // held in hand while the queue is full.
+                Room.wait(lock, [&] {
+                    return Stopping.load() || Queue.empty() ||
+                           (QueuedBytes + LastBytes <= MaxBytes && QueuedDocs + LastDocs <= MaxDocs);
+                });
+                if (Stopping.load()) return;
                 if (chunk.Data.capacity() == 0 && !Spares.empty()) {
                     chunk = std::move(Spares.back());
                     Spares.pop_back();
@@ -56,6 +63,8 @@ bool TMongoReadAhead::Push(TMongoDocumentChunk& chunk, bool last, std::exception
     });
     if (Stopping.load()) return false;
     if (chunk.Count > 0) {
+        LastBytes = chunk.Data.size();
+        LastDocs = chunk.Count;
         QueuedBytes += chunk.Data.size();
         QueuedDocs += chunk.Count;
         Queue.push_back(std::move(chunk));
@@ -71,7 +80,7 @@ bool TMongoReadAhead::Push(TMongoDocumentChunk& chunk, bool last, std::exception
 
 bool TMongoReadAhead::Next(TMongoDocumentChunk& chunk) {
     std::unique_lock<std::mutex> lock(Mutex);
-    if (chunk.Data.capacity() > 0 && Spares.size() < kMaxSpares) {
+    if (chunk.Data.capacity() > 0 && chunk.Data.capacity() <= MaxBytes / 4 && Spares.size() < kMaxSpares) {
         chunk.Clear();
         Spares.push_back(std::move(chunk));
     }

@@ -41,7 +41,10 @@ public:
     using TReadChunk = std::function<bool(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping)>;
 
     // Starts the reader thread. The queue holds at most maxBytes and maxDocs of documents, except
-    // that one chunk always fits into an empty queue.
+    // that one chunk always fits into an empty queue. The reader reads a chunk only when one of
+    // the size of its last would fit, so that it does not hold a read chunk while it waits for
+    // room (with large documents: one queued, none in hand). A chunk buffer handed back is kept
+    // for reuse only when it is not larger than a quarter of maxBytes.
     TMongoReadAhead(TReadChunk read, size_t maxBytes, size_t maxDocs);
     ~TMongoReadAhead();  // Stop()
     TMongoReadAhead(const TMongoReadAhead&) = delete;
@@ -74,6 +77,8 @@ private:
     std::vector<TMongoDocumentChunk> Spares;  // emptied buffers for the reader to fill again
     size_t QueuedBytes = 0;
     size_t QueuedDocs = 0;
+    size_t LastBytes = 0;  // of the chunk pushed last
+    size_t LastDocs = 0;
     bool Ended = false;
     std::exception_ptr Error;
 

@@ -1,0 +1,142 @@
+// Rows larger than a third of a batch's byte bound (TDBWriteExecutor::kBatchBytes): the write
+// methods the targets use for them go out in groups of a few rows long before their row counts
+// would send them (BatchSize rows per statement, the commit interval, the rows in flight), every
+// row arrives whole, and a failing row among them is still replayed alone and kept for the bad-row
+// file with its values.
+#include <gtest/gtest.h>
+
+#include "QxTestEnv.h"
+#include "WriterTarget.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/UDBWriteExecutor.h"
+
+namespace quorlix {
+namespace {
+
+using test::TKind;
+using test::TWriterTarget;
+
+constexpr int kRows = 8;
+constexpr int kFailingId = 2;  // seeded before: its insert breaks the key
+
+struct TLargeCase {
+    TKind Kind;
+    const char* Method;
+    // What shows that the rows went out in groups before the end:
+    //   committed: another connection sees rows committed before Flush (the rows are written in
+    //     statements, or transactions, of a few rows each);
+    //   answered: the failure of the failing row is raised by a later row's Write, before Flush
+    //     (the rows are sent ahead of their answers, a few at a time).
+    bool Committed;
+    bool Answered;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<TLargeCase>& info) {
+    return std::string(info.param.Kind.DBType) + "_" + info.param.Method;
+}
+
+// The long text of row id: a third of the byte bound and a little more, so that three rows pass it.
+std::string LongNote(int id) {
+    std::string note(TDBWriteExecutor::kBatchBytes / 3 + 1000, static_cast<char>('a' + id));
+    note.replace(10, 4, "it's");
+    return note;
+}
+
+class LargeRows : public ::testing::TestWithParam<TLargeCase> {};
+
+TEST_P(LargeRows, GoOutInSmallGroupsAndAllArrive) {
+    const TLargeCase& c = GetParam();
+    if (*c.Kind.Service) {
+        QX_REQUIRE_SERVICE(c.Kind.Service);
+    }
+    TWriterTarget target(c.Kind);
+    const std::string table = target.CreatePeople();
+    // MariaDB's "text" holds 64 KiB; the other targets' text columns take any length.
+    if (std::string(c.Kind.DBType) == "MySQL")
+        target.Exec("alter table " + target.Table(table) + " modify " + target.Helper->QuoteName("note") +
+                    " longtext");
+    target.Seed(table, kFailingId, kFailingId);
+
+    TTableStruct tableStruct;
+    target.Describe(tableStruct, table, "Append");
+    test::TForcedWriter writer;
+    writer.Forced = c.Method;
+    writer.SetConnection(&target.Connection);
+    writer.SetTableStruct(&tableStruct);
+    writer.BeforeWork();
+    ASSERT_EQ(writer.WriteMethod, c.Method);
+
+    std::map<int, std::string> expected;
+    std::vector<int> raisedAt;  // 0-based rows whose Write raised; -1: Flush
+    std::string badRows;
+    int64_t failedRows = 0;
+    auto failed = [&](int at) {
+        raisedAt.push_back(at);
+        if (writer.IsBatchWrite()) {
+            failedRows += writer.GetErrorCount();
+            badRows += writer.GetFailedRowsText();
+        } else {
+            failedRows += 1;
+        }
+    };
+    for (int n = 0; n < kRows; ++n) {
+        const int id = n + 1;
+        std::vector<std::string> row = test::PeopleRow(id);
+        const std::string plain = test::PeopleExpected(id);
+        const std::string note = row[5] == "null" ? "-" : row[5];
+        row[5] = LongNote(id);
+        if (id != kFailingId) expected[id] = plain.substr(0, plain.size() - note.size()) + row[5];
+        writer.NewRecord();
+        for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        try {
+            writer.Write();
+        } catch (const Exception&) {
+            failed(n);
+        }
+    }
+    const std::unique_ptr<TUniConnection> other = target.Connect();
+    const int64_t committedBeforeFlush = target.Count(table, other.get());
+    if (writer.IsBatchWrite()) {
+        try {
+            writer.Flush();
+        } catch (const Exception&) {
+            failed(-1);
+        }
+    }
+    EXPECT_NO_THROW(writer.AfterWork());
+
+    expected[kFailingId] = test::OldExpected();
+    EXPECT_EQ(test::CompareRows(expected, target.Rows(table)), "");
+    ASSERT_EQ(raisedAt.size(), 1u);
+    EXPECT_EQ(failedRows, 1);
+    if (writer.IsBatchWrite() || c.Answered) {
+        // Kept for the bad-row file with its own long value, and no other row's.
+        // (its first bytes, before the apostrophe that a literal doubles)
+        EXPECT_NE(badRows.find(LongNote(kFailingId).substr(0, 10)), std::string::npos);
+        EXPECT_EQ(badRows.find(LongNote(kFailingId + 1).substr(0, 10)), std::string::npos);
+    }
+    // Seeded row and at least the first three rows but the failing one.
+    if (c.Committed) {
+        EXPECT_GE(committedBeforeFlush, 3);
+    }
+    if (c.Answered) {
+        EXPECT_GE(raisedAt[0], kFailingId);
+        EXPECT_LT(raisedAt[0], kRows - 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, LargeRows,
+    ::testing::Values(TLargeCase{test::kSqlite, "values_array", true, true},
+                      TLargeCase{test::kPostgres, "values_array", true, true},
+                      TLargeCase{test::kMysql, "values_array", true, true},
+                      // Rows since the last commit are kept for a replay: they commit sooner.
+                      TLargeCase{test::kSqlite, "one_by_one", true, false},
+                      TLargeCase{test::kMysql, "one_by_one", true, false},
+                      // Each row commits alone; the rows in flight are bounded in bytes.
+                      TLargeCase{test::kPostgres, "one_by_one", false, true}),
+    CaseName);
+
+}  // namespace
+}  // namespace quorlix
