@@ -14,9 +14,13 @@ constexpr const char* kDefaultPort = "50000";
 
 TDB2DBLogonOption::TDB2DBLogonOption() { AddCLIDriverFolderToPath(); }
 
-bool TDB2DBLogonOption::Validate() {
+bool TDB2DBLogonOption::Validate() { return ValidateLogon(true); }
+
+bool TDB2DBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
+
+bool TDB2DBLogonOption::ValidateLogon(bool passwordNeeded) {
     if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
+    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
     else if (Database.empty()) ValidateMessage = "Please choose/enter Server.";
     else return true;
     return false;

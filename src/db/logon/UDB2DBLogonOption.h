@@ -17,6 +17,7 @@ public:
 
     std::string GetDBType() const override { return "DB2"; }
     bool Validate() override;
+    bool ValidateWithoutPassword() override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
@@ -29,6 +30,10 @@ public:
     // one is the default port 50000.
     void ApplyToConnection(TUniConnection& connection) override;
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
+
+private:
+    // User, the password when passwordNeeded, database.
+    bool ValidateLogon(bool passwordNeeded);
 };
 
 }  // namespace quorlix

@@ -62,9 +62,9 @@ std::string TDBLogonOption::GetConnectionDescription(const TUniConnection& conne
 }
 
 bool TDBLogonOption::ValidateServerLogon(const std::string& username, const std::string& server,
-                                         const std::string& port) {
+                                         const std::string& port, bool passwordNeeded) {
     if (username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
+    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
     else if (server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
     else if (port.empty()) ValidateMessage = "Please enter Port.";
     else return true;

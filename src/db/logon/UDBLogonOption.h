@@ -67,8 +67,9 @@ public:
 
 protected:
     // The checks of the server kinds that log on with user, password, server and port: the first
-    // empty one sets ValidateMessage.
-    bool ValidateServerLogon(const std::string& username, const std::string& server, const std::string& port);
+    // empty one sets ValidateMessage (the password only when passwordNeeded).
+    bool ValidateServerLogon(const std::string& username, const std::string& server, const std::string& port,
+                             bool passwordNeeded = true);
     // The SSL file options of the MySQL and PostgreSQL providers: applied from SSLOption, and read
     // back into it (cleared when the connection does not use SSL).
     void ApplySSLFiles(TUniConnection& connection) const;

@@ -37,6 +37,10 @@ public:
     virtual std::string GetStoreName() const = 0;
     // True when the settings are complete; otherwise false with ValidateMessage set. Never raises.
     virtual bool Validate() = 0;
+    // Validate without asking for a password: the checks of a logon that is written for a later
+    // run, which may log on without one (a server that trusts the user or the system account).
+    // Kinds whose Validate asks for the password override it; the others' Validate asks for none.
+    virtual bool ValidateWithoutPassword() { return Validate(); }
     // The password keys "SavePassword", "PasswordEncrypted", "Password" of the section. An empty or
     // missing file reads as the defaults. A stored password that is no cipher text raises
     // "Error: not a Hex String".

@@ -8,9 +8,13 @@
 
 namespace quorlix {
 
-bool TOracleDBLogonOption::Validate() {
+bool TOracleDBLogonOption::Validate() { return ValidateLogon(true); }
+
+bool TOracleDBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
+
+bool TOracleDBLogonOption::ValidateLogon(bool passwordNeeded) {
     if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (Password.empty()) ValidateMessage = "Please enter Password.";
+    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
     else if (Database.empty()) ValidateMessage = "Please enter Database.";
     else return true;
     return false;

@@ -15,6 +15,7 @@ public:
 
     std::string GetDBType() const override { return "Oracle"; }
     bool Validate() override;
+    bool ValidateWithoutPassword() override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
     // "oracle_database" carries the server text.
@@ -31,6 +32,10 @@ public:
 protected:
     const TServerLogonNames& ServerLogonNames() const override;
     void LoadKindKeys(TIniFile& ini, const std::string& section) override;
+
+private:
+    // User, the password when passwordNeeded, database.
+    bool ValidateLogon(bool passwordNeeded);
 };
 
 }  // namespace quorlix

@@ -9,6 +9,8 @@ namespace quorlix {
 
 bool TServerDBLogonOption::Validate() { return ValidateServerLogon(Username, Server, Port); }
 
+bool TServerDBLogonOption::ValidateWithoutPassword() { return ValidateServerLogon(Username, Server, Port, false); }
+
 void TServerDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::LoadFromIni(fileName, section);
     auto ini = OpenIniForLoad(fileName);

@@ -31,6 +31,8 @@ public:
 
     // ValidateServerLogon: user, password, server, port.
     bool Validate() override;
+    // User, server, port.
+    bool ValidateWithoutPassword() override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;

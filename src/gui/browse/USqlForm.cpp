@@ -343,7 +343,6 @@ void TSqlForm::actRunSqlExecute() {
     SetStatus("");
     memInfo->setPlainText("Executing...");
     SetMemoColor(false);
-    CountRetried = false;
     AskedValues.Clear();
     const std::string sql = SqlText();
     TDBDictionary* dictionary = Factory->GetDictionary();
@@ -415,17 +414,16 @@ void TSqlForm::ExecuteSql(const std::string& sqlText) {
         }
         try {
             qrySql->Open();
+        } catch (const ERecordCountError&) {
+            // The server refused the count query itself (a derived table it cannot count), and
+            // the statement has not run: the rows are shown without their count.
+            qrySql->Options.QueryRecCount = false;
+            ExecuteSql(sqlText);
         } catch (const std::exception& e) {
-            const std::string m = Trim(e.what());
-            if (m == "Invalid expression") {
+            if (Trim(e.what()) == "Invalid expression") {
                 qrySql->Open();
-            } else if (qrySql->Options.QueryRecCount && !CountRetried) {
-                // The count query is the server's to refuse (a derived table it cannot count):
-                // the rows are shown without it. A statement that fails on its own fails again.
-                qrySql->Options.QueryRecCount = false;
-                CountRetried = true;
-                ExecuteSql(sqlText);
             } else {
+                // The statement's own failure, also when the count ran it: shown once, not run again.
                 AppendMemo(e.what());
                 SetMemoColor(true);
                 ShowGrid(false);

@@ -122,7 +122,6 @@ private:
     void ProcessMessages();
     std::string AskParam(const std::string& name);
     bool Shown = false;
-    bool CountRetried = false;
     TStringList AskedValues;  // the parameter values of this run, asked once
 };
 

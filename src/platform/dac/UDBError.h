@@ -35,4 +35,14 @@ public:
     bool ConnectionLost = false;
 };
 
+// The count query that a query runs before its rows (TUniDataSet::Options.QueryRecCount) failed
+// on its own: the server refused the counting text, which wraps the statement, while compiling it
+// (or could not read its count). The statement itself has not run; opened without the count it
+// may well show its rows. A failure of the statement itself while the count ran it is not this
+// error but the server's EDatabaseError, raised once. The message is the server's, unchanged.
+class ERecordCountError : public EDatabaseError {
+public:
+    explicit ERecordCountError(const EDatabaseError& cause) : EDatabaseError(cause) {}
+};
+
 }  // namespace quorlix

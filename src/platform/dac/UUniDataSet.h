@@ -59,7 +59,9 @@ public:
     bool UniDirectional = false;
     struct TOptions {
         bool TrimFixedChar = true;   // fixed-length texts read without trailing blanks
-        bool QueryRecCount = false;  // TUniQuery: count the rows of a select with a count query at Open
+        // TUniQuery: count the rows of a select with a count query at Open (ERecordCountError when
+        // the count itself fails; the statement has then not run).
+        bool QueryRecCount = false;
         bool StrictUpdate = true;    // kept for callers; array execution reports real counts anyway
         bool AutoPrepare = false;    // TUniQuery: keep the statement prepared after its first execution
     } Options;

@@ -293,8 +293,27 @@ void TUniQuery::CountRecords() {
             p.SetValue(src->Value());
         }
     }
-    counter.Open();
-    CountedRecords = counter.Fields()[0].AsLargeInt();
+    // The count is compiled before it runs, so that a refusal of the counting text - the count's
+    // own failure - is told from a failure of the statement while the count runs it, which must
+    // not make a caller run the statement once more.
+    try {
+        counter.Prepare();
+    } catch (const EDatabaseError& e) {
+        throw ERecordCountError(e);
+    }
+    try {
+        counter.Open();
+    } catch (const EDatabaseError& e) {
+        // A client that compiles only when it runs (some ODBC drivers) reports the refusal then,
+        // as a syntax error or access rule violation: SQLSTATE class 42, "37000" of older drivers.
+        if (e.SqlState.rfind("42", 0) == 0 || e.SqlState == "37000") throw ERecordCountError(e);
+        throw;
+    }
+    try {
+        CountedRecords = counter.Fields()[0].AsLargeInt();
+    } catch (const Exception& e) {
+        throw ERecordCountError(EDatabaseError(e.what(), counter.SQL()));
+    }
 }
 
 int64_t TUniQuery::RecordCount() const { return TUniDataSet::RecordCount(); }

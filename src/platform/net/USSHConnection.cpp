@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -322,8 +323,16 @@ void TSSHConnection::OpenTunnel() {
     ssh_options_set(s.Session, SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str());
     ssh_options_set(s.Session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str());
 
-    if (ssh_connect(s.Session) != SSH_OK)
+    // libssh ends the connect and the exchange of versions and keys after the timeout; a server
+    // that took the connection and never answered is told apart from one that refused.
+    const auto started = std::chrono::steady_clock::now();
+    if (ssh_connect(s.Session) != SSH_OK) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        if (waited.count() * 10 >= timeout * 1000 * 9)
+            throw Exception(Format("The SSH server %s:%d did not answer in time (waited %d seconds): %s", Host, port,
+                                   static_cast<int>(timeout), SessionError(s.Session)));
         throw Exception(Format("Can not connect to SSH server %s:%d: %s", Host, port, SessionError(s.Session)));
+    }
 
     // Server key.
     TSSHServerKeyInfo info;

@@ -71,9 +71,13 @@ std::string TBatchOptions::GetWarningText() { return std::string(); }
 // ---- TLogonBatchOptions ----
 
 bool TLogonBatchOptions::Validate() {
-    for (TLogonOption* option : {SourceLogonOption, TargetLogonOption}) {
-        if (option && !option->Validate()) {
-            ErrorMessage = option->ValidateMessage;
+    // A logon that used no password (a server that trusts the user) is written without one; one
+    // that used a password but does not save it is the warning's to ask about.
+    const std::pair<const char*, TLogonOption*> logons[] = {{"Source", SourceLogonOption},
+                                                            {"Target", TargetLogonOption}};
+    for (const auto& [side, option] : logons) {
+        if (option && !option->ValidateWithoutPassword()) {
+            ErrorMessage = Format("%s logon (%s): %s", std::string(side), option->GetDBTypeName(), option->ValidateMessage);
             return false;
         }
     }

@@ -57,7 +57,9 @@ public:
     TLogonOption* SourceLogonOption = nullptr;
     TLogonOption* TargetLogonOption = nullptr;
 
-    // The logon options' own checks first (their messages passed on), then the names.
+    // The logon options' own checks first, without asking for a password (a logon may have used
+    // none); a failed one's message after "Source logon (<type>): " or "Target logon (<type>): ".
+    // Then the names.
     bool Validate() override;
     // The logons into "SourceDB" and "TargetDB" of the session file, then the script. A session
     // file that receives a saved password is made readable by its owner only.

@@ -1,6 +1,9 @@
 // The MongoDB logon, catalog and commands against the server of QX_TEST_MONGO_URI.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "QxSilentServer.h"
 #include "QxTestEnv.h"
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
@@ -116,6 +119,41 @@ TEST(MongoLogon, FailedLogonNamesDatabaseAndServerMessage) {
     }
     EXPECT_FALSE(logon.IsConnected());
     EXPECT_THROW(logon.GetLogonForm(), Exception);  // no window in this run
+}
+
+// A server that takes the connection and never answers: the logon from a session section and
+// from the command line both end at the bound the connection string sets, naming the server.
+TEST(MongoLogon, SilentServerEndsTheLogonAtTheConnectionStringsBound) {
+    test::TSilentServer server;
+    const std::string uri =
+        "mongodb://127.0.0.1:" + IntToStr(server.Port()) + "/silentdb?connectTimeoutMS=1000";
+    test::TTempDir dir;
+    const std::string ini = dir.File("s.uld");
+    TIniFile f(ini);
+    f.WriteString("SourceDB", "ConnectType", "URI");
+    f.WriteString("SourceDB", "URI", uri);
+    TStringList params;
+    params.SetValue("mongo_connect_type", "URI");
+    params.SetValue("mongo_uri", uri);
+    const struct {
+        const char* Prefix;
+        std::function<void(TMongoLogon&)> Logon;
+    } cases[] = {{"Can not via ini login database silentdb. ", [&](TMongoLogon& l) { l.LogonFromIni(ini, "SourceDB"); }},
+                 {"Can not via cmd login database silentdb. ", [&](TMongoLogon& l) { l.LogonFromParams(params); }}};
+    for (const auto& c : cases) {
+        TMongoLogon logon;
+        try {
+            c.Logon(logon);
+            ADD_FAILURE() << c.Prefix << "logged on to a server that never answers";
+        } catch (const Exception& e) {
+            const std::string m = e.what();
+            EXPECT_TRUE(StartsStr(c.Prefix, m)) << m;
+            EXPECT_NE(m.find("The server 127.0.0.1:" + IntToStr(server.Port()) + " did not answer in time (waited 1 second)"),
+                      std::string::npos)
+                << m;
+        }
+        EXPECT_FALSE(logon.IsConnected());
+    }
 }
 
 TEST(MongoLogon, LogsOnFromParametersWithCredentials) {

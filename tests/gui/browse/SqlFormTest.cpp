@@ -218,6 +218,57 @@ const TTargetKind kKinds[] = {{"SQLite", ""}, {"PostgreSQL", "PG"}, {"MySQL", "M
 INSTANTIATE_TEST_SUITE_P(Kinds, SqlForm, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.DBType); });
 
+// ---- PostgreSQL: how often a statement runs ---------------------------------------------------
+
+// Each call of the functions made here takes the next number of a sequence, which no failure
+// rolls back, so the sequence tells how often the server ran the statement.
+class PgSqlFormRuns : public test::TBrowseTest {
+protected:
+    void SetUp() override {
+        test::TBrowseTest::SetUp();
+        QX_REQUIRE_SERVICE("PG");
+        ConnectTarget({"PostgreSQL", "PG"});
+        Calls = Table("calls");
+        Exec("create sequence " + Calls);
+        Exec("create function " + Table("refuse") + "() returns integer language plpgsql volatile as $$ begin "
+             "perform nextval('" + Calls + "'); raise exception 'refused on call %', currval('" + Calls + "'); end $$");
+        Exec("create function " + Table("answer") + "() returns integer language plpgsql volatile as $$ begin "
+             "return nextval('" + Calls + "'); end $$");
+    }
+    // How often the functions ran.
+    std::string CallCount() { return Scalar("select case when is_called then last_value else 0 end from " + Calls); }
+    static size_t Occurrences(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+    std::string Calls;
+};
+
+TEST_F(PgSqlFormRuns, ASelectThatFailsRunsOnceAndItsErrorIsShownOnce) {
+    TSqlForm& f = NewSqlForm();
+    // The count query runs the statement first; its failure is the statement's own.
+    SetEditorText(f.edtSql, "select " + Table("refuse") + "() as n");
+    f.actRunSql->trigger();
+    EXPECT_FALSE(f.GridShown());
+    const std::string memo = f.MemoText();
+    EXPECT_EQ(Occurrences(memo, "refused on call 1"), 1u) << memo;
+    EXPECT_EQ(Occurrences(memo, "refused on call"), 1u) << memo;
+    EXPECT_EQ(f.memInfo->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(CallCount(), "1");
+}
+
+TEST_F(PgSqlFormRuns, ACountQueryTheServerRefusesIsLeftOutAndTheStatementRunsOnce) {
+    TSqlForm& f = NewSqlForm();
+    // A trailing line comment swallows the end of the count query around it: only the count fails.
+    SetEditorText(f.edtSql, "select " + Table("answer") + "() as n -- the next number");
+    f.actRunSql->trigger();
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "1");
+    EXPECT_EQ(f.StatusText().find("record(s)"), std::string::npos) << f.StatusText();
+    EXPECT_EQ(CallCount(), "1");
+}
+
 // ---- SQLite only: what does not depend on the server -----------------------------------------
 
 class SqliteSqlForm : public test::TBrowseTest {

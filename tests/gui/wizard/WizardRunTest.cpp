@@ -334,6 +334,79 @@ TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     Sql("drop table monthly");
 }
 
+// A PostgreSQL logon by trust (the service's role without a password): "Save && Make Batch File"
+// and Tools > Create Batch File both write the logon without asking for a password, and each
+// script runs the session from the command line.
+TEST_F(WizardRun, ALogonWithoutPasswordGetsItsBatchFileFromBothEntryPoints) {
+    QX_REQUIRE_SERVICE("PG");
+    const std::string trusted = test::ServiceVar("PG", "TRUST_USER");
+    ASSERT_FALSE(trusted.empty()) << "QX_TEST_PG_TRUST_USER unset";
+    LogonPostgres(trusted, "");
+    const std::string name = test::UniqueName("trusted");
+    Insert(name, R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("create table " + name + " (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("trusted.uld"), script = File("trusted.sh");
+    // Creates the batch file in the open dialog; a dialog that refuses is cancelled, so that the
+    // checks below tell what went wrong.
+    auto createBatch = [](TSimpleBatchFileCreateDlg& b) {
+        b.Options().ProgramFile = QX_QUORLIX_EXE;
+        WhenDialog<TTextViewerForm>([](TTextViewerForm& v) { v.accept(); });
+        b.findChild<QPushButton*>("BtnOK")->click();
+        if (b.isVisible()) b.findChild<QPushButton*>("BtnCancel")->click();
+    };
+
+    OnPage<TOpenMongoCollectionDlg>("pick", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText(name);
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText(name);
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        WhenDialog<TSessionSaveDlg>([&](TSessionSaveDlg& d) {
+            d.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(sessionFile);
+            WhenDialog<TSimpleBatchFileCreateDlg>(createBatch);
+            d.findChild<QPushButton*>("BtnBatch")->click();
+        });
+        Click(&p, "btnSaveConfig");
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    for (const std::string& m : Messages()) EXPECT_EQ(m.find("Password"), std::string::npos) << m;
+    EXPECT_EQ(LastMessage(), "File " + script + " Created.");
+    ASSERT_TRUE(FileExists(script));
+    {
+        TIniFile session(sessionFile);
+        EXPECT_EQ(session.ReadString("TargetDB", "Username", ""), trusted);
+        EXPECT_EQ(session.ReadString("TargetDB", "Password", "?"), "");
+    }
+    // The run in the window and the script's run.
+    const std::string count = "select name, count(*) from " + name + " group by name order by name";
+    std::string output;
+    EXPECT_EQ(RunProcess("/bin/sh", {script}, output), 0) << output;
+    EXPECT_EQ(Rows(count), (TRows{"a|2", "b|2"}));
+
+    // Tools > Create Batch File, for a copy of the session.
+    const std::string copy = File("copy.uld"), copyScript = File("copy.sh");
+    WriteFileBytes(copy, test::ReadWholeFile(sessionFile), 0600);
+    WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+        b.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(copy);
+        EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), copyScript);
+        createBatch(b);
+    });
+    form.Actions->actCreateBatchFile->trigger();
+    EXPECT_EQ(LastMessage(), "File " + copyScript + " Created.");
+    ASSERT_TRUE(FileExists(copyScript));
+    EXPECT_EQ(RunProcess("/bin/sh", {copyScript}, output), 0) << output;
+    EXPECT_EQ(Rows(count), (TRows{"a|3", "b|3"}));
+    Sql("drop table " + name);
+}
+
 TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
     Sql("create table orders (name text, qty integer)");

@@ -85,15 +85,17 @@ void TWizardTest::Sql(const std::string& statement) {
     ASSERT_TRUE(TDBGlobalStore::DestDBObjectFactory->GetSqlExecutor()->Execute(statement)) << statement;
 }
 
-void TWizardTest::LogonPostgres() {
+void TWizardTest::LogonPostgres() { LogonPostgres(ServiceVar("PG", "USER"), ServiceVar("PG", "PASSWORD")); }
+
+void TWizardTest::LogonPostgres(const std::string& user, const std::string& password) {
     auto* proxy = TDBGlobalStore::DestDBObjectFactory;
     proxy->SetDBType("PostgreSQL");
     gDBConvertObjectFactory->SetConnection(proxy->GetConnection());
     TStringList p;
     p.Add("postgres_server=" + ServiceVar("PG", "HOST"));
     p.Add("postgres_port=" + ServiceVar("PG", "PORT"));
-    p.Add("postgres_username=" + ServiceVar("PG", "USER"));
-    p.Add("postgres_password=" + ServiceVar("PG", "PASSWORD"));
+    p.Add("postgres_username=" + user);
+    p.Add("postgres_password=" + password);
     p.Add("postgres_database=" + ServiceVar("PG", "DATABASE"));
     ASSERT_TRUE(proxy->GetDBLogon()->LogonFromParams(p));
 }

@@ -33,8 +33,10 @@ protected:
     int64_t Count(const std::string& collection);
     // Runs a statement on the target.
     void Sql(const std::string& statement);
-    // Logs the target on to the PostgreSQL test server instead of the SQLite file.
+    // Logs the target on to the PostgreSQL test server instead of the SQLite file (as the test
+    // superuser, or as the user given, with the password given).
     void LogonPostgres();
+    void LogonPostgres(const std::string& user, const std::string& password);
     // The main window, logged on to both sides through its Logon command.
     TMainForm& LoggedOnForm();
 

@@ -15,9 +15,9 @@ namespace {
 using TPgConn = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 using TPgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-TPgConn Connect(const std::string& password) {
+TPgConn Connect(const std::string& password, const std::string& user = ServiceVar("PG", "USER")) {
     const std::string host = ServiceVar("PG", "HOST"), port = ServiceVar("PG", "PORT"),
-                      user = ServiceVar("PG", "USER"), db = ServiceVar("PG", "DATABASE");
+                      db = ServiceVar("PG", "DATABASE");
     // Notices such as "table ... does not exist, skipping" are noise in test output.
     const char* keys[] = {"host",   "port", "user",    "password", "dbname", "connect_timeout",
                           "options", nullptr};
@@ -78,6 +78,25 @@ TEST(PostgresService, WrongPasswordIsRefused) {
     TPgConn conn = Connect(ServiceVar("PG", "PASSWORD") + "-wrong");
     EXPECT_EQ(PQstatus(conn.get()), CONNECTION_BAD);
     EXPECT_THAT(PQerrorMessage(conn.get()), ::testing::HasSubstr("password authentication failed"));
+}
+
+// The one role of logons without a password: in without one, able to make a table of its own, no
+// superuser; the superuser still needs its password.
+TEST(PostgresService, TrustedRoleLogsOnWithoutPassword) {
+    QX_REQUIRE_SERVICE("PG");
+    const std::string trusted = ServiceVar("PG", "TRUST_USER");
+    ASSERT_FALSE(trusted.empty()) << "QX_TEST_PG_TRUST_USER unset";
+    TPgConn conn = Connect("", trusted);
+    ASSERT_EQ(PQstatus(conn.get()), CONNECTION_OK) << PQerrorMessage(conn.get());
+    EXPECT_EQ(PQconnectionUsedPassword(conn.get()), 0);
+    TPgResult super = Exec(conn.get(), "SELECT rolsuper FROM pg_roles WHERE rolname = current_user");
+    EXPECT_STREQ(PQgetvalue(super.get(), 0, 0), "f");
+    const std::string table = UniqueName("trusted");
+    TDropTable drop{conn.get(), table};
+    Exec(conn.get(), "CREATE TABLE " + table + " (id integer)");
+
+    TPgConn superuser = Connect("");
+    EXPECT_EQ(PQstatus(superuser.get()), CONNECTION_BAD);
 }
 
 }  // namespace

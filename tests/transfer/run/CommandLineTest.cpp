@@ -5,8 +5,17 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <memory>
+
 #include "QxTestEnv.h"
+#include "db/logon/UDB2DBLogonOption.h"
+#include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/ULogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
+#include "db/logon/UMysqlDBLogonOption.h"
+#include "db/logon/UOracleDBLogonOption.h"
+#include "db/logon/UPostgresDBLogonOption.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UEnvironment.h"
@@ -171,7 +180,61 @@ TEST(BatchFileTest, UnsavedPasswordsAreWarnedAboutAndInvalidLogonsRefused) {
     target.Valid = false;
     o.SessionFile = o.LogFile = o.BatchFile = "x";
     EXPECT_FALSE(o.Validate());
-    EXPECT_EQ(o.ErrorMessage, "Please enter server.");
+    EXPECT_EQ(o.ErrorMessage, "Target logon (PostgreSQL): Please enter server.");
+}
+
+// A server kind's logon that used no password; the field named by emptied is left empty.
+template <class T>
+std::unique_ptr<TLogonOption> ServerLogon(const std::string& emptied = std::string()) {
+    auto o = std::make_unique<T>();
+    o->Username = emptied == "Username" ? "" : "u";
+    o->Server = emptied == "Server" ? "" : "h";
+    o->Port = "1";
+    o->Database = emptied == "Database" ? "" : "d";
+    return o;
+}
+
+std::unique_ptr<TLogonOption> DB2Logon(const std::string& emptied = std::string()) {
+    auto o = std::make_unique<TDB2DBLogonOption>();
+    o->Username = emptied == "Username" ? "" : "u";
+    o->Database = "d";
+    return o;
+}
+
+// A logon without a password (a server that trusts the user) gets its batch file without being
+// asked for one; a logon that lacks anything else is refused with a message naming its side.
+TEST(BatchFileTest, LogonsWithoutPasswordPassAndRefusalsNameTheirSide) {
+    struct TCase {
+        std::function<std::unique_ptr<TLogonOption>()> Target;
+        bool SourceServer;  // false: the source logon lacks its server
+        const char* Error;  // empty: passes
+    };
+    const TCase cases[] = {
+        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, true, ""},
+        {[] { return ServerLogon<TMysqlDBLogonOption>(); }, true, ""},
+        {[] { return ServerLogon<TInterbaseDBLogonOption>(); }, true, ""},
+        {[] { return ServerLogon<TOracleDBLogonOption>(); }, true, ""},
+        {[] { return DB2Logon(); }, true, ""},
+        {[] { return ServerLogon<TPostgresDBLogonOption>("Server"); }, true,
+         "Target logon (PostgreSQL): Please enter Server (hostname or ip)."},
+        {[] { return ServerLogon<TMysqlDBLogonOption>("Username"); }, true, "Target logon (MySQL): Please enter Username."},
+        {[] { return ServerLogon<TOracleDBLogonOption>("Database"); }, true, "Target logon (Oracle): Please enter Database."},
+        {[] { return DB2Logon("Username"); }, true, "Target logon (DB2): Please enter Username."},
+        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, false, "Source logon (MongoDB): Please choose Server."},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TLogonOption> target = c.Target();
+        TMongoLogonOption source;
+        source.Server = c.SourceServer ? "localhost" : "";
+        source.Database = "db";
+        TLogonBatchOptions o;
+        o.SourceLogonOption = &source;
+        o.TargetLogonOption = target.get();
+        o.SessionFile = o.LogFile = o.BatchFile = "x";
+        const bool valid = o.Validate();
+        EXPECT_EQ(valid ? std::string() : o.ErrorMessage, c.Error) << target->GetDBTypeName();
+        EXPECT_EQ(o.GetWarningText(), "") << target->GetDBTypeName();  // no password used: none to save
+    }
 }
 
 // The dialog's logic with scripted answers.

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
 #include "platform/rtl/UStringList.h"
@@ -40,6 +41,7 @@ TCliProfile DB2Profile() {
         t.Username = c.Username;
         t.Password = c.Password;
         t.ConnectionString = d.ConnectionString;
+        t.Server = d.Server;
         return t;
     };
     p.Unit.Savepoint = "SAVEPOINT qx_unit ON ROLLBACK RETAIN CURSORS";
@@ -99,12 +101,14 @@ TDB2Target DB2ConnectTarget(const TConnectParams& params) {
     TDB2Target t;
     if (host.empty()) {
         t.Alias = database;
+        t.Server = "of the catalogued database " + database;
         return t;
     }
     if (port.empty()) port = "50000";
     t.ConnectionString = "DATABASE=" + CliConnectValue(database) + ";HOSTNAME=" + CliConnectValue(host) +
                          ";PORT=" + CliConnectValue(port) + ";PROTOCOL=" + protocol + ";UID=" +
                          CliConnectValue(params.Username) + ";PWD=" + CliConnectValue(params.Password) + ";";
+    t.Server = ServerAddress(host, StrToIntDef(port, 50000));
     return t;
 }
 

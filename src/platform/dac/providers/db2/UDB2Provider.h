@@ -27,6 +27,7 @@ std::vector<std::string> DB2LibraryCandidates();
 struct TDB2Target {
     std::string Alias;             // SQLConnect
     std::string ConnectionString;  // SQLDriverConnect
+    std::string Server;            // for messages: host ":" port, or the catalogued database
 };
 TDB2Target DB2ConnectTarget(const TConnectParams& params);
 

@@ -13,7 +13,8 @@
 // statement ends (for a query: when its rows are read or the query closes). Parameters travel as
 // text that the server converts to the parameter's type; blob parameters are written as blobs.
 // Options: "ClientLibrary", "Charset" (default UTF8), "Role", "ForceCreateDatabase" (create a
-// database that cannot be opened); "UseUnicode" is kept. A server with a
+// database that cannot be opened), "ConnectionTimeout" (seconds, the bound of the connect:
+// UConnectTimeout.h); "UseUnicode" is kept. A server with a
 // port is addressed as host/port:database.
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 
@@ -25,6 +26,7 @@
 #include <set>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -70,7 +72,7 @@ constexpr short kUtf8 = 4;            // character set id of UTF8
 constexpr int kIscDateToDelphi = 15018;  // days from 1858-11-17 to 1899-12-30
 
 // The one place where a status vector becomes an EDatabaseError.
-[[noreturn]] void RaiseIbError(const TIbApi& api, const ISC_STATUS* status, const std::string& sql) {
+std::string IbErrorText(const TIbApi& api, const ISC_STATUS* status) {
     std::string msg;
     char buf[1024];
     const ISC_STATUS* p = status;
@@ -78,8 +80,12 @@ constexpr int kIscDateToDelphi = 15018;  // days from 1858-11-17 to 1899-12-30
         if (!msg.empty()) msg += "\n";
         msg += buf;
     }
+    return msg.empty() ? std::string("unknown InterBase error") : msg;
+}
+
+[[noreturn]] void RaiseIbError(const TIbApi& api, const ISC_STATUS* status, const std::string& sql) {
     int code = static_cast<int>(api.isc_sqlcode(status));
-    throw EDatabaseError(msg.empty() ? std::string("unknown InterBase error") : msg, sql, code);
+    throw EDatabaseError(IbErrorText(api, status), sql, code);
 }
 
 class TIbConnection;
@@ -126,11 +132,22 @@ public:
         std::string charset = Trim(ProviderOption(o, "Charset"));
         add(isc_dpb_lc_ctype, charset.empty() ? "UTF8" : charset);
         add(isc_dpb_sql_role_name, Trim(ProviderOption(o, "Role")));
+        // The remote client waits this long for the TCP connect and for the server's answer to it;
+        // the bound ends with the handshake, not with the session.
+        const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
+        const int32_t bound = deadline.Milliseconds() / 1000;
+        dpb.push_back(static_cast<char>(isc_dpb_connect_timeout));
+        dpb.push_back(4);
+        for (int shift = 0; shift < 32; shift += 8) dpb.push_back(static_cast<char>((bound >> shift) & 0xff));
         std::string path = p.Database;
         if (!p.Server.empty()) path = p.Server + (p.Port > 0 ? "/" + std::to_string(p.Port) : "") + ":" + p.Database;
         ISC_STATUS_ARRAY st;
         if (Api->isc_attach_database(st, 0, path.c_str(), &Db, static_cast<short>(dpb.size()), dpb.data())) {
             Db = 0;
+            // The client gave up waiting: no database is created on a server that did not answer.
+            if (deadline.UsedUp())
+                throw NoAnswerError(p.Server.empty() ? path : ServerAddress(p.Server, p.Port > 0 ? p.Port : 3050),
+                                    deadline.Milliseconds(), IbErrorText(*Api, st));
             if (!ProviderBoolOption(o, "ForceCreateDatabase", false)) RaiseIbError(*Api, st, std::string());
             // "ForceCreateDatabase": a database that cannot be opened is created (as for the file kinds).
             std::string sql = "CREATE DATABASE " + QuotedStr(path) + " USER " + QuotedStr(p.Username) + " PASSWORD " +

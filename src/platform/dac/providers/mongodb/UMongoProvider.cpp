@@ -11,6 +11,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UValueText.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
@@ -809,6 +810,19 @@ public:
         // The message of a bad connection string never repeats the string (it holds the password).
         if (!uri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
         mongoc_uri_set_option_as_utf8(uri, MONGOC_URI_APPNAME, "Quorlix");
+        // The connect's bound: the connection string's connectTimeoutMS, else the connection's
+        // bound, shortened to a shorter serverSelectionTimeoutMS (this single-threaded client
+        // selects a server in one scan, whose hello waits up to connectTimeoutMS).
+        int bound = mongoc_uri_get_option_as_int32(uri, MONGOC_URI_CONNECTTIMEOUTMS, 0);
+        if (bound <= 0) {
+            bound = ConnectTimeoutSeconds(params.Options) * 1000;
+            const int selection = mongoc_uri_get_option_as_int32(uri, MONGOC_URI_SERVERSELECTIONTIMEOUTMS, 0);
+            if (selection > 0 && selection < bound) bound = selection;
+            mongoc_uri_set_option_as_int32(uri, MONGOC_URI_CONNECTTIMEOUTMS, bound);
+        }
+        std::string servers;
+        for (const mongoc_host_list_t* h = mongoc_uri_get_hosts(uri); h; h = h->next)
+            servers += (servers.empty() ? "" : ",") + std::string(h->host_and_port);
         Client = mongoc_client_new_from_uri_with_error(uri, &error);
         mongoc_uri_destroy(uri);
         if (!Client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
@@ -816,10 +830,14 @@ public:
         Database = Trim(params.Database);
         TBsonPtr ping(BCON_NEW("ping", BCON_INT32(1)));
         bson_t reply;
+        const TConnectDeadline deadline(bound);
         bool ok = mongoc_client_command_simple(Client, DatabaseName().c_str(), ping.get(), nullptr, &reply, &error);
         bson_destroy(&reply);
         if (!ok) {
             Disconnect();
+            // No server answered its hello before the bound.
+            if (error.domain == MONGOC_ERROR_SERVER_SELECTION && deadline.UsedUp())
+                throw NoAnswerError(servers, bound, error.message);
             RaiseMongoError(error);
         }
     }

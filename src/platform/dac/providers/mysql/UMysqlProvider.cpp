@@ -20,8 +20,8 @@
 // LOAD DATA LOCAL: the client serves only the loader's own rows, written as text while the server
 // reads them; a server that asks for any other file is refused. Options: "Protocol" (mpSSL requires
 // TLS), "SSLCACert" (also turns on verification of the server certificate), "SSLCert", "SSLKey",
-// "Charset" (default utf8mb4), "ConnectionTimeout", "ClientLibrary"; "UseUnicode" and "Direct" are
-// kept.
+// "Charset" (default utf8mb4), "ConnectionTimeout" (seconds, the bound of the connect:
+// UConnectTimeout.h), "ClientLibrary"; "UseUnicode" and "Direct" are kept.
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 
 #include <mysql.h>
@@ -32,6 +32,7 @@
 #include <functional>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -323,11 +324,12 @@ void TMyConnection::Connect(const TConnectParams& p) {
     Api->mysql_options(My, MYSQL_SET_CHARSET_NAME, charset.c_str());
     unsigned int on = 1;
     Api->mysql_options(My, MYSQL_OPT_LOCAL_INFILE, &on);
-    std::string timeout = Trim(ProviderOption(o, "ConnectionTimeout"));
-    if (!timeout.empty()) {
-        unsigned int t = static_cast<unsigned>(StrToIntDef(timeout, 15));
-        Api->mysql_options(My, MYSQL_OPT_CONNECT_TIMEOUT, &t);
-    }
+    // Connector/C waits at most this long for the TCP connect and for each read and write of the
+    // handshake and the login; once the session is up it applies the session's own read and write
+    // timeouts (none are set), so no later statement is cut by the bound.
+    const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
+    unsigned int bound = static_cast<unsigned>(deadline.Milliseconds() / 1000);
+    Api->mysql_options(My, MYSQL_OPT_CONNECT_TIMEOUT, &bound);
     if (SameText(Trim(ProviderOption(o, "Protocol")), "mpSSL")) {
         std::string ca = Trim(ProviderOption(o, "SSLCACert")), cert = Trim(ProviderOption(o, "SSLCert")),
                     key = Trim(ProviderOption(o, "SSLKey"));
@@ -346,6 +348,9 @@ void TMyConnection::Connect(const TConnectParams& p) {
         EDatabaseError e(Api->mysql_error(My), std::string(), static_cast<int>(Api->mysql_errno(My)), Api->mysql_sqlstate(My));
         Api->mysql_close(My);
         My = nullptr;
+        // The client gave up waiting for the server (it ends about when the bound has passed).
+        if (deadline.UsedUp())
+            throw NoAnswerError(ServerAddress(p.Server, p.Port > 0 ? p.Port : 3306), deadline.Milliseconds(), e.what());
         throw e;
     }
     Api->mysql_set_local_infile_handler(My, InfileInit, InfileRead, InfileEnd, InfileError, this);

@@ -30,6 +30,7 @@
 #include <optional>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/UStringList.h"
@@ -874,9 +875,11 @@ void TCliConnection::Connect(const TConnectParams& p) {
         Env = SQL_NULL_HENV;
         throw EDatabaseError(d.Message.empty() ? Profile.KindName + ": cannot allocate a connection handle" : d.Message);
     }
-    int timeout = StrToIntDef(Trim(ProviderOption(p.Options, "ConnectionTimeout")), Profile.LoginTimeout);
-    if (timeout > 0)
-        Api->SQLSetConnectAttr(Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(timeout)), 0);
+    // The login timeout covers the driver's whole connect and ends with it; the connection timeout
+    // (SQL_ATTR_CONNECTION_TIMEOUT) is left alone, as it would stay on every later statement.
+    const TConnectDeadline deadline(ConnectTimeoutSeconds(p.Options) * 1000);
+    Api->SQLSetConnectAttr(Dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(deadline.Milliseconds() / 1000)), 0);
     SQLRETURN rc;
     if (!target.Dsn.empty()) {
         rc = Api->SQLConnect(Dbc, Chars(target.Dsn), SQL_NTS, Chars(target.Username), SQL_NTS, Chars(target.Password), SQL_NTS);
@@ -892,8 +895,12 @@ void TCliConnection::Connect(const TConnectParams& p) {
         Api->SQLFreeHandle(SQL_HANDLE_ENV, Env);
         Dbc = SQL_NULL_HDBC;
         Env = SQL_NULL_HENV;
-        throw EDatabaseError(d.Message.empty() ? Profile.KindName + ": the connect failed" : d.Message, std::string(),
-                             d.Native, d.SqlState);
+        const std::string message = d.Message.empty() ? Profile.KindName + ": the connect failed" : d.Message;
+        // HYT00/HYT01: the driver's own timeout; a driver may report it otherwise, but it gives up
+        // only when the bound has passed.
+        if (!target.Server.empty() && (d.SqlState == "HYT00" || d.SqlState == "HYT01" || deadline.UsedUp()))
+            throw NoAnswerError(target.Server, deadline.Milliseconds(), message);
+        throw EDatabaseError(message, std::string(), d.Native, d.SqlState);
     }
     Connected = true;
     InBlock = false;

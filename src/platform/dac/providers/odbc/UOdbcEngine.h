@@ -28,6 +28,9 @@ struct TCliConnectTarget {
     std::string Username;
     std::string Password;
     std::string ConnectionString;  // otherwise: SQLDriverConnect with this text
+    // The server as a message names it ("host:port"); empty for a kind that opens a local file,
+    // whose connect is never reported as a server that did not answer.
+    std::string Server;
 };
 
 struct TCliProfile {
@@ -53,9 +56,6 @@ struct TCliProfile {
     // Names (parts, letter case ignored) of drivers that can only read: any statement but a query
     // then fails with an error naming the driver, before it reaches the driver.
     std::vector<std::string> ReadOnlyDrivers;
-    // Login timeout in seconds set before connecting (0: the driver's default); taken from the
-    // option "ConnectionTimeout" when that is set.
-    int LoginTimeout = 0;
 };
 
 // A connection of the kind the profile describes.

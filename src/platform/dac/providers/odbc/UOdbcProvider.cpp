@@ -2,19 +2,75 @@
 // name in Server, with Username and Password; everything else is the shared call-level engine
 // (UOdbcEngine.cpp documents the type table, parameters and array execution).
 //
+// The connect's bound (UConnectTimeout.h) is the login timeout the engine sets. MariaDB's driver
+// does not take that one: for a data source of that driver which sets no CONN_TIMEOUT of its own,
+// the connect goes through SQLDriverConnect with the data source, the login and CONN_TIMEOUT.
+//
 // A unit inside the caller's transaction is guarded by "SAVEPOINT qx_unit" where the data source
 // accepts it; the generated id of an insert is not known (LastInsertId stays 0). Options:
-// "ConnectionTimeout" (seconds); "UseUnicode" is kept.
+// "ConnectionTimeout" (seconds, the connect's bound); "UseUnicode" is kept.
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
 
+#include <odbcinst.h>
+
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
 namespace {
+
+#define QX_ODBCINST_FUNCS(X) X(SQLGetPrivateProfileString)
+
+struct TOdbcInstApi {
+    QX_ODBCINST_FUNCS(QX_CLIENT_CALL_DECL)
+};
+
+void ResolveOdbcInst(const TClientLibrary& lib, TOdbcInstApi& api) { QX_ODBCINST_FUNCS(QX_CLIENT_CALL_RESOLVE) }
+
+// One setting of the driver manager's configuration (file "odbc.ini": the data sources, the
+// user's before the system's; "odbcinst.ini": the drivers); empty when it is not set or the
+// configuration library is missing.
+std::string OdbcSetting(const std::string& section, const char* key, const char* file) {
+    const TOdbcInstApi* api = nullptr;
+    try {
+        api = &TClientLibrary::LoadFirstOf("the ODBC configuration library libodbcinst.so.2",
+                                           {"libodbcinst.so.2", "libodbcinst.so"})
+                   .Calls(ResolveOdbcInst);
+    } catch (const EDatabaseError&) {
+        return std::string();  // the settings are only read for messages and the MariaDB timeout
+    }
+    char value[1024] = {};
+    int n = api->SQLGetPrivateProfileString(section.c_str(), key, "", value, sizeof value, file);
+    return n > 0 ? Trim(std::string(value, static_cast<size_t>(n))) : std::string();
+}
+
+// What the connect needs to know of a data source beyond its name.
+struct TOdbcDataSource {
+    std::string Server;  // "host:port" (empty host: "localhost"); "of data source <name>" when unknown
+    bool MariaDBDriverWithoutTimeout = false;
+};
+
+TOdbcDataSource ReadDataSource(const std::string& dsn) {
+    TOdbcDataSource d;
+    std::string host;
+    for (const char* key : {"Server", "Servername", "Host"}) {
+        host = OdbcSetting(dsn, key, "odbc.ini");
+        if (!host.empty()) break;
+    }
+    const std::string port = OdbcSetting(dsn, "Port", "odbc.ini");
+    d.Server = host.empty() && port.empty() ? "of data source " + dsn : ServerAddress(host, StrToIntDef(port, 0));
+    // The driver: a library path, or the name of a driver whose library odbcinst.ini gives.
+    std::string driver = OdbcSetting(dsn, "Driver", "odbc.ini");
+    if (!driver.empty() && driver.find('/') == std::string::npos) driver = OdbcSetting(driver, "Driver", "odbcinst.ini");
+    d.MariaDBDriverWithoutTimeout =
+        ContainsText(ExtractFileName(driver), "maodbc") && OdbcSetting(dsn, "CONN_TIMEOUT", "odbc.ini").empty();
+    return d;
+}
 
 TCliProfile OdbcProfile() {
     TCliProfile p;
@@ -23,7 +79,15 @@ TCliProfile OdbcProfile() {
     p.Target = [](const TConnectParams& c) {
         std::string dsn = Trim(c.Server);
         if (dsn.empty()) throw EDatabaseError("ODBC: no data source name (DSN) given");
+        const TOdbcDataSource source = ReadDataSource(dsn);
         TCliConnectTarget t;
+        t.Server = source.Server;
+        if (source.MariaDBDriverWithoutTimeout) {
+            t.ConnectionString = "DSN=" + CliConnectValue(dsn) + ";UID=" + CliConnectValue(c.Username) +
+                                 ";PWD=" + CliConnectValue(c.Password) +
+                                 ";CONN_TIMEOUT=" + IntToStr(ConnectTimeoutSeconds(c.Options));
+            return t;
+        }
         t.Dsn = dsn;
         t.Username = c.Username;
         t.Password = c.Password;

@@ -22,8 +22,8 @@
 // execution hands all rows to one OCIStmtExecute; on a failure the rows processed tell the
 // failing row. Outside a transaction each statement commits on success (OCI_COMMIT_ON_SUCCESS);
 // a unit inside the caller's transaction is guarded by "SAVEPOINT qx_unit".
-// Options: "ConnectMode" (cmNormal, cmSYSDBA, ...); "Direct", "CharLength" and "UseUnicode" are
-// kept.
+// Options: "ConnectMode" (cmNormal, cmSYSDBA, ...), "ConnectionTimeout" (seconds, the bound of
+// reaching the instance: UConnectTimeout.h); "Direct", "CharLength" and "UseUnicode" are kept.
 #include "platform/dac/providers/oracle/UOracleProvider.h"
 
 #include <algorithm>
@@ -33,6 +33,7 @@
 #include <fstream>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -270,7 +271,8 @@ public:
 void TOraConnection::Connect(const TConnectParams& p) {
     Api = &LoadOciApi();
     unsigned mode = OracleConnectMode(ProviderOption(p.Options, "ConnectMode"));
-    std::string connect = OracleConnectText(p.Server);
+    const TConnectDeadline deadline(ConnectTimeoutSeconds(p.Options) * 1000);
+    std::string connect = OracleConnectText(p.Server, deadline.Milliseconds() / 1000);
     sword rc = Api->OCIEnvNlsCreate(&Env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, kAl32Utf8, kAl32Utf8);
     if (!Ok(rc) || !Env) throw EDatabaseError("Oracle: the client cannot create an environment (OCIEnvNlsCreate failed)");
     Api->OCIHandleAlloc(Env, &Err, OCI_HTYPE_ERROR, 0, nullptr);
@@ -279,7 +281,16 @@ void TOraConnection::Connect(const TConnectParams& p) {
     Api->OCIHandleAlloc(Env, &Ses, OCI_HTYPE_SESSION, 0, nullptr);
     try {
         rc = Api->OCIServerAttach(Srv, Err, reinterpret_cast<const OraText*>(connect.data()), static_cast<sb4>(connect.size()), OCI_DEFAULT);
-        if (!Ok(rc)) RaiseOci(*Api, Err, rc, std::string());
+        if (!Ok(rc)) {
+            try {
+                RaiseOci(*Api, Err, rc, std::string());
+            } catch (const EDatabaseError& e) {
+                // ORA-12170: Oracle Net's connect timeout.
+                if (e.ErrorCode == 12170 || deadline.UsedUp())
+                    throw NoAnswerError(Trim(p.Server), deadline.Milliseconds(), e.what());
+                throw;
+            }
+        }
         Attached = true;
         Api->OCIAttrSet(Svc, OCI_HTYPE_SVCCTX, Srv, 0, OCI_ATTR_SERVER, Err);
         Api->OCIAttrSet(Ses, OCI_HTYPE_SESSION, const_cast<char*>(p.Username.data()), static_cast<ub4>(p.Username.size()),
@@ -839,7 +850,7 @@ std::vector<std::string> OracleLibraryCandidates(const std::string& oratab) {
     return out;
 }
 
-std::string OracleConnectText(const std::string& server) {
+std::string OracleConnectText(const std::string& server, int connectTimeout) {
     std::string s = Trim(server);
     if (s.empty()) throw EDatabaseError("Oracle: no server (net service name or host:port:sid) given");
     std::vector<std::string> parts = SplitString(s, ":");
@@ -856,8 +867,11 @@ std::string OracleConnectText(const std::string& server) {
     int portNo = 0;
     if (!PlainPart(host) || !TryStrToInt(port, portNo) || portNo <= 0 || !PlainPart(name))
         throw EDatabaseError("Oracle: server text \"" + s + "\" is not host:port:sid, host:port:sid=SID or host:port:sn=SERVICE");
-    return "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=" + host + ")(PORT=" + IntToStr(portNo) + "))(CONNECT_DATA=(" + key + "=" +
-           name + ")))";
+    const std::string bounds = connectTimeout > 0 ? "(CONNECT_TIMEOUT=" + IntToStr(connectTimeout) +
+                                                         ")(TRANSPORT_CONNECT_TIMEOUT=" + IntToStr(connectTimeout) + ")"
+                                                   : std::string();
+    return "(DESCRIPTION=" + bounds + "(ADDRESS=(PROTOCOL=TCP)(HOST=" + host + ")(PORT=" + IntToStr(portNo) +
+           "))(CONNECT_DATA=(" + key + "=" + name + ")))";
 }
 
 unsigned OracleConnectMode(const std::string& option) {

@@ -42,8 +42,10 @@ std::vector<std::string> OracleLibraryCandidates(const std::string& oratab = "/e
 // The connect text OCI is given for the connection's Server: a net service name (TNS alias)
 // stays as it is; "host:port:sid", "host:port:sid=SID" and "host:port:sn=SERVICE" become a
 // connect descriptor. EDatabaseError when a part holds characters that would change the
-// descriptor ("(", ")", "=" in host, port or name) or the port is no number.
-std::string OracleConnectText(const std::string& server);
+// descriptor ("(", ")", "=" in host, port or name) or the port is no number. A descriptor made
+// here carries connectTimeout (seconds, when above 0) as its bound for reaching the listener and
+// the instance; a net service name keeps the bounds its own description gives.
+std::string OracleConnectText(const std::string& server, int connectTimeout = 0);
 
 // The OCI session mode of the option "ConnectMode" (cmNormal, cmSYSDBA, cmSYSOPER, cmSYSASM,
 // cmSYSBACKUP, cmSYSDG, cmSYSKM; letter case ignored). EDatabaseError for other words.

@@ -15,14 +15,16 @@
 // Rows are read in single-row mode, so a unidirectional query holds only its current block.
 // Options: "SSLMode" (smDisable, smAllow, smPrefer, smRequire, smVerifyCA, smVerifyFull),
 // "SSLCACert", "SSLCert", "SSLKey" (with a CA file libpq also verifies the server certificate),
-// "Charset", "ConnectionTimeout" (seconds), "ClientLibrary" (path of libpq); "UseUnicode" and
-// "Direct" are kept.
+// "Charset", "ConnectionTimeout" (seconds, the bound of the whole connect: UConnectTimeout.h),
+// "ClientLibrary" (path of libpq); "UseUnicode" and "Direct" are kept.
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -31,6 +33,7 @@
 #include <optional>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -50,7 +53,7 @@ namespace {
     X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
     X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
-    X(PQconnectionUsedPassword) X(PQsocket)
+    X(PQconnectionUsedPassword) X(PQsocket) X(PQconnectStartParams) X(PQconnectPoll) X(PQhost) X(PQport)
 
 struct TPgApi {
     QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
@@ -261,6 +264,9 @@ private:
     size_t InPipeline = 0;  // the newest entries of Sent, whose results the session still owes
 };
 
+// How a driven connect ended.
+enum class TPgConnectEnd { Made, Failed, NoAnswer };
+
 class TPgConnection : public IProviderConnection {
 public:
     ~TPgConnection() override { Disconnect(); }
@@ -286,8 +292,9 @@ public:
         if (!Trim(ProviderOption(o, "SSLCACert")).empty()) kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
         if (!Trim(ProviderOption(o, "SSLCert")).empty()) kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
         if (!Trim(ProviderOption(o, "SSLKey")).empty()) kv.emplace_back("sslkey", Trim(ProviderOption(o, "SSLKey")));
-        if (!Trim(ProviderOption(o, "ConnectionTimeout")).empty())
-            kv.emplace_back("connect_timeout", Trim(ProviderOption(o, "ConnectionTimeout")));
+        // libpq's own connect_timeout is per host address and counts each attempt anew; the connect
+        // is driven here instead, with one bound for every address and attempt.
+        const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
         // libpq's own "allow" and "prefer" try once more after any refusal, a wrong password
         // included, so one logon would count two failed logins. The other way is tried here only
         // when the first attempt ended before the password was asked for.
@@ -307,10 +314,19 @@ public:
             }
             keys.push_back(nullptr);
             values.push_back(nullptr);
-            PGconn* c = Api->PQconnectdbParams(keys.data(), values.data(), 0);
-            if (c && Api->PQstatus(c) == CONNECTION_OK) {
+            PGconn* c = Api->PQconnectStartParams(keys.data(), values.data(), 0);
+            const TPgConnectEnd end = c ? ConnectWithin(c, deadline) : TPgConnectEnd::Failed;
+            if (end == TPgConnectEnd::Made) {
                 Conn = c;
                 return;
+            }
+            if (end == TPgConnectEnd::NoAnswer) {
+                const char* host = Api->PQhost(c);
+                const char* port = Api->PQport(c);
+                const std::string server = ServerAddress(host && *host ? std::string(host) : p.Server,
+                                                         port && *port ? StrToIntDef(port, p.Port) : p.Port);
+                Api->PQfinish(c);
+                throw NoAnswerError(server, deadline.Milliseconds());
             }
             msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
             const bool passwordUsed = c && Api->PQconnectionUsedPassword(c);
@@ -320,6 +336,26 @@ public:
         throw EDatabaseError(msg);
     }
 
+    // Drives a started connect (PQconnectStartParams) until it is made or fails, waiting on the
+    // connection's socket at most until the deadline.
+    TPgConnectEnd ConnectWithin(PGconn* c, const TConnectDeadline& deadline) const {
+        if (Api->PQstatus(c) == CONNECTION_BAD) return TPgConnectEnd::Failed;
+        // The first wait is for the socket to take data, as if the poll had asked to write.
+        PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+        for (;;) {
+            if (state == PGRES_POLLING_OK) return TPgConnectEnd::Made;
+            if (state == PGRES_POLLING_FAILED) return TPgConnectEnd::Failed;
+            // The socket may change from one poll to the next (another address, the SSL retry).
+            pollfd pfd{Api->PQsocket(c), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            if (pfd.fd < 0) return TPgConnectEnd::Failed;
+            const int left = deadline.Remaining();
+            if (left <= 0) return TPgConnectEnd::NoAnswer;
+            const int ready = ::poll(&pfd, 1, left);
+            if (ready == 0) return TPgConnectEnd::NoAnswer;
+            // A failed wait leaves the rest to the poll, which reads the socket's state itself.
+            if (ready > 0 || errno != EINTR) state = Api->PQconnectPoll(c);
+        }
+    }
 
     void Disconnect() noexcept override {
         if (Active) Active->Detach();

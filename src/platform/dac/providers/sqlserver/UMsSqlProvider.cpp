@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/dac/UClientLibrary.h"
+#include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
@@ -42,6 +43,7 @@ TCliProfile MsSqlProfile() {
     p.Target = [](const TConnectParams& c) {
         TCliConnectTarget t;
         t.ConnectionString = MsSqlConnectionString(c, FindTdsDriver());
+        t.Server = MsSqlServerAddress(c);
         return t;
     };
     p.Unit.Savepoint = "SAVE TRANSACTION qx_unit";
@@ -49,7 +51,6 @@ TCliProfile MsSqlProfile() {
     p.Unit.Release.clear();  // T-SQL has no release: savepoints end with the transaction
     p.LastIdentitySql = "SELECT @@IDENTITY";
     p.WideTextParams = true;
-    p.LoginTimeout = 15;
     return p;
 }
 
@@ -69,15 +70,33 @@ private:
 
 }  // namespace
 
-std::string MsSqlConnectionString(const TConnectParams& params, const std::string& driver) {
-    std::string host = Trim(params.Server);
+namespace {
+
+// The server's host and port: "host,port" as SQL Server tools write it is split.
+void MsSqlHostAndPort(const TConnectParams& params, std::string& host, int& port) {
+    host = Trim(params.Server);
     if (host.empty()) throw EDatabaseError("SQL Server: no server given");
-    int port = params.Port;
+    port = params.Port;
     size_t comma = host.find(',');
-    if (comma != std::string::npos) {  // "host,port" as SQL Server tools write it
+    if (comma != std::string::npos) {
         port = StrToIntDef(Trim(host.substr(comma + 1)), port);
         host = Trim(host.substr(0, comma));
     }
+}
+
+}  // namespace
+
+std::string MsSqlServerAddress(const TConnectParams& params) {
+    std::string host;
+    int port = 0;
+    MsSqlHostAndPort(params, host, port);
+    return ServerAddress(host, port > 0 ? port : 1433);
+}
+
+std::string MsSqlConnectionString(const TConnectParams& params, const std::string& driver) {
+    std::string host;
+    int port = 0;
+    MsSqlHostAndPort(params, host, port);
     bool instance = host.find('\\') != std::string::npos;
     std::string s = "DRIVER=" + (driver.find_first_of("{};=") == std::string::npos && driver.find(' ') == std::string::npos
                                      ? driver

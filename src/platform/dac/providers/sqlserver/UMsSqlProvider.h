@@ -18,5 +18,8 @@ std::unique_ptr<IProvider> CreateMsSqlProvider();
 // "Encrypt" ("True": Encryption=require, else request; Azure SQL always require), UTF-8 texts.
 // Every value is braced when it could add attributes of its own.
 std::string MsSqlConnectionString(const TConnectParams& params, const std::string& driver);
+// The server as messages name it: host ":" port (1433 when none is given; an instance name
+// "host\inst" stays in the host).
+std::string MsSqlServerAddress(const TConnectParams& params);
 
 }  // namespace quorlix

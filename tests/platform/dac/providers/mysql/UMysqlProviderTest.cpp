@@ -71,6 +71,23 @@ TEST(MysqlConnect, WrongPasswordAndMissingServerGiveTheClientsMessage) {
     }
 }
 
+// The connect's bound covers the handshake and the login only: a statement that takes longer than
+// the bound still gets its answer, over the text and the binary protocol.
+TEST(MysqlConnect, ConnectBoundDoesNotCutLaterStatements) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TUniConnection c;
+    ConfigureMy(c);
+    c.SpecificOptions.SetValue("ConnectionTimeout", "1");
+    c.Connect();
+    for (bool prepared : {false, true}) {
+        TUniQuery q(&c);
+        q.SetSQL("select sleep(2), 7");
+        if (prepared) q.Prepare();
+        q.Open();
+        EXPECT_EQ(q.Fields()[1].AsInteger(), 7) << prepared;
+    }
+}
+
 TEST_F(ProviderTest, MysqlPreparedStatementsReadEveryTypeAndReportInsertIds) {
     Create("id int auto_increment primary key, s varchar(20), b varbinary(10), d decimal(8,2), t time, "
            "flag bit(4), dt datetime");

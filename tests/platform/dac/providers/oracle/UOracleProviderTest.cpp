@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         TOraTextCase{"db1:port:ORCL", nullptr}, TOraTextCase{"db1:1521:X)(SERVER=DEDICATED", nullptr},
         TOraTextCase{"h(x:1521:ORCL", nullptr}, TOraTextCase{"", nullptr}));
 
+TEST(OracleConnectText, DescriptorsCarryTheConnectBound) {
+    EXPECT_EQ(OracleConnectText("db1:1521:ORCL", 15),
+              "(DESCRIPTION=(CONNECT_TIMEOUT=15)(TRANSPORT_CONNECT_TIMEOUT=15)(ADDRESS=(PROTOCOL=TCP)(HOST=db1)"
+              "(PORT=1521))(CONNECT_DATA=(SID=ORCL)))");
+    EXPECT_EQ(OracleConnectText("SALES", 15), "SALES");  // the alias's own description holds its bounds
+}
+
 TEST(OracleConnectMode, KnowsTheModesOfTheLogon) {
     EXPECT_EQ(OracleConnectMode(""), 0u);
     EXPECT_EQ(OracleConnectMode("cmNormal"), 0u);
