@@ -53,7 +53,7 @@ protected:
         TSetTableDlg::NewTableCreator = [this](const std::string& schema, TSourceOptions& source,
                                                std::string& tableName, QWidget*) {
             TDestTableCreator creator;
-            creator.Schema = schema.empty() ? Schema : schema;
+            creator.Schema = schema;
             creator.SetSourceOptions(&source);
             if (!creator.Execute()) return false;
             tableName = creator.GetTableName();
@@ -110,6 +110,12 @@ TEST_P(NewTableFromMongo, ProposesAndCreatesTheReadersColumnsWithTheirTypes) {
     }
     auto& page = PageOf<TSetTableDlg>(1);
     page.InitPage();
+    if (c.Postgres) {
+        // The user picks the test's schema on the page; the new table lands there.
+        auto* schemas = Child<TPickComboBox>(&page, "cbbDestSchema");
+        schemas->SetText(Schema);
+        ASSERT_EQ(schemas->Text(), Schema);
+    }
     std::string proposedNames, proposedTypes;
     WhenModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TCreateTableDlg*>(w);
