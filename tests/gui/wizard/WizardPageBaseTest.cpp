@@ -186,7 +186,9 @@ TEST_F(WizardPageBase, SaveThatFailsKeepsThePageAndItsButtons) {
 
 TEST_F(WizardPageBase, FillThatFailsLeavesNoSnapshotAndCountsAsChanged) {
     A.FailFill = true;
-    When([&] { return A.isVisible() && !A.IsActivationPending(); },
+    // The fill runs once the window is activated, which may come well after it shows on a busy
+    // machine: wait for the fill to have been tried.
+    When([&] { return A.isVisible() && !A.Calls.empty() && !A.IsActivationPending(); },
          [&] {
              EXPECT_EQ(Errors, (std::vector<std::string>{"fill failed"}));
              EXPECT_FALSE(A.IsFilled());
