@@ -1,5 +1,7 @@
 #include "db/dialect/UDBHelper.h"
 
+#include <algorithm>
+
 #include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -16,7 +18,31 @@ std::string TDBHelper::GetFullTableName(const std::string& schema, const std::st
     return s.empty() ? t : QuoteName(s) + "." + t;
 }
 
-std::string TDBHelper::EscapeString(const std::string& value) const { return ReplaceAll(value, "'", "''"); }
+std::string TDBHelper::EscapeString(const std::string& value) const {
+    std::string out;
+    out.reserve(value.size());
+    AppendEscaped(out, value);
+    return out;
+}
+
+void TDBHelper::AppendEscaped(std::string& out, std::string_view value) const {
+    // The next quote and the next backslash, each found by a scan of its own (the fast search of
+    // one character), so that a long value is read once.
+    constexpr size_t npos = std::string_view::npos;
+    const bool backslashes = BackslashEscapes();
+    size_t quote = value.find('\'');
+    size_t backslash = backslashes ? value.find('\\') : npos;
+    size_t from = 0;
+    while (quote != npos || backslash != npos) {
+        const size_t at = std::min(quote, backslash);
+        out.append(value.data() + from, at + 1 - from);
+        out += value[at];  // doubled
+        from = at + 1;
+        if (at == quote) quote = value.find('\'', from);
+        else backslash = value.find('\\', from);
+    }
+    out.append(value.data() + from, value.size() - from);
+}
 
 std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
                                     const TStringList& valueExpressions, const TStringList& columns,

@@ -11,6 +11,7 @@
 // column itself).
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "db/catalog/UTableInfo.h"
 #include "platform/dac/UFieldTypes.h"
@@ -52,8 +53,14 @@ public:
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
-    // A value made safe inside a '...' literal (every "'" doubled).
-    virtual std::string EscapeString(const std::string& value) const;
+    // A value made safe inside a '...' literal: every "'" doubled, and every backslash too where
+    // the kind reads backslash escapes (BackslashEscapes).
+    std::string EscapeString(const std::string& value) const;
+    // The same text appended to out, without a string of its own in between (a statement of
+    // literal rows holds large values once).
+    void AppendEscaped(std::string& out, std::string_view value) const;
+    // The kind's literals read backslash escapes.
+    virtual bool BackslashEscapes() const { return false; }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
     virtual std::string GetNonFiniteLiteral(const std::string& word) const {

@@ -4,13 +4,6 @@
 
 namespace quorlix {
 
-// A quote is doubled rather than written after a backslash: a doubled quote stays inside the
-// literal whether or not the server reads backslash escapes (sql_mode NO_BACKSLASH_ESCAPES), so a
-// value can never end it. Backslashes are doubled for the server's default reading.
-std::string TMysqlDBHelper::EscapeString(const std::string& value) const {
-    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "''");
-}
-
 std::string TMysqlDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                            const TStringList& valueExpressions, const TStringList& columns,
                                            const std::string& keyColumn) const {

@@ -10,8 +10,10 @@ public:
 
     char OpenQuote() const override { return '`'; }
     char CloseQuote() const override { return '`'; }
-    // Backslashes doubled first, then every "'" written as a backslash and "'".
-    std::string EscapeString(const std::string& value) const override;
+    // A quote is doubled rather than written after a backslash: a doubled quote stays inside the
+    // literal whether or not the server reads backslash escapes (sql_mode NO_BACKSLASH_ESCAPES), so
+    // a value can never end it. Backslashes are doubled for the server's default reading.
+    bool BackslashEscapes() const override { return true; }
     int GetCommitInterval() const override { return 50; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "str_to_date"; }

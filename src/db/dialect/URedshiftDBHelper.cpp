@@ -12,10 +12,6 @@ std::string TRedshiftDBHelper::DoGetUpsertSql(const std::string& schema, const s
     return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumn);
 }
 
-std::string TRedshiftDBHelper::EscapeString(const std::string& value) const {
-    return ReplaceAll(ReplaceAll(value, "\\", "\\\\"), "'", "''");
-}
-
 std::string TRedshiftDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
     return dialect::PgLimitedSql(sql, rowCount);
 }

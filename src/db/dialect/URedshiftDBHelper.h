@@ -10,7 +10,7 @@ public:
 
     bool UseTransaction() const override { return false; }
     // Redshift reads backslash escapes in literals: backslashes are doubled as well as quotes.
-    std::string EscapeString(const std::string& value) const override;
+    bool BackslashEscapes() const override { return true; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
     std::string GetServerTimeSql() const override { return "select now()"; }

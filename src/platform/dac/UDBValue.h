@@ -57,14 +57,35 @@ public:
         ValueKind = TValueKind::vkNull;
         if (Str.capacity() > maxCapacity) std::string().swap(Str);
     }
+    // A buffer above kKeptBufferBytes is let go by a setter whose text needs less than a quarter
+    // of it, so that a value reused after a large one does not keep the large one's memory.
+    static constexpr size_t kKeptBufferBytes = 1u << 20;
     void SetText(std::string_view s);
     void SetText(const char* data, size_t length);
+    // Makes the value an empty text and returns its buffer (its capacity kept), for a caller that
+    // writes the text in place instead of copying it from a text of its own.
+    std::string& TextBuffer() {
+        ValueKind = TValueKind::vkText;
+        Str.clear();
+        return Str;
+    }
     void SetInteger(int64_t v);
     void SetFloat(double v);
     void SetBoolean(bool v);
     void SetDateTime(TDateTime v);
     void SetBytes(std::string_view b);
     void SetBytes(const char* data, size_t length);
+
+    // Moves the text of a text or bytes value into out (out's own buffer is let go) and leaves
+    // this value null; false, changing nothing, for another kind.
+    bool TakeText(std::string& out) {
+        if (!HasText()) return false;
+        std::string taken(std::move(Str));
+        out.swap(taken);
+        Str.clear();
+        ValueKind = TValueKind::vkNull;
+        return true;
+    }
 
     // The text of a text or bytes value without a copy. Only meaningful for those kinds: another
     // kind may hold a stale text left from a reused value.

@@ -205,6 +205,13 @@ const TDBValue& TUniDataSet::CurrentValue(int column) const {
     return r[static_cast<size_t>(column)];
 }
 
+bool TUniDataSet::TakeCurrentText(int column, std::string& out) {
+    if (!Uni || EditState != dsBrowse || AtEof || Current >= RowsUsed) return false;
+    TRow& r = Rows[Current];
+    if (column < 0 || static_cast<size_t>(column) >= r.size()) return false;
+    return r[static_cast<size_t>(column)].TakeText(out);
+}
+
 // ---- rows for a grid ------------------------------------------------------------------------
 
 size_t TUniDataSet::FetchMore() {

@@ -96,6 +96,11 @@ public:
     // The value of column i of the current row (null when there is none; the edit buffer while
     // editing); used by TField.
     const TDBValue& CurrentValue(int column) const;
+    // For a reader that passes each row once: moves the text (or bytes) of column i of the
+    // current row into out instead of copying it, and the row reads as null there afterwards.
+    // Only on a unidirectional data set in browse state (its rows are never shown again); false,
+    // moving nothing, otherwise or when the value is no text.
+    bool TakeCurrentText(int column, std::string& out);
 
     // ---- rows for a grid (bidirectional data sets) ----
     // Rows held so far: fetched, appended and not deleted.

@@ -152,7 +152,9 @@ public:
     virtual void Disconnect() noexcept = 0;
 
     // persistent: the statement will be executed many times (TUniQuery::Prepare); otherwise the
-    // provider may run it as a one-shot text.
+    // provider may run it as a one-shot text. sql stays as it is while the statement lives (the
+    // caller keeps it), so the statement refers to it instead of a copy of its own: a statement of
+    // many literal rows is in memory once on our side.
     virtual std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) = 0;
 
     virtual void StartTransaction() = 0;

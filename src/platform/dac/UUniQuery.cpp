@@ -32,7 +32,7 @@ TUniQuery::~TUniQuery() {
 void TUniQuery::CheckNoneSent(const char* action) const {
     const size_t sent = Outstanding();
     if (sent == 0) return;
-    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)), SqlText);
+    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)), SQL());
 }
 
 void TUniQuery::CheckConnectionFree() const {
@@ -41,7 +41,7 @@ void TUniQuery::CheckConnectionFree() const {
     if (elsewhere == 0) return;
     throw EDatabaseError(Format("Another query of the connection has %d executions sent and not collected",
                                 static_cast<int>(elsewhere)),
-                         SqlText);
+                         SQL());
 }
 
 void TUniQuery::DropSent(const char* why) noexcept {
@@ -49,7 +49,7 @@ void TUniQuery::DropSent(const char* why) noexcept {
     if (sent == 0) return;
     // The statement waits for them when it is destroyed; nobody is left to hear their outcomes.
     DacLog(Format("%d sent executions dropped without their outcomes (%s): ", static_cast<int>(sent), why) +
-           SqlText.substr(0, 200));
+           SQL().substr(0, 200));
     Statement.reset();
 }
 
@@ -68,7 +68,9 @@ void TUniQuery::SetSQL(std::string&& sql) {
     CheckNoneSent("A new SQL text");
     Close();
     UnPrepare();
-    SqlText = std::move(sql);
+    // Through a string of its own: a move assignment would hand the old text's buffer to the
+    // caller's string, which would keep it (a large statement's) after the call.
+    Plain.NativeSql = std::string(std::move(sql));
     ParsedForProvider = false;
     UpdInfo.reset();
     // Names do not depend on the provider's marker style; the lexer rules do, so the text is parsed
@@ -81,7 +83,7 @@ void TUniQuery::SetSQL(std::string&& sql) {
         style = info.ParamStyle;
     }
     if (ParamCheck && style != TParamStyle::psNone)
-        ParamList.SetNames(ParseSqlParams(SqlText, style, rules).Names);
+        ParamList.SetNames(ParseSqlParams(Plain.NativeSql, style, rules).Names);
     else
         ParamList.Clear();
 }
@@ -92,22 +94,14 @@ void TUniQuery::EnsureStatement() {
     const TProviderInfo& info = Connection()->Provider().Info();
     const bool persistent = KeepPrepared || Options.AutoPrepare;
     TParamStyle style = ParamCheck ? info.ParamStyle : TParamStyle::psNone;
-    if (style == TParamStyle::psNone && !persistent) {
-        // A one-shot text without parameters goes to the provider as it stands: lent to it for the
-        // call instead of copied (the statement keeps a copy of its own), so that a long text (a
-        // statement of many literal rows) is not held three times.
-        TParsedSql lent;
-        lent.NativeSql = std::move(SqlText);
-        struct TGiveBack {
-            std::string& Owner;
-            std::string& Lent;
-            ~TGiveBack() { Owner = std::move(Lent); }
-        } giveBack{SqlText, lent.NativeSql};
-        Statement = Connection()->ProviderConnection().Prepare(lent, false);
+    if (style == TParamStyle::psNone) {
+        // A text without parameters goes to the provider as it stands, and the statement refers
+        // to it: a long text (a statement of many literal rows) is held once.
+        Statement = Connection()->ProviderConnection().Prepare(Plain, persistent);
         return;
     }
     if (!ParsedForProvider || ParsedProvider != info.Name) {
-        Parsed = ParseSqlParams(SqlText, style, info.Lex);
+        Parsed = ParseSqlParams(Plain.NativeSql, style, info.Lex);
         if (!ParamCheck) Parsed.Names.clear();
         if (ParamCheck && info.ParamStyle != TParamStyle::psNone) ParamList.SetNames(Parsed.Names);
         ParsedForProvider = true;
@@ -166,7 +160,7 @@ void TUniQuery::Execute() {
     Close();
     EnsureStatement();
     // Counted before the rows are read, so the count never competes with an open result.
-    if (Options.QueryRecCount && StatementStartsWith(SqlText, {"select", "with"})) CountRecords();
+    if (Options.QueryRecCount && StatementStartsWith(SQL(), {"select", "with"})) CountRecords();
     int64_t counted = CountedRecords;
     TExecResult r;
     Run([&] { Statement->Execute(ParamList, 0, MakeOptions(), r); }, r);
@@ -189,7 +183,7 @@ void TUniQuery::Execute(size_t iters, size_t offset) {
         throw EDatabaseError(Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
                                     static_cast<int>(iters), static_cast<int>(offset),
                                     static_cast<int>(ParamList.ArraySize())),
-                             SqlText);
+                             SQL());
     EnsureStatement();
     TExecResult r;
     Run([&] { Statement->ExecuteArray(ParamList, iters, offset, MakeOptions(), r); }, r);
@@ -204,12 +198,12 @@ void TUniQuery::Send() {
 }
 
 void TUniQuery::Send(size_t count, size_t offset) {
-    if (count == 0) throw EDatabaseError("An array execution needs at least one row", SqlText);
+    if (count == 0) throw EDatabaseError("An array execution needs at least one row", SQL());
     if (offset + count > ParamList.ArraySize())
         throw EDatabaseError(Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
                                     static_cast<int>(count), static_cast<int>(offset),
                                     static_cast<int>(ParamList.ArraySize())),
-                             SqlText);
+                             SQL());
     CheckConnectionFree();
     if (Outstanding() == 0) Close();
     EnsureStatement();
@@ -240,7 +234,7 @@ void TUniQuery::SendRows(size_t count, size_t offset) {
 }
 
 void TUniQuery::Collect() {
-    if (!Statement) throw EDatabaseError("No sent execution to collect", SqlText);
+    if (!Statement) throw EDatabaseError("No sent execution to collect", SQL());
     TExecResult r;
     RunSent([&] { Statement->Collect(r); });
     Affected = r.RowsAffected;
@@ -278,14 +272,14 @@ void TUniQuery::Close() {
 
 void TUniQuery::CountRecords() {
     CountedRecords = -1;
-    if (!StatementStartsWith(SqlText, {"select", "with"})) return;
+    if (!StatementStartsWith(SQL(), {"select", "with"})) return;
     if (!Options.QueryRecCount || !Connection()) return;
     const TProviderInfo& info = Connection()->Provider().Info();
     if (!info.SqlText) return;
     // The count runs with the same parameters on a query of its own.
     TUniQuery counter(Connection());
     counter.ParamCheck = ParamCheck;
-    counter.SetSQL("select count(*) from (" + SqlText + ") qx_count");
+    counter.SetSQL("select count(*) from (" + SQL() + ") qx_count");
     for (size_t i = 0; i < counter.Params().Count(); ++i) {
         TParam& p = counter.Params()[i];
         if (TParam* src = ParamList.FindParam(p.Name)) {
@@ -326,7 +320,7 @@ const TUniQuery::TUpdateInfo* TUniQuery::Target() const {
         if (Connection() && !Connection()->ProviderName.empty() && HasProvider(Connection()->ProviderName)) {
             const TProviderInfo& info = Connection()->ProviderInfo();
             if (info.SqlText) {
-                UpdInfo->Select = ParseSelectTarget(SqlText, info.Lex);
+                UpdInfo->Select = ParseSelectTarget(SQL(), info.Lex);
                 if (!UpdatingTable.empty()) {
                     // Another table takes the changes: its fields are matched by name.
                     TSelectTarget other = ParseSelectTarget("select * from " + UpdatingTable, info.Lex);

@@ -38,7 +38,7 @@ public:
     void SetSQL(const std::string& sql);
     // The same, taking the text's buffer.
     void SetSQL(std::string&& sql);
-    const std::string& SQL() const { return SqlText; }
+    const std::string& SQL() const { return Plain.NativeSql; }
     // Find ":name" parameters in the text (on by default).
     bool ParamCheck = true;
 
@@ -117,7 +117,9 @@ private:
     struct TUpdateInfo;
     const TUpdateInfo* Target() const;
     void ResolveUpdateInfo();
-    std::string SqlText;
+    // The text as it stands (NativeSql only): what a statement without parameters is prepared
+    // from. Like Parsed, it changes only while no statement is made from it.
+    TParsedSql Plain;
     mutable std::unique_ptr<TUpdateInfo> UpdInfo;  // parsed on demand, reset with the text
     TParams ParamList;
     TParsedSql Parsed;

@@ -71,6 +71,11 @@ void TStringList::AssignString(size_t i, std::string_view s) {
     Changed();
 }
 
+void TStringList::SwapString(size_t i, std::string& s) {
+    Items[CheckIndex(i)].swap(s);
+    Changed();
+}
+
 size_t TStringList::Add(const std::string& s) {
     if (IsSorted) {
         size_t index;

@@ -53,6 +53,8 @@ public:
     void SetString(size_t i, const std::string& s);
     // SetString from a view, into the line's own buffer.
     void AssignString(size_t i, std::string_view s);
+    // Exchanges line i and s, buffers and all (no copy). A sorted list is not kept in order.
+    void SwapString(size_t i, std::string& s);
     const std::vector<std::string>& Lines() const { return Items; }
 
     // Returns the index of the new line (or of the existing one when a sorted list ignores it).

@@ -88,8 +88,10 @@ void TMongoReader::Open() {
 void TMongoReader::Close() {
     Query->Close();
     PageFields.clear();
+    Values.clear();  // the last row's texts, which a large document makes large
     RecordCount = 0;
     MoveFailure = nullptr;
+    MovePending = false;
 }
 
 void TMongoReader::OpenFirst(int n) {
@@ -114,6 +116,7 @@ void TMongoReader::OpenCommand() {
     Values.clear();
     AtEnd = true;
     MoveFailure = nullptr;
+    MovePending = false;
     if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
@@ -299,10 +302,13 @@ void TMongoReader::BindFields() {
 
 void TMongoReader::ResetValues() {
     Values.assign(ColumnNames.Count(), std::string());
-    ReadRowValues();
+    ReadRowValues(false);
 }
 
-void TMongoReader::ReadRowValues() {
+void TMongoReader::ReadRowValues(bool take) {
+    // Texts from this size on are moved out of the query's row; smaller ones are copied into the
+    // buffers Values keeps from row to row.
+    constexpr size_t kMovedBytes = 64u << 10;
     const bool hasRow = Query->Active() && !Query->Eof();
     for (size_t i = 0; i < Values.size(); ++i) {
         std::string& value = Values[i];
@@ -310,8 +316,11 @@ void TMongoReader::ReadRowValues() {
         TField* field = i < PageFields.size() ? PageFields[i] : nullptr;
         if (!hasRow || !field) continue;
         try {
-            if (field->IsNull()) continue;
-            field->AssignString(value);
+            const TDBValue& v = field->Value();
+            if (v.IsNull()) continue;
+            const bool large = take && v.RawText().size() >= kMovedBytes && field->DataType() != ftFixedChar &&
+                               field->DataType() != ftFixedWideChar;
+            if (!large || !Query->TakeCurrentText(field->Index(), value)) field->AssignString(value);
         } catch (const std::exception&) {
             // A value the provider cannot give as text reads as empty, like a missing field.
             value.clear();
@@ -322,9 +331,24 @@ void TMongoReader::ReadRowValues() {
     }
 }
 
-bool TMongoReader::HasRow() { return MoveFailure || (!AtEnd && Query->Active() && !Query->Eof()); }
+bool TMongoReader::HasRow() {
+    MovePast();
+    return MoveFailure || (!AtEnd && Query->Active() && !Query->Eof());
+}
+
+void TMongoReader::MovePast() {
+    if (!MovePending) return;
+    MovePending = false;
+    try {
+        Query->Next();
+        ++RowInPage;
+    } catch (const std::exception&) {
+        MoveFailure = std::current_exception();
+    }
+}
 
 void TMongoReader::Next() {
+    MovePast();
     if (MoveFailure) {
         // The source cannot go on: the read ends here with the failure of the last move.
         AtEnd = true;
@@ -332,14 +356,9 @@ void TMongoReader::Next() {
         MoveFailure = nullptr;
         std::rethrow_exception(failure);
     }
-    ReadRowValues();
+    ReadRowValues(true);
     ++RecNo;
-    try {
-        Query->Next();
-        ++RowInPage;
-    } catch (const std::exception&) {
-        MoveFailure = std::current_exception();
-    }
+    MovePending = true;
 }
 
 int64_t TMongoReader::CountUnreadRows() {

@@ -124,7 +124,11 @@ private:
     void LoadFieldNames();
     void BindFields();
     void ResetValues();
-    void ReadRowValues();
+    // The current row's values into Values; take: large texts are moved out of the query's row
+    // (passed once) instead of copied.
+    void ReadRowValues(bool take);
+    // Moves the query past the row Next handed out, when that is pending.
+    void MovePast();
 
     TUniConnection* Connection = nullptr;  // not owned
     std::unique_ptr<TUniQuery> Query;
@@ -142,6 +146,9 @@ private:
     // A failure to move past the row Next handed out: raised by the following Next, so that the
     // row already read is converted and the failure stands for the rows that could not be read.
     std::exception_ptr MoveFailure;
+    // The query stays on the row Next handed out until the reader is asked for more (HasRow or
+    // the next Next): the next block of documents is not mapped while that row is written.
+    bool MovePending = false;
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
     std::vector<std::string> Values;

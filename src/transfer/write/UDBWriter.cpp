@@ -172,6 +172,7 @@ void TUniDBWriter::CreateExecutor() {
     else {
         auto oneByOne = std::make_unique<TOneByOneExecutor>();
         oneByOne->PipelineRows = true;
+        oneByOne->TakeValues = true;
         Executor = std::move(oneByOne);
     }
     Executor->Values = &Values;

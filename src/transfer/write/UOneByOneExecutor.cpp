@@ -173,7 +173,8 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
         return;
     }
     if (!UsesTransaction()) return;
-    Pending.Add(*Values, rowNo);
+    if (TakeValues) Pending.Take(*Values, rowNo);
+    else Pending.Add(*Values, rowNo);
     // Large rows commit sooner: the rows kept for a replay stay within kBatchBytes.
     if ((rowNo + 1) % BatchSize == 0 || Pending.Bytes() >= kBatchBytes) CommitPending(false);
 }
@@ -352,7 +353,14 @@ void TOneByOneExecutor::WriteSentRow() {
     while (SentCount > RowsAllowedInFlight()) CollectOldestSent();
     if (SentCount == 0 && FailedSent.size() == 1 && SentRows[FailedSent[0]].RowNo == RowNo && !GroupFailed) {
         // The row in hand was answered in its own call (no more failures are allowed than it): it
-        // gets its literal retry and fails alone, exactly as without sending ahead.
+        // gets its literal retry and fails alone, exactly as without sending ahead. Its values are
+        // those its slot kept.
+        struct TRestore {
+            TStringList*& Values;
+            TStringList* Saved;
+            ~TRestore() { Values = Saved; }
+        } restore{Values, Values};
+        Values = &SentRows[FailedSent[0]].Values;
         FailedSent.clear();
         try {
             RetryWithLiteralSql();
@@ -370,7 +378,7 @@ void TOneByOneExecutor::WriteSentRow() {
 
 void TOneByOneExecutor::SendCurrentRow() {
     TSentRow& slot = SentRows[(SentHead + SentCount) % Window];
-    slot.Values.Assign(*Values);
+    if (!TakeValues) slot.Values.Assign(*Values);
     slot.RowNo = RowNo;
     slot.Bytes = ValuesBytes(*Values);
     try {
@@ -395,6 +403,8 @@ void TOneByOneExecutor::SendCurrentRow() {
         }
         return;
     }
+    // Sent: the parameters are the statement's now, and the row's values go to its slot.
+    if (TakeValues) MoveValues(*Values, slot.Values);
     ++SentCount;
     SentBytes += slot.Bytes;
 }

@@ -10,7 +10,23 @@ size_t ValuesBytes(const TStringList& values) {
     return bytes;
 }
 
-void TRecordList::Add(const TStringList& values, int64_t rowNo) {
+void MoveValues(TStringList& values, TStringList& into) {
+    // A buffer handed back to values stays there for its next row: only small ones are kept.
+    constexpr size_t kKeptBufferBytes = 64u << 10;
+    while (into.Count() > values.Count()) into.Delete(into.Count() - 1);
+    while (into.Count() < values.Count()) into.Add(std::string());
+    std::string line;
+    for (size_t i = 0; i < values.Count(); ++i) {
+        into.SwapString(i, line);  // the old text into line
+        if (line.capacity() > kKeptBufferBytes) std::string().swap(line);
+        line.clear();
+        values.SwapString(i, line);  // its emptied buffer into values, the value into line
+        into.SwapString(i, line);    // the value into its place
+        line.clear();
+    }
+}
+
+TStringList& TRecordList::Next(int64_t rowNo, size_t bytes) {
     ++Index;
     if (static_cast<int64_t>(Lists.size()) < Index + 1) {
         auto list = std::make_unique<TStringList>();
@@ -19,13 +35,19 @@ void TRecordList::Add(const TStringList& values, int64_t rowNo) {
         RowNos.push_back(-1);
         RowBytes.push_back(0);
     }
-    TStringList& row = *Lists[static_cast<size_t>(Index)];
+    RowNos[static_cast<size_t>(Index)] = rowNo;
+    RowBytes[static_cast<size_t>(Index)] = bytes;
+    StoredBytes += bytes;
+    return *Lists[static_cast<size_t>(Index)];
+}
+
+void TRecordList::Add(const TStringList& values, int64_t rowNo) {
+    TStringList& row = Next(rowNo, ValuesBytes(values));
     row.Assign(values);
     row.LineBreak = "_|_^_";
-    RowNos[static_cast<size_t>(Index)] = rowNo;
-    RowBytes[static_cast<size_t>(Index)] = ValuesBytes(values);
-    StoredBytes += RowBytes[static_cast<size_t>(Index)];
 }
+
+void TRecordList::Take(TStringList& values, int64_t rowNo) { MoveValues(values, Next(rowNo, ValuesBytes(values))); }
 
 void TRecordList::Reset() {
     // A row of more than this keeps its own buffers only while its batch is held.

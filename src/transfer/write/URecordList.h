@@ -15,6 +15,10 @@ namespace quorlix {
 // The bytes of a row's values (their texts' lengths).
 size_t ValuesBytes(const TStringList& values);
 
+// Moves the texts of values into `into` (given as many lines), without a copy: values keeps its
+// count of lines, all empty, in the emptied buffers `into` held (a large one is let go instead).
+void MoveValues(TStringList& values, TStringList& into);
+
 class TRecordList {
 public:
     TRecordList() = default;
@@ -29,6 +33,9 @@ public:
     void Reset();
     // Stores a copy of values as the next row; rowNo is its number in the run (-1 when unknown).
     void Add(const TStringList& values, int64_t rowNo = -1);
+    // The same without a copy: the texts of values are moved in, and values gets the emptied
+    // buffers the row's place held before (the same count of lines, all empty).
+    void Take(TStringList& values, int64_t rowNo = -1);
     // Raises "TRecordList RecordIndex out of range" beyond the stored lists.
     TStringList& Get(int64_t i);
     // The run number given to Add for row i.
@@ -44,6 +51,8 @@ public:
     size_t Bytes() const { return StoredBytes; }
 
 private:
+    // The list of the next row (made when new), its number and size noted.
+    TStringList& Next(int64_t rowNo, size_t bytes);
     std::vector<int64_t> RowNos;
     std::vector<size_t> RowBytes;
     size_t StoredBytes = 0;

@@ -82,9 +82,6 @@ void AssignTrimmedLowerCase(std::string& out, std::string_view text) {
 
 bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
 
-// A quote or backslash that the dialect's escaping may change (for every value).
-bool NeedsEscape(std::string_view text) { return Contains(text, '\'') || Contains(text, '\\'); }
-
 }  // namespace
 
 std::string UnwrapParenthesizedNumber(const std::string& value) {
@@ -435,9 +432,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             TDateFormatParser::IsCanonicalDateText(converted, c.CanonicalDate))
             replacesExpression = true;
         out += '\'';
-        // (Not one ?: expression: its std::string result would copy the unescaped text too.)
-        if (NeedsEscape(converted)) out += Dialect().EscapeString(converted);
-        else out += converted;
+        Dialect().AppendEscaped(out, converted);
         out += '\'';
         return;
     }
@@ -483,15 +478,13 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         out += "null";
         return;
     }
-    const bool plain = !NeedsEscape(text0);
     if (c.National) {
         replacesExpression = true;
         out += "N'";
     } else {
         out += '\'';
     }
-    if (plain) out += text0;
-    else out += Dialect().EscapeString(text0);
+    Dialect().AppendEscaped(out, text0);
     out += '\'';
 }
 

@@ -941,7 +941,7 @@ private:
     }
 
     TDbfConnection& Conn;
-    TParsedSql Parsed;
+    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
     TStatement Stmt;
 };
 

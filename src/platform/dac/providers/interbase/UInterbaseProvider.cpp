@@ -726,7 +726,7 @@ private:
     }
 
     TIbConnection& Conn;
-    TParsedSql Parsed;
+    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
     isc_stmt_handle St = 0;
     TSqlda Out, In;
     std::vector<short> InTypes;

@@ -51,6 +51,12 @@ public:
         if (Ptr) bson_destroy(Ptr);
     }
     bson_t* get() const { return Ptr; }
+    // Gives the document up to a callee that destroys it.
+    bson_t* release() {
+        bson_t* b = Ptr;
+        Ptr = nullptr;
+        return b;
+    }
     explicit operator bool() const { return Ptr != nullptr; }
 
 private:
@@ -186,14 +192,14 @@ void SetNumberText(TDBValue& v, int64_t n) {
     v.SetText(buf, static_cast<size_t>(r.ptr - buf));
 }
 
-void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len, std::string& scratch) {
+void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len) {
     static const char kDigits[] = "0123456789abcdef";
-    scratch.resize(static_cast<size_t>(len) * 2);
+    std::string& text = v.TextBuffer();
+    text.resize(static_cast<size_t>(len) * 2);
     for (uint32_t i = 0; i < len; ++i) {
-        scratch[2 * i] = kDigits[data[i] >> 4];
-        scratch[2 * i + 1] = kDigits[data[i] & 15];
+        text[2 * i] = kDigits[data[i] >> 4];
+        text[2 * i + 1] = kDigits[data[i] & 15];
     }
-    v.SetText(scratch);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -248,7 +254,8 @@ public:
         Hint = 0;
         bson_iter_t it;
         if (bson_iter_init(&it, doc)) MapLevel(&it, 0, 1, row);
-        if (!DocumentField.empty() && DocumentJson(bson_get_data(doc), doc->len, Json)) row.back().SetText(Json);
+        if (!DocumentField.empty() && !DocumentJson(bson_get_data(doc), doc->len, row.back().TextBuffer()))
+            row.back().Clear();
     }
 
 private:
@@ -366,12 +373,10 @@ private:
                 break;
             }
             case BSON_TYPE_DATE_TIME:
-                if (FormatUtcMillis(bson_iter_date_time(it), Scratch)) {
+                if (FormatUtcMillis(bson_iter_date_time(it), Scratch))
                     v.SetText(Scratch);
-                } else {
-                    ValueJson(it, Json);
-                    v.SetText(Json);
-                }
+                else
+                    ValueJson(it, v.TextBuffer());
                 break;
             case BSON_TYPE_OID: {
                 char hex[25];
@@ -393,7 +398,7 @@ private:
                 uint32_t len = 0;
                 const uint8_t* data = nullptr;
                 bson_iter_binary(it, &sub, &len, &data);
-                SetHexText(v, data, data ? len : 0, Scratch);
+                SetHexText(v, data, data ? len : 0);
                 break;
             }
             case BSON_TYPE_NULL:
@@ -404,13 +409,12 @@ private:
                 uint32_t len = 0;
                 const uint8_t* data = nullptr;
                 bson_iter_document(it, &len, &data);
-                if (data && DocumentJson(data, len, Json)) v.SetText(Json);
-                else v.SetText("{ }");
+                // The JSON texts are written into the value itself: a large one is held once.
+                if (!data || !DocumentJson(data, len, v.TextBuffer())) v.SetText("{ }");
                 break;
             }
             default:
-                ValueJson(it, Json);
-                v.SetText(Json);
+                ValueJson(it, v.TextBuffer());
                 break;
         }
     }
@@ -425,7 +429,6 @@ private:
     std::string Key;
     std::string Scratch;
     std::string Path;  // the dotted name of the member being mapped (MapLevel)
-    std::string Json;  // the JSON text of the value being mapped
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -434,14 +437,16 @@ private:
 // What the getMores ask for: the first block's size doubled at each getMore, up to as many
 // documents as fill kWireBatchBytes (by the first block's average) and at most kWireBatchRows. The
 // data set still hands out its blocks; only the round trips to the server become fewer, and a
-// short read stays a few small batches.
+// short read stays a few small batches. Large documents come fewer than a block at a time (one
+// at least), so that a reply the driver holds stays near kWireBatchBytes instead of the server's
+// largest message.
 constexpr size_t kWireBatchBytes = 4u << 20;
 constexpr size_t kWireBatchRows = 2000;
 
 size_t WireBatchLimit(size_t blockRows, size_t bytes, size_t docs) {
     if (docs == 0) return blockRows;
     const size_t average = std::max<size_t>(1, bytes / docs);
-    return std::max(blockRows, std::min(kWireBatchRows, kWireBatchBytes / average));
+    return std::max<size_t>(1, std::min(kWireBatchRows, kWireBatchBytes / average));
 }
 
 // What the read-ahead holds for the caller besides the batch the driver holds: four wire batches,
@@ -486,8 +491,7 @@ public:
         // socket time-out), as a Fetch waiting for it would.
         ReadAhead.reset();
         std::lock_guard<std::mutex> lock(ClientLock);
-        mongoc_cursor_destroy(Cursor);
-        if (Session) mongoc_client_session_destroy(Session);
+        EndCursor();
     }
 
     size_t Fetch(std::vector<TRow>& block, size_t maxRows) override {
@@ -528,6 +532,12 @@ public:
             ChunkOffset += len;
             bytes += len;
         }
+        // A chunk mapped to its end is not held while the rows are written: the reader would not
+        // take a buffer that large back for reuse anyway.
+        if (InChunk == Chunk.Count && Chunk.Data.capacity() > kReadAheadBytes / 4) {
+            Chunk = TMongoDocumentChunk();
+            InChunk = ChunkOffset = 0;
+        }
         ReleaseLargeRows(block, n);
         return n;
     }
@@ -553,6 +563,9 @@ private:
                 WireLimit = WireBatchLimit(BlockRows, bytes, Waiting.size());
                 Grow();
             }
+            // Everything is read (and copied into Waiting): the driver's reply goes now, not with
+            // the cursor once the rows are written.
+            if (Done) EndCursor();
         }
         for (const auto& d : Waiting) Mapper.Discover(d.get());
         Mapper.Freeze();
@@ -617,11 +630,19 @@ private:
         if (!stopped) return;
         Done = true;
         bson_error_t error;
-        if (mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command);
+        if (Cursor && mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command);
+    }
+
+    // With the client lock held: the driver's cursor (with the reply it holds) and its session go.
+    void EndCursor() {
+        if (Cursor) mongoc_cursor_destroy(Cursor);
+        if (Session) mongoc_client_session_destroy(Session);
+        Cursor = nullptr;
+        Session = nullptr;
     }
 
     std::mutex& ClientLock;            // not owned: the connection's, which outlives its cursors
-    mongoc_cursor_t* Cursor;           // owned; the reader thread's while ReadAhead runs
+    mongoc_cursor_t* Cursor;           // owned; the reader thread's while ReadAhead runs; null once ended
     mongoc_client_session_t* Session;  // owned, may be null
     TDocumentMapper Mapper;            // the caller's thread only
     std::string Command;
@@ -777,7 +798,7 @@ class TMongoConnection;
 
 class TMongoStatement : public IProviderStatement {
 public:
-    TMongoStatement(TMongoConnection& conn, std::string text) : Conn(conn), Text(std::move(text)) {}
+    TMongoStatement(TMongoConnection& conn, const std::string& text) : Conn(conn), Text(text) {}
     void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
     void ExecuteArray(const TParams&, size_t, size_t, const TExecOptions&, TExecResult&) override {
         throw EDatabaseError("Array execution is not supported by the MongoDB provider", Text);
@@ -788,7 +809,7 @@ private:
     void Run(const TExecOptions& options, TExecResult& result);
 
     TMongoConnection& Conn;  // not owned: the connection outlives its statements
-    std::string Text;
+    const std::string& Text;  // the caller's (see IProviderConnection::Prepare)
 };
 
 class TMongoConnection : public IProviderConnection {
@@ -1036,9 +1057,9 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
         // grows (one of another type would stay first and win).
         if (!fetchAll) BSON_APPEND_INT64(cursorOpts.get(), "batchSize", batchSize);
         if (session && !mongoc_client_session_append(session, cursorOpts.get(), &error)) RaiseMongoError(error, Text);
-        // The cursor takes the reply over.
+        // The cursor takes the reply over (and destroys it): no copy of the first batch.
         mongoc_cursor_t* cursor =
-            mongoc_cursor_new_from_command_reply_with_opts(client, bson_copy(&reply), cursorOpts.get());
+            mongoc_cursor_new_from_command_reply_with_opts(client, replyGuard.release(), cursorOpts.get());
         if (mongoc_cursor_error(cursor, &error)) {
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);

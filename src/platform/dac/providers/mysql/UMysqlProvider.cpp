@@ -516,7 +516,8 @@ public:
         Conn.Release();
         TSent sent;
         if (count == 0 && !St) {
-            const std::string sql = TextOf(params, offset);
+            std::string buffer;
+            const std::string& sql = TextOf(params, offset, buffer);
             if (Conn.Api->mysql_send_query(Conn.My, sql.data(), static_cast<unsigned long>(sql.size())))
                 RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
             sent.OnWire = true;
@@ -618,28 +619,28 @@ private:
         std::exception_ptr Error;
     };
 
-    // The statement text with the parameters of row written in as literals.
-    std::string TextOf(const TParams& params, size_t row) const {
-        std::string sql;
-        if (Parsed.Slots.empty()) {
-            sql = Parsed.NativeSql;
-        } else {
-            size_t from = 0;
-            for (size_t k = 0; k < Parsed.Slots.size(); ++k) {
-                size_t pos = Parsed.Positions[k];
-                sql.append(Parsed.NativeSql, from, pos - from);
-                size_t idx = static_cast<size_t>(Parsed.Slots[k]);
-                const TParam& p = params[idx];
-                sql += Conn.ValueLiteral(p.Items(row).Value(), p.DataType);
-                from = pos + 1;
-            }
-            sql.append(Parsed.NativeSql, from, std::string::npos);
+    // The statement text with the parameters of row written in as literals, built in buffer; the
+    // text itself when it has no parameters (a statement of many literal rows is sent from it).
+    const std::string& TextOf(const TParams& params, size_t row, std::string& buffer) const {
+        if (Parsed.Slots.empty()) return Parsed.NativeSql;
+        std::string& sql = buffer;
+        sql.clear();
+        size_t from = 0;
+        for (size_t k = 0; k < Parsed.Slots.size(); ++k) {
+            size_t pos = Parsed.Positions[k];
+            sql.append(Parsed.NativeSql, from, pos - from);
+            size_t idx = static_cast<size_t>(Parsed.Slots[k]);
+            const TParam& p = params[idx];
+            sql += Conn.ValueLiteral(p.Items(row).Value(), p.DataType);
+            from = pos + 1;
         }
+        sql.append(Parsed.NativeSql, from, std::string::npos);
         return sql;
     }
 
     void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
-        const std::string sql = TextOf(params, row);
+        std::string buffer;
+        const std::string& sql = TextOf(params, row, buffer);
         if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size())) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
         if (Conn.Api->mysql_field_count(Conn.My) > 0) {
             MYSQL_RES* res = Conn.Api->mysql_use_result(Conn.My);
@@ -733,7 +734,7 @@ private:
     }
 
     TMyConnection& Conn;
-    TParsedSql Parsed;
+    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
     MYSQL_STMT* St = nullptr;
     std::vector<MYSQL_BIND> Binds;
     std::vector<std::string> Stores;

@@ -848,7 +848,7 @@ private:
     }
 
     TCliConnection& Conn;
-    TParsedSql Parsed;
+    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
     bool Persistent;
     std::shared_ptr<TCliStmt> Stmt;
     bool Prepared = false;

@@ -510,7 +510,7 @@ private:
     }
 
     TOraConnection& Conn;
-    TParsedSql Parsed;
+    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
     std::string Sql;
     void* Stmt = nullptr;
     ub2 Type = 0;

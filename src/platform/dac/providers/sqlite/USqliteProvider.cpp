@@ -122,8 +122,12 @@ void DescribeDeclared(const std::string& declared, TColumnDesc& d) {
     throw EDatabaseError(msg, sql, db ? sqlite3_extended_errcode(db) : rc);
 }
 
+// lend: the statement reads its parameters only in the step of the call that binds them (it
+// writes and returns no rows, see LendsValues), so a text or bytes value is bound from v's own
+// buffer instead of a copy the library would make. Every execution binds all its parameters again
+// before it steps.
 void BindValue(sqlite3* db, sqlite3_stmt* st, int index, const TDBValue& v, TFieldType type,
-               const std::string& sql) {
+               const std::string& sql, bool lend) {
     int rc = SQLITE_OK;
     switch (v.Kind()) {
         case TValueKind::vkNull: rc = sqlite3_bind_null(st, index); break;
@@ -133,10 +137,11 @@ void BindValue(sqlite3* db, sqlite3_stmt* st, int index, const TDBValue& v, TFie
             bool binary = v.Kind() == TValueKind::vkBytes ? !(type == ftMemo || type == ftWideMemo ||
                                                               type == ftString || type == ftWideString)
                                                           : IsBinaryFieldType(type);
+            const auto keep = lend ? SQLITE_STATIC : SQLITE_TRANSIENT;
             if (binary)
-                rc = sqlite3_bind_blob64(st, index, s.data(), s.size(), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob64(st, index, s.data(), s.size(), keep);
             else
-                rc = sqlite3_bind_text64(st, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(st, index, s.data(), s.size(), keep, SQLITE_UTF8);
             break;
         }
         case TValueKind::vkInteger: rc = sqlite3_bind_int64(st, index, v.RawInteger()); break;
@@ -150,6 +155,10 @@ void BindValue(sqlite3* db, sqlite3_stmt* st, int index, const TDBValue& v, TFie
     }
     if (rc != SQLITE_OK) RaiseSqliteError(db, rc, sql);
 }
+
+// True when the statement writes and returns no rows: all of its work, and every read of its
+// parameters, is done in the step that runs it (a query reads them again as its rows are fetched).
+bool LendsValues(sqlite3_stmt* st) { return !sqlite3_stmt_readonly(st) && sqlite3_column_count(st) == 0; }
 
 // The connection's writer thread: runs one job at a time, handed over by Run.
 class TSqliteWorker {
@@ -318,7 +327,7 @@ private:
     TSqliteConnection& Conn;
     sqlite3* Db;
     sqlite3_stmt* St;  // not owned: the statement's
-    std::string Sql;
+    const std::string& Sql;  // the statement's text, which outlives the statement
     bool HasRow;
     std::vector<TColumnDesc> Cols;
 };
@@ -353,7 +362,7 @@ private:
     void Run(TSent& sent) noexcept;
     void Bind(size_t part, const TParams& params, size_t row);
     TSqliteConnection& Conn;
-    std::string Sql;
+    const std::string& Sql;  // the caller's (see IProviderConnection::Prepare)
     bool Compiled = false;
     std::deque<std::unique_ptr<TSent>> SentList;  // oldest first; the newest may be running
     std::vector<sqlite3_stmt*> Parts;  // the statements of the text, in order
@@ -477,7 +486,9 @@ void TSqliteStatement::Compile() {
     while (p < end) {
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(conn.Db, p, static_cast<int>(end - p), &st, &tail);
+        // The length counts the terminating zero: the library then reads the text in place
+        // (without it, it would compile a copy of the text).
+        int rc = sqlite3_prepare_v2(conn.Db, p, static_cast<int>(end - p + 1), &st, &tail);
         if (rc != SQLITE_OK) {
             for (auto* s : Parts) sqlite3_finalize(s);
             Parts.clear();
@@ -505,13 +516,14 @@ void TSqliteStatement::Bind(size_t part, const TParams& params, size_t row) {
     sqlite3_stmt* st = Parts[part];
     sqlite3_reset(st);
     const auto& map = ParamMaps[part];
+    const bool lend = LendsValues(st);
     for (size_t i = 0; i < map.size(); ++i) {
         if (map[i] >= params.Count()) {
             sqlite3_bind_null(st, static_cast<int>(i) + 1);
             continue;
         }
         const TParam& prm = params[map[i]];
-        BindValue(Conn.Db, st, static_cast<int>(i) + 1, prm.Items(row).Value(), prm.DataType, Sql);
+        BindValue(Conn.Db, st, static_cast<int>(i) + 1, prm.Items(row).Value(), prm.DataType, Sql, lend);
     }
 }
 
@@ -742,7 +754,7 @@ public:
             ForEachArrayRow(0, rows.size(), [&](size_t r) {
                 sqlite3_reset(st);
                 for (size_t i = 0; i < Cols.size(); ++i)
-                    BindValue(Conn.Db, st, static_cast<int>(i) + 1, rows[r][i], Cols[i].DataType, Sql);
+                    BindValue(Conn.Db, st, static_cast<int>(i) + 1, rows[r][i], Cols[i].DataType, Sql, true);
                 int step = sqlite3_step(st);
                 if (step != SQLITE_DONE) RaiseSqliteError(Conn.Db, step, Sql);
                 return int64_t(0);
