@@ -205,6 +205,11 @@ const TDBValue& TUniDataSet::CurrentValue(int column) const {
     return r[static_cast<size_t>(column)];
 }
 
+std::string_view TUniDataSet::CurrentRowFault() const {
+    if (!Cursor || EditState != dsBrowse || AtEof || Current >= RowsUsed) return {};
+    return Cursor->RowFault((Uni ? BlockStart : 0) + static_cast<int64_t>(Current));
+}
+
 // ---- rows for a grid ------------------------------------------------------------------------
 
 size_t TUniDataSet::FetchMore() {

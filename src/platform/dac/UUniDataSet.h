@@ -96,6 +96,10 @@ public:
     // The value of column i of the current row (null when there is none; the edit buffer while
     // editing); used by TField.
     const TDBValue& CurrentValue(int column) const;
+    // What of the current row could not be read (the cursor's RowFault: the row's values hold the
+    // rest); empty for a row read whole and while editing. Rows are numbered as the cursor handed
+    // them out: only providers whose rows cannot be edited report faults.
+    std::string_view CurrentRowFault() const;
 
     // ---- rows for a grid (bidirectional data sets) ----
     // Rows held so far: fetched, appended and not deleted.
