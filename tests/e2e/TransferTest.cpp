@@ -2,6 +2,9 @@
 // kind of target database; the rows in the target are compared with the expected rows both ways.
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "BsonInsert.h"
 #include "E2EEnv.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
@@ -477,6 +480,57 @@ TEST_P(Transfer, RowRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Transfer, ::testing::ValuesIn(kTargetKinds), KindName);
+
+// Documents as old drivers and compatible servers leave them, inserted as BSON: a nested value
+// holding a string that is not valid UTF-8 keeps its bytes in its JSON text, as a string field
+// does, so the target decides: SQLite stores them; PostgreSQL, MariaDB (in the strict mode of its
+// default settings, as the test service runs it) and Firebird refuse them and the row goes to the
+// bad-row file with the server's message. A document whose BSON is corrupt inside (which a real
+// server refuses to store; the test server stands for a compatible one that keeps it) fails its
+// row on every target, the field named. The totals count both.
+TEST_P(Transfer, NestedValuesKeepTheirBytes) {
+    // What each target says when it refuses the bytes; nullptr: it stores them.
+    const std::map<std::string, const char*> refusals = {
+        {"SQLite", nullptr},
+        {"PostgreSQL", "invalid byte sequence for encoding \"UTF8\""},
+        {"MySQL", "Incorrect string value"},
+        {"InterBase", "Malformed string"}};
+    const char* refusal = refusals.at(Target->Kind);
+    std::string error;
+    ASSERT_TRUE(InsertBsonDocuments(Mongo->Database, "bytes",
+                                    {NoteDocument(1, "fine", "ok"), NoteDocument(2, "caf\xe9", "\xff"),
+                                     NoteDocument(3, "fine", "ok", true)},
+                                    &error))
+        << error;
+    Target->Exec("create table " + Target->Qualified("bytes_t") + " (code varchar(20), note " +
+                 Target->TextType + ", tags " + Target->TextType + ")");
+    TKeys keys = CollectionKeys("bytes", "bytes_t", "0");
+    keys[4].second = "1";  // UseComplexData
+    keys[9].second =
+        Target->Name("code") + ";;;|" + Target->Name("note") + ";;;|" + Target->Name("tags") + ";;;";
+    keys.push_back({"Columns", "1|2|3"});
+    keys.push_back({"SelectedColumnNames", "code|note|tags"});
+    const TRunResult r = RunSession(keys);
+
+    TTextRows expected = {{"B-1", R"({ "text" : "fine", "bad" : 1 })", R"([ "ok" ])"}};
+    if (!refusal) expected.push_back({"B-2", "{ \"text\" : \"caf\xe9\", \"bad\" : 1 }", "[ \"\xff\" ]"});
+    EXPECT_TRUE(
+        SameRows(Target->Rows("select code, note, tags from " + Target->Qualified("bytes_t")), expected))
+        << r.Log;
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find(refusal ? "2 records can not convert" : "1 records can not convert"),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Log.find("The value of field \"note\" is corrupt BSON"), std::string::npos) << r.Log;
+    if (refusal) {
+        EXPECT_NE(r.Log.find(refusal), std::string::npos) << r.Log;
+    }
+    // Every failed row is in the bad-row file (a batch writer's rows in its own text of them).
+    const std::string bad = ReadWholeFile(BadFile("bytes"));
+    EXPECT_NE(bad.find("B-3"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("B-2") != std::string::npos, refusal != nullptr) << bad;
+    EXPECT_EQ(bad.find("B-1"), std::string::npos) << bad;
+}
 
 }  // namespace
 }  // namespace quorlix::test

@@ -212,6 +212,11 @@ bool TUniDataSet::TakeCurrentText(int column, std::string& out) {
     return r[static_cast<size_t>(column)].TakeText(out);
 }
 
+std::string_view TUniDataSet::CurrentRowFault() const {
+    if (!Cursor || EditState != dsBrowse || AtEof || Current >= RowsUsed) return {};
+    return Cursor->RowFault((Uni ? BlockStart : 0) + static_cast<int64_t>(Current));
+}
+
 // ---- rows for a grid ------------------------------------------------------------------------
 
 size_t TUniDataSet::FetchMore() {

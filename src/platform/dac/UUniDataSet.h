@@ -101,6 +101,10 @@ public:
     // Only on a unidirectional data set in browse state (its rows are never shown again); false,
     // moving nothing, otherwise or when the value is no text.
     bool TakeCurrentText(int column, std::string& out);
+    // What of the current row could not be read (the cursor's RowFault: the row's values hold the
+    // rest); empty for a row read whole and while editing. Rows are numbered as the cursor handed
+    // them out: only providers whose rows cannot be edited report faults.
+    std::string_view CurrentRowFault() const;
 
     // ---- rows for a grid (bidirectional data sets) ----
     // Rows held so far: fetched, appended and not deleted.

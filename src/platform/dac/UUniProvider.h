@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dac/UDBError.h"
@@ -53,6 +54,13 @@ public:
     // block may come shorter than maxRows before the end (a cursor that bounds its blocks in
     // bytes), so a short block alone tells nothing [false: unknown].
     virtual bool Exhausted() const { return false; }
+    // What of row `row` (0-based, in the order the rows were handed out) could not be read, naming
+    // the field, for a row whose values hold only what could (a document with corrupt BSON); empty
+    // for a row read whole [always empty]. Valid until the cursor is destroyed.
+    virtual std::string_view RowFault(int64_t row) const {
+        static_cast<void>(row);
+        return {};
+    }
 };
 
 // Options of one execution, taken from the query.

@@ -104,11 +104,13 @@ void TNToNItemMapOptions::ConfigItem(int index) {
 
     std::string dest = DestColumnOptions()->GetDestItemName(origin);
     if (SameText(dest, "To Be Created")) dest = NSourceSet->GetNewDestItemName(source);
+    std::string checkFailure;
     try {
         dest = DestColumnOptions()->CheckDestItem(dest);
     } catch (const std::exception& e) {
         // A failed check does not stop the item: it is logged and the name is used as given.
-        TLog::Global().Error(e.what());
+        checkFailure = e.what();
+        TLog::Global().Error(checkFailure);
     }
     item.DestItemName = dest;
     TReferableItems refs;
@@ -116,7 +118,14 @@ void TNToNItemMapOptions::ConfigItem(int index) {
     refs.SourceItemName = SourceSet->SourceOptions()->TableName;
     DestSet->SelectItem(refs);
 
-    DestColumnOptions()->ApplyFieldsMap(source);
+    try {
+        DestColumnOptions()->ApplyFieldsMap(source);
+    } catch (const std::exception& e) {
+        // A table that could not be created leaves no destination fields to map: the item's error
+        // names that cause first, not only what followed from it.
+        if (checkFailure.empty()) throw;
+        throw Exception(dest + ": " + checkFailure + " (" + e.what() + ")");
+    }
 }
 
 void TNToNItemMapOptions::AfterConvertItem(int index) { DestColumnOptions()->AfterConvertItem(); }

@@ -310,6 +310,7 @@ void TMongoReader::ReadRowValues(bool take) {
     // buffers Values keeps from row to row.
     constexpr size_t kMovedBytes = 64u << 10;
     const bool hasRow = Query->Active() && !Query->Eof();
+    RowFault.assign(hasRow ? Query->CurrentRowFault() : std::string_view());
     for (size_t i = 0; i < Values.size(); ++i) {
         std::string& value = Values[i];
         value.clear();
@@ -377,8 +378,18 @@ std::string TMongoReader::GetValue(int index) {
     return Values[static_cast<size_t>(index)];
 }
 
+void TMongoReader::CheckRowFault() const {
+    if (!RowFault.empty()) throw Exception(RowFault);
+}
+
+std::string TMongoReader::FilteredValue(int index) {
+    CheckRowFault();
+    return GetValue(index);
+}
+
 std::string_view TMongoReader::FilteredValueView(int index, std::string& buffer) {
     if (index < 0 || static_cast<size_t>(index) >= Values.size()) return TDataReader::FilteredValueView(index, buffer);
+    CheckRowFault();
     return Values[static_cast<size_t>(index)];
 }
 

@@ -81,8 +81,12 @@ public:
     bool HasRow() override;
     void Next() override;
     std::string GetFieldName(int index) override;
+    // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
-    // A view of the row's value (valid until the next Next), no copy.
+    // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
+    // Exception naming the field, whichever column is asked for: it must fail, not be stored short.
+    std::string FilteredValue(int index) override;
+    // FilteredValue as a view of the row's value (valid until the next Next), no copy.
     std::string_view FilteredValueView(int index, std::string& buffer) override;
     int64_t GetRecordCount() override { return RecordCount; }
     int GetFieldCount() override { return static_cast<int>(ColumnNames.Count()); }
@@ -129,6 +133,7 @@ private:
     void ReadRowValues(bool take);
     // Moves the query past the row Next handed out, when that is pending.
     void MovePast();
+    void CheckRowFault() const;
 
     TUniConnection* Connection = nullptr;  // not owned
     std::unique_ptr<TUniQuery> Query;
@@ -152,6 +157,7 @@ private:
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
     std::vector<std::string> Values;
+    std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
 };
 

@@ -234,6 +234,9 @@ void TConvertItem::ConvertOneRecord() {
         } catch (const std::exception&) {
             Step("TConvertItem.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
             RecordReadFailure();
+            // The row is failed, not lost: the file gets what the reader can give of it (or counts
+            // it as lost when the reader cannot give that either).
+            OwnedBadFileCreator->WriteRow();
             throw;
         }
         try {

@@ -7,10 +7,12 @@
 // writers -> EndConvert -> Close; CloseOutput once after the last item of the run.
 //
 // Row failures are recorded (ErrorType, ErrorMessage) before they are raised again for the row
-// loop to count: a read failure ("ErrorOnReadValue") sends nothing to the bad-row file, a value the
-// writer refuses ("ErrorOnReadValue" too) and a failed write ("ErrorOnWriteRecord") send the raw
-// source row, or for batch writers the writer's own text. Every row starts with no failure recorded,
-// so a failure is never described by the previous row's.
+// loop to count: a failure to move to a row (Next, "ErrorOnReadValue") sends nothing to the bad-row
+// file, as there is no row to send; a value the reader cannot give (FilteredValue, "ErrorOnReadValue"
+// too: a document with corrupt BSON), a value the writer refuses (the same) and a failed write
+// ("ErrorOnWriteRecord") send the raw source row as the reader's GetValue gives it, or for batch
+// writers the writer's own text. Every row starts with no failure recorded, so a failure is never
+// described by the previous row's.
 //
 // Several-to-one runs fill one open target: the writer is opened (BeforeWork) by the first item that
 // reaches StartConvert and finished (AfterWork) by the last item, or, when the last item never got

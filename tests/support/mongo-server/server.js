@@ -33,6 +33,10 @@
 // field) when "collection" is given, and to those run on that database when "db" is given. A real server answers this command with "no such command",
 // so tests can tell whether they talk to this server.
 //
+// Stored bytes: an inserted document that js-bson would not give back as it came (strings or names
+// that are not valid UTF-8, BSON it cannot read) keeps its received bytes, which a reply handing
+// out the stored document whole sends (see "Documents kept as received" below).
+//
 // Usage: node server.js [--port N] [--port-file FILE]
 //   Listens on 127.0.0.1 only; port 0 (the default) picks a free port. The port is printed as
 //   "listening <port>" on stdout and written to FILE when given.
@@ -309,6 +313,78 @@ function projectTyped(doc, projection) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Documents kept as received
+//
+// A server stores strings and names as the bytes it was sent, valid UTF-8 or not (old drivers did
+// not check), and a compatible server may store BSON it does not check at all. js-bson would give
+// such documents back changed (U+FFFD in place of the bytes) or not read them, so an inserted
+// document that js-bson does not read exactly as it came keeps its bytes under RECEIVED: a reply
+// that hands the stored document out whole (a find without projection, a getMore) sends those
+// bytes. The query engine sees what js-bson could read of it (nothing of a document it cannot
+// read); a projection works on that too.
+
+const RECEIVED = Symbol('received bytes');
+
+function keepReceived(doc, bytes) {
+  Object.defineProperty(doc, RECEIVED, { value: Buffer.from(bytes), enumerable: false });
+  return doc;
+}
+
+// True when a name of the document (at any depth) holds U+FFFD: js-bson reads names without
+// checking their UTF-8, putting U+FFFD in place of bytes that are not.
+function hasReplacedName(v) {
+  if (v === null || typeof v !== 'object' || v._bsontype || v instanceof Date || v instanceof Uint8Array) return false;
+  for (const k of Object.keys(v)) if (k.includes('\uFFFD') || hasReplacedName(v[k])) return true;
+  return false;
+}
+
+// An inserted document as js-bson reads it, keeping its bytes when that is not what was sent.
+function receiveDocument(bytes) {
+  let doc;
+  try {
+    doc = BSON.deserialize(bytes, DESERIALIZE);
+    if (!hasReplacedName(doc)) return doc;
+  } catch (e) {
+    if (!(e instanceof BSON.BSONError)) throw e;
+    try {
+      doc = BSON.deserialize(bytes, { ...DESERIALIZE, validation: { utf8: false } });
+    } catch (e2) {
+      if (!(e2 instanceof BSON.BSONError)) throw e2;
+      doc = {};  // nothing of it can be read
+    }
+  }
+  return keepReceived(doc, bytes);
+}
+
+// The BSON of a reply whose documents may keep their received bytes: those documents are written
+// as those bytes, everything else as js-bson writes it.
+function serializeReply(reply) {
+  const batch = reply.cursor && (reply.cursor.firstBatch || reply.cursor.nextBatch);
+  if (!Array.isArray(batch) || !batch.some((d) => d && d[RECEIVED])) return BSON.serialize(reply);
+  const write = (obj) => {
+    const parts = [];
+    for (const k of Object.keys(obj)) {
+      const v = obj[k];
+      const name = Buffer.from(k + '\0', 'utf8');
+      if (v && v[RECEIVED]) {
+        parts.push(Buffer.from([0x03]), name, v[RECEIVED]);
+      } else if (Array.isArray(v) || (v && typeof v === 'object' && Object.getPrototypeOf(v) === Object.prototype)) {
+        parts.push(Buffer.from([Array.isArray(v) ? 0x04 : 0x03]), name, write(v));
+      } else {
+        const one = BSON.serialize({ [k]: v });
+        parts.push(one.subarray(4, one.length - 1));  // the element alone
+      }
+    }
+    const body = Buffer.concat(parts);
+    const out = Buffer.alloc(body.length + 5);
+    out.writeInt32LE(out.length, 0);
+    body.copy(out, 4);
+    return out;
+  };
+  return write(reply);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Cursors
 
 function batchOf(list, start, count) {
@@ -316,7 +392,7 @@ function batchOf(list, start, count) {
   let size = 0;
   let i = start;
   while (i < list.length && (count <= 0 || out.length < count)) {
-    const s = BSON.calculateObjectSize(list[i]);
+    const s = list[i][RECEIVED] ? list[i][RECEIVED].length : BSON.calculateObjectSize(list[i]);
     if (out.length > 0 && size + s > MAX_BSON) break;
     out.push(list[i]);
     size += s;
@@ -593,7 +669,13 @@ function cmdInsert(dbName, cmd) {
   let n = 0;
   for (let i = 0; i < docs.length; i++) {
     let d = docs[i];
-    if (d._id === undefined) d = Object.assign({ _id: new ObjectId() }, d);
+    if (d._id === undefined) {
+      // The stored document has the _id given here; the bytes received stay only for a document
+      // of which nothing could be read (the _id the client sent is in them, if any).
+      const unreadable = d[RECEIVED] && Object.keys(d).length === 0 ? d[RECEIVED] : null;
+      d = Object.assign({ _id: new ObjectId() }, d);
+      if (unreadable) keepReceived(d, unreadable);
+    }
     const key = idKey(d._id);
     if (c.ids.has(key)) {
       writeErrors.push({
@@ -794,14 +876,14 @@ function header(length, requestId, responseTo, opCode) {
 let nextRequestId = 1;
 
 function replyMsg(socket, responseTo, doc) {
-  const body = BSON.serialize(doc);
+  const body = serializeReply(doc);
   const flagsAndKind = Buffer.alloc(5);
   const total = 16 + 5 + body.length;
   socket.write(Buffer.concat([header(total, nextRequestId++, responseTo, OP_MSG), flagsAndKind, body]));
 }
 
 function replyLegacy(socket, responseTo, doc) {
-  const body = BSON.serialize(doc);
+  const body = serializeReply(doc);
   const fixed = Buffer.alloc(20);
   fixed.writeInt32LE(8, 0); // AwaitCapable
   fixed.writeBigInt64LE(0n, 4);
@@ -835,7 +917,7 @@ function handleMessage(conn, socket, msg) {
         const docs = [];
         while (p < sectionEnd) {
           const ds = msg.readInt32LE(p);
-          docs.push(BSON.deserialize(msg.subarray(p, p + ds), DESERIALIZE));
+          docs.push(receiveDocument(msg.subarray(p, p + ds)));
           p += ds;
         }
         sequences.push([id.text, docs]);

@@ -65,7 +65,11 @@ public:
         if (name == "bad") throw Exception("bad name");
         return name;
     }
-    void ApplyFieldsMap(const std::string& itemName) override { Applied.push_back(itemName); }
+    void ApplyFieldsMap(const std::string& itemName) override {
+        if (FailApply) throw Exception("no destination field");
+        Applied.push_back(itemName);
+    }
+    bool FailApply = false;
     std::string ClassName() const override { return "TTestDestColumns"; }
 };
 
@@ -126,6 +130,15 @@ TEST(NToNItemMap, NewDestinationsAndFailedChecks) {
     EXPECT_EQ(s.Map->Items[0]->DestItemName, "t_orders");
     s.Map->ConfigItem(1);  // the check fails: logged, the name is used as given
     EXPECT_EQ(s.Map->Items[1]->DestItemName, "bad");
+    // When the item then cannot map its fields, its error names the failed check first.
+    s.DestColumns().FailApply = true;
+    try {
+        s.Map->ConfigItem(1);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "bad: bad name (no destination field)");
+    }
+    s.DestColumns().FailApply = false;
     static_cast<TTestChoice*>(s.Source->ChoiceOptions())->Chosen.Delete(2);
     try {
         s.Map->ConfigItem(2);

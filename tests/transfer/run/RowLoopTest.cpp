@@ -25,6 +25,7 @@ struct TLoopCase {
     int Rows;
     int64_t Announced;  // -2: the number of rows
     std::set<int64_t> FailNext;
+    std::set<std::pair<int64_t, int>> FailValue;
     std::set<std::pair<int64_t, int>> RefuseValue;
     std::set<int64_t> FailWrite;
     std::set<int64_t> FailNewRecord;
@@ -38,18 +39,21 @@ struct TLoopCase {
 void PrintTo(const TLoopCase& c, std::ostream* os) { *os << c.Name; }
 
 const TLoopCase kLoopCases[] = {
-    {"AllRowsWritten", 5, -2, {}, {}, {}, {}, 50, 5, 0, 5, 0},
-    {"WriteFailureGoesToBadFile", 5, -2, {}, {}, {2}, {}, 50, 4, 1, 4, 1},
-    {"RefusedValueGoesToBadFile", 5, -2, {}, {{3, 1}}, {}, {}, 50, 4, 1, 4, 1},
+    {"AllRowsWritten", 5, -2, {}, {}, {}, {}, {}, 50, 5, 0, 5, 0},
+    {"WriteFailureGoesToBadFile", 5, -2, {}, {}, {}, {2}, {}, 50, 4, 1, 4, 1},
+    {"RefusedValueGoesToBadFile", 5, -2, {}, {}, {{3, 1}}, {}, {}, 50, 4, 1, 4, 1},
     // A row that could not be read is counted, and neither written nor in the bad-row file.
-    {"UnreadableRowIsNotWritten", 5, -2, {1}, {}, {}, {}, 50, 4, 1, 4, 0},
+    {"UnreadableRowIsNotWritten", 5, -2, {1}, {}, {}, {}, {}, 50, 4, 1, 4, 0},
+    // A value the reader cannot give fails its row, which goes to the bad-row file as the reader
+    // gives it.
+    {"UngivenValueGoesToBadFile", 5, -2, {}, {{2, 1}}, {}, {}, {}, 50, 4, 1, 4, 1},
     // A failure before the row's own error was recorded still counts.
-    {"NewRecordFailureCounts", 5, -2, {}, {}, {}, {4}, 50, 4, 1, 4, 1},
+    {"NewRecordFailureCounts", 5, -2, {}, {}, {}, {}, {4}, 50, 4, 1, 4, 1},
     // A source that grew after it was counted is read to its end.
-    {"RowsBeyondTheCountAreKept", 6, 3, {}, {}, {}, {}, 50, 6, 0, 6, 0},
+    {"RowsBeyondTheCountAreKept", 6, 3, {}, {}, {}, {}, {}, 50, 6, 0, 6, 0},
     // One error allowed: the loop stops before the row after the second failure.
-    {"ErrorLimitStopsTheLoop", 6, -2, {}, {}, {0, 1, 2}, {}, 1, 0, 2, 0, 2},
-    {"NoErrorLimitWithZero", 6, -2, {}, {}, {0, 1, 2, 3}, {}, 0, 2, 4, 2, 4},
+    {"ErrorLimitStopsTheLoop", 6, -2, {}, {}, {}, {0, 1, 2}, {}, 1, 0, 2, 0, 2},
+    {"NoErrorLimitWithZero", 6, -2, {}, {}, {}, {0, 1, 2, 3}, {}, 0, 2, 4, 2, 4},
 };
 
 class RowLoop : public ::testing::TestWithParam<TLoopCase> {};
@@ -61,6 +65,7 @@ TEST_P(RowLoop, AccountsForEveryRow) {
     s.SetRows(c.Rows);
     s.Source->Reader()->Announced = c.Announced;
     s.Source->Reader()->FailNext = c.FailNext;
+    s.Source->Reader()->FailValue = c.FailValue;
     TScriptWriter& w = *s.Dest->Writer();
     w.RefuseValue = c.RefuseValue;
     w.FailWrite = c.FailWrite;

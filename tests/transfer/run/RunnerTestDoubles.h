@@ -35,6 +35,8 @@ public:
     bool StopAfterFailure = false;
     // 0-based positions at which HasRow itself raises (the failure leaves the row loop).
     std::set<int64_t> FailHasRow;
+    // 0-based (row, column) values that FilteredValue cannot give (GetValue still gives them).
+    std::set<std::pair<int64_t, int>> FailValue;
     std::string BadFileName = "/somewhere/else/items_bad.csv";
 
     TScriptReader() { SetHasFieldNames(true); }
@@ -61,6 +63,7 @@ public:
     }
     void Next() override {
         const int64_t at = static_cast<int64_t>(Pos);
+        CurrentRow = at;
         Current = Rows.at(Pos++);
         ++RecNo;
         if (!Sampling && FailNext.count(at)) {
@@ -70,6 +73,11 @@ public:
     }
     std::string GetFieldName(int i) override { return Names.at(static_cast<size_t>(i)); }
     std::string GetValue(int i) override { return Current.at(static_cast<size_t>(i)); }
+    std::string FilteredValue(int i) override {
+        if (!Sampling && FailValue.count({CurrentRow, i}))
+            throw Exception("cannot give column " + IntToStr(i) + " of row " + IntToStr(CurrentRow));
+        return GetValue(i);
+    }
     int64_t GetRecordCount() override { return Announced == -2 ? static_cast<int64_t>(Rows.size()) : Announced; }
     int GetFieldCount() override { return static_cast<int>(Names.size()); }
     bool RecordCountIsEstimate() override { return Estimate; }
@@ -83,6 +91,7 @@ private:
     bool Ended = false;
     bool Sampling = false;
     std::vector<std::string> Current;
+    int64_t CurrentRow = -1;
 };
 
 class TScriptWriter : public TDataWriter {

@@ -1,6 +1,7 @@
 // Relaxed Extended JSON of BSON, written from libbson's iterator. Every form below is the one
 // libbson's own writer (bson_as_relaxed_extended_json) gives, but for doubles (the shortest text
-// that reads back to the same double) and for nesting (written whole, at any depth);
+// that reads back to the same double), for nesting (written whole, at any depth) and for strings
+// and keys that are not valid UTF-8 (their bytes as they are, where libbson writes no text at all);
 // tests/platform/dac/providers/mongodb/UBsonJsonTest.cpp compares the two on a table of cases and
 // on random documents.
 #include "platform/dac/providers/mongodb/UBsonJson.h"
@@ -15,45 +16,23 @@ namespace quorlix {
 
 namespace {
 
-// Bytes of a string that are not written as they are: the control bytes, '"', '\\' and every byte
-// of a multi-byte UTF-8 sequence (checked, then written as they are).
-constexpr bool NeedsLook(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c >= 0x80; }
+// Bytes of a string that JSON needs escaped: the control bytes, '"' and '\\'. Every other byte is
+// written as it is, also one of a sequence that is not valid UTF-8 (old data written by drivers
+// that did not check): the text keeps the string's bytes, as a string field's own value does, and
+// the target decides whether it takes them.
+constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-struct TLookTable {
-    bool Look[256] = {};
-    constexpr TLookTable() {
-        for (int c = 0; c < 256; ++c) Look[c] = NeedsLook(static_cast<unsigned char>(c));
+struct TEscapeTable {
+    bool Escape[256] = {};
+    constexpr TEscapeTable() {
+        for (int c = 0; c < 256; ++c) Escape[c] = NeedsEscape(static_cast<unsigned char>(c));
     }
 };
-constexpr TLookTable kLook;
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at p (a byte >= 0x80), 0 when it is not one: no
-// overlong forms, no surrogates, nothing above U+10FFFF (what libbson rejects as well).
-size_t Utf8SequenceLength(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    const size_t left = static_cast<size_t>(end - p);
-    if (c < 0xC2) return 0;
-    if (c < 0xE0) return left >= 2 && IsContinuation(p[1]) ? 2 : 0;
-    if (c < 0xF0) {
-        if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2])) return 0;
-        if (c == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-        if (c == 0xED && p[1] >= 0xA0) return 0;  // a surrogate
-        return 3;
-    }
-    if (c < 0xF5) {
-        if (left < 4 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || !IsContinuation(p[3])) return 0;
-        if (c == 0xF0 && p[1] < 0x90) return 0;   // overlong
-        if (c == 0xF4 && p[1] >= 0x90) return 0;  // above U+10FFFF
-        return 4;
-    }
-    return 0;
-}
+constexpr TEscapeTable kEscape;
 
 // The text of s in quotes as bson_utf8_escape_for_json escapes it: \" \\ \b \f \n \r \t, other
-// control bytes (NUL too) as \u00xx, everything else as it is. False when s is not valid UTF-8.
-bool AppendQuoted(std::string& out, const char* s, size_t n) {
+// control bytes (NUL too) as \u00xx, everything else as it is.
+void AppendQuoted(std::string& out, const char* s, size_t n) {
     static const char kHex[] = "0123456789abcdef";
     out += '"';
     const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -61,14 +40,8 @@ bool AppendQuoted(std::string& out, const char* s, size_t n) {
     const unsigned char* run = p;
     while (p < end) {
         const unsigned char c = *p;
-        if (!kLook.Look[c]) {
+        if (!kEscape.Escape[c]) {
             ++p;
-            continue;
-        }
-        if (c >= 0x80) {
-            const size_t len = Utf8SequenceLength(p, end);
-            if (len == 0) return false;
-            p += len;
             continue;
         }
         out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
@@ -89,10 +62,9 @@ bool AppendQuoted(std::string& out, const char* s, size_t n) {
     }
     out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
     out += '"';
-    return true;
 }
 
-bool AppendQuoted(std::string& out, const char* s) { return AppendQuoted(out, s, std::strlen(s)); }
+void AppendQuoted(std::string& out, const char* s) { AppendQuoted(out, s, std::strlen(s)); }
 
 template <typename T>
 void AppendNumber(std::string& out, T v) {
@@ -227,7 +199,7 @@ void AppendRegexOptions(std::string& out, const char* options) {
 bool AppendWrappedText(std::string& out, const char* head, const char* text, uint32_t len) {
     if (!text) return false;
     out += head;
-    if (!AppendQuoted(out, text, len)) return false;
+    AppendQuoted(out, text, len);
     out += " }";
     return true;
 }
@@ -240,7 +212,8 @@ bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
         case BSON_TYPE_UTF8: {
             uint32_t len = 0;
             const char* s = bson_iter_utf8(it, &len);
-            return AppendQuoted(out, s, len);
+            AppendQuoted(out, s, len);
+            return true;
         }
         case BSON_TYPE_DOCUMENT: return OpenNested(out, it, false, levels);
         case BSON_TYPE_ARRAY: return OpenNested(out, it, true, levels);
@@ -270,7 +243,7 @@ bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
             const char* pattern = bson_iter_regex(it, &options);
             if (!pattern || !options) return false;
             out += "{ \"$regularExpression\" : { \"pattern\" : ";
-            if (!AppendQuoted(out, pattern)) return false;
+            AppendQuoted(out, pattern);
             out += ", \"options\" : \"";
             AppendRegexOptions(out, options);
             out += "\" } }";
@@ -283,7 +256,7 @@ bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
             bson_iter_dbpointer(it, &len, &collection, &oid);
             if (!collection || !oid) return false;
             out += "{ \"$dbPointer\" : { \"$ref\" : ";
-            if (!AppendQuoted(out, collection)) return false;
+            AppendQuoted(out, collection);
             out += ", \"$id\" : ";
             AppendOid(out, oid);
             out += " } }";
@@ -305,7 +278,7 @@ bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
             const char* code = bson_iter_codewscope(it, &len, &scopeLen, &scope);
             if (!code || !scope) return false;
             out += "{ \"$code\" : ";
-            if (!AppendQuoted(out, code, len)) return false;
+            AppendQuoted(out, code, len);
             out += ", \"$scope\" : ";
             return OpenTopDocument(out, scope, scopeLen, true, levels);
         }
@@ -338,7 +311,7 @@ bool AppendValue(std::string& out, const bson_iter_t* it, TLevels& levels) {
 }
 
 // The members of every open level, innermost first, each after ", " but the first; keys only for
-// a document. False on corrupt BSON or a member this writer leaves to libbson.
+// a document. False on corrupt BSON.
 bool WriteLevels(std::string& out, TLevels& levels) {
     while (!levels.empty()) {
         TLevel& level = levels.back();
@@ -351,7 +324,7 @@ bool WriteLevels(std::string& out, TLevels& levels) {
         if (!level.First) out += ", ";
         level.First = false;
         if (level.Keys) {
-            if (!AppendQuoted(out, bson_iter_key(&level.Iter), bson_iter_key_len(&level.Iter))) return false;
+            AppendQuoted(out, bson_iter_key(&level.Iter), bson_iter_key_len(&level.Iter));
             out += " : ";
         }
         if (!AppendValue(out, &level.Iter, levels)) return false;  // `level` is not used after a push

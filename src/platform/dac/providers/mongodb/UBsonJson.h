@@ -2,14 +2,16 @@
 // Relaxed Extended JSON of BSON documents and values, written straight from the BSON bytes into a
 // buffer the caller reuses. The text is what libbson's bson_as_relaxed_extended_json writes (its
 // spacing "{ \"a\" : 1, \"b\" : [ 1, 2 ] }", its escapes, dates as {"$date" : "...Z"} from 1970 on),
-// with two differences: a double is the shortest text that reads back to the same double, with
+// with three differences: a double is the shortest text that reads back to the same double, with
 // ".0" after a whole number (70.57, 3.0, -0.0, 1e+300; libbson's "%.20g" writes 70.57 as
-// 70.569999999999993179), and nesting of any depth is written whole (libbson cuts it at 200 levels
-// with "{ ... }", which is not JSON). The levels are kept on the heap, not the stack.
+// 70.569999999999993179); nesting of any depth is written whole (libbson cuts it at 200 levels
+// with "{ ... }", which is not JSON); and a string or key that is not valid UTF-8 keeps its bytes
+// as they are, only the bytes JSON must escape escaped (libbson writes no text for the whole
+// document), so that nothing of it is dropped and the target decides, as for a string field. The
+// levels are kept on the heap, not the stack.
 //
 // Each function appends the text and returns true, or leaves `out` as it was and returns false for
-// what it does not write: a string or key that is not valid UTF-8, or corrupt BSON (libbson writes
-// no text for either).
+// corrupt BSON (libbson writes no text for it either).
 //
 // libbson's types are not named here: its headers stay in the provider's .cpp files. A document is
 // given by its bytes (bson_get_data, len), an element by the bytes of the document that holds it and

@@ -151,13 +151,15 @@ std::string LibbsonValueJson(const bson_iter_t* it) {
 }
 
 // The relaxed Extended JSON of a value into `out` (cleared first), as libbson writes it inside a
-// document (doubles in their shortest form, see UBsonJson); libbson's writer for what ours leaves
-// (invalid UTF-8, corrupt BSON), where libbson writes nothing either.
-void ValueJson(const bson_iter_t* it, std::string& out) {
+// document (doubles in their shortest form, strings that are not valid UTF-8 with their bytes, see
+// UBsonJson); libbson's writer for what ours leaves (corrupt BSON). False when neither writes it.
+bool ValueJson(const bson_iter_t* it, std::string& out) {
     out.clear();
-    if (!AppendBsonElementJson(out, it->raw, it->len, bson_iter_offset(const_cast<bson_iter_t*>(it)),
-                               bson_iter_key_len(it)))
-        out = LibbsonValueJson(it);
+    if (AppendBsonElementJson(out, it->raw, it->len, bson_iter_offset(const_cast<bson_iter_t*>(it)),
+                              bson_iter_key_len(it)))
+        return true;
+    out = LibbsonValueJson(it);
+    return !out.empty();
 }
 
 // The relaxed Extended JSON of a whole document into `out` (cleared first), as ValueJson; false when
@@ -248,14 +250,29 @@ public:
 
     const std::vector<TColumnDesc>& Columns() const { return Cols; }
 
+    // Maps the next row; what of the document could not be read (corrupt BSON) becomes the row's
+    // fault (RowFault), its values holding the rest.
     void MapRow(const bson_t* doc, TRow& row) {
         row.resize(Cols.size());
         for (TDBValue& v : row) v.Clear();
         Hint = 0;
+        Fault.clear();
         bson_iter_t it;
         if (bson_iter_init(&it, doc)) MapLevel(&it, 0, 1, row);
-        if (!DocumentField.empty() && !DocumentJson(bson_get_data(doc), doc->len, row.back().TextBuffer()))
+        // The JSON texts are written into the value itself: a large one is held once.
+        if (!DocumentField.empty() && !DocumentJson(bson_get_data(doc), doc->len, row.back().TextBuffer())) {
             row.back().Clear();
+            NoteValueFault(DocumentField);
+        }
+        if (!Fault.empty()) Faults.emplace(MappedRows, std::move(Fault));
+        ++MappedRows;
+    }
+
+    // The fault of row `row` (0-based, in mapping order); empty for a row read whole.
+    std::string_view RowFault(int64_t row) const {
+        if (Faults.empty()) return {};
+        auto f = Faults.find(row);
+        return f == Faults.end() ? std::string_view() : std::string_view(f->second);
     }
 
 private:
@@ -317,6 +334,8 @@ private:
     // The members of one level; the names below the first level are Path's first prefixLen bytes
     // ("address.") and the member's key, built in the one buffer of the row.
     void MapLevel(bson_iter_t* it, size_t prefixLen, unsigned depth, TRow& row) {
+        const char* lastKey = nullptr;  // of the member mapped last
+        uint32_t lastKeyLen = 0;
         while (bson_iter_next(it)) {
             const char* key = bson_iter_key(it);
             uint32_t keyLen = bson_iter_key_len(it);
@@ -328,17 +347,44 @@ private:
                 name = Path;
             }
             long col = FindColumn(name);
-            if (col >= 0) SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType);
+            if (col >= 0)
+                SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType, name);
             if (AsDottedFields(t, depth)) {
                 bson_iter_t child;
                 if (prefixLen == 0) Path.assign(key, keyLen);
                 Path += '.';
                 if (bson_iter_recurse(it, &child)) MapLevel(&child, Path.size(), depth + 1, row);
+                else
+                    NoteValueFault(std::string_view(Path).substr(0, Path.size() - 1));
             }
+            lastKey = key;
+            lastKeyLen = keyLen;
         }
+        if (it->err_off != 0) NoteLevelFault(prefixLen, lastKey, lastKeyLen);
     }
 
-    void SetValue(TDBValue& v, const bson_iter_t* it, bson_type_t t, TFieldType colType) {
+    // The first fault of a row is the one it reports.
+    void NoteValueFault(std::string_view field) {
+        if (Fault.empty()) Fault = "The value of field \"" + std::string(field) + "\" is corrupt BSON";
+    }
+
+    // The members of a level end in corrupt BSON: after the member lastKey (null: before the
+    // level's first member), below Path's first prefixLen bytes.
+    void NoteLevelFault(size_t prefixLen, const char* lastKey, uint32_t lastKeyLen) {
+        if (!Fault.empty()) return;
+        if (!lastKey) {
+            if (prefixLen == 0)
+                Fault = "The document is corrupt BSON before its first field";
+            else
+                NoteValueFault(std::string_view(Path).substr(0, prefixLen - 1));
+            return;
+        }
+        Fault = "The document is corrupt BSON after field \"" + Path.substr(0, prefixLen) +
+                std::string(lastKey, lastKeyLen) + "\"";
+    }
+
+    void SetValue(TDBValue& v, const bson_iter_t* it, bson_type_t t, TFieldType colType,
+                  std::string_view name) {
         switch (t) {
             case BSON_TYPE_UTF8: {
                 uint32_t len = 0;
@@ -376,7 +422,7 @@ private:
                 if (FormatUtcMillis(bson_iter_date_time(it), Scratch))
                     v.SetText(Scratch);
                 else
-                    ValueJson(it, v.TextBuffer());
+                    SetJsonValue(v, it, name);
                 break;
             case BSON_TYPE_OID: {
                 char hex[25];
@@ -409,14 +455,24 @@ private:
                 uint32_t len = 0;
                 const uint8_t* data = nullptr;
                 bson_iter_document(it, &len, &data);
-                // The JSON texts are written into the value itself: a large one is held once.
-                if (!data || !DocumentJson(data, len, v.TextBuffer())) v.SetText("{ }");
+                if (!data || !DocumentJson(data, len, v.TextBuffer())) {
+                    v.Clear();
+                    NoteValueFault(name);
+                }
                 break;
             }
             default:
-                ValueJson(it, v.TextBuffer());
+                SetJsonValue(v, it, name);
                 break;
         }
+    }
+
+    // The value's JSON text, written into the value itself (a large one is held once); a value
+    // that has none stays NULL and is the row's fault.
+    void SetJsonValue(TDBValue& v, const bson_iter_t* it, std::string_view name) {
+        if (ValueJson(it, v.TextBuffer())) return;
+        v.Clear();
+        NoteValueFault(name);
     }
 
     bool ComplexAsString;
@@ -429,6 +485,9 @@ private:
     std::string Key;
     std::string Scratch;
     std::string Path;  // the dotted name of the member being mapped (MapLevel)
+    std::string Fault;                                // what of the row being mapped could not be read
+    std::unordered_map<int64_t, std::string> Faults;  // by row, only rows with a fault
+    int64_t MappedRows = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -545,6 +604,7 @@ public:
     bool Exhausted() const override { return Started && Done && Waiting.empty() && !ReadAhead; }
 
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
+    std::string_view RowFault(int64_t row) const override { return Mapper.RowFault(row); }
 
 private:
     size_t FetchFirst(std::vector<TRow>& block, size_t maxRows) {
@@ -679,6 +739,7 @@ public:
     }
     bool Exhausted() const override { return Given; }
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
+    std::string_view RowFault(int64_t row) const override { return Mapper.RowFault(row); }
 
 private:
     TBsonPtr Doc;
@@ -1176,6 +1237,26 @@ std::string RunMongoCommandText(const std::string& uri, const std::string& datab
     return json ? std::string(json.get(), len) : std::string();
 }
 
+namespace {
+
+TMongoMappedRows MapDocuments(const std::vector<TBsonPtr>& docs, bool complexAsString, size_t blockSize) {
+    TDocumentMapper mapper(complexAsString, std::string());
+    size_t first = std::min(docs.size(), blockSize == 0 ? size_t(1) : blockSize);
+    for (size_t i = 0; i < first; ++i) mapper.Discover(docs[i].get());
+    mapper.Freeze();
+    TMongoMappedRows out;
+    out.Rows.resize(docs.size());
+    out.Faults.resize(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        mapper.MapRow(docs[i].get(), out.Rows[i]);
+        out.Faults[i] = mapper.RowFault(static_cast<int64_t>(i));
+    }
+    out.Columns = mapper.Columns();
+    return out;
+}
+
+}  // namespace
+
 TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments, bool complexAsString,
                                    size_t blockSize) {
     InitMongoClient();
@@ -1187,15 +1268,18 @@ TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments
         if (!doc) RaiseMongoError(error, json);
         docs.emplace_back(doc);
     }
-    TDocumentMapper mapper(complexAsString, std::string());
-    size_t first = std::min(docs.size(), blockSize == 0 ? size_t(1) : blockSize);
-    for (size_t i = 0; i < first; ++i) mapper.Discover(docs[i].get());
-    mapper.Freeze();
-    TMongoMappedRows out;
-    out.Rows.resize(docs.size());
-    for (size_t i = 0; i < docs.size(); ++i) mapper.MapRow(docs[i].get(), out.Rows[i]);
-    out.Columns = mapper.Columns();
-    return out;
+    return MapDocuments(docs, complexAsString, blockSize);
+}
+
+TMongoMappedRows MapMongoBsonDocuments(const std::vector<std::string>& bsonDocuments, bool complexAsString,
+                                       size_t blockSize) {
+    std::vector<TBsonPtr> docs;
+    for (const std::string& bytes : bsonDocuments) {
+        bson_t* doc = bson_new_from_data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        if (!doc) throw EDatabaseError("Not a BSON document (" + std::to_string(bytes.size()) + " bytes)");
+        docs.emplace_back(doc);
+    }
+    return MapDocuments(docs, complexAsString, blockSize);
 }
 
 }  // namespace quorlix

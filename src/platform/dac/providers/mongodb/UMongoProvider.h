@@ -88,6 +88,13 @@
 // integer in an ftFloat field as a double). TColumnDesc::NativeType holds the BSON type name
 // ("string", "int", "long", "double", "decimal", "bool", "date", "objectId", "binData", "object",
 // "array", "null", "regex", "timestamp", ...; "mixed" for a mix).
+//
+// A string or a name that is not valid UTF-8 (old data of drivers that did not check) keeps its
+// bytes: as a string field's value, inside the JSON text of a document or array (see UBsonJson),
+// and in dotted field names. The target decides whether it takes them, as for any text.
+// A document whose BSON is corrupt inside (a member that cannot be read, a value without JSON text)
+// gives what could be read, the rest NULL, and its row's fault (IProviderCursor::RowFault) names
+// the field, so that a reader fails the row rather than storing it short.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -134,8 +141,14 @@ std::string RunMongoCommandText(const std::string& uri, const std::string& datab
 struct TMongoMappedRows {
     std::vector<TColumnDesc> Columns;
     std::vector<TRow> Rows;
+    std::vector<std::string> Faults;  // per row, the cursor's RowFault (empty: read whole)
 };
 TMongoMappedRows MapMongoDocuments(const std::vector<std::string>& jsonDocuments, bool complexAsString,
                                    size_t blockSize);
+// The same for documents given as their BSON bytes, which may hold what JSON cannot: strings that
+// are not valid UTF-8, corrupt BSON inside a document. Raises EDatabaseError when the bytes of one
+// are not framed as a BSON document (its length and final NUL).
+TMongoMappedRows MapMongoBsonDocuments(const std::vector<std::string>& bsonDocuments, bool complexAsString,
+                                       size_t blockSize);
 
 }  // namespace quorlix

@@ -1,7 +1,10 @@
 // Our relaxed Extended JSON writer against libbson's own (bson_as_relaxed_extended_json), value by
 // value: a table of cases, then random nested documents of every BSON type. Ours writes doubles in
 // their shortest form where libbson writes "%.20g": libbson's text is compared with its doubles
-// rewritten so, everything else byte for byte; the doubles have a table of their own. No server
+// rewritten so, everything else byte for byte; the doubles have a table of their own. Strings and
+// keys that are not valid UTF-8 keep their bytes in ours, where libbson writes no text at all: the
+// table gives those texts, and the random documents are compared with libbson's text of the same
+// document holding a marker in place of each invalid sequence, the markers then put back. No server
 // needed.
 #include <bson/bson.h>
 #include <gtest/gtest.h>
@@ -100,27 +103,36 @@ std::string OurValueJson(const bson_iter_t* it) {
     return out.substr(6);
 }
 
-// Compares every member of doc (and, below it, of its documents and arrays) and doc itself.
-// Returns how many texts our writer declined.
-int CompareAll(const bson_t* doc, const std::string& label) {
-    int declined = 0;
-    const std::string ours = OurJson(doc);
-    if (ours == "(left to libbson)") {
-        ++declined;
-    } else {
-        EXPECT_EQ(ours, LibbsonJson(doc)) << label;
+// The sequences that are not valid UTF-8 that the random documents hold, and the marker that stands
+// for each in the reference documents libbson writes ('~' occurs in no other text of theirs).
+const char* const kInvalidUtf8[] = {"\xff",     "\xc0\x80", "\xed\xa0\x80",
+                                    "\xe2\x82", "\x80",     "\xf8\x88\x80\x80\x80"};
+
+std::string InvalidUtf8Marker(size_t i) { return "~BAD" + std::to_string(i) + "~"; }
+
+// A text of libbson with each marker replaced by the sequence it stands for.
+std::string Unmarked(std::string text) {
+    for (size_t i = 0; i < std::size(kInvalidUtf8); ++i) {
+        const std::string marker = InvalidUtf8Marker(i);
+        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
+            text.replace(at, marker.size(), kInvalidUtf8[i]);
     }
-    bson_iter_t it;
-    if (!bson_iter_init(&it, doc)) return declined;
+    return text;
+}
+
+// Compares our text of doc and of each of its members (and so, below them, of their documents and
+// arrays) with libbson's text of reference, the same document with markers in place of the
+// sequences that are not valid UTF-8 (doc itself when it holds none), the markers put back. Our
+// writer must write every one of them.
+void CompareAll(const bson_t* doc, const bson_t* reference, const std::string& label) {
+    EXPECT_EQ(OurJson(doc), Unmarked(LibbsonJson(reference))) << label;
+    bson_iter_t it, ref;
+    if (!bson_iter_init(&it, doc) || !bson_iter_init(&ref, reference)) return;
     while (bson_iter_next(&it)) {
-        const std::string value = OurValueJson(&it);
-        if (value == "(left to libbson)") {
-            ++declined;
-        } else {
-            EXPECT_EQ(value, LibbsonValueJson(&it)) << label << " member " << bson_iter_key(&it);
-        }
+        ASSERT_TRUE(bson_iter_next(&ref)) << label;
+        EXPECT_EQ(OurValueJson(&it), Unmarked(LibbsonValueJson(&ref)))
+            << label << " member " << bson_iter_key(&ref);
     }
-    return declined;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +141,9 @@ int CompareAll(const bson_t* doc, const std::string& label) {
 struct TJsonCase {
     const char* Name;
     void (*Build)(bson_t* doc);
-    bool Declined;  // our writer leaves the whole document to libbson
+    // nullptr: libbson's text. Else our text of a document that holds strings or keys that are
+    // not valid UTF-8, of which libbson writes none.
+    const char* Expected;
 };
 
 void AppendDoubles(bson_t* b, std::initializer_list<double> values) {
@@ -141,7 +155,7 @@ void AppendDoubles(bson_t* b, std::initializer_list<double> values) {
 }
 
 const TJsonCase kCases[] = {
-    {"Empty", [](bson_t*) {}, false},
+    {"Empty", [](bson_t*) {}, nullptr},
     {"Int32AndInt64",
      [](bson_t* b) {
          BSON_APPEND_INT32(b, "a", 0);
@@ -151,7 +165,7 @@ const TJsonCase kCases[] = {
          BSON_APPEND_INT64(b, "e", INT64_MAX);
          BSON_APPEND_INT64(b, "f", (int64_t{1} << 53) + 1);
      },
-     false},
+     nullptr},
     {"Doubles",
      [](bson_t* b) {
          AppendDoubles(b, {1.0, 0.1, -0.0, 0.0, 3.14, 100.0, 1e15, 1e16, 1e17, 1e20, 1e21, 1e22, 1e-7, 1e-5,
@@ -159,13 +173,13 @@ const TJsonCase kCases[] = {
                            std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
                            9007199254740993.0, 123456789012345678.0, 0.30000000000000004, -2.5, 12345.678});
      },
-     false},
+     nullptr},
     {"NonFiniteDoubles",
      [](bson_t* b) {
          AppendDoubles(b, {std::nan(""), -std::nan(""), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()});
      },
-     false},
+     nullptr},
     {"Strings",
      [](bson_t* b) {
          const char s[] = "a\"b\\c\n\t\r\b\f\x01\x1f\x7f/ \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xef\xbf\xbf";
@@ -175,13 +189,37 @@ const TJsonCase kCases[] = {
          bson_append_utf8(b, "k\"e\\y\n\x02 \xc3\xa9", -1, "v", 1);
          bson_append_utf8(b, "", 0, "empty key", -1);
      },
-     false},
-    {"InvalidUtf8Value", [](bson_t* b) { bson_append_utf8(b, "s", -1, "a\xff" "b", 3); }, true},
-    {"Surrogate", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xed\xa0\x80", 3); }, true},
-    {"OverlongNul", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xc0\x80", 2); }, true},
-    {"AboveUnicode", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xf4\x90\x80\x80", 4); }, true},
-    {"TruncatedSequence", [](bson_t* b) { bson_append_utf8(b, "s", -1, "ab\xe2\x82", 4); }, true},
-    {"InvalidUtf8Key", [](bson_t* b) { bson_append_int32(b, "k\xfe", -1, 1); }, true},
+     nullptr},
+    {"InvalidUtf8Value", [](bson_t* b) { bson_append_utf8(b, "s", -1, "a\xff!", 3); },
+     "{ \"s\" : \"a\xff!\" }"},
+    {"Surrogate", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xed\xa0\x80", 3); },
+     "{ \"s\" : \"\xed\xa0\x80\" }"},
+    {"OverlongNul", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xc0\x80", 2); },
+     "{ \"s\" : \"\xc0\x80\" }"},
+    {"AboveUnicode", [](bson_t* b) { bson_append_utf8(b, "s", -1, "\xf4\x90\x80\x80", 4); },
+     "{ \"s\" : \"\xf4\x90\x80\x80\" }"},
+    {"TruncatedSequence", [](bson_t* b) { bson_append_utf8(b, "s", -1, "ab\xe2\x82", 4); },
+     "{ \"s\" : \"ab\xe2\x82\" }"},
+    {"InvalidUtf8Key", [](bson_t* b) { bson_append_int32(b, "k\xfe", -1, 1); }, "{ \"k\xfe\" : 1 }"},
+    // What JSON must escape is escaped next to the bytes kept.
+    {"InvalidUtf8AmongEscapes", [](bson_t* b) { bson_append_utf8(b, "s\n", -1, "\"\xff\n\x01\\\xfe", 6); },
+     "{ \"s\\n\" : \"\\\"\xff\\n\\u0001\\\\\xfe\" }"},
+    // Inside documents and arrays, where the value is the JSON text of its field.
+    {"InvalidUtf8Nested",
+     [](bson_t* b) {
+         bson_t d, a, e;
+         BSON_APPEND_DOCUMENT_BEGIN(b, "d", &d);
+         bson_append_utf8(&d, "s", -1, "caf\xe9", 4);
+         bson_append_document_end(b, &d);
+         BSON_APPEND_ARRAY_BEGIN(b, "a", &a);
+         BSON_APPEND_UTF8(&a, "0", "x");
+         bson_append_utf8(&a, "1", -1, "\xfe", 1);
+         bson_append_array_end(b, &a);
+         bson_append_document_begin(b, "k\xff", -1, &e);
+         BSON_APPEND_INT32(&e, "n\xc0", 2);
+         bson_append_document_end(b, &e);
+     },
+     "{ \"d\" : { \"s\" : \"caf\xe9\" }, \"a\" : [ \"x\", \"\xfe\" ], \"k\xff\" : { \"n\xc0\" : 2 } }"},
     {"Dates",
      [](bson_t* b) {
          const int64_t ms[] = {0, 1, 999, 1000, 1700000000123, 951782400000 /* 2000-02-29 */, 253402300799999,
@@ -189,14 +227,14 @@ const TJsonCase kCases[] = {
          int i = 0;
          for (int64_t m : ms) bson_append_date_time(b, ("t" + std::to_string(i++)).c_str(), -1, m);
      },
-     false},
+     nullptr},
     {"DatesAfter9999",
      [](bson_t* b) {
          bson_append_date_time(b, "t", -1, 253402300800000);
          bson_append_date_time(b, "u", -1, 253402300800123);
          bson_append_date_time(b, "v", -1, INT64_MAX);
      },
-     false},
+     nullptr},
     {"EmbeddedAndArrays",
      [](bson_t* b) {
          bson_t c, d, e, f;
@@ -212,7 +250,7 @@ const TJsonCase kCases[] = {
          bson_append_array_end(&e, &f);
          bson_append_document_end(b, &e);
      },
-     false},
+     nullptr},
     {"Binary",
      [](bson_t* b) {
          const uint8_t bin[] = {0, 1, 2, 250, 251, 252, 253};
@@ -222,7 +260,7 @@ const TJsonCase kCases[] = {
          bson_append_binary(b, "old", -1, BSON_SUBTYPE_BINARY_DEPRECATED, bin, 3);
          bson_append_binary(b, "user", -1, static_cast<bson_subtype_t>(0x80), bin, 2);
      },
-     false},
+     nullptr},
     {"OtherTypes",
      [](bson_t* b) {
          bson_oid_t o;
@@ -246,7 +284,7 @@ const TJsonCase kCases[] = {
              bson_append_decimal128(b, d, -1, &dec);
          }
      },
-     false},
+     nullptr},
     {"CodeWithScope",
      [](bson_t* b) {
          bson_t scope = BSON_INITIALIZER, empty = BSON_INITIALIZER;
@@ -256,7 +294,7 @@ const TJsonCase kCases[] = {
          bson_append_code_with_scope(b, "empty", -1, "", &empty);
          bson_destroy(&scope);
      },
-     false},
+     nullptr},
 };
 
 void PrintTo(const TJsonCase& c, std::ostream* os) { *os << c.Name; }
@@ -266,10 +304,17 @@ class BsonJsonCase : public ::testing::TestWithParam<TJsonCase> {};
 TEST_P(BsonJsonCase, GivesLibbsonsText) {
     bson_t doc = BSON_INITIALIZER;
     GetParam().Build(&doc);
-    const int declined = CompareAll(&doc, GetParam().Name);
-    EXPECT_EQ(OurJson(&doc) == "(left to libbson)", GetParam().Declined) << LibbsonJson(&doc);
-    if (!GetParam().Declined) {
-        EXPECT_EQ(declined, 0);
+    if (GetParam().Expected) {
+        const std::string expected = GetParam().Expected;
+        EXPECT_EQ(OurJson(&doc), expected);
+        EXPECT_EQ(LibbsonJson(&doc), "(null)");  // libbson drops the whole document
+        bson_iter_t it;
+        ASSERT_TRUE(bson_iter_init(&it, &doc));
+        while (bson_iter_next(&it)) {
+            EXPECT_NE(expected.find(" : " + OurValueJson(&it)), std::string::npos) << bson_iter_key(&it);
+        }
+    } else {
+        CompareAll(&doc, &doc, GetParam().Name);
     }
     bson_destroy(&doc);
 }
@@ -394,8 +439,9 @@ class TRandomDocuments {
 public:
     explicit TRandomDocuments(uint32_t seed) : Rng(seed) {}
 
-    // A document of up to `members` members nested up to `depth` levels; Declined is set when it
-    // holds something our writer leaves to libbson.
+    // A document of up to six members nested up to `depth` levels. With Markers, each sequence that
+    // is not valid UTF-8 is its marker instead: a generator copied before a Fill gives the same
+    // document with markers. HoldsInvalidUtf8 is set when such a sequence was put in.
     void Fill(bson_t* b, int depth, bool isArray) {
         const int n = Pick(0, 6);
         for (int i = 0; i < n; ++i) {
@@ -404,7 +450,8 @@ public:
         }
     }
 
-    bool Declined = false;
+    bool Markers = false;
+    bool HoldsInvalidUtf8 = false;
 
 private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(Rng); }
@@ -421,9 +468,9 @@ private:
             s += kPieces[Pick(0, static_cast<int>(std::size(kPieces)) - 1)];
         }
         if (Chance(3)) {
-            static const char* const kBad[] = {"\xff", "\xc0\x80", "\xed\xa0\x80", "\xe2\x82", "\x80", "\xf8\x88\x80\x80\x80"};
-            s += kBad[Pick(0, static_cast<int>(std::size(kBad)) - 1)];
-            Declined = true;
+            const auto i = static_cast<size_t>(Pick(0, static_cast<int>(std::size(kInvalidUtf8)) - 1));
+            s += Markers ? InvalidUtf8Marker(i) : std::string(kInvalidUtf8[i]);
+            HoldsInvalidUtf8 = true;
         }
         return s;
     }
@@ -559,27 +606,23 @@ private:
 
 TEST(BsonJson, RandomDocumentsGiveLibbsonsText) {
     TRandomDocuments gen(20241215);
-    int written = 0;
+    int valid = 0, invalid = 0;
     for (int round = 0; round < 20000; ++round) {
-        gen.Declined = false;
-        bson_t doc = BSON_INITIALIZER;
+        TRandomDocuments marking = gen;
+        marking.Markers = true;
+        gen.HoldsInvalidUtf8 = false;
+        bson_t doc = BSON_INITIALIZER, reference = BSON_INITIALIZER;
         gen.Fill(&doc, 4, false);
-        const std::string label = "round " + std::to_string(round);
-        const std::string ours = OurJson(&doc);
-        if (gen.Declined) {
-            // Something only libbson writes (its own text, or none for invalid UTF-8).
-            if (ours != "(left to libbson)") {
-                EXPECT_EQ(ours, LibbsonJson(&doc)) << label;
-            }
-        } else {
-            EXPECT_NE(ours, "(left to libbson)") << label << ": " << LibbsonJson(&doc);
-            ++written;
-        }
-        CompareAll(&doc, label);
+        marking.Fill(&reference, 4, false);
+        ++(gen.HoldsInvalidUtf8 ? invalid : valid);
+        CompareAll(&doc, &reference, "round " + std::to_string(round));
         bson_destroy(&doc);
+        bson_destroy(&reference);
         if (::testing::Test::HasFailure()) break;  // one failing round tells enough
     }
-    EXPECT_GT(written, 10000);
+    // Both kinds of document came often enough to tell.
+    EXPECT_GT(valid, 10000);
+    EXPECT_GT(invalid, 1000);
 }
 
 }  // namespace

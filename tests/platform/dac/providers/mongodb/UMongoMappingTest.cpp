@@ -1,7 +1,9 @@
 // The document-to-field mapping and the connection-string helpers, without a server.
+#include <bson/bson.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/dac/UDBError.h"
@@ -172,6 +174,150 @@ TEST(MongoFieldDiscovery, DoublesInJsonTextAreShort) {
 TEST(MongoFieldDiscovery, InvalidJsonRaises) {
     EXPECT_THROW(MapMongoDocuments({"{\"a\": "}, true, 10), EDatabaseError);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Documents a JSON text cannot hold, given as BSON
+
+std::string BsonBytes(void (*build)(bson_t*)) {
+    bson_t doc = BSON_INITIALIZER;
+    build(&doc);
+    std::string bytes(reinterpret_cast<const char*>(bson_get_data(&doc)), doc.len);
+    bson_destroy(&doc);
+    return bytes;
+}
+
+// "name=text" of every column of a row, ", " between, "<null>" for NULL.
+std::string RowText(const TMongoMappedRows& m, size_t row) {
+    std::string text;
+    for (size_t i = 0; i < m.Columns.size(); ++i) {
+        const TDBValue& v = m.Rows[row][i];
+        text +=
+            (i ? ", " : "") + m.Columns[i].Name + "=" + (v.IsNull() ? std::string("<null>") : v.AsString());
+    }
+    return text;
+}
+
+// Strings and names that are not valid UTF-8 keep their bytes, also inside the JSON text of
+// documents and arrays and in dotted names; the row is read whole.
+TEST(MongoInvalidUtf8, KeepsItsBytes) {
+    const std::string doc = BsonBytes([](bson_t* b) {
+        bson_append_utf8(b, "s", -1, "a\xff", 2);
+        bson_t d, n, arr;
+        BSON_APPEND_DOCUMENT_BEGIN(b, "d", &d);
+        bson_append_utf8(&d, "k\xfe", -1, "v\xfd", 2);
+        BSON_APPEND_DOCUMENT_BEGIN(&d, "n", &n);
+        BSON_APPEND_INT32(&n, "q", 1);
+        bson_append_document_end(&d, &n);
+        bson_append_document_end(b, &d);
+        BSON_APPEND_ARRAY_BEGIN(b, "arr", &arr);
+        bson_append_utf8(&arr, "0", -1, "\xfc", 1);
+        bson_append_array_end(b, &arr);
+    });
+    const struct {
+        bool ComplexAsString;
+        const char* Row;
+    } cases[] = {
+        {true, "s=a\xff, d={ \"k\xfe\" : \"v\xfd\", \"n\" : { \"q\" : 1 } }, arr=[ \"\xfc\" ]"},
+        {false, "s=a\xff, d.k\xfe=v\xfd, d.n.q=1, arr=[ \"\xfc\" ]"},
+    };
+    for (const auto& c : cases) {
+        const TMongoMappedRows m = MapMongoBsonDocuments({doc}, c.ComplexAsString, 50);
+        EXPECT_EQ(RowText(m, 0), c.Row);
+        EXPECT_EQ(m.Faults[0], "");
+    }
+}
+
+// A document whose BSON is corrupt inside is not stored short without a word: it gives what could
+// be read and a fault naming the field, which fails its row (TMongoReader). The document is mapped
+// after an intact copy of itself, which names the columns and has no fault.
+struct TCorruptCase {
+    const char* Name;
+    void (*Build)(bson_t* doc);
+    void (*Corrupt)(std::string& bytes);
+    bool ComplexAsString;
+    const char* Row;  // the corrupt document's row
+    const char* Fault;
+};
+
+// The member named "bad" (once in the document) gets a type BSON does not have.
+void UnknownTypeOfBad(std::string& bytes) {
+    const size_t at = bytes.find(std::string("bad\0", 4));
+    ASSERT_NE(at, std::string::npos);
+    bytes[at - 1] = 0x7E;
+}
+
+// The embedded document "d" lacks its final NUL (its members can still be read one by one, so as
+// dotted fields nothing is lost; its JSON text cannot be written).
+void UnterminatedD(std::string& bytes) {
+    const size_t at = bytes.find(std::string{'\x03', 'd', '\0'});  // its type and key
+    ASSERT_NE(at, std::string::npos);
+    int32_t len = 0;
+    std::memcpy(&len, bytes.data() + at + 3, sizeof len);
+    bytes[at + 3 + static_cast<size_t>(len) - 1] = 0x01;
+}
+
+void EmbeddedWithBad(bson_t* b) {
+    bson_t d;
+    BSON_APPEND_INT32(b, "a", 1);
+    BSON_APPEND_DOCUMENT_BEGIN(b, "d", &d);
+    BSON_APPEND_INT32(&d, "x", 1);
+    BSON_APPEND_INT32(&d, "bad", 2);
+    BSON_APPEND_INT32(&d, "y", 3);
+    bson_append_document_end(b, &d);
+    BSON_APPEND_INT32(b, "z", 4);
+}
+
+void ArrayWithBad(bson_t* b) {
+    bson_t arr;
+    BSON_APPEND_INT32(b, "a", 1);
+    BSON_APPEND_ARRAY_BEGIN(b, "arr", &arr);
+    BSON_APPEND_INT32(&arr, "0", 1);
+    BSON_APPEND_INT32(&arr, "bad", 2);
+    bson_append_array_end(b, &arr);
+    BSON_APPEND_INT32(b, "z", 4);
+}
+
+void TopLevelBad(bson_t* b) {
+    BSON_APPEND_INT32(b, "a", 1);
+    BSON_APPEND_INT32(b, "bad", 2);
+    BSON_APPEND_INT32(b, "z", 4);
+}
+
+const TCorruptCase kCorruptCases[] = {
+    {"EmbeddedAsText", EmbeddedWithBad, UnknownTypeOfBad, true, "a=1, d=<null>, z=4",
+     "The value of field \"d\" is corrupt BSON"},
+    {"EmbeddedAsDottedFields", EmbeddedWithBad, UnknownTypeOfBad, false,
+     "a=1, d.x=1, d.bad=<null>, d.y=<null>, z=4", "The document is corrupt BSON after field \"d.x\""},
+    {"UnterminatedAsText", EmbeddedWithBad, UnterminatedD, true, "a=1, d=<null>, z=4",
+     "The value of field \"d\" is corrupt BSON"},
+    {"Array", ArrayWithBad, UnknownTypeOfBad, false, "a=1, arr=<null>, z=4",
+     "The value of field \"arr\" is corrupt BSON"},
+    {"TopLevel", TopLevelBad, UnknownTypeOfBad, false, "a=1, bad=<null>, z=<null>",
+     "The document is corrupt BSON after field \"a\""},
+    {"FirstMember", [](bson_t* b) { BSON_APPEND_INT32(b, "bad", 2); }, UnknownTypeOfBad, false, "bad=<null>",
+     "The document is corrupt BSON before its first field"},
+};
+
+void PrintTo(const TCorruptCase& c, std::ostream* os) { *os << c.Name; }
+
+class MongoCorruptDocument : public ::testing::TestWithParam<TCorruptCase> {};
+
+TEST_P(MongoCorruptDocument, FailsItsRowNamingTheField) {
+    const TCorruptCase& c = GetParam();
+    const std::string intact = BsonBytes(c.Build);
+    std::string corrupt = intact;
+    c.Corrupt(corrupt);
+    const TMongoMappedRows m = MapMongoBsonDocuments({intact, corrupt, intact}, c.ComplexAsString, 50);
+    EXPECT_EQ(RowText(m, 1), c.Row);
+    EXPECT_EQ(m.Faults[1], c.Fault);
+    for (const size_t whole : {size_t{0}, size_t{2}}) {
+        EXPECT_EQ(m.Faults[whole], "") << whole;
+        EXPECT_EQ(RowText(m, whole).find("<null>"), std::string::npos) << RowText(m, whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, MongoCorruptDocument, ::testing::ValuesIn(kCorruptCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TUriCase {
     const char* Server;

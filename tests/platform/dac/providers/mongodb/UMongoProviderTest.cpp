@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "BsonInsert.h"
 #include "DeepBson.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
@@ -282,18 +283,11 @@ TEST(MongoMetaData, TablesListsCollectionsAndViews) {
 // Inserts {"x": {"x": ... {"leaf": 70.57} ...}} with `levels` documents below the top one, as BSON
 // (the JSON of a command nests at most about 100 levels); false when the server refuses it.
 bool InsertDeepDocument(const std::string& database, const std::string& collection, unsigned levels) {
-    mongoc_init();
-    mongoc_client_t* client = mongoc_client_new(test::ServiceVar("MONGO", "URI").c_str());
-    if (!client) return false;
     bson_t top = BSON_INITIALIZER;
     test::AppendDeepNesting(&top, levels, false, 70.57);
-    mongoc_collection_t* coll = mongoc_client_get_collection(client, database.c_str(), collection.c_str());
-    bson_error_t error;
-    const bool ok = mongoc_collection_insert_one(coll, &top, nullptr, nullptr, &error);
-    mongoc_collection_destroy(coll);
-    mongoc_client_destroy(client);
+    const std::string bytes = test::BsonBytes(&top);
     bson_destroy(&top);
-    return ok;
+    return test::InsertBsonDocuments(database, collection, {bytes});
 }
 
 // The JSON text of the document `from` levels down in InsertDeepDocument's document of `levels`.
@@ -322,6 +316,60 @@ TEST(MongoDocuments, DeepNestingIsReadWhole) {
         for (unsigned i = 1; !complexAsString && i < 100; ++i) name += ".x";
         EXPECT_EQ(q.Fields()[0].FieldName(), name);
         EXPECT_EQ(q.Fields()[0].AsString(), DeepDocumentJson(complexAsString ? 1 : 100, kLevels));
+    }
+}
+
+// Documents as old drivers or compatible servers leave them are read as stored: a string or name
+// that is not valid UTF-8 keeps its bytes, also in the JSON text of a nested value, and a document
+// with corrupt BSON inside gives its row a fault naming the field (the rows around it are read
+// whole). A real server stores such strings as it is sent them; the corrupt document stands for a
+// compatible server that keeps what it is sent unchecked (a real one refuses it: then the test
+// only reads the others).
+TEST(MongoDocuments, StoredBytesAreReadAsStored) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    ASSERT_TRUE(test::InsertBsonDocuments(
+        db.Name, "bytes", {test::NoteDocument(1, "fine", "ok"), test::NoteDocument(2, "caf\xe9", "\xff")}));
+    const bool withCorrupt =
+        test::InsertBsonDocuments(db.Name, "bytes", {test::NoteDocument(3, "fine", "ok", true)});
+
+    struct TCase {
+        bool ComplexAsString;
+        const char* Columns;
+        const char* Rows[3];  // "|" between the values
+    };
+    const TCase cases[] = {
+        {true,
+         "_id|code|note|tags",
+         {R"(1|B-1|{ "text" : "fine", "bad" : 1 }|[ "ok" ])",
+          "2|B-2|{ \"text\" : \"caf\xe9\", \"bad\" : 1 }|[ \"\xff\" ]", R"(3|B-3||[ "ok" ])"}},
+        {false,
+         "_id|code|note.text|note.bad|tags",
+         {R"(1|B-1|fine|1|[ "ok" ])", "2|B-2|caf\xe9|1|[ \"\xff\" ]", R"(3|B-3|fine||[ "ok" ])"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.ComplexAsString ? "as JSON text" : "as dotted fields");
+        TUniQuery q(db.Conn.get());
+        q.UniDirectional = true;
+        q.SpecificOptions.SetValue("ComplexAsString", c.ComplexAsString ? "True" : "False");
+        q.SetSQL(R"({"find": "bytes", "sort": {"_id": 1}})");
+        q.Open();
+        std::string columns;
+        for (size_t i = 0; i < q.FieldCount(); ++i) columns += (i ? "|" : "") + q.Fields()[i].FieldName();
+        EXPECT_EQ(columns, c.Columns);
+        for (int row = 0; row < (withCorrupt ? 3 : 2); ++row) {
+            ASSERT_FALSE(q.Eof()) << row;
+            std::string values;
+            for (size_t i = 0; i < q.FieldCount(); ++i) values += (i ? "|" : "") + q.Fields()[i].AsString();
+            EXPECT_EQ(values, c.Rows[row]);
+            EXPECT_EQ(q.CurrentRowFault(), row < 2 ? ""
+                                           : c.ComplexAsString
+                                               ? "The value of field \"note\" is corrupt BSON"
+                                               : "The document is corrupt BSON after field \"note.text\"")
+                << row;
+            q.Next();
+        }
+        EXPECT_TRUE(q.Eof());
     }
 }
 
