@@ -160,9 +160,10 @@ public:
     virtual void Disconnect() noexcept = 0;
 
     // persistent: the statement will be executed many times (TUniQuery::Prepare); otherwise the
-    // provider may run it as a one-shot text. sql stays as it is while the statement lives (the
-    // caller keeps it), so the statement refers to it instead of a copy of its own: a statement of
-    // many literal rows is in memory once on our side.
+    // provider may run it as a one-shot text.
+    // The statement refers to sql instead of a copy of its own (a statement of many literal rows is
+    // in memory once on our side): the caller keeps sql alive and unchanged for as long as the
+    // statement, a cursor it returned or an execution it sent lives.
     virtual std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) = 0;
 
     virtual void StartTransaction() = 0;

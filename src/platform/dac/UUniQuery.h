@@ -118,7 +118,10 @@ private:
     const TUpdateInfo* Target() const;
     void ResolveUpdateInfo();
     // The text as it stands (NativeSql only): what a statement without parameters is prepared
-    // from. Like Parsed, it changes only while no statement is made from it.
+    // from. The statement refers to Plain or Parsed (IProviderConnection::Prepare): both change
+    // only while there is no Statement (SetSQL unprepares first, EnsureStatement parses only
+    // without one), and Statement is declared after them, so that it goes first. The data set's
+    // cursor is closed by the destructor before any of them goes.
     TParsedSql Plain;
     mutable std::unique_ptr<TUpdateInfo> UpdInfo;  // parsed on demand, reset with the text
     TParams ParamList;

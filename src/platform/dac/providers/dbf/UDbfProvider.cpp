@@ -941,7 +941,7 @@ private:
     }
 
     TDbfConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     TStatement Stmt;
 };
 

@@ -726,7 +726,7 @@ private:
     }
 
     TIbConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     isc_stmt_handle St = 0;
     TSqlda Out, In;
     std::vector<short> InTypes;

@@ -734,7 +734,7 @@ private:
     }
 
     TMyConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     MYSQL_STMT* St = nullptr;
     std::vector<MYSQL_BIND> Binds;
     std::vector<std::string> Stores;

@@ -848,7 +848,7 @@ private:
     }
 
     TCliConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     bool Persistent;
     std::shared_ptr<TCliStmt> Stmt;
     bool Prepared = false;

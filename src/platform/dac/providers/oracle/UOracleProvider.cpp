@@ -510,7 +510,7 @@ private:
     }
 
     TOraConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     std::string Sql;
     void* Stmt = nullptr;
     ub2 Type = 0;

@@ -250,7 +250,7 @@ private:
     bool ExecuteMultiRow(const TParams& params, size_t count, size_t offset, TExecResult& result);
     bool SplitInsert();
     TPgConnection& Conn;
-    const TParsedSql& Parsed;  // the caller\'s (see IProviderConnection::Prepare)
+    const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
     std::string Name;  // server-side name of a persistent statement
     // A plain INSERT ... VALUES (...): its head and row tuple, for multi-row statements.
     int InsertShape = -1;  // -1 not looked at, 0 not plain, 1 plain

@@ -327,7 +327,7 @@ private:
     TSqliteConnection& Conn;
     sqlite3* Db;
     sqlite3_stmt* St;  // not owned: the statement's
-    const std::string& Sql;  // the statement's text, which outlives the statement
+    const std::string& Sql;  // the text of the statement, kept by its caller while the cursor lives
     bool HasRow;
     std::vector<TColumnDesc> Cols;
 };
@@ -486,8 +486,9 @@ void TSqliteStatement::Compile() {
     while (p < end) {
         sqlite3_stmt* st = nullptr;
         const char* tail = nullptr;
-        // The length counts the terminating zero: the library then reads the text in place
-        // (without it, it would compile a copy of the text).
+        // The length counts the terminating zero (c_str: the text ends in one), so the library
+        // compiles the text in place instead of a copy made for that; it still keeps its own copy
+        // of each statement's text, as sqlite3_prepare_v2 does.
         int rc = sqlite3_prepare_v2(conn.Db, p, static_cast<int>(end - p + 1), &st, &tail);
         if (rc != SQLITE_OK) {
             for (auto* s : Parts) sqlite3_finalize(s);
