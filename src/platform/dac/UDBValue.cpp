@@ -53,20 +53,13 @@ TDBValue TDBValue::Bytes(std::string&& b) {
     return v;
 }
 
-namespace {
-void AssignText(std::string& str, const char* data, size_t length) {
-    if (str.capacity() > TDBValue::kKeptBufferBytes && length < str.capacity() / 4) std::string().swap(str);
-    str.assign(data, length);
-}
-}  // namespace
-
 void TDBValue::SetText(std::string_view s) {
     ValueKind = TValueKind::vkText;
-    AssignText(Str, s.data(), s.size());
+    Str.assign(s.data(), s.size());
 }
 void TDBValue::SetText(const char* data, size_t length) {
     ValueKind = TValueKind::vkText;
-    AssignText(Str, data, length);
+    Str.assign(data, length);
 }
 void TDBValue::SetInteger(int64_t v) {
     ValueKind = TValueKind::vkInteger;
@@ -86,11 +79,11 @@ void TDBValue::SetDateTime(TDateTime v) {
 }
 void TDBValue::SetBytes(std::string_view b) {
     ValueKind = TValueKind::vkBytes;
-    AssignText(Str, b.data(), b.size());
+    Str.assign(b.data(), b.size());
 }
 void TDBValue::SetBytes(const char* data, size_t length) {
     ValueKind = TValueKind::vkBytes;
-    AssignText(Str, data, length);
+    Str.assign(data, length);
 }
 
 namespace {

@@ -57,9 +57,6 @@ public:
         ValueKind = TValueKind::vkNull;
         if (Str.capacity() > maxCapacity) std::string().swap(Str);
     }
-    // A buffer above kKeptBufferBytes is let go by a setter whose text needs less than a quarter
-    // of it, so that a value reused after a large one does not keep the large one's memory.
-    static constexpr size_t kKeptBufferBytes = 1u << 20;
     void SetText(std::string_view s);
     void SetText(const char* data, size_t length);
     // Makes the value an empty text and returns its buffer (its capacity kept), for a caller that

@@ -75,9 +75,9 @@ public:
     // replay does not, so that each replayed row fails at once with its own message.
     bool PipelineRows = false;
     // Values is the writer's row, which nothing reads once WriteRow is done with it: the rows kept
-    // for a replay and the rows in flight take its texts over instead of copying them (Values is
-    // left with empty texts). The writer's own executor; a batch method's replay points Values at
-    // rows its caller keeps.
+    // for a replay and the rows in flight take its large texts over instead of copying them
+    // (MoveValues: Values is left empty there). The writer's own executor; a batch method's replay
+    // points Values at rows its caller keeps.
     bool TakeValues = false;
 
     void SetValue(int index, const std::string& value) override;

@@ -1,5 +1,7 @@
 #include "transfer/write/URecordList.h"
 
+#include <algorithm>
+
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -11,14 +13,29 @@ size_t ValuesBytes(const TStringList& values) {
 }
 
 void MoveValues(TStringList& values, TStringList& into) {
-    // A buffer handed back to values stays there for its next row: only small ones are kept.
-    constexpr size_t kKeptBufferBytes = 64u << 10;
+    // Texts from this size on are moved; a shorter one is copied, which costs less than exchanging
+    // buffers. A buffer handed back to values stays there for its next row: only small ones are
+    // kept, and a large one `into` held goes rather than taking a short copy.
+    constexpr size_t kMovedBytes = 64u << 10;
+    const auto& lines = values.Lines();
+    if (std::none_of(lines.begin(), lines.end(), [](const std::string& v) { return v.size() >= kMovedBytes; })) {
+        into.Assign(values);
+        return;
+    }
     while (into.Count() > values.Count()) into.Delete(into.Count() - 1);
     while (into.Count() < values.Count()) into.Add(std::string());
     std::string line;
     for (size_t i = 0; i < values.Count(); ++i) {
+        if (values[i].size() < kMovedBytes) {
+            if (into[i].capacity() >= kMovedBytes) {
+                into.SwapString(i, line);
+                std::string().swap(line);
+            }
+            into.SetString(i, values[i]);
+            continue;
+        }
         into.SwapString(i, line);  // the old text into line
-        if (line.capacity() > kKeptBufferBytes) std::string().swap(line);
+        if (line.capacity() >= kMovedBytes) std::string().swap(line);
         line.clear();
         values.SwapString(i, line);  // its emptied buffer into values, the value into line
         into.SwapString(i, line);    // the value into its place

@@ -15,8 +15,9 @@ namespace quorlix {
 // The bytes of a row's values (their texts' lengths).
 size_t ValuesBytes(const TStringList& values);
 
-// Moves the texts of values into `into` (given as many lines), without a copy: values keeps its
-// count of lines, all empty, in the emptied buffers `into` held (a large one is let go instead).
+// The texts of values into `into` (given as many lines): those of 64 KiB and more are moved, not
+// copied, and their lines of values are left empty, in the emptied buffers `into` held (a large
+// one is let go instead); shorter ones are copied.
 void MoveValues(TStringList& values, TStringList& into);
 
 class TRecordList {
@@ -33,8 +34,8 @@ public:
     void Reset();
     // Stores a copy of values as the next row; rowNo is its number in the run (-1 when unknown).
     void Add(const TStringList& values, int64_t rowNo = -1);
-    // The same without a copy: the texts of values are moved in, and values gets the emptied
-    // buffers the row's place held before (the same count of lines, all empty).
+    // The same without a copy of large texts: they are moved in (MoveValues), and values keeps
+    // its count of lines.
     void Take(TStringList& values, int64_t rowNo = -1);
     // Raises "TRecordList RecordIndex out of range" beyond the stored lists.
     TStringList& Get(int64_t i);
