@@ -138,6 +138,27 @@ TEST(EscapeString, QuotesDoubledAndBackslashesWhereTheServerReadsThem) {
     }
 }
 
+// AppendEscaped writes the same text after what out holds, quotes and backslashes in any order
+// and next to each other, at either end, and in a long value.
+TEST(EscapeString, AppendedTextIsTheSameWhereverTheQuotesAndBackslashesAre) {
+    std::string longValue;
+    for (int i = 0; i < 5000; ++i) longValue += i % 7 == 0 ? "'" : i % 11 == 0 ? "\\" : i % 13 == 0 ? "\\'" : "ab";
+    const std::string values[] = {"", "'", "\\", "plain", "''", "\\\\", "'\\", "\\'", "'a\\b'c\\", "\\x'", longValue};
+    for (const char* kind : kAllKinds) {
+        const std::string k = kind;
+        const bool backslashes = k == "MySQL" || k == "Redshift";
+        const auto h = Helper(kind);
+        for (const std::string& v : values) {
+            const std::string quotes = ReplaceAll(v, "'", "''");
+            const std::string expected = backslashes ? ReplaceAll(ReplaceAll(v, "\\", "\\\\"), "'", "''") : quotes;
+            std::string out = "x = '";
+            h->AppendEscaped(out, v);
+            EXPECT_EQ(out, "x = '" + expected) << kind << ": " << v.substr(0, 20);
+            EXPECT_EQ(h->EscapeString(v), expected) << kind << ": " << v.substr(0, 20);
+        }
+    }
+}
+
 TEST(StringToDateFunction, PerKindAndFieldType) {
     EXPECT_EQ(Helper("DB2")->GetStringToDateFunction(ftDate), "TIMESTAMP_FORMAT");
     EXPECT_EQ(Helper("MySQL")->GetStringToDateFunction(ftDateTime), "str_to_date");

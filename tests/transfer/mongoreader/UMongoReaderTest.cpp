@@ -404,6 +404,86 @@ TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
     }
 }
 
+// Large texts are handed from the query's rows to the reader without a copy, and the query moves
+// past a row only when the next one is asked for: over several blocks of documents with large
+// strings, embedded documents (dotted or as JSON) and binary values, every row gives its own
+// values (a field the document lacks reads empty, never as an earlier row's), the first row too,
+// also after GotoIndex and a new open; the position and the rows left are right after each row.
+TEST_F(MongoReaderTest, LargeValuesOfEveryRowOverSeveralBlocks) {
+    constexpr int kDocs = 36;  // about 10 MiB: several blocks of the provider
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto text = [](int i, size_t size) {
+        std::string t = "text " + IntToStr(i) + " ";
+        t.resize(size, static_cast<char>('a' + i % 26));
+        return t;
+    };
+    struct TDoc {
+        std::string Big, Inner, Hex;
+    };
+    std::vector<TDoc> docs(kDocs);
+    for (int half = 0; half < 2; ++half) {
+        std::string json;
+        for (int i = half * kDocs / 2; i < (half + 1) * kDocs / 2; ++i) {
+            TDoc& d = docs[static_cast<size_t>(i)];
+            if (i % 5 != 3) d.Big = text(i, 70000 + 4000 * static_cast<size_t>(i));
+            d.Inner = text(100 + i, 66000 + 1000 * static_cast<size_t>(i));
+            // 36 KiB of the bytes of four equal base64 digits, as hex text 72 KiB long
+            const unsigned v = static_cast<unsigned>(i) % 64;
+            const unsigned char bytes[3] = {static_cast<unsigned char>(v << 2 | v >> 4),
+                                            static_cast<unsigned char>((v & 15) << 4 | v >> 2),
+                                            static_cast<unsigned char>((v & 3) << 6 | v)};
+            char hex[7];
+            std::snprintf(hex, sizeof hex, "%02x%02x%02x", bytes[0], bytes[1], bytes[2]);
+            for (int k = 0; k < 12288; ++k) d.Hex += hex;
+            json += Format("%s{\"i\": %d, %s\"sub\": {\"t\": \"%s\"}, \"bin\": {\"$binary\": {\"base64\": \"%s\", "
+                           "\"subType\": \"00\"}}, \"name\": \"n%d\"}",
+                           json.empty() ? "" : ",", i, d.Big.empty() ? "" : ("\"big\": \"" + d.Big + "\", ").c_str(),
+                           d.Inner.c_str(), std::string(49152, kBase64[v]).c_str(), i);
+        }
+        RunMongo(*Db->Conn, "{\"insert\": \"lv\", \"documents\": [" + json + "]}");
+    }
+    for (const bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "embedded documents as JSON" : "dotted fields");
+        auto reader = NewReader(R"({"find": "lv", "sort": {"i": 1}})");
+        reader->UseComplexData = complex;
+        reader->Open();
+        ASSERT_EQ(reader->GetRecordCount(), kDocs);
+        std::map<std::string, int> column;
+        for (int c = 0; c < reader->GetFieldCount(); ++c) column[reader->GetFieldName(c)] = c;
+        const std::string inner = complex ? "sub" : "t";
+        for (const char* name : {"i", "big", "bin", "name"}) ASSERT_EQ(column.count(name), 1u) << name;
+        ASSERT_EQ(column.count(inner), 1u);
+        auto checkRows = [&](int from) {
+            std::string buffer;
+            for (int i = from; i < kDocs; ++i) {
+                ASSERT_TRUE(reader->HasRow()) << i;
+                reader->Next();
+                EXPECT_EQ(reader->GetRecNo(), i + 1);
+                EXPECT_EQ(reader->CountUnreadRows(), kDocs - i - 1);
+                const TDoc& d = docs[static_cast<size_t>(i)];
+                EXPECT_EQ(reader->GetValue(column["i"]), IntToStr(i));
+                EXPECT_EQ(reader->GetValue(column["name"]), "n" + IntToStr(i));
+                // Compared, not printed: the texts are long.
+                const std::string big(reader->FilteredValueView(column["big"], buffer));
+                EXPECT_TRUE(big == d.Big) << "row " << i << ": " << big.size() << " bytes of " << d.Big.size();
+                const std::string sub = reader->GetValue(column[inner]);
+                const std::string subExpected = complex ? "{ \"t\" : \"" + d.Inner + "\" }" : d.Inner;
+                EXPECT_TRUE(sub == subExpected) << "row " << i << ": " << sub.size() << " bytes";
+                const std::string bin = reader->GetValue(column["bin"]);
+                EXPECT_TRUE(bin == d.Hex) << "row " << i << ": " << bin.substr(0, 12) << ", " << bin.size() << " bytes";
+            }
+            EXPECT_FALSE(reader->HasRow());
+            EXPECT_EQ(reader->CountUnreadRows(), 0);
+        };
+        checkRows(0);
+        reader->GotoIndex(kDocs - 12);
+        checkRows(kDocs - 12);
+        reader->Close();
+        reader->Open();
+        checkRows(0);
+    }
+}
+
 TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {
     InsertNumbered("w", 5);
     const char* commands[] = {

@@ -7,6 +7,7 @@
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
+#include "app/UDataStructUtil.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UDBWriteExecutor.h"
@@ -137,6 +138,116 @@ INSTANTIATE_TEST_SUITE_P(
                       // Each row commits alone; the rows in flight are bounded in bytes.
                       TLargeCase{test::kPostgres, "one_by_one", false, true}),
     CaseName);
+
+// The writer's rows are moved, not copied, into the rows kept for a replay and the rows in flight:
+// a large row that fails still reaches its literal retry and the bad-row text whole, with its own
+// values, and every other row arrives whole. The failing row breaks a unique index on name (an
+// earlier row holds its name), which the upsert of its key does not cover.
+struct TFailedLargeCase {
+    TKind Kind;
+    const char* LoadType;
+    const char* Forced;  // the write method forced on the writer, "" for its own choice
+    // Rows that may still fail (the writer's failure allowance, -1: no limit). 0 with rows in
+    // flight: each row is answered in its own Write, and the failing one is retried from the
+    // values its place in flight kept.
+    int64_t Allowance;
+    // The failure comes back as a group of one (rows in flight), not as the failure of the row
+    // being written.
+    bool Group;
+};
+
+class FailedLargeRows : public test::TKindTargetTest<TFailedLargeCase> {};
+
+TEST_P(FailedLargeRows, KeepTheirWholeValuesForTheRetryAndTheBadRows) {
+    const TFailedLargeCase& c = GetParam();
+    TWriterTarget& target = *Target;
+    const std::string table = target.CreatePeople();
+    const std::string index = "ux_" + table;
+    if (std::string(c.Kind.DBType) == "MySQL")
+        target.Exec("alter table " + target.Table(table) + " modify " + target.Helper->QuoteName("note") +
+                    " longtext");
+    target.Exec("create unique index " + index + " on " + target.Table(table) + " (" +
+                target.Helper->QuoteName("name") + ")");
+    target.Seed(table, 100, 100);
+    const std::string failingName = test::PeopleRow(kFailingId)[1];
+    target.Exec("update " + target.Table(table) + " set " + target.Helper->QuoteName("name") + " = '" + failingName +
+                "'");
+    // The message of the failing row's own statement names the index (SQLite: the constraint).
+    const std::string named = std::string(c.Kind.DBType) == "SQLite" ? "UNIQUE constraint failed" : index;
+
+    TTableStruct tableStruct;
+    target.Describe(tableStruct, table, c.LoadType);
+    auto writer = test::MakeWriter(target.Connection, c.Forced);
+    writer->SetTableStruct(&tableStruct);
+    writer->BeforeWork();
+    ASSERT_EQ(writer->WriteMethod, "one_by_one");
+
+    std::map<int, std::string> expected;
+    std::string failingRowText, badRows, messages;
+    int64_t failedRows = 0;
+    auto failed = [&](const Exception& e) {
+        messages += e.Message() + "\n";
+        if (writer->IsBatchWrite()) {
+            failedRows += writer->GetErrorCount();
+            badRows += writer->GetFailedRowsText();
+            messages += writer->GetErrorsText();
+        } else {
+            failedRows += 1;
+        }
+    };
+    for (int id = 1; id <= kRows; ++id) {
+        std::vector<std::string> row = test::PeopleRow(id);
+        const std::string plain = test::PeopleExpected(id);
+        const std::string note = row[5] == "null" ? "-" : row[5];
+        row[5] = LongNote(id);
+        if (id != kFailingId) expected[id] = plain.substr(0, plain.size() - note.size()) + row[5];
+        TStringList values;
+        for (const std::string& v : row) values.Add(v);
+        if (id == kFailingId) failingRowText = QuotedCommaList(values) + "\r\n";
+        writer->NewRecord();
+        for (size_t i = 0; i < row.size(); ++i) writer->SetValue(static_cast<int>(i), row[i]);
+        writer->SetFailureAllowance(c.Allowance);
+        try {
+            writer->Write();
+        } catch (const Exception& e) {
+            failed(e);
+        }
+    }
+    if (writer->IsBatchWrite()) {
+        try {
+            writer->Flush();
+        } catch (const Exception& e) {
+            failed(e);
+        }
+    }
+    EXPECT_NO_THROW(writer->AfterWork());
+
+    expected[100] = failingName + test::OldExpected().substr(3);
+    EXPECT_EQ(test::CompareRows(expected, target.Rows(table)), "");
+    EXPECT_EQ(failedRows, 1) << messages;
+    EXPECT_NE(messages.find(named), std::string::npos) << messages.substr(0, 2000);
+    // A failure of rows in flight: its bad-row text is the failing row's, whole.
+    if (c.Group) {
+        EXPECT_TRUE(badRows == failingRowText) << badRows.size() << " bytes: " << badRows.substr(0, 80);
+    } else {
+        EXPECT_EQ(badRows, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, FailedLargeRows,
+    ::testing::Values(
+        // Rows in flight; the failure comes back with a later row's Write, as a group of one.
+        TFailedLargeCase{test::kPostgres, "Append", "one_by_one", -1, true},
+        TFailedLargeCase{test::kPostgres, "Upsert", "", -1, true},
+        TFailedLargeCase{test::kPostgres, "Upsert", "", 0, false},
+        // Rows kept for a replay until their commit (MariaDB: update, then insert).
+        TFailedLargeCase{test::kSqlite, "Upsert", "", -1, false},
+        TFailedLargeCase{test::kMysql, "Upsert", "", -1, false}),
+    [](const ::testing::TestParamInfo<TFailedLargeCase>& info) {
+        return std::string(info.param.Kind.DBType) + "_" + info.param.LoadType +
+               (info.param.Allowance == 0 ? "_each_answered" : "");
+    });
 
 }  // namespace
 }  // namespace quorlix

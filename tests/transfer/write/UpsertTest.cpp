@@ -6,7 +6,9 @@
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
+#include "app/UDataStructUtil.h"
 #include "platform/dac/UUniQuery.h"
+#include "transfer/write/UDBWriteExecutor.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UTableStruct.h"
 
@@ -211,6 +213,46 @@ TEST(UpsertCommitFailure, ReplayKeepsOneRowPerKey) {
     EXPECT_EQ(RepeatedKeys(target, "child"), "");
     EXPECT_EQ(test::CompareRows(expected, ColumnById(target, "child", "name")), "");
     EXPECT_EQ(test::CompareRows(expectedExtra, ColumnById(target, "child", "extra")), "");
+}
+
+// The same with rows of large values, which commit a few at a time (the rows kept for a replay
+// are bounded in bytes) and are moved, not copied, into the rows kept: the replayed rows arrive
+// whole and the bad row's text is its own, whole.
+TEST(UpsertCommitFailure, ReplayedLargeRowsArriveWhole) {
+    TWriterTarget target(test::kSqlite);
+    target.Exec("PRAGMA foreign_keys = ON");
+    target.Exec("create table parent (id integer primary key)");
+    target.Exec("insert into parent values (1)");
+    target.Exec("create table child (id integer, pid integer references parent(id) deferrable initially deferred, "
+                "note text)");
+    TTableStruct tableStruct;
+    DescribeColumns(tableStruct, target, "child", {{"id", ftInteger}, {"pid", ftInteger}, {"note", ftMemo}});
+    auto writer = test::MakeWriter(target.Connection, "");
+    writer->SetTableStruct(&tableStruct);
+    constexpr int kBad = 5;  // its commit fails with those of the rows before and after it
+    std::vector<std::vector<std::string>> rows;
+    std::map<int, std::string> expected;
+    std::string badRow;
+    for (int id = 1; id <= 8; ++id) {
+        std::string note = "note " + IntToStr(id) + " it's ";
+        note.resize(TDBWriteExecutor::kBatchBytes / 3 + 1000, static_cast<char>('a' + id));
+        rows.push_back({IntToStr(id), id == kBad ? "99" : "1", note});
+        if (id != kBad) expected[id] = note;
+    }
+    TStringList bad;
+    for (const std::string& v : rows[kBad - 1]) bad.Add(v);
+    const test::TRunResult result = test::RunRows(*writer, rows);
+    EXPECT_EQ(writer->WriteMethod, "one_by_one");
+    EXPECT_EQ(result.Errors, 1) << result.Messages.substr(0, 2000);
+    EXPECT_TRUE(result.BadRowsText == QuotedCommaList(bad) + "\r\n")
+        << result.BadRowsText.size() << " bytes: " << result.BadRowsText.substr(0, 80);
+    EXPECT_EQ(result.CloseError, "");
+    const std::map<int, std::string> actual = ColumnById(target, "child", "note");
+    EXPECT_EQ(actual.size(), expected.size());
+    for (const auto& [id, note] : expected) {
+        const auto it = actual.find(id);
+        EXPECT_TRUE(it != actual.end() && it->second == note) << "row " << id;
+    }
 }
 
 }  // namespace

@@ -389,6 +389,124 @@ TEST_F(ProviderTest, SentTextsAreCollectedBeforeAnythingElseRuns) {
     EXPECT_EQ(Count(), 7);
 }
 
+// A statement uses its query's text and the values of the parameters as they were when it ran or
+// was sent, never buffers the caller has changed since: the caller's own string handed to SetSQL
+// and reused, parameters overwritten right after a Send or between the blocks of an open result
+// (with values of the same size, which land in the same buffers), a new text, another connection
+// and a reconnect. Large values go whole.
+TEST_F(ProviderTest, StatementsUseNoBufferTheCallerChangedSince) {
+    const auto& k = ProviderKit();
+    Create("id " + k.Int + " not null primary key, s " + k.Text + ", m " + k.LongText);
+    auto value = [](int id, size_t size) {
+        std::string v = "value " + std::to_string(id) + " ";
+        v.resize(size, static_cast<char>('a' + id % 26));
+        return v;
+    };
+    std::map<int, std::string> expected;
+    TUniQuery q(&Conn);
+    {
+        std::string text = "insert into " + Table + " (id, s, m) values (:id, :s, :m)";
+        const std::string kept = text;
+        q.SetSQL(std::move(text));
+        text.assign(kept.size(), 'x');  // the caller's string, reused
+        EXPECT_EQ(q.SQL(), kept);
+    }
+    q.Prepare();
+    auto set = [&](int id, const std::string& m) {
+        q.ParamByName("id").SetAsInteger(id);
+        q.ParamByName("s").SetAsString(value(id, 150));
+        q.ParamByName("m").SetAsMemo(m);
+    };
+    for (int id = 1; id <= 4; ++id) {
+        expected[id] = value(id, id % 2 ? 300000 : 1000);
+        set(id, expected[id]);
+        q.ExecSQL();
+    }
+    const size_t window = q.SendWindow();
+    for (int id = 5; id <= 12; ++id) {
+        expected[id] = value(id, id % 3 ? 200000 : 20);
+        set(id, expected[id]);
+        q.Send();
+        set(-id, value(0, expected[id].size()));
+        if (q.Outstanding() >= window) q.Collect();
+    }
+    while (q.Outstanding() > 0) q.Collect();
+
+    // A new text with the same parameter names runs that text.
+    q.SetSQL("update " + Table + " set m = :m where id = :id");
+    q.ParamByName("id").SetAsInteger(3);
+    expected[3] = value(33, 100000);
+    q.ParamByName("m").SetAsMemo(expected[3]);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    q.Prepare();
+    Conn.Disconnect();
+    Conn.Connect();
+    EXPECT_FALSE(q.Prepared());
+    q.ParamByName("id").SetAsInteger(4);
+    expected[4] = value(44, 90000);
+    q.ParamByName("m").SetAsMemo(expected[4]);
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+
+    // The same query on a connection of another provider (its markers may differ) and back.
+    {
+        TTempDir dir;
+        TUniConnection lite;
+        lite.ProviderName = "SQLite";
+        lite.Database = dir.File("other.db");
+        lite.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+        lite.Connect();
+        lite.ExecSQL("create table " + Table + " (id integer primary key, m text)");
+        q.SetConnection(&lite);
+        q.ParamByName("id").SetAsInteger(4);
+        q.ParamByName("m").SetAsMemo("elsewhere");
+        lite.ExecSQL("insert into " + Table + " values (4, 'before')");
+        q.ExecSQL();
+        EXPECT_EQ(q.RowsAffected(), 1);
+        q.SetConnection(&Conn);
+    }
+    q.ParamByName("id").SetAsInteger(2);
+    expected[2] = value(22, 5000);
+    q.ParamByName("m").SetAsMemo(expected[2]);
+    q.ExecSQL();
+
+    // A text without parameters runs as it stands, once and prepared (a literal of no more than
+    // the 16383 characters Firebird takes in UTF-8).
+    TUniQuery plain(&Conn);
+    plain.ParamCheck = false;
+    for (int id = 20; id <= 21; ++id) {
+        expected[id] = value(id, 16000);
+        plain.SetSQL("insert into " + Table + " (id, s, m) values (" + std::to_string(id) + ", '" + value(id, 150) +
+                     "', '" + expected[id] + "')");
+        if (id == 21) plain.Prepare();
+        plain.ExecSQL();
+    }
+
+    // Read back in small blocks; the parameter of an open result is overwritten between them.
+    TUniQuery r(&Conn);
+    r.UniDirectional = true;
+    r.FetchRows = 2;
+    r.SpecificOptions.SetValue("FetchAll", "False");
+    r.SetSQL("select id, m from " + Table + " where s <> :s order by id");
+    r.ParamByName("s").SetAsString(value(0, 150));
+    r.Open();
+    std::map<int, std::string> actual;
+    for (; !r.Eof(); r.Next()) {
+        const int id = r.Fields()[0].AsInteger();
+        actual[id] = r.Fields()[1].AsString();
+        // The value of a row still to come: were it read now, that row would be left out.
+        r.ParamByName("s").SetAsString(value(id + 3, 150));
+    }
+    EXPECT_EQ(actual.size(), expected.size());
+    for (const auto& [id, m] : expected) {
+        EXPECT_EQ(actual.count(id), 1u) << id;
+        if (actual.count(id)) {
+            EXPECT_TRUE(actual[id] == m) << id << ": " << actual[id].size() << " bytes, " << m.size() << " expected";
+        }
+    }
+}
+
 TEST_F(ProviderTest, FailedArrayInsideTransactionKeepsTheTransaction) {
     const auto& k = ProviderKit();
     Create("id " + k.Int + " not null primary key");
