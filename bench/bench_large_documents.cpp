@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTarget.h"
 #include "ChildRun.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
@@ -29,15 +30,13 @@
 #include "platform/rtl/USysUtils.h"
 
 using namespace quorlix;
+using bench::Env;
+using bench::MongoHostPort;
 using bench::RunChild;
+using bench::TTarget;
 using bench::TChildRun;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 struct TCase {
     const char* Label;
@@ -99,74 +98,18 @@ void Fill(const std::string& database, const std::string& collection, const TCas
     mongoc_client_destroy(client);
 }
 
-struct TTarget {
-    std::string Kind;
-    std::string Schema;
-    TDBObjectFactory Factory;
-    TUniConnection& Conn;
-    std::string SqliteFile;
-
-    TTarget(const std::string& kind, const std::string& dir)
-        : Kind(kind), Factory(kind), Conn(*Factory.GetConnection()) {
-        if (kind == "SQLite") {
-            SqliteFile = dir + "/bench.db";
-            Conn.Database = SqliteFile;
-            Conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else {
-            const std::string p = kind == "MySQL" ? "QX_TEST_MYSQL_" : "QX_TEST_PG_";
-            Conn.Server = Env((p + "HOST").c_str());
-            Conn.Port = StrToIntDef(Env((p + "PORT").c_str()), 0);
-            Conn.Database = Env((p + "DATABASE").c_str());
-            Conn.Username = Env((p + "USER").c_str());
-            Conn.Password = Env((p + "PASSWORD").c_str());
-        }
-        Conn.Connect();
-        if (kind == "PostgreSQL") {
-            Schema = "qx_bench_large_" + IntToStr(static_cast<int64_t>(getpid()));
-            Conn.ExecSQL("create schema " + Schema);
-        }
-    }
-    ~TTarget() {
-        try {
-            if (!Schema.empty())
-                Conn.ExecSQL("drop schema " + Schema + " cascade");
-            else
-                Conn.ExecSQL("drop table " + Table());
-        } catch (...) {}
-    }
-    std::string Table() const { return Schema.empty() ? std::string("documents") : Schema + ".documents"; }
-    void Recreate() {
-        try {
-            Conn.ExecSQL("drop table " + Table());
-        } catch (const std::exception&) {
-            // not there yet
-        }
-        const std::string text = Kind == "MySQL" ? "longtext" : "text";
-        Conn.ExecSQL("create table " + Table() +
-                     " (code varchar(20) not null primary key, seq integer, name varchar(40), body " + text +
-                     ", items " + text + ")");
-    }
-    long long Count() {
-        TUniQuery q(&Conn);
-        q.SetSQL("select count(*) from " + Table());
-        q.Open();
-        return q.Fields()[0].AsLargeInt();
-    }
-    std::string Section() const {
-        if (Kind == "SQLite") return "[TargetDB]\nDBType=SQLite\nDatabase=" + SqliteFile + "\n";
-        return "[TargetDB]\nDBType=" + Kind + "\nServer=" + Conn.Server +
-               "\nPort=" + IntToStr(static_cast<int64_t>(Conn.Port)) + "\nDatabase=" + Conn.Database +
-               "\nUsername=" + Conn.Username +
-               "\nSavePassword=1\nPasswordEncrypted=0\nPassword=" + Conn.Password + "\n";
-    }
-};
+// The documents table: key, number, short text and the two long texts.
+void Recreate(TTarget& target) {
+    const std::string text = target.Kind == "MySQL" ? "longtext" : "text";
+    target.Recreate("(code varchar(20) not null primary key, seq integer, name varchar(40), body " + text +
+                    ", items " + text + ")");
+}
 
 TChildRun Whole(TTarget& target, const std::string& dir, const std::string& database,
                 const std::string& collection, const std::string& loadCode) {
-    target.Recreate();
-    std::string rest = Env("QX_TEST_MONGO_URI").substr(10);  // after "mongodb://"
-    rest = rest.substr(0, rest.find('/'));
-    const size_t colon = rest.rfind(':');
+    Recreate(target);
+    std::string port;
+    const std::string host = MongoHostPort(port);
     const std::string session = dir + "/bench.uld";
     std::ofstream(session) << "[Convert]\nConvertType=MongoCollectionToTable\nSourceType=MongoCollection\n"
                               "DestType=Table\nSourceCollection="
@@ -174,7 +117,7 @@ TChildRun Whole(TTarget& target, const std::string& dir, const std::string& data
                            << "\nDestTable=documents\nLoadType=" << loadCode
                            << "\nUpdateKey=code\nDestFields=code;;;|seq;;;|name;;;|body;;;|items;;;"
                            << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer="
-                           << rest.substr(0, colon) << "\nPort=" << rest.substr(colon + 1)
+                           << host << "\nPort=" << port
                            << "\nDatabase=" << database << "\n\n"
                            << target.Section();
     // QX_BENCH_WRAPPER (a program that runs another, e.g. /usr/bin/heaptrack) shows where a peak
@@ -216,7 +159,7 @@ int main(int argc, char** argv) {
         const TCase& c = kCases[k];
         Fill(database, "docs", c);
         for (const std::string& kind : kinds) {
-            TTarget target(kind, dir);
+            TTarget target(kind, dir, "documents");
             for (const auto& [load, code] :
                  {std::pair<const char*, const char*>{"Append", "0"}, {"Upsert", "3"}}) {
                 const TChildRun run = Whole(target, dir, database, "docs", code);

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "BsonValues.h"
+#include "BenchTarget.h"
 #include "ChildRun.h"
 #include "db/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
@@ -57,17 +58,15 @@
 
 using namespace quorlix;
 using bench::ReadEveryValue;
+using bench::Env;
+using bench::MongoHostPort;
 using bench::RunChild;
+using bench::TTarget;
 using bench::TChildRun;
 
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -76,77 +75,12 @@ double Now() {
 const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "created", "category", "note",
                           "city", "zip", "tags"};
 
-struct TTarget {
-    std::string Kind;  // "SQLite", "PostgreSQL" or "MySQL"
-    std::string Schema;
-    TDBObjectFactory Factory;
-    TUniConnection& Conn;
-    std::string SqliteFile;
-
-    TTarget(const std::string& kind, const std::string& dir)
-        : Kind(kind), Factory(kind), Conn(*Factory.GetConnection()) {
-        if (kind == "SQLite") {
-            SqliteFile = dir + "/bench.db";
-            Conn.Database = SqliteFile;
-            Conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (kind == "MySQL") {
-            Conn.Server = Env("QX_TEST_MYSQL_HOST");
-            Conn.Port = StrToIntDef(Env("QX_TEST_MYSQL_PORT"), 3306);
-            Conn.Database = Env("QX_TEST_MYSQL_DATABASE");
-            Conn.Username = Env("QX_TEST_MYSQL_USER");
-            Conn.Password = Env("QX_TEST_MYSQL_PASSWORD");
-        } else {
-            Conn.Server = Env("QX_TEST_PG_HOST");
-            Conn.Port = StrToIntDef(Env("QX_TEST_PG_PORT"), 5432);
-            Conn.Database = Env("QX_TEST_PG_DATABASE");
-            Conn.Username = Env("QX_TEST_PG_USER");
-            Conn.Password = Env("QX_TEST_PG_PASSWORD");
-        }
-        Conn.Connect();
-        if (kind == "PostgreSQL") {
-            Schema = "qx_bench_transfer_" + IntToStr(static_cast<int64_t>(getpid()));
-            Conn.ExecSQL("create schema " + Schema);
-        }
-    }
-    ~TTarget() {
-        try {
-            if (!Schema.empty()) Conn.ExecSQL("drop schema " + Schema + " cascade");
-        } catch (...) {
-        }
-    }
-    std::string Table() const { return Schema.empty() ? std::string("orders") : Schema + ".orders"; }
-    void Recreate() {
-        try {
-            Conn.ExecSQL("drop table " + Table());
-        } catch (const std::exception&) {
-            // not there yet
-        }
-        Conn.ExecSQL("create table " + Table() +
-                     " (seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
-                     "price numeric(10,2), active varchar(8), created " + std::string(Kind == "MySQL" ? "datetime" : "timestamp") +
-                     ", category varchar(20), "
-                     "note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
-    }
-    long long Count() {
-        TUniQuery q(&Conn);
-        q.SetSQL("select count(*) from " + Table());
-        q.Open();
-        return q.Fields()[0].AsLargeInt();
-    }
-    std::string Section() const {
-        if (Kind == "SQLite") return "[TargetDB]\nDBType=SQLite\nDatabase=" + SqliteFile + "\n";
-        return "[TargetDB]\nDBType=" + Kind + "\nServer=" + Conn.Server + "\nPort=" + IntToStr(static_cast<int64_t>(Conn.Port)) +
-               "\nDatabase=" + Conn.Database + "\nUsername=" + Conn.Username +
-               "\nSavePassword=1\nPasswordEncrypted=0\nPassword=" + Conn.Password + "\n";
-    }
-};
-
-std::string MongoHostPort(std::string& port) {
-    std::string rest = Env("QX_TEST_MONGO_URI").substr(10);  // after "mongodb://"
-    rest = rest.substr(0, rest.find('/'));
-    const size_t colon = rest.rfind(':');
-    port = rest.substr(colon + 1);
-    return rest.substr(0, colon);
+// The orders table of the benchmark's rows.
+void Recreate(TTarget& target) {
+    target.Recreate("(seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
+                    "price numeric(10,2), active varchar(8), created " +
+                    std::string(target.Kind == "MySQL" ? "datetime" : "timestamp") +
+                    ", category varchar(20), note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
 }
 
 std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
@@ -186,7 +120,7 @@ double ReadOnly(const std::string& database, const std::string& collection, TRow
 
 // (b): the rows through the transfer's writer for the target's table.
 double WriteOnly(TTarget& target, const std::string& loadType, const TRows& rows, bool fresh = true) {
-    if (fresh) target.Recreate();
+    if (fresh) Recreate(target);
     TDBTableStruct structure;
     structure.SetFactory(&target.Factory);
     TFieldProperties& p = structure.FieldProperties();
@@ -443,7 +377,7 @@ double RawWriteMysql([[maybe_unused]] TTarget& target, [[maybe_unused]] const TR
 }
 
 double RawWrite(TTarget& target, const TRows& rows, std::string& method) {
-    target.Recreate();
+    Recreate(target);
     if (target.Kind == "SQLite") return RawWriteSqlite(target, rows, method);
     if (target.Kind == "PostgreSQL") return RawWritePostgres(target, rows, method);
     return RawWriteMysql(target, rows, method);
@@ -451,7 +385,7 @@ double RawWrite(TTarget& target, const TRows& rows, std::string& method) {
 
 TChildRun Whole(TTarget& target, const std::string& dir, const std::string& database, const std::string& collection,
                 const std::string& loadCode, bool fresh = true) {
-    if (fresh) target.Recreate();
+    if (fresh) Recreate(target);
     std::string port;
     const std::string host = MongoHostPort(port);
     std::string fields;
@@ -550,7 +484,7 @@ int main(int argc, char** argv) {
     const TLoad loads[] = {{"Append", "Append", "0", false}, {"Upsert empty", "Upsert", "3", false},
                            {"Upsert full", "Upsert", "3", true}};
     for (const std::string& kind : kinds) {
-        TTarget target(kind, dir);
+        TTarget target(kind, dir, "orders");
         const TChildRun small = Whole(target, dir, database, "small", "0");
         for (const TLoad& load : loads) {
             // SQLite's upsert runs in transactions; the servers' commit every row.
