@@ -4,9 +4,7 @@
 #include "gui/logon/ULogonWindows.h"
 #include "gui/table/UTableDialogs.h"
 #include "gui/wizard/UConvertWizard.h"
-#include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/UWizardWindows.h"
-#include "transfer/table/UDestTableCreator.h"
 
 namespace quorlix {
 
@@ -20,17 +18,6 @@ void RegisterWindows() {
     RegisterWizardWindows();
     RegisterWizardPageWindows();
     RegisterTableDialogs();
-    // The set-target-table page's "Create New Table" is the table dialogs' create-table dialog,
-    // pre-filled from the page's source.
-    TSetTableDlg::NewTableCreator = [](const std::string& schema, TSourceOptions& source, std::string& tableName,
-                                       QWidget*) {
-        TDestTableCreator creator;
-        creator.Schema = schema;
-        creator.SetSourceOptions(&source);
-        if (!creator.Execute()) return false;
-        tableName = creator.GetTableName();
-        return true;
-    };
 }
 
 void ReleaseWindows() { ReleaseLogonWindows(); }

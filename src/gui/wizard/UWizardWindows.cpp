@@ -4,10 +4,12 @@
 #include "gui/wizard/UOpenUrlDlg.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USessionDialogs.h"
+#include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USummaryDlg.h"
 #include "gui/wizard/UViewDataForm.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
+#include "transfer/table/UDestTableCreator.h"
 
 namespace quorlix {
 
@@ -33,6 +35,19 @@ void RegisterWizardPageWindows() {
     TSessionSaver::DialogMaker = [] { return std::make_unique<TSessionSaveDlg>(); };
     TLogonBatchFileCreator::DialogMaker = [](std::unique_ptr<TBatchOptions> options) {
         return std::make_unique<TSimpleBatchFileCreateDlg>(std::move(options));
+    };
+    RegisterNewTableCreator();
+}
+
+void RegisterNewTableCreator() {
+    TSetTableDlg::NewTableCreator = [](const std::string& schema, TSourceOptions& source, std::string& tableName,
+                                       QWidget*) {
+        TDestTableCreator creator;
+        creator.Schema = schema;
+        creator.SetSourceOptions(&source);
+        if (!creator.Execute()) return false;
+        tableName = creator.GetTableName();
+        return true;
     };
 }
 

@@ -5,5 +5,8 @@
 namespace quorlix {
 
 void RegisterWizardPageWindows();
+// The set-target-table page's "Create New Table": the table dialogs' create-table dialog, pre-filled
+// from the page's source (part of RegisterWizardPageWindows).
+void RegisterNewTableCreator();
 
 }  // namespace quorlix

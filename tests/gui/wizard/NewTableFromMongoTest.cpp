@@ -14,12 +14,12 @@
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
 #include "gui/wizard/UOpenMongoQueryDlg.h"
 #include "gui/wizard/USetTableDlg.h"
+#include "gui/wizard/UWizardWindows.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/table/UDestTableCreator.h"
 
 namespace quorlix {
 namespace {
@@ -50,15 +50,7 @@ protected:
         }
         RegisterTableDialogs();
         // What the program's window registry gives the page.
-        TSetTableDlg::NewTableCreator = [this](const std::string& schema, TSourceOptions& source,
-                                               std::string& tableName, QWidget*) {
-            TDestTableCreator creator;
-            creator.Schema = schema;
-            creator.SetSourceOptions(&source);
-            if (!creator.Execute()) return false;
-            tableName = creator.GetTableName();
-            return true;
-        };
+        RegisterNewTableCreator();
     }
     void TearDown() override {
         TSetTableDlg::NewTableCreator = nullptr;
