@@ -8,9 +8,9 @@
 #include "WriterTarget.h"
 #include "app/UDataStructUtil.h"
 #include "platform/dac/UUniQuery.h"
-#include "transfer/write/UDBWriteExecutor.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UTableStruct.h"
+#include "transfer/write/UDBWriteExecutor.h"
 
 namespace quorlix {
 namespace {
