@@ -200,22 +200,21 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_EQ(CountRows("items"), 400);
     EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
-    // Besides the looks at the first documents (the structure, the samples), one find reads them
-    // all; the rows after its first block of 50 come in getMores of 100, 200 and 400.
-    size_t finds = 0, getMores = 0;
+    // One look at the first documents, shared by the columns, the samples and the structure, and
+    // one find that reads them all: the rows after its first block of 50 come in getMores of 100,
+    // 200 and 400.
+    size_t finds = 0;
+    std::vector<int> runBatches;
     for (const TJson& c : TJson::parse(Mongo->Recorded("items"))) {
         if (c["name"] == "find") {
             ++finds;
+            runBatches.clear();
             EXPECT_EQ(c["command"].value("skip", 0), 0) << c.dump();
         }
-        if (c["name"] == "getMore") {
-            EXPECT_EQ(c["command"].value("batchSize", 0), 100 << getMores) << c.dump();
-            ++getMores;
-        }
+        if (c["name"] == "getMore") runBatches.push_back(c["command"].value("batchSize", 0));
     }
-    EXPECT_LE(finds, 4u);
-    EXPECT_GE(getMores, 3u);
-    EXPECT_LE(getMores, 4u);
+    EXPECT_EQ(finds, 2u);
+    EXPECT_EQ(runBatches, (std::vector<int>{100, 200, 400}));
 }
 
 // Also where the server answers listCollections with every collection, whatever its filter, as

@@ -288,6 +288,32 @@ TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
         << r.Log;
 }
 
+// The created table has a column for every field the reader takes its columns from, the fields
+// of the first 50 documents: also for one first seen in the 30th, and every document is copied.
+TEST_P(Transfer, CreatedTableHasTheColumnsOfTheFirstFiftyDocuments) {
+    std::vector<std::string> docs;
+    for (int i = 1; i <= 60; ++i)
+        docs.push_back(Format(R"({"code": "c%d", "qty": %d%s})", i, i, i == 30 ? R"(, "late": "L30")" : ""));
+    Mongo->Insert("latecomers", docs);
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "latecomers"},
+                        {"UseComplexData", "0"},
+                        {"Collections", "latecomers"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;latecomers;latecomers"},
+                        {"ErrorsToAllow", "50"}};
+    const TRunResult r = RunSession(keys, "s.ula");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(Target->Rows("select count(*) from " + Target->Qualified("latecomers")), (TTextRows{{"60"}})) << r.Log;
+    EXPECT_EQ(Target->Rows("select code, qty from " + Target->Qualified("latecomers") + " where " + Target->Name("late") +
+                           " = 'L30'"),
+              (TTextRows{{"c30", "30"}}))
+        << r.Log;
+}
+
 // Two fields whose names differ only in letter case become two columns of the created table,
 // each of its own type and with its own values.
 TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {

@@ -1,7 +1,9 @@
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
+#include "app/UApp.h"
 #include "db/UMongoCommand.h"
 #include "db/UMongoObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UMongoConvertObjectFactory.h"
@@ -95,11 +97,52 @@ std::string TMongoSourceOptions::LoadKeys(const std::string& fileName, const std
     return ini.ReadString(section, key, "");
 }
 
+TMongoSourceOptions::TLookKey TMongoSourceOptions::LookKey(const std::string& command, bool includeMongoID,
+                                                          bool useComplexData) const {
+    TLookKey key;
+    key.Command = command;
+    key.IncludeMongoID = includeMongoID;
+    key.UseComplexData = useComplexData;
+    if (const TUniConnection* c = Reader->GetConnection()) {
+        key.Connection = c;
+        key.Server = c->Server;
+        key.Port = c->Port;
+        key.Database = c->Database;
+    }
+    return key;
+}
+
+void TMongoSourceOptions::Refresh() {
+    ConfigDataReaderForPreview();
+    const TLookKey key = LookKey(Reader->GetCommand(), Reader->IncludeMongoID, Reader->UseComplexData);
+    if (!gGUIMode && Look && Look->Key == key) {
+        // What the base's Refresh would give, as read before.
+        MetaColumnNames.Assign(Look->Columns);
+        DefaultColumnNames.Clear();
+        SampleRows = Look->Samples;
+        TableStruct()->Clear();
+        return;
+    }
+    Look.reset();
+    // The first block of large documents is short while more follow: the count is not known at
+    // open, and the rows tell.
+    ReadFirstRows(true);
+    auto look = std::make_unique<TLook>();
+    look->Key = key;
+    look->Columns.Assign(Reader->GetColumnNames());
+    look->Types = Reader->GetColumnTypes();
+    look->Samples = SampleRows;
+    Look = std::move(look);
+}
+
 void TMongoSourceOptions::FillStructFrom(const std::string& command) {
     TMongoTableStruct* s = MongoTableStruct();
     s->ComplexAsString = UseComplexData;
     s->IncludeMongoID = IncludeMongoID;
-    s->FillStruct(command);
+    if (Look && Look->Key == LookKey(command, IncludeMongoID, UseComplexData))
+        s->FillFromColumns(Look->Columns, Look->Types);
+    else
+        s->FillStruct(command);
     s->FieldProperties().TableName = TableName;
     if (!MetaColumnNames.Empty()) s->SetFieldNames(GetSelectedColumnNames());
 }
@@ -140,10 +183,7 @@ void TMongoCollectionSourceOptions::ConfigDataReader() {
     TableName = SourceCollection;
 }
 
-void TMongoCollectionSourceOptions::FillTableStruct() {
-    FillStructFrom("{\"find\":" + MongoJsonString(SourceCollection) +
-                   ", \"limit\":" + IntToStr(TMongoTableStruct::kSampleDocuments) + "}");
-}
+void TMongoCollectionSourceOptions::FillTableStruct() { FillStructFrom(FindCommand(SourceCollection)); }
 
 std::string TMongoCollectionSourceOptions::GetItemName() { return Trim(SourceCollection); }
 

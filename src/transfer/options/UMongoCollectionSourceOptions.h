@@ -10,16 +10,26 @@
 // as JSON text). ItemName and TableName are the collection: the collection itself, or the one the
 // query names ("data" when it names none).
 //
+// The first documents (the look): a Refresh reads, through the reader, the documents the reader
+// takes its columns from, and keeps their columns (names and types) and the sample rows; the
+// structure is filled from the look of the reader's command and flags, so that a table made from
+// it has a column for every column the reader gives. In a command-line run (no window) a look is
+// read once per command, flags and connection: a later Refresh of the same gives what the first
+// read (the run's own read is the reader's Open, apart); in the window every Refresh reads.
+//
 // Create them with NewModel (the reader and the structure are made in AfterConstruction).
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/dac/UFieldTypes.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 
 class TMongoReader;
 class TMongoTableStruct;
+class TUniConnection;
 
 // What both MongoDB sources share: the two reader flags, the reader and the structure.
 class TMongoSourceOptions : public TSourceOptions {
@@ -33,6 +43,8 @@ public:
 
     std::unique_ptr<TTableStruct> CreateTableStruct() override;
     std::unique_ptr<TDataReader> CreateDataReader() override;
+    // The meta column names and sample rows of the look (see above).
+    void Refresh() override;
     // Every column selected, then FillTableStruct (a table made from the structure gets them all).
     void FillTableStructWithAllColumns() override;
     void SetItemProperty(const std::string& key, const std::string& value) override {}
@@ -47,14 +59,35 @@ protected:
     // The inherited keys and the two flags; the value of key.
     std::string LoadKeys(const std::string& fileName, const std::string& section, const std::string& key);
     bool SameFlags(const TMongoSourceOptions& other) const;
-    // The structure from the first documents of command, with the reader's flags (so that its
-    // columns are named, kept and typed as the reader gives them); its field names are the
-    // selected columns once the reader's columns are known.
+    // The structure of the reader's columns for command with our flags: those of the look when it
+    // is of that command, else read; its field names are the selected columns once the reader's
+    // columns are known.
     void FillStructFrom(const std::string& command);
 
 private:
+    // What a look was read for.
+    struct TLookKey {
+        std::string Command;
+        bool IncludeMongoID = false;
+        bool UseComplexData = false;
+        const TUniConnection* Connection = nullptr;  // not owned
+        std::string Server;
+        int Port = 0;
+        std::string Database;
+        bool operator==(const TLookKey&) const = default;
+    };
+    struct TLook {
+        TLookKey Key;
+        THashedStringList Columns;
+        std::vector<TFieldType> Types;  // parallel to Columns
+        TSampleRows Samples;
+    };
+    // The key of a look of command with the given flags on the reader's connection.
+    TLookKey LookKey(const std::string& command, bool includeMongoID, bool useComplexData) const;
+
     TMongoReader* Reader = nullptr;      // not owned
     TMongoTableStruct* Struct = nullptr;  // not owned
+    std::unique_ptr<TLook> Look;          // of the latest Refresh that read; none after a failed one
 };
 
 class TMongoCollectionSourceOptions : public TMongoSourceOptions {

@@ -63,7 +63,9 @@ void TSourceOptions::AfterConstruction() {
 
 std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::make_unique<TTableStruct>(); }
 
-void TSourceOptions::Refresh() {
+void TSourceOptions::Refresh() { ReadFirstRows(false); }
+
+void TSourceOptions::ReadFirstRows(bool whileRowsCome) {
     MetaColumnNames.Clear();
     DefaultColumnNames.Clear();
     SampleRows.clear();
@@ -77,7 +79,7 @@ void TSourceOptions::Refresh() {
     const int fieldCount = r->GetFieldCount();
     THashedStringList names;
     for (int i = 0; i < fieldCount; ++i) names.Add(r->GetFieldName(i));
-    if (rowCount > 10) rowCount = 10;
+    if (rowCount > 10 || (whileRowsCome && rowCount < 0)) rowCount = 10;
     TSampleRows rows;
     while (static_cast<int64_t>(rows.size()) < rowCount && r->HasRow()) {
         r->Next();

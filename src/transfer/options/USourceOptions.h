@@ -92,13 +92,19 @@ public:
     void SelectNTo1Item(int index);
     void SelectNToNItem();
 
-    // Re-reads the meta column names and the sample rows from the reader.
+    // Re-reads the meta column names and the sample rows from the reader (ReadFirstRows(false)).
     void Refresh() override;
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
     // The inherited description, CR LF, "Source:" + GetItemName().
     std::string GetDescription() override;
+
+protected:
+    // The meta column names and up to 10 sample rows from the origin reader opened for its first
+    // 10 rows: as many as its count tells, none when it is unknown (-1), unless whileRowsCome (then
+    // up to 10 while it has rows).
+    void ReadFirstRows(bool whileRowsCome);
 
 private:
     std::unique_ptr<TNTo1SourceColumnsAdapter> OwnedNTo1Adapter;

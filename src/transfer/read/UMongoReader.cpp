@@ -141,6 +141,7 @@ void TMongoReader::OpenCommand() {
     AtEnd = false;
     SourceFieldNames.Clear();
     ColumnNames.Clear();
+    ColumnTypes.clear();
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
     int64_t firstBlock = 0;
@@ -151,8 +152,12 @@ void TMongoReader::OpenCommand() {
         // large documents is short before the end.)
         const bool whole = firstBlock < kPageSize && Query->RowsExhausted();
         if (Uncounted && whole) RecordCount = StartIndex + firstBlock;
+        if (Streamed && whole) RecordCount = firstBlock;
+        // An open for the first rows gives no more than those.
+        if (FirstRows >= 1 && (Uncounted || Streamed) &&
+            (RecordCount > FirstRows || (RecordCount == -1 && firstBlock >= FirstRows)))
+            RecordCount = FirstRows;
         if (Streamed) {
-            if (whole) RecordCount = firstBlock;
             // The stream always starts at its first row: skip to the row asked for.
             for (int64_t i = 0; i < StartIndex && !Query->Eof(); ++i) {
                 Query->Next();
@@ -210,13 +215,15 @@ bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, st
 bool TMongoReader::PrepareCommand() {
     std::string text = Command;
     const bool hasLimit = CommandLimit > 0;
+    // An open for the first rows reads the documents an Open takes its columns from.
+    const int64_t firstDocuments = std::max<int64_t>(FirstRows, kPageSize);
     if (Streamed) {
         // Sent as it stands; an open for the first rows asks an aggregate for no more.
-        if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, FirstRows);
+        if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, firstDocuments);
     } else if (!Uncounted) {
         if (FirstRows >= 1) {
             // The count is known; the server is asked for the rows wanted (OpenFirst starts at row 0).
-            text = MongoCommandForFirstRows(Command, FirstRows);
+            text = MongoCommandForFirstRows(Command, firstDocuments);
         } else if (StartIndex > 0) {
             int64_t left = 0;
             if (hasLimit) {
@@ -242,8 +249,8 @@ bool TMongoReader::PrepareCommand() {
             }
             setLimit = true;
         }
-        if (FirstRows >= 1 && (!setLimit || FirstRows < limit)) {
-            limit = FirstRows;
+        if (FirstRows >= 1 && (!setLimit || firstDocuments < limit)) {
+            limit = firstDocuments;
             setLimit = true;
             changed = true;
         }
@@ -283,12 +290,14 @@ std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(const st
 void TMongoReader::LoadFieldNames() {
     SourceFieldNames.Clear();
     ColumnNames.Clear();
+    ColumnTypes.clear();
     if (Query->Active()) {
         std::vector<std::string> fields;
         for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
         for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID)) {
             SourceFieldNames.Add(fields[c.Field]);
             ColumnNames.Add(c.Column);
+            ColumnTypes.push_back(Query->Fields()[c.Field].DataType());
         }
     }
     BindFields();
@@ -333,6 +342,7 @@ void TMongoReader::ReadRowValues(bool take) {
 }
 
 bool TMongoReader::HasRow() {
+    if (FirstRows >= 1 && RecNo >= StartIndex + FirstRows) return false;
     MovePast();
     return MoveFailure || (!AtEnd && Query->Active() && !Query->Eof());
 }

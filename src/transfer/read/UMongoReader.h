@@ -12,9 +12,11 @@
 // - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
 // (Blocks of large documents hold fewer than 50: the provider bounds them in bytes.)
-// OpenFirst(n) asks the server for no more than n documents in every mode: a find gets a limit (a
-// smaller one of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is
-// then that of the rows this open gives). A command that writes (insert, update,
+// The columns are the fields of the first block's documents (the provider's field discovery).
+// OpenFirst(n) hands out no more than n rows, with the columns an Open gives: it asks the server
+// for the first kPageSize documents (n when more) in every mode: a find gets a limit (a smaller one
+// of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is then that of
+// the rows this open gives, at most n). A command that writes (insert, update,
 // delete, findAndModify, an aggregate with $out or $merge) is refused at open and never sent, so
 // neither counting nor a preview can run it.
 //
@@ -35,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/read/UDataReader.h"
 
@@ -47,7 +50,7 @@ class TUniQuery;
 
 class TMongoReader : public TDataReader {
 public:
-    // Documents per fetch block of the provider.
+    // Documents per fetch block of the provider; the columns come from the first block.
     static constexpr int kPageSize = 50;
 
     TMongoReader();
@@ -69,6 +72,8 @@ public:
     const TMongoOperation* GetOperation() const { return Operation.get(); }
     // The provider's field names of the kept columns, parallel to the column names.
     const TStringList& GetSourceFieldNames() const { return SourceFieldNames; }
+    // The column names of the latest open (kept after Close).
+    const THashedStringList& GetColumnNames() const { return ColumnNames; }
     // True while a find is read whose count is not known beforehand.
     bool IsUncounted() const { return Uncounted; }
     // True while a command that is no find is read as one stream.
@@ -81,6 +86,8 @@ public:
     bool HasRow() override;
     void Next() override;
     std::string GetFieldName(int index) override;
+    // The provider's field types of the columns of the latest open, parallel to the names.
+    const std::vector<TFieldType>& GetColumnTypes() const { return ColumnTypes; }
     // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
     // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
@@ -156,6 +163,7 @@ private:
     bool MovePending = false;
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
+    std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)

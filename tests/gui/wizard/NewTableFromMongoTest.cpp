@@ -156,5 +156,40 @@ INSTANTIATE_TEST_SUITE_P(
                       "shipped:timestamp without time zone|note:text"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// The new table is proposed from the documents the reader takes its columns from, the first 50:
+// a field first seen in the 30th is a column, so that every column of the run has its own.
+class NewTableFromMongoDocuments : public NewTableFromMongo {};
+
+TEST_P(NewTableFromMongoDocuments, ProposeAFieldFirstSeenInTheThirtiethDocument) {
+    std::string docs;
+    for (int i = 1; i <= 60; ++i)
+        docs += Format(R"(%s{"code": "c%d", "qty": %d%s})", i > 1 ? "," : "", i, i, i == 30 ? R"(, "late": 1.5)" : "");
+    Insert("late", "[" + docs + "]");
+    NewWizard(GetParam().ConvertType);
+    auto& source = PageOf<TOpenMongoCollectionDlg>(0);
+    source.InitPage();
+    Child<TPickComboBox>(&source, "cbbSourceCollection")->SetText("late");
+    source.SavePage();
+    auto& page = PageOf<TSetTableDlg>(1);
+    page.InitPage();
+    std::string proposedNames;
+    WhenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TCreateTableDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        proposedNames = GridColumn(Child<TStringGrid>(dlg, "grdColumns"), gcFieldName);
+        WhenModal([](QWidget* execute) { Click(execute, "BitBtn1"); });
+        Click(dlg, "OKBtn");
+    });
+    Click(&page, "btnNewTable");
+    EXPECT_EQ(proposedNames, GetParam().Columns);
+    EXPECT_EQ(CreatedColumns("late"), GetParam().Created);
+    EXPECT_TRUE(Errors.empty()) << (Errors.empty() ? "" : Errors.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NewTableFromMongoDocuments,
+                         ::testing::Values(TNewTableCase{"CollectionOnSqlite", "MongoCollectionToTable", false, false,
+                                                         "code|qty|late", "", "code:TEXT|qty:INTEGER|late:double"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace quorlix

@@ -216,20 +216,46 @@ TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
     EXPECT_FALSE(reader->HasRow());
 }
 
-TEST_F(MongoReaderTest, OpenFirstAsksForThatManyDocuments) {
-    InsertNumbered("f", 80);
-    auto reader = NewReader(R"({"find": "f", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");
-    reader->OpenFirst(10);
-    EXPECT_EQ(reader->GetRecordCount(), 10);
-    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
-    std::vector<TJson> finds;
-    if (RecordedFinds("f", finds)) {
-        ASSERT_EQ(finds.size(), 1u);
-        EXPECT_EQ(finds[0]["limit"], 10);
+// OpenFirst(n) gives n rows with the columns an Open gives: it reads the documents of the first
+// block (a field first seen in the 30th is a column) and asks the server for no more (n when
+// more), in each mode.
+TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
+    struct TCase {
+        const char* Command;  // %s: the collection
+        const char* Name;     // of the command that reads
+        bool Uncounted;
+    };
+    const TCase cases[] = {{R"({"find": "%s", "filter": {"i": {"$gte": 0}}})", "find", true},
+                           {R"({"find": "%s"})", "find", false},
+                           {R"({"aggregate": "%s", "pipeline": [], "cursor": {}})", "aggregate", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        const std::string coll = std::string("f") + c.Name + (c.Uncounted ? "u" : "c");
+        InsertNumbered(coll, 29);
+        InsertNumbered(coll, 1, ", \"late\": \"x\"");
+        InsertNumbered(coll, 50);
+        auto reader = NewReader(Format(c.Command, coll.c_str()));
+        reader->Open();
+        std::vector<std::string> columns;
+        for (int i = 0; i < reader->GetFieldCount(); ++i) columns.push_back(reader->GetFieldName(i));
+        EXPECT_EQ(columns, (std::vector<std::string>{"i", "even", "name", "late"}));
+        for (const int n : {10, 70}) {
+            reader->OpenFirst(n);
+            std::vector<std::string> first;
+            for (int i = 0; i < reader->GetFieldCount(); ++i) first.push_back(reader->GetFieldName(i));
+            EXPECT_EQ(first, columns) << n;
+            // Unknown until read when the first block holds fewer than n.
+            EXPECT_EQ(reader->GetRecordCount(), !c.Uncounted ? 80 : n <= 50 ? n : -1) << n;
+            EXPECT_EQ(ReadColumn(*reader, "late").size(), static_cast<size_t>(n));
+        }
+        std::vector<TJson> sent;
+        if (!RecordedFinds(coll, sent, c.Name)) continue;
+        ASSERT_EQ(sent.size(), 3u);
+        for (size_t k = 1; k < 3; ++k) {
+            const TJson& limit = c.Name[0] == 'a' ? sent[k]["pipeline"].back()["$limit"] : sent[k]["limit"];
+            EXPECT_EQ(limit, k == 1 ? 50 : 70) << sent[k].dump();
+        }
     }
-    // A later Open reads everything again.
-    reader->Open();
-    EXPECT_EQ(ReadColumn(*reader, "i").size(), 80u);
 }
 
 TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {

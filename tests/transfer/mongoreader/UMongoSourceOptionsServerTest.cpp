@@ -1,13 +1,14 @@
 // The MongoDB source options preparing an item against the server of QX_TEST_MONGO_URI: column
-// names and samples from the reader, the structure from the first 25 documents, every document
-// read, what a query session asks the server for, and the collections of the database for a
-// session that takes them all.
+// names, samples and the structure from the documents the reader takes its columns from, read
+// once, every document read, what a query session asks the server for, and the collections of the
+// database for a session that takes them all.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
+#include "app/UApp.h"
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
@@ -108,11 +109,12 @@ TEST_F(MongoSourceOptionsServer, QueryThatWritesIsNeverSent) {
     EXPECT_EQ(source->ItemName, "w");
 }
 
-// A query session looks at the query's first documents (for its columns and its sample rows) and
-// asks the server for no more than it uses: a find gets a limit (a smaller one of the query's own
-// stays), an aggregate a $limit stage. A server may answer a find in one reply with every matching
-// document, which for a large result is more than a reply may hold. The run's own read then goes
-// out as the query stands, in its batches. The test server records what it was sent.
+// A query session looks at the query's first documents once (for its columns, its sample rows and
+// the structure: the documents the reader takes its columns from) and asks the server for no more
+// than it uses: a find gets a limit (a smaller one of the query's own stays), an aggregate a
+// $limit stage. A server may answer a find in one reply with every matching document, which for a
+// large result is more than a reply may hold. The run's own read then goes out as the query
+// stands, in its batches. The test server records what it was sent.
 struct TQueryLookCase {
     const char* Name;
     const char* Query;  // %s: the collection
@@ -134,26 +136,29 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
     EXPECT_EQ(source->SampleRows.size(), c.Samples);
     EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\n");
     const std::string looks = test::RecordedMongoCommands(*Db->Conn, "q");
-    size_t known = 0;
+    size_t known = 0, sent = 0;
     if (!looks.empty()) {
         for (const TJson& command : TJson::parse(looks)) {
             ++known;
             const std::string name = command["name"];
             const TJson& body = command["command"];
             if (name == "find") {
+                ++sent;
                 ASSERT_TRUE(body.contains("limit")) << body.dump();
-                EXPECT_LE(body["limit"].get<int>(), 25) << body.dump();
-                if (c.OwnLimit > 0 && c.OwnLimit <= 25) {
-                    EXPECT_EQ(body["limit"], c.OwnLimit) << body.dump();
-                }
+                EXPECT_EQ(body["limit"], c.OwnLimit > 0 && c.OwnLimit <= TMongoReader::kPageSize
+                                             ? c.OwnLimit
+                                             : TMongoReader::kPageSize)
+                    << body.dump();
             } else if (name == "aggregate") {
+                ++sent;
                 const TJson& last = body["pipeline"].back();
                 ASSERT_TRUE(last.contains("$limit")) << body.dump();
-                EXPECT_LE(last["$limit"].get<int>(), 25) << body.dump();
+                EXPECT_EQ(last["$limit"], TMongoReader::kPageSize) << body.dump();
             } else {
-                EXPECT_TRUE(name == "insert" || name == "count") << body.dump();
+                EXPECT_TRUE(name == "insert" || name == "count" || name == "getMore") << body.dump();
             }
         }
+        EXPECT_EQ(sent, 1u);
     }
 
     TDataReader* reader = source->DataReader();
@@ -191,6 +196,94 @@ INSTANTIATE_TEST_SUITE_P(
         TQueryLookCase{"Aggregate", R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})",
                        0, 10, 200}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The meta columns (and the samples' columns), the structure a new table is made from and the
+// reader's columns come from the same documents: those the reader takes its columns from, its
+// first block of 50. A field first seen in the 30th document is a column of each, with its type.
+TEST_F(MongoSourceOptionsServer, StructureHasTheColumnsTheReaderGives) {
+    Insert("late", 29);
+    RunMongo(*Db->Conn, R"({"insert": "late", "documents": [{"i": 29, "late": 7}]})");
+    Insert("late", 40);
+    auto collection = NewModel<TMongoCollectionSourceOptions>();
+    collection->SetSourceCollection("late");
+    auto query = NewModel<TMongoQuerySourceOptions>();
+    query->SetQuery(R"({"find": "late", "filter": {"i": {"$gte": 0}}})");
+    for (TMongoSourceOptions* source : {static_cast<TMongoSourceOptions*>(collection.get()),
+                                        static_cast<TMongoSourceOptions*>(query.get())}) {
+        SCOPED_TRACE(source->ClassName());
+        source->PrepareConvert();
+        const std::string columns = "i\r\ncity\r\nbilling.city\r\nlate\r\n";
+        EXPECT_EQ(source->MetaColumnNames.Text(), columns);
+        source->FillTableStructWithAllColumns();  // as for a table the session creates
+        const TFieldProperties& p = source->MongoTableStruct()->FieldProperties();
+        EXPECT_EQ(p.SelectedFieldNames.Text(), columns);
+        ASSERT_EQ(p.FieldTypes.count("late"), 1u);
+        EXPECT_EQ(p.FieldTypes.at("late"), ftInteger);
+        TDataReader* reader = source->DataReader();
+        reader->Open();
+        std::string read;
+        for (int i = 0; i < reader->GetFieldCount(); ++i) read += reader->GetFieldName(i) + "\r\n";
+        EXPECT_EQ(read, columns);
+        reader->Close();
+    }
+}
+
+// Switches the program to its window (or back) for the life of the object.
+struct TWindowMode {
+    explicit TWindowMode(bool on) : Old(gGUIMode) { gGUIMode = on; }
+    ~TWindowMode() { gGUIMode = Old; }
+    bool Old;
+};
+
+// A command-line run reads the first documents of a query once: the Refresh of loading the
+// session, the one of preparing the item and the structure share that read (the run's own read
+// apart). In the window each Refresh reads, so that a page shows what the collection holds now.
+TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInTheWindow) {
+    Insert("once", 5);
+    auto source = NewModel<TMongoQuerySourceOptions>();
+    source->SetQuery(R"({"find": "once", "filter": {"i": {"$gte": 0}}})");
+    auto finds = [&] {
+        size_t n = 0;
+        for (const TJson& c : TJson::parse(test::RecordedMongoCommands(*Db->Conn, "once"))) n += c["name"] == "find";
+        return n;
+    };
+    const bool recording = !test::RecordedMongoCommands(*Db->Conn, "once").empty();
+    source->Refresh();
+    source->PrepareConvert();
+    source->FillTableStructWithAllColumns();
+    EXPECT_EQ(source->SampleRows.size(), 5u);
+    if (recording) {
+        EXPECT_EQ(finds(), 1u);
+    }
+
+    RunMongo(*Db->Conn, R"({"insert": "once", "documents": [{"i": 5, "added": "yes"}]})");
+    TWindowMode window(true);
+    source->Refresh();
+    EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\nadded\r\n");
+    EXPECT_EQ(source->SampleRows.size(), 6u);
+    source->FillTableStructWithAllColumns();
+    EXPECT_EQ(source->MongoTableStruct()->FieldProperties().SelectedFieldNames.Text(), source->MetaColumnNames.Text());
+    if (recording) {
+        EXPECT_EQ(finds(), 2u);
+    }
+}
+
+// Documents of 1.5 MiB come in blocks of a few, so the look's count is not known when it opens:
+// the sample rows are still the first 10 documents.
+TEST_F(MongoSourceOptionsServer, SamplesOfLargeDocuments) {
+    const std::string text(1536 * 1024, 'x');
+    for (int half = 0; half < 2; ++half) {
+        std::string docs;
+        for (int i = half * 6; i < half * 6 + 6; ++i)
+            docs += Format("%s{\"i\": %d, \"text\": \"%s\"}", docs.empty() ? "" : ",", i, text.c_str());
+        RunMongo(*Db->Conn, "{\"insert\": \"large\", \"documents\": [" + docs + "]}");
+    }
+    auto source = NewModel<TMongoQuerySourceOptions>();
+    source->SetQuery(R"({"find": "large", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");
+    source->PrepareConvert();
+    ASSERT_EQ(source->SampleRows.size(), 10u);
+    EXPECT_EQ(source->SampleRows[9][0], "9");
+}
 
 TEST_F(MongoSourceOptionsServer, AllCollectionsOfTheDatabaseReplaceTheStoredList) {
     Insert("zeta", 1);
