@@ -6,8 +6,12 @@
 //   (whole)  quorlix session=... logfile=... into an SQLite file (".uld" / ".ulq"),
 // and the ratio filtered / unfiltered per document. A filtered query is read through one cursor,
 // so its time per document stays that of the plain read (it once grew with the square of the rows).
-//   bench_filtered_query [documents]      (default 200000)
-// Best of QX_BENCH_REPEAT runs (default 3), the two kinds interleaved. Not a test.
+// Then a filter matching 10 documents: the whole ".ulq" run next to one read of those 10 by the
+// reader, with the finds and getMores the run sent (counted by the test server; a real server
+// does not record them). Each find of a filter scans the collection: the run sends one look at the
+// first documents (for the columns, the samples and the structure) and its own read.
+//   bench_filtered_query [documents]      (default 200000; 1000000 for the size of a large collection)
+// Best of QX_BENCH_REPEAT runs (default 3), the kinds interleaved. Not a test.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -110,6 +115,31 @@ double ReadOnly(TUniConnection& conn, const std::string& command, long long& row
     return seconds;
 }
 
+// The find and getMore commands the test server has received for the collection; -1 each
+// against a server that does not record them.
+struct TSent {
+    long long Finds = -1, GetMores = -1;
+};
+
+TSent Sent(TUniConnection& conn, const std::string& database) {
+    TSent s;
+    try {
+        TUniQuery q(&conn);
+        q.ParamCheck = false;
+        q.SetSQL("{\"qxRecordedCommands\": 1, \"collection\": \"orders\", \"db\": \"" + database + "\"}");
+        q.Open();
+        const auto commands = nlohmann::json::parse(q.FieldByName("commands").AsString());
+        s.Finds = s.GetMores = 0;
+        for (const auto& c : commands) {
+            if (c["name"] == "find") ++s.Finds;
+            if (c["name"] == "getMore") ++s.GetMores;
+        }
+    } catch (const std::exception&) {
+        // Not the test server.
+    }
+    return s;
+}
+
 const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "created", "category", "note",
                           "city", "zip", "tags"};
 
@@ -171,19 +201,31 @@ int main(int argc, char** argv) {
     const std::string plain = "{\"find\": \"orders\"}";
     std::printf("%lld documents, the filter matches %lld; best of %d\n", docs, matching, repeats);
 
+    const long long few = std::min(10LL, docs);
+    const std::string fewFilter =
+        "{\"find\": \"orders\", \"filter\": {\"seq\": {\"$gte\": " + std::to_string(docs - few) + "}}}";
+
     auto conn = MongoConnection(database);
-    double readPlain = 0, readFiltered = 0, wholePlain = 0, wholeFiltered = 0;
-    long long rowsPlain = 0, rowsFiltered = 0;
+    double readPlain = 0, readFiltered = 0, wholePlain = 0, wholeFiltered = 0, readFew = 0, wholeFew = 0;
+    long long rowsPlain = 0, rowsFiltered = 0, rowsFew = 0;
+    TSent fewSent;
     auto best = [](double& b, double t) { b = b == 0 ? t : std::min(b, t); };
     for (int i = 0; i < repeats; ++i) {
         best(readPlain, ReadOnly(*conn, plain, rowsPlain));
         best(readFiltered, ReadOnly(*conn, filter, rowsFiltered));
+        best(readFew, ReadOnly(*conn, fewFilter, rowsFew));
         const TChildRun p = Whole(dir, database, "");
         const TChildRun f = Whole(dir, database, filter);
-        if (p.Status != 0 || f.Status != 0)
-            std::printf("  quorlix ended with status %d / %d (see %s/bench.log)\n", p.Status, f.Status, dir.c_str());
+        const TSent before = Sent(*conn, database);
+        const TChildRun w = Whole(dir, database, fewFilter);
+        const TSent after = Sent(*conn, database);
+        if (p.Status != 0 || f.Status != 0 || w.Status != 0)
+            std::printf("  quorlix ended with status %d / %d / %d (see %s/bench.log)\n", p.Status, f.Status, w.Status,
+                        dir.c_str());
         best(wholePlain, p.Seconds);
         best(wholeFiltered, f.Seconds);
+        best(wholeFew, w.Seconds);
+        if (before.Finds >= 0) fewSent = {after.Finds - before.Finds, after.GetMores - before.GetMores};
     }
     std::printf("reader, no filter     %8lld rows  %7.2f s  %9.0f docs/s\n", rowsPlain, readPlain, rowsPlain / readPlain);
     std::printf("reader, filter 80 %%   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain read\n", rowsFiltered,
@@ -191,6 +233,12 @@ int main(int argc, char** argv) {
     std::printf("quorlix .uld          %8lld rows  %7.2f s  %9.0f docs/s\n", docs, wholePlain, docs / wholePlain);
     std::printf("quorlix .ulq filter   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain run\n", matching,
                 wholeFiltered, matching / wholeFiltered, wholeFiltered / wholePlain);
+    std::printf("reader, filter %-6lld %8lld rows  %7.2f s                   one read of them\n", few, rowsFew, readFew);
+    std::printf("quorlix .ulq %-8lld %8lld rows  %7.2f s                   time %.2fx one read of them", few, few,
+                wholeFew, wholeFew / readFew);
+    if (fewSent.Finds >= 0)
+        std::printf(", %lld finds and %lld getMores sent", fewSent.Finds, fewSent.GetMores);
+    std::printf("\n");
     try {
         TUniQuery q(conn.get());
         q.ParamCheck = false;
