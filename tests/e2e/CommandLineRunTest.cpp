@@ -173,6 +173,18 @@ protected:
             if (c["name"] == "getMore") ++n;
         return n;
     }
+    // Holds the second getMore of a run's read-ahead on the collection: the getMores before it are
+    // the first read-ahead's and, before that, those of the look at the first documents and of the
+    // run's first block (a first batch of one document and a getMore for the rest of 50 each).
+    static constexpr size_t kGetMoresBeforeReadAhead = 2;
+    void HoldReadAhead(TMongoSource& mongo, const std::string& collection) {
+        mongo.Command("{\"qxHoldGetMore\": \"" + collection +
+                      "\", \"after\": " + IntToStr(static_cast<int64_t>(kGetMoresBeforeReadAhead + 1)) + "}");
+    }
+    // The run of a collection waits for the getMore HoldReadAhead holds (after `before` getMores).
+    bool ReadAheadHeld(TMongoSource& mongo, const std::string& collection, size_t before = 0) {
+        return WaitFor([&] { return GetMores(mongo, collection) >= before + kGetMoresBeforeReadAhead + 2; });
+    }
 
     std::unique_ptr<TTempConfigHome> Home;
     std::unique_ptr<TMongoSource> Mongo;
@@ -201,8 +213,8 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     EXPECT_EQ(CountRows("items"), 400);
     EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
     // One look at the first documents, shared by the columns, the samples and the structure, and
-    // one find that reads them all: the rows after its first block of 50 come in getMores of 100,
-    // 200 and 400.
+    // one find that reads them all: its first block of 50 is a first batch of one and a getMore
+    // of 49, the rows after it come in getMores of 100, 200 and 400.
     size_t finds = 0;
     std::vector<int> runBatches;
     for (const TJson& c : TJson::parse(Mongo->Recorded("items"))) {
@@ -214,7 +226,7 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
         if (c["name"] == "getMore") runBatches.push_back(c["command"].value("batchSize", 0));
     }
     EXPECT_EQ(finds, 2u);
-    EXPECT_EQ(runBatches, (std::vector<int>{100, 200, 400}));
+    EXPECT_EQ(runBatches, (std::vector<int>{49, 100, 200, 400}));
 }
 
 // Also where the server answers listCollections with every collection, whatever its filter, as
@@ -415,11 +427,11 @@ TEST_P(CommandLineRunSqlite, StopSignalEndsTheRunAtARowBoundary) {
         SCOPED_TRACE(signal);
         Target->Exec("delete from " + Target->Qualified("items"));
         const size_t before = GetMores(*Mongo, "items");
-        Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+        HoldReadAhead(*Mongo, "items");
         const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "sig.uld");
         TQuorlixRun run(file, file + "." + IntToStr(signal) + ".log");
-        // The run waits for its second getMore: 100 rows have been read.
-        ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= before + 2; })) << run.Log();
+        // The run waits for its read-ahead's second getMore: 150 rows have been read.
+        ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", before)) << run.Log();
         run.Signal(signal);
         Mongo->Command(R"({"qxReleaseGetMore": "items"})");
         EXPECT_EQ(run.Wait(), 1) << run.Log();
@@ -441,10 +453,10 @@ TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     InsertItems(*Mongo, "items", Items(300));
     CreateItems("items");
-    Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+    HoldReadAhead(*Mongo, "items");
     const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "sig.uld");
     TQuorlixRun run(file, file + ".log");
-    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= 2; })) << run.Log();
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
     run.Signal(SIGTERM);
     // The run still waits for its read, which is never let go: only a second signal (sent until
     // one arrives after the first) can end it.
@@ -465,10 +477,10 @@ TEST_P(CommandLineRunSqlite, TwoRunsOfOneCollectionKeepTheirOwnBadRowFiles) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     InsertItems(*Mongo, "orders", Items(300, {0}));
     CreateItems("items");
-    Mongo->Command(R"({"qxHoldGetMore": "orders", "after": 1})");
+    HoldReadAhead(*Mongo, "orders");
     const std::string fileA = Write(SessionText(Keys("orders", "items"), *Mongo, *Target), "a.uld");
     TQuorlixRun a(fileA, fileA + ".log");
-    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "orders") >= 2; })) << a.Log();
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "orders")) << a.Log();
     const std::string badA = BadFile("orders_bad.csv");
     ASSERT_TRUE(FileExists(badA)) << a.Log();
 
@@ -600,9 +612,9 @@ TEST_P(CommandLineRunPostgres, PasswordParametersAreHiddenWhileTheRunGoesOn) {
         "postgres_port=" + IntToStr(static_cast<int64_t>(Target->Conn->Port)),
         "postgres_database=" + Target->Conn->Database, "postgres_username=" + Target->Conn->Username,
         "postgres_password=" + Target->Conn->Password};
-    Mongo->Command(R"({"qxHoldGetMore": "items", "after": 1})");
+    HoldReadAhead(*Mongo, "items");
     TQuorlixRun run(file, file + ".log", params);
-    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= 2; })) << run.Log();
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
     std::string cmdline = ReadWholeFile("/proc/" + IntToStr(static_cast<int64_t>(run.ProcessId())) + "/cmdline");
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
     EXPECT_EQ(run.Wait(), 0) << run.Log();

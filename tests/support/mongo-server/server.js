@@ -9,7 +9,7 @@
 // Commands: hello/isMaster, ping, buildInfo, listDatabases, listCollections, create, drop,
 // dropDatabase, insert, find, getMore, killCursors, count, aggregate, endSessions, saslStart and
 // saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands, qxFailGetMore, qxHoldGetMore,
-// qxReleaseGetMore and qxIgnoreListCollectionsFilter.
+// qxReleaseGetMore, qxIgnoreListCollectionsFilter and qxFillBatches.
 //
 // Failing reads: {"qxFailGetMore": "<collection>", "times": N} (run on the collection's database)
 // makes the next N getMore commands on that collection fail with CursorNotFound, as when a
@@ -24,6 +24,15 @@
 // Listing without filter: {"qxIgnoreListCollectionsFilter": true} (run on a database) makes every
 // later listCollections on that database ignore its "filter" and answer with all its collections,
 // as some MongoDB-compatible servers do; {"qxIgnoreListCollectionsFilter": false} ends it.
+//
+// Filled batches: {"qxFillBatches": "<application name>", "maxBsonObjectSize": N,
+// "maxMessageSizeBytes": M} makes the server answer the connections whose handshake names that
+// application (the connection string's "appname") as a compatible server that fills each reply:
+// their handshake tells them the limits N and M (a client refuses a reply larger than M), and
+// every batch of their finds, aggregates and getMores holds all the documents its batch size asks
+// for, however large (without a batch size the server's own 16 MiB bound stays). Small limits show
+// with small documents what documents of megabytes do against 16 MiB / 48 MB. Connections made
+// before the switch keep what they were told; "maxBsonObjectSize": 0 ends it for later ones.
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
@@ -387,13 +396,15 @@ function serializeReply(reply) {
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
-function batchOf(list, start, count) {
+// Up to count documents (count <= 0: no number asked) from start, within MAX_BSON bytes unless the
+// batch is filled to the count asked (qxFillBatches).
+function batchOf(list, start, count, fill) {
   const out = [];
   let size = 0;
   let i = start;
   while (i < list.length && (count <= 0 || out.length < count)) {
     const s = list[i][RECEIVED] ? list[i][RECEIVED].length : BSON.calculateObjectSize(list[i]);
-    if (out.length > 0 && size + s > MAX_BSON) break;
+    if (out.length > 0 && size + s > MAX_BSON && !(fill && count > 0)) break;
     out.push(list[i]);
     size += s;
     i++;
@@ -401,15 +412,16 @@ function batchOf(list, start, count) {
   return out;
 }
 
-// Opens a cursor over results; returns the reply's cursor document with the first batch.
-function openCursor(ns, results, batchSize, singleBatch) {
-  const first = batchOf(results, 0, batchSize === undefined ? DEFAULT_FIRST_BATCH : batchSize === 0 ? -1 : batchSize);
+// Opens a cursor over results; returns the reply's cursor document with the first batch. fill:
+// its batches are filled to the batch size asked (the connection's qxFillBatches).
+function openCursor(ns, results, batchSize, singleBatch, fill = false) {
+  const first = batchOf(results, 0, batchSize === undefined ? DEFAULT_FIRST_BATCH : batchSize === 0 ? -1 : batchSize, fill);
   const firstBatch = batchSize === 0 ? [] : first;
   const rest = firstBatch.length;
   let id = 0;
   if (!singleBatch && rest < results.length) {
     id = nextCursorId++;
-    cursors.set(id, { ns, results, pos: rest });
+    cursors.set(id, { ns, results, pos: rest, fill });
   }
   return { firstBatch, id: Long.fromNumber(id), ns };
 }
@@ -438,14 +450,28 @@ function record(dbName, name, cmd) {
 
 const noAuthCommands = new Set(['hello', 'ismaster', 'ismaster', 'isMaster', 'buildinfo', 'buildInfo', 'ping', 'saslStart', 'saslContinue', 'endSessions']);
 
+// Application name -> the limits its connections are told; their batches are filled.
+const filledApps = new Map();
+
+function cmdFillBatches(cmd) {
+  const app = String(cmd.qxFillBatches);
+  const maxBson = num(cmd.maxBsonObjectSize) || 0;
+  if (maxBson <= 0) filledApps.delete(app);
+  else filledApps.set(app, { maxBson, maxMessage: num(cmd.maxMessageSizeBytes) || 3 * maxBson });
+  return { ok: 1 };
+}
+
 function helloReply(conn, cmd, legacy) {
+  // The handshake names the application; later hellos of the connection do not.
+  const app = cmd.client && cmd.client.application && cmd.client.application.name;
+  if (typeof app === 'string') conn.filled = filledApps.get(app) || null;
   const r = {};
   if (legacy) r.ismaster = true;
   else r.isWritablePrimary = true;
   Object.assign(r, {
     helloOk: true,
-    maxBsonObjectSize: MAX_BSON,
-    maxMessageSizeBytes: MAX_MESSAGE,
+    maxBsonObjectSize: conn.filled ? new Int32(conn.filled.maxBson) : MAX_BSON,
+    maxMessageSizeBytes: conn.filled ? new Int32(conn.filled.maxMessage) : MAX_MESSAGE,
     maxWriteBatchSize: 100000,
     localTime: new Date(),
     logicalSessionTimeoutMinutes: 30,
@@ -522,7 +548,7 @@ function saslContinue(conn, dbName, cmd) {
   return { conversationId: new Int32(s.id), done: false, payload, ok: 1 };
 }
 
-function cmdFind(dbName, cmd) {
+function cmdFind(conn, dbName, cmd) {
   const coll = checkCollectionName(cmd.find, cmd);
   const filter = cmd.filter ? toPlain(cmd.filter) : {};
   let results;
@@ -549,7 +575,7 @@ function cmdFind(dbName, cmd) {
   }
   const batchSize = cmd.batchSize === undefined ? undefined : num(cmd.batchSize);
   if (batchSize !== undefined && batchSize < 0) fail(51024, 'Location51024', "BSON field 'batchSize' value must be >= 0, actual value '" + batchSize + "'");
-  return { cursor: openCursor(`${dbName}.${coll}`, results, batchSize, !!cmd.singleBatch), ok: 1 };
+  return { cursor: openCursor(`${dbName}.${coll}`, results, batchSize, !!cmd.singleBatch, conn.filled !== null), ok: 1 };
 }
 
 const failingGetMores = new Map();  // namespace -> getMore commands still to fail
@@ -602,7 +628,7 @@ function cmdGetMore(dbName, cmd) {
   if (c.ns !== `${dbName}.${cmd.collection}`)
     fail(13, 'Unauthorized', `Requested getMore on namespace '${dbName}.${cmd.collection}', but cursor belongs to a different namespace ${c.ns}`);
   const bs = cmd.batchSize === undefined ? 0 : num(cmd.batchSize);
-  const nextBatch = batchOf(c.results, c.pos, bs);
+  const nextBatch = batchOf(c.results, c.pos, bs, c.fill);
   c.pos += nextBatch.length;
   let outId = id;
   if (c.pos >= c.results.length) {
@@ -641,7 +667,7 @@ function cmdCount(dbName, cmd) {
   return { n: new Int32(c.all().length), ok: 1 };
 }
 
-function cmdAggregate(dbName, cmd) {
+function cmdAggregate(conn, dbName, cmd) {
   if (typeof cmd.aggregate !== 'string') fail(73, 'InvalidNamespace', 'aggregate on the whole database is not supported by this test server');
   const coll = checkCollectionName(cmd.aggregate, cmd);
   if (!cmd.cursor || typeof cmd.cursor !== 'object')
@@ -655,7 +681,7 @@ function cmdAggregate(dbName, cmd) {
     fail(40324, 'Location40324', String(e.message || e));
   }
   const bs = cmd.cursor.batchSize === undefined ? undefined : num(cmd.cursor.batchSize);
-  return { cursor: openCursor(`${dbName}.${coll}`, results, bs, false), ok: 1 };
+  return { cursor: openCursor(`${dbName}.${coll}`, results, bs, false, conn.filled !== null), ok: 1 };
 }
 
 function cmdInsert(dbName, cmd) {
@@ -826,7 +852,7 @@ function runCommand(conn, dbName, cmd, recorded = false) {
       case 'insert':
         return cmdInsert(dbName, cmd);
       case 'find':
-        return cmdFind(dbName, cmd);
+        return cmdFind(conn, dbName, cmd);
       case 'getMore':
         return cmdGetMore(dbName, cmd);
       case 'killCursors':
@@ -834,7 +860,7 @@ function runCommand(conn, dbName, cmd, recorded = false) {
       case 'count':
         return cmdCount(dbName, cmd);
       case 'aggregate':
-        return cmdAggregate(dbName, cmd);
+        return cmdAggregate(conn, dbName, cmd);
       case 'qxRecordedCommands':
         return cmdRecorded(dbName, cmd);
       case 'qxFailGetMore':
@@ -845,6 +871,8 @@ function runCommand(conn, dbName, cmd, recorded = false) {
         return cmdReleaseGetMore(dbName, cmd);
       case 'qxIgnoreListCollectionsFilter':
         return cmdIgnoreListCollectionsFilter(dbName, cmd);
+      case 'qxFillBatches':
+        return cmdFillBatches(cmd);
       default:
         return errorReply(59, 'CommandNotFound', `no such command: '${name}'`);
     }
@@ -957,7 +985,7 @@ function handleMessage(conn, socket, msg) {
 }
 
 const server = net.createServer((socket) => {
-  const conn = { id: nextConnectionId++, authenticated: false, sasl: null };
+  const conn = { id: nextConnectionId++, authenticated: false, sasl: null, filled: null };
   let pending = Buffer.alloc(0);
   socket.setNoDelay(true);
   socket.on('data', (chunk) => {

@@ -117,7 +117,8 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
 
 // One filtered find: the command as sent (skip and limit, -1 for absent), the rows read and the
 // count known after the open. The documents come through one cursor, handed out in blocks of 50:
-// one find and its getMores, never the command again with a growing skip.
+// one find and its getMores, never the command again with a growing skip. (The first batch is one
+// document: the size of the documents is not known before.)
 struct TUncountedCase {
     const char* Name;
     int Documents;        // i = 0 .. Documents-1
@@ -145,7 +146,7 @@ TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
         ASSERT_EQ(finds.size(), 1u);
         const TJson& f = finds[0];
         EXPECT_TRUE(f.contains("filter"));
-        EXPECT_EQ(f.value("batchSize", 0), 50);
+        EXPECT_EQ(f.value("batchSize", 0), 1);
         if (c.Skip < 0)
             EXPECT_FALSE(f.contains("skip"));
         else
@@ -154,13 +155,15 @@ TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
             EXPECT_FALSE(f.contains("limit"));
         else
             EXPECT_EQ(f.value("limit", -1), c.Limit);
-        // The first batch is one block of 50; the rows after it come in getMores that ask for
-        // twice as many each time (100, 200, ...), so a short read stays a few round trips.
-        int needed = 0;
+        // The first block of 50 is the first batch and a getMore of 49; the rows after it come in
+        // getMores that ask for twice as many each time (100, 200, ...), so a short read stays a
+        // few round trips.
+        int needed = c.RowCount > 1 ? 1 : 0;
         for (int left = c.RowCount - 50, batch = 100; left > 0; left -= batch, batch *= 2) ++needed;
         EXPECT_GE(static_cast<int>(getMores.size()), needed);
         EXPECT_LE(static_cast<int>(getMores.size()), needed + 1);
-        for (size_t k = 0; k < getMores.size(); ++k) EXPECT_EQ(getMores[k].value("batchSize", 0), 100 << k);
+        for (size_t k = 0; k < getMores.size(); ++k)
+            EXPECT_EQ(getMores[k].value("batchSize", 0), k == 0 ? 49 : 100 << (k - 1));
     }
 }
 
@@ -189,13 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
 // the source has no more rows.
 TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
     InsertNumbered("c", 120);
+    auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
+    // The open reads the first block; the getMore after it fails.
+    reader->Open();
     try {
         RunMongo(*Db->Conn, "{\"qxFailGetMore\": \"c\", \"times\": 5}");
     } catch (const std::exception&) {
         GTEST_SKIP() << "the server cannot fail a read on purpose";
     }
-    auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
-    reader->Open();
     ASSERT_EQ(reader->GetRecordCount(), 120);
     const int col = 0;
     ASSERT_EQ(reader->GetFieldName(col), "i");

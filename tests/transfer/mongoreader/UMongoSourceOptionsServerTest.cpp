@@ -175,12 +175,13 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
     for (size_t k = known; k < all.size(); ++k) {
         const std::string name = all[k]["name"];
         const TJson& body = all[k]["command"];
+        // The first batch is one document (see the MongoDB provider).
         if (name == "find") {
             EXPECT_EQ(body.value("limit", 0), c.OwnLimit) << body.dump();
-            EXPECT_EQ(body.value("batchSize", 0), 50) << body.dump();
+            EXPECT_EQ(body.value("batchSize", 0), 1) << body.dump();
         } else if (name == "aggregate") {
             EXPECT_FALSE(body["pipeline"].back().contains("$limit")) << body.dump();
-            EXPECT_EQ(body["cursor"].value("batchSize", 0), 50) << body.dump();
+            EXPECT_EQ(body["cursor"].value("batchSize", 0), 1) << body.dump();
         }
     }
 }
@@ -266,6 +267,33 @@ TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInT
     if (recording) {
         EXPECT_EQ(finds(), 2u);
     }
+}
+
+// Against a server that fills each reply with every document a batch size asks for, documents
+// near the server's largest document size: the look, the structure and the run read every one.
+// (The test server's limit of 64 KiB stands for 16 MiB, its documents of 60,000 bytes for 15 MB.)
+TEST_F(MongoSourceOptionsServer, LargeDocumentsFromAServerThatFillsItsReplies) {
+    if (!test::FillBatchesOf(Objects.GetConnection(), 64 << 10)) GTEST_SKIP() << "the server bounds its replies itself";
+    const std::string text(60000, 'x');
+    std::string docs;
+    for (int i = 0; i < 24; ++i) docs += Format("%s{\"i\": %d, \"text\": \"%s\"}", i ? "," : "", i, text.c_str());
+    RunMongo(*Db->Conn, "{\"insert\": \"big\", \"documents\": [" + docs + "]}");
+    auto source = NewModel<TMongoQuerySourceOptions>();
+    source->SetQuery(R"({"find": "big", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");
+    source->PrepareConvert();
+    EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ntext\r\n");
+    EXPECT_EQ(source->SampleRows.size(), 10u);
+    TDataReader* reader = source->DataReader();
+    reader->Open();
+    int rows = 0;
+    while (reader->HasRow()) {
+        reader->Next();
+        EXPECT_EQ(reader->GetValue(0), IntToStr(rows));
+        EXPECT_EQ(reader->GetValue(1), text);
+        ++rows;
+    }
+    reader->Close();
+    EXPECT_EQ(rows, 24);
 }
 
 // Documents of 1.5 MiB come in blocks of a few, so the look's count is not known when it opens:

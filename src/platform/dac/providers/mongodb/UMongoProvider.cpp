@@ -499,6 +499,15 @@ private:
 // short read stays a few small batches. Large documents come fewer than a block at a time (one
 // at least), so that a reply the driver holds stays near kWireBatchBytes instead of the server's
 // largest message.
+//
+// Batches are asked for by size too: a compatible server may send every document a batch size
+// asks for in one reply, however large, where a real one ends a batch at its 16 MiB, and the
+// client refuses a reply beyond the server's message size. So the first batch asks for one
+// document (nothing tells their size before; one is never larger than the server's largest
+// document), and every later one for no more documents than the server's largest document size
+// (maxBsonObjectSize of its hello, 16 MiB on a real server) holds of the largest one seen so far.
+constexpr int kFirstBatch = 1;
+constexpr size_t kDefaultReplyBytes = 16u << 20;
 constexpr size_t kWireBatchBytes = 4u << 20;
 constexpr size_t kWireBatchRows = 2000;
 
@@ -527,8 +536,10 @@ constexpr size_t kDiscoveryBytes = 4 * kWireBatchBytes;
 
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
-// `blockRows` > 0: the batch size was set from the data set's block, and the getMores after the
-// first block may ask for more (a batch size the command names itself is kept as it is).
+// `blockRows` > 0: the batch sizes are ours: the first batch was kFirstBatch, the getMores of the
+// first block ask for the rest of the data set's block, later ones may ask for more, and none for
+// more documents than `replyBytes` hold by the largest document seen (a batch size the command
+// names itself is kept as it is).
 //
 // The first block is read on the caller's thread (it decides the columns). From the second Fetch
 // on, a reader thread (TMongoReadAhead) owns mongoc_cursor_next and the getMores: it copies the
@@ -542,9 +553,10 @@ constexpr size_t kDiscoveryBytes = 4 * kWireBatchBytes;
 class TMongoCursor : public IProviderCursor {
 public:
     TMongoCursor(std::mutex& clientLock, mongoc_cursor_t* cursor, mongoc_client_session_t* session,
-                 bool complexAsString, std::string documentField, std::string command, size_t blockRows)
+                 bool complexAsString, std::string documentField, std::string command, size_t blockRows,
+                 size_t replyBytes)
         : ClientLock(clientLock), Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
-          Command(std::move(command)), BlockRows(blockRows) {}
+          Command(std::move(command)), BlockRows(blockRows), ReplyBytes(std::max<size_t>(1, replyBytes)) {}
     ~TMongoCursor() override {
         // The reader goes first: it may be in a getMore, which ends with the server's answer (or the
         // socket time-out), as a Fetch waiting for it would.
@@ -617,6 +629,9 @@ private:
             while (Waiting.size() < maxRows && bytes < kDiscoveryBytes && (more = mongoc_cursor_next(Cursor, &doc))) {
                 Waiting.emplace_back(bson_copy(doc));
                 bytes += doc->len;
+                Largest = std::max<size_t>(Largest, doc->len);
+                // A getMore needed for the block asks for the rest of it, as many as fit.
+                if (BlockRows > 0 && Waiting.size() < maxRows) SetWireBatch(std::min(maxRows - Waiting.size(), Fitting()));
             }
             CheckError(!more);
             if (BlockRows > 0 && !Done) {
@@ -666,8 +681,12 @@ private:
             }
             chunk.Data.append(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
             ++chunk.Count;
+            if (doc->len > Largest) {
+                Largest = doc->len;
+                if (WireBatch > Fitting()) SetWireBatch(Fitting());
+            }
             // The batch of the last getMore is used up by this document: the next getMore asks for more.
-            const bool batchEnd = WireBatch > 0 && ++InBatch == WireBatch;
+            const bool batchEnd = WireBatch > 0 && ++InBatch >= WireBatch;
             if (batchEnd) Grow();
             if (batchEnd || chunk.Count >= ChunkRows || chunk.Data.size() >= kChunkBytes) return true;
         }
@@ -676,12 +695,18 @@ private:
 
     // With the client lock held.
     void Grow() {
-        if (WireBatch >= WireLimit) {
-            InBatch = 0;
-            return;
-        }
-        WireBatch = WireBatch == 0 ? std::min(WireLimit, BlockRows * 2) : std::min(WireLimit, WireBatch * 2);
+        const size_t next = WireBatch == 0 || WireBatch < BlockRows ? BlockRows * 2 : WireBatch * 2;
         InBatch = 0;
+        SetWireBatch(std::min({next, WireLimit, Fitting()}));
+    }
+
+    // The most documents a reply may hold by the largest document seen.
+    size_t Fitting() const { return std::max<size_t>(1, ReplyBytes / std::max<size_t>(1, Largest)); }
+
+    // With the client lock held: what the next getMore asks for.
+    void SetWireBatch(size_t documents) {
+        if (documents == WireBatch) return;
+        WireBatch = documents;
         mongoc_cursor_set_batch_size(Cursor, static_cast<uint32_t>(WireBatch));
     }
 
@@ -707,8 +732,10 @@ private:
     TDocumentMapper Mapper;            // the caller's thread only
     std::string Command;
     size_t BlockRows;
+    size_t ReplyBytes;  // the documents of one reply, at most (the server's largest document)
     // Used by FetchFirst, then by the reader thread only.
-    size_t WireLimit = 0;  // the largest batch a getMore asks for
+    size_t WireLimit = 0;  // the largest batch a getMore asks for, by the average document
+    size_t Largest = 0;    // the largest document seen
     size_t WireBatch = 0;  // what the next getMore asks for; 0: the command's own batch size
     size_t InBatch = 0;    // documents read of the current getMore's batch
     bool Done = false;     // the cursor has ended (or failed) before the reader started
@@ -780,11 +807,13 @@ bool PipelineWrites(const bson_t* cmd) {
 }
 
 // The command with batchSize set where it has none: "batchSize" of a find, "cursor.batchSize" of
-// an aggregate. Null when nothing needs to change.
+// an aggregate. Null when nothing needs to change, and for a find whose one batch is its whole
+// answer ("singleBatch").
 TBsonPtr WithBatchSize(const bson_t* cmd, std::string_view name, int batchSize) {
     bson_iter_t it;
     if (name == "find") {
         if (bson_iter_init_find(&it, cmd, "batchSize")) return nullptr;
+        if (bson_iter_init_find(&it, cmd, "singleBatch") && bson_iter_as_bool(&it)) return nullptr;
         TBsonPtr out(bson_copy(cmd));
         BSON_APPEND_INT32(out.get(), "batchSize", batchSize);
         return out;
@@ -811,6 +840,16 @@ TBsonPtr WithBatchSize(const bson_t* cmd, std::string_view name, int batchSize) 
         return out;
     }
     return nullptr;
+}
+
+// The largest document the server takes, from its hello; 16 MiB when it does not say.
+size_t ServerDocumentLimit(const mongoc_server_description_t* server) {
+    const bson_t* hello = mongoc_server_description_hello_response(server);
+    bson_iter_t it;
+    if (hello && bson_iter_init_find(&it, hello, "maxBsonObjectSize") && BSON_ITER_HOLDS_NUMBER(&it) &&
+        bson_iter_as_int64(&it) > 0)
+        return static_cast<size_t>(bson_iter_as_int64(&it));
+    return kDefaultReplyBytes;
 }
 
 // The error a successful reply may still carry (write errors, write concern errors).
@@ -891,7 +930,8 @@ public:
         mongoc_uri_t* uri = mongoc_uri_new_with_error(BuildMongoUri(s).c_str(), &error);
         // The message of a bad connection string never repeats the string (it holds the password).
         if (!uri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
-        mongoc_uri_set_option_as_utf8(uri, MONGOC_URI_APPNAME, "Quorlix");
+        // The program names itself to the server unless the connection options name an application.
+        if (!mongoc_uri_get_appname(uri)) mongoc_uri_set_option_as_utf8(uri, MONGOC_URI_APPNAME, "Quorlix");
         // The connect's bound: the connection string's connectTimeoutMS, else the connection's
         // bound, shortened to a shorter serverSelectionTimeoutMS (this single-threaded client
         // selects a server in one scan, whose hello waits up to connectTimeoutMS).
@@ -1066,9 +1106,9 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     bool complexAsString = ProviderBoolOption(options.QueryOptions, "ComplexAsString", false);
     std::string documentField = ProviderOption(options.QueryOptions, "DocumentField");
     int batchSize = options.FetchRows > 0 ? options.FetchRows : 25;
-    size_t blockRows = 0;  // > 0: the batch size is ours, set from the block
+    size_t blockRows = 0;  // > 0: the batch sizes are ours, set from the block
     if (!fetchAll) {
-        if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, batchSize)) {
+        if (TBsonPtr withBatch = WithBatchSize(cmd.get(), name, kFirstBatch)) {
             cmd = std::move(withBatch);
             blockRows = static_cast<size_t>(batchSize);
         }
@@ -1079,6 +1119,7 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     mongoc_server_description_t* server = mongoc_client_select_server(client, !read, nullptr, &error);
     if (!server) RaiseMongoError(error, Text);
     uint32_t serverId = mongoc_server_description_id(server);
+    const size_t replyBytes = ServerDocumentLimit(server);
     mongoc_server_description_destroy(server);
 
     // One explicit session for the command and its getMores; servers without sessions get none.
@@ -1126,7 +1167,7 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
             RaiseMongoError(error, Text);
         }
         result.Cursor = std::make_unique<TMongoCursor>(Conn.ClientLock(), cursor, sessionGuard.release(),
-                                                       complexAsString, documentField, Text, blockRows);
+                                                       complexAsString, documentField, Text, blockRows, replyBytes);
         return;
     }
     result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);

@@ -29,10 +29,13 @@
 //   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents (fewer once a block's
 //               documents pass 4 MiB, at least one, unless the result ended within the first
 //               16 MiB; Exhausted tells the end): a find command without
-//               its own "batchSize" gets batchSize = FetchRows, an aggregate command without a
-//               cursor batch size gets cursor.batchSize = FetchRows, and the getMores after the first
-//               block ask for larger batches (see TMongoCursor). "True" (the default): the server's
-//               batch sizes.
+//               its own "batchSize" gets batchSize 1, an aggregate command without a cursor batch
+//               size cursor.batchSize 1 (the size of the documents is not known before the first),
+//               a getMore asks for the rest of the first block, and the getMores after the first
+//               block ask for larger batches, never for more documents than the server's largest
+//               document size (its hello's maxBsonObjectSize) holds of the largest seen, as a server
+//               may fill a reply to the batch size asked (see TMongoCursor). "True" (the default):
+//               the server's batch sizes.
 //   Either way, from the second block on the cursor reads ahead on a thread of its own (at most
 //   about one batch more than the caller has taken); rows, their order and the errors the caller
 //   sees are those of a plain read. While a read-ahead waits for the server, other calls on the

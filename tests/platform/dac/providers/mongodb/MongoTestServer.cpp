@@ -83,6 +83,22 @@ bool IgnoreListCollectionsFilter(TUniConnection& conn, bool on) {
     }
 }
 
+bool FillBatchesOf(TUniConnection& conn, int maxBsonObjectSize) {
+    // The switch names an application, and only connections that give that name in their
+    // handshake are answered so: the tests running beside this one are not.
+    const std::string app = UniqueName("fill");
+    try {
+        RunMongo(conn, "{\"qxFillBatches\": \"" + app + "\", \"maxBsonObjectSize\": " + IntToStr(maxBsonObjectSize) + "}");
+    } catch (const EDatabaseError&) {
+        return false;  // not the test server
+    }
+    std::string options = conn.SpecificOptions.Values("MongoDB.ConnectionOptions");
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", options + (options.empty() ? "" : "&") + "appname=" + app);
+    conn.Disconnect();
+    conn.Connect();
+    return true;
+}
+
 TMongoTestDatabase::TMongoTestDatabase() : Name(UniqueName("mongo")), Conn(ConnectTestMongo(Name)) {}
 
 TMongoTestDatabase::~TMongoTestDatabase() {

@@ -38,6 +38,12 @@ std::string RecordedMongoCommands(TUniConnection& conn, const std::string& colle
 // cannot (a real MongoDB server filters).
 bool IgnoreListCollectionsFilter(TUniConnection& conn, bool on);
 
+// Reconnects conn (to the test server) so that the server answers it as a compatible server that
+// fills each reply with every document the batch size asks for, telling it the limits
+// maxBsonObjectSize and 3 x maxBsonObjectSize for a message (qxFillBatches, see the server's
+// README); false against a server that cannot (a real MongoDB server bounds its replies itself).
+bool FillBatchesOf(TUniConnection& conn, int maxBsonObjectSize);
+
 // A database of its own for one test, dropped by the destructor.
 class TMongoTestDatabase {
 public:

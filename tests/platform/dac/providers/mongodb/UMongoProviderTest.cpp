@@ -117,9 +117,9 @@ TEST(MongoQuery, CursorPagesByFetchRowsWhenFetchAllIsFalse) {
         if (name != "find" && name != "getMore") continue;
         seen.push_back(name + ":" + std::to_string(c["command"]["batchSize"].get<int>()));
     }
-    // The first batch is the block; the getMores ask for more (doubling), so the 70 rows after it
-    // come in one.
-    EXPECT_EQ(seen, (std::vector<std::string>{"find:50", "getMore:100"}));
+    // The first batch is one document (nothing tells their size before), a getMore the rest of the
+    // block; the getMores after it ask for more (doubling), so the 70 rows after the block come in one.
+    EXPECT_EQ(seen, (std::vector<std::string>{"find:1", "getMore:49", "getMore:100"}));
 }
 
 TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
@@ -132,6 +132,10 @@ TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
     EXPECT_EQ(n, 30);
     q = RunMongo(*db.Conn, "{\"find\": \"own\"}", "True", 10);
     EXPECT_EQ(q->RecordCount(), 30);  // all fetched at open
+    // A single batch is the whole answer: it keeps the server's batch size.
+    q = RunMongo(*db.Conn, "{\"find\": \"own\", \"singleBatch\": true}", "False", 10);
+    for (n = 0; !q->Eof(); q->Next()) ++n;
+    EXPECT_EQ(n, 30);
     q.reset();
     std::string recorded = test::RecordedMongoCommands(*db.Conn, "own");
     if (recorded.empty()) return;
@@ -139,7 +143,7 @@ TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
     std::vector<std::string> finds;
     for (auto& c : cmds)
         if (c["name"] == "find") finds.push_back(c["command"].contains("batchSize") ? c["command"]["batchSize"].dump() : "-");
-    EXPECT_EQ(finds, (std::vector<std::string>{"7", "-"}));
+    EXPECT_EQ(finds, (std::vector<std::string>{"7", "-", "-"}));
 }
 
 TEST(MongoQuery, DocumentsMapToFieldsWithTypes) {
@@ -218,6 +222,75 @@ TEST(MongoQuery, AggregateGivesCursorRows) {
     for (; !q->Eof(); q->Next()) got.push_back(q->FieldByName("i").AsInteger());
     EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 0}));
 }
+
+// A compatible server may fill each reply with every document the batch size asks for, however
+// large, where a real one ends a batch at 16 MiB; the client refuses a reply beyond the server's
+// message size. So the cursor asks for batches by size: one document first (nothing tells their
+// size before), then as many as keep a reply within the server's largest document size by the
+// largest document seen. The test server answers as such a server, with a limit of 64 KiB
+// standing for 16 MiB: documents of nearly the limit (as 15 MB ones) and of a sixteenth of it.
+struct TFilledCase {
+    const char* Name;
+    int Documents;
+    int Bytes;            // of each document's text
+    const char* Command;  // %s: the collection
+};
+
+void PrintTo(const TFilledCase& c, std::ostream* os) { *os << c.Name; }
+
+class MongoFilledBatches : public ::testing::TestWithParam<TFilledCase> {};
+
+TEST_P(MongoFilledBatches, StayWithinTheServersLimit) {
+    const TFilledCase& c = GetParam();
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    constexpr int kLimit = 64 << 10;
+    auto conn = test::ConnectTestMongo(db.Name);
+    if (!test::FillBatchesOf(*conn, kLimit)) GTEST_SKIP() << "the server bounds its replies itself";
+    const std::string text(static_cast<size_t>(c.Bytes), 'x');
+    std::string docs;
+    for (int i = 0; i < c.Documents; ++i)
+        docs += Format("%s{\"i\": %d, \"text\": \"%s\"}", i ? "," : "", i, text.c_str());
+    RunMongo(*db.Conn, "{\"insert\": \"big\", \"documents\": [" + docs + "]}");
+
+    TUniQuery q(conn.get());
+    q.FetchRows = 50;
+    q.UniDirectional = true;
+    q.SpecificOptions.SetValue("FetchAll", "False");
+    q.SetSQL(Format(c.Command, "big"));
+    q.Open();
+    int n = 0;
+    for (; !q.Eof(); q.Next()) {
+        EXPECT_EQ(q.FieldByName("i").AsInteger(), n);
+        EXPECT_EQ(q.FieldByName("text").AsString().size(), text.size());
+        ++n;
+    }
+    EXPECT_EQ(n, c.Documents);
+    q.Close();
+
+    // Each batch asked for, at the size of a document (its text and a few bytes more), fits.
+    const auto cmds = nlohmann::json::parse(test::RecordedMongoCommands(*db.Conn, "big"));
+    int batches = 0;
+    for (const auto& cmd : cmds) {
+        const std::string name = cmd["name"];
+        const auto& body = cmd["command"];
+        if (name != "find" && name != "getMore" && name != "aggregate") continue;
+        const int asked = (name == "aggregate" ? body["cursor"] : body).value("batchSize", 0);
+        EXPECT_GE(asked, 1) << body.dump();
+        EXPECT_LE(asked * (c.Bytes + 64), kLimit) << body.dump();
+        ++batches;
+    }
+    EXPECT_GE(batches, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MongoFilledBatches,
+    ::testing::Values(
+        TFilledCase{"NearTheLimit", 24, 60000, R"({"find": "%s", "sort": {"i": 1}})"},
+        TFilledCase{"SixteenthOfIt", 300, 4000, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})"},
+        TFilledCase{"FirstOfThem", 50, 4000, R"({"find": "%s", "sort": {"i": 1}, "limit": 50})"},
+        TFilledCase{"Aggregate", 300, 4000, R"({"aggregate": "%s", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TErrorCase {
     const char* Name;

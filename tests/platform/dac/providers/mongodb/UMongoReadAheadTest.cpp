@@ -178,18 +178,19 @@ TEST_P(MongoReadAheadHeld, RowsBeforeAndAfterAHeldGetMore) {
     auto other = test::ConnectTestMongo(db.Name);
     InsertNumbered(*db.Conn, "held", 1000);
     if (test::RecordedMongoCommands(*db.Conn, "held").empty()) GTEST_SKIP() << "the test server holds reads";
-    RunMongo(*db.Conn, R"({"qxHoldGetMore": "held", "after": 2})");
+    RunMongo(*db.Conn, R"({"qxHoldGetMore": "held", "after": 3})");
     auto q = OpenPaged(*db.Conn, "held");
     ASSERT_EQ(ReadRows(*q, 0, 100), 100);
-    // Batches of 50 (the find), 100 and 200 are read: the reader waits for the third getMore.
-    ASSERT_TRUE(WaitForGetMores(*other, "held", 3));
+    // The first block (a first batch of one, a getMore of 49) and batches of 100 and 200 are read:
+    // the reader waits for the getMore after them.
+    ASSERT_TRUE(WaitForGetMores(*other, "held", 4));
     if (GetParam().FailHeldGetMore) RunMongo(*other, R"({"qxFailGetMore": "held", "times": 1})");
     RunMongo(*other, R"({"qxReleaseGetMore": "held"})");
     if (!GetParam().FailHeldGetMore) {
         EXPECT_EQ(ReadRows(*q, 100), 900);
         q->Close();
         EXPECT_EQ(Recorded(*db.Conn, "held", "getMore"),
-                  (std::vector<std::string>{"getMore:100", "getMore:200", "getMore:400", "getMore:800"}));
+                  (std::vector<std::string>{"getMore:49", "getMore:100", "getMore:200", "getMore:400", "getMore:800"}));
         return;
     }
     int rows = 100;
@@ -224,11 +225,12 @@ TEST(MongoReadAheadClose, ClosingEarlyEndsTheReaderAndKillsTheCursor) {
         SCOPED_TRACE(held ? "held getMore" : "reader waiting for room");
         const size_t before = Recorded(*other, "early", "getMore").size();
         const size_t killsBefore = Recorded(*other, "early", "killCursors").size();
-        if (held) RunMongo(*db.Conn, R"({"qxHoldGetMore": "early", "after": 1})");
+        // Past the getMores of the first two blocks.
+        if (held) RunMongo(*db.Conn, R"({"qxHoldGetMore": "early", "after": 2})");
         auto q = OpenPaged(*db.Conn, "early");
         ASSERT_EQ(ReadRows(*q, 0, 100), 100);
         if (held) {
-            ASSERT_TRUE(WaitForGetMores(*other, "early", before + 2));
+            ASSERT_TRUE(WaitForGetMores(*other, "early", before + 3));
             std::thread closer([&] { q->Close(); });
             RunMongo(*other, R"({"qxReleaseGetMore": "early"})");
             closer.join();
