@@ -103,12 +103,20 @@ void TMongoReader::OpenFirst(int n) {
 
 void TMongoReader::GotoIndex(int64_t index) {
     if (index == RecNo) return;
+    // The columns stay those of the first documents: the documents at the index may have other
+    // fields, or the same in another order, and a row must land in the columns the item was
+    // prepared with.
+    const bool keepColumns = !ColumnNames.Empty() && ColumnsOf == ColumnsKey();
     FirstRows = 0;
     StartIndex = index;
-    OpenCommand();
+    OpenCommand(keepColumns);
 }
 
-void TMongoReader::OpenCommand() {
+std::string TMongoReader::ColumnsKey() const {
+    return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0");
+}
+
+void TMongoReader::OpenCommand(bool keepColumns) {
     TLog::Global().Debug(Command);
     // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
     Query->Close();
@@ -139,9 +147,11 @@ void TMongoReader::OpenCommand() {
     RowInPage = 0;
     RecNo = StartIndex;
     AtEnd = false;
-    SourceFieldNames.Clear();
-    ColumnNames.Clear();
-    ColumnTypes.clear();
+    if (!keepColumns) {
+        SourceFieldNames.Clear();
+        ColumnNames.Clear();
+        ColumnTypes.clear();
+    }
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
     int64_t firstBlock = 0;
@@ -168,7 +178,10 @@ void TMongoReader::OpenCommand() {
     // A find on a collection that is not there reads nothing, just like an empty collection: a
     // misspelt name must not pass for an empty source.
     if (!Streamed && StartIndex == 0 && firstBlock == 0) CheckCollectionExists();
-    LoadFieldNames();
+    if (keepColumns)
+        BindFields();
+    else
+        LoadFieldNames();
     ResetValues();
 }
 
@@ -291,6 +304,7 @@ void TMongoReader::LoadFieldNames() {
     SourceFieldNames.Clear();
     ColumnNames.Clear();
     ColumnTypes.clear();
+    ColumnsOf = ColumnsKey();
     if (Query->Active()) {
         std::vector<std::string> fields;
         for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());

@@ -24,7 +24,9 @@
 // collection and the database (an existing empty collection reads as 0 rows).
 //
 // Rows are those of the command's own result (after its own "skip" and "limit"), from row StartIndex
-// on; RecNo counts from the start of that result. Column names are the provider's field names with
+// on; RecNo counts from the start of that result. GotoIndex keeps the columns of the open before it
+// (of the same command and flags), whatever fields the documents at the index have: a field of
+// those columns that the documents there lack reads empty. Column names are the provider's field names with
 // the text before the first "." removed ("address.city" -> "city"); a name already taken by an earlier
 // column keeps its full dotted form, so two nested fields never share a column. "_id" columns (also
 // as the last part of a nested name) are dropped unless IncludeMongoID.
@@ -124,7 +126,10 @@ public:
     static std::string CleanFileNamePart(const std::string& name);
 
 private:
-    void OpenCommand();
+    // keepColumns: the columns of the open before stay, bound to the fields of this one.
+    void OpenCommand(bool keepColumns = false);
+    // The command and flags the columns are discovered for.
+    std::string ColumnsKey() const;
     void ReadCommandLimits();
     void CountRecords();
     void CheckCollectionExists();
@@ -164,6 +169,7 @@ private:
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
     std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
+    std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)

@@ -285,6 +285,34 @@ TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
     if (known) { EXPECT_EQ(FindsAfter("g", known).size(), 1u); }
 }
 
+// GotoIndex keeps the columns of the first documents: documents further on that have another field
+// first are read into those columns, as the item (a run of a part of the rows) was prepared.
+TEST_F(MongoReaderTest, GotoIndexKeepsTheColumnsOfTheFirstDocuments) {
+    std::string docs;
+    for (int i = 0; i < 120; ++i)
+        docs += Format("%s{%s\"a\": %d, \"b\": \"b%d\"}", i ? "," : "", i < 60 ? "" : "\"x\": \"x\", ", i, i);
+    RunMongo(*Db->Conn, "{\"insert\": \"shift\", \"documents\": [" + docs + "]}");
+    for (const char* command : {R"({"find": "shift", "sort": {"a": 1}})",
+                                R"({"find": "shift", "filter": {"a": {"$gte": 0}}, "sort": {"a": 1}})",
+                                R"({"aggregate": "shift", "pipeline": [{"$sort": {"a": 1}}], "cursor": {}})"}) {
+        SCOPED_TRACE(command);
+        auto reader = NewReader(command);
+        reader->Open();
+        reader->GotoIndex(70);
+        ASSERT_EQ(reader->GetFieldCount(), 2);
+        EXPECT_EQ(reader->GetFieldName(0), "a");
+        EXPECT_EQ(reader->GetFieldName(1), "b");
+        ASSERT_TRUE(reader->HasRow());
+        reader->Next();
+        EXPECT_EQ(reader->GetValue(0), "70");
+        EXPECT_EQ(reader->GetValue(1), "b70");
+        // A new open takes the columns again.
+        reader->SetCommand(R"({"find": "shift", "skip": 60})");
+        reader->Open();
+        EXPECT_EQ(reader->GetFieldName(0), "x");
+    }
+}
+
 TEST_F(MongoReaderTest, GotoIndexWithinTheCommandsLimit) {
     InsertNumbered("l", 100);
     // Counted: the limit shrinks by the rows passed.
