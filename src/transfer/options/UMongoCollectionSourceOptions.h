@@ -104,7 +104,7 @@ public:
 
     // The reader reads {"find": <collection>} with our flags.
     void ConfigDataReader() override;
-    // The structure samples the first 25 documents of the collection (FillStructFrom).
+    // The structure of the columns of {"find": <collection>} (FillStructFrom).
     void FillTableStruct() override;
     std::string GetItemName() override;
     std::string GetItemShortName() override;
