@@ -246,6 +246,25 @@ TEST_P(SqlForm, AStatementTypedOverTheWholeTextRunsAndAnEmptyEditorRunsNothing) 
     }
 }
 
+TEST_P(SqlForm, DoublesShowTheirShortestDigitsAndNullsOfEveryTypeShowEmpty) {
+    const std::string t = Table("measures");
+    const char* blob = Kind == "PostgreSQL" ? "bytea" : "blob";
+    const char* memo = Kind == "InterBase" ? "blob sub_type text" : "text";
+    Exec("create table " + t + " (id integer, d double precision, b " + blob + ", m " + memo + ")");
+    Exec("insert into " + t + " (id, d) values (1, 70.57)");
+    Exec("insert into " + t + " (id, d) values (2, 12345.678)");
+    Exec("insert into " + t + " (id, d) values (3, 0.1)");
+    TSqlForm& f = NewSqlForm();
+    Run(f, "select d, b, m from " + t + " order by id");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    const std::vector<std::string> doubles = {"70.57", "12345.678", "0.1"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 0).toStdString(), doubles[static_cast<size_t>(row)]);
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 1).toStdString(), "") << "a NULL " << blob;
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 2).toStdString(), "") << "a NULL " << memo;
+    }
+}
+
 const TTargetKind kKinds[] = {{"SQLite", ""}, {"PostgreSQL", "PG"}, {"MySQL", "MYSQL"}, {"InterBase", "FB"}};
 INSTANTIATE_TEST_SUITE_P(Kinds, SqlForm, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.DBType); });
