@@ -297,6 +297,7 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
     OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
         EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // while the wizard is still open
         Answer = false;
         Click(&p, "btnClose");
     });
@@ -305,6 +306,36 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // without a refresh by the user
     ASSERT_NE(form.tvTargetDB->currentItem(), nullptr);
     EXPECT_EQ(form.tvTargetDB->currentItem()->text(0).toStdString(), "kept");  // the selection stays
+}
+
+TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
+    RegisterBrowseWindows();  // the program's target tree
+    Insert("fresh", R"([{"name": "a", "qty": 1}])");
+    Sql("create table kept (x integer)");
+    TMainForm& form = LoggedOnForm();
+    QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
+    ASSERT_EQ(folder->childCount(), 1);
+    TSetTableDlg::NewTableCreator = [this](const std::string&, TSourceOptions&, std::string& name, QWidget*) {
+        Sql("create table made (name text, qty integer)");
+        name = "made";
+        return true;
+    };
+    std::vector<std::string> shown;
+    OnPage<TOpenMongoCollectionDlg>("pick fresh", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("fresh");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("new table", [&](TSetTableDlg& p) {
+        Click(&p, "btnNewTable");
+        QTreeWidgetItem* tables = form.tvTargetDB->topLevelItem(0)->child(0);
+        for (int i = 0; i < tables->childCount(); ++i) shown.push_back(tables->child(i)->text(0).toStdString());
+        Answer = false;
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    TSetTableDlg::NewTableCreator = {};
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(shown, (TRows{"kept", "made"}));
 }
 
 TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
