@@ -172,6 +172,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
     EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
     ASSERT_TRUE(FileExists(sessionFile));
     ASSERT_TRUE(FileExists(script));
+    EXPECT_FALSE(FileExists(sessionFile + ".bak"));  // a new file held no session to keep
     EXPECT_EQ(TIniFile(sessionFile).ReadString("Convert", "ErrorsToAllow", ""), "50");
 
     // The batch script runs the saved session unchanged from the command line.
