@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -152,6 +153,14 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
                 EXPECT_EQ(b.windowTitle().toStdString(), "Create Batch File");
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), File("orders.log"));
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
+                // The names are chosen, never typed, and the fields look so.
+                for (const char* name : {"edtSessionFile", "edtLogFile", "edtBatchFile"}) {
+                    QLineEdit* edit = b.findChild<TFileNameEdit*>(name)->Edit();
+                    const QString before = edit->text();
+                    QTest::keyClicks(edit, "typed");
+                    EXPECT_EQ(edit->text(), before) << name;
+                    EXPECT_EQ(edit->palette().color(QPalette::Base), b.palette().color(QPalette::Window)) << name;
+                }
                 b.Options().ProgramFile = QX_QUORLIX_EXE;
                 WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
                     EXPECT_NE(v.memText->toPlainText().toStdString().find("session="), std::string::npos);
