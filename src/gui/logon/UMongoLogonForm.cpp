@@ -138,6 +138,18 @@ std::shared_ptr<TMongoLogonForm> TMongoLogonForm::Create(TMongoLogon& logon) {
 
 bool TMongoLogonForm::OptionsMode() const { return rgConnectType->ItemIndex() <= 0; }
 
+std::string TMongoLogonForm::URIText() const {
+    // Asked of the button itself, not of its window: a form not on screen keeps the same text.
+    return !btnEdit->isHidden() && btnEdit->text() == "Edit" ? FullURI : memURI->Text();
+}
+
+std::vector<std::string> TMongoLogonForm::ConnectionFields() const {
+    std::vector<std::string> values;
+    AddConnectionFields(this, values, {memURI, cbbExampleURI});
+    values.push_back(URIText());
+    return values;
+}
+
 void TMongoLogonForm::InitControls() {
     InitRecentDatabases();
     if (cbbRecentDatabases->count() == 0) {
@@ -179,10 +191,7 @@ void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
     // The MongoDB side never goes through a tunnel, whatever a loaded logon said.
     option.UseSSH = false;
     if (!OptionsMode()) {
-        if (btnEdit->isVisible() && btnEdit->text() == "Edit")
-            option.URI = FullURI;  // the memo shows the masked text
-        else
-            option.URI = memURI->Text();
+        option.URI = URIText();
         option.SavePassword = chkSaveURIPassword->isChecked();
         return;
     }
@@ -224,9 +233,7 @@ bool TMongoLogonForm::Validate() {
         if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
         return true;
     }
-    // The text the memo stands for: while it shows the masked text, the full one.
-    const std::string uri =
-        Trim(btnEdit->isVisible() && btnEdit->text() == "Edit" ? FullURI : memURI->Text());
+    const std::string uri = Trim(URIText());
     if (uri.empty()) return Refuse("Please input URL.", memURI);
     if (!StartsStr("mongodb", uri)) return Refuse("Please check your URL.", memURI);
     return true;

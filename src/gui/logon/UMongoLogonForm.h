@@ -64,9 +64,13 @@ protected:
     bool Validate() override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
+    // The connection string counts as the text the memo stands for, masked or whole.
+    std::vector<std::string> ConnectionFields() const override;
 
 private:
     bool OptionsMode() const;
+    // The connection string the memo stands for: while it shows the masked text, the full one.
+    std::string URIText() const;
 };
 
 }  // namespace quorlix

@@ -156,6 +156,12 @@ TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {
     EXPECT_EQ(form.btnEdit->text().toStdString(), "Hide");
     QTest::mouseClick(form.btnEdit, Qt::LeftButton);
     EXPECT_EQ(form.memURI->Text().find(password), std::string::npos);
+    // Showing and masking the text changes nothing of the connection; an edit of it ends it.
+    EXPECT_EQ(Status(form), "Connected.");
+    QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+    form.memURI->SetText(AuthUri(password, "local"));
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
 
     // Not asked to keep the password: the saved logon has none.
     gMongoObjectFactory->GetMongoLogon().Logoff();

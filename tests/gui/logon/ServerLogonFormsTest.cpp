@@ -168,6 +168,37 @@ TEST_P(ServerLogonForm, SavedPasswordIsStoredEncipheredAndLoadedBack) {
     EXPECT_EQ(Status(again), "Connected.");
 }
 
+TEST_P(ServerLogonForm, AChangedFieldEndsTheConnectionItNoLongerNames) {
+    TDBLogonForm& form = TargetForm(Kind.DBType);
+    auto connect = [&] {
+        Fill(form, ServiceVar(Kind.Service, "HOST"), ServicePort(), ServiceVar(Kind.Service, "PASSWORD"));
+        ClickConnect(form);
+        ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+        ASSERT_EQ(Status(form), "Connected.");
+    };
+    // Whether to keep the password changes nothing of the connection.
+    connect();
+    Find<QCheckBox>(&form, "chkSavePassword")->click();
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_TRUE(form.Connection()->Connected());
+
+    const char* database = form.findChild<QComboBox*>("cbbDatabase") ? "cbbDatabase" : "edtDatabase";
+    for (const char* field : {"edServer", Kind.PortEdit, "edUsername", "edPassword", database}) {
+        connect();
+        auto* line = form.findChild<QLineEdit*>(field);
+        if (!line) line = Find<QComboBox>(&form, field)->lineEdit();
+        ASSERT_NE(line, nullptr) << field;
+        line->end(false);
+        QTest::keyClicks(line, "9");
+        EXPECT_EQ(Status(form), "Not Connected.") << field;
+        EXPECT_FALSE(form.Connection()->Connected()) << field;
+    }
+    connect();
+    Find<QCheckBox>(&form, "chkUseUnicode")->click();
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(form.Connection()->Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerLogonForm, ::testing::ValuesIn(kServerCases),
                          [](const auto& info) { return std::string(info.param.Service); });
 

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -152,6 +153,14 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
                 EXPECT_EQ(b.windowTitle().toStdString(), "Create Batch File");
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), File("orders.log"));
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
+                // The names are chosen, never typed, and the fields look so.
+                for (const char* name : {"edtSessionFile", "edtLogFile", "edtBatchFile"}) {
+                    QLineEdit* edit = b.findChild<TFileNameEdit*>(name)->Edit();
+                    const QString before = edit->text();
+                    QTest::keyClicks(edit, "typed");
+                    EXPECT_EQ(edit->text(), before) << name;
+                    EXPECT_EQ(edit->palette().color(QPalette::Base), b.palette().color(QPalette::Window)) << name;
+                }
                 b.Options().ProgramFile = QX_QUORLIX_EXE;
                 WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
                     EXPECT_NE(v.memText->toPlainText().toStdString().find("session="), std::string::npos);
@@ -172,6 +181,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
     EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
     ASSERT_TRUE(FileExists(sessionFile));
     ASSERT_TRUE(FileExists(script));
+    EXPECT_FALSE(FileExists(sessionFile + ".bak"));  // a new file held no session to keep
     EXPECT_EQ(TIniFile(sessionFile).ReadString("Convert", "ErrorsToAllow", ""), "50");
 
     // The batch script runs the saved session unchanged from the command line.
@@ -297,6 +307,7 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
     OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
         EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // while the wizard is still open
         Answer = false;
         Click(&p, "btnClose");
     });
@@ -305,6 +316,36 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // without a refresh by the user
     ASSERT_NE(form.tvTargetDB->currentItem(), nullptr);
     EXPECT_EQ(form.tvTargetDB->currentItem()->text(0).toStdString(), "kept");  // the selection stays
+}
+
+TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
+    RegisterBrowseWindows();  // the program's target tree
+    Insert("fresh", R"([{"name": "a", "qty": 1}])");
+    Sql("create table kept (x integer)");
+    TMainForm& form = LoggedOnForm();
+    QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
+    ASSERT_EQ(folder->childCount(), 1);
+    TSetTableDlg::NewTableCreator = [this](const std::string&, TSourceOptions&, std::string& name, QWidget*) {
+        Sql("create table made (name text, qty integer)");
+        name = "made";
+        return true;
+    };
+    std::vector<std::string> shown;
+    OnPage<TOpenMongoCollectionDlg>("pick fresh", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("fresh");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("new table", [&](TSetTableDlg& p) {
+        Click(&p, "btnNewTable");
+        QTreeWidgetItem* tables = form.tvTargetDB->topLevelItem(0)->child(0);
+        for (int i = 0; i < tables->childCount(); ++i) shown.push_back(tables->child(i)->text(0).toStdString());
+        Answer = false;
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    TSetTableDlg::NewTableCreator = {};
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(shown, (TRows{"kept", "made"}));
 }
 
 TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
