@@ -688,6 +688,67 @@ TEST_P(CommandLineRun, UpsertRowsRefusedByTheServerFailAlone) {
     for (int i : {300, 500, 1190}) EXPECT_NE(bad.find(Code(i)), std::string::npos) << i << "\n" << bad;
 }
 
+// Update and Delete of ten documents of which three have their key in the table: the run
+// succeeds, and the item and the totals say that seven matched no row. Two collections into one
+// table count per item and together.
+TEST_P(CommandLineRun, UpdateAndDeleteSayHowManyDocumentsMatchedNoRow) {
+    const std::vector<std::string> docs = Items(10);
+    InsertItems(*Mongo, "items", docs);
+    InsertItems(*Mongo, "part_a", {docs.begin(), docs.begin() + 5});
+    InsertItems(*Mongo, "part_b", {docs.begin() + 5, docs.end()});
+    CreateItems("items");
+    auto seed = [&] {
+        Target->Exec("delete from " + Target->Qualified("items"));
+        for (int i : {2, 5, 8, 100})
+            Target->Exec("insert into " + Target->Qualified("items") + " values ('" + Code(i) + "', -1, 0.5)");
+    };
+    auto qty = [&](int i) {
+        return Target->Rows("select qty from " + Target->Qualified("items") + " where code = '" + Code(i) + "'");
+    };
+    TKeys similar = Keys("", "items", "2");
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", "part_a,part_b"};
+    struct TCase {
+        const char* Name;
+        TKeys Keys;
+        std::vector<const char*> ItemLines;
+    };
+    const TCase cases[] = {
+        {"update.uld", Keys("items", "items", "2"), {"7 of 10 records matched no row of the table."}},
+        {"delete.uld", Keys("items", "items", "Delete"), {"7 of 10 records matched no row of the table."}},
+        {"update.uls", similar,
+         {"4 of 5 records matched no row of the table.", "3 of 5 records matched no row of the table."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        seed();
+        const TRunResult r = RunKeys(c.Keys, c.Name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        size_t at = 0;
+        for (const char* line : c.ItemLines) {
+            at = r.Log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << r.Log;
+        }
+        EXPECT_NE(r.Log.find("Total Convert Records: 10"), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find("Total Records Matching No Row: 7 of 10"), std::string::npos) << r.Log;
+        if (std::string(c.Name).rfind("delete", 0) == 0) {
+            EXPECT_EQ(CountRows("items"), 1);
+        } else {
+            EXPECT_EQ(CountRows("items"), 4);
+            for (int i : {2, 5, 8}) EXPECT_EQ(qty(i), TTextRows{{IntToStr(i)}}) << i;
+        }
+        EXPECT_EQ(qty(100), TTextRows{{"-1"}});
+    }
+    // Append looks no rows up and says nothing of them.
+    seed();
+    Target->Exec("delete from " + Target->Qualified("items"));
+    const TRunResult append = RunKeys(Keys("items", "items", "0"), "append.uld");
+    EXPECT_EQ(append.Status, 0) << append.Log;
+    EXPECT_EQ(append.Log.find("matched no row"), std::string::npos) << append.Log;
+    EXPECT_EQ(append.Log.find("Matching No Row"), std::string::npos) << append.Log;
+}
+
 // ---- tables a session creates ----
 
 TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {

@@ -109,6 +109,8 @@ public:
     int64_t GetWriteErrorCount();
     // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
     int64_t GetWriteInDoubtCount();
+    // The writer's rows that matched no row of the target so far (see TDataWriter::GetUnmatchedCount).
+    int64_t GetWriteUnmatchedCount();
     std::string GetTargetText();
 
     // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the

@@ -41,8 +41,11 @@ bool TIterativeConverter::Execute() {
             status.ConvertedRows = 0;
             status.ErrorCount = 0;
             status.TotalRows = 0;
+            status.UnmatchedRows = -1;
         } else {
             Prepare();
+            UnmatchedBase = std::max<int64_t>(0, GetUnmatchedCount());
+            ReadUnmatchedRows();
             try {
                 Loop();
                 Finish();
@@ -97,7 +100,13 @@ void TIterativeConverter::UpdateProgress(bool afterLoop) {
     TConvertStatus& status = *OwnedStatus;
     const int64_t handled = afterLoop ? CurrentIndex : CurrentIndex + 1;
     status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount - status.InDoubtRows);
+    ReadUnmatchedRows();
     status.FireProgress();
+}
+
+void TIterativeConverter::ReadUnmatchedRows() {
+    const int64_t count = GetUnmatchedCount();
+    OwnedStatus->UnmatchedRows = count < 0 ? -1 : std::max<int64_t>(0, count - UnmatchedBase);
 }
 
 void TIterativeConverter::Finish() {
@@ -245,10 +254,13 @@ void TGridDataConverter::Finish() {
         status.ErrorCount += rows;
         status.InDoubtRows += inDoubt;
         status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
+        ReadUnmatchedRows();
         SetErrorText(e.what());
         ReportBadFile();
         return;
     }
+    // The rows committed at the end count too.
+    ReadUnmatchedRows();
     CountUnreadRows();
     ReportBadFile();
     TIterativeConverter::Finish();
@@ -283,6 +295,7 @@ void TGridDataConverter::FinishAfterFailure() {
         status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
         TLog::Global().Error(std::string("Finishing the target after the item failed: ") + e.what());
     }
+    ReadUnmatchedRows();
     // The rows the item failed are reported as at a normal end: where they are, or that they
     // could not be kept.
     try {
@@ -360,6 +373,8 @@ int64_t TGridDataConverter::GetWriteErrorCount() {
 std::string TGridDataConverter::GetPositionText() { return Item().GetPositionText(); }
 
 int64_t TGridDataConverter::GetWriteInDoubtCount() { return Item().GetWriteInDoubtCount(); }
+
+int64_t TGridDataConverter::GetUnmatchedCount() { return Item().GetWriteUnmatchedCount(); }
 
 int64_t TGridDataConverter::CountRowsLeft() { return Item().CountUnreadRows(); }
 

@@ -83,6 +83,9 @@ protected:
     virtual std::string GetPositionText() { return std::string(); }
     // Rows of the write failure whose commit got no answer [0].
     virtual int64_t GetWriteInDoubtCount() { return 0; }
+    // The writer's rows that matched no row of the target, counted since it was opened; -1 when
+    // it looks no rows up [-1].
+    virtual int64_t GetUnmatchedCount() { return -1; }
     // The source's rows after the row in hand; -1 when unknown [-1].
     virtual int64_t CountRowsLeft() { return -1; }
     // Why the target takes no more rows (a file that could not be written); the loop stops there
@@ -91,9 +94,11 @@ protected:
     // "<n> records of the source were left unread." (or that their number is unknown).
     std::string UnreadRowsText();
 
-    // ConvertedRows := rows handled less the failed ones; OnProgress.
+    // ConvertedRows := rows handled less the failed ones; the rows that matched none; OnProgress.
     void UpdateProgress(bool afterLoop);
     void Loop();
+    // The status's UnmatchedRows from the writer's count.
+    void ReadUnmatchedRows();
 
     bool Stopped = false;
     // Set by Next when the row could not be read: the loop does not convert it.
@@ -101,6 +106,9 @@ protected:
 
 private:
     std::unique_ptr<TConvertStatus> OwnedStatus;
+    // The writer's count of unmatched rows when the item's rows started (a several-to-one writer
+    // counts over all items).
+    int64_t UnmatchedBase = 0;
 };
 
 class TGridDataConverter : public TIterativeConverter {
@@ -125,6 +133,7 @@ protected:
     int64_t GetWriteErrorCount() override;
     std::string GetPositionText() override;
     int64_t GetWriteInDoubtCount() override;
+    int64_t GetUnmatchedCount() override;
     int64_t CountRowsLeft() override;
     std::string OutputFailure() override;
 

@@ -39,6 +39,12 @@ std::string TConvertOutputer::InDoubtText() const {
            "file).";
 }
 
+std::string TConvertOutputer::UnmatchedText() const {
+    if (Status->UnmatchedRows < 0) return std::string();
+    return IntToStr(Status->UnmatchedRows) + " of " + IntToStr(Status->ConvertedRows) + " " + UnitWord +
+           " matched no row of the table.";
+}
+
 void TLogConvertOutputer::DoError() { Output(Status->ErrorText); }
 
 void TLogConvertOutputer::DoStop() { Output(Status->StopMessage); }
@@ -52,6 +58,7 @@ void TLogConvertOutputer::DoEnd() {
     if (Status->ErrorCount > 0) line += ".    " + ErrorCountText();
     if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : ".    ") + InDoubtText();
     Output(line);
+    if (const std::string unmatched = UnmatchedText(); !unmatched.empty()) Output(unmatched);
 }
 
 }  // namespace quorlix

@@ -67,6 +67,10 @@ public:
     virtual int64_t GetInDoubtCount();
     // Writes rows still pending in a batch; raises on failure [nothing].
     virtual void Flush();
+    // Load types that look rows up by their key (Update, Delete): the rows written so far whose
+    // statement found no row of the target (their key is not in it), counted once the row's write
+    // is settled; -1 when the writer looks no rows up or cannot tell [-1].
+    virtual int64_t GetUnmatchedCount() { return -1; }
     // Why the output takes no more rows (a file whose write failed, named in the text): the row
     // loop ends the item there instead of failing every later row. Empty while rows can go [empty].
     virtual std::string GetOutputFailure();
