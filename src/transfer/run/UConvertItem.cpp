@@ -460,6 +460,9 @@ int64_t TConvertItem::GetWriteInDoubtCount() { return Writer ? Writer->GetInDoub
 
 int64_t TConvertItem::GetWriteUnmatchedCount() { return Writer ? Writer->GetUnmatchedCount() : -1; }
 
+TUnsettledRows TConvertItem::GetWriteUnsettledRows() {
+    return Writer ? Writer->GetUnsettledRows() : TUnsettledRows();
+}
 
 std::string TConvertItem::GetTargetText() { return Writer ? Writer->GetTargetText() : std::string(); }
 

@@ -8,7 +8,14 @@
 namespace quorlix {
 
 void TOutputer::Output(const std::string& msg) {
-    if (!LogFile.empty()) AppendLogLine(LogFile, msg);
+    if (LogFile.empty()) return;
+    try {
+        AppendLogLine(LogFile, msg);
+    } catch (const std::exception& e) {
+        // Kept for the run's caller, which reports the totals the log could not take elsewhere.
+        if (WriteFailure.empty()) WriteFailure = e.what();
+        throw;
+    }
 }
 
 void TConvertOutputer::Bind() {

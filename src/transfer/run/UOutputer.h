@@ -19,6 +19,8 @@ public:
 
     // Empty: no log file.
     std::string LogFile;
+    // The first failure to write LogFile ("Cannot write log file ..."); empty while there was none.
+    std::string WriteFailure;
     void SetLogFile(const std::string& fileName) { LogFile = fileName; }
 
     virtual void Bind() = 0;

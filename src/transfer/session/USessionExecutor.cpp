@@ -9,6 +9,7 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UBatchOutputer.h"
@@ -131,6 +132,7 @@ void TConvertSessionExecutor::Convert() {
     FailedItems.Clear();
     SucceededItems.Clear();
     TConvertStatus& status = OwnedConverter->Status();
+    StartRunTotals();
     Output("Start Convert");
     for (int i = 0; i < ItemCount; ++i) {
         if (Stopped) break;
@@ -207,8 +209,8 @@ void TConvertSessionExecutor::Convert() {
         Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
                " (their commit got no answer: see the log above and the bad-row file)");
     if (TotalLookedUp >= 0)
-        Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " + IntToStr(TotalLookedUp) +
-               " (Update and Delete found no row of the table with their key)");
+        Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " +
+               IntToStr(TotalLookedUp) + " (Update and Delete found no row of the table with their key)");
     Output("End Convert");
     if (ItemCount > 1) {
         const int failed = static_cast<int>(FailedItems.Count());

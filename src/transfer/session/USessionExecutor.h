@@ -5,9 +5,10 @@
 //
 // An item is "Success" only when its row loop ran to its end without a counted error, without rows
 // in doubt and without being stopped (or it needed no rows); rows of Update and Delete that matched
-// no row of the table are converted rows (nothing failed), counted apart in the totals. A stop signal (UStopSignal.h) stops
-// the run like Stop; a failure of its configuration or row loop makes it "Failed"
-// and the run goes on with the next item. A run with the window first saves a copy of the session as
+// no row of the table are converted rows (nothing failed), counted apart in the totals. A stop
+// signal (UStopSignal.h) stops the run like Stop; a failure of its configuration or row loop makes
+// it "Failed" and the run goes on with the next item. The run's totals so far are published for a
+// stop that cannot wait (URunTotals.h). A run with the window first saves a copy of the session as
 // "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 
@@ -80,6 +81,9 @@ public:
     // in doubt or lost do not count.
     bool CountsUnmatched = false;
     int64_t UnmatchedCount = 0;
+
+    // The rows WriteRow took that the target has not confirmed yet (see TUnsettledRows) [none].
+    virtual TUnsettledRows UnsettledRows() const { return {}; }
 
     // Rows held for one statement or kept in flight hold at most about this many bytes of values:
     // a batch of large rows goes out with fewer rows (a row larger than that alone), so that the

@@ -238,6 +238,9 @@ int64_t TUniDBWriter::GetUnmatchedCount() {
     return Executor->CountsUnmatched ? Executor->UnmatchedCount : -1;
 }
 
+TUnsettledRows TUniDBWriter::GetUnsettledRows() {
+    return Executor ? Executor->UnsettledRows() : TUnsettledRows();
+}
 
 void TUniDBWriter::Flush() {
     if (Executor) Executor->Flush();

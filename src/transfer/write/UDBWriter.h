@@ -85,6 +85,7 @@ public:
     int64_t GetErrorCount() override;
     int64_t GetInDoubtCount() override;
     int64_t GetUnmatchedCount() override;
+    TUnsettledRows GetUnsettledRows() override;
     void Flush() override;
     std::string GetTargetText() override;
 

@@ -88,6 +88,10 @@ public:
     void Close() override;
     void WriteRow(int64_t rowNo) override;
     bool HoldsRows() const override { return SentCount > 0; }
+    // The rows of the open transaction and the rows in flight.
+    TUnsettledRows UnsettledRows() const override {
+        return {0, Pending.Count() + static_cast<int64_t>(SentCount)};
+    }
     void SetQuery(TUniQuery* query) override;
 
     void InitParams();

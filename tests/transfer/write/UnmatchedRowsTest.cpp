@@ -89,9 +89,11 @@ TEST(UnmatchedRowsOfAFailedCommit, AreCountedOnceWhenReplayed) {
     target.Exec("PRAGMA synchronous = OFF");
     target.Exec("create table parent (id integer primary key)");
     target.Exec("insert into parent values (1)");
-    target.Exec("create table child (id integer primary key, pid integer references parent(id) deferrable initially "
-                "deferred, name varchar(20))");
-    for (int id = 1; id <= 1500; id += 2) target.Exec("insert into child values (" + IntToStr(id) + ", 1, 'old')");
+    target.Exec(
+        "create table child (id integer primary key, pid integer references parent(id) deferrable "
+        "initially deferred, name varchar(20))");
+    for (int id = 1; id <= 1500; id += 2)
+        target.Exec("insert into child values (" + IntToStr(id) + ", 1, 'old')");
     TTableStruct tableStruct;
     tableStruct.SetDBType("SQLite");
     TFieldProperties& p = tableStruct.FieldProperties();
