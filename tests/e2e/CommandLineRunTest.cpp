@@ -185,6 +185,7 @@ class CommandLineRunSqlite : public CommandLineRun {};
 class CommandLineRunServer : public CommandLineRun {};
 // The target that sends rows without waiting for each answer.
 class CommandLineRunPostgres : public CommandLineRun {};
+class CommandLineRunMysql : public CommandLineRunServer {};
 
 // ---- source ----
 
@@ -456,6 +457,43 @@ TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
     EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
     EXPECT_EQ(run.Log().find("Total Convert Records"), std::string::npos) << run.Log();
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    // What the run knew goes to standard error: the rows read wait in the batch being filled, so
+    // none is in the table.
+    const std::string err = run.Errors();
+    EXPECT_NE(err.find("Ended at once by a second SIGTERM: 0 records committed, 0 failed, 0 in doubt"),
+              std::string::npos)
+        << err;
+    const int64_t held = Number(err, "), ", " read and not yet sent (not in the table).");
+    EXPECT_GT(held, 0) << err;
+    EXPECT_LT(held, 300) << err;
+    EXPECT_EQ(CountRows("items"), 0);
+}
+
+// A second SIGTERM while the target does not answer a commit (frozen behind a proxy): the process
+// ends at once, and standard error says how many rows the target had confirmed and how many wait
+// for the commit that hangs. MariaDB commits every 50 rows here; the second commit never arrives.
+TEST_P(CommandLineRunMysql, SecondStopSignalWhileTheTargetIsFrozenTellsTheCommittedRows) {
+    InsertItems(*Mongo, "items", Items(120));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "COMMIT", 2, true);
+    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    const std::string file = Write(text, "frozen.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return proxy.Cut() || run.Ended(); })) << run.Log();
+    ASSERT_TRUE(proxy.Cut()) << run.Log();
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] {
+        run.Signal(SIGTERM);
+        return run.Ended();
+    }));
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
+    const std::string err = run.Errors();
+    EXPECT_NE(err.find("Ended at once by a second SIGTERM: 50 records committed, 0 failed, 50 in doubt"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("not yet sent"), std::string::npos) << err;
+    EXPECT_EQ(CountRows("items"), 50);
 }
 
 // ---- two runs, one bad-row file ----
@@ -578,6 +616,37 @@ TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
     EXPECT_EQ(CountRows("items"), 17);
 }
 
+// The run's log on a disk that fills while rows fail (each failure is a line of the log): the run
+// stops, and since the log cannot take its totals, standard error has them; they are what the
+// table and the bad-row file hold.
+TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardError) {
+    std::set<int> bad;
+    for (int i = 200; i < 400; ++i) bad.insert(i);
+    InsertItems(*Mongo, "items", Items(400, bad));
+    CreateItems("items");
+    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "full.uld");
+    std::unique_ptr<TQuorlixRun> run;
+    {
+        const TFileSizeLimit limit(4096);
+        // The run's own files take no more than this; the limit stays with the started program.
+        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    }
+    EXPECT_EQ(run->Wait(), 1) << run->Log();
+    const std::string err = run->Errors();
+    EXPECT_NE(err.find("Cannot write log file \"" + file +
+                       ".log\": File too large. The run stopped there; its totals: 200 records committed, "),
+              std::string::npos)
+        << err;
+    const int64_t failed = Number(err, "records committed, ", " failed, 0 in doubt");
+    EXPECT_GT(failed, 0) << err;
+    EXPECT_LT(failed, 200) << err;
+    EXPECT_EQ(CountRows("items"), 200);
+    size_t lines = 0;
+    for (const std::string& line : SplitLines(ReadWholeFile(BadFile("items_bad.csv"))))
+        if (line.find("C-") != std::string::npos) ++lines;
+    EXPECT_EQ(static_cast<int64_t>(lines), failed);
+}
+
 // ---- passwords ----
 
 // Passwords given as parameters are read, then no longer shown by ps while the run goes on.
@@ -688,6 +757,69 @@ TEST_P(CommandLineRun, UpsertRowsRefusedByTheServerFailAlone) {
     for (int i : {300, 500, 1190}) EXPECT_NE(bad.find(Code(i)), std::string::npos) << i << "\n" << bad;
 }
 
+// Update and Delete of ten documents of which three have their key in the table: the run
+// succeeds, and the item and the totals say that seven matched no row. Two collections into one
+// table count per item and together.
+TEST_P(CommandLineRun, UpdateAndDeleteSayHowManyDocumentsMatchedNoRow) {
+    const std::vector<std::string> docs = Items(10);
+    InsertItems(*Mongo, "items", docs);
+    InsertItems(*Mongo, "part_a", {docs.begin(), docs.begin() + 5});
+    InsertItems(*Mongo, "part_b", {docs.begin() + 5, docs.end()});
+    CreateItems("items");
+    auto seed = [&] {
+        Target->Exec("delete from " + Target->Qualified("items"));
+        for (int i : {2, 5, 8, 100})
+            Target->Exec("insert into " + Target->Qualified("items") + " values ('" + Code(i) +
+                         "', -1, 0.5)");
+    };
+    auto qty = [&](int i) {
+        return Target->Rows("select qty from " + Target->Qualified("items") + " where code = '" + Code(i) +
+                            "'");
+    };
+    TKeys similar = Keys("", "items", "2");
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", "part_a,part_b"};
+    struct TCase {
+        const char* Name;
+        TKeys Keys;
+        std::vector<const char*> ItemLines;
+    };
+    const TCase cases[] = {
+        {"update.uld", Keys("items", "items", "2"), {"7 of 10 records matched no row of the table."}},
+        {"delete.uld", Keys("items", "items", "Delete"), {"7 of 10 records matched no row of the table."}},
+        {"update.uls", similar,
+         {"4 of 5 records matched no row of the table.", "3 of 5 records matched no row of the table."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        seed();
+        const TRunResult r = RunKeys(c.Keys, c.Name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        size_t at = 0;
+        for (const char* line : c.ItemLines) {
+            at = r.Log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << r.Log;
+        }
+        EXPECT_NE(r.Log.find("Total Convert Records: 10"), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find("Total Records Matching No Row: 7 of 10"), std::string::npos) << r.Log;
+        if (std::string(c.Name).rfind("delete", 0) == 0) {
+            EXPECT_EQ(CountRows("items"), 1);
+        } else {
+            EXPECT_EQ(CountRows("items"), 4);
+            for (int i : {2, 5, 8}) EXPECT_EQ(qty(i), TTextRows{{IntToStr(i)}}) << i;
+        }
+        EXPECT_EQ(qty(100), TTextRows{{"-1"}});
+    }
+    // Append looks no rows up and says nothing of them.
+    seed();
+    Target->Exec("delete from " + Target->Qualified("items"));
+    const TRunResult append = RunKeys(Keys("items", "items", "0"), "append.uld");
+    EXPECT_EQ(append.Status, 0) << append.Log;
+    EXPECT_EQ(append.Log.find("matched no row"), std::string::npos) << append.Log;
+    EXPECT_EQ(append.Log.find("Matching No Row"), std::string::npos) << append.Log;
+}
+
 // ---- tables a session creates ----
 
 TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {
@@ -761,8 +893,6 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
 // MariaDB appends 1000 rows per statement, sent without waiting for its answer while the next
 // batch is read: the answer to the first is lost with the connection, so its rows are in doubt
 // and the rows after it surely failed, reported once.
-class CommandLineRunMysql : public CommandLineRunServer {};
-
 TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const int documents = 1500;
     InsertItems(*Mongo, "items", Items(documents));

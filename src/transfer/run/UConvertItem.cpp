@@ -458,6 +458,12 @@ int64_t TConvertItem::GetWriteErrorCount() { return Writer ? Writer->GetErrorCou
 
 int64_t TConvertItem::GetWriteInDoubtCount() { return Writer ? Writer->GetInDoubtCount() : 0; }
 
+int64_t TConvertItem::GetWriteUnmatchedCount() { return Writer ? Writer->GetUnmatchedCount() : -1; }
+
+TUnsettledRows TConvertItem::GetWriteUnsettledRows() {
+    return Writer ? Writer->GetUnsettledRows() : TUnsettledRows();
+}
+
 std::string TConvertItem::GetTargetText() { return Writer ? Writer->GetTargetText() : std::string(); }
 
 }  // namespace quorlix

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "transfer/write/UDataWriter.h"
+
 namespace quorlix {
 
 class TBadFileCreator;
@@ -109,6 +111,10 @@ public:
     int64_t GetWriteErrorCount();
     // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
     int64_t GetWriteInDoubtCount();
+    // The writer's rows that matched no row of the target so far (see TDataWriter::GetUnmatchedCount).
+    int64_t GetWriteUnmatchedCount();
+    // The writer's rows not yet confirmed by the target (see TUnsettledRows).
+    TUnsettledRows GetWriteUnsettledRows();
     std::string GetTargetText();
 
     // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the

@@ -1,5 +1,7 @@
 #include "transfer/session/USessionExecutor.h"
 
+#include <algorithm>
+
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/UDateTimeText.h"
@@ -7,6 +9,7 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UBatchOutputer.h"
@@ -123,10 +126,13 @@ void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
     TotalRows = 0;
     TotalInDoubt = 0;
+    TotalLookedUp = -1;
+    TotalUnmatched = 0;
     StartedItems = 0;
     FailedItems.Clear();
     SucceededItems.Clear();
     TConvertStatus& status = OwnedConverter->Status();
+    StartRunTotals();
     Output("Start Convert");
     for (int i = 0; i < ItemCount; ++i) {
         if (Stopped) break;
@@ -183,6 +189,10 @@ void TConvertSessionExecutor::Convert() {
         const int64_t inDoubt = ranRows ? status.InDoubtRows : 0;
         TotalRows += rows;
         TotalInDoubt += inDoubt;
+        if (ranRows && status.UnmatchedRows >= 0) {
+            TotalLookedUp = std::max<int64_t>(0, TotalLookedUp) + rows;
+            TotalUnmatched += status.UnmatchedRows;
+        }
         std::string state;
         if ((ranRows && OwnedConverter->IsStopped()) || errors > 0 || inDoubt > 0) {
             state = "Partly";
@@ -198,6 +208,9 @@ void TConvertSessionExecutor::Convert() {
     if (TotalInDoubt > 0)
         Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
                " (their commit got no answer: see the log above and the bad-row file)");
+    if (TotalLookedUp >= 0)
+        Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " +
+               IntToStr(TotalLookedUp) + " (Update and Delete found no row of the table with their key)");
     Output("End Convert");
     if (ItemCount > 1) {
         const int failed = static_cast<int>(FailedItems.Count());

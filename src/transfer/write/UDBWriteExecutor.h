@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 
@@ -73,6 +74,16 @@ public:
     // Rows that may still fail before the run stops (-1: no limit); the writer sets it before each
     // row. An executor holding rows in flight keeps no more of them than may fail.
     int64_t FailureAllowance = -1;
+
+    // The executor counts the rows whose statement changed no row of the table (Update, Delete:
+    // their key is not in it), and how many it counted. A row counts once its write is settled:
+    // run on its own or committed; rows of a failed commit count again as they are replayed, rows
+    // in doubt or lost do not count.
+    bool CountsUnmatched = false;
+    int64_t UnmatchedCount = 0;
+
+    // The rows WriteRow took that the target has not confirmed yet (see TUnsettledRows) [none].
+    virtual TUnsettledRows UnsettledRows() const { return {}; }
 
     // Rows held for one statement or kept in flight hold at most about this many bytes of values:
     // a batch of large rows goes out with fewer rows (a row larger than that alone), so that the

@@ -488,6 +488,37 @@ TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
 }
 
+// An Update of three documents of which one has its key in the table: the output says that two
+// matched no row, for the item and in the totals.
+TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("create table orders (name text primary key, qty integer)");
+    Sql("insert into orders values ('b', 0)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("update by name", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbLoadType")->SetText("Update");
+        p.findChild<TPickComboBox*>("cbbUpdateKey")->SetText("name");
+        ASSERT_EQ(p.findChild<TPickComboBox*>("cbbUpdateKey")->Text(), "name");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("2 of 3 records matched no row of the table."), std::string::npos) << out;
+        EXPECT_NE(out.find("Total Records Matching No Row: 2 of 3"), std::string::npos) << out;
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded());
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"b|2"}));
+}
+
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
 // the table holds, and the wizard ends only after the run has returned.
 class WizardStop : public WizardRun, public ::testing::WithParamInterface<bool> {};
