@@ -61,6 +61,8 @@ public:
     void AppendEscaped(std::string& out, std::string_view value) const;
     // The kind's literals read backslash escapes.
     virtual bool BackslashEscapes() const { return false; }
+    // The literal of a Boolean value in every statement of the kind.
+    virtual std::string GetBooleanLiteral(bool value) const { return value ? "1" : "0"; }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
     virtual std::string GetNonFiniteLiteral(const std::string& word) const {

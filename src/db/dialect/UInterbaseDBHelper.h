@@ -14,6 +14,8 @@ public:
     std::string GetServerName(const std::string& name) const override;
 
     bool UseTransaction() const override { return false; }
+    // A BOOLEAN column takes TRUE and FALSE, never a number.
+    std::string GetBooleanLiteral(bool value) const override { return value ? "TRUE" : "FALSE"; }
     bool HasStringToDateFunction() const override { return false; }
     std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
     std::string GetClobTypeName() const override;

@@ -9,6 +9,10 @@ public:
     std::string ClassName() const override { return "TODBCDBHelper"; }
 
     bool HasStringToDateFunction() const override { return false; }
+    // The Boolean as the text '1' or '0', which PostgreSQL, MariaDB, SQLite and SQL Server all
+    // cast to their Boolean or bit columns (a number is no Boolean to PostgreSQL, TRUE no bit to
+    // SQL Server).
+    std::string GetBooleanLiteral(bool value) const override { return value ? "'1'" : "'0'"; }
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     bool SupportsAlterTable() const override { return false; }
 };

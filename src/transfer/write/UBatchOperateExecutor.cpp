@@ -118,7 +118,10 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
             e.SetAsString(value);
     };
     if (IsLobFieldType(t)) return asText();
-    if (t == ftBoolean) return e.SetAsBoolean(ParseBoolean(index, value));
+    if (t == ftBoolean) {
+        if (TSqlCreator::IsNullBooleanText(value)) return;
+        return e.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
+    }
     if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // A NaN of the source is a number, never a NULL: stored where the target has it.

@@ -5,7 +5,6 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
-#include "db/dialect/UNumberFormatParser.h"
 #include "platform/rtl/UNumberText.h"
 #include "transfer/write/USqlCreator.h"
 #include "platform/dac/UUniConnection.h"
@@ -158,15 +157,6 @@ void TDBWriteExecutor::FailCurrentRow(const std::string& msg, const std::string&
     FailedRowsText = QuotedCommaList(*Values) + "\r\n";
     FailedRowNos.push_back(RowNo);
     LogWriteError(msg, sql, RowNo);
-}
-
-bool TDBWriteExecutor::ParseBoolean(int index, const std::string& value) {
-    bool b = false;
-    if (TryStrToBool(Trim(value), b)) return b;
-    // Boolean words ("yes", "n", ...) read through the column's number format.
-    const std::string n = Trim(SqlCreator->ParseNumber(index, value, "DB"));
-    if ((n == "1" || n == "0") && SqlCreator->NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
-    throw EConvertError("\"" + value + "\" is not a valid Boolean");
 }
 
 bool TDBWriteExecutor::TryReadFloat(const std::string& text, double& out) {

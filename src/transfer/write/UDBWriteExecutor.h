@@ -121,9 +121,6 @@ protected:
     // Describes a failure of the current row alone (its values could not be prepared), so that a
     // batch writer reports this row and no other.
     void FailCurrentRow(const std::string& msg, const std::string& sql);
-    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
-    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
-    bool ParseBoolean(int index, const std::string& value);
     // A number text read as a floating-point number with "." or the system's separator.
     static bool TryReadFloat(const std::string& text, double& out);
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,

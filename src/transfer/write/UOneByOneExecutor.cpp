@@ -545,8 +545,8 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (t == ftBoolean) {
-        if (value.empty() || SameText(value, "N/A")) return setNull();
-        p.SetAsBoolean(ParseBoolean(index, value));
+        if (TSqlCreator::IsNullBooleanText(value)) return setNull();
+        p.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
         return;
     }
     if (IsNumberColumnFieldType(t)) {

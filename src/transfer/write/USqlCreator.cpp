@@ -437,15 +437,10 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         return;
     }
     if (c.Boolean) {
-        if (text0.empty() || text0 == "null") {
-            out += "null";
-            return;
-        }
-        const std::string n = ParseNumber(index, text0, "SQL");
-        if (ContainsText(Props().DBType, "postgres"))
-            out += StrToBool(n) ? "True" : "False";
-        else
-            out += IntToStr(StrToInt(n));
+        // Read as the parameter of a Boolean is (a column's "true" and "1" alike), written in the
+        // dialect's form.
+        out += IsNullBooleanText(text0) ? std::string("null")
+                                        : Dialect().GetBooleanLiteral(ParseBoolean(index, text0));
         return;
     }
     if (c.Number) {
@@ -553,6 +548,19 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value, const 
                              " => " + NumberFormatToName(format));
     }
     return NumberFormatParser->ConvertNumber(value, format, target);
+}
+
+bool TSqlCreator::ParseBoolean(int index, const std::string& value) {
+    bool b = false;
+    if (TryStrToBool(Trim(value), b)) return b;
+    // Boolean words ("yes", "n", ...) read through the column's number format.
+    const std::string n = Trim(ParseNumber(index, value, "DB"));
+    if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
+    throw EConvertError("\"" + value + "\" is not a valid Boolean");
+}
+
+bool TSqlCreator::IsNullBooleanText(std::string_view value) {
+    return value.empty() || IsNullText(value) || SameText(value, "N/A") || SameText(value, "null");
 }
 
 std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {

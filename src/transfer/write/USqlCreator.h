@@ -19,6 +19,7 @@
 // collations): a change to them takes effect at the next Prepare.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/dialect/UFieldPropertiesSampleParser.h"
@@ -147,6 +148,12 @@ public:
     // The target's literal of that number for column index (see TDBHelper::GetNonFiniteLiteral);
     // raises EConvertError naming the value and the column when the target cannot store it.
     std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
+    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
+    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
+    bool ParseBoolean(int index, const std::string& value);
+    // A value of a Boolean column that stands for NULL: empty, "null", "(null)" or "N/A" (any
+    // letter case).
+    static bool IsNullBooleanText(std::string_view value);
     std::string ConvertDateValue(const std::string& name, const std::string& value);
     // The date-time of value by column index's date format (detected and stored when empty).
     TDateTime ParseDateTime(int index, const std::string& value);

@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TLiteralCase{"MySQL", ftBoolean, "yes", "1"},
                       TLiteralCase{"MySQL", ftBoolean, "", "null"},
                       TLiteralCase{"MySQL", ftBoolean, "null", "null"},
+                      // Each kind's Boolean, read alike from every form of it.
+                      TLiteralCase{"InterBase", ftBoolean, "true", "TRUE"},
+                      TLiteralCase{"InterBase", ftBoolean, "0", "FALSE"},
+                      TLiteralCase{"ODBC", ftBoolean, "True", "'1'"},
+                      TLiteralCase{"SQLite", ftBoolean, "N/A", "null"},
                       TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
                       TLiteralCase{"SQLite", ftDate, "", "null"},
                       TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
