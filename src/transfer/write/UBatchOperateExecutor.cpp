@@ -111,6 +111,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
         if (IsUnicodeColumn(static_cast<size_t>(index)))
             e.SetAsWideString(value);

@@ -5,6 +5,7 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
+#include "db/dialect/UDBHelper.h"
 #include "platform/rtl/UNumberText.h"
 #include "transfer/write/USqlCreator.h"
 #include "platform/dac/UUniConnection.h"
@@ -31,6 +32,12 @@ void TDBWriteExecutor::ReadColumnTexts() {
         UnicodeColumns[i] = SqlCreator->IsUnicodeField(column);
         HasNullText[i] = SqlCreator->GetNullText(column, NullTexts[i]);
     }
+    TextsHoldNul =
+        !SqlCreator->DBHelper || SqlCreator->DBHelper->TextsHoldNul(Query ? Query->Connection() : nullptr);
+}
+
+void TDBWriteExecutor::CheckNul(size_t index, std::string_view value) const {
+    if (!TextsHoldNul && TSqlCreator::HoldsNul(value)) SqlCreator->RefuseNul(static_cast<int>(index), false);
 }
 
 // Before ReadColumnTexts (or for a column it did not see) the field properties are asked.

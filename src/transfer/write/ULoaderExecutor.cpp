@@ -69,6 +69,7 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (IsLobFieldType(t)) return f.SetText(value);
     if (t == ftBoolean) {
         if (TSqlCreator::IsNullBooleanText(value)) return;

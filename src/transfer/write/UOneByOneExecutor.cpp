@@ -512,6 +512,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (lob) p.ParamType = ptInput;
         return;
     }
+    if (!IsBlobFieldType(t)) CheckNul(at, value);
     if (memo && value.empty() && ProviderName != "sql server" && ProviderName != "dbf") {
         p.SetAsString("");
         return;

@@ -150,6 +150,8 @@ void TSqlCreator::EnsureDialect() {
     NowTextFor = nullptr;
     DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
     Rules = RulesFor(FieldProperties->DBType);
+    NulInTexts = !DBHelper || DBHelper->TextsHoldNul(nullptr);
+    RefusesNulLiterals = DBHelper && (!NulInTexts || DBHelper->NulInLiteral().empty());
     DBTypeOfDialect = FieldProperties->DBType;
     HasDialect = true;
 }
@@ -404,6 +406,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
+    if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
 
     if (c.DateTime) {
         // The text with its line breaks as blanks: a copy only when it has some.
@@ -561,6 +564,14 @@ bool TSqlCreator::ParseBoolean(int index, const std::string& value) {
 
 bool TSqlCreator::IsNullBooleanText(std::string_view value) {
     return value.empty() || IsNullText(value) || SameText(value, "N/A") || SameText(value, "null");
+}
+
+bool TSqlCreator::HoldsNul(std::string_view value) { return Contains(value, '\0'); }
+
+void TSqlCreator::RefuseNul(int index, bool inLiteral) const {
+    throw EConvertError("The value holds the character U+0000 (NUL), which " + Props().DBType +
+                        (inLiteral ? " statements cannot carry in a literal" : " cannot store in a text") +
+                        " (column " + Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
 }
 
 std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {

@@ -1,6 +1,8 @@
 // Values a target column can hold, on the real servers, written by every write method a load type
 // takes (and the others forced) and by the SQL script run on the server: Booleans in the form each
-// kind's statements take.
+// kind's statements take, and texts holding a NUL character (U+0000), which a kind either stores
+// whole or refuses row by row with a message naming the character and the column - never a
+// statement cut short at the NUL, and never a value cut there.
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
@@ -107,6 +109,40 @@ TEST_P(ValueForms, BooleansAreWrittenOnEveryTarget) {
     EXPECT_EQ(result.CloseError, "");
     const std::map<int, std::string> expected = {{1, "t|t1"}, {2, "f|f2"}, {3, "t|t3"}, {4, "f|f4"},
                                                  {5, "-|n5"}, {6, "t|t6"}, {7, "f|f7"}};
+    EXPECT_EQ(test::CompareRows(expected, FlagRows(*Target, table)), "");
+}
+
+// PostgreSQL's texts cannot hold the character (the ODBC kind here reaches a PostgreSQL server
+// too), and an ODBC script has no literal form of it that every server reads; the other servers
+// store it.
+bool StoresNul(const TValueCase& c) {
+    return std::string(c.Kind.Service) != "PG" && !(c.Script && *c.Kind.Dsn);
+}
+
+TEST_P(ValueForms, TextsWithNulAreStoredWholeOrTheirRowsFail) {
+    const TValueCase& c = GetParam();
+    const std::string table = CreateFlags(*Target);
+    const std::string nul(1, '\0');
+    const std::vector<std::vector<std::string>> rows = {{"1", "true", "a" + nul + "b"},
+                                                        {"2", "false", "plain"},
+                                                        {"3", "", nul},
+                                                        {"4", "1", "it's" + nul + nul + "\\" + nul},
+                                                        {"5", "0", "end" + nul}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows);
+    EXPECT_EQ(result.CloseError, "");
+    std::map<int, std::string> expected = {{2, "f|plain"}};
+    if (StoresNul(c)) {
+        EXPECT_EQ(result.Errors, 0) << result.Messages;
+        expected.insert({{1, "t|a\\0b"}, {3, "-|\\0"}, {4, "t|it's\\0\\0\\\\0"}, {5, "f|end\\0"}});
+    } else {
+        // Each row with the character fails alone and says why; the old rows of Update and Upsert stay.
+        EXPECT_EQ(result.Errors, 4) << result.Messages;
+        EXPECT_NE(result.Messages.find("U+0000"), std::string::npos) << result.Messages;
+        EXPECT_NE(result.Messages.find("column note"), std::string::npos) << result.Messages;
+        const std::string loadType = c.LoadType;
+        if (loadType == "Update") expected.insert({{1, "-|old"}, {3, "-|old"}, {4, "-|old"}, {5, "-|old"}});
+        if (loadType == "Upsert") expected.insert({{1, "-|old"}, {3, "-|old"}});
+    }
     EXPECT_EQ(test::CompareRows(expected, FlagRows(*Target, table)), "");
 }
 
