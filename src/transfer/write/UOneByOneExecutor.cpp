@@ -533,6 +533,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (lob) p.ParamType = ptInput;
         return;
     }
+    if (!IsBlobFieldType(t)) CheckNul(at, value);
     if (memo && value.empty() && ProviderName != "sql server" && ProviderName != "dbf") {
         p.SetAsString("");
         return;
@@ -566,8 +567,8 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (t == ftBoolean) {
-        if (value.empty() || SameText(value, "N/A")) return setNull();
-        p.SetAsBoolean(ParseBoolean(index, value));
+        if (TSqlCreator::IsNullBooleanText(value)) return setNull();
+        p.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
         return;
     }
     if (IsNumberColumnFieldType(t)) {
