@@ -53,6 +53,7 @@ struct TPair {
     int Client = -1, Server = -1;
     std::string Tail;       // the last bytes from the client, for a trigger split across reads
     bool CutArmed = false;  // the nth trigger went to the server: its answer is dropped
+    bool Started = false;   // the client sent more than requests for encryption
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -60,10 +61,21 @@ struct TPair {
     }
 };
 
+// A PostgreSQL SSLRequest or GSSENCRequest: length 8, then the code 80877103 or 80877104.
+bool IsEncryptionRequest(const char* data, size_t size) {
+    static const unsigned char kSsl[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    return size >= 8 && std::memcmp(data, kSsl, 7) == 0 &&
+           (static_cast<unsigned char>(data[7]) == 0x2F || static_cast<unsigned char>(data[7]) == 0x30);
+}
+
 }  // namespace
 
-TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth)
-    : Host(host), ServerPort(port), Trigger(std::move(trigger)), Nth(nth) {
+TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool refuseEncryption)
+    : Host(host),
+      ServerPort(port),
+      Trigger(std::move(trigger)),
+      Nth(nth),
+      RefuseEncryption(refuseEncryption) {
     Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -120,10 +132,17 @@ void TCutProxy::Loop() {
             const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
             if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(p.Client, buf, sizeof buf, 0);
+                // libpq sends a request for encryption alone, in one piece, and waits for the answer.
+                if (n == 8 && RefuseEncryption && !p.Started && IsEncryptionRequest(buf, 8)) {
+                    if (!SendAll(p.Client, "N", 1)) p.Close();
+                    continue;
+                }
+                p.Started = true;
                 if (n <= 0 || !SendAll(p.Server, buf, static_cast<size_t>(n))) {
                     p.Close();
                     continue;
                 }
+                if (Trigger.empty()) continue;
                 std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
                 for (size_t at = window.find(Trigger); at != std::string::npos;
                      at = window.find(Trigger, at + Trigger.size()))

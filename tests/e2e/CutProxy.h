@@ -3,7 +3,11 @@
 // everything both ways until the client has sent the nth statement whose bytes hold the trigger
 // text ("COMMIT", "insert into"), lets the server carry it out, and closes both connections as
 // soon as the server starts to answer, without forwarding the answer. The server has done the
-// work (the commit happened); the client never hears of it.
+// work (the commit happened); the client never hears of it. An empty trigger cuts nothing.
+//
+// With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
+// client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
+// server does, and forwards the rest, so the server behind it sees a plain connection.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -12,7 +16,7 @@ namespace quorlix::test {
 
 class TCutProxy {
 public:
-    TCutProxy(const std::string& host, int port, std::string trigger, int nth);
+    TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool refuseEncryption = false);
     ~TCutProxy();
     TCutProxy(const TCutProxy&) = delete;
     TCutProxy& operator=(const TCutProxy&) = delete;
@@ -29,6 +33,7 @@ private:
     int ServerPort;
     std::string Trigger;
     int Nth;
+    bool RefuseEncryption;
     int Listener = -1;
     int ListenPort = 0;
     int WakeRead = -1, WakeWrite = -1;
