@@ -103,14 +103,15 @@ void CheckMongoUri(const std::string& uri, const std::string& place) {
             shown + " is not a MongoDB connection string, which starts with mongodb:// or mongodb+srv:// (" +
             form + ").");
     for (const std::string& host : SplitString(parts.Hosts, ",")) {
-        if (Trim(host).empty())
-            throw Exception(
-                shown +
-                (Trim(parts.Hosts).empty() ? " names no server" : " has an empty entry in its server list") +
-                ": write it as " + form + ".");
         // "[::1]:27017" is an IPv6 address with its port. An SRV host has no port (its records give them).
         const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;
         const size_t colon = host.find(':', close == std::string::npos ? 0 : close);
+        if (Trim(host.substr(0, colon)).empty())
+            throw Exception(shown +
+                            (Trim(parts.Hosts).empty() || parts.Hosts.find(',') == std::string::npos
+                                 ? " names no server"
+                                 : " has an empty entry in its server list") +
+                            ": write it as " + form + ".");
         if (colon != std::string::npos && !parts.Srv)
             PortNumber(host.substr(colon + 1), 0, "in " + named + (place.empty() ? "" : ", " + place));
     }

@@ -169,6 +169,7 @@ TEST(MongoParseUri, RefusesAUriThatNamesNoServer) {
         {"http://host/db", "is not a MongoDB connection string"},
         {"mongodb://", "names no server"},
         {"mongodb://u:secret@/db", "names no server"},
+        {"mongodb://:27018/db", "names no server"},
         {"mongodb://h1:1,,h2/db", "has an empty entry in its server list"},
         {"mongodb://u:secret@host:x/db", "\"x\" is not a port"},
         {"mongodb://h1:1,h2:0/db", "\"0\" is not a port"},
