@@ -112,6 +112,16 @@ int64_t RowsNamed(const std::string& range) {
     return ::testing::AssertionFailure() << wrong << bad;
 }
 
+// A session that cannot work, made from a good one.
+struct TSettingCase {
+    const char* Name;
+    std::function<std::string(std::string)> Change;  // the session text, changed
+    std::vector<std::string> Expected;               // in the log; "<file>" is the session file
+    std::vector<std::string> Absent = {};            // never in the log
+    std::vector<std::string> Params = {};            // command-line parameters after session and logfile
+    const char* Extension = ".uld";
+};
+
 class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
 protected:
     void SetUp() override {
@@ -166,6 +176,31 @@ protected:
         return Run(Write(text, "cut.uld"));
     }
     std::string BadFile(const std::string& name) const { return Home->ConfigPath() + name; }
+    // Runs the case's session, made from good, over the table "items" that holds five rows: the
+    // run fails with the case's words in the log, and nothing is written or cleared.
+    TRunResult ExpectRefused(const TSettingCase& c, const std::string& good) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Write(c.Change(good), std::string(c.Name) + c.Extension);
+        const TRunResult r = RunQuorlix(file, file + ".log", c.Params);
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        for (std::string expected : c.Expected) {
+            if (const size_t at = expected.find("<file>"); at != std::string::npos)
+                expected.replace(at, 6, file);
+            EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
+        }
+        for (const std::string& absent : c.Absent)
+            EXPECT_EQ(r.Log.find(absent), std::string::npos) << absent << "\n" << r.Log;
+        EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
+        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
+        return r;
+    }
+    // The table "items" with five rows no source document has.
+    void CreateFiveOldItems() {
+        CreateItems("items");
+        for (int i = 0; i < 5; ++i)
+            Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD-" + IntToStr(i) +
+                         "', 1, 1.5)");
+    }
     // The held getMores the test server recorded for the collection.
     size_t GetMores(TMongoSource& mongo, const std::string& collection) {
         size_t n = 0;
@@ -247,21 +282,28 @@ TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {
 
 // ---- settings checked before anything is written ----
 
-struct TSettingCase {
-    const char* Name;
-    std::function<std::string(std::string)> Change;  // the session text, changed
-    std::vector<std::string> Expected;               // in the log; "<file>" is the session file
-};
+// The value of key in a section text ("Server=..." lines); empty when it has none.
+std::string SectionValue(const std::string& section, const std::string& key) {
+    TStringList lines;
+    lines.SetText(section);
+    return Trim(lines.Values(key));
+}
+
+// A change of one key of a section of the session text.
+std::function<std::string(std::string)> SetKey(const char* section, const char* key, std::string value) {
+    return [=](std::string text) { return WithKey(std::move(text), section, key, value); };
+}
+
+std::function<std::string(std::string)> Both(std::function<std::string(std::string)> first,
+                                             std::function<std::string(std::string)> second) {
+    return [=](std::string text) { return second(first(std::move(text))); };
+}
 
 TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
     InsertItems(*Mongo, "items", Items(3));
-    CreateItems("items");
-    for (int i = 0; i < 5; ++i)
-        Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD-" + IntToStr(i) + "', 1, 1.5)");
+    CreateFiveOldItems();
     const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
-    auto key = [](const char* k, const char* v) {
-        return [=](std::string text) { return WithKey(std::move(text), "Convert", k, v); };
-    };
+    auto key = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
     const TSettingCase cases[] = {
         {"NoConvertSection",
          [](std::string text) { return text.substr(text.find("[SourceDB]")); },
@@ -295,16 +337,7 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
          {"read from the MongoDB server", "key \"SourceStoreType\" in the session file <file>"}},
     };
     for (const TSettingCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string file = Write(c.Change(good), std::string(c.Name) + ".uld");
-        const TRunResult r = Run(file);
-        EXPECT_EQ(r.Status, 1) << r.Log;
-        for (std::string expected : c.Expected) {
-            if (const size_t at = expected.find("<file>"); at != std::string::npos) expected.replace(at, 6, file);
-            EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
-        }
-        EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
-        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
+        const TRunResult r = ExpectRefused(c, good);
         // Said once, not once per batch of rows, and the reason names the table.
         if (std::string(c.Name) == "MissingTargetTable") {
             EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
@@ -314,6 +347,160 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
                 << r.Log;
         }
     }
+}
+
+// The MongoDB logon of the test server as command-line parameters; extra ones after them.
+std::vector<std::string> MongoParams(const TMongoSource& mongo, std::vector<std::string> extra) {
+    const std::string section = mongo.Section();
+    std::vector<std::string> params{"mongo_server=" + SectionValue(section, "Server"),
+                                    "mongo_port=" + SectionValue(section, "Port")};
+    if (const std::string user = SectionValue(section, "Username"); !user.empty()) {
+        params.push_back("mongo_username=" + user);
+        params.push_back("mongo_password=" + SectionValue(section, "Password"));
+    }
+    params.insert(params.end(), extra.begin(), extra.end());
+    return params;
+}
+
+// Values a key does not take are refused, naming the key, the value and the file, before any logon
+// connects and before anything is written: numbers that are no numbers or lie below 0, column
+// positions, an entry of DestFields without its parts, a load type a set of tables cannot take, and
+// in the logon sections and parameters ports that are no ports, a connection string that names no
+// MongoDB server or no database, a way to connect that is neither word. Each of them used to become
+// a default: no rows skipped, no rows or no error limit, the server on localhost:27017.
+TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnects) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string section = Mongo->Section();
+    const std::string server = SectionValue(section, "Server") + ":" + SectionValue(section, "Port");
+    const std::string db = Mongo->Database;
+    auto convert = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
+    auto uri = [](const std::string& text) {
+        return Both(SetKey("SourceDB", "ConnectType", "URI"), SetKey("SourceDB", "URI", text));
+    };
+    const char* notTried = "Can not via";  // no logon was tried
+    const TKeys ulaKeys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                           {"SourceType", "MongoCollectionSet"},
+                           {"DestType", "TableSet"},
+                           {"SelectedItems", "items"},
+                           {"UseComplexData", "0"},
+                           {"TableMaps", "-1;items;items"}};
+    auto ula = [&](const char* loadType) {
+        TKeys keys = ulaKeys;
+        keys.push_back({"LoadType", loadType});
+        keys.push_back({"UpdateKey", "code"});
+        const std::string text = SessionText(keys, *Mongo, *Target);
+        return [text](std::string) { return text; };
+    };
+    const TSettingCase cases[] = {
+        {"SkipRowsNotANumber",
+         Both(convert("LoadRowsType", "Part"), convert("SkipRows", "x")),
+         {"The value \"x\" is not a whole number of 0 or more",
+          "key \"SkipRows\" in the session file <file>"}},
+        {"LoadRowsNotANumber",
+         Both(convert("LoadRowsType", "Part"), convert("LoadRows", "y")),
+         {"\"y\"", "key \"LoadRows\" in the session file <file>"}},
+        {"ErrorsToAllowNotANumber",
+         convert("ErrorsToAllow", "abc"),
+         {"\"abc\"", "key \"ErrorsToAllow\" in the session file <file>"}},
+        {"ErrorsToAllowBelowZero",
+         convert("ErrorsToAllow", "-5"),
+         {"\"-5\" is not a whole number of 0 or more", "key \"ErrorsToAllow\""}},
+        {"ColumnPositionNotANumber",
+         convert("Columns", "1|a|3"),
+         {"The value \"a\"", "key \"Columns\" in the session file <file>"}},
+        {"DestFieldsEntryWithoutItsParts",
+         convert("DestFields", "code;;;|qty|price;;;"),
+         {"The entry \"qty\"", "column;declared type;date format;NULL text",
+          "key \"DestFields\" in the session file <file>"}},
+        {"UlaUpdate",
+         ula("Update"),
+         {"The load type Update is not one of a collections-to-tables session", "Replace, Append, Upsert",
+          "key \"LoadType\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
+        {"UlaDelete",
+         ula("Delete"),
+         {"The load type Delete", "key \"LoadType\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
+        {"SourcePortNotANumber",
+         SetKey("SourceDB", "Port", "abc"),
+         {"\"abc\" is not a port (key \"Port\" of section \"SourceDB\" in the file <file>)",
+          "from 1 to 65535"},
+         {notTried}},
+        {"SourceUriOfAnotherScheme",
+         uri("http://" + server + "/" + db),
+         {"is not a MongoDB connection string", "key \"URI\" of section \"SourceDB\" in the file <file>"},
+         {notTried}},
+        {"SourceUriWithoutServer", uri("mongodb:///" + db), {"names no server", "key \"URI\""}, {notTried}},
+        // The server would answer a command on no database with "no such command".
+        {"SourceUriWithoutDatabase",
+         uri("mongodb://" + server),
+         {"names no database", "key \"URI\""},
+         {notTried}},
+        {"SourceUriPortOutOfRange",
+         uri("mongodb://reader:hidden-pw@" + SectionValue(section, "Server") + ":99999/" + db),
+         {"\"99999\" is not a port", "key \"URI\""},
+         {notTried, "hidden-pw"}},
+        {"ConnectTypeOfNeitherWay",
+         SetKey("SourceDB", "ConnectType", "uri"),
+         {"\"uri\" is not a way to connect", "key \"ConnectType\" of section \"SourceDB\""},
+         {notTried}},
+        {"SourceDatabaseEmpty",
+         SetKey("SourceDB", "Database", ""),
+         {"No source database is named (key \"Database\" of section \"SourceDB\" in the file <file>)"},
+         {notTried}},
+        {"SshPortNotANumber",
+         Both(SetKey("TargetDB", "UseSSH", "1"), SetKey("TargetDB", "SSHPort", "22x")),
+         {"\"22x\" is not a port (key \"SSHPort\" of section \"TargetDB\" in the file <file>)"}},
+        {"MongoPortParameterNotANumber",
+         [](std::string text) { return text; },
+         {"\"x\" is not a port (parameter \"mongo_port\")"},
+         {notTried},
+         {"mongo_server=127.0.0.1", "mongo_port=x", "mongo_database=" + db}},
+        {"MongoDatabaseParameterMissing",
+         [](std::string text) { return text; },
+         {"No source database is named (parameter \"mongo_database\")"},
+         {notTried},
+         MongoParams(*Mongo, {})},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
+}
+
+// A target port that is no port is refused before the logon: in the section and as a parameter.
+TEST_P(CommandLineRunServer, TargetPortsThatAreNoPortsAreRefusedBeforeAnythingConnects) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string prefix = IsKind("MySQL") ? "mysql" : "postgres";
+    const std::vector<std::string> targetParams = {prefix + "_server=" + Target->Conn->Server,
+                                                   prefix + "_port=abc",
+                                                   prefix + "_database=" + Target->Conn->Database};
+    const TSettingCase cases[] = {
+        {"PortNotANumber",
+         SetKey("TargetDB", "Port", "abc"),
+         {"\"abc\" is not a port (key \"Port\" of section \"TargetDB\" in the file <file>)"},
+         {"Can not via"}},
+        {"PortBelowOne",
+         SetKey("TargetDB", "Port", "-1"),
+         {"\"-1\" is not a port", "key \"Port\""},
+         {"Can not via"}},
+        {"PortAboveTheLast",
+         SetKey("TargetDB", "Port", "65536"),
+         {"\"65536\" is not a port"},
+         {"Can not via"}},
+        {"PortParameterNotANumber",
+         [](std::string text) { return text; },
+         {"\"abc\" is not a port (parameter \"" + prefix + "_port\")"},
+         {"Can not via"},
+         MongoParams(*Mongo, {"mongo_database=" + Mongo->Database, targetParams[0], targetParams[1],
+                              targetParams[2]})},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
 }
 
 // A set of collections that names none would run nothing and end as a success.

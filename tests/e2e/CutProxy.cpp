@@ -54,6 +54,7 @@ struct TPair {
     std::string Tail;       // the last bytes from the client, for a trigger split across reads
     bool CutArmed = false;  // the nth trigger went to the server: its answer is dropped
     bool Frozen = false;    // the nth trigger was held back: nothing goes either way any more
+    bool Started = false;   // the client sent more than requests for encryption
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -61,10 +62,23 @@ struct TPair {
     }
 };
 
+// A PostgreSQL SSLRequest or GSSENCRequest: length 8, then the code 80877103 or 80877104.
+bool IsEncryptionRequest(const char* data, size_t size) {
+    static const unsigned char kSsl[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    return size >= 8 && std::memcmp(data, kSsl, 7) == 0 &&
+           (static_cast<unsigned char>(data[7]) == 0x2F || static_cast<unsigned char>(data[7]) == 0x30);
+}
+
 }  // namespace
 
-TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool freeze)
-    : Host(host), ServerPort(port), Trigger(std::move(trigger)), Nth(nth), Freeze(freeze) {
+TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool freeze,
+                     bool refuseEncryption)
+    : Host(host),
+      ServerPort(port),
+      Trigger(std::move(trigger)),
+      Nth(nth),
+      Freeze(freeze),
+      RefuseEncryption(refuseEncryption) {
     Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -122,22 +136,31 @@ void TCutProxy::Loop() {
             const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
             if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(p.Client, buf, sizeof buf, 0);
+                // libpq sends a request for encryption alone, in one piece, and waits for the answer.
+                if (n == 8 && RefuseEncryption && !p.Started && IsEncryptionRequest(buf, 8)) {
+                    if (!SendAll(p.Client, "N", 1)) p.Close();
+                    continue;
+                }
+                p.Started = true;
                 if (n <= 0) {
                     p.Close();
                     continue;
                 }
-                std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
-                bool armed = false;
-                for (size_t at = window.find(Trigger); at != std::string::npos;
-                     at = window.find(Trigger, at + Trigger.size()))
-                    if (++seen == Nth) armed = true;
-                p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1) : window;
-                if (armed && Freeze) {
-                    p.Frozen = true;
-                    CutDone = true;
-                    continue;
+                if (!Trigger.empty()) {
+                    std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
+                    bool armed = false;
+                    for (size_t at = window.find(Trigger); at != std::string::npos;
+                         at = window.find(Trigger, at + Trigger.size()))
+                        if (++seen == Nth) armed = true;
+                    p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1)
+                                                             : window;
+                    if (armed && Freeze) {
+                        p.Frozen = true;
+                        CutDone = true;
+                        continue;
+                    }
+                    p.CutArmed = p.CutArmed || armed;
                 }
-                p.CutArmed = p.CutArmed || armed;
                 if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
                     p.Close();
                     continue;

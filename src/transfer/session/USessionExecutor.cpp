@@ -229,7 +229,8 @@ void TConvertSessionExecutor::Convert() {
 
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
     std::string message = e.what();
-    if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e))
+    if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e);
+        setting && setting->SessionFile.empty())
         message = SessionSettingText(message, setting->Key, Session ? Session->FileName : std::string());
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + place + " Exception");
