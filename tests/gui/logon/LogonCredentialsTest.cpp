@@ -53,6 +53,8 @@ constexpr TCredentialsCase kCases[] = {
     {"SQL Server", "edUsername", "edPassword", &UserOf<TServerDBLogonOption>, TCredentialsCase::None},
 };
 
+void PrintTo(const TCredentialsCase& k, std::ostream* out) { *out << k.DBType; }
+
 class LogonCredentials : public TLogonTest, public ::testing::WithParamInterface<TCredentialsCase> {};
 
 }  // namespace
