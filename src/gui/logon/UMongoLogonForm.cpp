@@ -68,12 +68,7 @@ TMongoLogonForm::TMongoLogonForm(QWidget* parent) : TDBLogonForm(parent) {
         grid.Add("Server", edServer);
         edtPort = NewPortEdit(pnlOptions, "edtPort", "27017");
         grid.Add("Port", edtPort);
-        edUsername = NewEdit(pnlOptions, "edUsername");
-        grid.Add("Username", edUsername);
-        edPassword = NewPasswordEdit(pnlOptions, "edPassword");
-        grid.Add("Password", edPassword);
-        chkSavePassword = NewCheckBox(pnlOptions, "chkSavePassword", "Save Password");
-        grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+        Credentials.AddLogonRows(grid, "edUsername", "edPassword");
         cbbDatabase = NewTypingCombo(pnlOptions, "cbbDatabase");
         cbbDatabase->addItem("master");
         cbbDatabase->setEditText("local");
@@ -176,9 +171,7 @@ void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
         btnEditClick();
         chkSaveURIPassword->setChecked(option.SavePassword);
     } else {
-        SetText(edUsername, option.Username);
-        SetText(edPassword, option.Password);
-        chkSavePassword->setChecked(option.SavePassword);
+        Credentials.LoadFromOption(option, &option.Username);
         SetText(edServer, option.Server);
         edtPort->setText(QString::number(option.Port));
         cbbDatabase->SetText(option.Database);
@@ -195,9 +188,7 @@ void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
         option.SavePassword = chkSaveURIPassword->isChecked();
         return;
     }
-    option.Username = TrimmedText(edUsername);
-    option.Password = Text(edPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
+    Credentials.SaveToOption(option, &option.Username);
     option.Server = TrimmedText(edServer);
     option.Port = StrToIntDef(Trim(Text(edtPort)), 27017);
     option.Database = Trim(cbbDatabase->Text());
@@ -250,7 +241,7 @@ void TMongoLogonForm::lblSeeMoreClick() { OpenUrl(kConnectionStringManual); }
 void TMongoLogonForm::cbbDatabaseDropDown() {
     const std::string text = cbbDatabase->Text();
     const std::string server =
-        TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(edUsername);
+        TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(Credentials.UserEdit);
     if (DatabasesListed && text == ListedDatabaseText && server == ListedServer) return;
     TBusyCursor busy;
     if (!ConnectToServer()) return;

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonFormParts.h"
 
-class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 namespace quorlix {
 
-class TDropDownComboBox;
 class TLinkLabel;
 class TMemo;
 class TMongoLogon;
@@ -30,9 +28,7 @@ public:
     QWidget* pnlOptions;
     QLineEdit* edServer;
     QLineEdit* edtPort;
-    QLineEdit* edUsername;
-    QLineEdit* edPassword;
-    QCheckBox* chkSavePassword;
+    TCredentialsPart Credentials;  // "edUsername", "edPassword"; no Unicode
     TDropDownComboBox* cbbDatabase;
     QWidget* pnlURI;
     TPickComboBox* cbbExampleURI;

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the target has no such number the row fails, naming the value: never a silent NULL.
 TEST_F(SqlCreatorTest, NonFiniteNumberTheTargetCannotStoreFails) {
     for (const auto& [kind, value] : {std::pair<const char*, const char*>{"SQLite", "NaN"}, {"MySQL", "INF"},
-                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}}) {
+                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}, {"Redshift", "NaN"}}) {
         TFieldProperties props;
         Describe(props, kind, {{"n", ftFloat}});
         TSqlCreator creator;
