@@ -95,6 +95,7 @@ int TNToNItemMapOptions::GetOriginIndex(int n) const {
 }
 
 void TNToNItemMapOptions::ConfigItem(int index) {
+    DestColumnOptions()->ItemNote.clear();
     const int origin = GetOriginIndex(index);
     TItemMapItem& item = *Items[origin];
     const std::string source = item.SourceItemName;

@@ -43,6 +43,9 @@ public:
     // Makes item index current on both sides.
     virtual void ConfigItem(int index) = 0;
     virtual void AfterConvertItem(int index) {}
+    // What the last ConfigItem has to tell the user about its item (fields that go nowhere);
+    // empty when nothing.
+    virtual std::string GetItemNote() { return std::string(); }
 };
 
 // The source side of a several-to-several item map.
@@ -72,6 +75,9 @@ public:
     TItemMapItems* Items = nullptr;         // the item map's list, not owned
     TSourceSetOptions* SourceSet = nullptr;  // not owned
     TDestSetOptions* DestSet = nullptr;      // not owned
+    // Set by ApplyFieldsMap, cleared by the item map before each item (see
+    // TItemMapOptions::GetItemNote).
+    std::string ItemNote;
 
     // The fields-map string stored for an item (empty in the base).
     virtual std::string GetFieldsMap(const std::string& itemName) { return ""; }
@@ -137,6 +143,8 @@ public:
     int GetItemCount() override;
     void ConfigItem(int index) override;
     void AfterConvertItem(int index) override;
+    // The destination column options' ItemNote.
+    std::string GetItemNote() override { return DestColumnOptions()->ItemNote; }
 
     // Position in Items of the included entry with ordinal n (from 0); raises when there is none.
     int GetOriginIndex(int n) const;

@@ -138,6 +138,8 @@ void TConvertSession::ConfigOne(int index) {
 
 bool TConvertSession::NeedConvertData() { return Item->NeedConvertData(); }
 
+std::string TConvertSession::GetItemNote() { return ItemMapModel->GetItemNote(); }
+
 void TConvertSession::AfterConvertOne(int index) { ItemMapModel->AfterConvertItem(index); }
 
 void TConvertSession::CloseOutput() { Item->CloseOutput(); }

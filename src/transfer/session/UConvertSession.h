@@ -64,6 +64,8 @@ public:
     // Makes item index current on both sides and hands its options to the convert item.
     void ConfigOne(int index);
     bool NeedConvertData();
+    // What configuring the current item has to tell the user (see TItemMapOptions::GetItemNote).
+    std::string GetItemNote();
     void AfterConvertOne(int index);
     void CloseOutput();
     TSourceOptions* CurrentSourceOptions() const;

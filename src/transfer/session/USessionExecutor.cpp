@@ -148,6 +148,7 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+        if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
         // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
         // the run here: the row loop would start afresh and forget it.
         if (Stopped) {
