@@ -334,6 +334,21 @@ TEST_P(Transfer, CollectionsToTablesRunsAgainIntoTheTablesThere) {
                          shortTwice));
 }
 
+// An empty collection among the chosen ones makes no table (one without columns could take no
+// row): its item copies 0 rows and says why, and the other collections are copied.
+TEST_P(Transfer, EmptyCollectionMakesNoTable) {
+    Mongo->Command(R"({"create": "empty_coll"})");
+    const TKeys keys = TableSetKeys("empty_coll,orders", "-1;empty_coll;empty_coll|-1;orders;orders");
+    const TRunResult r = RunSession(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("The collection \"empty_coll\" is empty: no table is made for it, and no rows are copied."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
+    EXPECT_ANY_THROW(Target->Rows("select count(*) from " + Target->Qualified("empty_coll")));
+    EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
+}
+
 // Two fields whose names differ only in letter case become two columns of the created table,
 // each of its own type and with its own values.
 TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {

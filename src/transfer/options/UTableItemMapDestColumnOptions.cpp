@@ -106,6 +106,7 @@ void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& itemName)
     if (!source || !dest) throw Exception("TTableItemMapDestColumnOptions.ApplyFieldsMap: no source or destination");
     FieldsMapTranslator.SourceOptions = source;
     FieldsMapTranslator.DestOptions = dest;
+    if (NoSourceColumns) return;
     if (IsNewTable) {
         source->SelectAllColumns();
         dest->InitDestItemInfos();
@@ -172,6 +173,17 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     }
     source->FillTableStructWithAllColumns();
     std::unique_ptr<TStringList> columns = source->GetFieldTypeNames();
+    if (columns->Empty()) {
+        // A table of no columns cannot take a row (and some targets refuse to make one): an empty
+        // collection makes no table, and its item copies nothing.
+        IsNewTable = false;
+        NoSourceColumns = true;
+        ItemNote = (source->SampleRows.empty() ? "The collection \"" + source->GetItemName() + "\" is empty"
+                                               : "The documents of \"" + source->GetItemName() +
+                                                     "\" have no field to copy") +
+                   ": no table is made for it, and no rows are copied.";
+        return name;
+    }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
     CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes, created);
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
