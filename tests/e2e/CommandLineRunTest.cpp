@@ -1,8 +1,9 @@
 // End-to-end: what a user meets when a saved session runs from the command line and something is
 // wrong: a filtered query read through one cursor, a missing collection, settings that cannot work
-// (found before anything is written), stop signals, two runs sharing a bad-row file, a commit whose
-// answer was lost, numbers that are not finite, embedded documents in tables a session creates, and
-// the counts the log gives when a run ends early.
+// (found before anything is written), a collection whose table has no column for it, stop signals,
+// two runs sharing a bad-row file, a commit whose answer was lost, numbers that are not finite,
+// embedded documents in tables a session creates, and the counts the log gives when a run ends
+// early.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -333,6 +334,26 @@ TEST_P(CommandLineRunSqlite, SetsWithoutCollectionsAreRefused) {
     const TRunResult ula = RunKeys(tables, "s.ula");
     EXPECT_EQ(ula.Status, 1) << ula.Log;
     EXPECT_NE(ula.Log.find("key \"TableMaps\""), std::string::npos) << ula.Log;
+}
+
+// A collection without a fields map into a table that has no column of any of its field names
+// would write rows of nothing: the item fails naming the table, its columns and the key.
+TEST_P(CommandLineRunSqlite, CollectionWithoutAColumnOfItsTableIsRefused) {
+    InsertItems(*Mongo, "items", Items(3));
+    Target->Exec("create table " + Target->Qualified("other") + " (x integer)");
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;items;other"}};
+    const TRunResult r = RunKeys(tables, "s.ula");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("The table \"other\" has no column for any field of \"items\" (its columns: x) (key "
+                         "\"FieldsMaps\""),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(CountRows("other"), 0);
 }
 
 TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
