@@ -10,6 +10,7 @@
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UBatchOutputer.h"
+#include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
@@ -166,9 +167,11 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global().Debug("MaybeExceptReason: " + reason +
                                      " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
                 HandleItemException(e, "GridDataConverter.Execute");
+                ReportUncopiedFields();
                 FailedItems.Add(sourceName);
                 continue;
             }
+            ReportUncopiedFields();
         }
         try {
             ConvertSession->AfterConvertOne(i);
@@ -213,6 +216,16 @@ void TConvertSessionExecutor::Convert() {
     }
     if (Listener) Listener->Finish(TotalRows);
     ConvertSession->SourceSet().SetSucceededItems(SucceededItems);
+}
+
+void TConvertSessionExecutor::ReportUncopiedFields() {
+    try {
+        if (const std::string text = ConvertSession->ConvertItem().GetUncopiedFieldsText(); !text.empty())
+            Output(text);
+    } catch (const std::exception& e) {
+        // Only the message is at stake; the item's result stands.
+        TLog::Global().Debug(std::string("Naming the fields not copied: ") + e.what());
+    }
 }
 
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
