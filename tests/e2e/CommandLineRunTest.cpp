@@ -1,8 +1,9 @@
 // End-to-end: what a user meets when a saved session runs from the command line and something is
 // wrong: a filtered query read through one cursor, a missing collection, settings that cannot work
-// (found before anything is written), stop signals, two runs sharing a bad-row file, a commit whose
-// answer was lost, numbers that are not finite, embedded documents in tables a session creates, and
-// the counts the log gives when a run ends early.
+// (found before anything is written), a collection whose table has no column for it, stop signals,
+// two runs sharing a bad-row file, a commit whose answer was lost, numbers that are not finite,
+// embedded documents in tables a session creates, and the counts the log gives when a run ends
+// early.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -521,6 +522,63 @@ TEST_P(CommandLineRunSqlite, SetsWithoutCollectionsAreRefused) {
     const TRunResult ula = RunKeys(tables, "s.ula");
     EXPECT_EQ(ula.Status, 1) << ula.Log;
     EXPECT_NE(ula.Log.find("key \"TableMaps\""), std::string::npos) << ula.Log;
+}
+
+// A collection without a fields map into a table that has no column of any of its field names
+// would write rows of nothing: the item fails naming the table, its columns and the key.
+TEST_P(CommandLineRunSqlite, CollectionWithoutAColumnOfItsTableIsRefused) {
+    InsertItems(*Mongo, "items", Items(3));
+    Target->Exec("create table " + Target->Qualified("other") + " (x integer)");
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;items;other"}};
+    const TRunResult r = RunKeys(tables, "s.ula");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("The table \"other\" has no column for any field of \"items\" (its columns: x) (key "
+                         "\"FieldsMaps\""),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(CountRows("other"), 0);
+}
+
+// The columns come from the first documents: a field that first appears later is not copied,
+// also where DestFields names a column for it. Every kind of session says so, naming the field
+// and the documents that held it.
+TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
+    std::vector<std::string> docs = Items(60);
+    for (size_t i = 55; i < 60; ++i) docs[i].insert(docs[i].size() - 1, R"(, "note": "n")");
+    InsertItems(*Mongo, "items", docs);
+    Target->Exec("create table " + Target->Qualified("items") +
+                 " (code varchar(20), qty integer, price " + DoubleType() + ", note varchar(20))");
+    TKeys one = Keys("items", "items");
+    one[9].second = "code;;;|qty;;;|price;;;|note;;;";
+    TKeys similar = one;
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", "items"};
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;items;items"}};
+    const std::pair<TKeys, const char*> sessions[] = {
+        {one, "s.uld"}, {AsQuery(one, R"({"find": "items", "filter": {"qty": {"$gte": 0}}})"), "s.ulq"},
+        {similar, "s.uls"}, {tables, "s.ula"}};
+    int64_t rows = 0;
+    for (const auto& [keys, name] : sessions) {
+        SCOPED_TRACE(name);
+        const TRunResult r = RunKeys(keys, name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find("Fields not copied (they first appear after the documents the columns are taken from): "
+                             "note in 5 documents."),
+                  std::string::npos)
+            << r.Log;
+        EXPECT_EQ(CountRows("items"), rows += 60);
+    }
 }
 
 TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {

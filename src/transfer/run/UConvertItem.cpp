@@ -47,6 +47,7 @@ void TConvertItem::Init() {
     Writer = nullptr;
     PartRowReader.reset();
     BadFileStarted = false;
+    ReaderOpened = false;
     if (ConvertTypeOptions->IsOneToOne())
         InitReaderWriterFor1To1();
     else if (ConvertTypeOptions->IsNToOne())
@@ -72,6 +73,7 @@ void TConvertItem::Init() {
     Step(Writer->GetDescription());
 
     Step("DataReader.Open");
+    ReaderOpened = true;
     Reader->Open();
     Step("DoAfterDataReaderOpen");
     DoAfterDataReaderOpen();
@@ -445,6 +447,10 @@ bool TConvertItem::RecordCountIsEstimate() { return Reader && Reader->RecordCoun
 std::string TConvertItem::GetPositionText() { return Reader ? Reader->GetPositionText() : std::string(); }
 
 int64_t TConvertItem::CountUnreadRows() { return Reader ? Reader->CountUnreadRows() : -1; }
+
+std::string TConvertItem::GetUncopiedFieldsText() {
+    return Reader && ReaderOpened ? Reader->GetUncopiedFieldsText() : std::string();
+}
 
 std::string TConvertItem::GetSourceText() { return Reader ? Reader->GetSourceText() : std::string(); }
 

@@ -13,6 +13,7 @@
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UBatchOutputer.h"
+#include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
@@ -154,6 +155,7 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+        if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
         // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
         // the run here: the row loop would start afresh and forget it.
         if (Stopped) {
@@ -171,9 +173,11 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global().Debug("MaybeExceptReason: " + reason +
                                      " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
                 HandleItemException(e, "GridDataConverter.Execute");
+                ReportUncopiedFields();
                 FailedItems.Add(sourceName);
                 continue;
             }
+            ReportUncopiedFields();
         }
         try {
             ConvertSession->AfterConvertOne(i);
@@ -225,6 +229,16 @@ void TConvertSessionExecutor::Convert() {
     }
     if (Listener) Listener->Finish(TotalRows);
     ConvertSession->SourceSet().SetSucceededItems(SucceededItems);
+}
+
+void TConvertSessionExecutor::ReportUncopiedFields() {
+    try {
+        if (const std::string text = ConvertSession->ConvertItem().GetUncopiedFieldsText(); !text.empty())
+            Output(text);
+    } catch (const std::exception& e) {
+        // Only the message is at stake; the item's result stands.
+        TLog::Global().Debug(std::string("Naming the fields not copied: ") + e.what());
+    }
 }
 
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {

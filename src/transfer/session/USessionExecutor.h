@@ -88,6 +88,8 @@ public:
 
 private:
     void HandleItemException(const std::exception& e, const std::string& place);
+    // The item's fields that no column held, named in the output (also after a failed item).
+    void ReportUncopiedFields();
     void ReportItemResult(const std::string& state, int64_t rows);
     void DumpRecentSession();
 

@@ -348,6 +348,46 @@ TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
     EXPECT_EQ(shown, (TRows{"kept", "made"}));
 }
 
+// An empty collection among the chosen ones gets no table (PostgreSQL would make one without
+// columns): its item copies nothing and says so, the other one is copied, and the run ends as a
+// success, its progress at the end.
+TEST_F(WizardRun, EmptyCollectionAmongTablesToCreateOnPostgres) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    test::RunMongo(*Db->Conn, R"({"create": "empty_coll"})");
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("drop table if exists empty_coll");
+    Sql("drop table if exists orders");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TItemMapDlg>("create both", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(g.Cells(3, row), "To Be Created");
+            g.SetCells(1, row, "1");
+        }
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << out;
+        EXPECT_NE(out.find("The collection \"empty_coll\" is empty: no table is made for it"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Succeeded 2 collections"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 100);
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "b|2"}));
+    EXPECT_TRUE(Rows("select table_name from information_schema.tables where table_name = 'empty_coll'").empty());
+    Sql("drop table orders");
+}
+
 TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     QX_REQUIRE_SERVICE("PG");
     LogonPostgres();
