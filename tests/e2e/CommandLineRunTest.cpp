@@ -1,8 +1,9 @@
 // End-to-end: what a user meets when a saved session runs from the command line and something is
 // wrong: a filtered query read through one cursor, a missing collection, settings that cannot work
-// (found before anything is written), stop signals, two runs sharing a bad-row file, a commit whose
-// answer was lost, numbers that are not finite, embedded documents in tables a session creates, and
-// the counts the log gives when a run ends early.
+// (found before anything is written), a collection whose table has no column for it, stop signals,
+// two runs sharing a bad-row file, a commit whose answer was lost, numbers that are not finite,
+// embedded documents in tables a session creates, and the counts the log gives when a run ends
+// early.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -112,6 +113,16 @@ int64_t RowsNamed(const std::string& range) {
     return ::testing::AssertionFailure() << wrong << bad;
 }
 
+// A session that cannot work, made from a good one.
+struct TSettingCase {
+    const char* Name;
+    std::function<std::string(std::string)> Change;  // the session text, changed
+    std::vector<std::string> Expected;               // in the log; "<file>" is the session file
+    std::vector<std::string> Absent = {};            // never in the log
+    std::vector<std::string> Params = {};            // command-line parameters after session and logfile
+    const char* Extension = ".uld";
+};
+
 class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
 protected:
     void SetUp() override {
@@ -166,6 +177,31 @@ protected:
         return Run(Write(text, "cut.uld"));
     }
     std::string BadFile(const std::string& name) const { return Home->ConfigPath() + name; }
+    // Runs the case's session, made from good, over the table "items" that holds five rows: the
+    // run fails with the case's words in the log, and nothing is written or cleared.
+    TRunResult ExpectRefused(const TSettingCase& c, const std::string& good) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Write(c.Change(good), std::string(c.Name) + c.Extension);
+        const TRunResult r = RunQuorlix(file, file + ".log", c.Params);
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        for (std::string expected : c.Expected) {
+            if (const size_t at = expected.find("<file>"); at != std::string::npos)
+                expected.replace(at, 6, file);
+            EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
+        }
+        for (const std::string& absent : c.Absent)
+            EXPECT_EQ(r.Log.find(absent), std::string::npos) << absent << "\n" << r.Log;
+        EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
+        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
+        return r;
+    }
+    // The table "items" with five rows no source document has.
+    void CreateFiveOldItems() {
+        CreateItems("items");
+        for (int i = 0; i < 5; ++i)
+            Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD-" + IntToStr(i) +
+                         "', 1, 1.5)");
+    }
     // The held getMores the test server recorded for the collection.
     size_t GetMores(TMongoSource& mongo, const std::string& collection) {
         size_t n = 0;
@@ -197,6 +233,7 @@ class CommandLineRunSqlite : public CommandLineRun {};
 class CommandLineRunServer : public CommandLineRun {};
 // The target that sends rows without waiting for each answer.
 class CommandLineRunPostgres : public CommandLineRun {};
+class CommandLineRunMysql : public CommandLineRunServer {};
 
 // ---- source ----
 
@@ -257,21 +294,28 @@ TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {
 
 // ---- settings checked before anything is written ----
 
-struct TSettingCase {
-    const char* Name;
-    std::function<std::string(std::string)> Change;  // the session text, changed
-    std::vector<std::string> Expected;               // in the log; "<file>" is the session file
-};
+// The value of key in a section text ("Server=..." lines); empty when it has none.
+std::string SectionValue(const std::string& section, const std::string& key) {
+    TStringList lines;
+    lines.SetText(section);
+    return Trim(lines.Values(key));
+}
+
+// A change of one key of a section of the session text.
+std::function<std::string(std::string)> SetKey(const char* section, const char* key, std::string value) {
+    return [=](std::string text) { return WithKey(std::move(text), section, key, value); };
+}
+
+std::function<std::string(std::string)> Both(std::function<std::string(std::string)> first,
+                                             std::function<std::string(std::string)> second) {
+    return [=](std::string text) { return second(first(std::move(text))); };
+}
 
 TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
     InsertItems(*Mongo, "items", Items(3));
-    CreateItems("items");
-    for (int i = 0; i < 5; ++i)
-        Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD-" + IntToStr(i) + "', 1, 1.5)");
+    CreateFiveOldItems();
     const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
-    auto key = [](const char* k, const char* v) {
-        return [=](std::string text) { return WithKey(std::move(text), "Convert", k, v); };
-    };
+    auto key = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
     const TSettingCase cases[] = {
         {"NoConvertSection",
          [](std::string text) { return text.substr(text.find("[SourceDB]")); },
@@ -305,16 +349,7 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
          {"read from the MongoDB server", "key \"SourceStoreType\" in the session file <file>"}},
     };
     for (const TSettingCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const std::string file = Write(c.Change(good), std::string(c.Name) + ".uld");
-        const TRunResult r = Run(file);
-        EXPECT_EQ(r.Status, 1) << r.Log;
-        for (std::string expected : c.Expected) {
-            if (const size_t at = expected.find("<file>"); at != std::string::npos) expected.replace(at, 6, file);
-            EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
-        }
-        EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
-        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
+        const TRunResult r = ExpectRefused(c, good);
         // Said once, not once per batch of rows, and the reason names the table.
         if (std::string(c.Name) == "MissingTargetTable") {
             EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
@@ -324,6 +359,160 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
                 << r.Log;
         }
     }
+}
+
+// The MongoDB logon of the test server as command-line parameters; extra ones after them.
+std::vector<std::string> MongoParams(const TMongoSource& mongo, std::vector<std::string> extra) {
+    const std::string section = mongo.Section();
+    std::vector<std::string> params{"mongo_server=" + SectionValue(section, "Server"),
+                                    "mongo_port=" + SectionValue(section, "Port")};
+    if (const std::string user = SectionValue(section, "Username"); !user.empty()) {
+        params.push_back("mongo_username=" + user);
+        params.push_back("mongo_password=" + SectionValue(section, "Password"));
+    }
+    params.insert(params.end(), extra.begin(), extra.end());
+    return params;
+}
+
+// Values a key does not take are refused, naming the key, the value and the file, before any logon
+// connects and before anything is written: numbers that are no numbers or lie below 0, column
+// positions, an entry of DestFields without its parts, a load type a set of tables cannot take, and
+// in the logon sections and parameters ports that are no ports, a connection string that names no
+// MongoDB server or no database, a way to connect that is neither word. Each of them used to become
+// a default: no rows skipped, no rows or no error limit, the server on localhost:27017.
+TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnects) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string section = Mongo->Section();
+    const std::string server = SectionValue(section, "Server") + ":" + SectionValue(section, "Port");
+    const std::string db = Mongo->Database;
+    auto convert = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
+    auto uri = [](const std::string& text) {
+        return Both(SetKey("SourceDB", "ConnectType", "URI"), SetKey("SourceDB", "URI", text));
+    };
+    const char* notTried = "Can not via";  // no logon was tried
+    const TKeys ulaKeys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                           {"SourceType", "MongoCollectionSet"},
+                           {"DestType", "TableSet"},
+                           {"SelectedItems", "items"},
+                           {"UseComplexData", "0"},
+                           {"TableMaps", "-1;items;items"}};
+    auto ula = [&](const char* loadType) {
+        TKeys keys = ulaKeys;
+        keys.push_back({"LoadType", loadType});
+        keys.push_back({"UpdateKey", "code"});
+        const std::string text = SessionText(keys, *Mongo, *Target);
+        return [text](std::string) { return text; };
+    };
+    const TSettingCase cases[] = {
+        {"SkipRowsNotANumber",
+         Both(convert("LoadRowsType", "Part"), convert("SkipRows", "x")),
+         {"The value \"x\" is not a whole number of 0 or more",
+          "key \"SkipRows\" in the session file <file>"}},
+        {"LoadRowsNotANumber",
+         Both(convert("LoadRowsType", "Part"), convert("LoadRows", "y")),
+         {"\"y\"", "key \"LoadRows\" in the session file <file>"}},
+        {"ErrorsToAllowNotANumber",
+         convert("ErrorsToAllow", "abc"),
+         {"\"abc\"", "key \"ErrorsToAllow\" in the session file <file>"}},
+        {"ErrorsToAllowBelowZero",
+         convert("ErrorsToAllow", "-5"),
+         {"\"-5\" is not a whole number of 0 or more", "key \"ErrorsToAllow\""}},
+        {"ColumnPositionNotANumber",
+         convert("Columns", "1|a|3"),
+         {"The value \"a\"", "key \"Columns\" in the session file <file>"}},
+        {"DestFieldsEntryWithoutItsParts",
+         convert("DestFields", "code;;;|qty|price;;;"),
+         {"The entry \"qty\"", "column;declared type;date format;NULL text",
+          "key \"DestFields\" in the session file <file>"}},
+        {"UlaUpdate",
+         ula("Update"),
+         {"The load type Update is not one of a collections-to-tables session", "Replace, Append, Upsert",
+          "key \"LoadType\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
+        {"UlaDelete",
+         ula("Delete"),
+         {"The load type Delete", "key \"LoadType\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
+        {"SourcePortNotANumber",
+         SetKey("SourceDB", "Port", "abc"),
+         {"\"abc\" is not a port (key \"Port\" of section \"SourceDB\" in the file <file>)",
+          "from 1 to 65535"},
+         {notTried}},
+        {"SourceUriOfAnotherScheme",
+         uri("http://" + server + "/" + db),
+         {"is not a MongoDB connection string", "key \"URI\" of section \"SourceDB\" in the file <file>"},
+         {notTried}},
+        {"SourceUriWithoutServer", uri("mongodb:///" + db), {"names no server", "key \"URI\""}, {notTried}},
+        // The server would answer a command on no database with "no such command".
+        {"SourceUriWithoutDatabase",
+         uri("mongodb://" + server),
+         {"names no database", "key \"URI\""},
+         {notTried}},
+        {"SourceUriPortOutOfRange",
+         uri("mongodb://reader:hidden-pw@" + SectionValue(section, "Server") + ":99999/" + db),
+         {"\"99999\" is not a port", "key \"URI\""},
+         {notTried, "hidden-pw"}},
+        {"ConnectTypeOfNeitherWay",
+         SetKey("SourceDB", "ConnectType", "uri"),
+         {"\"uri\" is not a way to connect", "key \"ConnectType\" of section \"SourceDB\""},
+         {notTried}},
+        {"SourceDatabaseEmpty",
+         SetKey("SourceDB", "Database", ""),
+         {"No source database is named (key \"Database\" of section \"SourceDB\" in the file <file>)"},
+         {notTried}},
+        {"SshPortNotANumber",
+         Both(SetKey("TargetDB", "UseSSH", "1"), SetKey("TargetDB", "SSHPort", "22x")),
+         {"\"22x\" is not a port (key \"SSHPort\" of section \"TargetDB\" in the file <file>)"}},
+        {"MongoPortParameterNotANumber",
+         [](std::string text) { return text; },
+         {"\"x\" is not a port (parameter \"mongo_port\")"},
+         {notTried},
+         {"mongo_server=127.0.0.1", "mongo_port=x", "mongo_database=" + db}},
+        {"MongoDatabaseParameterMissing",
+         [](std::string text) { return text; },
+         {"No source database is named (parameter \"mongo_database\")"},
+         {notTried},
+         MongoParams(*Mongo, {})},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
+}
+
+// A target port that is no port is refused before the logon: in the section and as a parameter.
+TEST_P(CommandLineRunServer, TargetPortsThatAreNoPortsAreRefusedBeforeAnythingConnects) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string prefix = IsKind("MySQL") ? "mysql" : "postgres";
+    const std::vector<std::string> targetParams = {prefix + "_server=" + Target->Conn->Server,
+                                                   prefix + "_port=abc",
+                                                   prefix + "_database=" + Target->Conn->Database};
+    const TSettingCase cases[] = {
+        {"PortNotANumber",
+         SetKey("TargetDB", "Port", "abc"),
+         {"\"abc\" is not a port (key \"Port\" of section \"TargetDB\" in the file <file>)"},
+         {"Can not via"}},
+        {"PortBelowOne",
+         SetKey("TargetDB", "Port", "-1"),
+         {"\"-1\" is not a port", "key \"Port\""},
+         {"Can not via"}},
+        {"PortAboveTheLast",
+         SetKey("TargetDB", "Port", "65536"),
+         {"\"65536\" is not a port"},
+         {"Can not via"}},
+        {"PortParameterNotANumber",
+         [](std::string text) { return text; },
+         {"\"abc\" is not a port (parameter \"" + prefix + "_port\")"},
+         {"Can not via"},
+         MongoParams(*Mongo, {"mongo_database=" + Mongo->Database, targetParams[0], targetParams[1],
+                              targetParams[2]})},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
 }
 
 // A set of collections that names none would run nothing and end as a success.
@@ -344,6 +533,63 @@ TEST_P(CommandLineRunSqlite, SetsWithoutCollectionsAreRefused) {
     const TRunResult ula = RunKeys(tables, "s.ula");
     EXPECT_EQ(ula.Status, 1) << ula.Log;
     EXPECT_NE(ula.Log.find("key \"TableMaps\""), std::string::npos) << ula.Log;
+}
+
+// A collection without a fields map into a table that has no column of any of its field names
+// would write rows of nothing: the item fails naming the table, its columns and the key.
+TEST_P(CommandLineRunSqlite, CollectionWithoutAColumnOfItsTableIsRefused) {
+    InsertItems(*Mongo, "items", Items(3));
+    Target->Exec("create table " + Target->Qualified("other") + " (x integer)");
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;items;other"}};
+    const TRunResult r = RunKeys(tables, "s.ula");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_NE(r.Log.find("The table \"other\" has no column for any field of \"items\" (its columns: x) (key "
+                         "\"FieldsMaps\""),
+              std::string::npos)
+        << r.Log;
+    EXPECT_EQ(CountRows("other"), 0);
+}
+
+// The columns come from the first documents: a field that first appears later is not copied,
+// also where DestFields names a column for it. Every kind of session says so, naming the field
+// and the documents that held it.
+TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
+    std::vector<std::string> docs = Items(60);
+    for (size_t i = 55; i < 60; ++i) docs[i].insert(docs[i].size() - 1, R"(, "note": "n")");
+    InsertItems(*Mongo, "items", docs);
+    Target->Exec("create table " + Target->Qualified("items") +
+                 " (code varchar(20), qty integer, price " + DoubleType() + ", note varchar(20))");
+    TKeys one = Keys("items", "items");
+    one[9].second = "code;;;|qty;;;|price;;;|note;;;";
+    TKeys similar = one;
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", "items"};
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;items;items"}};
+    const std::pair<TKeys, const char*> sessions[] = {
+        {one, "s.uld"}, {AsQuery(one, R"({"find": "items", "filter": {"qty": {"$gte": 0}}})"), "s.ulq"},
+        {similar, "s.uls"}, {tables, "s.ula"}};
+    int64_t rows = 0;
+    for (const auto& [keys, name] : sessions) {
+        SCOPED_TRACE(name);
+        const TRunResult r = RunKeys(keys, name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find("Fields not copied (they first appear after the documents the columns are taken from): "
+                             "note in 5 documents."),
+                  std::string::npos)
+            << r.Log;
+        EXPECT_EQ(CountRows("items"), rows += 60);
+    }
 }
 
 TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
@@ -467,6 +713,43 @@ TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
     EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
     EXPECT_EQ(run.Log().find("Total Convert Records"), std::string::npos) << run.Log();
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    // What the run knew goes to standard error: the rows read wait in the batch being filled, so
+    // none is in the table.
+    const std::string err = run.Errors();
+    EXPECT_NE(err.find("Ended at once by a second SIGTERM: 0 records committed, 0 failed, 0 in doubt"),
+              std::string::npos)
+        << err;
+    const int64_t held = Number(err, "), ", " read and not yet sent (not in the table).");
+    EXPECT_GT(held, 0) << err;
+    EXPECT_LT(held, 300) << err;
+    EXPECT_EQ(CountRows("items"), 0);
+}
+
+// A second SIGTERM while the target does not answer a commit (frozen behind a proxy): the process
+// ends at once, and standard error says how many rows the target had confirmed and how many wait
+// for the commit that hangs. MariaDB commits every 50 rows here; the second commit never arrives.
+TEST_P(CommandLineRunMysql, SecondStopSignalWhileTheTargetIsFrozenTellsTheCommittedRows) {
+    InsertItems(*Mongo, "items", Items(120));
+    CreateItems("items");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "COMMIT", 2, true);
+    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    const std::string file = Write(text, "frozen.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return proxy.Cut() || run.Ended(); })) << run.Log();
+    ASSERT_TRUE(proxy.Cut()) << run.Log();
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] {
+        run.Signal(SIGTERM);
+        return run.Ended();
+    }));
+    EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
+    const std::string err = run.Errors();
+    EXPECT_NE(err.find("Ended at once by a second SIGTERM: 50 records committed, 0 failed, 50 in doubt"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("not yet sent"), std::string::npos) << err;
+    EXPECT_EQ(CountRows("items"), 50);
 }
 
 // ---- two runs, one bad-row file ----
@@ -589,6 +872,37 @@ TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
     EXPECT_EQ(CountRows("items"), 17);
 }
 
+// The run's log on a disk that fills while rows fail (each failure is a line of the log): the run
+// stops, and since the log cannot take its totals, standard error has them; they are what the
+// table and the bad-row file hold.
+TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardError) {
+    std::set<int> bad;
+    for (int i = 200; i < 400; ++i) bad.insert(i);
+    InsertItems(*Mongo, "items", Items(400, bad));
+    CreateItems("items");
+    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "full.uld");
+    std::unique_ptr<TQuorlixRun> run;
+    {
+        const TFileSizeLimit limit(4096);
+        // The run's own files take no more than this; the limit stays with the started program.
+        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    }
+    EXPECT_EQ(run->Wait(), 1) << run->Log();
+    const std::string err = run->Errors();
+    EXPECT_NE(err.find("Cannot write log file \"" + file +
+                       ".log\": File too large. The run stopped there; its totals: 200 records committed, "),
+              std::string::npos)
+        << err;
+    const int64_t failed = Number(err, "records committed, ", " failed, 0 in doubt");
+    EXPECT_GT(failed, 0) << err;
+    EXPECT_LT(failed, 200) << err;
+    EXPECT_EQ(CountRows("items"), 200);
+    size_t lines = 0;
+    for (const std::string& line : SplitLines(ReadWholeFile(BadFile("items_bad.csv"))))
+        if (line.find("C-") != std::string::npos) ++lines;
+    EXPECT_EQ(static_cast<int64_t>(lines), failed);
+}
+
 // ---- passwords ----
 
 // Passwords given as parameters are read, then no longer shown by ps while the run goes on.
@@ -699,6 +1013,69 @@ TEST_P(CommandLineRun, UpsertRowsRefusedByTheServerFailAlone) {
     for (int i : {300, 500, 1190}) EXPECT_NE(bad.find(Code(i)), std::string::npos) << i << "\n" << bad;
 }
 
+// Update and Delete of ten documents of which three have their key in the table: the run
+// succeeds, and the item and the totals say that seven matched no row. Two collections into one
+// table count per item and together.
+TEST_P(CommandLineRun, UpdateAndDeleteSayHowManyDocumentsMatchedNoRow) {
+    const std::vector<std::string> docs = Items(10);
+    InsertItems(*Mongo, "items", docs);
+    InsertItems(*Mongo, "part_a", {docs.begin(), docs.begin() + 5});
+    InsertItems(*Mongo, "part_b", {docs.begin() + 5, docs.end()});
+    CreateItems("items");
+    auto seed = [&] {
+        Target->Exec("delete from " + Target->Qualified("items"));
+        for (int i : {2, 5, 8, 100})
+            Target->Exec("insert into " + Target->Qualified("items") + " values ('" + Code(i) +
+                         "', -1, 0.5)");
+    };
+    auto qty = [&](int i) {
+        return Target->Rows("select qty from " + Target->Qualified("items") + " where code = '" + Code(i) +
+                            "'");
+    };
+    TKeys similar = Keys("", "items", "2");
+    similar[0].second = "MongoCollectionSetToTable";
+    similar[1].second = "MongoCollectionSet";
+    similar[3] = {"SelectedItems", "part_a,part_b"};
+    struct TCase {
+        const char* Name;
+        TKeys Keys;
+        std::vector<const char*> ItemLines;
+    };
+    const TCase cases[] = {
+        {"update.uld", Keys("items", "items", "2"), {"7 of 10 records matched no row of the table."}},
+        {"delete.uld", Keys("items", "items", "Delete"), {"7 of 10 records matched no row of the table."}},
+        {"update.uls", similar,
+         {"4 of 5 records matched no row of the table.", "3 of 5 records matched no row of the table."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        seed();
+        const TRunResult r = RunKeys(c.Keys, c.Name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        size_t at = 0;
+        for (const char* line : c.ItemLines) {
+            at = r.Log.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << "\n" << r.Log;
+        }
+        EXPECT_NE(r.Log.find("Total Convert Records: 10"), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find("Total Records Matching No Row: 7 of 10"), std::string::npos) << r.Log;
+        if (std::string(c.Name).rfind("delete", 0) == 0) {
+            EXPECT_EQ(CountRows("items"), 1);
+        } else {
+            EXPECT_EQ(CountRows("items"), 4);
+            for (int i : {2, 5, 8}) EXPECT_EQ(qty(i), TTextRows{{IntToStr(i)}}) << i;
+        }
+        EXPECT_EQ(qty(100), TTextRows{{"-1"}});
+    }
+    // Append looks no rows up and says nothing of them.
+    seed();
+    Target->Exec("delete from " + Target->Qualified("items"));
+    const TRunResult append = RunKeys(Keys("items", "items", "0"), "append.uld");
+    EXPECT_EQ(append.Status, 0) << append.Log;
+    EXPECT_EQ(append.Log.find("matched no row"), std::string::npos) << append.Log;
+    EXPECT_EQ(append.Log.find("Matching No Row"), std::string::npos) << append.Log;
+}
+
 // ---- tables a session creates ----
 
 TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {
@@ -772,8 +1149,6 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
 // MariaDB appends 1000 rows per statement, sent without waiting for its answer while the next
 // batch is read: the answer to the first is lost with the connection, so its rows are in doubt
 // and the rows after it surely failed, reported once.
-class CommandLineRunMysql : public CommandLineRunServer {};
-
 TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const int documents = 1500;
     InsertItems(*Mongo, "items", Items(documents));

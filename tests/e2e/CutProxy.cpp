@@ -53,6 +53,8 @@ struct TPair {
     int Client = -1, Server = -1;
     std::string Tail;       // the last bytes from the client, for a trigger split across reads
     bool CutArmed = false;  // the nth trigger went to the server: its answer is dropped
+    bool Frozen = false;    // the nth trigger was held back: nothing goes either way any more
+    bool Started = false;   // the client sent more than requests for encryption
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -60,10 +62,23 @@ struct TPair {
     }
 };
 
+// A PostgreSQL SSLRequest or GSSENCRequest: length 8, then the code 80877103 or 80877104.
+bool IsEncryptionRequest(const char* data, size_t size) {
+    static const unsigned char kSsl[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    return size >= 8 && std::memcmp(data, kSsl, 7) == 0 &&
+           (static_cast<unsigned char>(data[7]) == 0x2F || static_cast<unsigned char>(data[7]) == 0x30);
+}
+
 }  // namespace
 
-TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth)
-    : Host(host), ServerPort(port), Trigger(std::move(trigger)), Nth(nth) {
+TCutProxy::TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool freeze,
+                     bool refuseEncryption)
+    : Host(host),
+      ServerPort(port),
+      Trigger(std::move(trigger)),
+      Nth(nth),
+      Freeze(freeze),
+      RefuseEncryption(refuseEncryption) {
     Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -97,8 +112,9 @@ void TCutProxy::Loop() {
     for (;;) {
         std::vector<pollfd> fds{{WakeRead, POLLIN, 0}, {Listener, POLLIN, 0}};
         for (const TPair& p : pairs) {
-            fds.push_back({p.Client, POLLIN, 0});
-            fds.push_back({p.Server, POLLIN, 0});
+            // A frozen pair is left out (poll skips negative descriptors): its bytes stay where they are.
+            fds.push_back({p.Frozen ? -1 : p.Client, POLLIN, 0});
+            fds.push_back({p.Frozen ? -1 : p.Server, POLLIN, 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) continue;
         if (fds[0].revents) break;
@@ -120,15 +136,35 @@ void TCutProxy::Loop() {
             const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
             if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(p.Client, buf, sizeof buf, 0);
-                if (n <= 0 || !SendAll(p.Server, buf, static_cast<size_t>(n))) {
+                // libpq sends a request for encryption alone, in one piece, and waits for the answer.
+                if (n == 8 && RefuseEncryption && !p.Started && IsEncryptionRequest(buf, 8)) {
+                    if (!SendAll(p.Client, "N", 1)) p.Close();
+                    continue;
+                }
+                p.Started = true;
+                if (n <= 0) {
                     p.Close();
                     continue;
                 }
-                std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
-                for (size_t at = window.find(Trigger); at != std::string::npos;
-                     at = window.find(Trigger, at + Trigger.size()))
-                    if (++seen == Nth) p.CutArmed = true;
-                p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1) : window;
+                if (!Trigger.empty()) {
+                    std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
+                    bool armed = false;
+                    for (size_t at = window.find(Trigger); at != std::string::npos;
+                         at = window.find(Trigger, at + Trigger.size()))
+                        if (++seen == Nth) armed = true;
+                    p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1)
+                                                             : window;
+                    if (armed && Freeze) {
+                        p.Frozen = true;
+                        CutDone = true;
+                        continue;
+                    }
+                    p.CutArmed = p.CutArmed || armed;
+                }
+                if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
+                    p.Close();
+                    continue;
+                }
             }
             if (p.Client >= 0 && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(p.Server, buf, sizeof buf, 0);

@@ -3,7 +3,15 @@
 // everything both ways until the client has sent the nth statement whose bytes hold the trigger
 // text ("COMMIT", "insert into"), lets the server carry it out, and closes both connections as
 // soon as the server starts to answer, without forwarding the answer. The server has done the
-// work (the commit happened); the client never hears of it.
+// work (the commit happened); the client never hears of it. An empty trigger cuts nothing.
+//
+// Frozen instead (freeze): the nth such statement never reaches the server, and nothing more goes
+// either way on that connection until the proxy ends; the client waits for an answer that does
+// not come, as from a server that stopped.
+//
+// With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
+// client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
+// server does, and forwards the rest, so the server behind it sees a plain connection.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -12,14 +20,15 @@ namespace quorlix::test {
 
 class TCutProxy {
 public:
-    TCutProxy(const std::string& host, int port, std::string trigger, int nth);
+    TCutProxy(const std::string& host, int port, std::string trigger, int nth, bool freeze = false,
+              bool refuseEncryption = false);
     ~TCutProxy();
     TCutProxy(const TCutProxy&) = delete;
     TCutProxy& operator=(const TCutProxy&) = delete;
 
     // The loopback port clients connect to.
     int Port() const { return ListenPort; }
-    // The connection was cut.
+    // The connection was cut (or frozen).
     bool Cut() const { return CutDone; }
 
 private:
@@ -29,6 +38,8 @@ private:
     int ServerPort;
     std::string Trigger;
     int Nth;
+    bool Freeze;
+    bool RefuseEncryption;
     int Listener = -1;
     int ListenPort = 0;
     int WakeRead = -1, WakeWrite = -1;

@@ -202,7 +202,7 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
 
 TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile,
                          const std::vector<std::string>& extra)
-    : LogFile(logFile) {
+    : LogFile(logFile), ErrFile(logFile + ".err") {
     const std::string exe = QuorlixExe();
     std::vector<std::string> args{exe, "session=" + sessionFile, "logfile=" + logFile};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -213,6 +213,7 @@ TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logF
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -259,6 +260,10 @@ bool TQuorlixRun::Ended() {
 }
 
 std::string TQuorlixRun::Log() const { return FileExists(LogFile) ? ReadWholeFile(LogFile) : std::string(); }
+
+std::string TQuorlixRun::Errors() const {
+    return FileExists(ErrFile) ? ReadWholeFile(ErrFile) : std::string();
+}
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

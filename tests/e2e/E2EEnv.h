@@ -92,8 +92,8 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
                       const std::vector<std::string>& extra = {});
 std::string QuorlixExe();
 
-// quorlix session=<file> logfile=<log> started in the background; killed when still running at
-// destruction.
+// quorlix session=<file> logfile=<log> started in the background, its standard error into
+// <log>.err; killed when still running at destruction.
 class TQuorlixRun {
 public:
     TQuorlixRun(const std::string& sessionFile, const std::string& logFile, const std::vector<std::string>& extra = {});
@@ -106,6 +106,8 @@ public:
     // True once the process has ended (its status is then Wait's).
     bool Ended();
     std::string Log() const;
+    // What it wrote on standard error.
+    std::string Errors() const;
     // The process's id while it runs (-1 once it ended).
     int ProcessId() const { return Pid; }
 
@@ -113,6 +115,7 @@ private:
     int Pid = -1;
     int Status = -1;
     std::string LogFile;
+    std::string ErrFile;
 };
 
 // Polls until done() answers true, at most seconds long; false on the time-out.

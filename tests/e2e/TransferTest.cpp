@@ -90,6 +90,18 @@ protected:
                 {"DestFields", DestFields()},
                 {"ErrorsToAllow", "50"}};
     }
+    // The keys of a collections-to-tables session (UseComplexData=0, Append, no FieldsMaps).
+    TKeys TableSetKeys(const std::string& collections, const std::string& tableMaps) const {
+        return {{"ConvertType", "MongoCollectionSetToTableSet"},
+                {"SourceType", "MongoCollectionSet"},
+                {"DestType", "TableSet"},
+                {"SelectedItems", collections},
+                {"UseComplexData", "0"},
+                {"DestSchema", Target->Schema},
+                {"LoadType", "Append"},
+                {"TableMaps", tableMaps},
+                {"ErrorsToAllow", "50"}};
+    }
     TRunResult RunSession(const TKeys& keys, const std::string& name = "s.uld") {
         const std::string file = Target->Dir.File(name);
         WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
@@ -314,6 +326,55 @@ TEST_P(Transfer, CreatedTableHasTheColumnsOfTheFirstFiftyDocuments) {
         << r.Log;
 }
 
+// A session without FieldsMaps runs again (a nightly job) into the tables there now: one it made
+// on its first run, one made by hand with three of the columns. Each field goes to the column of
+// its name, as the first run's table names it (billing.city in billing_city); the fields a table
+// has no column for are named in the log.
+TEST_P(Transfer, CollectionsToTablesRunsAgainIntoTheTablesThere) {
+    Mongo->Insert("shipments", kOrders);
+    Target->Exec("create table " + Target->Qualified("orders") +
+                 " (code varchar(20), qty integer, billing_city varchar(40))");
+    const TKeys keys =
+        TableSetKeys("orders,shipments", "-1;orders;" + Target->Name("orders") + "|-1;shipments;shipments");
+    const std::string table = (Target->Schema.empty() ? "" : Target->Schema + ".") + Target->Name("orders");
+    const std::string unmatched = "The table \"" + table +
+                                  "\" has no column for the fields price, ordered, city, zip, tags of \"orders\": "
+                                  "they are not copied.";
+    TTextRows shortRows, twice;
+    for (const auto& row : kOrderRows) {
+        shortRows.push_back({row[0], row[1], row[6]});
+        twice.push_back(row);
+        twice.push_back(row);
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const TRunResult r = RunSession(keys, "nightly" + IntToStr(run) + ".ula");
+        ASSERT_EQ(r.Status, 0) << r.Log;
+        EXPECT_EQ(CountOf(r.Log, unmatched), 1u) << r.Log;
+        EXPECT_EQ(CountOf(r.Log, "has no column for the fields"), 1u) << r.Log;
+    }
+    EXPECT_TRUE(SameRows(Select("shipments"), twice));
+    TTextRows shortTwice = shortRows;
+    shortTwice.insert(shortTwice.end(), shortRows.begin(), shortRows.end());
+    EXPECT_TRUE(SameRows(Target->Rows("select code, qty, billing_city from " + Target->Qualified("orders")),
+                         shortTwice));
+}
+
+// An empty collection among the chosen ones makes no table (one without columns could take no
+// row): its item copies 0 rows and says why, and the other collections are copied.
+TEST_P(Transfer, EmptyCollectionMakesNoTable) {
+    Mongo->Command(R"({"create": "empty_coll"})");
+    const TKeys keys = TableSetKeys("empty_coll,orders", "-1;empty_coll;empty_coll|-1;orders;orders");
+    const TRunResult r = RunSession(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("The collection \"empty_coll\" is empty: no table is made for it, and no rows are copied."),
+              std::string::npos)
+        << r.Log;
+    EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
+    EXPECT_ANY_THROW(Target->Rows("select count(*) from " + Target->Qualified("empty_coll")));
+    EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
+}
+
 // Two fields whose names differ only in letter case become two columns of the created table,
 // each of its own type and with its own values.
 TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
@@ -334,10 +395,16 @@ TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
     ASSERT_EQ(r.Status, 0) << r.Log;
     // The second name is suffixed. (The first is "Name" or, where the kind folds names, "name":
     // either reads as name on every target.)
-    EXPECT_TRUE(SameRows(Target->Rows("select code, " + Target->Name("name") + ", " + Target->Name("name_2") +
-                                      " from " + Target->Qualified("people")),
-                         {{"p1", "Ann", longer}, {"p2", "Bob", "b"}}))
-        << r.Log;
+    const std::string select = "select code, " + Target->Name("name") + ", " + Target->Name("name_2") + " from " +
+                               Target->Qualified("people");
+    EXPECT_TRUE(SameRows(Target->Rows(select), {{"p1", "Ann", longer}, {"p2", "Bob", "b"}})) << r.Log;
+    // Run again into the table it made, each field finds its own column once more, also where
+    // "name" is the folded name of the first.
+    const TRunResult again = RunSession(keys, "again.ula");
+    ASSERT_EQ(again.Status, 0) << again.Log;
+    EXPECT_TRUE(SameRows(Target->Rows(select),
+                         {{"p1", "Ann", longer}, {"p2", "Bob", "b"}, {"p1", "Ann", longer}, {"p2", "Bob", "b"}}))
+        << again.Log;
 }
 
 // The date-times of a column as "yyyy-mm-dd hh:nn:ss.zzz" texts, read on the server, ordered by code.

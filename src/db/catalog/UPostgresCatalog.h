@@ -1,5 +1,5 @@
 #pragma once
-// The catalog readings that PostgreSQL and Redshift share.
+// PostgreSQL's catalog readings (Redshift's catalog derives from PostgreSQL's).
 #include <memory>
 #include <string>
 

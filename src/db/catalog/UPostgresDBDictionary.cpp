@@ -18,13 +18,17 @@ std::unique_ptr<TStringList> TPostgresDBDictionary::GetDBFieldTypes(const std::s
 }
 
 std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
-    TLog::Global().Debug("TPostgresDBDictionary.GetTableInfo: " + schema + "." + table);
+    TLog::Global().Debug(std::string(ClassName()) + ".GetTableInfo: " + schema + "." + table);
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;
     info->TableName = table;
     catalog::PgColumns(*this, schema, table, *info);
-    catalog::PgIndexes(*this, schema, table, *info);
+    ReadKeys(schema, table, *info);
     return info;
+}
+
+void TPostgresDBDictionary::ReadKeys(const std::string& schema, const std::string& table, TTableInfo& info) {
+    catalog::PgIndexes(*this, schema, table, info);
 }
 
 std::unique_ptr<TStringList> TPostgresDBDictionary::GetDatabaseNames() {

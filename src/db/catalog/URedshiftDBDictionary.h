@@ -1,17 +1,18 @@
 #pragma once
-// The catalog of Redshift.
-#include "db/catalog/UDBDictionary.h"
+// The catalog of Redshift: PostgreSQL's, but the schemas that hold tables and no keys.
+#include "db/catalog/UPostgresDBDictionary.h"
 
 namespace quorlix {
 
-class TRedshiftDBDictionary : public TUniDBDictionary {
+class TRedshiftDBDictionary : public TPostgresDBDictionary {
 public:
-    // The name itself when it is all lower case, else the dialect's quoting.
-    std::string QuoteName(const std::string& name) override;
+    // The schemas of INFORMATION_SCHEMA.TABLES.
     std::unique_ptr<TStringList> GetSchemas() override;
-    std::string GetCurrentSchema() override;
-    std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema, const std::string& table) override;
-    std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
+
+private:
+    const char* ClassName() const override { return "TRedshiftDBDictionary"; }
+    // Redshift keeps no usable key catalog: every column is marked as no key.
+    void ReadKeys(const std::string& schema, const std::string& table, TTableInfo& info) override;
 };
 
 }  // namespace quorlix

@@ -26,15 +26,25 @@ std::string TDBHelper::EscapeString(const std::string& value) const {
 }
 
 void TDBHelper::AppendEscaped(std::string& out, std::string_view value) const {
-    // The next quote and the next backslash, each found by a scan of its own (the fast search of
-    // one character), so that a long value is read once.
+    // The next quote, backslash and NUL, each found by a scan of its own (the fast search of one
+    // character), so that a long value is read once.
     constexpr size_t npos = std::string_view::npos;
     const bool backslashes = BackslashEscapes();
+    const std::string_view nulForm = NulInLiteral();
+    const bool nuls = !nulForm.empty() && nulForm != std::string_view("\0", 1);
     size_t quote = value.find('\'');
     size_t backslash = backslashes ? value.find('\\') : npos;
+    size_t nul = nuls ? value.find('\0') : npos;
     size_t from = 0;
-    while (quote != npos || backslash != npos) {
-        const size_t at = std::min(quote, backslash);
+    while (quote != npos || backslash != npos || nul != npos) {
+        const size_t at = std::min({quote, backslash, nul});
+        if (at == nul) {
+            out.append(value.data() + from, at - from);
+            out += nulForm;
+            from = at + 1;
+            nul = value.find('\0', from);
+            continue;
+        }
         out.append(value.data() + from, at + 1 - from);
         out += value[at];  // doubled
         from = at + 1;

@@ -53,14 +53,29 @@ public:
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
-    // A value made safe inside a '...' literal: every "'" doubled, and every backslash too where
-    // the kind reads backslash escapes (BackslashEscapes).
+    // A value made safe inside a '...' literal: every "'" doubled, every backslash too where
+    // the kind reads backslash escapes (BackslashEscapes), and every NUL character written as
+    // NulInLiteral gives it.
     std::string EscapeString(const std::string& value) const;
     // The same text appended to out, without a string of its own in between (a statement of
     // literal rows holds large values once).
     void AppendEscaped(std::string& out, std::string_view value) const;
     // The kind's literals read backslash escapes.
     virtual bool BackslashEscapes() const { return false; }
+    // What stands for a NUL character (U+0000) inside a '...' literal: the kind's escape, or
+    // the literal closed, joined to the kind's character function and opened again (a client
+    // that reads statements as C strings would end the statement at the NUL itself). The NUL as
+    // it is where the kind's statements carry it; empty where the kind's literals have no form
+    // for it (values holding one are refused before they reach a literal).
+    virtual std::string_view NulInLiteral() const { return std::string_view("\0", 1); }
+    // Whether the kind's text columns hold a NUL character; connection: the target (not owned,
+    // may be null), for a kind whose answer depends on the server behind it.
+    virtual bool TextsHoldNul(TUniConnection* connection) const {
+        (void)connection;
+        return true;
+    }
+    // The literal of a Boolean value in every statement of the kind.
+    virtual std::string GetBooleanLiteral(bool value) const { return value ? "1" : "0"; }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
     virtual std::string GetNonFiniteLiteral(const std::string& word) const {

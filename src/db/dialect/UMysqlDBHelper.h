@@ -14,6 +14,9 @@ public:
     // literal whether or not the server reads backslash escapes (sql_mode NO_BACKSLASH_ESCAPES), so
     // a value can never end it. Backslashes are doubled for the server's default reading.
     bool BackslashEscapes() const override { return true; }
+    // The escape of the server's default reading, as for backslashes (a script's client, too,
+    // refuses a NUL in a statement).
+    std::string_view NulInLiteral() const override { return "\\0"; }
     int GetCommitInterval() const override { return 50; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "str_to_date"; }

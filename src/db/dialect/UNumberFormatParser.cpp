@@ -12,6 +12,16 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The Boolean words, in lower case.
+constexpr const char* kTrueWords[] = {"true", "y", "\\y", "yes", "\xE6\x98\xAF"};
+constexpr const char* kFalseWords[] = {"false", "n", "\\n", "no", "\xE5\x90\xA6"};
+
+bool IsWordOf(const std::string& lower, const auto& words) {
+    for (const char* word : words)
+        if (lower == word) return true;
+    return false;
+}
+
 // A decimal number with an exponent: digits, at most one ".", "E" or "e", optional sign, digits.
 bool IsExponentNumber(const std::string& text) {
     const size_t e = text.find_first_of("eE");
@@ -61,8 +71,7 @@ TNumberFormat TNumberFormatParser::DetectFormat(const std::string& value) const 
     if (trimmed.empty()) return nfUndefined;
     if (IsNetherlands(value)) return nfNetherlands;
     const std::string lower = LowerCase(trimmed);
-    for (const char* word : {"true", "false", "y", "n", "\\y", "\\n", "yes", "no", "\xE6\x98\xAF", "\xE5\x90\xA6"})
-        if (lower == word) return nfBoolean;
+    if (IsWordOf(lower, kTrueWords) || IsWordOf(lower, kFalseWords)) return nfBoolean;
     bool hexChars = !value.empty(), nonDigit = false;
     for (char c : value) {
         if (IsDigit(c)) continue;
@@ -103,9 +112,11 @@ std::string TNumberFormatParser::ConvertSpecial(const std::string& value, TNumbe
     const std::string lower = LowerCase(Trim(value));
     switch (format) {
         case nfBoolean:
-            for (const char* word : {"true", "y", "\\y", "yes", "\xE6\x98\xAF"})
-                if (lower == word) return "1";
-            return "0";
+            if (IsWordOf(lower, kTrueWords)) return "1";
+            if (IsWordOf(lower, kFalseWords)) return "0";
+            // A column read as Booleans keeps its numbers ("1" after "true" is no false), and any
+            // other text stays what it is: no number, refused as such, never a false.
+            return value;
         case nfHex: return HexToDecimal(value);
         case nfDollar: return TextAfter(value, "$");
         case nfNumberInt: return RemoveTrailingChar(TextAfter(value, "NumberInt("), ')');

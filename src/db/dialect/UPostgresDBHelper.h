@@ -9,6 +9,10 @@ public:
     std::string ClassName() const override { return "TPostgresDBHelper"; }
 
     bool UseTransaction() const override { return false; }
+    // Its texts hold no NUL character: a value holding one is refused, never cut at it.
+    std::string_view NulInLiteral() const override { return std::string_view(); }
+    bool TextsHoldNul(TUniConnection*) const override { return false; }
+    std::string GetBooleanLiteral(bool value) const override { return value ? "True" : "False"; }
     // double precision, real and numeric take 'NaN', 'Infinity' and '-Infinity'.
     std::string GetNonFiniteLiteral(const std::string& word) const override { return "'" + word + "'"; }
     bool HasStringToDateFunction() const override { return true; }

@@ -14,6 +14,11 @@ public:
     int GetMaxFieldNameLength() override { return 63; }
     std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
     bool IndexNamesPerTable() override { return false; }
+
+protected:
+    // For a kind derived from this one, whose own constructor calls Initialize (with its overrides).
+    struct TDerivedKind {};
+    explicit TPostgresTableCreator(TDerivedKind) {}
 };
 
 }  // namespace quorlix

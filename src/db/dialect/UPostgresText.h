@@ -1,6 +1,5 @@
 #pragma once
-// The statement texts that PostgreSQL and Redshift share (both dialects return the same texts;
-// each is a class of its own).
+// PostgreSQL's statement texts (Redshift's dialect derives from PostgreSQL's and returns them too).
 #include <string>
 
 #include "db/dialect/UDBHelper.h"

@@ -9,6 +9,4 @@ void TRedshiftTableCreator::LoadDataTypes() {
     DefaultFieldType = "varchar(255)";
 }
 
-void TRedshiftTableCreator::LoadLobTypes() { dialect::FillPostgresLobTypes(LobTypes); }
-
 }  // namespace quorlix

@@ -1,19 +1,15 @@
 #pragma once
+// Redshift: PostgreSQL's creator with Redshift's dialect and without the JSON column types.
+#include "db/dialect/UPostgresTableCreator.h"
 #include "db/dialect/URedshiftDBHelper.h"
-#include "db/dialect/UTableCreator.h"
-#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-class TRedshiftTableCreator : public TTableCreator {
+class TRedshiftTableCreator : public TPostgresTableCreator {
 public:
-    TRedshiftTableCreator() { Initialize(); }
+    TRedshiftTableCreator() : TPostgresTableCreator(TDerivedKind{}) { Initialize(); }
     void CreateDBHelper() override { DBHelper = std::make_unique<TRedshiftDBHelper>(); }
     void LoadDataTypes() override;
-    void LoadLobTypes() override;
-    int GetMaxFieldNameLength() override { return 63; }
-    std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
-    bool IndexNamesPerTable() override { return false; }
 };
 
 }  // namespace quorlix

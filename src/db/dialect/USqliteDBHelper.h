@@ -21,6 +21,8 @@ public:
     std::string GetNonFiniteLiteral(const std::string& word) const override {
         return word == "Infinity" ? "9e999" : word == "-Infinity" ? "-9e999" : std::string();
     }
+    // The literal's text joined to char(0): a NUL inside the quotes would end the statement.
+    std::string_view NulInLiteral() const override { return "'||char(0)||'"; }
     std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
     // MAX(LENGTH(column)) of the table (names as passed, already quoted); 255 on any failure.
     int GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const override;

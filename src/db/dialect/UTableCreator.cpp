@@ -185,23 +185,33 @@ void TTableCreator::ApplyKeyNotNull() {
     }
 }
 
-void TTableCreator::BuildUniqueFieldNames() {
-    UniqueFieldNames.Clear();
+void TTableCreator::MakeUniqueNames(const TStringList& names, TStringList& unique) {
+    unique.Clear();
     size_t maxLen = static_cast<size_t>(GetMaxFieldNameLength());
-    for (const std::string& original : TableInfo->FieldNames) {
+    for (const std::string& original : names) {
         std::string name = CutUtf8(original, maxLen);
-        if (UniqueFieldNames.IndexOf(name) >= 0) {
+        if (unique.IndexOf(name) >= 0) {
             if (name.size() == maxLen) name = CutUtf8(name, maxLen - 2);
             for (int k = 2;; ++k) {
                 std::string candidate = name + "_" + IntToStr(k);
-                if (UniqueFieldNames.IndexOf(candidate) < 0) {
+                if (unique.IndexOf(candidate) < 0) {
                     name = candidate;
                     break;
                 }
             }
         }
-        UniqueFieldNames.Add(name);
+        unique.Add(name);
     }
+}
+
+void TTableCreator::BuildUniqueFieldNames() { MakeUniqueNames(TableInfo->FieldNames, UniqueFieldNames); }
+
+TStringList TTableCreator::GetCreatedFieldNames(const TStringList& names) {
+    TStringList valid;
+    for (const std::string& name : names) valid.Add(GetValidFieldName(name));
+    TStringList created;
+    MakeUniqueNames(valid, created);
+    return created;
 }
 
 void TTableCreator::LoadFieldInfo(size_t index) {

@@ -80,6 +80,9 @@ public:
     std::string GetValidFieldName(const std::string& name);
     // A comma-separated list, each item cleaned, joined by ",".
     std::string GetValidFieldNameList(const std::string& names);
+    // The column names a table made from fields of these names gets (each cleaned, then made
+    // unique as CREATE TABLE makes them), in the same order.
+    TStringList GetCreatedFieldNames(const TStringList& names);
     std::string GetValidIndexName(const std::string& name);
     // A message naming what is wrong, empty when the name is acceptable.
     std::string CheckTableName(const std::string& name);
@@ -98,6 +101,9 @@ protected:
 
     void ApplyKeyNotNull();
     void BuildUniqueFieldNames();
+    // names cut to the longest column name, a name already used (letter case ignored) suffixed
+    // "_2", "_3", ...
+    void MakeUniqueNames(const TStringList& names, TStringList& unique);
     void LoadFieldInfo(size_t index);
     void BuildCreateTableSql();
     virtual void BuildCreateIndexSqls();

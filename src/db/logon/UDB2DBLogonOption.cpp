@@ -31,6 +31,7 @@ void TDB2DBLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     auto ini = OpenIniForLoad(fileName);
     Hostname = ini->ReadString(section, "Hostname", "");
     Port = ini->ReadString(section, "Port", kDefaultPort);
+    PortNumber(Port, 0, IniKeyPlace(ini->FileName(), section, "Port"));
     Username = ini->ReadString(section, "Username", "");
     Database = ini->ReadString(section, "Database", "");
     Protocol = ini->ReadString(section, "Protocol", "");
@@ -53,7 +54,7 @@ void TDB2DBLogonOption::LoadFromParams(const TStringList& params) {
     Protocol = ParamValue(params, "db2_protocol", "protocol");
     if (Protocol.empty()) Protocol = "Standard";
     Hostname = ParamValue(params, "db2_hostname", "hostname");
-    Port = ParamValue(params, "db2_port", "port");
+    Port = PortParam(params, "db2_port", "port");
     if (Trim(Port).empty()) Port = kDefaultPort;
     UseUnicode = UnicodeParam(params, "db2_unicode", "", true);
 }

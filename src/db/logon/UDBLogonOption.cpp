@@ -108,6 +108,14 @@ std::string TDBLogonOption::ParamPassword(const TStringList& params, const std::
     return value;
 }
 
+std::string TDBLogonOption::PortParam(const TStringList& params, const std::string& prefixed,
+                                      const std::string& fallback) {
+    const std::string value = ParamValue(params, prefixed, fallback);
+    const bool fromPrefixed = !Trim(params.Values(prefixed)).empty();
+    PortNumber(value, 0, ParamPlace(fromPrefixed || fallback.empty() ? prefixed : fallback));
+    return value;
+}
+
 std::string TDBLogonOption::CmdLinePair(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + value + "\"";
 }

@@ -86,6 +86,10 @@ protected:
     // The same for a password, which is taken exactly as given (never trimmed).
     static std::string ParamPassword(const TStringList& params, const std::string& prefixed,
                                      const std::string& fallback = std::string());
+    // ParamValue of a port: its text when it is empty or a port; any other value raises, naming the
+    // parameter it came from (PortNumber).
+    static std::string PortParam(const TStringList& params, const std::string& prefixed,
+                                 const std::string& fallback = std::string());
     // " name=\"value\"".
     static std::string CmdLinePair(const std::string& name, const std::string& value);
     // ParamValue with the prefixed value lower-cased (and the fallback's too when lowerFallback).

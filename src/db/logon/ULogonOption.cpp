@@ -96,4 +96,24 @@ void TLogonOption::SaveLogon(const std::string& description) {
     GetRecentList().Add(*Desc);
 }
 
+std::string IniKeyPlace(const std::string& fileName, const std::string& section, const std::string& key) {
+    return "key \"" + key + "\" of section \"" + section + "\" in the file " + fileName;
+}
+
+std::string ParamPlace(const std::string& name) { return "parameter \"" + name + "\""; }
+
+int PortNumber(const std::string& text, int def, const std::string& place) {
+    const std::string value = Trim(text);
+    if (value.empty()) return def;
+    int port = 0;
+    if (!TryStrToInt(value, port) || port < 1 || port > 65535)
+        throw Exception("\"" + text + "\" is not a port (" + place +
+                        "): a port is a number from 1 to 65535, or empty for the default port.");
+    return port;
+}
+
+int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def) {
+    return PortNumber(ini.ReadString(section, key, ""), def, IniKeyPlace(ini.FileName(), section, key));
+}
+
 }  // namespace quorlix

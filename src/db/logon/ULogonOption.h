@@ -76,4 +76,16 @@ protected:
     TStoreInfoMRUList& GetRecentList();
 };
 
+// Where a logon setting was read, for the messages that name it: 'key "Port" of section "TargetDB"
+// in the file /srv/orders.uld', 'parameter "postgres_port"'.
+std::string IniKeyPlace(const std::string& fileName, const std::string& section, const std::string& key);
+std::string ParamPlace(const std::string& name);
+
+// A port as a logon's file or parameters give it: empty (or blanks) gives def, a whole number from
+// 1 to 65535 gives itself. Anything else would connect to another port than the one meant, so it
+// raises Exception naming the value, the place and what a port is.
+int PortNumber(const std::string& text, int def, const std::string& place);
+// PortNumber of the key's value; def when the key is missing.
+int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def);
+
 }  // namespace quorlix

@@ -4,6 +4,7 @@
 
 #include "app/USystemUtils.h"
 #include "db/logon/UDnsSrvResolver.h"
+#include "db/logon/ULogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
@@ -67,6 +68,54 @@ std::string ReplaceUriPassword(const std::string& uri, const std::string& passwo
 }
 
 std::string MaskUriPassword(const std::string& uri) { return ReplaceUriPassword(uri, GetUriPassword(uri)); }
+
+TMongoUriParts SplitMongoUri(const std::string& uri) {
+    TMongoUriParts parts;
+    parts.Srv = StartsStr("mongodb+srv://", uri);
+    if (!parts.Srv && !StartsStr("mongodb://", uri)) return parts;
+    std::string rest = uri.substr(parts.Srv ? 14 : 10);
+    if (const size_t query = rest.find('?'); query != std::string::npos) {
+        parts.Options = rest.substr(query + 1);
+        rest.resize(query);
+    }
+    if (const size_t slash = rest.find('/'); slash != std::string::npos) {
+        parts.Database = rest.substr(slash + 1);
+        rest.resize(slash);
+    }
+    if (const size_t at = rest.find('@'); at != std::string::npos) {
+        parts.HasUser = true;
+        parts.UserPart = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+    }
+    parts.Hosts = rest;
+    return parts;
+}
+
+void CheckMongoUri(const std::string& uri, const std::string& place) {
+    const std::string text = Trim(uri);
+    const std::string named = "the URI \"" + MaskUriPassword(text) + "\"";
+    const std::string shown =
+        "The URI \"" + MaskUriPassword(text) + "\"" + (place.empty() ? "" : " (" + place + ")");
+    const std::string form = "mongodb://host:port/database, or mongodb+srv://host/database";
+    const TMongoUriParts parts = SplitMongoUri(text);
+    if (!parts.Srv && !StartsStr("mongodb://", text))
+        throw Exception(
+            shown + " is not a MongoDB connection string, which starts with mongodb:// or mongodb+srv:// (" +
+            form + ").");
+    for (const std::string& host : SplitString(parts.Hosts, ",")) {
+        // "[::1]:27017" is an IPv6 address with its port. An SRV host has no port (its records give them).
+        const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;
+        const size_t colon = host.find(':', close == std::string::npos ? 0 : close);
+        if (Trim(host.substr(0, colon)).empty())
+            throw Exception(shown +
+                            (Trim(parts.Hosts).empty() || parts.Hosts.find(',') == std::string::npos
+                                 ? " names no server"
+                                 : " has an empty entry in its server list") +
+                            ": write it as " + form + ".");
+        if (colon != std::string::npos && !parts.Srv)
+            PortNumber(host.substr(colon + 1), 0, "in " + named + (place.empty() ? "" : ", " + place));
+    }
+}
 
 std::string ReplaceUriDatabase(const std::string& uri, const std::string& database) {
     const size_t scheme = uri.find("://");

@@ -35,6 +35,25 @@ std::string MaskUriPassword(const std::string& uri);
 // options kept; unchanged when database is empty or the text is no "scheme://" URI.
 std::string ReplaceUriDatabase(const std::string& uri, const std::string& database);
 
+// The parts of a "mongodb://" or "mongodb+srv://" connection string as written (nothing decoded or
+// looked up): the authority (user part and hosts) ends at the first "/" or "?", the user part at
+// the first "@", the database at "?". A text without either prefix gives empty parts.
+struct TMongoUriParts {
+    bool Srv = false;
+    bool HasUser = false;
+    std::string UserPart;  // "user:password", as written
+    std::string Hosts;     // one host[:port] or a comma-separated list of them
+    std::string Database;
+    std::string Options;  // the text after the first "?"
+};
+TMongoUriParts SplitMongoUri(const std::string& uri);
+
+// Raises Exception when uri cannot name the server a connection goes to: it does not start with
+// "mongodb://" or "mongodb+srv://", names no host (or an empty one in its list), or gives a port
+// that is no port (PortNumber). The message shows the URI without its password and names place
+// (where the URI was read, IniKeyPlace / ParamPlace) when place is not empty.
+void CheckMongoUri(const std::string& uri, const std::string& place);
+
 // The program folder + the client library's file name. The libraries are linked with the program;
 // the provider accepts these settings and does not load anything from them.
 std::string GetBsonLibraryPath();

@@ -1,6 +1,8 @@
 #include "db/logon/UMongoLogon.h"
 
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -41,12 +43,23 @@ bool TMongoLogon::ConnectOrRaise(const std::string& prefix) {
 
 bool TMongoLogon::LogonFromIni(const std::string& fileName, const std::string& section) {
     LogonOption->LoadFromIni(fileName, section);
+    const std::string file = ExpandFileName(fileName);
+    LogonOption->CheckRunSettings([&](const std::string& key) { return IniKeyPlace(file, section, key); });
     LogonOption->ApplyToConnection(*Connection);
     return ConnectOrRaise("Can not via ini login database ");
 }
 
 bool TMongoLogon::LogonFromParams(const TStringList& params) {
     LogonOption->LoadFromParams(params);
+    LogonOption->CheckRunSettings([&](const std::string& key) {
+        // The database may also come as "Database"; the other two have one parameter each.
+        if (key == "Database")
+            return ParamPlace(Trim(params.Values("mongo_database")).empty() &&
+                                      !Trim(params.Values("Database")).empty()
+                                  ? "Database"
+                                  : "mongo_database");
+        return ParamPlace(key == "URI" ? "mongo_uri" : "mongo_connect_type");
+    });
     LogonOption->ApplyToConnection(*Connection);
     return ConnectOrRaise("Can not via cmd login database ");
 }

@@ -35,7 +35,10 @@ public:
     TMongoLogonOption& GetLogonOption() { return *LogonOption; }
     TUniConnection& GetConnection() { return *Connection; }
 
-    // Load the option, apply it to the connection and connect. A failed connect raises Exception
+    // Load the option, check what a run needs (TMongoLogonOption::CheckRunSettings: a connection
+    // string that names the server and a database), apply it to the connection and connect. A
+    // setting that cannot work raises before anything connects, naming the key or parameter; a
+    // failed connect raises Exception
     // "Can not via ini login database <database>. <message>" (or "Can not via cmd login database
     // ..."); returns whether the connection is open.
     bool LogonFromIni(const std::string& fileName, const std::string& section);

@@ -72,7 +72,7 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     } else {
         Server = ini->ReadString(section, "Server", "");
         if (Server.empty()) Server = ini->ReadString(section, "Host", "localhost");
-        Port = ini->ReadInteger(section, "Port", 27017);
+        Port = ReadPort(*ini, section, "Port", 27017);
         Username = ini->ReadString(section, "Username", "");
         Database = ini->ReadString(section, "Database", "");
     }
@@ -112,7 +112,8 @@ void TMongoLogonOption::LoadFromParams(const TStringList& params) {
     Username = ParamValue(params, "mongo_username", "Username");
     Password = ParamPassword(params, "mongo_password", "Password");
     Server = ParamValue(params, "mongo_server", "mongo_host");
-    Port = StrToIntDef(ParamValue(params, "mongo_port", "Port"), 27017);
+    const std::string port = PortParam(params, "mongo_port", "Port");
+    Port = port.empty() ? 27017 : StrToInt(port);
     Database = ParamValue(params, "mongo_database", "Database");
 }
 
@@ -153,30 +154,43 @@ std::string TMongoLogonOption::GetConnectionDescription(const TUniConnection& co
     return TDBLogonOption::GetConnectionDescription(connection);
 }
 
+void TMongoLogonOption::CheckRunSettings(
+    const std::function<std::string(const std::string& key)>& place) const {
+    if (ConnectType != "Options" && ConnectType != "URI")
+        throw Exception("\"" + ConnectType + "\" is not a way to connect (" + place("ConnectType") +
+                        "): write Options (the keys Server, Port, Database) or URI (a connection string).");
+    if (IsOptionsMode()) {
+        if (Trim(Database).empty())
+            throw Exception("No source database is named (" + place("Database") +
+                            "): the run copies from the collections of one database.");
+        return;
+    }
+    if (Trim(URI).empty())
+        throw Exception("No URI is given (" + place("URI") + "): write mongodb://host:port/database.");
+    CheckMongoUri(URI, place("URI"));
+    if (Trim(SplitMongoUri(Trim(URI)).Database).empty())
+        throw Exception(
+            "The URI \"" + MaskUriPassword(Trim(URI)) + "\" (" + place("URI") +
+            ") names no database: the run copies from the collections of one database, named after "
+            "the server: mongodb://host:port/database.");
+}
+
 void TMongoLogonOption::ParseUri() {
+    // A URI that names no server would connect to localhost, another server than the one meant.
+    CheckMongoUri(URI, std::string());
     Server.clear();
     Port = 27017;
     Database.clear();
     Username.clear();
     Password.clear();
-    if (URI.find('?') != std::string::npos) ConnectionOptions = TextAfter(URI, "?");
-
-    bool srv = StartsStr("mongodb+srv://", URI);
-    std::string rest = srv ? TextAfter(URI, "mongodb+srv://") : TextAfter(URI, "mongodb://");
-    if (rest.find('?') != std::string::npos) rest = TextBefore(rest, "?");
-    if (rest.find('/') != std::string::npos) {
-        Database = TextAfter(rest, "/");
-        rest = TextBefore(rest, "/");
-    }
-    std::string hostPart = rest, userPart;
-    bool hasUser = rest.find('@') != std::string::npos;
-    if (hasUser) {
-        hostPart = TextAfter(rest, "@");
-        userPart = TextBefore(rest, "@");
-        if (userPart.find(':') != std::string::npos) {
-            Username = TextBefore(userPart, ":");
-            Password = TextAfter(userPart, ":");
-        }
+    const TMongoUriParts parts = SplitMongoUri(Trim(URI));
+    if (URI.find('?') != std::string::npos) ConnectionOptions = parts.Options;
+    const bool srv = parts.Srv;
+    Database = parts.Database;
+    const std::string& hostPart = parts.Hosts;
+    if (parts.HasUser && parts.UserPart.find(':') != std::string::npos) {
+        Username = TextBefore(parts.UserPart, ":");
+        Password = TextAfter(parts.UserPart, ":");
     }
 
     if (srv) {

@@ -8,6 +8,7 @@
 // logons (MongoDB_<time stamp>.ini, recent_mongodb_list.txt) and the log line come from
 // TDBLogonOption. The MongoDB side opens no SSH tunnel and has no SSL settings of its own (TLS is
 // a connection option of the URI): those keys are only kept.
+#include <functional>
 #include <string>
 
 #include "db/logon/UDBLogonOption.h"
@@ -53,7 +54,15 @@ public:
     // URI mode: the URI without its password; otherwise user@server:port:database.
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
 
-    // Fills Server, Port, Database, Username, Password and ConnectionOptions from URI. The user and
+    // The settings a run logs on with, checked before it connects: ConnectType is "Options" or
+    // "URI"; in URI mode the URI is a MongoDB connection string (CheckMongoUri) that names a
+    // database, in "Options" mode a database is named (a run reads one database). place(key) says
+    // where the setting of key ("ConnectType", "URI", "Database") was read (IniKeyPlace,
+    // ParamPlace); the Exception raised names it.
+    void CheckRunSettings(const std::function<std::string(const std::string& key)>& place) const;
+
+    // Raises (CheckMongoUri) when URI names no server to connect to; otherwise fills Server, Port,
+    // Database, Username, Password and ConnectionOptions from URI. The user and
     // password stay percent-encoded, as in the URI. A "mongodb+srv" URI resolves its host list and
     // uses TLS unless its options name "tls" or "ssl" themselves; a URI with credentials and a
     // database but no "authSource" authenticates against that database, as the URI says.

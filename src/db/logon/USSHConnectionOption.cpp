@@ -1,6 +1,7 @@
 #include "db/logon/USSHConnectionOption.h"
 
 #include "app/UPasswordCrypt.h"
+#include "db/logon/ULogonOption.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
@@ -24,7 +25,7 @@ void TSSHConnectionOption::ApplyToSSHConnection(TSSHConnection& ssh) const {
 void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName.empty() ? std::string() : ExpandFileName(fileName));
     Host = ini.ReadString(section, "SSHHost", "");
-    Port = ini.ReadInteger(section, "SSHPort", 22);
+    Port = ReadPort(ini, section, "SSHPort", 22);
     UserName = ini.ReadString(section, "SSHUserName", "");
     SavePassword = ini.ReadBool(section, "SSHSavePassword", false);
     PasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);

@@ -66,6 +66,7 @@ void TServerDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
 void TServerDBLogonOption::LoadServerKeys(TIniFile& ini, const std::string& section) {
     Server = ini.ReadString(section, "Server", "");
     Port = ini.ReadString(section, "Port", IntToStr(ServerLogonNames().DefaultPort));
+    PortNumber(Port, ServerLogonNames().DefaultPort, IniKeyPlace(ini.FileName(), section, "Port"));
     Username = ini.ReadString(section, "Username", "");
     Database = ini.ReadString(section, "Database", "");
 }
@@ -75,7 +76,7 @@ void TServerDBLogonOption::LoadServerParams(const TStringList& params) {
     Password = ParamPassword(params, ParamName("password"), FallbackName("password"));
     Server = ParamValue(params, ParamName("server"), FallbackName("server"));
     Database = ParamValue(params, ParamName("database"), FallbackName("database"));
-    Port = ParamValue(params, ParamName("port"), FallbackName("port"));
+    Port = PortParam(params, ParamName("port"), FallbackName("port"));
 }
 
 std::string TServerDBLogonOption::ParamName(const char* name) const {

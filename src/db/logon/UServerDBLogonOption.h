@@ -56,9 +56,10 @@ protected:
     virtual void ApplyKindOptions(TUniConnection& connection);
 
     // Building blocks.
-    // "Server", "Port" (the default port's text when missing), "Username", "Database".
+    // "Server", "Port" (the default port's text when missing; a value that is no port raises,
+    // PortNumber), "Username", "Database".
     void LoadServerKeys(TIniFile& ini, const std::string& section);
-    // The four fields and the password from their parameters.
+    // The four fields and the password from their parameters (the port checked, PortParam).
     void LoadServerParams(const TStringList& params);
     // "<prefix>_<name>" and the fallback name ("" without fallbacks).
     std::string ParamName(const char* name) const;

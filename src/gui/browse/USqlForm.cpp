@@ -293,7 +293,10 @@ void TSqlForm::SetSqlText(const std::string& text) {
 void TSqlForm::LoadSqlFile(const std::string& fileName) { SetEditorText(edtSql, LoadFileAsUtf8(fileName, "")); }
 
 std::string TSqlForm::SqlText() const {
-    if (edtSql->hasSelectedText()) return edtSql->selectedText().toStdString();
+    // The editor's selection flag can outlive the selection (typing over a selection leaves it
+    // set until the editor repaints): only a selection that holds text runs on its own.
+    const QString selected = edtSql->selectedText();
+    if (!selected.isEmpty()) return selected.toStdString();
     return EditorText(edtSql);
 }
 
@@ -345,6 +348,14 @@ void TSqlForm::actRunSqlExecute() {
     SetMemoColor(false);
     AskedValues.Clear();
     const std::string sql = SqlText();
+    if (Trim(sql).empty()) {
+        // Nothing reaches the server, and no count of affected rows pretends that something ran.
+        qrySql->Close();
+        dsQuery->DataSetChanged();
+        ShowGrid(false);
+        memInfo->setPlainText(kNothingToRunText);
+        return;
+    }
     TDBDictionary* dictionary = Factory->GetDictionary();
     qrySql->Options.QueryRecCount = dictionary && dictionary->CanCountRecords(sql);
     ExecuteSql(sql);

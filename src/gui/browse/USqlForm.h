@@ -51,13 +51,15 @@ public:
     void SetDBObjectFactory(TDBObjectFactory& factory);
     void SetSqlText(const std::string& text);
     void LoadSqlFile(const std::string& fileName);
-    // The selected text when there is one, else the whole text.
+    // The selected text when the selection holds text, else the whole text.
     std::string SqlText() const;
     std::string StatusText() const;
     std::string MemoText() const;
     bool GridShown() const;
 
+    // Runs SqlText; an empty (or blank) text runs nothing and the memo says kNothingToRunText.
     void actRunSqlExecute();
+    static constexpr const char* kNothingToRunText = "There is no SQL statement to run.";
     void actClearExecute();
     void tbLoadClick();
     void tbSaveClick();

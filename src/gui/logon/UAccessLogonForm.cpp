@@ -1,8 +1,5 @@
 #include "gui/logon/UAccessLogonForm.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "app/UFolderScanner.h"
 #include "app/ULog.h"
 #include "app/UTextFileUtil.h"
@@ -27,14 +24,8 @@ TAccessLogonForm::TAccessLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     edtAccessFile->Filter = "Access files (*.mdb;*.accdb)|*.mdb;*.accdb";
     edtAccessFile->DefaultExt = "mdb";
     grid.Add("Access File", edtAccessFile);
-    edtUsername = NewEdit(body, "edtUsername");
-    grid.Add("Username", edtUsername);
-    edtPassword = NewPasswordEdit(body, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
-    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddLogonRows(grid);
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     BuildFrame(body);
 }
@@ -54,19 +45,13 @@ bool TAccessLogonForm::Validate() {
 void TAccessLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TAccessDBLogonOption&>(o);
     edtAccessFile->SetFileName(option.Database);
-    SetText(edtUsername, option.Username);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
+    Credentials.LoadFromOption(option, &option.Username);
 }
 
 void TAccessLogonForm::SaveToOption(TDBLogonOption& o) {
     auto& option = static_cast<TAccessDBLogonOption&>(o);
     option.Database = Trim(edtAccessFile->FileName());
-    option.Username = TrimmedText(edtUsername);
-    option.Password = Text(edtPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
-    option.UseUnicode = CheckedText(chkUseUnicode);
+    Credentials.SaveToOption(option, &option.Username);
 }
 
 void TAccessLogonForm::DoConnect() {

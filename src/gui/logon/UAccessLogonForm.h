@@ -1,9 +1,7 @@
 #pragma once
 // TAccessLogonForm: the logon form of an Access file (".mdb" or ".accdb").
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
@@ -15,10 +13,7 @@ public:
     explicit TAccessLogonForm(QWidget* parent = nullptr);
 
     TFileNameEdit* edtAccessFile;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;
 
     // The second attempt after the provider's first one failed: a path with a blank ends it with a
     // message (the first attempt's error is then reported); otherwise "Direct" mode.

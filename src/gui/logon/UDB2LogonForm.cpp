@@ -1,6 +1,5 @@
 #include "gui/logon/UDB2LogonForm.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,14 +34,8 @@ TDB2LogonForm::TDB2LogonForm(QWidget* parent) : TDBLogonForm(parent) {
     edtServer = NewTypingCombo(body, "edtServer");
     edtServer->setEditText("sample");
     grid.Add("Database", edtServer);
-    edtUsername = NewEdit(body, "edtUsername");
-    grid.Add("Username", edtUsername);
-    edtPassword = NewPasswordEdit(body, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
-    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddLogonRows(grid);
+    Credentials.AddUnicodeRow(grid);
     auto* links = new QWidget(body);
     auto* row = new QHBoxLayout(links);
     row->setContentsMargins(0, 0, 0, 0);
@@ -93,8 +86,10 @@ bool TDB2LogonForm::Validate() {
         if (TrimmedText(edtPort).empty()) return Refuse("Please input Port.", edtPort);
     }
     if (Trim(edtServer->Text()).empty()) return Refuse("Please enter Database.", edtServer);
-    if (TrimmedText(edtUsername).empty()) return Refuse("Please enter Username.", edtUsername);
-    if (Text(edtPassword).empty()) return Refuse("Please enter Password.", edtPassword);
+    QLineEdit* user = Credentials.UserEdit;
+    QLineEdit* password = Credentials.PasswordEdit;
+    if (TrimmedText(user).empty()) return Refuse("Please enter Username.", user);
+    if (Text(password).empty()) return Refuse("Please enter Password.", password);
     return true;
 }
 
@@ -104,10 +99,7 @@ void TDB2LogonForm::LoadFromOption(TDBLogonOption& o) {
     SetText(edtHostname, option.Hostname);
     SetText(edtPort, option.Port);
     edtServer->SetText(option.Database);
-    SetText(edtUsername, option.Username);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
+    Credentials.LoadFromOption(option, &option.Username);
     rgProtocolClick();
 }
 
@@ -117,10 +109,7 @@ void TDB2LogonForm::SaveToOption(TDBLogonOption& o) {
     option.Hostname = TrimmedText(edtHostname);
     option.Port = TrimmedText(edtPort);
     option.Database = Trim(edtServer->Text());
-    option.Username = TrimmedText(edtUsername);
-    option.Password = Text(edtPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
-    option.UseUnicode = CheckedText(chkUseUnicode);
+    Credentials.SaveToOption(option, &option.Username);
 }
 
 }  // namespace quorlix

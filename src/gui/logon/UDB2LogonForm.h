@@ -4,14 +4,10 @@
 #include <vector>
 
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
-class TDropDownComboBox;
 class TLinkLabel;
 class TRadioGroup;
 
@@ -29,10 +25,7 @@ public:
     QLineEdit* edtPort;
     QLabel* lblPort;
     TDropDownComboBox* edtServer;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;
     TLinkLabel* lblConfigCLI;
     TLinkLabel* lblUnixODBC;
 

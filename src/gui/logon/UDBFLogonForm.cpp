@@ -1,8 +1,5 @@
 #include "gui/logon/UDBFLogonForm.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "app/UTextFileUtil.h"
 #include "db/logon/UDBFDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
@@ -66,14 +63,8 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     cbbCodePage->SetItems(kCodePages);
     cbbCodePage->SetText("Default");
     grid.Add("Code Page", cbbCodePage);
-    edtUsername = NewEdit(body, "edtUsername");
-    grid.Add("Username", edtUsername);
-    edtPassword = NewPasswordEdit(body, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
-    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddLogonRows(grid);
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     BuildFrame(body);
     edtDbfPath->OnChange = [this] { edtDbfPathChange(); };
@@ -96,10 +87,7 @@ void TDBFLogonForm::LoadFromOption(TDBLogonOption& o) {
     edtDbfPath->SetDirectory(option.Database);
     cbbDBFFormat->SetText(TextAfterPrefix(option.DBFFormat, "df"));
     cbbCodePage->SetText(TextAfterPrefix(option.CodePage, "dp"));
-    SetText(edtUsername, option.Username);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
+    Credentials.LoadFromOption(option, &option.Username);
 }
 
 void TDBFLogonForm::SaveToOption(TDBLogonOption& o) {
@@ -107,10 +95,7 @@ void TDBFLogonForm::SaveToOption(TDBLogonOption& o) {
     option.Database = Trim(edtDbfPath->Directory());
     option.DBFFormat = "df" + cbbDBFFormat->Text();
     option.CodePage = "dp" + cbbCodePage->Text();
-    option.Username = TrimmedText(edtUsername);
-    option.Password = Text(edtPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
-    option.UseUnicode = CheckedText(chkUseUnicode);
+    Credentials.SaveToOption(option, &option.Username);
 }
 
 }  // namespace quorlix

@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
@@ -23,10 +21,7 @@ public:
     TDirectoryEdit* edtDbfPath;
     TPickComboBox* cbbDBFFormat;
     TPickComboBox* cbbCodePage;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;
 
     // An empty folder gets new tables: their format becomes "dBaseVII".
     void edtDbfPathChange();

@@ -1,10 +1,17 @@
 #include "gui/logon/UDBLogonForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
@@ -72,6 +79,7 @@ void TDBLogonForm::BindControls() {
     QObject::connect(btnConnect, &QPushButton::clicked, this,
                      [this] { Guarded([this] { ConnectClick(); }); });
     QObject::connect(btnHelp, &QPushButton::clicked, this, [this] { Guarded([this] { ShowHelp(); }); });
+    WatchConnectionFields();
 }
 
 void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
@@ -93,7 +101,63 @@ void TDBLogonForm::SetFormUseMode(TFormUseMode mode) {
 
 void TDBLogonForm::SetConnection(TUniConnection* connection) {
     ConnectionRef = connection;
+    TFieldWatchPause loading(*this);
     InitControls();
+}
+
+// ---- fields the connection depends on -----------------------------------------------------------
+
+void TDBLogonForm::AddConnectionFields(const QWidget* root, std::vector<std::string>& values,
+                                       const std::vector<const QWidget*>& skipped) const {
+    for (QObject* child : root->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->objectName() == "cbbRecentDatabases" || w->objectName().contains("SavePassword")) continue;
+        if (std::find(skipped.begin(), skipped.end(), w) != skipped.end()) continue;
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            values.push_back(combo->currentText().toStdString());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            values.push_back(edit->text().toStdString());
+        else if (auto* spin = qobject_cast<QSpinBox*>(w))
+            values.push_back(IntToStr(spin->value()));
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            values.push_back(memo->toPlainText().toStdString());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable())
+            values.push_back(button->isChecked() ? "1" : "0");
+        else
+            AddConnectionFields(w, values, skipped);
+    }
+}
+
+std::vector<std::string> TDBLogonForm::ConnectionFields() const {
+    std::vector<std::string> values;
+    AddConnectionFields(this, values);
+    return values;
+}
+
+void TDBLogonForm::WatchConnectionFields() {
+    auto changed = [this] { ConnectionFieldChanged(); };
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            QObject::connect(combo, &QComboBox::currentTextChanged, this, changed);
+        else if (auto* edit = qobject_cast<QLineEdit*>(w))
+            QObject::connect(edit, &QLineEdit::textChanged, this, changed);
+        else if (auto* spin = qobject_cast<QSpinBox*>(w))
+            QObject::connect(spin, &QSpinBox::valueChanged, this, changed);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            QObject::connect(memo, &QPlainTextEdit::textChanged, this, changed);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            QObject::connect(button, &QAbstractButton::toggled, this, changed);
+    }
+}
+
+void TDBLogonForm::ConnectionFieldChanged() {
+    if (FieldWatchPaused || !ConnectedFieldsKept || !ConnectionRef || !ConnectionRef->Connected()) return;
+    if (ConnectionFields() == ConnectedFields) return;
+    ConnectedFieldsKept = false;
+    Guarded([this] {
+        CloseConnection();
+        ShowNotConnected();
+    });
 }
 
 // ---- recent logons ------------------------------------------------------------------------------
@@ -157,6 +221,8 @@ void TDBLogonForm::ShowConnectStatus() {
 }
 
 void TDBLogonForm::ShowConnected() {
+    ConnectedFields = ConnectionFields();
+    ConnectedFieldsKept = true;
     SetStatus(lblConnect, UseMode == TFormUseMode::fumConfig ? "Successful!" : "Connected.",
               QColor(0, 128, 0));
 }
@@ -196,6 +262,7 @@ void TDBLogonForm::ConnectClick() {
 }
 
 void TDBLogonForm::Connect() {
+    TFieldWatchPause connecting(*this);
     if (!Validate()) return;
     PrepareConnect();
     ShowConnecting();
@@ -268,6 +335,7 @@ void TDBLogonForm::DoConnect() {
 }
 
 bool TDBLogonForm::ConnectToServer() {
+    TFieldWatchPause connecting(*this);
     if (!Validate()) return false;
     CloseConnection();
     SaveToOption(*DBLogonOption);

@@ -142,7 +142,30 @@ protected:
     // Disconnects and closes the tunnel (settings change only on a closed connection).
     void CloseConnection();
 
+    // What a connection made from the controls depends on, comparable between two calls: the
+    // values of the form's edits, combos, check boxes, radio buttons, spin edits and memos, but the
+    // recent logons and the save-password boxes (they change nothing of the connection).
+    virtual std::vector<std::string> ConnectionFields() const;
+    // Adds the values of root's controls as ConnectionFields counts them, leaving out skipped ones
+    // (and what they hold).
+    void AddConnectionFields(const QWidget* root, std::vector<std::string>& values,
+                             const std::vector<const QWidget*>& skipped = {}) const;
+
 private:
+    // "Connected." stands for the fields as they were when it was shown: a change of one of them
+    // ends the connection and shows "not connected", so that nobody works on a server the fields
+    // no longer name. Changes the form makes itself while it connects or loads are not the user's.
+    void WatchConnectionFields();
+    void ConnectionFieldChanged();
+    struct TFieldWatchPause {
+        explicit TFieldWatchPause(TDBLogonForm& form) : Form(form) { ++Form.FieldWatchPaused; }
+        ~TFieldWatchPause() { --Form.FieldWatchPaused; }
+        TDBLogonForm& Form;
+    };
+    int FieldWatchPaused = 0;
+    bool ConnectedFieldsKept = false;
+    std::vector<std::string> ConnectedFields;
+
     TFormUseMode UseMode = TFormUseMode::fumMultiLogon;
     TUniConnection* ConnectionRef = nullptr;  // not owned
     bool Bound = false;

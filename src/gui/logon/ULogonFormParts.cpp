@@ -132,6 +132,46 @@ void SelectItem(TRadioGroup* group, const std::vector<std::string>& items, const
         }
 }
 
+// ---- credentials --------------------------------------------------------------------------------
+
+void TCredentialsPart::AddLogonRows(TControlGrid& grid, const char* userName, const char* passwordName) {
+    QWidget* parent = grid.ParentWidget();
+    if (userName) {
+        UserEdit = NewEdit(parent, userName);
+        grid.Add("Username", UserEdit);
+    }
+    PasswordEdit = NewPasswordEdit(parent, passwordName);
+    grid.Add("Password", PasswordEdit);
+    SavePasswordBox = NewCheckBox(parent, "chkSavePassword", "Save Password");
+    grid.Add("", SavePasswordBox)->setObjectName("lblSavePassword");
+}
+
+void TCredentialsPart::AddUnicodeRow(TControlGrid& grid) {
+    UnicodeBox = NewCheckBox(grid.ParentWidget(), "chkUseUnicode", "Use Unicode", true);
+    grid.Add("", UnicodeBox)->setObjectName("lblUseUnicode");
+}
+
+void TCredentialsPart::AddHiddenUnicode(QWidget* parent) {
+    UnicodeBox = NewCheckBox(parent, "chkUseUnicode", "Use Unicode", true);
+    UnicodeBox->hide();
+    UnicodeShown = false;
+}
+
+void TCredentialsPart::LoadFromOption(const TDBLogonOption& option, const std::string* user) {
+    if (UserEdit && user) SetText(UserEdit, *user);
+    SetText(PasswordEdit, option.Password);
+    SavePasswordBox->setChecked(option.SavePassword);
+    if (UnicodeBox && (UnicodeShown || !option.UseUnicode.empty()))
+        SetCheckedText(UnicodeBox, option.UseUnicode);
+}
+
+void TCredentialsPart::SaveToOption(TDBLogonOption& option, std::string* user) const {
+    if (UserEdit && user) *user = TrimmedText(UserEdit);
+    option.Password = Text(PasswordEdit);  // kept as typed
+    option.SavePassword = SavePasswordBox->isChecked();
+    if (UnicodeBox) option.UseUnicode = CheckedText(UnicodeBox);
+}
+
 // ---- SSH page -----------------------------------------------------------------------------------
 
 TSSHPage::TSSHPage(QWidget* page) : Page(page) {

@@ -1,7 +1,7 @@
 #pragma once
 // The parts the logon forms are built from: a combo box that tells before it drops down, a grid of
-// captioned controls, the "SSH" and "SSL" pages of the server forms, and small text helpers. GUI
-// thread only.
+// captioned controls, the credentials rows every form has, the "SSH" and "SSL" pages of the server
+// forms, and small text helpers. GUI thread only.
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -43,6 +43,8 @@ public:
     QLabel* Add(const QString& caption, QWidget* control);
     void AddWide(QWidget* control);
     void AddStretch();
+    // The widget the grid lays out, which owns the controls made for it.
+    QWidget* ParentWidget() const { return Parent; }
     QGridLayout* Layout;
 
 private:
@@ -70,6 +72,35 @@ void SetCheckedText(QCheckBox* box, const std::string& text);
 // The radio group's selected item text (empty without a choice) and selecting an item by text.
 std::string SelectedItem(const TRadioGroup* group, const std::vector<std::string>& items);
 void SelectItem(TRadioGroup* group, const std::vector<std::string>& items, const std::string& text);
+
+// The credentials rows of a logon form: the user name (where the kind has one), the password with
+// "Save Password" beside it and, where the kind has it, "Use Unicode". The controls are made as
+// their rows are added, so a form adds them where its grid (and its tab order) has them. Each kind
+// keeps the user name in its own option class: load and save take that field from the form.
+class TCredentialsPart {
+public:
+    // "Username" (unless userName is null), "Password" and the "Save Password" box, named as given.
+    void AddLogonRows(TControlGrid& grid, const char* userName = "edtUsername",
+                      const char* passwordName = "edtPassword");
+    // "Use Unicode", checked at first.
+    void AddUnicodeRow(TControlGrid& grid);
+    // The same box for a form that does not show it: it carries the option's value, and a logon
+    // without one leaves it checked, since nobody could see or set it.
+    void AddHiddenUnicode(QWidget* parent);
+
+    QLineEdit* UserEdit = nullptr;  // null without a user row
+    QLineEdit* PasswordEdit = nullptr;
+    QCheckBox* SavePasswordBox = nullptr;
+    QCheckBox* UnicodeBox = nullptr;  // null on a form without it; the option's text is then left alone
+
+    // user: the kind's user name, null exactly when the form has no user row.
+    void LoadFromOption(const TDBLogonOption& option, const std::string* user);
+    // The user name trimmed, the password as typed, Unicode as "True"/"False".
+    void SaveToOption(TDBLogonOption& option, std::string* user) const;
+
+private:
+    bool UnicodeShown = true;
+};
 
 // The "SSH" page: the tunnel switch and the SSH server's host, port, user and password.
 class TSSHPage {

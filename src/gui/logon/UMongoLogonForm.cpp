@@ -68,12 +68,7 @@ TMongoLogonForm::TMongoLogonForm(QWidget* parent) : TDBLogonForm(parent) {
         grid.Add("Server", edServer);
         edtPort = NewPortEdit(pnlOptions, "edtPort", "27017");
         grid.Add("Port", edtPort);
-        edUsername = NewEdit(pnlOptions, "edUsername");
-        grid.Add("Username", edUsername);
-        edPassword = NewPasswordEdit(pnlOptions, "edPassword");
-        grid.Add("Password", edPassword);
-        chkSavePassword = NewCheckBox(pnlOptions, "chkSavePassword", "Save Password");
-        grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+        Credentials.AddLogonRows(grid, "edUsername", "edPassword");
         cbbDatabase = NewTypingCombo(pnlOptions, "cbbDatabase");
         cbbDatabase->addItem("master");
         cbbDatabase->setEditText("local");
@@ -138,6 +133,18 @@ std::shared_ptr<TMongoLogonForm> TMongoLogonForm::Create(TMongoLogon& logon) {
 
 bool TMongoLogonForm::OptionsMode() const { return rgConnectType->ItemIndex() <= 0; }
 
+std::string TMongoLogonForm::URIText() const {
+    // Asked of the button itself, not of its window: a form not on screen keeps the same text.
+    return !btnEdit->isHidden() && btnEdit->text() == "Edit" ? FullURI : memURI->Text();
+}
+
+std::vector<std::string> TMongoLogonForm::ConnectionFields() const {
+    std::vector<std::string> values;
+    AddConnectionFields(this, values, {memURI, cbbExampleURI});
+    values.push_back(URIText());
+    return values;
+}
+
 void TMongoLogonForm::InitControls() {
     InitRecentDatabases();
     if (cbbRecentDatabases->count() == 0) {
@@ -164,9 +171,7 @@ void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
         btnEditClick();
         chkSaveURIPassword->setChecked(option.SavePassword);
     } else {
-        SetText(edUsername, option.Username);
-        SetText(edPassword, option.Password);
-        chkSavePassword->setChecked(option.SavePassword);
+        Credentials.LoadFromOption(option, &option.Username);
         SetText(edServer, option.Server);
         edtPort->setText(QString::number(option.Port));
         cbbDatabase->SetText(option.Database);
@@ -179,16 +184,11 @@ void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
     // The MongoDB side never goes through a tunnel, whatever a loaded logon said.
     option.UseSSH = false;
     if (!OptionsMode()) {
-        if (btnEdit->isVisible() && btnEdit->text() == "Edit")
-            option.URI = FullURI;  // the memo shows the masked text
-        else
-            option.URI = memURI->Text();
+        option.URI = URIText();
         option.SavePassword = chkSaveURIPassword->isChecked();
         return;
     }
-    option.Username = TrimmedText(edUsername);
-    option.Password = Text(edPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
+    Credentials.SaveToOption(option, &option.Username);
     option.Server = TrimmedText(edServer);
     option.Port = StrToIntDef(Trim(Text(edtPort)), 27017);
     option.Database = Trim(cbbDatabase->Text());
@@ -224,9 +224,7 @@ bool TMongoLogonForm::Validate() {
         if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
         return true;
     }
-    // The text the memo stands for: while it shows the masked text, the full one.
-    const std::string uri =
-        Trim(btnEdit->isVisible() && btnEdit->text() == "Edit" ? FullURI : memURI->Text());
+    const std::string uri = Trim(URIText());
     if (uri.empty()) return Refuse("Please input URL.", memURI);
     if (!StartsStr("mongodb", uri)) return Refuse("Please check your URL.", memURI);
     return true;
@@ -243,7 +241,7 @@ void TMongoLogonForm::lblSeeMoreClick() { OpenUrl(kConnectionStringManual); }
 void TMongoLogonForm::cbbDatabaseDropDown() {
     const std::string text = cbbDatabase->Text();
     const std::string server =
-        TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(edUsername);
+        TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(Credentials.UserEdit);
     if (DatabasesListed && text == ListedDatabaseText && server == ListedServer) return;
     TBusyCursor busy;
     if (!ConnectToServer()) return;

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonFormParts.h"
 
-class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 namespace quorlix {
 
-class TDropDownComboBox;
 class TLinkLabel;
 class TMemo;
 class TMongoLogon;
@@ -30,9 +28,7 @@ public:
     QWidget* pnlOptions;
     QLineEdit* edServer;
     QLineEdit* edtPort;
-    QLineEdit* edUsername;
-    QLineEdit* edPassword;
-    QCheckBox* chkSavePassword;
+    TCredentialsPart Credentials;  // "edUsername", "edPassword"; no Unicode
     TDropDownComboBox* cbbDatabase;
     QWidget* pnlURI;
     TPickComboBox* cbbExampleURI;
@@ -64,9 +60,13 @@ protected:
     bool Validate() override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
+    // The connection string counts as the text the memo stands for, masked or whole.
+    std::vector<std::string> ConnectionFields() const override;
 
 private:
     bool OptionsMode() const;
+    // The connection string the memo stands for: while it shows the masked text, the full one.
+    std::string URIText() const;
 };
 
 }  // namespace quorlix

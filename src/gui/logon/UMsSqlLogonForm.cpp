@@ -37,12 +37,7 @@ TMsSqlLogonForm::TMsSqlLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     cbbAuthentication->SetItems({"Windows Authentication", "SQL Server Authentication"});
     cbbAuthentication->SetItemIndex(0);
     grid.Add("Authentication", cbbAuthentication);
-    edUsername = NewEdit(body, "edUsername");
-    grid.Add("Username", edUsername);
-    edPassword = NewPasswordEdit(body, "edPassword");
-    grid.Add("Password", edPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+    Credentials.AddLogonRows(grid, "edUsername", "edPassword");
     cbbDatabase = NewTypingCombo(body, "cbbDatabase");
     cbbDatabase->addItem("master");
     cbbDatabase->setEditText("master");
@@ -59,9 +54,9 @@ TMsSqlLogonForm::TMsSqlLogonForm(QWidget* parent) : TDBLogonForm(parent) {
 
 void TMsSqlLogonForm::cbbAuthenticationChange() {
     const bool server = cbbAuthentication->ItemIndex() == 1;
-    SetUsable(edUsername, server);
-    SetUsable(edPassword, server);
-    chkSavePassword->setEnabled(server);
+    SetUsable(Credentials.UserEdit, server);
+    SetUsable(Credentials.PasswordEdit, server);
+    Credentials.SavePasswordBox->setEnabled(server);
 }
 
 void TMsSqlLogonForm::InitControls() {
@@ -95,9 +90,7 @@ void TMsSqlLogonForm::LoadFromOption(TDBLogonOption& o) {
     SetText(edtPort, option.Port);
     int i = cbbAuthentication->findText(QString::fromStdString(option.Authentication));
     if (i >= 0) cbbAuthentication->setCurrentIndex(i);
-    SetText(edUsername, option.Username);
-    SetText(edPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
+    Credentials.LoadFromOption(option, &option.Username);
     cbbDatabase->SetText(option.Database);
     chkSSLEncrypt->setChecked(option.SSLEncrypt);
     cbbAuthenticationChange();
@@ -108,9 +101,7 @@ void TMsSqlLogonForm::SaveToOption(TDBLogonOption& o) {
     option.Server = TrimmedText(edServer);
     option.Port = TrimmedText(edtPort);
     option.Authentication = cbbAuthentication->Text();
-    option.Username = TrimmedText(edUsername);
-    option.Password = Text(edPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
+    Credentials.SaveToOption(option, &option.Username);
     option.Database = Trim(cbbDatabase->Text());
     option.SSLEncrypt = chkSSLEncrypt->isChecked();
 }
@@ -134,7 +125,7 @@ void TMsSqlLogonForm::DoConnect() {
 void TMsSqlLogonForm::cbbDatabaseDropDown() {
     DropDownDatabases(cbbDatabase, Listing,
                       TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + cbbAuthentication->Text() +
-                          ":" + TrimmedText(edUsername),
+                          ":" + TrimmedText(Credentials.UserEdit),
                       [this] {
                           TMsSqlDBDictionary dictionary;
                           dictionary.SetConnection(Connection());

@@ -2,13 +2,10 @@
 // TMsSqlLogonForm: the logon form of SQL Server and, in its Azure mode, of Azure SQL (which always
 // uses SQL Server authentication and lists only the recent logons of Azure servers).
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
-class TDropDownComboBox;
 class TPickComboBox;
 
 class TMsSqlLogonForm : public TDBLogonForm {
@@ -24,9 +21,7 @@ public:
     QLineEdit* edServer;
     QLineEdit* edtPort;
     TPickComboBox* cbbAuthentication;
-    QLineEdit* edUsername;
-    QLineEdit* edPassword;
-    QCheckBox* chkSavePassword;
+    TCredentialsPart Credentials;  // "edUsername", "edPassword"; no Unicode
     TDropDownComboBox* cbbDatabase;
     QCheckBox* chkSSLEncrypt;
     TDatabaseListing Listing;

@@ -1,8 +1,6 @@
 #include "gui/logon/UODBCLogonForm.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPushButton>
 
 #include "db/logon/UODBCDBLogonOption.h"
@@ -33,14 +31,8 @@ TODBCLogonForm::TODBCLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     row->addWidget(cbbDSN, 1);
     row->addWidget(btnConfigODBC);
     grid.Add("DSN", dsn)->setObjectName("lblDSN");
-    edtUsername = NewEdit(body, "edtUsername");
-    grid.Add("Username", edtUsername);
-    edtPassword = NewPasswordEdit(body, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
-    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddLogonRows(grid);
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     BuildFrame(body);
     connect(btnConfigODBC, &QPushButton::clicked, this,
@@ -82,19 +74,13 @@ bool TODBCLogonForm::Validate() {
 void TODBCLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TODBCDBLogonOption&>(o);
     cbbDSN->SetText(option.Server);
-    SetText(edtUsername, option.Username);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
+    Credentials.LoadFromOption(option, &option.Username);
 }
 
 void TODBCLogonForm::SaveToOption(TDBLogonOption& o) {
     auto& option = static_cast<TODBCDBLogonOption&>(o);
     option.Server = Trim(cbbDSN->Text());
-    option.Username = TrimmedText(edtUsername);
-    option.Password = Text(edtPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
-    option.UseUnicode = CheckedText(chkUseUnicode);
+    Credentials.SaveToOption(option, &option.Username);
 }
 
 }  // namespace quorlix

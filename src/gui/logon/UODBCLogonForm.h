@@ -1,14 +1,11 @@
 #pragma once
 // TODBCLogonForm: the logon form of an ODBC data source of unixODBC's driver manager.
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonFormParts.h"
 
-class QCheckBox;
-class QLineEdit;
 class QPushButton;
 
 namespace quorlix {
-
-class TDropDownComboBox;
 
 class TODBCLogonForm : public TDBLogonForm {
     Q_OBJECT
@@ -17,10 +14,7 @@ public:
 
     TDropDownComboBox* cbbDSN;
     QPushButton* btnConfigODBC;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;
     // The data sources may have changed: read them again at the next drop-down.
     bool DSNListStale = false;
 

@@ -78,19 +78,13 @@ TOracleLogonForm::TOracleLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     row->addWidget(cbbAliases, 1);
     row->addWidget(edtDatabase, 1);
     grid.Add("Database", database)->setObjectName("lblDatabase");
-    edtUsername = NewEdit(tsOracle, "edtUsername");
-    grid.Add("Username", edtUsername);
-    edtPassword = NewPasswordEdit(tsOracle, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(tsOracle, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+    Credentials.AddLogonRows(grid);
     cbbConnectAs = new TPickComboBox(tsOracle);
     cbbConnectAs->setObjectName("cbbConnectAs");
     cbbConnectAs->SetItems(kConnectModes);
     cbbConnectAs->SetItemIndex(0);
     grid.Add("Connect as", cbbConnectAs);
-    chkUseUnicode = NewCheckBox(tsOracle, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     pgcLogon->addTab(tsOracle, "Oracle");
     tsSSH = new QWidget(pgcLogon);
@@ -130,15 +124,17 @@ bool TOracleLogonForm::Validate() {
         pgcLogon->setCurrentWidget(tsOracle);
         return Refuse(message, control);
     };
-    if (TrimmedText(edtUsername).empty()) return refuse("Please enter Oracle Username", edtUsername);
-    if (Text(edtPassword).empty()) return refuse("Please enter Oracle Password", edtPassword);
+    QLineEdit* user = Credentials.UserEdit;
+    QLineEdit* password = Credentials.PasswordEdit;
+    if (TrimmedText(user).empty()) return refuse("Please enter Oracle Username", user);
+    if (Text(password).empty()) return refuse("Please enter Oracle Password", password);
     if (TcpIpConnect()) {
         if (TrimmedText(edtServer).empty()) return refuse("Please enter Oracle Server IP", edtServer);
         if (TrimmedText(edtPort).empty()) return refuse("Please enter Oracle Port", edtPort);
         if (TrimmedText(edtDatabase).empty()) return refuse("Please enter Oracle Database", edtDatabase);
-        const std::string user = Text(edtUsername);
-        if (user.find('[') != std::string::npos && user.find(']') != std::string::npos)
-            return refuse("Only \"OCI Connect\" suport Proxy User", edtUsername);
+        const std::string name = Text(user);
+        if (name.find('[') != std::string::npos && name.find(']') != std::string::npos)
+            return refuse("Only \"OCI Connect\" suport Proxy User", user);
     } else {
         if (cbbAliases->Text().empty()) return refuse("Please select or input Database", cbbAliases);
     }
@@ -156,9 +152,7 @@ std::string TOracleLogonForm::GetConnectErrorHint() {
 
 void TOracleLogonForm::LoadFromOption(TDBLogonOption& o) {
     TOracleDBLogonOption& option = OracleOption(o);
-    SetText(edtUsername, option.Username);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
+    Credentials.LoadFromOption(option, &option.Username);
     SelectItem(rgProtocol, kProtocols, option.Protocol);
     if (TcpIpConnect()) {
         SetText(edtServer, option.Server);
@@ -169,16 +163,13 @@ void TOracleLogonForm::LoadFromOption(TDBLogonOption& o) {
     }
     int mode = cbbConnectAs->findText(QString::fromStdString(option.Mode));
     cbbConnectAs->setCurrentIndex(mode >= 0 ? mode : 0);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
     SSH->LoadFromOption(option);
     rgProtocolClick();
 }
 
 void TOracleLogonForm::SaveToOption(TDBLogonOption& o) {
     TOracleDBLogonOption& option = OracleOption(o);
-    option.Username = TrimmedText(edtUsername);
-    option.Password = Text(edtPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
+    Credentials.SaveToOption(option, &option.Username);
     option.Protocol = SelectedItem(rgProtocol, kProtocols);
     if (TcpIpConnect()) {
         option.Server = TrimmedText(edtServer);
@@ -190,7 +181,6 @@ void TOracleLogonForm::SaveToOption(TDBLogonOption& o) {
         option.Port.clear();
     }
     option.Mode = cbbConnectAs->Text();
-    option.UseUnicode = CheckedText(chkUseUnicode);
     SSH->SaveToOption(option);
 }
 

@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonFormParts.h"
 
-class QCheckBox;
-class QLineEdit;
 class QTabWidget;
 
 namespace quorlix {
 
-class TDropDownComboBox;
 class TPickComboBox;
 class TRadioGroup;
 class TSSHPage;
@@ -38,11 +36,8 @@ public:
     QLabel* lblPort;
     TDropDownComboBox* cbbAliases;
     QLineEdit* edtDatabase;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
+    TCredentialsPart Credentials;  // "Connect as" between its logon rows and Unicode
     TPickComboBox* cbbConnectAs;
-    QCheckBox* chkUseUnicode;
     std::unique_ptr<TSSHPage> SSH;
 
     void rgProtocolClick();

@@ -2,9 +2,7 @@
 // TRedshiftLogonForm: the logon form of Amazon Redshift: the endpoint host:port/database, the user
 // and the password.
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
@@ -14,10 +12,7 @@ public:
     explicit TRedshiftLogonForm(QWidget* parent = nullptr);
 
     QLineEdit* edtEndpoint;
-    QLineEdit* edtUsername;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;  // Unicode not shown
 
 protected:
     void InitControls() override { InitRecentDatabases(); }

@@ -1,7 +1,6 @@
 #include "gui/logon/UServerLogonForm.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QTabWidget>
 
 #include "db/logon/UServerDBLogonOption.h"
@@ -25,12 +24,8 @@ TServerLogonForm::TServerLogonForm(const TServerFormDesign& design, QWidget* par
     grid.Add(design.ServerCaption, edServer);
     PortEdit = NewPortEdit(tsLogon, design.PortName, design.PortText);
     grid.Add("Port", PortEdit);
-    edUsername = NewEdit(tsLogon, "edUsername", design.UserText);
-    grid.Add("Username", edUsername);
-    edPassword = NewPasswordEdit(tsLogon, "edPassword");
-    grid.Add("Password", edPassword);
-    chkSavePassword = NewCheckBox(tsLogon, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
+    Credentials.AddLogonRows(grid, "edUsername", "edPassword");
+    SetText(Credentials.UserEdit, design.UserText);
     if (design.DatabaseCombo) {
         cbbDatabase = NewTypingCombo(tsLogon, "cbbDatabase");
         grid.Add("Database", cbbDatabase);
@@ -44,8 +39,7 @@ TServerLogonForm::TServerLogonForm(const TServerFormDesign& design, QWidget* par
         edtClientLibrary->setObjectName("edtClientLibrary");
         grid.Add("Client Library", edtClientLibrary);
     }
-    chkUseUnicode = NewCheckBox(tsLogon, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     pgcLogon->addTab(tsLogon, design.PageCaption);
 
@@ -74,15 +68,15 @@ std::string TServerLogonForm::DatabaseText() const {
 
 void TServerLogonForm::SetDefaults(const std::string& user, const std::string& host,
                                    const std::string& port) {
-    SetText(edUsername, user);
-    edPassword->clear();
+    SetText(Credentials.UserEdit, user);
+    Credentials.PasswordEdit->clear();
     SetText(edServer, host);
     if (cbbDatabase)
         cbbDatabase->SetText("");
     else
         edtDatabase->clear();
     SetText(PortEdit, port);
-    chkUseUnicode->setChecked(true);
+    Credentials.UnicodeBox->setChecked(true);
 }
 
 bool TServerLogonForm::Validate() {
@@ -93,29 +87,23 @@ bool TServerLogonForm::Validate() {
 
 void TServerLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TServerDBLogonOption&>(o);
-    SetText(edUsername, option.Username);
-    SetText(edPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
+    Credentials.LoadFromOption(option, &option.Username);
     SetText(edServer, option.Server);
     SetText(PortEdit, option.Port);
     if (cbbDatabase)
         cbbDatabase->SetText(option.Database);
     else
         SetText(edtDatabase, option.Database);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
     SSH->LoadFromOption(option);
     SSL->LoadFromOption(option);
 }
 
 void TServerLogonForm::SaveToOption(TDBLogonOption& o) {
     auto& option = static_cast<TServerDBLogonOption&>(o);
-    option.Username = TrimmedText(edUsername);
-    option.Password = Text(edPassword);  // kept as typed
-    option.SavePassword = chkSavePassword->isChecked();
+    Credentials.SaveToOption(option, &option.Username);
     option.Server = TrimmedText(edServer);
     option.Port = Text(PortEdit);  // digits only, stored as it stands
     option.Database = DatabaseText();
-    option.UseUnicode = CheckedText(chkUseUnicode);
     SSH->SaveToOption(option);
     SSL->SaveToOption(option);
     // Hidden pages take no part in the logon.
@@ -124,8 +112,8 @@ void TServerLogonForm::SaveToOption(TDBLogonOption& o) {
 
 void TServerLogonForm::cbbDatabaseDropDown() {
     if (!cbbDatabase) return;
-    const std::string server = TrimmedText(edServer) + ":" + Text(PortEdit) + ":" + TrimmedText(edUsername) +
-                               ":" +
+    const std::string server = TrimmedText(edServer) + ":" + Text(PortEdit) + ":" +
+                               TrimmedText(Credentials.UserEdit) + ":" +
                                (SSH->chkUseSSH->isChecked() ? TrimmedText(SSH->edSSHHost) : std::string());
     DropDownDatabases(cbbDatabase, Listing, server, [this] { return ListDatabaseNames(); });
 }

@@ -5,16 +5,13 @@
 #include <memory>
 
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonFormParts.h"
 #include "platform/rtl/UStringList.h"
 
-class QCheckBox;
-class QLineEdit;
 class QTabWidget;
 
 namespace quorlix {
 
-class TControlGrid;
-class TDropDownComboBox;
 class TFileNameEdit;
 class TSSHPage;
 class TSSLPage;
@@ -44,13 +41,10 @@ public:
     QWidget* tsSSL;
     QLineEdit* edServer;
     QLineEdit* PortEdit;  // named as the design says
-    QLineEdit* edUsername;
-    QLineEdit* edPassword;
-    QCheckBox* chkSavePassword;
+    TCredentialsPart Credentials;  // "edUsername", "edPassword"; the database rows before Unicode
     TDropDownComboBox* cbbDatabase = nullptr;
     QLineEdit* edtDatabase = nullptr;
     TFileNameEdit* edtClientLibrary = nullptr;
-    QCheckBox* chkUseUnicode;
     std::unique_ptr<TSSHPage> SSH;
     std::unique_ptr<TSSLPage> SSL;
     TDatabaseListing Listing;

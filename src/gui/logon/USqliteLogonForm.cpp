@@ -1,8 +1,5 @@
 #include "gui/logon/USqliteLogonForm.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-
 #include "app/USystemUtils.h"
 #include "db/logon/USqliteDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
@@ -30,12 +27,8 @@ TSqliteLogonForm::TSqliteLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     edtSqliteFile->DefaultExt = "db";
     edtSqliteFile->DialogKind = TFileNameEdit::TDialogKind::Open;  // the file must exist
     grid.Add("Sqlite File", edtSqliteFile);
-    edtPassword = NewPasswordEdit(body, "edtPassword");
-    grid.Add("Password", edtPassword);
-    chkSavePassword = NewCheckBox(body, "chkSavePassword", "Save Password");
-    grid.Add("", chkSavePassword)->setObjectName("lblSavePassword");
-    chkUseUnicode = NewCheckBox(body, "chkUseUnicode", "Use Unicode", true);
-    grid.Add("", chkUseUnicode)->setObjectName("lblUseUnicode");
+    Credentials.AddLogonRows(grid, nullptr);
+    Credentials.AddUnicodeRow(grid);
     grid.AddStretch();
     BuildFrame(body);
 }
@@ -60,17 +53,13 @@ bool TSqliteLogonForm::Validate() {
 void TSqliteLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TSqliteDBLogonOption&>(o);
     edtSqliteFile->SetFileName(option.Database);
-    SetText(edtPassword, option.Password);
-    chkSavePassword->setChecked(option.SavePassword);
-    SetCheckedText(chkUseUnicode, option.UseUnicode);
+    Credentials.LoadFromOption(option, nullptr);
 }
 
 void TSqliteLogonForm::SaveToOption(TDBLogonOption& o) {
     auto& option = static_cast<TSqliteDBLogonOption&>(o);
     option.Database = Trim(edtSqliteFile->FileName());
-    option.Password = Text(edtPassword);  // the key exactly as typed
-    option.SavePassword = chkSavePassword->isChecked();
-    option.UseUnicode = CheckedText(chkUseUnicode);
+    Credentials.SaveToOption(option, nullptr);  // the password is the key, exactly as typed
 }
 
 void TSqliteLogonForm::CreateDatabaseIfNotExists() {
@@ -80,7 +69,7 @@ void TSqliteLogonForm::CreateDatabaseIfNotExists() {
     c.Database = file;
     c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     c.SpecificOptions.SetValue("Direct", "True");
-    const std::string password = Text(edtPassword);
+    const std::string password = Text(Credentials.PasswordEdit);
     if (!password.empty()) {
         c.Password = password;
         c.SpecificOptions.SetValue("EncryptionAlgorithm", "leTripleDES");

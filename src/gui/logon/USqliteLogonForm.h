@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "gui/logon/UDBLogonForm.h"
-
-class QCheckBox;
-class QLineEdit;
+#include "gui/logon/ULogonFormParts.h"
 
 namespace quorlix {
 
@@ -21,9 +19,7 @@ public:
     static const std::vector<std::string> kCiphers;
 
     TFileNameEdit* edtSqliteFile;
-    QLineEdit* edtPassword;
-    QCheckBox* chkSavePassword;
-    QCheckBox* chkUseUnicode;
+    TCredentialsPart Credentials;  // no user name
 
     // Each cipher in turn until one opens the file; raises the last error otherwise.
     void ConnectWithCipherProbing();

@@ -105,6 +105,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Quorlix");
 
     ConnectActions();
+    TTargetTablesNotice::Listener = [this] { ShowCreatedTables(); };
     DisableDBActions();
     Actions->actViewCollectionData->setEnabled(false);
     Actions->actViewTableData->setEnabled(false);
@@ -112,6 +113,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    TTargetTablesNotice::Listener = {};
     MongoObjectView.reset();
     DBObjectView.reset();
     DialogFactory.reset();

@@ -1,5 +1,6 @@
 #include "gui/shell/UShellPlugins.h"
 
+#include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 
 namespace quorlix {
@@ -15,6 +16,12 @@ TShellPlugins::TDialogRunner TShellPlugins::ShowInfoDialog;
 TShellPlugins::TCreateTableRunner TShellPlugins::CreateTable;
 TShellPlugins::TTableRunner TShellPlugins::ViewTableStruct;
 TShellPlugins::TTableRunner TShellPlugins::EditTableStruct;
+
+std::function<void()> TTargetTablesNotice::Listener;
+
+void TTargetTablesNotice::Changed() {
+    if (Listener) Guarded(Listener);
+}
 
 void NotAvailable(const std::string& what) {
     ShowMessage(what + " is not available in this version of Quorlix yet.");

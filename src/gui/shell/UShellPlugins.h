@@ -135,6 +135,15 @@ struct TShellPlugins {
     static std::unique_ptr<TDBFormManagerBase> MakeDBPageManager(QObject* owner, QTabWidget* pages);
 };
 
+// Tables of the target made by a window other than the database tree while that window is open
+// (the create-table dialog of a wizard's page, a wizard's run): the main window listens for its
+// lifetime and shows them in the tree at once. Changed never raises; without a listener it does
+// nothing.
+struct TTargetTablesNotice {
+    static std::function<void()> Listener;
+    static void Changed();
+};
+
 // "<what> is not available in this version of Quorlix yet." in a message box.
 void NotAvailable(const std::string& what);
 

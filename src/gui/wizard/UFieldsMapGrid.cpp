@@ -1,7 +1,5 @@
 #include "gui/wizard/UFieldsMapGrid.h"
 
-#include <QFontMetrics>
-
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
@@ -24,10 +22,6 @@ constexpr int kMaxValueWidth = 500;
 
 void SetCell(TStringGrid& grid, int col, int row, const std::string& text) {
     if (col >= 0) grid.SetCells(col + 1, row, text);
-}
-
-int TextWidth(const TStringGrid& grid, const std::string& text) {
-    return QFontMetrics(grid.font()).horizontalAdvance(QString::fromStdString(text));
 }
 
 // Tells the user, then points at the row.
@@ -105,30 +99,19 @@ void FillGridFromReader(TStringGrid& grid, TDataReader& reader, int maxRows) {
     const int fields = reader.GetFieldCount();
     const bool named = reader.HasFieldNames();
     std::vector<TGridColumn> columns;
-    std::vector<int> widths;
-    for (int i = 0; i < fields; ++i) {
-        const std::string title = named ? reader.GetFieldName(i) : std::string();
-        columns.emplace_back(title, TGridColumnKind::Text, true);
-        widths.push_back(TextWidth(grid, title + "good"));
-    }
+    for (int i = 0; i < fields; ++i)
+        columns.emplace_back(named ? reader.GetFieldName(i) : std::string(), TGridColumnKind::Text, true);
     grid.SetRowCount(1);
     grid.SetColumns(columns);
     for (int row = 1; row <= maxRows && reader.HasRow(); ++row) {
         reader.Next();
         grid.SetRowCount(row + 1);
         grid.SetCells(0, row, IntToStr(row));
-        for (int i = 0; i < fields; ++i) {
-            const std::string value = ShortenCellText(reader.GetValue(i));
-            grid.SetCells(i + 1, row, value);
-            int& width = widths[static_cast<size_t>(i)];
-            if (width > kMaxValueWidth)
-                width = kMaxValueWidth;
-            else if (TextWidth(grid, value) > width)
-                width = TextWidth(grid, value + "ok");
-        }
+        for (int i = 0; i < fields; ++i) grid.SetCells(i + 1, row, ShortenCellText(reader.GetValue(i)));
     }
-    for (int i = 0; i < fields; ++i)
-        grid.setColumnWidth(i, std::min(widths[static_cast<size_t>(i)], kMaxValueWidth));
+    // Each column as wide as its title and its texts with the cells' margins, up to a limit; a text
+    // cut by the limit shows whole as the cell's tooltip.
+    for (int i = 0; i < fields; ++i) grid.setColumnWidth(i, std::min(grid.NaturalColumnWidth(i + 1), kMaxValueWidth));
 }
 
 void CheckAllRows(TStringGrid& grid, int col) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ULog.h"
+#include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
@@ -201,11 +202,14 @@ void TOutputDlg::RunSession() {
     } catch (...) {
         Running = false;
         SetRunningButtons(false);
+        // A run that failed may have created tables before it did.
+        TTargetTablesNotice::Changed();
         FinishPendingClose();
         throw;
     }
     Running = false;
     SetRunningButtons(false);
+    TTargetTablesNotice::Changed();
     FinishPendingClose();
 }
 

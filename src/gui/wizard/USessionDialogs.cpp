@@ -135,7 +135,7 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg(std::unique_ptr<TBatchOptio
     edtBatchFile->DialogKind = TFileNameEdit::TDialogKind::Save;
     edtBatchFile->DefaultExt = "sh";
     // The names are chosen through the file dialogs or filled in by the dialog, never typed.
-    for (TFileNameEdit* e : {edtSessionFile, edtLogFile, edtBatchFile}) e->Edit()->setReadOnly(true);
+    for (TFileNameEdit* e : {edtSessionFile, edtLogFile, edtBatchFile}) e->SetReadOnly(true);
     BtnOK = NewButton(this, "BtnOK", "OK");
     BtnOK->setDefault(true);
     BtnScheduleTask = NewButton(this, "BtnScheduleTask", "Create && Schedule Task");

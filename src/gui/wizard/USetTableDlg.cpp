@@ -409,6 +409,7 @@ void TSetTableDlg::NewTable() {
     const std::string schema = Dictionary->HasSchema() ? cbbDestSchema->Text() : std::string();
     std::string created;
     if (!NewTableCreator(schema, *SourceOptions, created, this)) return;
+    TTargetTablesNotice::Changed();
     FillTableList();
     TStringList tables;
     tables.AddStrings(cbbDestTable->Items());

@@ -105,6 +105,8 @@ public:
     // rest); empty for a row read whole and while editing. Rows are numbered as the cursor handed
     // them out: only providers whose rows cannot be edited report faults.
     std::string_view CurrentRowFault() const;
+    // The cursor's UnmappedFields: fields of the rows fetched so far that no column holds.
+    TUnmappedFields UnmappedFields() const { return Cursor ? Cursor->UnmappedFields() : TUnmappedFields(); }
 
     // ---- rows for a grid (bidirectional data sets) ----
     // Rows held so far: fetched, appended and not deleted.

@@ -41,6 +41,21 @@ struct TColumnDesc {
 
 using TRow = std::vector<TDBValue>;
 
+// Fields of the rows a cursor handed out that none of its columns holds (a cursor that takes its
+// columns from its first rows meets the others later): each name with the rows that held it, in
+// the order first met, at most kMaxNames of them; OtherRows counts the rows that held fields of
+// further names.
+struct TUnmappedFields {
+    static constexpr size_t kMaxNames = 100;
+    struct TField {
+        std::string Name;
+        int64_t Rows = 0;
+    };
+    std::vector<TField> Fields;
+    int64_t OtherRows = 0;
+    bool Empty() const { return Fields.empty() && OtherRows == 0; }
+};
+
 // Rows of one result, fetched forward only.
 class IProviderCursor {
 public:
@@ -61,6 +76,9 @@ public:
         static_cast<void>(row);
         return {};
     }
+    // The fields of the rows handed out so far that no column holds [none: every cursor whose
+    // columns describe all its rows].
+    virtual TUnmappedFields UnmappedFields() const { return {}; }
 };
 
 // Options of one execution, taken from the query.

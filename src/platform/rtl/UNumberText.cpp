@@ -64,6 +64,25 @@ std::string FloatToStr(double value, char decimalSeparator) {
     return out;
 }
 
+std::string FloatToPlainStr(double value, int maxDecimals) {
+    if (!std::isfinite(value)) return FloatToStr(value);
+    if (maxDecimals < 0) maxDecimals = 0;
+    char buf[400];  // the longest fixed text of a double: 309 digits before the point, sign, point
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string text(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t point = text.find('.');
+    if (point != std::string::npos && text.size() - point - 1 > static_cast<size_t>(maxDecimals)) {
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, maxDecimals);
+        text.assign(buf, static_cast<size_t>(res.ptr - buf));
+        if (text.find('.') != std::string::npos) {
+            while (text.back() == '0') text.pop_back();
+            if (text.back() == '.') text.pop_back();
+        }
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
+
 bool TryStrToFloat(std::string_view text, double& out, char decimalSeparator) {
     std::string s = Trim(text);
     // Check the shape first: strtod alone would also take hexadecimal, "inf", "nan" and a

@@ -17,6 +17,11 @@
 namespace quorlix {
 
 std::string FloatToStr(double value, char decimalSeparator = '.');
+// The shortest digits that read back to the same double, written without an exponent ("70.57",
+// "0.00000015", "100000000000000000000"), when they need at most maxDecimals decimals; otherwise
+// the value rounded to maxDecimals decimals, trailing zeros dropped ("0.3" for 0.1 + 0.2 with 14).
+// "-0" is written "0"; non-finite values as FloatToStr writes them.
+std::string FloatToPlainStr(double value, int maxDecimals);
 
 // Raises EConvertError naming the text.
 double StrToFloat(std::string_view text, char decimalSeparator = '.');

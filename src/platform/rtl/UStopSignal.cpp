@@ -1,7 +1,11 @@
 #include "platform/rtl/UStopSignal.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
+
+#include "platform/rtl/URunTotals.h"
 
 namespace quorlix {
 
@@ -11,7 +15,12 @@ volatile std::sig_atomic_t gStopSignal = 0;
 
 void OnStopSignal(int signal) {
     if (gStopSignal != 0) {
-        // Asked twice: no waiting for a row boundary any more.
+        // Asked twice: no waiting for a row boundary any more (the run may be stuck in a call to
+        // a target that does not answer). The log cannot be written from here; what the run
+        // knows of its rows goes to standard error.
+        WriteRunTotals(STDERR_FILENO, signal == SIGINT    ? "Ended at once by a second SIGINT"
+                                      : signal == SIGTERM ? "Ended at once by a second SIGTERM"
+                                                          : "Ended at once by a second stop signal");
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;

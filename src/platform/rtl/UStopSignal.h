@@ -3,7 +3,8 @@
 //
 // After InstallStopSignalHandlers the first of these signals is only noted: StopSignal answers its
 // number, and the run stops at its next row boundary, finishing what it wrote, as the Stop button
-// of the window does. A second one ends the process at once, as the signal does without a handler.
+// of the window does. A second one ends the process at once, as the signal does without a handler,
+// after writing the run's totals so far on standard error (URunTotals.h).
 // The handlers are process-wide; the flag may be read from any thread.
 #include <string>
 

@@ -39,16 +39,10 @@ std::string FormatNumber(const TDBValue& v, const std::string& format) {
         return FloatToStr(std::round(v.AsFloat()));
     }
     if (StartsStr("#0.", format)) {
-        int decimals = static_cast<int>(format.size()) - 3;
         if (v.Kind() == TValueKind::vkInteger) return v.AsString();
-        double d = v.AsFloat();
-        std::string s = Format("%.*f", decimals, d);
-        if (s.find('.') != std::string::npos) {
-            while (!s.empty() && s.back() == '0') s.pop_back();
-            if (!s.empty() && s.back() == '.') s.pop_back();
-        }
-        if (s == "-0") s = "0";
-        return s;
+        // The shortest digits of the double, as far as the format's decimals reach: never the
+        // noise of a fixed count of digits (70.57, not 70.56999999999999).
+        return FloatToPlainStr(v.AsFloat(), static_cast<int>(format.size()) - 3);
     }
     return v.AsString();
 }
@@ -90,13 +84,14 @@ int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.
 
 QString TDataSetModel::ValueText(const TField& field, const TDBValue& v, bool showMemoText, bool trimFixedChar) {
     const TFieldType t = field.DataType();
+    // A NULL is empty in every column: the placeholders stand for values that are there.
+    if (v.IsNull()) return QString();
     if (IsMemoType(t) && !showMemoText) return t == ftWideMemo ? "(WIDEMEMO)" : "(MEMO)";
     if (IsBinaryFieldType(t) && !IsMemoType(t)) {
         if (t == ftBytes) return "(BYTES)";
         if (t == ftVarBytes) return "(VARBYTES)";
         return "(BLOB)";
     }
-    if (v.IsNull()) return QString();
     if (IsNumberType(t) && !field.DisplayFormat.empty() &&
         (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat))
         return QString::fromStdString(FormatNumber(v, field.DisplayFormat));

@@ -70,6 +70,13 @@ void TFileNameEdit::SetFileName(const std::string& fileName) {
     LineEdit->setText(QString::fromStdString(fileName));
 }
 
+void TFileNameEdit::SetReadOnly(bool readOnly) {
+    LineEdit->setReadOnly(readOnly);
+    QPalette p = LineEdit->palette();
+    p.setColor(QPalette::Base, palette().color(readOnly ? QPalette::Window : QPalette::Base));
+    LineEdit->setPalette(p);
+}
+
 bool TFileNameEdit::Browse() {
     QFileDialog dialog(this, QString::fromStdString(DialogTitle));
     dialog.setObjectName("FileDialog");

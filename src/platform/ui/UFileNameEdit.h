@@ -46,6 +46,9 @@ public:
 
     // Opens the dialog; true when the user chose a file (then FileName holds it).
     bool Browse();
+    // A name chosen through the dialog only: the edit takes no typed input and looks read-only
+    // (the window's colour behind the text); the browse button stays.
+    void SetReadOnly(bool readOnly);
 
 private:
     QLineEdit* LineEdit;

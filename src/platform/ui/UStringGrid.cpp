@@ -160,6 +160,13 @@ int TStringGrid::ContentWidth(int viewColumn) const {
     return widest + kCellPadding;
 }
 
+int TStringGrid::TitleWidth(int viewColumn) const {
+    const TGridColumn* c = ColumnOfView(viewColumn);
+    return horizontalHeader()->fontMetrics().horizontalAdvance(Q(c ? c->Title : std::string())) + kTitlePadding;
+}
+
+int TStringGrid::NaturalColumnWidth(int col) const { return std::max(TitleWidth(col - 1), ContentWidth(col - 1)); }
+
 namespace {
 // Takes up to over pixels from the widths, each column in proportion to what it has above its
 // floor and never below it; the pixels taken.
@@ -193,14 +200,13 @@ void TStringGrid::FitColumns() {
     for (int i = 0; i < ColumnCount(); ++i)
         if (!isColumnHidden(i)) visible.push_back(i);
     if (visible.empty()) return;
-    const QFontMetrics titleMetrics = horizontalHeader()->fontMetrics();
     // Each column wants its design width, its title and its widest text; it gives up first what
     // its design width adds to its texts, then its texts down to its title.
     std::vector<int> widths, natural, titles;
     int total = 0;
     for (int i : visible) {
         const TGridColumn& c = Columns[static_cast<size_t>(i)];
-        titles.push_back(titleMetrics.horizontalAdvance(Q(c.Title)) + kTitlePadding);
+        titles.push_back(TitleWidth(i));
         natural.push_back(std::max(titles.back(), ContentWidth(i)));
         widths.push_back(std::max(c.Width, natural.back()));
         total += widths.back();

@@ -68,6 +68,9 @@ public:
     // Keeps the columns fitted as described above, after every change of cells or size.
     void SetFitColumnsToWidth(bool fit);
     void FitColumns();
+    // The width that shows a data column's title and every text of its cells whole, the cells'
+    // margins included (grid coordinates).
+    int NaturalColumnWidth(int col) const;
     // The whole text of a data cell (grid coordinates) when the cell is too narrow for it, else
     // empty: the cell's tooltip.
     std::string CellToolTip(int col, int row) const;
@@ -87,6 +90,7 @@ private:
     // Fits the columns once pending events have run (many cells change at a time).
     void ScheduleFit();
     int ContentWidth(int viewColumn) const;
+    int TitleWidth(int viewColumn) const;
     QTableWidgetItem* NewItem(int viewColumn, const std::string& text) const;
     void ApplyColumn(int viewColumn);
     void ItemChanged(QTableWidgetItem* item);

@@ -54,6 +54,8 @@ public:
     void Flush() override { FlushBuffer(); }
     bool IsBatchWrite() override { return true; }
     std::string GetOutputFailure() override { return WriteFailure; }
+    // The rows of the pending text.
+    TUnsettledRows GetUnsettledRows() override { return {static_cast<int64_t>(PendingRowEnds.size()), 0}; }
 
     // Folder, ".bak" copy, new empty file (an EInOutError naming the file when it cannot be made),
     // byte-order mark.

@@ -1,9 +1,18 @@
 #include "transfer/options/UConvertMiscOptions.h"
 
+#include <limits>
+
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/session/USessionSettingError.h"
 
 namespace quorlix {
+
+namespace {
+
+constexpr int64_t kNoUpperBound = std::numeric_limits<int64_t>::max();
+
+}  // namespace
 
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName);
@@ -13,7 +22,7 @@ void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::str
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(ExpandFileName(fileName));
-    ErrorsToAllow = ini.ReadInt64(section, "ErrorsToAllow", kDefaultErrorsToAllow);
+    ErrorsToAllow = ReadSessionNumber(ini, section, "ErrorsToAllow", kDefaultErrorsToAllow, 0, kNoUpperBound);
     LogFile = ini.ReadString(section, "LogFile", "");
 }
 
@@ -32,8 +41,8 @@ void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const st
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(ExpandFileName(fileName));
     LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
-    LoadRows = ini.ReadInt64(section, "LoadRows", 0);
-    SkipRows = ini.ReadInt64(section, "SkipRows", 0);
+    LoadRows = ReadSessionNumber(ini, section, "LoadRows", 0, 0, kNoUpperBound);
+    SkipRows = ReadSessionNumber(ini, section, "SkipRows", 0, 0, kNoUpperBound);
 }
 
 bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {

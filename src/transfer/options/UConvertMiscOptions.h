@@ -14,7 +14,8 @@ public:
     // The limit of a session file without the key, and of a new session (TConvertSession).
     static constexpr int64_t kDefaultErrorsToAllow = 50;
     // Failed rows an item tolerates; 0 or less: no limit. kDefaultErrorsToAllow when a file
-    // without the key is loaded; a bare object starts at 0.
+    // without the key is loaded; a bare object starts at 0. A file's value must be a whole number
+    // of 0 or more (ESessionSettingError otherwise).
     int64_t ErrorsToAllow = 0;
     // The file a run from the window also writes its output lines to.
     std::string LogFile;
@@ -33,7 +34,8 @@ public:
     int64_t LoadRows = 0;  // the most rows to load
     int64_t SkipRows = 0;  // rows skipped before the range
 
-    // Keys "LoadRowsType", "LoadRows", "SkipRows" (64-bit integers, kept exactly).
+    // Keys "LoadRowsType", "LoadRows", "SkipRows" (64-bit integers, kept exactly; a file's value
+    // must be a whole number of 0 or more, ESessionSettingError otherwise).
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

@@ -1,8 +1,10 @@
 #include "transfer/options/UDestTableOptions.h"
 
 #include "app/ULog.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/session/USessionSettingError.h"
 
 namespace quorlix {
 
@@ -104,7 +106,7 @@ void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::str
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
+    TIniFile ini(ExpandFileName(fileName));
     LoadType = ini.ReadString(section, "LoadType", "");
     // Older files stored these two as numbers (not the codes of the one-table destination).
     if (LoadType == "0") {
@@ -114,6 +116,15 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     } else if (!Trim(LoadType).empty()) {
         if (const char* word = KnownLoadTypeWord(Trim(LoadType))) {
             LoadType = word;
+            // The tables of a set are matched by name, not by a key column the session could name:
+            // a load type that needs one would fail every table.
+            if (LoadType == "Update" || LoadType == "Delete")
+                throw ESessionSettingError(
+                    "LoadType",
+                    "The load type " + LoadType +
+                        " is not one of a collections-to-tables session, which takes "
+                        "Replace, Append, Upsert (by each table's primary key) or Struct Only",
+                    ini.FileName());
         } else {
             // Kept as stored; the writers add such rows as "Append" does, and the run says so.
             const std::string text = "LoadType " + LoadType + " is not a known load type: Append";

@@ -48,7 +48,9 @@ class TDestBatchDBOptions : public TDataConvertModel {
 public:
     std::string LoadType;
 
-    // Key "LoadType" as text; the older values "0" and "1" read as "Replace" and "Append".
+    // Key "LoadType" as text; the older values "0" and "1" read as "Replace" and "Append". The
+    // destination of a set of tables takes "Replace", "Append", "Upsert" and "Struct Only": a file
+    // naming "Update" or "Delete" raises ESessionSettingError.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

@@ -95,6 +95,8 @@ int TNToNItemMapOptions::GetOriginIndex(int n) const {
 }
 
 void TNToNItemMapOptions::ConfigItem(int index) {
+    DestColumnOptions()->ItemNote.clear();
+    DestColumnOptions()->NoSourceColumns = false;
     const int origin = GetOriginIndex(index);
     TItemMapItem& item = *Items[origin];
     const std::string source = item.SourceItemName;

@@ -43,6 +43,12 @@ public:
     // Makes item index current on both sides.
     virtual void ConfigItem(int index) = 0;
     virtual void AfterConvertItem(int index) {}
+    // What the last ConfigItem has to tell the user about its item (fields that go nowhere, a
+    // source with nothing to copy); empty when nothing.
+    virtual std::string GetItemNote() { return std::string(); }
+    // The last ConfigItem found nothing to copy and no destination to copy it to: the item reads
+    // and writes no rows.
+    virtual bool NothingToCopy() { return false; }
 };
 
 // The source side of a several-to-several item map.
@@ -72,6 +78,10 @@ public:
     TItemMapItems* Items = nullptr;         // the item map's list, not owned
     TSourceSetOptions* SourceSet = nullptr;  // not owned
     TDestSetOptions* DestSet = nullptr;      // not owned
+    // Set by CheckDestItem and ApplyFieldsMap, cleared by the item map before each item (see
+    // TItemMapOptions::GetItemNote and NothingToCopy).
+    std::string ItemNote;
+    bool NoSourceColumns = false;
 
     // The fields-map string stored for an item (empty in the base).
     virtual std::string GetFieldsMap(const std::string& itemName) { return ""; }
@@ -137,6 +147,9 @@ public:
     int GetItemCount() override;
     void ConfigItem(int index) override;
     void AfterConvertItem(int index) override;
+    // The destination column options' ItemNote and NoSourceColumns.
+    std::string GetItemNote() override { return DestColumnOptions()->ItemNote; }
+    bool NothingToCopy() override { return DestColumnOptions()->NoSourceColumns; }
 
     // Position in Items of the included entry with ordinal n (from 0); raises when there is none.
     int GetOriginIndex(int n) const;

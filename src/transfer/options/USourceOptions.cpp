@@ -1,11 +1,14 @@
 #include "transfer/options/USourceOptions.h"
 
+#include <limits>
+
 #include "app/UStringUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/read/UNTo1SourceColumnsAdapter.h"
 #include "transfer/read/UPartColumnDataReader.h"
+#include "transfer/session/USessionSettingError.h"
 #include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
@@ -211,7 +214,10 @@ void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string
         TStringList parts;
         SplitText(columns, "|", parts);
         THashedStringList loaded;
-        for (const std::string& p : parts) loaded.Add(IntToStr(static_cast<int64_t>(StrToInt(p)) - 1));
+        // 1-based positions; 0 is a column the source lacks (a set of collections).
+        for (const std::string& p : parts)
+            loaded.Add(IntToStr(
+                SessionNumber(p, "Columns", ini.FileName(), 0, std::numeric_limits<int>::max()) - 1));
         Columns.Assign(loaded);
     }
     std::string names = ini.ReadString(section, "SelectedColumnNames", "");

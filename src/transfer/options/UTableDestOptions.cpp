@@ -2,23 +2,24 @@
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/logon/UDBLogon.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/table/UDBTableStruct.h"
-#include "transfer/write/UDBWriter.h"
+#include "transfer/file/USqlWriter.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
-#include "transfer/read/UNTo1DestColumnsAdapter.h"
 #include "transfer/options/UNestedNameListText.h"
 #include "transfer/options/UOptionUtils.h"
+#include "transfer/read/UNTo1DestColumnsAdapter.h"
+#include "transfer/session/UDBConvertObjectFactory.h"
 #include "transfer/session/USessionSettingError.h"
-#include "transfer/file/USqlWriter.h"
+#include "transfer/table/UDBTableStruct.h"
+#include "transfer/write/UDBWriter.h"
 
 namespace quorlix {
 
@@ -98,7 +99,8 @@ std::string TTableDestOptions::GetDestFieldsText() const {
     return EncodeNestedNameList(entries, '|', ';');
 }
 
-void TTableDestOptions::SetDestFieldsText(const std::string& text) {
+void TTableDestOptions::SetDestFieldsText(const std::string& text, const std::string& key,
+                                          const std::string& sessionFile) {
     if (text.empty()) return;
     ClearDestItemInfos();
     TNameEntries entries;
@@ -113,7 +115,13 @@ void TTableDestOptions::SetDestFieldsText(const std::string& text) {
         }
     }
     for (const auto& parts : entries) {
-        if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        if (parts.size() < 3)
+            throw ESessionSettingError(key.empty() ? FieldsKey : key,
+                                       "The entry \"" + JoinStrings(parts, ";") +
+                                           "\" names no column the way the list does: each entry is "
+                                           "column;declared type;date format;NULL text (at least three "
+                                           "parts), the entries joined by \"|\"",
+                                       sessionFile);
         TDestItemInfo info;
         info.Name = parts[0];
         if (parts.size() == 3) {
@@ -137,10 +145,11 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
     OwnedSchemaOptions->LoadFromFile(fileName, section);
     OwnedTableOptions->LoadFromFile(fileName, section);
     OwnedTableOptions->DestSchema = OwnedSchemaOptions->DestSchema;
-    TIniFile ini(fileName);
-    std::string text = ini.ReadString(section, "DestFields", "");
-    if (text.empty()) text = ini.ReadString(section, "Fields", "");
-    SetDestFieldsText(text);
+    TIniFile ini(ExpandFileName(fileName));
+    std::string key = "DestFields";
+    std::string text = ini.ReadString(section, key, "");
+    if (text.empty()) text = ini.ReadString(section, key = "Fields", "");
+    SetDestFieldsText(text, key, ini.FileName());
 }
 
 bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {

@@ -94,8 +94,11 @@ public:
 
     // The "DestFields" value of the current field lists.
     std::string GetDestFieldsText() const;
-    // Replaces the field lists by those of a "DestFields" value (nothing for an empty one).
-    void SetDestFieldsText(const std::string& text);
+    // Replaces the field lists by those of a "DestFields" value (nothing for an empty one). An entry
+    // of fewer than three parts raises ESessionSettingError about key (FieldsKey when empty),
+    // naming sessionFile when given.
+    void SetDestFieldsText(const std::string& text, const std::string& key = std::string(),
+                           const std::string& sessionFile = std::string());
 
     // Raises ESessionSettingError when rows could not go to the table as the settings say: the
     // table is missing, a destination column is not one of its columns, or a keyed load type has

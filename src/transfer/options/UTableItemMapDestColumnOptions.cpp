@@ -16,10 +16,14 @@
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
+#include "transfer/session/USessionSettingError.h"
+#include "transfer/table/UFieldsMapper.h"
 
 namespace quorlix {
 
 namespace {
+
+constexpr const char* kFieldsMapsKey = "FieldsMaps";
 
 TDBObjectFactory& DestFactory() {
     TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
@@ -102,13 +106,51 @@ void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& itemName)
     if (!source || !dest) throw Exception("TTableItemMapDestColumnOptions.ApplyFieldsMap: no source or destination");
     FieldsMapTranslator.SourceOptions = source;
     FieldsMapTranslator.DestOptions = dest;
+    if (NoSourceColumns) return;
     if (IsNewTable) {
         source->SelectAllColumns();
         dest->InitDestItemInfos();
         SetFieldsMap(itemName, FieldsMapTranslator.ToFieldsMapString());
+    } else if (const std::string map = GetFieldsMap(itemName); !map.empty()) {
+        FieldsMapTranslator.FromFieldsMapString(map);
     } else {
-        FieldsMapTranslator.FromFieldsMapString(GetFieldsMap(itemName));
+        // No map (the tables a session made on its first run, a file written by hand): every
+        // field goes to the column of its name, as a table made from the fields names them.
+        FieldsMapTranslator.FromFieldsMapString(FieldsMapByName(itemName, *source, *dest));
     }
+}
+
+std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& itemName, TSourceOptions& source,
+                                                            TDestOptions& dest) {
+    // Both copies: the lists below are cleared and filled again from the map.
+    const TStringList fields = source.MetaColumnNames;
+    const TStringList columns = dest.GetSourceFieldNames();
+    source.SelectAllColumns();
+    dest.InitDestItemInfos();  // the date formats a new table's columns get
+    const std::vector<int> match = MatchColumnsByName(fields, TableCreator().GetCreatedFieldNames(fields), columns);
+    TFieldsMapItemInfos infos;
+    std::vector<std::string> unmatched;
+    for (size_t i = 0; i < fields.Count(); ++i) {
+        TFieldsMapItemInfo info;
+        info.SourceField = fields[i];
+        if (match[i] >= 0) {
+            info.Include = true;
+            info.DestField = columns[static_cast<size_t>(match[i])];
+            info.DateFormat = dest.DateFormats.Values(info.DestField);
+        } else {
+            unmatched.push_back(fields[i]);
+        }
+        infos.push_back(std::move(info));
+    }
+    const std::string schema = Trim(Container().GetSchema());
+    const std::string table = (schema.empty() ? std::string() : schema + ".") + dest.GetItemShortName();
+    if (!fields.Empty() && unmatched.size() == fields.Count())
+        throw ESessionSettingError(kFieldsMapsKey, "The table \"" + table + "\" has no column for any field of \"" +
+                                                     itemName + "\" (its columns: " + columns.CommaText() + ")");
+    if (!unmatched.empty())
+        ItemNote = "The table \"" + table + "\" has no column for the fields " + JoinStrings(unmatched, ", ") +
+                   " of \"" + itemName + "\": they are not copied.";
+    return FieldsMapItemInfosToString(infos);
 }
 
 // ---- tables ----
@@ -131,6 +173,17 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     }
     source->FillTableStructWithAllColumns();
     std::unique_ptr<TStringList> columns = source->GetFieldTypeNames();
+    if (columns->Empty()) {
+        // A table of no columns cannot take a row (and some targets refuse to make one): an empty
+        // collection makes no table, and its item copies nothing.
+        IsNewTable = false;
+        NoSourceColumns = true;
+        ItemNote = (source->SampleRows.empty() ? "The collection \"" + source->GetItemName() + "\" is empty"
+                                               : "The documents of \"" + source->GetItemName() +
+                                                     "\" have no field to copy") +
+                   ": no table is made for it, and no rows are copied.";
+        return name;
+    }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
     CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes, created);
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
@@ -221,13 +274,13 @@ void TTableItemMapDestColumnOptions::SetFieldsMapsText(const std::string& text) 
 void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName);
     ini.WriteString(section, "TableMaps", GetTableMapsText());
-    ini.WriteString(section, "FieldsMaps", GetFieldsMapsText());
+    ini.WriteString(section, kFieldsMapsKey, GetFieldsMapsText());
 }
 
 void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName);
     SetTableMapsText(ini.ReadString(section, "TableMaps", ""));
-    SetFieldsMapsText(ini.ReadString(section, "FieldsMaps", ""));
+    SetFieldsMapsText(ini.ReadString(section, kFieldsMapsKey, ""));
 }
 
 bool TTableItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {

@@ -25,7 +25,9 @@
 namespace quorlix {
 
 class TCreateDestTableCommand;
+class TDestOptions;
 class TSchemaContainOptions;
+class TSourceOptions;
 class TTableCreator;
 
 class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
@@ -53,10 +55,12 @@ public:
     // An empty map removes the item's line.
     void SetFieldsMap(const std::string& itemName, const std::string& fieldsMap) override;
     // A new table takes every source column under its own name and stores that map; an existing
-    // table gets the stored map.
+    // table gets the stored map, or without one the map by name (FieldsMapByName). Nothing for a
+    // source without columns.
     void ApplyFieldsMap(const std::string& itemName) override;
     // The name to use: name itself when the schema has such a table; else the table is created from
-    // the current source's columns and its (cleaned) name is returned.
+    // the current source's columns and its (cleaned) name is returned. A source without columns (an
+    // empty collection) makes no table: NoSourceColumns is set and ItemNote says why.
     std::string CheckDestItem(const std::string& name) override;
     // The index statements prepared for the table created last.
     void AfterConvertItem() override;
@@ -71,6 +75,11 @@ public:
 
 private:
     TSchemaContainOptions& Container();
+    // The map of an item into an existing table when none is stored: every source field to the
+    // table column of its name (MatchColumnsByName, with the names a table made from the fields
+    // gives them); the fields without a column are left out and named in ItemNote. Raises
+    // ESessionSettingError when no field has a column.
+    std::string FieldsMapByName(const std::string& itemName, TSourceOptions& source, TDestOptions& dest);
     // The line index of an item in FieldsMaps, -1 when absent (names compared exactly).
     int IndexOfFieldsMap(const std::string& itemName) const;
 

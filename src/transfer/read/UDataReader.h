@@ -67,6 +67,10 @@ public:
     // The rows still to come after the row taken last, for the message of a run that ends early;
     // -1 when the source cannot tell [from the exact count and RecNo].
     virtual int64_t CountUnreadRows();
+    // The fields of the rows read since Open that no column holds, as one line for the run's
+    // output naming them; valid after Close until the next open [empty: the columns hold every
+    // field].
+    virtual std::string GetUncopiedFieldsText() { return std::string(); }
 
     // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
     virtual std::string ClassName() const;

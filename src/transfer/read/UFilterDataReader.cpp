@@ -33,6 +33,8 @@ std::string TFilterDataReader::GetSourceText() { return Inner->GetSourceText(); 
 std::string TFilterDataReader::GetBadFileName() { return Inner->GetBadFileName(); }
 int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); }
 
+std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopiedFieldsText(); }
+
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;
     while (auto* filter = dynamic_cast<TFilterDataReader*>(reader)) reader = filter->Inner;

@@ -82,10 +82,11 @@ void TMongoReader::Open() {
     TLog::Global().Debug("TMongoReader.Open");
     FirstRows = 0;
     StartIndex = 0;
-    OpenCommand();
+    OpenCommand(true);
 }
 
 void TMongoReader::Close() {
+    KeepUncopiedFields();
     Query->Close();
     PageFields.clear();
     Values.clear();  // the last row's texts, which a large document makes large
@@ -98,7 +99,7 @@ void TMongoReader::OpenFirst(int n) {
     TLog::Global().Debug("TMongoReader.OpenFirst");
     FirstRows = n;
     StartIndex = 0;
-    OpenCommand();
+    OpenCommand(true);
 }
 
 void TMongoReader::GotoIndex(int64_t index) {
@@ -109,15 +110,19 @@ void TMongoReader::GotoIndex(int64_t index) {
     const bool keepColumns = !ColumnNames.Empty() && ColumnsOf == ColumnsKey();
     FirstRows = 0;
     StartIndex = index;
-    OpenCommand(keepColumns);
+    OpenCommand(false, keepColumns);
 }
 
 std::string TMongoReader::ColumnsKey() const {
     return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0");
 }
 
-void TMongoReader::OpenCommand(bool keepColumns) {
+void TMongoReader::OpenCommand(bool countAfresh, bool keepColumns) {
     TLog::Global().Debug(Command);
+    if (countAfresh)
+        Uncopied = TUnmappedFields();
+    else
+        KeepUncopiedFields();
     // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
     Query->Close();
     PageFields.clear();
@@ -392,6 +397,47 @@ int64_t TMongoReader::CountUnreadRows() {
     if (total < 0 && !Streamed && !AtEnd) total = GetMongoFindCount(*Connection, Command);
     if (total < 0) return HasRow() ? -1 : 0;
     return std::max<int64_t>(0, total - RecNo);
+}
+
+namespace {
+
+// Adds the fields of from to into, by name; names beyond into's limit count as other rows.
+void AddUnmappedFields(TUnmappedFields& into, const TUnmappedFields& from) {
+    into.OtherRows += from.OtherRows;
+    for (const TUnmappedFields::TField& f : from.Fields) {
+        auto same = std::find_if(into.Fields.begin(), into.Fields.end(),
+                                 [&f](const TUnmappedFields::TField& g) { return g.Name == f.Name; });
+        if (same != into.Fields.end())
+            same->Rows += f.Rows;
+        else if (into.Fields.size() < TUnmappedFields::kMaxNames)
+            into.Fields.push_back(f);
+        else
+            into.OtherRows += f.Rows;
+    }
+}
+
+std::string DocumentsText(int64_t n) { return IntToStr(n) + (n == 1 ? " document" : " documents"); }
+
+}  // namespace
+
+void TMongoReader::KeepUncopiedFields() {
+    if (Query->Active()) AddUnmappedFields(Uncopied, Query->UnmappedFields());
+}
+
+std::string TMongoReader::GetUncopiedFieldsText() {
+    TUnmappedFields all = Uncopied;
+    if (Query->Active()) AddUnmappedFields(all, Query->UnmappedFields());
+    std::string list;
+    for (const TUnmappedFields::TField& f : all.Fields) {
+        // Fields the reader drops anyway ("_id" without IncludeMongoID) are not missed.
+        if (ColumnsOfFields({f.Name}, IncludeMongoID).empty()) continue;
+        list += (list.empty() ? "" : ", ") + f.Name + " in " + DocumentsText(f.Rows);
+    }
+    if (all.OtherRows > 0)
+        list += (list.empty() ? "fields" : ", and fields") + std::string(" of other names in ") +
+                DocumentsText(all.OtherRows);
+    if (list.empty()) return std::string();
+    return "Fields not copied (they first appear after the documents the columns are taken from): " + list + ".";
 }
 
 std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_cast<size_t>(index)]; }

@@ -31,6 +31,10 @@
 // column keeps its full dotted form, so two nested fields never share a column. "_id" columns (also
 // as the last part of a nested name) are dropped unless IncludeMongoID.
 //
+// A field that first appears after the documents the columns are taken from has no column and is
+// not copied; the reader counts the documents holding each such field from Open on (also across
+// the reopens of GotoIndex) and names them in GetUncopiedFieldsText.
+//
 // Calling order: SetConnection, set SourceType, SetCommand, IncludeMongoID, UseComplexData; Open (or
 // OpenFirst), optionally GotoIndex; HasRow / Next / GetValue; Close. Main thread only.
 #include <cstdint>
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include "platform/dac/UFieldTypes.h"
+#include "platform/dac/UUniProvider.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/read/UDataReader.h"
 
@@ -106,6 +111,8 @@ public:
     std::string GetBadFileName() override;
     // The rows after the current one; for an uncounted find the server counts them.
     int64_t CountUnreadRows() override;
+    // "Fields not copied (...): note in 12 documents, ...", or empty when every field had a column.
+    std::string GetUncopiedFieldsText() override;
 
     // Raises when the command is no JSON object or writes to the database (see above); a command
     // run for any other purpose than reading documents must pass this first.
@@ -126,8 +133,10 @@ public:
     static std::string CleanFileNamePart(const std::string& name);
 
 private:
-    // keepColumns: the columns of the open before stay, bound to the fields of this one.
-    void OpenCommand(bool keepColumns = false);
+    // countAfresh: the fields without a column are counted from here on (Open, OpenFirst), else
+    // added to those of the query before (GotoIndex). keepColumns: the columns of the open before
+    // stay, bound to the fields of this one.
+    void OpenCommand(bool countAfresh, bool keepColumns = false);
     // The command and flags the columns are discovered for.
     std::string ColumnsKey() const;
     void ReadCommandLimits();
@@ -146,6 +155,8 @@ private:
     // Moves the query past the row Next handed out, when that is pending.
     void MovePast();
     void CheckRowFault() const;
+    // The query's fields without a column go into Uncopied before the query closes.
+    void KeepUncopiedFields();
 
     TUniConnection* Connection = nullptr;  // not owned
     std::unique_ptr<TUniQuery> Query;
@@ -173,6 +184,7 @@ private:
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
+    TUnmappedFields Uncopied;         // of the queries closed since Open or OpenFirst
 };
 
 }  // namespace quorlix

@@ -47,6 +47,7 @@ void TConvertItem::Init() {
     Writer = nullptr;
     PartRowReader.reset();
     BadFileStarted = false;
+    ReaderOpened = false;
     if (ConvertTypeOptions->IsOneToOne())
         InitReaderWriterFor1To1();
     else if (ConvertTypeOptions->IsNToOne())
@@ -72,6 +73,7 @@ void TConvertItem::Init() {
     Step(Writer->GetDescription());
 
     Step("DataReader.Open");
+    ReaderOpened = true;
     Reader->Open();
     Step("DoAfterDataReaderOpen");
     DoAfterDataReaderOpen();
@@ -446,6 +448,10 @@ std::string TConvertItem::GetPositionText() { return Reader ? Reader->GetPositio
 
 int64_t TConvertItem::CountUnreadRows() { return Reader ? Reader->CountUnreadRows() : -1; }
 
+std::string TConvertItem::GetUncopiedFieldsText() {
+    return Reader && ReaderOpened ? Reader->GetUncopiedFieldsText() : std::string();
+}
+
 std::string TConvertItem::GetSourceText() { return Reader ? Reader->GetSourceText() : std::string(); }
 
 void TConvertItem::SetWriteFailureAllowance(int64_t rows) {
@@ -457,6 +463,12 @@ bool TConvertItem::IsBatchWrite() { return Writer && Writer->IsBatchWrite(); }
 int64_t TConvertItem::GetWriteErrorCount() { return Writer ? Writer->GetErrorCount() : 0; }
 
 int64_t TConvertItem::GetWriteInDoubtCount() { return Writer ? Writer->GetInDoubtCount() : 0; }
+
+int64_t TConvertItem::GetWriteUnmatchedCount() { return Writer ? Writer->GetUnmatchedCount() : -1; }
+
+TUnsettledRows TConvertItem::GetWriteUnsettledRows() {
+    return Writer ? Writer->GetUnsettledRows() : TUnsettledRows();
+}
 
 std::string TConvertItem::GetTargetText() { return Writer ? Writer->GetTargetText() : std::string(); }
 

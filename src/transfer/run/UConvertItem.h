@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "transfer/write/UDataWriter.h"
+
 namespace quorlix {
 
 class TBadFileCreator;
@@ -102,6 +104,9 @@ public:
     std::string GetPositionText();
     // The reader's rows after the row taken last; -1 when unknown.
     int64_t CountUnreadRows();
+    // The fields of the item's rows that no column holds, as the reader names them
+    // (TDataReader::GetUncopiedFieldsText); empty when the item's reader was never opened.
+    std::string GetUncopiedFieldsText();
     std::string GetSourceText();
     bool IsBatchWrite();
     // Tells the writer how many more rows may fail before the run stops (-1: no limit).
@@ -109,6 +114,10 @@ public:
     int64_t GetWriteErrorCount();
     // The writer's rows in doubt of its last failure (see TDataWriter::GetInDoubtCount).
     int64_t GetWriteInDoubtCount();
+    // The writer's rows that matched no row of the target so far (see TDataWriter::GetUnmatchedCount).
+    int64_t GetWriteUnmatchedCount();
+    // The writer's rows not yet confirmed by the target (see TUnsettledRows).
+    TUnsettledRows GetWriteUnsettledRows();
     std::string GetTargetText();
 
     // Describes a failed finish of the writer (EndConvert): sends a batch writer's failed rows to the
@@ -144,6 +153,8 @@ private:
     bool SkipCheckPending = false;
     // The bad-row file was started for the current item.
     bool BadFileStarted = false;
+    // The current item's reader was opened (Init got that far).
+    bool ReaderOpened = false;
     // A several-to-one run's destination was prepared by an item of this run.
     bool NTo1DestPrepared = false;
     // The value in hand in ConvertOneRecord; kept from row to row so that its memory is reused.

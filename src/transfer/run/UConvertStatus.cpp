@@ -17,6 +17,7 @@ void TConvertStatus::Start() {
     ConvertedRows = 0;
     ErrorCount = 0;
     InDoubtRows = 0;
+    UnmatchedRows = -1;
     StopMessage.clear();
     ErrorText.clear();
     StartTime = TickCount();

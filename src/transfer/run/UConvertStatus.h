@@ -39,6 +39,10 @@ public:
     // Rows whose commit got no answer (the connection to the target broke): they may or may not
     // be in the target, so they count neither as converted nor as failed.
     int64_t InDoubtRows = 0;
+    // Update and Delete: the converted rows whose statement found no row of the table with their
+    // key (nothing was updated or deleted for them); -1 when the item's writes look no rows up or
+    // the target cannot tell.
+    int64_t UnmatchedRows = -1;
     double StartTime = 0;
     double EndTime = 0;
     // Why the loop stopped before the end (the error-limit message).

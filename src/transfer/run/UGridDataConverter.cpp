@@ -7,6 +7,7 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UConvertItem.h"
@@ -27,6 +28,7 @@ bool TIterativeConverter::Execute() {
     // Cleared before the item's set-up, not after it: the set-up pumps window messages, and a Stop
     // that arrives then must still end the loop before its first row.
     Stopped = false;
+    RowsStarted = false;
     try {
         status.FireBeforeInit();
         try {
@@ -41,8 +43,13 @@ bool TIterativeConverter::Execute() {
             status.ConvertedRows = 0;
             status.ErrorCount = 0;
             status.TotalRows = 0;
+            status.UnmatchedRows = -1;
         } else {
             Prepare();
+            RowsStarted = true;
+            UnmatchedBase = std::max<int64_t>(0, GetUnmatchedCount());
+            ReadUnmatchedRows();
+            PublishTotals(false);
             try {
                 Loop();
                 Finish();
@@ -61,6 +68,11 @@ bool TIterativeConverter::Execute() {
         // The failure that ended the item is the one to report.
         TLog::Global().Debug(std::string("TIterativeConverter.Close: ") + e.what());
     }
+    if (RowsStarted) {
+        // The writer is finished (or flushed, for an earlier item of a several-to-one run): what
+        // the item converted is committed.
+        EndItemTotals({std::max<int64_t>(0, status.ConvertedRows), status.ErrorCount, status.InDoubtRows, 0});
+    }
     if (failure) std::rethrow_exception(failure);
     return true;
 }
@@ -73,31 +85,53 @@ void TIterativeConverter::Prepare() {
 
 void TIterativeConverter::Loop() {
     CurrentIndex = 0;
+    RowInHand = false;
     LoopStartTime = TConvertStatus::TickCount();
     StepName = "HasNext";
     while (HasNext()) {
         if (ShouldStop()) break;
         StepName = "Next";
         SkipRow = false;
+        RowInHand = true;
         Next();
         // A row that could not be read was counted as failed; converting it would write whatever
         // the reader still holds.
         if (!SkipRow) {
             StepName = "ConvertOneRecord";
+            PublishTotals(true);
             ConvertOneRecord();
         }
         StepName = "DoAfterConvertSome";
         UpdateProgress(false);
         IncCurrentIndex();
+        RowInHand = false;
     }
     AfterLoop();
 }
 
 void TIterativeConverter::UpdateProgress(bool afterLoop) {
     TConvertStatus& status = *OwnedStatus;
-    const int64_t handled = afterLoop ? CurrentIndex : CurrentIndex + 1;
+    const int64_t handled = afterLoop ? RowsTaken() : CurrentIndex + 1;
     status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount - status.InDoubtRows);
+    ReadUnmatchedRows();
     status.FireProgress();
+    PublishTotals(false);
+}
+
+void TIterativeConverter::ReadUnmatchedRows() {
+    const int64_t count = GetUnmatchedCount();
+    OwnedStatus->UnmatchedRows = count < 0 ? -1 : std::max<int64_t>(0, count - UnmatchedBase);
+}
+
+void TIterativeConverter::PublishTotals(bool rowInHand) {
+    const TConvertStatus& status = *OwnedStatus;
+    const TUnsettledRows open = GetUnsettledRows();
+    TRunCounts item;
+    item.Committed = std::max<int64_t>(0, status.ConvertedRows - open.Held - open.Sent);
+    item.Failed = status.ErrorCount;
+    item.InDoubt = status.InDoubtRows + open.Sent + (rowInHand ? 1 : 0);
+    item.Held = open.Held;
+    PublishItemTotals(item);
 }
 
 void TIterativeConverter::Finish() {
@@ -244,11 +278,14 @@ void TGridDataConverter::Finish() {
         const int64_t rows = item.RecordFinishFailure(e.what(), inDoubt);
         status.ErrorCount += rows;
         status.InDoubtRows += inDoubt;
-        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
+        status.ConvertedRows = std::max<int64_t>(0, RowsTaken() - status.ErrorCount - status.InDoubtRows);
+        ReadUnmatchedRows();
         SetErrorText(e.what());
         ReportBadFile();
         return;
     }
+    // The rows committed at the end count too.
+    ReadUnmatchedRows();
     CountUnreadRows();
     ReportBadFile();
     TIterativeConverter::Finish();
@@ -280,9 +317,10 @@ void TGridDataConverter::FinishAfterFailure() {
         int64_t inDoubt = 0;
         status.ErrorCount += item.RecordFinishFailure(e.what(), inDoubt);
         status.InDoubtRows += inDoubt;
-        status.ConvertedRows = std::max<int64_t>(0, CurrentIndex - status.ErrorCount - status.InDoubtRows);
+        status.ConvertedRows = std::max<int64_t>(0, RowsTaken() - status.ErrorCount - status.InDoubtRows);
         TLog::Global().Error(std::string("Finishing the target after the item failed: ") + e.what());
     }
+    ReadUnmatchedRows();
     // The rows the item failed are reported as at a normal end: where they are, or that they
     // could not be kept.
     try {
@@ -360,6 +398,10 @@ int64_t TGridDataConverter::GetWriteErrorCount() {
 std::string TGridDataConverter::GetPositionText() { return Item().GetPositionText(); }
 
 int64_t TGridDataConverter::GetWriteInDoubtCount() { return Item().GetWriteInDoubtCount(); }
+
+int64_t TGridDataConverter::GetUnmatchedCount() { return Item().GetWriteUnmatchedCount(); }
+
+TUnsettledRows TGridDataConverter::GetUnsettledRows() { return Item().GetWriteUnsettledRows(); }
 
 int64_t TGridDataConverter::CountRowsLeft() { return Item().CountUnreadRows(); }
 

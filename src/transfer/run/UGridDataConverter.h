@@ -12,6 +12,11 @@
 // A source that delivers more rows than it announced is read to its end: its count is then taken
 // as an estimate, so no row is dropped.
 //
+// Between rows the loop publishes the run's totals (URunTotals.h): the rows the writer holds or
+// has sent without a confirmed commit are not counted as committed there; the row in hand counts
+// as in doubt while it is being written. At the end of an item that started its rows, the item's
+// counts join the totals of the finished items.
+//
 // Execute is virtual so that a run can be driven by another loop (the executor's tests script one).
 // Window thread only; Stop may be called from a handler that runs while the loop pumps messages.
 #include <cstdint>
@@ -19,6 +24,7 @@
 #include <string>
 
 #include "transfer/run/UConvertStatus.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 
@@ -83,6 +89,11 @@ protected:
     virtual std::string GetPositionText() { return std::string(); }
     // Rows of the write failure whose commit got no answer [0].
     virtual int64_t GetWriteInDoubtCount() { return 0; }
+    // The writer's rows that matched no row of the target, counted since it was opened; -1 when
+    // it looks no rows up [-1].
+    virtual int64_t GetUnmatchedCount() { return -1; }
+    // The writer's rows not yet confirmed by the target [none].
+    virtual TUnsettledRows GetUnsettledRows() { return {}; }
     // The source's rows after the row in hand; -1 when unknown [-1].
     virtual int64_t CountRowsLeft() { return -1; }
     // Why the target takes no more rows (a file that could not be written); the loop stops there
@@ -91,16 +102,31 @@ protected:
     // "<n> records of the source were left unread." (or that their number is unknown).
     std::string UnreadRowsText();
 
-    // ConvertedRows := rows handled less the failed ones; OnProgress.
+    // ConvertedRows := rows handled less the failed ones; the rows that matched none; OnProgress;
+    // the totals published.
     void UpdateProgress(bool afterLoop);
     void Loop();
+    // The status's UnmatchedRows from the writer's count.
+    void ReadUnmatchedRows();
+    // The item's counts into the run's totals (rowInHand: the row being written counts as in doubt).
+    void PublishTotals(bool rowInHand);
 
     bool Stopped = false;
     // Set by Next when the row could not be read: the loop does not convert it.
     bool SkipRow = false;
+    // From Next until the loop moves past the row: a failure that leaves the loop in between (an
+    // outputer that cannot write the row's error) leaves the row counted, as failed or converted.
+    bool RowInHand = false;
+    // The rows taken from the source so far, the row in hand included.
+    int64_t RowsTaken() const { return CurrentIndex + (RowInHand ? 1 : 0); }
 
 private:
     std::unique_ptr<TConvertStatus> OwnedStatus;
+    // The writer's count of unmatched rows when the item's rows started (a several-to-one writer
+    // counts over all items).
+    int64_t UnmatchedBase = 0;
+    // The item started its rows (Prepare passed): its counts belong to the run's totals.
+    bool RowsStarted = false;
 };
 
 class TGridDataConverter : public TIterativeConverter {
@@ -125,6 +151,8 @@ protected:
     int64_t GetWriteErrorCount() override;
     std::string GetPositionText() override;
     int64_t GetWriteInDoubtCount() override;
+    int64_t GetUnmatchedCount() override;
+    TUnsettledRows GetUnsettledRows() override;
     int64_t CountRowsLeft() override;
     std::string OutputFailure() override;
 

@@ -8,7 +8,14 @@
 namespace quorlix {
 
 void TOutputer::Output(const std::string& msg) {
-    if (!LogFile.empty()) AppendLogLine(LogFile, msg);
+    if (LogFile.empty()) return;
+    try {
+        AppendLogLine(LogFile, msg);
+    } catch (const std::exception& e) {
+        // Kept for the run's caller, which reports the totals the log could not take elsewhere.
+        if (WriteFailure.empty()) WriteFailure = e.what();
+        throw;
+    }
 }
 
 void TConvertOutputer::Bind() {
@@ -39,6 +46,12 @@ std::string TConvertOutputer::InDoubtText() const {
            "file).";
 }
 
+std::string TConvertOutputer::UnmatchedText() const {
+    if (Status->UnmatchedRows < 0) return std::string();
+    return IntToStr(Status->UnmatchedRows) + " of " + IntToStr(Status->ConvertedRows) + " " + UnitWord +
+           " matched no row of the table.";
+}
+
 void TLogConvertOutputer::DoError() { Output(Status->ErrorText); }
 
 void TLogConvertOutputer::DoStop() { Output(Status->StopMessage); }
@@ -52,6 +65,7 @@ void TLogConvertOutputer::DoEnd() {
     if (Status->ErrorCount > 0) line += ".    " + ErrorCountText();
     if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : ".    ") + InDoubtText();
     Output(line);
+    if (const std::string unmatched = UnmatchedText(); !unmatched.empty()) Output(unmatched);
 }
 
 }  // namespace quorlix

@@ -19,6 +19,8 @@ public:
 
     // Empty: no log file.
     std::string LogFile;
+    // The first failure to write LogFile ("Cannot write log file ..."); empty while there was none.
+    std::string WriteFailure;
     void SetLogFile(const std::string& fileName) { LogFile = fileName; }
 
     virtual void Bind() = 0;
@@ -55,6 +57,9 @@ protected:
     std::string ErrorCountText() const;
     // "<rows> <unit> in doubt (...)."
     std::string InDoubtText() const;
+    // "<unmatched> of <converted> <unit> matched no row of the table." (Update, Delete); empty when
+    // the item looked no rows up.
+    std::string UnmatchedText() const;
 };
 
 // Everything to the log file: errors, the stop message and the end line of each item.
@@ -63,7 +68,8 @@ public:
     void DoError() override;
     void DoStop() override;
     // The source and target texts (when both are set), then the end line, followed by
-    // ".    <n> <unit> can not convert." when rows failed.
+    // ".    <n> <unit> can not convert." when rows failed; then, for Update and Delete, how many
+    // rows matched no row of the table.
     void DoEnd() override;
     void DoStart() override {}
     void DoProgress() override {}

@@ -50,6 +50,7 @@ void TProgressConvertOutputer::DoEnd() {
     if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : "") + InDoubtText();
     OwnedMonitor->SetMessage(line);
     Output(line);
+    if (const std::string unmatched = UnmatchedText(); !unmatched.empty()) Output(unmatched);
     std::string notice;
     if (!Status->ErrorText.empty()) notice = "Error, please see log.    ";
     if (!Status->StopMessage.empty()) notice += Status->StopMessage;

@@ -1,5 +1,7 @@
 #include "transfer/session/UCmdLineProcessor.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -11,6 +13,7 @@
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UConvertSession.h"
@@ -238,6 +241,33 @@ bool TQuorlixCmdLineProcessor::RunSession() {
 
 // ---- TConvertSessionCmdHandler ----
 
+namespace {
+
+// True when the run completed and every item ended as "Success"; else false, with the reason on
+// logger (when given).
+bool JudgeRun(const std::string& sessionFile, TSessionExecutor& executor, bool completed, TLogger* logger) {
+    auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(&executor);
+    if (!convertExecutor) return completed;
+    if (convertExecutor->AllItemsSucceeded()) return true;
+    if (logger) {
+        std::string reason;
+        if (!completed)
+            reason = "the run did not complete";
+        else if (convertExecutor->StartedItems < convertExecutor->ItemCount)
+            reason = IntToStr(convertExecutor->ItemCount - convertExecutor->StartedItems) + " of " +
+                     IntToStr(convertExecutor->ItemCount) + " items did not run";
+        else
+            reason = IntToStr(static_cast<int64_t>(convertExecutor->FailedItems.Count())) + " of " +
+                     IntToStr(convertExecutor->ItemCount) + " items did not end as \"Success\"";
+        std::string names;
+        for (const std::string& name : convertExecutor->FailedItems) names += (names.empty() ? "" : ", ") + name;
+        logger->Error("Session " + sessionFile + " failed: " + reason + (names.empty() ? "." : ": " + names + "."));
+    }
+    return false;
+}
+
+}  // namespace
+
 bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger) {
     if (!SessionObjectFactory) throw Exception("TConvertSessionCmdHandler: no session object factory");
     std::unique_ptr<TTaskSession> session = SessionObjectFactory->OpenSession(sessionFile);
@@ -256,25 +286,12 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     executor->SetOutputer(outputer.get());
     executor->SetCmdLineMode(true);
     const bool completed = executor->Execute();
-
-    auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
-    if (!convertExecutor) return completed;
-    if (convertExecutor->AllItemsSucceeded()) return true;
-    if (logger) {
-        std::string reason;
-        if (!completed)
-            reason = "the run did not complete";
-        else if (convertExecutor->StartedItems < convertExecutor->ItemCount)
-            reason = IntToStr(convertExecutor->ItemCount - convertExecutor->StartedItems) + " of " +
-                     IntToStr(convertExecutor->ItemCount) + " items did not run";
-        else
-            reason = IntToStr(static_cast<int64_t>(convertExecutor->FailedItems.Count())) + " of " +
-                     IntToStr(convertExecutor->ItemCount) + " items did not end as \"Success\"";
-        std::string names;
-        for (const std::string& name : convertExecutor->FailedItems) names += (names.empty() ? "" : ", ") + name;
-        logger->Error("Session " + sessionFile + " failed: " + reason + (names.empty() ? "." : ": " + names + "."));
-    }
-    return false;
+    const bool succeeded = JudgeRun(sessionFile, *executor, completed, logger);
+    // The log holds no totals: they go where the user still sees them, after what the logger said.
+    if (!outputer->WriteFailure.empty())
+        WriteRunTotals(STDERR_FILENO,
+                       (outputer->WriteFailure + ". The run stopped there; its totals").c_str());
+    return succeeded;
 }
 
 }  // namespace quorlix

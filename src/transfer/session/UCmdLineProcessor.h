@@ -86,7 +86,8 @@ public:
     TQuorlixSessionObjectFactory* SessionObjectFactory;  // not owned
 
     // True when the run completed and every item ended as "Success"; otherwise false, with the
-    // items that did not on logger (when given).
+    // items that did not on logger (when given). When the log could not be written (a full disk
+    // stops the run), the totals at the stop go to standard error.
     bool Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger = nullptr);
 };
 

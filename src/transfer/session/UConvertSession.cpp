@@ -136,7 +136,9 @@ void TConvertSession::ConfigOne(int index) {
         throw Exception("Log File cannot set to Source Data File.");
 }
 
-bool TConvertSession::NeedConvertData() { return Item->NeedConvertData(); }
+bool TConvertSession::NeedConvertData() { return !ItemMapModel->NothingToCopy() && Item->NeedConvertData(); }
+
+std::string TConvertSession::GetItemNote() { return ItemMapModel->GetItemNote(); }
 
 void TConvertSession::AfterConvertOne(int index) { ItemMapModel->AfterConvertItem(index); }
 

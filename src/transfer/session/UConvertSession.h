@@ -63,7 +63,10 @@ public:
     int GetItemCount();
     // Makes item index current on both sides and hands its options to the convert item.
     void ConfigOne(int index);
+    // False for a structure-only load and for an item with nothing to copy.
     bool NeedConvertData();
+    // What configuring the current item has to tell the user (see TItemMapOptions::GetItemNote).
+    std::string GetItemNote();
     void AfterConvertOne(int index);
     void CloseOutput();
     TSourceOptions* CurrentSourceOptions() const;

@@ -1,5 +1,7 @@
 #include "transfer/session/USessionExecutor.h"
 
+#include <algorithm>
+
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/UDateTimeText.h"
@@ -7,9 +9,11 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UBatchOutputer.h"
+#include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
@@ -123,10 +127,13 @@ void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
     TotalRows = 0;
     TotalInDoubt = 0;
+    TotalLookedUp = -1;
+    TotalUnmatched = 0;
     StartedItems = 0;
     FailedItems.Clear();
     SucceededItems.Clear();
     TConvertStatus& status = OwnedConverter->Status();
+    StartRunTotals();
     Output("Start Convert");
     for (int i = 0; i < ItemCount; ++i) {
         if (Stopped) break;
@@ -148,6 +155,7 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+        if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
         // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
         // the run here: the row loop would start afresh and forget it.
         if (Stopped) {
@@ -165,9 +173,11 @@ void TConvertSessionExecutor::Convert() {
                 TLog::Global().Debug("MaybeExceptReason: " + reason +
                                      " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
                 HandleItemException(e, "GridDataConverter.Execute");
+                ReportUncopiedFields();
                 FailedItems.Add(sourceName);
                 continue;
             }
+            ReportUncopiedFields();
         }
         try {
             ConvertSession->AfterConvertOne(i);
@@ -183,6 +193,10 @@ void TConvertSessionExecutor::Convert() {
         const int64_t inDoubt = ranRows ? status.InDoubtRows : 0;
         TotalRows += rows;
         TotalInDoubt += inDoubt;
+        if (ranRows && status.UnmatchedRows >= 0) {
+            TotalLookedUp = std::max<int64_t>(0, TotalLookedUp) + rows;
+            TotalUnmatched += status.UnmatchedRows;
+        }
         std::string state;
         if ((ranRows && OwnedConverter->IsStopped()) || errors > 0 || inDoubt > 0) {
             state = "Partly";
@@ -198,6 +212,9 @@ void TConvertSessionExecutor::Convert() {
     if (TotalInDoubt > 0)
         Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
                " (their commit got no answer: see the log above and the bad-row file)");
+    if (TotalLookedUp >= 0)
+        Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " +
+               IntToStr(TotalLookedUp) + " (Update and Delete found no row of the table with their key)");
     Output("End Convert");
     if (ItemCount > 1) {
         const int failed = static_cast<int>(FailedItems.Count());
@@ -214,9 +231,20 @@ void TConvertSessionExecutor::Convert() {
     ConvertSession->SourceSet().SetSucceededItems(SucceededItems);
 }
 
+void TConvertSessionExecutor::ReportUncopiedFields() {
+    try {
+        if (const std::string text = ConvertSession->ConvertItem().GetUncopiedFieldsText(); !text.empty())
+            Output(text);
+    } catch (const std::exception& e) {
+        // Only the message is at stake; the item's result stands.
+        TLog::Global().Debug(std::string("Naming the fields not copied: ") + e.what());
+    }
+}
+
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
     std::string message = e.what();
-    if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e))
+    if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e);
+        setting && setting->SessionFile.empty())
         message = SessionSettingText(message, setting->Key, Session ? Session->FileName : std::string());
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + place + " Exception");

@@ -4,9 +4,11 @@
 // and, when one is attached, to a per-item listener, and ends with the totals.
 //
 // An item is "Success" only when its row loop ran to its end without a counted error, without rows
-// in doubt and without being stopped (or it needed no rows); a stop signal (UStopSignal.h) stops
-// the run like Stop; a failure of its configuration or row loop makes it "Failed"
-// and the run goes on with the next item. A run with the window first saves a copy of the session as
+// in doubt and without being stopped (or it needed no rows); rows of Update and Delete that matched
+// no row of the table are converted rows (nothing failed), counted apart in the totals. A stop
+// signal (UStopSignal.h) stops the run like Stop; a failure of its configuration or row loop makes
+// it "Failed" and the run goes on with the next item. The run's totals so far are published for a
+// stop that cannot wait (URunTotals.h). A run with the window first saves a copy of the session as
 // "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages
@@ -56,6 +58,10 @@ public:
     int64_t TotalRows = 0;
     // Rows whose commit got no answer, of all items (neither converted nor failed).
     int64_t TotalInDoubt = 0;
+    // Items that looked their rows up by key (Update, Delete): their converted rows, and those of
+    // them that matched no row of the table; -1 while no item of the run looked rows up.
+    int64_t TotalLookedUp = -1;
+    int64_t TotalUnmatched = 0;
     // Items started, and the source names of the items by their end state ("Partly" and "Failed"
     // both in FailedItems), in the order they ended; kept after the run.
     int StartedItems = 0;
@@ -82,6 +88,8 @@ public:
 
 private:
     void HandleItemException(const std::exception& e, const std::string& place);
+    // The item's fields that no column held, named in the output (also after a failed item).
+    void ReportUncopiedFields();
     void ReportItemResult(const std::string& state, int64_t rows);
     void DumpRecentSession();
 

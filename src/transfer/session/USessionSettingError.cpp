@@ -1,5 +1,9 @@
 #include "transfer/session/USessionSettingError.h"
 
+#include <limits>
+
+#include "platform/rtl/UIniFile.h"
+
 namespace quorlix {
 
 std::string SessionSettingText(const std::string& message, const std::string& key, const std::string& sessionFile) {
@@ -8,6 +12,23 @@ std::string SessionSettingText(const std::string& message, const std::string& ke
     text += " (key \"" + key + "\"";
     if (!sessionFile.empty()) text += " in the session file " + sessionFile;
     return text + ").";
+}
+
+int64_t SessionNumber(const std::string& text, const std::string& key, const std::string& sessionFile,
+                      int64_t min, int64_t max) {
+    int64_t value = 0;
+    if (TryStrToInt64(text, value) && value >= min && value <= max) return value;
+    const std::string range = max == std::numeric_limits<int64_t>::max()
+                                  ? "of " + IntToStr(min) + " or more"
+                                  : "from " + IntToStr(min) + " to " + IntToStr(max);
+    throw ESessionSettingError(key, "The value \"" + text + "\" is not a whole number " + range, sessionFile);
+}
+
+int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const std::string& key,
+                          int64_t def, int64_t min, int64_t max) {
+    const std::string text = ini.ReadString(section, key, "");
+    if (Trim(text).empty()) return def;
+    return SessionNumber(text, key, ini.FileName(), min, max);
 }
 
 }  // namespace quorlix

@@ -4,8 +4,9 @@
 // description. TConvertSession (UConvertSession.h) is the only kind of this product.
 //
 // The session file is an INI text file; a save first copies the previous file to its name + ".bak"
-// (overwriting an older copy; a failed copy does not stop the save) and adds the file name to the
-// saved-task list when the list does not hold it yet.
+// (overwriting an older copy; a failed copy does not stop the save) when it holds more than blanks
+// (not the new file the save dialog made), and adds the file name to the saved-task list when the
+// list does not hold it yet.
 #include <memory>
 #include <string>
 

@@ -171,6 +171,26 @@ std::vector<int> MatchColumnsToFields(const TStringList& sourceColumns, const TS
     return match;
 }
 
+std::vector<int> MatchColumnsByName(const TStringList& sourceColumns, const TStringList& createdNames,
+                                    const TStringList& fieldNames) {
+    std::vector<int> match(sourceColumns.Count(), -1);
+    std::vector<bool> taken(fieldNames.Count(), false);
+    for (size_t i = 0; i < sourceColumns.Count(); ++i) {
+        const std::string* names[] = {i < createdNames.Count() ? &createdNames[i] : &sourceColumns[i],
+                                      &sourceColumns[i]};
+        for (int pass = 0; pass < 4 && match[i] < 0; ++pass) {
+            const std::string& name = *names[pass % 2];
+            for (size_t k = 0; k < fieldNames.Count(); ++k) {
+                if (taken[k] || !(pass < 2 ? fieldNames[k] == name : SameText(fieldNames[k], name))) continue;
+                match[i] = static_cast<int>(k);
+                taken[k] = true;
+                break;
+            }
+        }
+    }
+    return match;
+}
+
 int FindDefaultTable(const TStringList& tables, const std::string& itemName) {
     const std::vector<std::string> lower = LowerNames(tables);
     int k = IndexOfLower(lower, LowerCase(itemName));

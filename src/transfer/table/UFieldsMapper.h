@@ -62,6 +62,14 @@ std::string MakeValidTableName(const std::string& name);
 // table has as many fields as the source has columns, by position.
 std::vector<int> MatchColumnsToFields(const TStringList& sourceColumns, const TStringList& fieldNames);
 
+// For each source column the index of the table field of its name, -1 for none; no field is taken
+// twice. A column's candidates, in order: the name a table made from these columns gives it
+// (createdNames, parallel to sourceColumns: "billing.city" is "billing_city", a second "name" is
+// "name_2"), then its own name; each first as written, then letter case ignored, as targets that
+// fold unquoted names store them.
+std::vector<int> MatchColumnsByName(const TStringList& sourceColumns, const TStringList& createdNames,
+                                    const TStringList& fieldNames);
+
 // The index of the table to pick for a source item: its name, letter case ignored, else the name
 // with its blanks as "_"; -1 when neither is in the list.
 int FindDefaultTable(const TStringList& tables, const std::string& itemName);

@@ -111,6 +111,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
         if (IsUnicodeColumn(static_cast<size_t>(index)))
             e.SetAsWideString(value);
@@ -118,7 +119,10 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
             e.SetAsString(value);
     };
     if (IsLobFieldType(t)) return asText();
-    if (t == ftBoolean) return e.SetAsBoolean(ParseBoolean(index, value));
+    if (t == ftBoolean) {
+        if (TSqlCreator::IsNullBooleanText(value)) return;
+        return e.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
+    }
     if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);
         // A NaN of the source is a number, never a NULL: stored where the target has it.

@@ -39,6 +39,8 @@ public:
     // Nothing is left to write; the failure description of the last batch is cleared.
     void Close() override { ClearFailure(); }
     void WriteRow(int64_t rowNo) override;
+    // The rows of the batch being filled.
+    TUnsettledRows UnsettledRows() const override { return {RecordList.Count(), 0}; }
 
     // True for the providers "SQL Server" and "Oracle", whose batches run in a transaction.
     bool UsesTransaction() const;

@@ -5,7 +5,7 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
-#include "db/dialect/UNumberFormatParser.h"
+#include "db/dialect/UDBHelper.h"
 #include "platform/rtl/UNumberText.h"
 #include "transfer/write/USqlCreator.h"
 #include "platform/dac/UUniConnection.h"
@@ -32,6 +32,12 @@ void TDBWriteExecutor::ReadColumnTexts() {
         UnicodeColumns[i] = SqlCreator->IsUnicodeField(column);
         HasNullText[i] = SqlCreator->GetNullText(column, NullTexts[i]);
     }
+    TextsHoldNul =
+        !SqlCreator->DBHelper || SqlCreator->DBHelper->TextsHoldNul(Query ? Query->Connection() : nullptr);
+}
+
+void TDBWriteExecutor::CheckNul(size_t index, std::string_view value) const {
+    if (!TextsHoldNul && TSqlCreator::HoldsNul(value)) SqlCreator->RefuseNul(static_cast<int>(index), false);
 }
 
 // Before ReadColumnTexts (or for a column it did not see) the field properties are asked.
@@ -158,15 +164,6 @@ void TDBWriteExecutor::FailCurrentRow(const std::string& msg, const std::string&
     FailedRowsText = QuotedCommaList(*Values) + "\r\n";
     FailedRowNos.push_back(RowNo);
     LogWriteError(msg, sql, RowNo);
-}
-
-bool TDBWriteExecutor::ParseBoolean(int index, const std::string& value) {
-    bool b = false;
-    if (TryStrToBool(Trim(value), b)) return b;
-    // Boolean words ("yes", "n", ...) read through the column's number format.
-    const std::string n = Trim(SqlCreator->ParseNumber(index, value, "DB"));
-    if ((n == "1" || n == "0") && SqlCreator->NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
-    throw EConvertError("\"" + value + "\" is not a valid Boolean");
 }
 
 bool TDBWriteExecutor::TryReadFloat(const std::string& text, double& out) {

@@ -23,9 +23,11 @@
 // the connection, stands under a quoted line naming its rows.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
+#include "transfer/write/UDataWriter.h"
 
 namespace quorlix {
 
@@ -74,6 +76,16 @@ public:
     // row. An executor holding rows in flight keeps no more of them than may fail.
     int64_t FailureAllowance = -1;
 
+    // The executor counts the rows whose statement changed no row of the table (Update, Delete:
+    // their key is not in it), and how many it counted. A row counts once its write is settled:
+    // run on its own or committed; rows of a failed commit count again as they are replayed, rows
+    // in doubt or lost do not count.
+    bool CountsUnmatched = false;
+    int64_t UnmatchedCount = 0;
+
+    // The rows WriteRow took that the target has not confirmed yet (see TUnsettledRows) [none].
+    virtual TUnsettledRows UnsettledRows() const { return {}; }
+
     // Rows held for one statement or kept in flight hold at most about this many bytes of values:
     // a batch of large rows goes out with fewer rows (a row larger than that alone), so that the
     // memory of a batch stays bounded whatever the size of the rows (and no statement approaches
@@ -108,22 +120,24 @@ public:
     static std::string RowRangeText(const std::vector<int64_t>& rowNos);
 
 protected:
-    // Reads, per selected column, whether it takes national text and its null text: once per
-    // statement, as the field properties stay as they are while it is used.
+    // Reads, per selected column, whether it takes national text and its null text, and whether
+    // the target's texts hold a NUL character: once per statement, as the field properties and
+    // the target stay as they are while it is used.
     void ReadColumnTexts();
     // The value is column index's null text (compared in any letter case).
     bool IsColumnNullText(size_t index, const std::string& value) const;
     // Column index's texts go as national text (the connection's UseUnicode or the column's type).
     bool IsUnicodeColumn(size_t index) const;
+    // Raises, naming the character and the column, when a value of column index (of a type other
+    // than binary) holds a NUL character that the target's texts cannot hold: a bound text would
+    // be cut at it or refused whole.
+    void CheckNul(size_t index, std::string_view value) const;
 
     // Clears the failure description at the start of a row or batch.
     void ClearFailure();
     // Describes a failure of the current row alone (its values could not be prepared), so that a
     // batch writer reports this row and no other.
     void FailCurrentRow(const std::string& msg, const std::string& sql);
-    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
-    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
-    bool ParseBoolean(int index, const std::string& value);
     // A number text read as a floating-point number with "." or the system's separator.
     static bool TryReadFloat(const std::string& text, double& out);
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
@@ -141,6 +155,7 @@ protected:
 private:
     std::vector<char> UnicodeColumns, HasNullText;  // per column, see ReadColumnTexts
     std::vector<std::string> NullTexts;              // upper-cased
+    bool TextsHoldNul = true;
 };
 
 }  // namespace quorlix

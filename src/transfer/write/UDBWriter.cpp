@@ -77,6 +77,7 @@ TUniConnection* TUniDBWriter::Connection() const { return Query->Connection(); }
 void TUniDBWriter::BeforeWork() {
     RowNo = 0;
     LastFailure = TLastFailure();
+    ClosedUnmatched = -1;
     LoadRefused = false;
     if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
     if (!Connection()) throw Exception("TUniDBWriter.BeforeWork: no target connection");
@@ -195,6 +196,7 @@ void TUniDBWriter::AfterWork() {
         ~TDone() {
             TDBWriteExecutor& e = *Writer.Executor;
             Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.InDoubtCount, e.FailedRowsText, e.GetErrorsText()};
+            Writer.ClosedUnmatched = Writer.GetUnmatchedCount();
             Writer.Executor.reset();
             try {
                 Writer.AfterClose();
@@ -230,6 +232,15 @@ std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetError
 int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : LastFailure.Count; }
 
 int64_t TUniDBWriter::GetInDoubtCount() { return Executor ? Executor->InDoubtCount : LastFailure.InDoubt; }
+
+int64_t TUniDBWriter::GetUnmatchedCount() {
+    if (!Executor) return ClosedUnmatched;
+    return Executor->CountsUnmatched ? Executor->UnmatchedCount : -1;
+}
+
+TUnsettledRows TUniDBWriter::GetUnsettledRows() {
+    return Executor ? Executor->UnsettledRows() : TUnsettledRows();
+}
 
 void TUniDBWriter::Flush() {
     if (Executor) Executor->Flush();

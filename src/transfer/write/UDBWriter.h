@@ -84,6 +84,8 @@ public:
     std::string GetErrorsText() override;
     int64_t GetErrorCount() override;
     int64_t GetInDoubtCount() override;
+    int64_t GetUnmatchedCount() override;
+    TUnsettledRows GetUnsettledRows() override;
     void Flush() override;
     std::string GetTargetText() override;
 
@@ -116,6 +118,9 @@ protected:
         int64_t InDoubt = 0;
         std::string RowsText, ErrorsText;
     } LastFailure;
+    // The executor's count of rows that matched none (-1: it counts none), kept when AfterWork
+    // frees it.
+    int64_t ClosedUnmatched = -1;
 
     // The write method of a per-database writer: the method for upserts, for appends and replaces
     // (binaryLobMethod when a selected column is a binary LOB) and for the other load types.

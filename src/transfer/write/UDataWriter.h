@@ -20,6 +20,14 @@ namespace quorlix {
 class TStringList;
 class TTableStruct;
 
+// Rows Write took that the target has not confirmed yet: Held by the writer and not sent (they
+// would not be in the target if the program ended now), Sent without a confirmed commit (the target
+// may hold them or not).
+struct TUnsettledRows {
+    int64_t Held = 0;
+    int64_t Sent = 0;
+};
+
 class TDataWriter {
 public:
     TDataWriter() = default;
@@ -67,6 +75,12 @@ public:
     virtual int64_t GetInDoubtCount();
     // Writes rows still pending in a batch; raises on failure [nothing].
     virtual void Flush();
+    // Load types that look rows up by their key (Update, Delete): the rows written so far whose
+    // statement found no row of the target (their key is not in it), counted once the row's write
+    // is settled; -1 when the writer looks no rows up or cannot tell [-1].
+    virtual int64_t GetUnmatchedCount() { return -1; }
+    // The rows taken and not yet confirmed by the target [none]. Read between rows.
+    virtual TUnsettledRows GetUnsettledRows() { return {}; }
     // Why the output takes no more rows (a file whose write failed, named in the text): the row
     // loop ends the item there instead of failing every later row. Empty while rows can go [empty].
     virtual std::string GetOutputFailure();

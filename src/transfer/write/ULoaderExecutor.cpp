@@ -69,8 +69,12 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (IsLobFieldType(t)) return f.SetText(value);
-    if (t == ftBoolean) return f.SetBoolean(ParseBoolean(index, value));
+    if (t == ftBoolean) {
+        if (TSqlCreator::IsNullBooleanText(value)) return;
+        return f.SetBoolean(SqlCreator->ParseBoolean(index, value));
+    }
     const bool integer = IsInt32FieldType(t);
     if (IsNumberColumnFieldType(t)) {
         std::string v = Trim(value);

@@ -32,6 +32,8 @@ public:
     void Close() override;
     void WriteRow(int64_t rowNo) override;
     void SetQuery(TUniQuery* query) override;
+    // The records held for the next load.
+    TUnsettledRows UnsettledRows() const override { return {BufferedCount(), 0}; }
 
     void InitBuffer();
     // Records held for the next load.

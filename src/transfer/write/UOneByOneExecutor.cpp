@@ -63,6 +63,9 @@ void TOneByOneExecutor::Prepare() {
     if (NeedsPrepare()) Query->Prepare();
     if (UsesTransaction()) Query->Connection()->StartTransaction();
     Pending.Reset();
+    const std::string loadType = SqlCreator->GetLoadType();
+    CountsUnmatched = SameText(loadType, "update") || SameText(loadType, "delete");
+    UnmatchedCount = PendingUnmatched = 0;
     InitParams();
     InitFieldTypes();
     SentHead = SentCount = SentBytes = 0;
@@ -104,6 +107,7 @@ void TOneByOneExecutor::ExecuteCurrentRow() {
         Query->Execute();
         // Update then insert: the key has no row yet.
         if (InsertQuery && Query->RowsAffected() == 0) InsertQuery->Execute();
+        NoteRowsAffected(Query->RowsAffected());
     } catch (const Exception& e) {
         // A broken connection fails any second try as well.
         if (IsConnectionLost(e)) throw;
@@ -119,6 +123,7 @@ std::string TOneByOneExecutor::HandleLostConnection(const Exception& e) {
     if (UsesTransaction()) {
         // The server drops the open transaction with the session: the rows since the last commit
         // are not in the table, and neither is this one.
+        PendingUnmatched = 0;
         std::vector<int64_t> rowNos;
         std::vector<std::string> rowTexts;
         for (int64_t i = 0; i < Pending.Count(); ++i) {
@@ -194,6 +199,7 @@ void TOneByOneExecutor::CommitPending(bool last) {
                 rowTexts.push_back(QuotedCommaList(Pending.Get(i)));
             }
             Pending.Reset();
+            PendingUnmatched = 0;
             throw Exception(RecordInDoubt(rowNos, rowTexts, e.Message(), "COMMIT"));
         }
         ReplayPending("commit failed", e.Message());
@@ -202,6 +208,8 @@ void TOneByOneExecutor::CommitPending(bool last) {
         return;
     }
     Pending.Reset();
+    UnmatchedCount += PendingUnmatched;
+    PendingUnmatched = 0;
     if (!last) StartNextTransaction();
 }
 
@@ -247,6 +255,8 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
     }
     ClearFailure();
     GroupFailed = true;
+    // The replayed rows count again, each as it runs on its own.
+    PendingUnmatched = 0;
     TStringList* current = Values;
     const int64_t currentRowNo = RowNo;
     for (int64_t i = 0; i < Pending.Count(); ++i) {
@@ -290,10 +300,20 @@ std::string TOneByOneExecutor::LiteralSql(const std::string& sql) {
 void TOneByOneExecutor::RetryWithLiteralSql() {
     RetryQuery->SetSQL(LiteralSql(Query->SQL()));
     RetryQuery->Execute();
-    if (InsertQuery && RetryQuery->RowsAffected() == 0) {
+    const int64_t affected = RetryQuery->RowsAffected();
+    if (InsertQuery && affected == 0) {
         RetryQuery->SetSQL(LiteralSql(InsertQuery->SQL()));
         RetryQuery->Execute();
     }
+    NoteRowsAffected(affected);
+}
+
+void TOneByOneExecutor::NoteRowsAffected(int64_t affected) {
+    if (!CountsUnmatched || affected != 0) return;
+    if (Query->Connection()->InTransaction())
+        ++PendingUnmatched;
+    else
+        ++UnmatchedCount;
 }
 
 void TOneByOneExecutor::Flush() {
@@ -416,6 +436,7 @@ void TOneByOneExecutor::CollectOldestSent() {
     SentBytes -= SentRows[slot].Bytes;
     try {
         Query->Collect();
+        NoteRowsAffected(Query->RowsAffected());
         // The ring goes round all its slots: a large row's values would otherwise stay held.
         if (SentRows[slot].Bytes > kBatchBytes / 64) SentRows[slot].Values.Clear();
     } catch (const Exception& e) {
@@ -512,6 +533,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (lob) p.ParamType = ptInput;
         return;
     }
+    if (!IsBlobFieldType(t)) CheckNul(at, value);
     if (memo && value.empty() && ProviderName != "sql server" && ProviderName != "dbf") {
         p.SetAsString("");
         return;
@@ -545,8 +567,8 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (t == ftBoolean) {
-        if (value.empty() || SameText(value, "N/A")) return setNull();
-        p.SetAsBoolean(ParseBoolean(index, value));
+        if (TSqlCreator::IsNullBooleanText(value)) return setNull();
+        p.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
         return;
     }
     if (IsNumberColumnFieldType(t)) {

@@ -88,6 +88,10 @@ public:
     void Close() override;
     void WriteRow(int64_t rowNo) override;
     bool HoldsRows() const override { return SentCount > 0; }
+    // The rows of the open transaction and the rows in flight.
+    TUnsettledRows UnsettledRows() const override {
+        return {0, Pending.Count() + static_cast<int64_t>(SentCount)};
+    }
     void SetQuery(TUniQuery* query) override;
 
     void InitParams();
@@ -122,6 +126,11 @@ private:
     std::string HandleLostConnection(const Exception& e);
     // Rows executed since the last commit, kept for a replay when the commit fails.
     TRecordList Pending;
+    // Of those, the rows that changed no row (see CountsUnmatched): counted at their commit.
+    int64_t PendingUnmatched = 0;
+    // A row's statement ran and changed affected rows (-1: the target does not tell): counted
+    // when it changed none, at once or, inside a transaction, with its commit.
+    void NoteRowsAffected(int64_t affected);
 
     // Pipelined rows (see above).
     struct TSentRow {

@@ -150,6 +150,8 @@ void TSqlCreator::EnsureDialect() {
     NowTextFor = nullptr;
     DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
     Rules = RulesFor(FieldProperties->DBType);
+    NulInTexts = !DBHelper || DBHelper->TextsHoldNul(nullptr);
+    RefusesNulLiterals = DBHelper && (!NulInTexts || DBHelper->NulInLiteral().empty());
     DBTypeOfDialect = FieldProperties->DBType;
     HasDialect = true;
 }
@@ -404,6 +406,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
+    if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
 
     if (c.DateTime) {
         // The text with its line breaks as blanks: a copy only when it has some.
@@ -437,15 +440,10 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         return;
     }
     if (c.Boolean) {
-        if (text0.empty() || text0 == "null") {
-            out += "null";
-            return;
-        }
-        const std::string n = ParseNumber(index, text0, "SQL");
-        if (ContainsText(Props().DBType, "postgres"))
-            out += StrToBool(n) ? "True" : "False";
-        else
-            out += IntToStr(StrToInt(n));
+        // Read as the parameter of a Boolean is (a column's "true" and "1" alike), written in the
+        // dialect's form.
+        out += IsNullBooleanText(text0) ? std::string("null")
+                                        : Dialect().GetBooleanLiteral(ParseBoolean(index, text0));
         return;
     }
     if (c.Number) {
@@ -553,6 +551,27 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value, const 
                              " => " + NumberFormatToName(format));
     }
     return NumberFormatParser->ConvertNumber(value, format, target);
+}
+
+bool TSqlCreator::ParseBoolean(int index, const std::string& value) {
+    bool b = false;
+    if (TryStrToBool(Trim(value), b)) return b;
+    // Boolean words ("yes", "n", ...) read through the column's number format.
+    const std::string n = Trim(ParseNumber(index, value, "DB"));
+    if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
+    throw EConvertError("\"" + value + "\" is not a valid Boolean");
+}
+
+bool TSqlCreator::IsNullBooleanText(std::string_view value) {
+    return value.empty() || IsNullText(value) || SameText(value, "N/A") || SameText(value, "null");
+}
+
+bool TSqlCreator::HoldsNul(std::string_view value) { return Contains(value, '\0'); }
+
+void TSqlCreator::RefuseNul(int index, bool inLiteral) const {
+    throw EConvertError("The value holds the character U+0000 (NUL), which " + Props().DBType +
+                        (inLiteral ? " statements cannot carry in a literal" : " cannot store in a text") +
+                        " (column " + Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
 }
 
 std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {

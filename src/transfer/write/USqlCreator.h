@@ -19,6 +19,7 @@
 // collations): a change to them takes effect at the next Prepare.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "db/dialect/UFieldPropertiesSampleParser.h"
@@ -147,6 +148,17 @@ public:
     // The target's literal of that number for column index (see TDBHelper::GetNonFiniteLiteral);
     // raises EConvertError naming the value and the column when the target cannot store it.
     std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
+    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
+    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
+    bool ParseBoolean(int index, const std::string& value);
+    // A value of a Boolean column that stands for NULL: empty, "null", "(null)" or "N/A" (any
+    // letter case).
+    static bool IsNullBooleanText(std::string_view value);
+    // A value holding the character NUL (U+0000).
+    static bool HoldsNul(std::string_view value);
+    // Raises EConvertError naming the character and column index: the target's texts cannot hold
+    // it, or (inLiteral) its statements have no literal form for it.
+    [[noreturn]] void RefuseNul(int index, bool inLiteral) const;
     std::string ConvertDateValue(const std::string& name, const std::string& value);
     // The date-time of value by column index's date format (detected and stored when empty).
     TDateTime ParseDateTime(int index, const std::string& value);
@@ -179,6 +191,10 @@ private:
     bool HasDialect = false;
     TSqlLexRules Rules;
     std::string LowerText;  // AppendValueLiteral's trimmed, lower-cased date text, kept for its buffer
+    // The dialect's literals cannot take a value holding a NUL: its texts hold none
+    // (NulInTexts false), or its literals have no form for it. Set with the dialect.
+    bool RefusesNulLiterals = false;
+    bool NulInTexts = true;
     // The dialect's GetCurrentDateTimeFunction, asked once per dialect object.
     const std::string& CurrentDateTimeFunction();
     std::string NowText;

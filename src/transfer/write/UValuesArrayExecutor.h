@@ -56,6 +56,11 @@ public:
     // Collects what is still outstanding (as Flush does); the failure description is cleared first.
     void Close() override;
     void WriteRow(int64_t rowNo) override;
+    // The batches being filled and built, and the batch sent.
+    TUnsettledRows UnsettledRows() const override {
+        return {static_cast<int64_t>(Filling.Count() + (HasReady ? Ready.Count() : 0)),
+                static_cast<int64_t>(HasSent ? Sent.Count() : 0)};
+    }
 
     void CalcBatchSize();
     // A batch of rows: the statement that writes them (the head, the rows, and once built the end

@@ -357,6 +357,60 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
     }
 }
 
+// Redshift's catalog on the PostgreSQL test server, which stands in for Redshift here (Redshift
+// speaks its protocol and answers the same information schema): the columns as PostgreSQL reads
+// them, but no keys or indexes (every column marked as no key), and only the schemas that hold
+// tables.
+TEST(RedshiftCatalog, ReadsColumnsWithoutKeysAndListsTheSchemasOfTables) {
+    QX_REQUIRE_SERVICE("PG");
+    TTarget pg(TKind{"PostgreSQL", "PG"});
+    pg.Connection.ExecSQL("create table " + pg.Table("keyed") +
+                          " (id integer primary key, name varchar(20) not null default 'x', code char(3))");
+    pg.Connection.ExecSQL("create index ix_keyed_name on " + pg.Table("keyed") + " (name)");
+    const std::string empty = UniqueName("none");
+    pg.Connection.ExecSQL("create schema " + empty);
+    struct TDropSchema {
+        TUniConnection& C;
+        std::string Name;
+        ~TDropSchema() {
+            try {
+                C.ExecSQL("drop schema " + Name);
+            } catch (...) {
+                // Clean-up must not hide the test's own result.
+            }
+        }
+    } dropEmpty{pg.Connection, empty};
+
+    TTarget rs(TKind{"Redshift", "PG"});  // the Redshift provider on the same server
+    auto redshift = CreateDBDictionary("Redshift");
+    redshift->SetConnection(&rs.Connection);
+    auto postgres = CreateDBDictionary("PostgreSQL");
+    postgres->SetConnection(&pg.Connection);
+
+    std::unique_ptr<TTableInfo> r = redshift->GetTableInfo(pg.Schema, "keyed");
+    std::unique_ptr<TTableInfo> p = postgres->GetTableInfo(pg.Schema, "keyed");
+    EXPECT_EQ(JoinStrings(r->FieldNames.Lines(), "|"), "id|name|code");
+    EXPECT_EQ(r->FieldTypes.Text(), p->FieldTypes.Text());
+    EXPECT_EQ(r->DefaultValues.Text(), p->DefaultValues.Text());
+    EXPECT_EQ(r->NotNulls.Text(), p->NotNulls.Text());
+    EXPECT_TRUE(TTableInfo::Flag(p->PrimaryKeys, "id"));
+    EXPECT_GT(p->IndexColumns.Count(), 0u);
+    EXPECT_EQ(r->PrimaryKeys.Count(), 3u);
+    for (const char* c : {"id", "name", "code"}) {
+        EXPECT_EQ(r->PrimaryKeys.Values(c), "false") << c;
+    }
+    EXPECT_EQ(r->IndexColumns.Count(), 0u) << r->IndexColumns.Text();
+    EXPECT_EQ(redshift->GetDBFieldTypes(pg.Schema, "keyed")->Text(),
+              postgres->GetDBFieldTypes(pg.Schema, "keyed")->Text());
+
+    EXPECT_GE(redshift->GetSchemas()->IndexOf(pg.Schema), 0);
+    EXPECT_LT(redshift->GetSchemas()->IndexOf(empty), 0);
+    EXPECT_GE(postgres->GetSchemas()->IndexOf(empty), 0);
+    EXPECT_EQ(redshift->GetCurrentSchema(), postgres->GetCurrentSchema());
+    EXPECT_EQ(redshift->QuoteName("Mixed"), "\"Mixed\"");
+    EXPECT_EQ(redshift->QuoteName("lower"), "lower");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Catalog,
                          ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"}, TKind{"MySQL", "MYSQL"},
                                            TKind{"InterBase", "FB"}),

@@ -73,6 +73,18 @@ TEST_P(NumberFormat, DetectsAndConverts) {
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberFormat, ::testing::ValuesIn(kNumbers));
 
+// A column whose first value was a Boolean word: its numbers stay themselves, and a text that is
+// neither stays what it is, for the caller to refuse as no number.
+TEST(NumberFormatParser, BooleanColumnKeepsItsNumbers) {
+    TNumberFormatParser parser('.', '.');
+    for (const char* target : {"DB", "SQL"}) {
+        EXPECT_EQ(parser.ConvertNumber("1", nfBoolean, target), "1");
+        EXPECT_EQ(parser.ConvertNumber("0", nfBoolean, target), "0");
+        EXPECT_EQ(parser.ConvertNumber("False", nfBoolean, target), "0");
+        EXPECT_EQ(parser.ConvertNumber("maybe", nfBoolean, target), "maybe");
+    }
+}
+
 TEST(NumberFormatParser, TargetDBIsCaseSensitiveAndHexOverflowFails) {
     TNumberFormatParser parser('.', '.');
     EXPECT_EQ(parser.ConvertNumber("'12%'", nfNormal, "db"), "12");

@@ -1,6 +1,8 @@
 // The per-database logon options: INI round trips and defaults, command-line parameters and text,
 // validation messages, and what they apply to / read from a connection.
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "QxTestEnv.h"
 #include "db/logon/UAccessDBLogonOption.h"
@@ -186,6 +188,46 @@ TEST_P(EveryKind, CommandLineTextNeverHoldsThePassword) {
     EXPECT_EQ(text.find("password"), std::string::npos) << text;
     EXPECT_EQ(text.rfind(" ", 0), 0u) << text;
     EXPECT_EQ(o->ToLogString().find("TopSecret"), std::string::npos);
+}
+
+// A port that is no port would connect to the kind's default port (or another one): a section's
+// "Port" and "SSHPort" and a port parameter are refused, naming where they were read.
+TEST_P(EveryKind, PortsThatAreNoPortsAreRefusedByName) {
+    const TKindCase& c = GetParam();
+    TTempDir dir;
+    const std::string file = dir.File("session.uld");
+    auto refused = [&](const std::function<void()>& load, const std::string& words) {
+        try {
+            load();
+            ADD_FAILURE() << "loaded: " << words;
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(words), std::string::npos) << e.Message();
+        }
+    };
+    auto o = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    TIniFile(file).WriteString("TargetDB", "UseSSH", "1");
+    TIniFile(file).WriteString("TargetDB", "SSHPort", "22x");
+    refused([&] { o->LoadFromIni(file, "TargetDB"); },
+            "\"22x\" is not a port (key \"SSHPort\" of section \"TargetDB\" in the file " + file + ")");
+    const bool hasPort =
+        std::any_of(c.Defaults.begin(), c.Defaults.end(), [](const auto& d) { return d.first == "Port"; });
+    if (!hasPort) return;
+    TIniFile(file).WriteString("TargetDB", "SSHPort", "22");
+    for (const char* port : {"abc", "0", "65536"}) {
+        TIniFile(file).WriteString("TargetDB", "Port", port);
+        refused([&] { o->LoadFromIni(file, "TargetDB"); },
+                "\"" + std::string(port) +
+                    "\" is not a port (key \"Port\" of section \"TargetDB\" in the file " + file + ")");
+    }
+    const std::map<std::string, std::string> portParams = {
+        {"DB2", "db2_port"},         {"InterBase", "interbase_port"}, {"SQL Server", "mssql_port"},
+        {"Azure SQL", "mssql_port"}, {"MySQL", "mysql_port"},         {"PostgreSQL", "postgres_port"}};
+    if (const auto at = portParams.find(c.DBType); at != portParams.end()) {
+        TStringList params;
+        params.SetValue(at->second, "-1");
+        refused([&] { o->LoadFromParams(params); },
+                "\"-1\" is not a port (parameter \"" + at->second + "\")");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(KindCases()), CaseName);

@@ -138,11 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"SeveralHosts", "mongodb://h1:1,h2:2/db?replicaSet=rs", "h1:1,h2:2", 27017, "db", "", "",
                    "replicaSet=rs"},
         TParseCase{"NoPort", "mongodb://host/db", "host", 27017, "db", "", "", ""},
-        TParseCase{"BadPort", "mongodb://host:x/db", "host", 27017, "db", "", "", ""},
         TParseCase{"UserWithoutColon", "mongodb://user@host:1/", "host", 1, "", "", "", ""},
         TParseCase{"CredentialsDatabaseNoAuthSource", "mongodb://u:p@host/sales", "host", 27017, "sales", "u", "p",
                    "authSource=sales"},
-        TParseCase{"NotMongo", "http://host/db", "", 27017, "", "", "", ""},
         TParseCase{"SrvNoQuery", "mongodb+srv://u:p@cluster0.example.net/db", "a.example.net:27017,b.example.net:27018",
                    27017, "db", "u", "p", "ssl=true&authSource=db"},
         TParseCase{"SrvPlain", "mongodb+srv://cluster0.example.net/", "a.example.net:27017,b.example.net:27018", 27017,
@@ -159,6 +157,37 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"SrvOptionNamedLikeTls", "mongodb+srv://cluster0.example.net/?tlsCAFile=ca.pem",
                    "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tlsCAFile=ca.pem&ssl=true"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A URI that names no MongoDB server, or a port that is no port, is refused when it is applied (the
+// window's connect too): it would connect to localhost:27017 or another port. The message shows
+// the URI without its password.
+TEST(MongoParseUri, RefusesAUriThatNamesNoServer) {
+    const struct {
+        const char* Uri;
+        const char* Said;
+    } cases[] = {
+        {"http://host/db", "is not a MongoDB connection string"},
+        {"mongodb://", "names no server"},
+        {"mongodb://u:secret@/db", "names no server"},
+        {"mongodb://:27018/db", "names no server"},
+        {"mongodb://h1:1,,h2/db", "has an empty entry in its server list"},
+        {"mongodb://u:secret@host:x/db", "\"x\" is not a port"},
+        {"mongodb://h1:1,h2:0/db", "\"0\" is not a port"},
+    };
+    for (const auto& c : cases) {
+        TMongoLogonOption o;
+        o.ConnectType = "URI";
+        o.URI = c.Uri;
+        TUniConnection connection;
+        try {
+            o.ApplyToConnection(connection);
+            ADD_FAILURE() << c.Uri << " gave the server " << o.Server;
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(c.Said), std::string::npos) << e.Message();
+            EXPECT_EQ(e.Message().find("secret"), std::string::npos) << e.Message();
+        }
+    }
+}
 
 TEST(MongoSrv, FailedOrForeignAnswersAreErrors) {
     TFakeSrvResolver dns;
@@ -291,7 +320,6 @@ TEST(MongoLogonOption, ParamsAndCommandLine) {
     TStringList p;
     p.SetValue("mongo_host", "hostonly");
     p.SetValue("Username", "plainuser");
-    p.SetValue("mongo_port", "x");
     p.SetValue("Database", " db ");
     TMongoLogonOption o;
     o.LoadFromParams(p);
@@ -304,6 +332,15 @@ TEST(MongoLogonOption, ParamsAndCommandLine) {
     o.LoadFromParams(p);
     EXPECT_EQ(o.Server, "srv");
     EXPECT_EQ(o.ToCmdLineParams(), " mongo_username=\"plainuser\" mongo_server=\"srv\" mongo_port=\"27017\" mongo_database=\"db\"");
+    // A port that is no port would connect to the default one: refused, naming the parameter.
+    p.SetValue("Port", "x");
+    try {
+        o.LoadFromParams(p);
+        ADD_FAILURE() << "port " << o.Port;
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("\"x\" is not a port (parameter \"Port\")"), std::string::npos)
+            << e.Message();
+    }
 
     TStringList u;
     u.SetValue("mongo_connect_type", "URI");

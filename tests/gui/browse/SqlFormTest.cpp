@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -212,6 +213,56 @@ TEST_P(SqlForm, WithASelectionOnlyTheSelectionRuns) {
     f.actRunSql->trigger();
     ASSERT_TRUE(f.GridShown()) << f.MemoText();
     EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "5");
+}
+
+TEST_P(SqlForm, AStatementTypedOverTheWholeTextRunsAndAnEmptyEditorRunsNothing) {
+    TSqlForm& f = NewSqlForm();
+    // As a user does it: select all, type the statement over it, run.
+    auto typeOver = [&](const std::string& sql) {
+        SetEditorText(f.edtSql, "select 1 as old" + NoTable());
+        f.edtSql->setFocus();
+        QTest::keyClick(f.edtSql, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(f.edtSql->hasSelectedText());
+        QTest::keyClicks(f.edtSql, QString::fromStdString(sql));
+        ASSERT_EQ(EditorText(f.edtSql), sql);
+        f.actRunSql->trigger();
+    };
+    typeOver("create table " + Table("typed") + " (id integer)");
+    EXPECT_FALSE(f.GridShown());
+    EXPECT_EQ(Scalar("select count(*) from " + Table("typed")), "0");
+    typeOver("select 42 as answer" + NoTable());
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    EXPECT_EQ(f.dsQuery->DisplayText(0, 0).toStdString(), "42");
+    typeOver("selec nothing from nowhere");
+    EXPECT_FALSE(f.GridShown());
+    EXPECT_EQ(f.memInfo->palette().color(QPalette::Text), QColor(Qt::red)) << f.MemoText();
+    EXPECT_NE(LowerCase(f.MemoText()).find("selec"), std::string::npos) << f.MemoText();  // the server's error
+
+    for (const char* empty : {"", "  \n\t "}) {
+        SetEditorText(f.edtSql, empty);
+        f.actRunSql->trigger();
+        EXPECT_FALSE(f.GridShown());
+        EXPECT_EQ(f.MemoText(), TSqlForm::kNothingToRunText);
+    }
+}
+
+TEST_P(SqlForm, DoublesShowTheirShortestDigitsAndNullsOfEveryTypeShowEmpty) {
+    const std::string t = Table("measures");
+    const char* blob = Kind == "PostgreSQL" ? "bytea" : "blob";
+    const char* memo = Kind == "InterBase" ? "blob sub_type text" : "text";
+    Exec("create table " + t + " (id integer, d double precision, b " + blob + ", m " + memo + ")");
+    Exec("insert into " + t + " (id, d) values (1, 70.57)");
+    Exec("insert into " + t + " (id, d) values (2, 12345.678)");
+    Exec("insert into " + t + " (id, d) values (3, 0.1)");
+    TSqlForm& f = NewSqlForm();
+    Run(f, "select d, b, m from " + t + " order by id");
+    ASSERT_TRUE(f.GridShown()) << f.MemoText();
+    const std::vector<std::string> doubles = {"70.57", "12345.678", "0.1"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 0).toStdString(), doubles[static_cast<size_t>(row)]);
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 1).toStdString(), "") << "a NULL " << blob;
+        EXPECT_EQ(f.dsQuery->DisplayText(row, 2).toStdString(), "") << "a NULL " << memo;
+    }
 }
 
 const TTargetKind kKinds[] = {{"SQLite", ""}, {"PostgreSQL", "PG"}, {"MySQL", "MYSQL"}, {"InterBase", "FB"}};

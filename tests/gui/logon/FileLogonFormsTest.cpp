@@ -83,7 +83,7 @@ TEST_F(FileLogonForms, RecentDatabasesListNewestFirstAndLoadTheChosenOne) {
         Type(form.edtSqliteFile->Edit(), first);
         ClickConnect(form);
         Type(form.edtSqliteFile->Edit(), second);
-        form.chkUseUnicode->setChecked(false);
+        form.Credentials.UnicodeBox->setChecked(false);
         ClickConnect(form);
         ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
         EXPECT_EQ(form.Connection()->Database, second);  // the second click logged on anew
@@ -93,13 +93,13 @@ TEST_F(FileLogonForms, RecentDatabasesListNewestFirstAndLoadTheChosenOne) {
     auto* recent = Find<QComboBox>(&form, "cbbRecentDatabases");
     ASSERT_EQ(ComboItems(recent), (std::vector<std::string>{second, first}));
     EXPECT_EQ(form.edtSqliteFile->FileName(), second);
-    EXPECT_FALSE(form.chkUseUnicode->isChecked());
+    EXPECT_FALSE(form.Credentials.UnicodeBox->isChecked());
     // Choosing an entry loads its logon.
     recent->setCurrentIndex(1);
     emit recent->activated(1);
     Settle();
     EXPECT_EQ(form.edtSqliteFile->FileName(), first);
-    EXPECT_TRUE(form.chkUseUnicode->isChecked());
+    EXPECT_TRUE(form.Credentials.UnicodeBox->isChecked());
 }
 
 TEST_F(FileLogonForms, UseModesSetButtonsAndStatusTexts) {
@@ -185,7 +185,7 @@ TEST_F(FileLogonForms, SqlitePasswordIsTriedWithEveryCipherAndKeptAsTyped) {
     const std::string file = Dir.File("plain.db");
     WriteWholeFile(file, "");
     Type(form.edtSqliteFile->Edit(), file);
-    Type(form.edtPassword, " secret ");
+    Type(form.Credentials.PasswordEdit, " secret ");
     ClickConnect(form);
     EXPECT_EQ(Status(form), "Cannot Connect.");
     ASSERT_EQ(ConnectErrors.size(), 1u);

@@ -50,6 +50,20 @@ protected:
         emit dialog.cbbDBType->activated(i);
         Settle();
     }
+    // Opens the main window, whose first activation runs the logon dialog, and runs step on it.
+    void OnLogonDialog(const std::function<void(TQuorlixLogonForm&)>& step) {
+        bool ran = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TQuorlixLogonForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            step(*dialog);
+        });
+        Form(true);
+        for (int i = 0; i < 200 && !ran; ++i) QTest::qWait(10);
+        Settle();
+        ASSERT_TRUE(ran);
+    }
     // Logs the dialog's MongoDB page on to a database of the open test server.
     void ConnectMongoPage(TQuorlixLogonForm& dialog, const std::string& database) {
         TMongoLogonForm& form = *dialog.MongoForm;
@@ -144,6 +158,41 @@ TEST_F(LogonDialog, OkNeedsBothSidesAndCancelLeavesTheWindowLoggedOff) {
     EXPECT_EQ(window.windowTitle().toStdString(), "Quorlix");
     EXPECT_TRUE(window.Actions->actLogon->isEnabled());
     EXPECT_EQ(ReadAppConfig("DestLastDBType"), "");
+}
+
+TEST_F(LogonDialog, OkAfterAFieldChangedSinceTheConnectAsksForAConnect) {
+    QX_REQUIRE_SERVICE("MONGO");
+    const std::string file = Dir.File("target.db");
+    OnLogonDialog([&](TQuorlixLogonForm& dialog) {
+        ConnectMongoPage(dialog, UniqueName("dialog"));
+        dialog.pgcDB->setCurrentIndex(1);
+        ChooseType(dialog, "SQLite");
+        auto* sqlite = dynamic_cast<TSqliteLogonForm*>(dialog.SwitchableUI->CurrentForm());
+        ASSERT_NE(sqlite, nullptr);
+        auto connectTarget = [&] {
+            Type(sqlite->edtSqliteFile->Edit(), file);
+            QTest::mouseClick(sqlite->btnConnect, Qt::LeftButton);
+            Settle();
+            ASSERT_EQ(sqlite->lblConnect->text().toStdString(), "Connected.");
+        };
+        connectTarget();
+        // Another file named: the target's connection ends and Ok asks for a connect.
+        Type(sqlite->edtSqliteFile->Edit(), Dir.File("other.db"));
+        EXPECT_EQ(sqlite->lblConnect->text().toStdString(), "Not Connected.");
+        QTest::mouseClick(dialog.btConnect, Qt::LeftButton);
+        EXPECT_EQ(LastMessage(), "Please log on to target database");
+        EXPECT_TRUE(dialog.isVisible());
+        // Another port on the MongoDB page: the same there.
+        connectTarget();
+        TMongoLogonForm& mongo = *dialog.MongoForm;
+        Type(mongo.edtPort, "1");
+        EXPECT_EQ(mongo.lblConnect->text().toStdString(), "Not Connected.");
+        QTest::mouseClick(dialog.btConnect, Qt::LeftButton);
+        EXPECT_EQ(LastMessage(), "Please log on to MongoDB");
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.btCancel, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
 }
 
 TEST_F(LogonDialog, RemembersTheTargetTypeAndOffersNoOdbc) {

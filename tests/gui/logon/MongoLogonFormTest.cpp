@@ -117,8 +117,8 @@ TEST_F(MongoLogonForm, OptionsWithAuthenticationLogOnAndListTheDatabases) {
     auto [host, port] = HostAndPort(ServiceVar("MONGO", "AUTH_URI"));
     Type(form.edServer, host);
     Type(form.edtPort, port);
-    Type(form.edUsername, ServiceVar("MONGO", "USER"));
-    Type(form.edPassword, ServiceVar("MONGO", "PASSWORD"));
+    Type(form.Credentials.UserEdit, ServiceVar("MONGO", "USER"));
+    Type(form.Credentials.PasswordEdit, ServiceVar("MONGO", "PASSWORD"));
     Type(form.cbbDatabase, "admin");
     form.cbbDatabase->showPopup();
     form.cbbDatabase->hidePopup();
@@ -128,7 +128,7 @@ TEST_F(MongoLogonForm, OptionsWithAuthenticationLogOnAndListTheDatabases) {
     ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
     EXPECT_EQ(Status(form), "Connected.");
 
-    Type(form.edPassword, "wrong");
+    Type(form.Credentials.PasswordEdit, "wrong");
     ClickConnect(form);
     EXPECT_EQ(Status(form), "Cannot Connect.");
     ASSERT_EQ(ConnectErrors.size(), 1u);
@@ -156,6 +156,12 @@ TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {
     EXPECT_EQ(form.btnEdit->text().toStdString(), "Hide");
     QTest::mouseClick(form.btnEdit, Qt::LeftButton);
     EXPECT_EQ(form.memURI->Text().find(password), std::string::npos);
+    // Showing and masking the text changes nothing of the connection; an edit of it ends it.
+    EXPECT_EQ(Status(form), "Connected.");
+    QTest::mouseClick(form.btnEdit, Qt::LeftButton);
+    form.memURI->SetText(AuthUri(password, "local"));
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
 
     // Not asked to keep the password: the saved logon has none.
     gMongoObjectFactory->GetMongoLogon().Logoff();

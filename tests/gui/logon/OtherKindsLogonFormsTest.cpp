@@ -36,14 +36,14 @@ class OtherKindsLogonForms : public TLogonTest {};
 TEST_F(OtherKindsLogonForms, SqlServerBuildsItsConnectionAndRetriesOnlyWhatIsNoRefusedLogin) {
     auto& form = TargetFormAs<TMsSqlLogonForm>("SQL Server");
     EXPECT_EQ(form.edServer->text().toStdString(), "localhost");
-    EXPECT_FALSE(form.edUsername->isEnabled());
+    EXPECT_FALSE(form.Credentials.UserEdit->isEnabled());
     form.cbbAuthentication->SetText("SQL Server Authentication");
-    EXPECT_TRUE(form.edUsername->isEnabled());
-    EXPECT_TRUE(form.chkSavePassword->isEnabled());
+    EXPECT_TRUE(form.Credentials.UserEdit->isEnabled());
+    EXPECT_TRUE(form.Credentials.SavePasswordBox->isEnabled());
     Type(form.edServer, " 127.0.0.1 ");
     Type(form.edtPort, "1");  // nothing listens there
-    Type(form.edUsername, "sa");
-    Type(form.edPassword, " pass word ");
+    Type(form.Credentials.UserEdit, "sa");
+    Type(form.Credentials.PasswordEdit, " pass word ");
     Type(form.cbbDatabase, "shop");
     form.chkSSLEncrypt->setChecked(true);
     ClickConnect(form);
@@ -106,7 +106,7 @@ TEST_F(OtherKindsLogonForms, AzureModeListsAzureServersOnlyAndUsesServerAuthenti
     EXPECT_EQ(azure.edServer->text().toStdString(), "shop.database.windows.net");
     EXPECT_EQ(azure.cbbAuthentication->Text(), "SQL Server Authentication");
     EXPECT_FALSE(azure.cbbAuthentication->isEnabled());
-    EXPECT_TRUE(azure.edUsername->isEnabled());
+    EXPECT_TRUE(azure.Credentials.UserEdit->isEnabled());
 
     auto& plain = TargetFormAs<TMsSqlLogonForm>("SQL Server");
     EXPECT_FALSE(plain.IsAzure);
@@ -126,8 +126,8 @@ TEST_F(OtherKindsLogonForms, OracleTcpIpBuildsTheServerText) {
     Type(form.edtServer, "db.example.com");
     Type(form.edtPort, "1522");
     Type(form.edtDatabase, "SALES");
-    Type(form.edtUsername, "scott");
-    Type(form.edtPassword, "tiger");
+    Type(form.Credentials.UserEdit, "scott");
+    Type(form.Credentials.PasswordEdit, "tiger");
     form.cbbConnectAs->SetText("SYSDBA");
     ClickConnect(form);
     // No Oracle client here: the attempt fails with the client's message, no hint for TCP/IP.
@@ -144,9 +144,9 @@ TEST_F(OtherKindsLogonForms, OracleTcpIpBuildsTheServerText) {
 TEST_F(OtherKindsLogonForms, OracleChecksItsControlsInOrder) {
     auto& form = TargetFormAs<TOracleLogonForm>("Oracle");
     ClickConnect(form);
-    Type(form.edtUsername, "scott");
+    Type(form.Credentials.UserEdit, "scott");
     ClickConnect(form);
-    Type(form.edtPassword, "tiger");
+    Type(form.Credentials.PasswordEdit, "tiger");
     ClickConnect(form);  // OCI Connect without an alias
     form.cbbAliases->SetText("SALES");
     form.SSH->chkUseSSH->setChecked(true);
@@ -161,7 +161,7 @@ TEST_F(OtherKindsLogonForms, OracleChecksItsControlsInOrder) {
     ClickConnect(form);
     Type(form.edtServer, "db");
     Type(form.edtDatabase, "SALES");
-    Type(form.edtUsername, "app[scott]");
+    Type(form.Credentials.UserEdit, "app[scott]");
     ClickConnect(form);
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{
@@ -182,8 +182,8 @@ TEST_F(OtherKindsLogonForms, OracleOciOffersTheClientsAliasesAndHintsAtTcpIp) {
     EXPECT_EQ(form.cbbAliases->itemText(0).toStdString(), "SALES");
     EXPECT_EQ(form.cbbAliases->itemText(1).toStdString(), "HR-DB.EXAMPLE");
     form.cbbAliases->setCurrentIndex(1);
-    Type(form.edtUsername, "scott");
-    Type(form.edtPassword, "tiger");
+    Type(form.Credentials.UserEdit, "scott");
+    Type(form.Credentials.PasswordEdit, "tiger");
     ClickConnect(form);
     ASSERT_EQ(ConnectErrors.size(), 1u);
     EXPECT_NE(ConnectErrors[0].find("\r\nCannot connect. You can try with protocol \"TCP/IP Connect\"."),
@@ -208,8 +208,8 @@ TEST_F(OtherKindsLogonForms, Db2StandardHidesAndSkipsHostAndPort) {
     EXPECT_FALSE(form.edtPort->isVisible());
     ClickConnect(form);
     EXPECT_EQ(LastMessage(), "Please enter Username.");  // "sample" is the database
-    Type(form.edtUsername, "db2inst1");
-    Type(form.edtPassword, "secret");
+    Type(form.Credentials.UserEdit, "db2inst1");
+    Type(form.Credentials.PasswordEdit, "secret");
     ClickConnect(form);
     // No DB2 CLI driver here: the connect fails with the provider's message naming the library.
     EXPECT_EQ(Status(form), "Cannot Connect.");

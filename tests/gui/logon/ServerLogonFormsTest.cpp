@@ -168,6 +168,37 @@ TEST_P(ServerLogonForm, SavedPasswordIsStoredEncipheredAndLoadedBack) {
     EXPECT_EQ(Status(again), "Connected.");
 }
 
+TEST_P(ServerLogonForm, AChangedFieldEndsTheConnectionItNoLongerNames) {
+    TDBLogonForm& form = TargetForm(Kind.DBType);
+    auto connect = [&] {
+        Fill(form, ServiceVar(Kind.Service, "HOST"), ServicePort(), ServiceVar(Kind.Service, "PASSWORD"));
+        ClickConnect(form);
+        ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+        ASSERT_EQ(Status(form), "Connected.");
+    };
+    // Whether to keep the password changes nothing of the connection.
+    connect();
+    Find<QCheckBox>(&form, "chkSavePassword")->click();
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_TRUE(form.Connection()->Connected());
+
+    const char* database = form.findChild<QComboBox*>("cbbDatabase") ? "cbbDatabase" : "edtDatabase";
+    for (const char* field : {"edServer", Kind.PortEdit, "edUsername", "edPassword", database}) {
+        connect();
+        auto* line = form.findChild<QLineEdit*>(field);
+        if (!line) line = Find<QComboBox>(&form, field)->lineEdit();
+        ASSERT_NE(line, nullptr) << field;
+        line->end(false);
+        QTest::keyClicks(line, "9");
+        EXPECT_EQ(Status(form), "Not Connected.") << field;
+        EXPECT_FALSE(form.Connection()->Connected()) << field;
+    }
+    connect();
+    Find<QCheckBox>(&form, "chkUseUnicode")->click();
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(form.Connection()->Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ServerLogonForm, ::testing::ValuesIn(kServerCases),
                          [](const auto& info) { return std::string(info.param.Service); });
 
@@ -224,8 +255,8 @@ TEST_F(MysqlForm, WithoutADatabaseEndsOnAUserDatabase) {
     auto& form = TargetFormAs<TMysqlLogonForm>("MySQL");
     Type(form.edServer, ServiceVar("MYSQL", "HOST"));
     Type(form.PortEdit, ServiceVar("MYSQL", "PORT"));
-    Type(form.edUsername, ServiceVar("MYSQL", "USER"));
-    Type(form.edPassword, ServiceVar("MYSQL", "PASSWORD"));
+    Type(form.Credentials.UserEdit, ServiceVar("MYSQL", "USER"));
+    Type(form.Credentials.PasswordEdit, ServiceVar("MYSQL", "PASSWORD"));
     Type(form.cbbDatabase, "");
     ClickConnect(form);
     ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
@@ -242,10 +273,10 @@ TEST_F(MysqlForm, RedshiftFormLogsOnThroughItsEndpoint) {
     auto& form = TargetFormAs<TRedshiftLogonForm>("Redshift");
     Type(form.edtEndpoint,
          ServiceVar("PG", "HOST") + ":" + ServiceVar("PG", "PORT") + "/" + ServiceVar("PG", "DATABASE"));
-    Type(form.edtUsername, ServiceVar("PG", "USER"));
+    Type(form.Credentials.UserEdit, ServiceVar("PG", "USER"));
     ClickConnect(form);
     EXPECT_EQ(LastMessage(), "Please input Password.");
-    Type(form.edtPassword, ServiceVar("PG", "PASSWORD"));
+    Type(form.Credentials.PasswordEdit, ServiceVar("PG", "PASSWORD"));
     ClickConnect(form);
     ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
     EXPECT_EQ(Status(form), "Connected.");
@@ -287,8 +318,8 @@ protected:
     void FillServer(TServerLogonForm& form, const char* service) {
         Type(form.edServer, ServiceVar(service, "HOST"));
         Type(form.PortEdit, ServiceVar(service, "PORT"));
-        Type(form.edUsername, ServiceVar(service, "USER"));
-        Type(form.edPassword, ServiceVar(service, "PASSWORD"));
+        Type(form.Credentials.UserEdit, ServiceVar(service, "USER"));
+        Type(form.Credentials.PasswordEdit, ServiceVar(service, "PASSWORD"));
         Type(form.cbbDatabase, ServiceVar(service, "DATABASE"));
         FillTunnel(&form);
     }
@@ -418,8 +449,8 @@ TEST_F(TunnelForm, OracleForwardsToThePortOfItsServerText) {
     Type(form.edtServer, "db.internal");
     Type(form.edtPort, "1600");
     Type(form.edtDatabase, "SALES");
-    Type(form.edtUsername, "scott");
-    Type(form.edtPassword, "tiger");
+    Type(form.Credentials.UserEdit, "scott");
+    Type(form.Credentials.PasswordEdit, "tiger");
     FillTunnel(&form);
     ClickConnect(form);
     // No Oracle client here: the connect fails after the tunnel was opened to db.internal:1600.

@@ -85,9 +85,10 @@ TEST_F(DataViewer, ShowsTheTableWithMemosOnSqliteAndFetchesAsTheUserMoves) {
 }
 
 TEST_F(DataViewer, ShowMemoWritesTextsInFullAndBinaryValuesAsTheGridsDo) {
-    Sql("create table files (id integer, body text, raw blob)");
+    Sql("create table files (id integer, body text, raw blob, size real)");
     const std::string body(400, 'x');
-    Sql("insert into files values (1, '" + body + "', X'00FF4142')");
+    Sql("insert into files values (1, '" + body + "', X'00FF4142', 12345.678)");
+    Sql("insert into files values (2, null, null, null)");
     auto dest = NewModel<TTableDestOptions>();
     dest->SetTable("files");
     bool seen = false;
@@ -97,8 +98,11 @@ TEST_F(DataViewer, ShowMemoWritesTextsInFullAndBinaryValuesAsTheGridsDo) {
         EXPECT_EQ(f.Grid()->item(0, 1)->text().toStdString(), body);
         EXPECT_EQ(CutCellText(*f.Grid(), f.Grid()->model()->index(0, 1)), body);  // the tooltip, whole
         EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");  // not its bytes
+        EXPECT_EQ(f.Grid()->item(0, 3)->text().toStdString(), "12345.678");  // its shortest digits
         f.ShowMemoBox()->setChecked(false);
         EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");
+        // NULLs are empty, of a memo or a BLOB as of any other type.
+        for (int col = 1; col <= 3; ++col) EXPECT_EQ(f.Grid()->item(1, col)->text().toStdString(), "") << col;
         f.findChild<QPushButton*>("btnClose")->click();
     });
     TTableDestDataViewer().View(*dest);

@@ -127,6 +127,24 @@ TEST_F(TWizardTest, CollectionPageShortensLongValuesAndFollowsItsCheckBoxes) {
     EXPECT_EQ(grid->Cells(3, 0), "k");  // nested fields as their own columns
 }
 
+TEST_F(TWizardTest, CollectionPreviewShowsShortValuesWholeAndKeepsTheTooltipOfACutOne) {
+    const std::string wide(60, 'W');
+    Insert("sizes", R"([{"a": 70.57, "b": "x", "w": ")" + wide + R"("}])");
+    NewWizard("MongoCollectionToTable");
+    auto& page = PageOf<TOpenMongoCollectionDlg>(0);
+    Child<TPickComboBox>(&page, "cbbSourceCollection")->SetText("sizes");
+    auto* grid = Child<TStringGrid>(&page, "grdData");
+    ASSERT_EQ(grid->Cells(1, 0), "a");
+    EXPECT_EQ(grid->Cells(1, 1), "70.57");
+    EXPECT_EQ(grid->CellToolTip(1, 1), "") << "cut to " << grid->columnWidth(0) << " pixels";
+    EXPECT_EQ(grid->CellToolTip(2, 1), "") << "cut to " << grid->columnWidth(1) << " pixels";
+    // A value wider than the widest column is cut there and shows whole as its tooltip.
+    ASSERT_GT(grid->NaturalColumnWidth(3), 500);
+    EXPECT_EQ(grid->columnWidth(2), 500);
+    EXPECT_EQ(grid->CellToolTip(3, 1), wide);
+    EXPECT_TRUE(Errors.empty());
+}
+
 TEST_F(TWizardTest, CollectionPageRoundTripThroughASessionFile) {
     InsertNumbered("orders", 3);
     InsertNumbered("items", 12);

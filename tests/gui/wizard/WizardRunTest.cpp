@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -152,6 +153,14 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
                 EXPECT_EQ(b.windowTitle().toStdString(), "Create Batch File");
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), File("orders.log"));
                 EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), script);
+                // The names are chosen, never typed, and the fields look so.
+                for (const char* name : {"edtSessionFile", "edtLogFile", "edtBatchFile"}) {
+                    QLineEdit* edit = b.findChild<TFileNameEdit*>(name)->Edit();
+                    const QString before = edit->text();
+                    QTest::keyClicks(edit, "typed");
+                    EXPECT_EQ(edit->text(), before) << name;
+                    EXPECT_EQ(edit->palette().color(QPalette::Base), b.palette().color(QPalette::Window)) << name;
+                }
                 b.Options().ProgramFile = QX_QUORLIX_EXE;
                 WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
                     EXPECT_NE(v.memText->toPlainText().toStdString().find("session="), std::string::npos);
@@ -172,6 +181,7 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
     EXPECT_EQ(inWindow, (TRows{"a|1", "b|2", "c|3"}));
     ASSERT_TRUE(FileExists(sessionFile));
     ASSERT_TRUE(FileExists(script));
+    EXPECT_FALSE(FileExists(sessionFile + ".bak"));  // a new file held no session to keep
     EXPECT_EQ(TIniFile(sessionFile).ReadString("Convert", "ErrorsToAllow", ""), "50");
 
     // The batch script runs the saved session unchanged from the command line.
@@ -297,6 +307,7 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
     OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
         EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // while the wizard is still open
         Answer = false;
         Click(&p, "btnClose");
     });
@@ -305,6 +316,76 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     EXPECT_EQ(tables(), (TRows{"fresh", "kept"}));  // without a refresh by the user
     ASSERT_NE(form.tvTargetDB->currentItem(), nullptr);
     EXPECT_EQ(form.tvTargetDB->currentItem()->text(0).toStdString(), "kept");  // the selection stays
+}
+
+TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
+    RegisterBrowseWindows();  // the program's target tree
+    Insert("fresh", R"([{"name": "a", "qty": 1}])");
+    Sql("create table kept (x integer)");
+    TMainForm& form = LoggedOnForm();
+    QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
+    ASSERT_EQ(folder->childCount(), 1);
+    TSetTableDlg::NewTableCreator = [this](const std::string&, TSourceOptions&, std::string& name, QWidget*) {
+        Sql("create table made (name text, qty integer)");
+        name = "made";
+        return true;
+    };
+    std::vector<std::string> shown;
+    OnPage<TOpenMongoCollectionDlg>("pick fresh", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("fresh");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("new table", [&](TSetTableDlg& p) {
+        Click(&p, "btnNewTable");
+        QTreeWidgetItem* tables = form.tvTargetDB->topLevelItem(0)->child(0);
+        for (int i = 0; i < tables->childCount(); ++i) shown.push_back(tables->child(i)->text(0).toStdString());
+        Answer = false;
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    TSetTableDlg::NewTableCreator = {};
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(shown, (TRows{"kept", "made"}));
+}
+
+// An empty collection among the chosen ones gets no table (PostgreSQL would make one without
+// columns): its item copies nothing and says so, the other one is copied, and the run ends as a
+// success, its progress at the end.
+TEST_F(WizardRun, EmptyCollectionAmongTablesToCreateOnPostgres) {
+    QX_REQUIRE_SERVICE("PG");
+    LogonPostgres();
+    test::RunMongo(*Db->Conn, R"({"create": "empty_coll"})");
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("drop table if exists empty_coll");
+    Sql("drop table if exists orders");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TItemMapDlg>("create both", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        for (int row = 1; row <= 2; ++row) {
+            EXPECT_EQ(g.Cells(3, row), "To Be Created");
+            g.SetCells(1, row, "1");
+        }
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << out;
+        EXPECT_NE(out.find("The collection \"empty_coll\" is empty: no table is made for it"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Succeeded 2 collections"), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 100);
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "b|2"}));
+    EXPECT_TRUE(Rows("select table_name from information_schema.tables where table_name = 'empty_coll'").empty());
+    Sql("drop table orders");
 }
 
 TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
@@ -445,6 +526,37 @@ TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
+}
+
+// An Update of three documents of which one has its key in the table: the output says that two
+// matched no row, for the item and in the totals.
+TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}, {"name": "c", "qty": 3}])");
+    Sql("create table orders (name text primary key, qty integer)");
+    Sql("insert into orders values ('b', 0)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("update by name", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbLoadType")->SetText("Update");
+        p.findChild<TPickComboBox*>("cbbUpdateKey")->SetText("name");
+        ASSERT_EQ(p.findChild<TPickComboBox*>("cbbUpdateKey")->Text(), "name");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("2 of 3 records matched no row of the table."), std::string::npos) << out;
+        EXPECT_NE(out.find("Total Records Matching No Row: 2 of 3"), std::string::npos) << out;
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded());
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"b|2"}));
 }
 
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what

@@ -35,6 +35,32 @@ INSTANTIATE_TEST_SUITE_P(
                       TFloatTextCase{-2.5e300, "-2.5E300"}, TFloatTextCase{5e-324, "5E-324"},
                       TFloatTextCase{1.7976931348623157e308, "1.7976931348623157E308"}));
 
+// A grid's text of a double with at most n decimals: the shortest digits while they fit, else the
+// value rounded to n decimals; never an exponent.
+struct TPlainTextCase {
+    double Value;
+    int Decimals;
+    const char* Text;
+};
+
+class PlainFloatText : public ::testing::TestWithParam<TPlainTextCase> {};
+
+TEST_P(PlainFloatText, WritesTheShortestDigitsTheDecimalsAllow) {
+    EXPECT_EQ(FloatToPlainStr(GetParam().Value, GetParam().Decimals), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlainFloatText,
+    ::testing::Values(TPlainTextCase{70.57, 14, "70.57"}, TPlainTextCase{12345.678, 14, "12345.678"},
+                      TPlainTextCase{-70.57, 14, "-70.57"}, TPlainTextCase{2.0, 14, "2"},
+                      TPlainTextCase{0.0, 14, "0"}, TPlainTextCase{-0.0, 14, "0"},
+                      TPlainTextCase{1.5e-7, 14, "0.00000015"}, TPlainTextCase{1e20, 14, "100000000000000000000"},
+                      TPlainTextCase{0.1 + 0.2, 14, "0.3"}, TPlainTextCase{1.0 / 3, 14, "0.33333333333333"},
+                      TPlainTextCase{2.0 / 3, 14, "0.66666666666667"}, TPlainTextCase{1e-20, 14, "0"},
+                      TPlainTextCase{-1e-20, 14, "0"}, TPlainTextCase{12.346, 2, "12.35"},
+                      TPlainTextCase{12.6, 0, "13"}, TPlainTextCase{1.25, 2, "1.25"},
+                      TPlainTextCase{std::numeric_limits<double>::infinity(), 14, "INF"}));
+
 TEST(FloatText, DecimalSeparatorIsUsedBothWays) {
     EXPECT_EQ(FloatToStr(1.5, ','), "1,5");
     EXPECT_EQ(FloatToStr(1e-7, ','), "1E-7");

@@ -384,6 +384,59 @@ TEST_F(MongoReaderTest, FieldMissingFromALaterPageReadsEmpty) {
     EXPECT_EQ(std::count(values.begin(), values.end(), ""), 20);
 }
 
+// The columns come from the first block: a field first seen after it has no column. The reader
+// names each such field with the documents that held it, whichever later block brought it; not
+// the fields nothing is lost of (nulls, members of a document that a column holds as JSON text,
+// "_id" fields the reader drops anyway).
+TEST_F(MongoReaderTest, FieldsFirstSeenAfterTheColumnsAreNamedWithTheirDocuments) {
+    InsertNumbered("late", 50, R"(, "address": {"city": "Oslo"}, "meta": "m")");
+    RunMongo(*Db->Conn, R"({"insert": "late", "documents": [
+        {"i": 50, "note": "x", "address": {"city": "Rome", "zip": "00100"}},
+        {"i": 51, "note": "y", "gone": null, "meta": {"k": 1}},
+        {"i": 52, "address": {"city": "Bonn", "_id": 3}}]})");
+    std::string tail;
+    for (int i = 53; i < 113; ++i) tail += Format("%s{\"i\": %d, \"tail\": %d}", i > 53 ? "," : "", i, i);
+    RunMongo(*Db->Conn, R"({"insert": "late", "documents": [)" + tail + "]}");
+    const std::string expected =
+        "Fields not copied (they first appear after the documents the columns are taken from): note in 2 "
+        "documents, address.zip in 1 document, tail in 60 documents.";
+    for (const char* command : {R"({"find": "late"})", R"({"find": "late", "filter": {}})",
+                                R"({"aggregate": "late", "pipeline": [], "cursor": {}})"}) {
+        SCOPED_TRACE(command);
+        auto reader = NewReader(command);
+        reader->Open();
+        EXPECT_EQ(reader->GetUncopiedFieldsText(), "");
+        EXPECT_EQ(ReadColumn(*reader, "meta").size(), 113u);
+        EXPECT_EQ(reader->GetUncopiedFieldsText(), expected);
+        reader->Close();
+        EXPECT_EQ(reader->GetUncopiedFieldsText(), expected);
+        // Each open counts afresh, also one that follows a read to the end without a Close.
+        reader->Open();
+        ReadColumn(*reader, "meta");
+        reader->OpenFirst(10);
+        EXPECT_EQ(reader->GetUncopiedFieldsText(), "");
+        reader->Close();
+    }
+}
+
+// Fields of many names (documents keyed by ids, say) are named up to a bound; the documents
+// holding the others are counted.
+TEST_F(MongoReaderTest, ManyUncopiedFieldNamesAreBounded) {
+    InsertNumbered("keys", 50);
+    std::string docs;
+    for (int i = 0; i < 105; ++i) docs += Format("%s{\"i\": %d, \"k%d\": 1}", i ? "," : "", 50 + i, i);
+    RunMongo(*Db->Conn, R"({"insert": "keys", "documents": [)" + docs + "]}");
+    auto reader = NewReader(R"({"find": "keys"})");
+    reader->Open();
+    ReadColumn(*reader, "i");
+    const std::string text = reader->GetUncopiedFieldsText();
+    size_t named = 0;
+    for (size_t at = text.find(" in 1 document,"); at != std::string::npos; at = text.find(" in 1 document,", at + 1))
+        ++named;
+    EXPECT_EQ(named, 100u) << text;
+    EXPECT_NE(text.find("k99 in 1 document, and fields of other names in 5 documents."), std::string::npos) << text;
+}
+
 TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
     InsertNumbered("agg", 120);
     auto reader = NewReader(R"({"aggregate": "agg", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})");

@@ -1,4 +1,5 @@
 #include "transfer/options/UDestTableOptions.h"
+#include "transfer/session/USessionSettingError.h"
 
 #include <gtest/gtest.h>
 
@@ -105,13 +106,25 @@ TEST(DestBatchDBOptions, LoadTypeIsTextWithTwoOlderNumbers) {
     struct {
         const char* Stored;
         const char* Loaded;
-    } cases[] = {{"0", "Replace"}, {"1", "Append"}, {"5", "5"}, {"Delete", "Delete"}, {"", ""}};
+    } cases[] = {{"0", "Replace"}, {"1", "Append"}, {"5", "5"}, {"struct only", "Struct Only"}, {"", ""}};
     for (const auto& c : cases) {
         WriteWholeFile(file, std::string("[Convert]\r\nLoadType=") + c.Stored + "\r\n");
         TDestBatchDBOptions o;
         o.LoadType = "before";
         o.LoadFromFile(file, "Convert");
         EXPECT_EQ(o.LoadType, c.Loaded) << c.Stored;
+    }
+    // The tables of a set have no key the session names: the load types that need one are refused.
+    for (const char* keyed : {"Update", "delete"}) {
+        WriteWholeFile(file, std::string("[Convert]\r\nLoadType=") + keyed + "\r\n");
+        TDestBatchDBOptions o;
+        try {
+            o.LoadFromFile(file, "Convert");
+            ADD_FAILURE() << keyed << " loaded as " << o.LoadType;
+        } catch (const ESessionSettingError& e) {
+            EXPECT_EQ(e.Key, "LoadType");
+            EXPECT_NE(e.Message().find("Replace, Append, Upsert"), std::string::npos) << e.Message();
+        }
     }
 }
 

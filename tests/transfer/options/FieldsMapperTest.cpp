@@ -114,6 +114,41 @@ TEST(ColumnMatch, TableSafeNamesThenBlanksThenPosition) {
     EXPECT_EQ(MatchColumnsToFields(List({"x", "q"}), List({"x", "y"})), (std::vector<int>{0, -1}));
 }
 
+// The match of a collection without a fields map into a table there already.
+struct TByNameCase {
+    const char* Name;
+    std::vector<const char*> Source, Created, Fields;
+    std::vector<int> Match;
+};
+
+class ColumnMatchByName : public ::testing::TestWithParam<TByNameCase> {};
+
+TStringList List(const std::vector<const char*>& items) {
+    TStringList l;
+    for (const char* i : items) l.Add(i);
+    return l;
+}
+
+TEST_P(ColumnMatchByName, TakesEachFieldOnce) {
+    const TByNameCase& c = GetParam();
+    EXPECT_EQ(MatchColumnsByName(List(c.Source), List(c.Created), List(c.Fields)), c.Match);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnMatchByName,
+    ::testing::Values(
+        // A table the session made names a nested field as the table creator does.
+        TByNameCase{"CreatedName", {"code", "billing.city"}, {"code", "billing_city"}, {"billing_city", "code"}, {1, 0}},
+        // A table made by hand may keep the field's own name.
+        TByNameCase{"OwnName", {"a b"}, {"ab"}, {"x", "a b"}, {1}},
+        // A target that folds names: "Name" went into "name", the second "name" into "name_2".
+        TByNameCase{"FoldedNames", {"Name", "name"}, {"Name", "name_2"}, {"name", "name_2"}, {0, 1}},
+        // The exact name wins over one that differs in letter case, whatever comes first.
+        TByNameCase{"ExactFirst", {"a", "A"}, {"a", "A_2"}, {"A", "a"}, {1, 0}},
+        // A column is never taken twice; a field without one is left out.
+        TByNameCase{"NotTwice", {"x", "X", "q"}, {"x", "X_2", "q"}, {"x"}, {0, -1, -1}}),
+    [](const ::testing::TestParamInfo<TByNameCase>& info) { return std::string(info.param.Name); });
+
 TEST(ColumnMatch, DefaultTableByNameOrWithUnderscores) {
     const TStringList tables = List({"customers", "Order_Items"});
     EXPECT_EQ(FindDefaultTable(tables, "CUSTOMERS"), 0);

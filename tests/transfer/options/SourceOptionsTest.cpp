@@ -1,4 +1,5 @@
 #include "transfer/options/USourceOptions.h"
+#include "transfer/session/USessionSettingError.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(SourceOptions, ColumnsAreStoredOneBasedAndAnEmptyKeyKeepsTheSelection) {
     EXPECT_FALSE(Source->MapColumns);
 
     WriteWholeFile(File, "[Convert]\r\nColumns=1|x\r\n");
-    EXPECT_THROW(Source->LoadFromFile(File, "Convert"), EConvertError);
+    EXPECT_THROW(Source->LoadFromFile(File, "Convert"), ESessionSettingError);
     EXPECT_EQ(Source->Columns.Lines(), V({"0", "2"}));  // a bad key changes nothing
 }
 

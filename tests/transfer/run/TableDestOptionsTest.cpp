@@ -10,6 +10,7 @@
 #include "transfer/options/UTableDestOptions.h"
 #include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/file/USqlWriter.h"
+#include "transfer/session/USessionSettingError.h"
 
 namespace quorlix::test {
 namespace {
@@ -46,13 +47,17 @@ TEST_P(DestFields, StoredFormsLoad) {
 INSTANTIATE_TEST_SUITE_P(Cases, DestFields, ::testing::ValuesIn(kDestFieldsCases),
                          [](const ::testing::TestParamInfo<TDestFieldsCase>& i) { return std::string(i.param.Name); });
 
+// The message names the entry and the key, and what an entry holds.
 TEST(TableDestOptionsTest, TooFewPartsRaise) {
     auto d = NewModel<TTableDestOptions>();
     try {
         d->SetDestFieldsText("a;b|c");
         FAIL() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "TTableDestOptions.LoadFromFile, Parse Fields Error.");
+    } catch (const ESessionSettingError& e) {
+        EXPECT_EQ(e.Key, "DestFields");
+        EXPECT_NE(e.Message().find("The entry \"a;b\""), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("column;declared type;date format;NULL text"), std::string::npos)
+            << e.Message();
     }
 }
 

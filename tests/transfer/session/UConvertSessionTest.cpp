@@ -149,6 +149,29 @@ TEST(ConvertSession, SaveWritesKeysInModelOrderBacksUpAndRegistersOnce) {
     EXPECT_EQ(session->GetDisplayName(), file);
 }
 
+// What stood in the file before the save: the save dialog's new file (a line break), an empty
+// file, or a file with text in it.
+TEST(ConvertSession, SaveBacksUpOnlyAFileThatHeldSomething) {
+    TTestFactoryScope scope;
+    test::TTempDir dir;
+    struct TCase {
+        const char* Before;
+        bool Backup;
+    } cases[] = {{"\r\n", false}, {"", false}, {" \n\t\r\n", false}, {"[Convert]\r\nConvertType=x\r\n", true},
+                 {"a note", true}};
+    auto session = NewSession(scope.Factory, "MongoCollectionToTable");
+    for (const TCase& c : cases) {
+        const std::string file = dir.File("new.uld");
+        std::filesystem::remove(file + ".bak");
+        test::WriteWholeFile(file, c.Before);
+        session->SaveToFile(file);
+        EXPECT_EQ(std::filesystem::exists(file + ".bak"), c.Backup) << "[" << c.Before << "]";
+        if (c.Backup) {
+            EXPECT_EQ(test::ReadWholeFile(file + ".bak"), c.Before);
+        }
+    }
+}
+
 TEST(ConvertSession, OtherSectionsSurviveASave) {
     TTestFactoryScope scope;
     test::TTempDir dir;

@@ -21,10 +21,12 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
     SetUpConnection(Connection);
     if (k == "SQLite" || k == "InterBase") Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     Connection.Connect();
-    if (k == "PostgreSQL" || k == "ODBC") {
+    if (IsOdbcMariadb())
+        Connection.ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
+    if ((k == "PostgreSQL" || k == "ODBC") && !IsOdbcMariadb()) {
         Schema = UniqueName("wr");
         Connection.ExecSQL("create schema " + Schema);
-    } else if (k == "MySQL") {
+    } else if (k == "MySQL" || IsOdbcMariadb()) {
         Schema = UniqueName("wr");
         Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
     }
@@ -34,7 +36,7 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
 void TWriterTarget::SetUpConnection(TUniConnection& c) const {
     const std::string k = Kind.DBType;
     if (k == "ODBC") {
-        ConfigureOdbc(c, "qx_pg", Kind.Service);
+        ConfigureOdbc(c, Kind.Dsn, Kind.Service);
         return;
     }
     c.ProviderName = k;
@@ -53,8 +55,9 @@ void TWriterTarget::SetUpConnection(TUniConnection& c) const {
 TWriterTarget::~TWriterTarget() {
     try {
         const std::string k = Kind.DBType;
-        if (k == "PostgreSQL" || k == "ODBC") Connection.ExecSQL("drop schema " + Schema + " cascade");
-        if (k == "MySQL") Connection.ExecSQL("drop database " + Schema);
+        if ((k == "PostgreSQL" || k == "ODBC") && !IsOdbcMariadb())
+            Connection.ExecSQL("drop schema " + Schema + " cascade");
+        if (k == "MySQL" || IsOdbcMariadb()) Connection.ExecSQL("drop database " + Schema);
         if (k == "InterBase") {
             const std::string db = Connection.Database;
             Connection.Disconnect();
@@ -66,10 +69,15 @@ TWriterTarget::~TWriterTarget() {
     }
 }
 
+bool TWriterTarget::IsOdbcMariadb() const {
+    return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "MYSQL";
+}
+
 std::unique_ptr<TUniConnection> TWriterTarget::Connect() {
     auto c = std::make_unique<TUniConnection>();
     SetUpConnection(*c);
     c->Connect();
+    if (IsOdbcMariadb()) c->ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
     return c;
 }
 

@@ -19,20 +19,23 @@ namespace quorlix::test {
 struct TKind {
     const char* DBType;
     const char* Service;  // "" for SQLite
+    const char* Dsn = "";  // ODBC: the data source of OdbcTestDsn.h
 };
 
 inline const TKind kSqlite{"SQLite", ""};
 inline const TKind kPostgres{"PostgreSQL", "PG"};
 inline const TKind kMysql{"MySQL", "MYSQL"};
 inline const TKind kFirebird{"InterBase", "FB"};
-// ODBC through the PostgreSQL driver (the data source of OdbcTestDsn.h).
-inline const TKind kOdbcPostgres{"ODBC", "PG"};
+// ODBC through the PostgreSQL and the MariaDB driver (the data sources of OdbcTestDsn.h).
+inline const TKind kOdbcPostgres{"ODBC", "PG", "qx_pg"};
+inline const TKind kOdbcMariadb{"ODBC", "MYSQL", "qx_maria"};
 
 // How the test table declares its key column id.
 enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
 
 // One connection of a kind with a schema (PostgreSQL) or database (MariaDB) or database file of
-// its own, removed with everything in it at the end.
+// its own, removed with everything in it at the end. An ODBC connection to MariaDB reads double
+// quotes as name quotes (sql_mode ANSI_QUOTES), as the ODBC dialect writes its names.
 class TWriterTarget {
 public:
     explicit TWriterTarget(const TKind& kind);
@@ -63,6 +66,7 @@ public:
 
 private:
     void SetUpConnection(TUniConnection& c) const;
+    bool IsOdbcMariadb() const;
     // The properties emptied and set to this target's table and load type.
     TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
 };

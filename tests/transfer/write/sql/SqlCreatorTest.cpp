@@ -1,6 +1,7 @@
 // Statement texts and literals of the statement builder, on the dialects' own quoting rules.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,7 +82,7 @@ TEST_F(SqlCreatorTest, ClearingStatements) {
 struct TLiteralCase {
     const char* DBType;
     TFieldType Type;
-    const char* Value;
+    std::string_view Value;
     const char* Literal;
 };
 
@@ -95,7 +96,7 @@ TEST_P(Literals, ValueBecomesLiteral) {
     creator.SetFieldProperties(&props);
     creator.Prepare();
     bool whole = false;
-    EXPECT_EQ(creator.GetValueLiteral(0, c.Value, whole), c.Literal);
+    EXPECT_EQ(creator.GetValueLiteral(0, std::string(c.Value), whole), c.Literal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,6 +128,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TLiteralCase{"MySQL", ftBoolean, "yes", "1"},
                       TLiteralCase{"MySQL", ftBoolean, "", "null"},
                       TLiteralCase{"MySQL", ftBoolean, "null", "null"},
+                      // Each kind's Boolean, read alike from every form of it.
+                      TLiteralCase{"InterBase", ftBoolean, "true", "TRUE"},
+                      TLiteralCase{"InterBase", ftBoolean, "0", "FALSE"},
+                      TLiteralCase{"ODBC", ftBoolean, "True", "'1'"},
+                      TLiteralCase{"SQLite", ftBoolean, "N/A", "null"},
+                      // A NUL character in the kind's own form (a NUL itself would end the statement).
+                      TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "'a'||char(0)||'b'"},
+                      TLiteralCase{"MySQL", ftString, {"a\0b", 3}, "'a\\0b'"},
+                      TLiteralCase{"InterBase", ftString, {"x\0", 2}, "'x'||ascii_char(0)||''"},
                       TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
                       TLiteralCase{"SQLite", ftDate, "", "null"},
                       TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
@@ -134,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where the target has no such number the row fails, naming the value: never a silent NULL.
 TEST_F(SqlCreatorTest, NonFiniteNumberTheTargetCannotStoreFails) {
     for (const auto& [kind, value] : {std::pair<const char*, const char*>{"SQLite", "NaN"}, {"MySQL", "INF"},
-                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}}) {
+                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}, {"Redshift", "NaN"}}) {
         TFieldProperties props;
         Describe(props, kind, {{"n", ftFloat}});
         TSqlCreator creator;

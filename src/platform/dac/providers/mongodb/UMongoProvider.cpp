@@ -257,8 +257,10 @@ public:
         for (TDBValue& v : row) v.Clear();
         Hint = 0;
         Fault.clear();
+        RowHasOtherField = false;
         bson_iter_t it;
-        if (bson_iter_init(&it, doc)) MapLevel(&it, 0, 1, row);
+        if (bson_iter_init(&it, doc)) MapLevel(&it, 0, 1, row, false);
+        if (RowHasOtherField) ++Unmapped.OtherRows;
         // The JSON texts are written into the value itself: a large one is held once.
         if (!DocumentField.empty() && !DocumentJson(bson_get_data(doc), doc->len, row.back().TextBuffer())) {
             row.back().Clear();
@@ -274,6 +276,9 @@ public:
         auto f = Faults.find(row);
         return f == Faults.end() ? std::string_view() : std::string_view(f->second);
     }
+
+    // The fields of the rows mapped so far that no column holds.
+    const TUnmappedFields& UnmappedFields() const { return Unmapped; }
 
 private:
     long FindColumn(std::string_view name) {
@@ -332,8 +337,10 @@ private:
     }
 
     // The members of one level; the names below the first level are Path's first prefixLen bytes
-    // ("address.") and the member's key, built in the one buffer of the row.
-    void MapLevel(bson_iter_t* it, size_t prefixLen, unsigned depth, TRow& row) {
+    // ("address.") and the member's key, built in the one buffer of the row. covered: a column
+    // holds the level's document as its JSON text, so members without a column of their own are
+    // not lost.
+    void MapLevel(bson_iter_t* it, size_t prefixLen, unsigned depth, TRow& row, bool covered) {
         const char* lastKey = nullptr;  // of the member mapped last
         uint32_t lastKeyLen = 0;
         while (bson_iter_next(it)) {
@@ -347,13 +354,17 @@ private:
                 name = Path;
             }
             long col = FindColumn(name);
+            const bool dotted = AsDottedFields(t, depth);
             if (col >= 0)
                 SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType, name);
-            if (AsDottedFields(t, depth)) {
+            else if (!covered && !dotted && t != BSON_TYPE_NULL && t != BSON_TYPE_UNDEFINED)
+                NoteUnmapped(name);
+            if (dotted) {
                 bson_iter_t child;
                 if (prefixLen == 0) Path.assign(key, keyLen);
                 Path += '.';
-                if (bson_iter_recurse(it, &child)) MapLevel(&child, Path.size(), depth + 1, row);
+                if (bson_iter_recurse(it, &child))
+                    MapLevel(&child, Path.size(), depth + 1, row, covered || col >= 0);
                 else
                     NoteValueFault(std::string_view(Path).substr(0, Path.size() - 1));
             }
@@ -361,6 +372,20 @@ private:
             lastKeyLen = keyLen;
         }
         if (it->err_off != 0) NoteLevelFault(prefixLen, lastKey, lastKeyLen);
+    }
+
+    // A value that no column takes: its field first appears after the first block. Only such
+    // values come here; the values the columns take cost nothing more.
+    void NoteUnmapped(std::string_view name) {
+        Key.assign(name.data(), name.size());
+        if (auto f = UnmappedIndex.find(Key); f != UnmappedIndex.end()) {
+            ++Unmapped.Fields[f->second].Rows;
+        } else if (Unmapped.Fields.size() < TUnmappedFields::kMaxNames) {
+            UnmappedIndex.emplace(Key, Unmapped.Fields.size());
+            Unmapped.Fields.push_back({Key, 1});
+        } else {
+            RowHasOtherField = true;
+        }
     }
 
     // The first fault of a row is the one it reports.
@@ -488,6 +513,9 @@ private:
     std::string Fault;                                // what of the row being mapped could not be read
     std::unordered_map<int64_t, std::string> Faults;  // by row, only rows with a fault
     int64_t MappedRows = 0;
+    TUnmappedFields Unmapped;
+    std::unordered_map<std::string, size_t> UnmappedIndex;  // name -> its place in Unmapped.Fields
+    bool RowHasOtherField = false;  // the row being mapped holds a field beyond kMaxNames names
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -617,6 +645,7 @@ public:
 
     const std::vector<TColumnDesc>& Columns() const override { return Mapper.Columns(); }
     std::string_view RowFault(int64_t row) const override { return Mapper.RowFault(row); }
+    TUnmappedFields UnmappedFields() const override { return Mapper.UnmappedFields(); }
 
 private:
     size_t FetchFirst(std::vector<TRow>& block, size_t maxRows) {

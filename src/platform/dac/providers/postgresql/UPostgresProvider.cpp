@@ -53,7 +53,8 @@ namespace {
     X(PQgetisnull) X(PQcmdTuples) X(PQparameterStatus) X(PQlibVersion) X(PQserverVersion)               \
     X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
-    X(PQconnectionUsedPassword) X(PQsocket) X(PQconnectStartParams) X(PQconnectPoll) X(PQhost) X(PQport)
+    X(PQconnectionUsedPassword) X(PQsocket) X(PQconnectStartParams) X(PQconnectPoll) X(PQhost) X(PQport)  \
+    X(PQsslInUse)
 
 struct TPgApi {
     QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
@@ -267,6 +268,31 @@ private:
 // How a driven connect ended.
 enum class TPgConnectEnd { Made, Failed, NoAnswer };
 
+// A failed connect attempt of an "allow" or "prefer" SSL mode. ReachedLogon: the attempt got past
+// the SSL negotiation, so its message is the server's word on the logon itself (an attempt that
+// asked for SSL of a server without it never did).
+struct TPgFailedAttempt {
+    std::string SslMode;
+    std::string Message;
+    bool ReachedLogon = false;
+};
+
+// The message of a failed connect: the first attempt's that reached the logon ("role ... does not
+// exist"), with the other one's after it when that reached the logon too and said something else;
+// without such an attempt, the last one's.
+std::string PgConnectFailureText(const std::vector<TPgFailedAttempt>& attempts) {
+    const TPgFailedAttempt* first = nullptr;
+    for (const TPgFailedAttempt& a : attempts)
+        if (a.ReachedLogon && !first) first = &a;
+    if (!first) return attempts.empty() ? std::string() : attempts.back().Message;
+    std::string text = first->Message;
+    for (const TPgFailedAttempt& a : attempts)
+        if (&a != first && a.ReachedLogon && a.Message != first->Message)
+            text +=
+                " (" + std::string(a.SslMode == "disable" ? "without" : "with") + " SSL: " + a.Message + ")";
+    return text;
+}
+
 class TPgConnection : public IProviderConnection {
 public:
     ~TPgConnection() override { Disconnect(); }
@@ -297,11 +323,13 @@ public:
         const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
         // libpq's own "allow" and "prefer" try once more after any refusal, a wrong password
         // included, so one logon would count two failed logins. The other way is tried here only
-        // when the first attempt ended before the password was asked for.
+        // when the first attempt ended before the password was asked for; when both fail, the
+        // reason reported is that of the attempt the server answered as a logon
+        // (PgConnectFailureText), not "SSL was required" of the other.
         std::vector<std::string> attempts{sslmode};
         if (sslmode == "allow") attempts = {"disable", "require"};
         if (sslmode == "prefer") attempts = {"require", "disable"};
-        std::string msg;
+        std::vector<TPgFailedAttempt> failed;
         for (const std::string& attempt : attempts) {
             std::vector<const char*> keys, values;
             for (auto& [k, v] : kv) {
@@ -315,7 +343,8 @@ public:
             keys.push_back(nullptr);
             values.push_back(nullptr);
             PGconn* c = Api->PQconnectStartParams(keys.data(), values.data(), 0);
-            const TPgConnectEnd end = c ? ConnectWithin(c, deadline) : TPgConnectEnd::Failed;
+            bool sslUsed = false;
+            const TPgConnectEnd end = c ? ConnectWithin(c, deadline, sslUsed) : TPgConnectEnd::Failed;
             if (end == TPgConnectEnd::Made) {
                 Conn = c;
                 return;
@@ -328,21 +357,25 @@ public:
                 Api->PQfinish(c);
                 throw NoAnswerError(server, deadline.Milliseconds());
             }
-            msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
+            const std::string msg = c ? TrimMessage(Api->PQerrorMessage(c)) : std::string("out of memory");
             const bool passwordUsed = c && Api->PQconnectionUsedPassword(c);
             if (c) Api->PQfinish(c);
+            // Only "require" asks for SSL among the attempts of "allow" and "prefer".
+            failed.push_back({attempt, msg, attempt != "require" || sslUsed});
             if (passwordUsed) break;
         }
-        throw EDatabaseError(msg);
+        throw EDatabaseError(PgConnectFailureText(failed));
     }
 
     // Drives a started connect (PQconnectStartParams) until it is made or fails, waiting on the
-    // connection's socket at most until the deadline.
-    TPgConnectEnd ConnectWithin(PGconn* c, const TConnectDeadline& deadline) const {
+    // connection's socket at most until the deadline. sslUsed: the connection used SSL at some
+    // step (the server took the SSL request).
+    TPgConnectEnd ConnectWithin(PGconn* c, const TConnectDeadline& deadline, bool& sslUsed) const {
         if (Api->PQstatus(c) == CONNECTION_BAD) return TPgConnectEnd::Failed;
         // The first wait is for the socket to take data, as if the poll had asked to write.
         PostgresPollingStatusType state = PGRES_POLLING_WRITING;
         for (;;) {
+            if (Api->PQsslInUse(c)) sslUsed = true;
             if (state == PGRES_POLLING_OK) return TPgConnectEnd::Made;
             if (state == PGRES_POLLING_FAILED) return TPgConnectEnd::Failed;
             // The socket may change from one poll to the next (another address, the SSL retry).

@@ -72,6 +72,61 @@ TEST(PostgresConnect, WrongPasswordAndMissingServerGiveTheClientsMessage) {
     }
 }
 
+// A logon the server refuses ("database ... does not exist") is reported as that, whichever SSL
+// mode the logon uses and whether the server offers SSL: "allow" tries without SSL first and then
+// with it, "prefer" the other way round, and the attempt that asked a server without SSL for it
+// ("SSL was required") is not the reason. The trusted role is refused for the database, not for
+// a password, so both attempts run.
+struct TPgRefusalCase {
+    const char* Name;
+    const char* SslMode;
+    bool ServerWithoutSsl;  // through a proxy that answers the SSL request "N" as such a server does
+    const char* Expected;
+};
+
+void PrintTo(const TPgRefusalCase& c, std::ostream* os) { *os << c.Name; }
+
+class PostgresRefusedLogon : public ::testing::TestWithParam<TPgRefusalCase> {};
+
+TEST_P(PostgresRefusedLogon, SaysWhatTheServerRefused) {
+    QX_REQUIRE_SERVICE("PG");
+    const std::string trusted = ServiceVar("PG", "TRUST_USER");
+    ASSERT_FALSE(trusted.empty()) << "QX_TEST_PG_TRUST_USER unset";
+    const TPgRefusalCase& c = GetParam();
+    TCutProxy proxy(ServiceVar("PG", "HOST"), StrToInt(ServiceVar("PG", "PORT")), "", 0, false, true);
+    TUniConnection conn;
+    ConfigurePg(conn);
+    if (c.ServerWithoutSsl) {
+        conn.Server = "127.0.0.1";
+        conn.Port = proxy.Port();
+    }
+    conn.Username = trusted;
+    conn.Password.clear();
+    conn.Database = "qx_no_such_database";
+    conn.SpecificOptions.SetValue("SSLMode", c.SslMode);
+    try {
+        conn.Connect();
+        FAIL() << "connected";
+    } catch (const EDatabaseError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(c.Expected), std::string::npos) << text;
+        if (std::string(c.Expected).find("SSL") == std::string::npos) {
+            EXPECT_EQ(text.find("SSL was required"), std::string::npos) << text;
+        }
+    }
+}
+
+constexpr const char* kNoDatabase = "database \"qx_no_such_database\" does not exist";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PostgresRefusedLogon,
+    ::testing::Values(TPgRefusalCase{"AllowWithoutSslOnTheServer", "smAllow", true, kNoDatabase},
+                      TPgRefusalCase{"PreferWithoutSslOnTheServer", "smPrefer", true, kNoDatabase},
+                      TPgRefusalCase{"AllowWithSslOffered", "smAllow", false, kNoDatabase},
+                      // SSL demanded of a server without it: that is the reason.
+                      TPgRefusalCase{"RequireWithoutSslOnTheServer", "smRequire", true, "does not support SSL"}),
+    [](const ::testing::TestParamInfo<TPgRefusalCase>& i) { return std::string(i.param.Name); });
+
 TEST(PostgresConnect, RedshiftIsServedByTheSameClient) {
     QX_REQUIRE_SERVICE("PG");
     TUniConnection c;
