@@ -88,10 +88,6 @@ void TUniDBReader::SetConnection(TUniConnection* connection) {
     DBHelper = TDBObjectFactory::CreateDBHelper(connection ? connection->ProviderName : std::string());
 }
 
-std::string TUniDBReader::ProviderName() const {
-    return Connection ? Connection->ProviderName : std::string();
-}
-
 void TUniDBReader::SetFetchRows(int n) { Query->FetchRows = n; }
 int TUniDBReader::GetFetchRows() { return Query->FetchRows; }
 
@@ -113,7 +109,9 @@ void TUniDBReader::OpenSql() {
     log.Debug(Sql);
     RecNo = 0;
     const std::string lower = LowerCase(Sql);
-    if (ProviderName() == "DBF" && lower.find("where ") != std::string::npos) Query->FetchRows = 65535;
+    if (const int fetchRows = DBHelper ? DBHelper->GetFilteredQueryFetchRows() : 0;
+        fetchRows > 0 && lower.find("where ") != std::string::npos)
+        Query->FetchRows = fetchRows;
     Query->UniDirectional = lower.find("declare ") == std::string::npos;
     log.Debug("Query.UniDirectional: " + BoolFlag(Query->UniDirectional));
     if (lower.find("group by") != std::string::npos)
@@ -144,8 +142,7 @@ void TUniDBReader::OpenQuery(const std::string& sql) {
     try {
         Query->Open();
     } catch (const std::exception& first) {
-        if (ProviderName() != "DBF" || Trim(first.what()) != "Invalid expression") throw;
-        // The DBF provider may refuse the first statement after opening a folder; once more.
+        if (!DBHelper || !DBHelper->RetriesOpenAfter(first.what())) throw;
         try {
             Query->Open();
         } catch (const std::exception&) {

@@ -102,7 +102,6 @@ private:
     void ReadRowValues();
     std::string FieldText(const TField& field, bool withLobExport);
     std::string ExportLob(const TField& field);
-    std::string ProviderName() const;
 
     std::vector<std::string> Values;
     std::vector<std::string> FilteredValues;
