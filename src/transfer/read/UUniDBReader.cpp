@@ -317,21 +317,36 @@ void TDBReadSettings::Load() {
 namespace {
 
 template <class T>
-void RegisterReader(const char* className) {
-    TDBConvertObjectFactory::RegisterReader(
-        className, [](TUniConnection* connection, int fetchRows) -> std::unique_ptr<TDataReader> {
-            auto reader = std::make_unique<T>();
-            reader->SetConnection(connection);
-            if (fetchRows > 0) reader->SetFetchRows(fetchRows);
-            return reader;
-        });
+std::unique_ptr<TDataReader> NewReader(TUniConnection* connection, int fetchRows) {
+    auto reader = std::make_unique<T>();
+    reader->SetConnection(connection);
+    if (fetchRows > 0) reader->SetFetchRows(fetchRows);
+    return reader;
 }
+
+struct TReaderKindRow {
+    TDBKind Kind;
+    std::unique_ptr<TDataReader> (*NewReader)(TUniConnection* connection, int fetchRows);
+};
+
+// The reader of each kind, for a connection that carries the kind's type name as its provider name.
+constexpr TReaderKindRow kReaderKinds[] = {
+    {TDBKind::dkAccess, &NewReader<TUniDBReader>},   {TDBKind::dkDB2, &NewReader<TDB2Reader>},
+    {TDBKind::dkDBF, &NewReader<TUniDBReader>},      {TDBKind::dkInterBase, &NewReader<TUniDBReader>},
+    {TDBKind::dkMySQL, &NewReader<TUniDBReader>},    {TDBKind::dkODBC, &NewReader<TUniDBReader>},
+    {TDBKind::dkOracle, &NewReader<TUniDBReader>},   {TDBKind::dkPostgreSQL, &NewReader<TUniDBReader>},
+    {TDBKind::dkRedshift, &NewReader<TUniDBReader>}, {TDBKind::dkSQLServer, &NewReader<TUniDBReader>},
+    {TDBKind::dkAzureSQL, &NewReader<TUniDBReader>}, {TDBKind::dkSQLite, &NewReader<TUniDBReader>},
+    {TDBKind::dkMongoDB, &NewReader<TUniDBReader>},
+};
+static_assert(CoversEveryKind(kReaderKinds));
 
 }  // namespace
 
 void RegisterDBReaders() {
-    RegisterReader<TUniDBReader>("TUniDBReader");
-    RegisterReader<TDB2Reader>("TDB2Reader");
+    TDBConvertObjectFactory::RegisterReader(std::nullopt, &NewReader<TUniDBReader>);
+    for (const TReaderKindRow& row : kReaderKinds)
+        TDBConvertObjectFactory::RegisterReader(row.Kind, row.NewReader);
 }
 
 }  // namespace quorlix

@@ -128,7 +128,8 @@ public:
     static void Load();
 };
 
-// Hands TDBConvertObjectFactory the creators of "TUniDBReader" and "TDB2Reader".
+// Hands TDBConvertObjectFactory the reader of every kind (TDB2Reader for DB2, TUniDBReader for
+// the others and for every other provider name); calling it again changes nothing.
 void RegisterDBReaders();
 
 }  // namespace quorlix
