@@ -7,6 +7,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniDataSet.h"
 #include "platform/dac/UUniFields.h"
+#include "platform/dac/UUniProvider.h"
 #include "platform/rtl/URegExpr.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -194,7 +195,7 @@ std::string DescribeConnection(const TUniConnection& connection) {
 }
 
 void ReconnectIfDBF(TUniConnection& connection) {
-    if (connection.ProviderName != "DBF") return;
+    if (!HasProvider(connection.ProviderName) || !connection.ProviderInfo().ReopenAfterScript) return;
     connection.Close();
     connection.Open();
 }

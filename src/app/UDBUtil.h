@@ -61,8 +61,8 @@ std::string MakeParamName(std::string_view columnName);
 // user + "@" + server + ":" + port + ":" + database, leaving out the parts that are not set, without
 // a final ":".
 std::string DescribeConnection(const TUniConnection& connection);
-// A connection of the provider "DBF" is closed and opened again (so it sees files written since);
-// any other is left alone.
+// A connection whose provider is reopened after a script (TProviderInfo::ReopenAfterScript: DBF,
+// so that it sees the files written since) is closed and opened again; any other is left alone.
 void ReconnectIfDBF(TUniConnection& connection);
 // Display formats of the numeric fields: integer kinds and auto-increment "#0", ftFloat "#0." and
 // 14 "#", ftBCD "#0." and as many "#" as the field's Size (its decimals); other fields unchanged.

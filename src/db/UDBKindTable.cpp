@@ -22,15 +22,24 @@
 #include "db/logon/URedshiftDBLogonOption.h"
 #include "db/catalog/USqliteDBDictionary.h"
 #include "db/logon/USqliteDBLogonOption.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 
 namespace quorlix {
 
 namespace {
 
 template <class TOption, class TDictionary>
-constexpr TDBKindRow Row(TDBKind kind) {
+constexpr TDBKindRow Row(TDBKind kind, void (*setUpConnection)(TUniConnection&) = nullptr,
+                         bool switchesDatabase = false) {
     return {kind, [] { return std::unique_ptr<TDBLogonOption>(std::make_unique<TOption>()); },
-            [] { return std::unique_ptr<TDBDictionary>(std::make_unique<TDictionary>()); }};
+            [] { return std::unique_ptr<TDBDictionary>(std::make_unique<TDictionary>()); }, setUpConnection,
+            switchesDatabase};
+}
+
+// XML documents read as wide strings, as the windows show any other text.
+void SetUpOracleConnection(TUniConnection& connection) {
+    connection.DataTypeMap.AddDBTypeRule(odtXmlType, ftWideString, 8192);
 }
 
 constexpr TDBKindRow kDBLayerKinds[] = {
@@ -38,9 +47,10 @@ constexpr TDBKindRow kDBLayerKinds[] = {
     Row<TDB2DBLogonOption, TDB2DBDictionary>(TDBKind::dkDB2),
     Row<TDBFDBLogonOption, TDBFDBDictionary>(TDBKind::dkDBF),
     Row<TInterbaseDBLogonOption, TInterbaseDBDictionary>(TDBKind::dkInterBase),
-    Row<TMysqlDBLogonOption, TMysqlDBDictionary>(TDBKind::dkMySQL),
+    // A MySQL logon lists the server's databases and switches between them.
+    Row<TMysqlDBLogonOption, TMysqlDBDictionary>(TDBKind::dkMySQL, nullptr, true),
     Row<TODBCDBLogonOption, TODBCDBDictionary>(TDBKind::dkODBC),
-    Row<TOracleDBLogonOption, TOracleDBDictionary>(TDBKind::dkOracle),
+    Row<TOracleDBLogonOption, TOracleDBDictionary>(TDBKind::dkOracle, &SetUpOracleConnection),
     Row<TPostgresDBLogonOption, TPostgresDBDictionary>(TDBKind::dkPostgreSQL),
     Row<TRedshiftDBLogonOption, TRedshiftDBDictionary>(TDBKind::dkRedshift),
     Row<TMsSqlDBLogonOption, TMsSqlDBDictionary>(TDBKind::dkSQLServer),
@@ -52,9 +62,10 @@ constexpr TDBKindRow kDBLayerKinds[] = {
                    option->IsAzure = true;
                    return std::unique_ptr<TDBLogonOption>(std::move(option));
                },
-               [] { return std::unique_ptr<TDBDictionary>(std::make_unique<TMsSqlDBDictionary>()); }},
+               [] { return std::unique_ptr<TDBDictionary>(std::make_unique<TMsSqlDBDictionary>()); }, nullptr,
+               false},
     Row<TSqliteDBLogonOption, TSqliteDBDictionary>(TDBKind::dkSQLite),
-    TDBKindRow{TDBKind::dkMongoDB, nullptr, nullptr},
+    TDBKindRow{TDBKind::dkMongoDB, nullptr, nullptr, nullptr, false},
 };
 static_assert(CoversEveryKind(kDBLayerKinds));
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the database layer makes for each database kind: the logon option and the dictionary. One
-// row per kind (see UDBKind.h); the MongoDB source has neither here (its logon option and
-// dictionary come from the MongoDB object factory).
+// What the database layer makes for each database kind: the logon option and the dictionary, and
+// what it does with the kind's connections. One row per kind (see UDBKind.h); the MongoDB source
+// has neither option nor dictionary here (they come from the MongoDB object factory).
 #include <memory>
 
 #include "platform/dac/UDBKind.h"
@@ -10,11 +10,16 @@ namespace quorlix {
 
 class TDBDictionary;
 class TDBLogonOption;
+class TUniConnection;
 
 struct TDBKindRow {
     TDBKind Kind;
     std::unique_ptr<TDBLogonOption> (*NewLogonOption)();  // nullptr: none
     std::unique_ptr<TDBDictionary> (*NewDictionary)();    // nullptr: none
+    // Readies a new connection of the kind beyond its provider name; nullptr: nothing more.
+    void (*SetUpConnection)(TUniConnection& connection) = nullptr;
+    // The logon's database can be changed while logged on (TDBLogon::SetDatabase).
+    bool SwitchesDatabase = false;
 };
 
 const TDBKindRow& DBKindRow(TDBKind kind);

@@ -10,7 +10,6 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "platform/dac/providers/oracle/UOracleProvider.h"
 
 namespace quorlix {
 
@@ -62,8 +61,7 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const std::st
     connection->LoginPrompt = false;
     const std::optional<TDBKind> kind = FindDBKind(dbType);
     connection->ProviderName = kind ? std::string(DBKindInfo(*kind).ProviderName) : dbType;
-    // XML documents read as wide strings, as the windows show any other text.
-    if (kind == TDBKind::dkOracle) connection->DataTypeMap.AddDBTypeRule(odtXmlType, ftWideString, 8192);
+    if (const auto setUp = kind ? DBKindRow(*kind).SetUpConnection : nullptr) setUp(*connection);
     return connection;
 }
 

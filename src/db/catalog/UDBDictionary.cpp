@@ -20,10 +20,7 @@ void TDBDictionary::SetConnection(TUniConnection* connection) {
 
 std::string TDBDictionary::GetProviderName() const { return Connection ? Connection->ProviderName : ""; }
 
-bool TDBDictionary::HasSchema() const {
-    std::string p = LowerCase(GetProviderName());
-    return !(p == "access" || p == "sqlite" || p == "dbf" || p == "interbase");
-}
+bool TDBDictionary::HasSchema() const { return !DBHelper || DBHelper->HasSchemas(); }
 
 std::string TDBDictionary::GetDatabaseName() const { return Connection ? Connection->Database : ""; }
 

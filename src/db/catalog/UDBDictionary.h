@@ -53,7 +53,8 @@ public:
     // Keeps the connection (not owned) and makes the dialect of its provider.
     void SetConnection(TUniConnection* connection);
     std::string GetProviderName() const;
-    // False for Access, SQLite, DBF and InterBase connections.
+    // Whether the connection's kind keeps its tables in schemas (its dialect's HasSchemas); true
+    // without a connection.
     bool HasSchema() const;
     std::string GetDatabaseName() const;
     std::string GetQualifiedName(const std::string& schema, const std::string& table) const;

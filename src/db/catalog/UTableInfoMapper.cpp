@@ -7,6 +7,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/catalog/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -57,6 +58,118 @@ std::string StandardCurrentTimeWord(const std::string& value) {
     for (const char* w : kToday)
         if (v == w) return "CURRENT_DATE";
     return "";
+}
+
+// What the mapper does for a kind as the source or the destination; nullptr: nothing. A row
+// belongs to one type name ("Azure SQL" and "Redshift" have none of SQL Server's and PostgreSQL's).
+struct TInfoRuleRow {
+    TDBKind Kind;
+    // Source: a column's default as the kind's catalog means it (old as read, simplified by
+    // SimplifyDefaultValue; type the column's source type).
+    std::string (*SourceDefault)(const std::string& old, const std::string& simplified,
+                                 const std::string& type) = nullptr;
+    // Destination: the type of a column that the kind takes instead of type.
+    std::string (*FixType)(const TTableInfo& info, const std::string& column,
+                           const std::string& type) = nullptr;
+    // Destination: the default of a column that the kind takes instead of value.
+    std::string (*DestDefault)(const TTableInfo& info, const std::string& column, const std::string& type,
+                               const std::string& value) = nullptr;
+    // Destination: with more than one timestamp column, none keeps its default.
+    bool TimestampsLoseDefaults = false;
+    // Destination: no index can be made on a single column of this type.
+    bool (*RefusesIndexOn)(const std::string& type) = nullptr;
+};
+
+std::string MysqlSourceDefault(const std::string& old, const std::string& simplified,
+                               const std::string& type) {
+    if (type == "bit") return old.find('1') != std::string::npos ? "1" : "0";
+    if (type.find("int") != std::string::npos) return DequoteText(simplified, '"');
+    return simplified;
+}
+
+// A sequence's default goes: the target makes its own numbers.
+std::string PostgresSourceDefault(const std::string& old, const std::string& simplified,
+                                  const std::string& type) {
+    return type.find("int") != std::string::npos && old.find("seq") != std::string::npos ? std::string()
+                                                                                         : simplified;
+}
+
+std::string SqliteSourceDefault(const std::string& old, const std::string& simplified,
+                                const std::string& type) {
+    if (type != "boolean") return simplified;
+    return LowerCase(old).find('t') != std::string::npos ? "1" : "0";
+}
+
+// DB2's decimals hold 31 digits.
+std::string DB2FixType(const TTableInfo&, const std::string&, const std::string& type) {
+    if (type.find("decimal(") == std::string::npos) return type;
+    const int precision = StrToIntDef(Trim(TextBetween(type, "(", ",")), 0);
+    return precision > 31 ? "double" : type;
+}
+
+// A key column cannot be varchar(MAX).
+std::string MsSqlFixType(const TTableInfo& info, const std::string& column, const std::string& type) {
+    if (type.find("varchar(MAX)") == std::string::npos || !TTableInfo::Flag(info.PrimaryKeys, column))
+        return type;
+    return ReplaceFirst(type, "MAX", "900");
+}
+
+std::string MysqlDestDefault(const TTableInfo&, const std::string&, const std::string& type,
+                             const std::string& value) {
+    return type.find("text") != std::string::npos || type == "datetime" ? std::string() : value;
+}
+
+// The catalogs write a key flag "-1"; a key column takes no default there.
+std::string MsSqlDestDefault(const TTableInfo& info, const std::string& column, const std::string&,
+                             const std::string& value) {
+    return TTableInfo::Flag(info.PrimaryKeys, column) ? std::string() : value;
+}
+
+bool DB2RefusesIndexOn(const std::string& t) {
+    return (IsSizedVarcharType(t) && StrToInt(Trim(TextBetween(t, "(", ")"))) > 1022) || t == "blob" ||
+           t == "clob" || t == "dbclob" || t == "long varchar" || t == "long vargraphic";
+}
+
+bool OracleRefusesIndexOn(const std::string& t) { return t == "blob" || t == "clob" || t == "nclob"; }
+
+bool MysqlRefusesIndexOn(const std::string& t) {
+    const std::string l = LowerCase(t);
+    return l.find("blob") != std::string::npos || l.find("text") != std::string::npos;
+}
+
+bool MsSqlRefusesIndexOn(const std::string& t) {
+    return LowerCase(t).find("varbinary(max)") != std::string::npos;
+}
+
+constexpr TInfoRuleRow kInfoRules[] = {
+    {.Kind = TDBKind::dkAccess},
+    {.Kind = TDBKind::dkDB2, .FixType = &DB2FixType, .RefusesIndexOn = &DB2RefusesIndexOn},
+    {.Kind = TDBKind::dkDBF},
+    {.Kind = TDBKind::dkInterBase},
+    {.Kind = TDBKind::dkMySQL,
+     .SourceDefault = &MysqlSourceDefault,
+     .DestDefault = &MysqlDestDefault,
+     .TimestampsLoseDefaults = true,
+     .RefusesIndexOn = &MysqlRefusesIndexOn},
+    {.Kind = TDBKind::dkODBC},
+    {.Kind = TDBKind::dkOracle, .RefusesIndexOn = &OracleRefusesIndexOn},
+    {.Kind = TDBKind::dkPostgreSQL, .SourceDefault = &PostgresSourceDefault},
+    {.Kind = TDBKind::dkRedshift},
+    {.Kind = TDBKind::dkSQLServer,
+     .FixType = &MsSqlFixType,
+     .DestDefault = &MsSqlDestDefault,
+     .RefusesIndexOn = &MsSqlRefusesIndexOn},
+    {.Kind = TDBKind::dkAzureSQL},
+    {.Kind = TDBKind::dkSQLite, .SourceDefault = &SqliteSourceDefault},
+    {.Kind = TDBKind::dkMongoDB},
+};
+static_assert(CoversEveryKind(kInfoRules));
+
+// The rules of a type name (compared exactly); none for an empty or unknown name.
+const TInfoRuleRow& InfoRulesOf(const std::string& name) {
+    static constexpr TInfoRuleRow kNone{.Kind = TDBKind::dkODBC};
+    const std::optional<TDBKind> kind = FindDBKind(name);
+    return kind ? kInfoRules[KindIndex(*kind)] : kNone;
 }
 
 // A flag text read strictly: "True"/"False" in any case, or a whole number.
@@ -127,21 +240,13 @@ std::string TTableInfoMapper::SimplifyDefaultValue(const std::string& value) {
 }
 
 void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) {
+    const auto rule = InfoRulesOf(SourceDBType).SourceDefault;
     for (size_t k = info.DefaultValues.Count(); k-- > 0;) {
         const std::string column = info.DefaultValues.Names(k);
         const std::string old = info.DefaultValues.ValueFromIndex(k);
         const std::string type = info.FieldTypes.Values(column);
         std::string v = SimplifyDefaultValue(old);
-        if (SourceDBType == "MySQL") {
-            if (type == "bit")
-                v = old.find('1') != std::string::npos ? "1" : "0";
-            else if (type.find("int") != std::string::npos)
-                v = DequoteText(v, '"');
-        } else if (SourceDBType == "PostgreSQL") {
-            if (type.find("int") != std::string::npos && old.find("seq") != std::string::npos) v.clear();
-        } else if (SourceDBType == "SQLite") {
-            if (type == "boolean") v = LowerCase(old).find('t') != std::string::npos ? "1" : "0";
-        }
+        if (rule) v = rule(old, v, type);
         if (v != old) {
             Log("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: " + old + " => " + v);
             info.DefaultValues.SetValueFromIndex(k, v);
@@ -150,22 +255,18 @@ void TTableInfoMapper::ConvertDefaultValuesBySourceDBType(TTableInfo& info) {
 }
 
 void TTableInfoMapper::FixTypesForTarget(TTableInfo& info) {
+    const auto rule = InfoRulesOf(DestDBType).FixType;
     for (size_t i = 0; i < info.FieldTypes.Count(); ++i) {
         const std::string column = info.FieldTypes.Names(i);
         std::string t = info.FieldTypes.ValueFromIndex(i);
-        if (DestDBType == "DB2" && t.find("decimal(") != std::string::npos) {
-            int precision = StrToIntDef(Trim(TextBetween(t, "(", ",")), 0);
-            if (precision > 31) t = "double";
-        }
-        if (DestDBType == "SQL Server" && t.find("varchar(MAX)") != std::string::npos &&
-            TTableInfo::Flag(info.PrimaryKeys, column))
-            t = ReplaceFirst(t, "MAX", "900");
+        if (rule) t = rule(info, column, t);
         if (TTableInfo::Flag(info.AutoIncrements, column) && t == "numeric(18,0)") t = "bigint";
         if (t != info.FieldTypes.ValueFromIndex(i)) info.FieldTypes.SetValueFromIndex(i, t);
     }
 }
 
 void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) {
+    const TInfoRuleRow& rules = InfoRulesOf(DestDBType);
     for (size_t k = info.DefaultValues.Count(); k-- > 0;) {
         const std::string column = info.DefaultValues.Names(k);
         const std::string old = info.DefaultValues.ValueFromIndex(k);
@@ -173,19 +274,14 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) {
         std::string v = old;
         if (std::string word = StandardCurrentTimeWord(v); !word.empty() && dialect::IsDateTimeTypeText(type))
             v = word;
-        if (DestDBType == "MySQL") {
-            if (type.find("text") != std::string::npos || type == "datetime") v.clear();
-        } else if (DestDBType == "SQL Server") {
-            // The catalogs write a key flag "-1"; a key column takes no default there.
-            if (TTableInfo::Flag(info.PrimaryKeys, column)) v.clear();
-        }
+        if (rules.DestDefault) v = rules.DestDefault(info, column, type, v);
         if (LowerCase(old) == "null") v = type.find("int") != std::string::npos ? "0" : "";
         if (v != old) {
             Log("TTableInfoMapper.ConvertDefaultValuesByDestDBType: " + old + " => " + v);
             info.DefaultValues.SetValueFromIndex(k, v);
         }
     }
-    if (DestDBType != "MySQL") return;
+    if (!rules.TimestampsLoseDefaults) return;
     int timestamps = 0;
     for (size_t i = 0; i < info.FieldTypes.Count(); ++i)
         if (info.FieldTypes.ValueFromIndex(i) == "timestamp") ++timestamps;
@@ -198,25 +294,13 @@ void TTableInfoMapper::ConvertDefaultValuesByDestDBType(TTableInfo& info) {
 }
 
 void TTableInfoMapper::FixLobColumns(TTableInfo& info) {
+    const auto refuses = InfoRulesOf(DestDBType).RefusesIndexOn;
     for (size_t k = info.IndexTypes.Count(); k-- > 0;) {
         const std::string index = info.IndexTypes.Names(k);
         const std::string columns = info.IndexColumns.Values(index);
         // A single column finds its type; an index over several columns finds none and stays.
         const std::string t = info.FieldTypes.Values(columns);
-        bool drop = false;
-        if (DestDBType == "DB2") {
-            drop = (IsSizedVarcharType(t) && StrToInt(Trim(TextBetween(t, "(", ")"))) > 1022) ||
-                   t == "blob" || t == "clob" || t == "dbclob" || t == "long varchar" ||
-                   t == "long vargraphic";
-        } else if (DestDBType == "Oracle") {
-            drop = t == "blob" || t == "clob" || t == "nclob";
-        } else if (DestDBType == "MySQL") {
-            std::string l = LowerCase(t);
-            drop = l.find("blob") != std::string::npos || l.find("text") != std::string::npos;
-        } else if (DestDBType == "SQL Server") {
-            drop = LowerCase(t).find("varbinary(max)") != std::string::npos;
-        }
-        if (!drop) continue;
+        if (!refuses || !refuses(t)) continue;
         // The index goes from both lists: an index without columns would give no valid statement.
         Log("TTableInfoMapper.FixLobColumns: index " + index + " on " + columns + " dropped");
         info.IndexTypes.Delete(k);

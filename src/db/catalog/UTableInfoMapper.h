@@ -2,7 +2,9 @@
 // TTableInfoMapper: the description of a table to create in a target database, made from an existing
 // table of the source database (TDBGlobalStore::SourceDBObjectFactory): column types translated by
 // the column type maps, default values cleaned and rewritten for the target's habits, and the keys
-// and indexes the target cannot carry on large columns removed. Every step is logged at debug level.
+// and indexes the target cannot carry on large columns removed. What each kind does as the source or
+// the target is its row of the kind table kInfoRules in UTableInfoMapper.cpp, chosen by the exact
+// type name. Every step is logged at debug level.
 //
 // Map's steps are public so that each can be run on a description of its own (they work in place).
 #include <memory>

@@ -193,9 +193,8 @@ std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std
     // 1. The table's name.
     if (RenamesTable(tableName)) {
         if (!Helper.SupportsRenameTable()) NotSupported("rename table " + Quoted(LoadedTableName) + ".");
-        // MySQL would move a table renamed to a bare name into the connection's current database.
-        const bool qualified = Helper.ClassName() == "TMysqlDBHelper";
-        add(Helper.GetRenameTableSql(oldTable, qualified ? table : Helper.QuoteName(newName)));
+        add(Helper.GetRenameTableSql(oldTable,
+                                     Helper.QualifiesRenamedTable() ? table : Helper.QuoteName(newName)));
     }
 
     // 2. New columns, each after the column of the row above (where the database places columns).

@@ -5,6 +5,16 @@
 
 namespace quorlix {
 
+std::string TAccessDBHelper::GetEditorSql(const std::string& sql) const {
+    if (!StartsStr("select * from [", sql)) return sql;
+    const size_t open = sql.find('[');
+    const size_t close = sql.find(']', open);
+    if (close == std::string::npos) return sql;
+    const std::string name = sql.substr(open + 1, close - open - 1);
+    if (name.find(' ') != std::string::npos || name.find('/') != std::string::npos) return sql;
+    return sql.substr(0, open) + name + sql.substr(close + 1);
+}
+
 std::string TAccessDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const {
     // The ODBC-based (non-direct) access path understands TOP only.
     if (connection && connection->SpecificOptions.Values("Direct") == "False")

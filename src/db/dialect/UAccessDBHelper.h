@@ -22,6 +22,10 @@ public:
     bool SupportsAlterColumnNullable() const override { return false; }
     bool SupportsAlterColumnKey() const override { return false; }
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
+    bool HasSchemas() const override { return false; }
+    bool SupportsCachedUpdates() const override { return false; }
+    // "select * from [name]" with the bare name, where the name has no blank and no "/".
+    std::string GetEditorSql(const std::string& sql) const override;
 };
 
 }  // namespace quorlix

@@ -15,6 +15,10 @@ bool TDBFDBHelper::CanCountRecords(TUniConnection*, const std::string& sql) cons
     return !ContainsText(sql, "where ");
 }
 
+bool TDBFDBHelper::RetriesOpenAfter(const std::string& message) const {
+    return Trim(message) == "Invalid expression";
+}
+
 void TDBFDBHelper::AdjustFieldTypes(TStringList& fieldTypes) const {
     TUniConnection* connection = GetDestConnection ? GetDestConnection() : nullptr;
     if (!connection) return;

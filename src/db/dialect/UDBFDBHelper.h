@@ -22,6 +22,18 @@ public:
     std::string GetDefaultClause(const TFieldInfo&) const override { return ""; }
     bool SupportsAlterTable() const override { return false; }
     bool SupportsRenameTable() const override { return false; }
+    bool HasSchemas() const override { return false; }
+    // Memo files take the bytes as they are; an empty memo is left empty.
+    bool BindsEmptyMemoAsText() const override { return false; }
+    bool BindsLobsAsColumnBytes() const override { return true; }
+    // Date fields take the whole ISO date.
+    bool PadsIsoDates() const override { return true; }
+    // Deleted records stay in the file until it is packed.
+    bool PacksEmptiedTables() const override { return true; }
+    // A filtered query reads the file a block at a time: one fetch takes every row.
+    int GetFilteredQueryFetchRows() const override { return 65535; }
+    // The first statement after a folder was opened may be refused so; it runs once more.
+    bool RetriesOpenAfter(const std::string& message) const override;
     // Reads the "DBFFormat" option of the destination connection (GetDestConnection); nothing
     // happens while none is set.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;

@@ -1,5 +1,7 @@
 #include "db/dialect/UDBFieldTypeMap.h"
 
+#include <functional>
+#include <optional>
 #include <span>
 
 #include "app/UDBUtil.h"
@@ -257,6 +259,172 @@ int NumberInParens(const std::string& text, bool* isNumber = nullptr, std::strin
 // Integer types carry no length: a display width ("int(11)", "bigint(20)") is no size elsewhere.
 bool IsIntegerGeneric(const std::string& generic) { return generic == "int" || generic == "bigint"; }
 
+// A source type whose base name the source table knows.
+struct TSourceType {
+    const std::string& Text;  // as the source's SourceText rule gave it
+    const std::string& Base;  // its base name (GetBaseTypeName)
+    const char* Generic;      // the source table's word for the base name
+    // The longest text stored in the column; nothing when the source database cannot be asked.
+    const std::function<std::optional<int>()>& LongestText;
+};
+
+// What a kind's types need beyond its column of the tables above, as a source and as a
+// destination; nullptr: nothing. A row belongs to one type name: "Azure SQL" and "Redshift" take
+// the SQL Server and PostgreSQL columns but none of these rules.
+struct TTypeRuleRow {
+    TDBKind Kind;
+    // Source: the type text that the other rules read.
+    std::string (*SourceText)(const std::string& type) = nullptr;
+    // Source: the generic word of the type; may empty or replace its suffix.
+    std::string (*SourceGeneric)(const TSourceType& type, std::string& suffix) = nullptr;
+    // Destination: a type text fitted to the kind's length limits (sized: a sized varchar type,
+    // whose length is length).
+    std::string (*LimitLength)(const std::string& type, bool sized, int length) = nullptr;
+    // Destination: a copied type text fixed for the kind (NormalizeTypes).
+    std::string (*Normalize)(const std::string& type) = nullptr;
+    // Destination: the type that a server up to version 8 takes instead (SQL Server 2000 has no
+    // (MAX) types); nullptr: the server's version is not asked.
+    std::string (*OldServerType)(const std::string& type) = nullptr;
+};
+
+std::string PostgresSourceGeneric(const TSourceType& t, std::string& suffix) {
+    if (t.Text != "numeric(,)") return t.Generic;
+    suffix.clear();
+    return "numeric";
+}
+
+std::string MsSqlSourceGeneric(const TSourceType& t, std::string& suffix) {
+    if (t.Text != "decimal(18,0)") return t.Generic;
+    suffix.clear();
+    return "bigint";
+}
+
+// The catalog's attributes of MySQL numbers are no part of the type elsewhere.
+std::string MysqlSourceText(const std::string& type) {
+    return Trim(ReplaceAll(ReplaceAll(type, " unsigned", ""), " zerofill", ""));
+}
+
+std::string MysqlSourceGeneric(const TSourceType& t, std::string& suffix) {
+    if (t.Text != "int(11)" && t.Text.find("bit(") == std::string::npos) return t.Generic;
+    suffix.clear();
+    return t.Text == "int(11)" ? "int" : "bit";
+}
+
+std::string SqliteSourceGeneric(const TSourceType& t, std::string& suffix) {
+    if (t.Text == "numeric(,)") {
+        suffix.clear();
+        return "double";
+    }
+    if (t.Text.find("varchar") == std::string::npos) return t.Generic;
+    const int declared = NumberInParens(suffix);
+    if (declared > 255) {
+        suffix.clear();
+        return "clob";
+    }
+    if (const std::optional<int> longest = t.LongestText()) {
+        if (*longest > 255) {
+            suffix.clear();
+            return "clob";
+        }
+        if (*longest > declared) {
+            suffix = "(255)";
+            return t.Base;
+        }
+    }
+    // The stored texts fit the declared length: the column's own word and length stand.
+    return t.Generic;
+}
+
+std::string OracleSourceGeneric(const TSourceType& t, std::string& suffix) {
+    if (t.Base == "number" && (suffix.find(",0") != std::string::npos || suffix == "(,)")) {
+        suffix.clear();
+        return "bigint";
+    }
+    if (t.Base == "timestamp") suffix.clear();
+    return t.Generic;
+}
+
+std::string AccessLength(const std::string& type, bool sized, int length) {
+    if (type.find("numeric") != std::string::npos) return "numeric";
+    return sized && length > 255 ? "longchar" : type;
+}
+
+std::string DB2Length(const std::string& type, bool sized, int length) {
+    return sized && length > 4000 ? "clob" : type;
+}
+
+std::string MsSqlLength(const std::string& type, bool sized, int length) {
+    return sized && length > 4000 ? TDBFieldTypeMap::GetBaseTypeName(type) + "(MAX)" : type;
+}
+
+std::string MysqlLength(const std::string& type, bool sized, int length) {
+    return sized && length > 21845 ? "text" : type;
+}
+
+std::string OracleLength(const std::string& type, bool sized, int length) {
+    if (!sized || length <= 2000) return type;
+    return type.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
+}
+
+std::string PostgresLength(const std::string& type, bool, int) {
+    return type.find("bytea") != std::string::npos ? "bytea" : type;
+}
+
+std::string MsSqlOldServerType(const std::string& type) {
+    const std::string u = UpperCase(type);
+    if (u == "VARCHAR(MAX)") return "TEXT";
+    if (u == "NVARCHAR(MAX)") return "NTEXT";
+    if (u == "VARBINARY(MAX)") return "IMAGE";
+    return type;
+}
+
+std::string OracleNormalize(const std::string& type) { return type == "number(,)" ? "number" : type; }
+
+std::string SqliteNormalize(const std::string& type) { return type == "numeric(,)" ? "numeric" : type; }
+
+std::string PostgresNormalize(const std::string& type) {
+    if (type == "numeric(,)") return "numeric";
+    if (type == "character varying()") return "character varying(255)";
+    if (type == "character") return "character(255)";
+    return type;
+}
+
+constexpr TTypeRuleRow kTypeRules[] = {
+    {.Kind = TDBKind::dkAccess, .LimitLength = &AccessLength},
+    {.Kind = TDBKind::dkDB2, .LimitLength = &DB2Length},
+    {.Kind = TDBKind::dkDBF},
+    {.Kind = TDBKind::dkInterBase},
+    {.Kind = TDBKind::dkMySQL,
+     .SourceText = &MysqlSourceText,
+     .SourceGeneric = &MysqlSourceGeneric,
+     .LimitLength = &MysqlLength},
+    {.Kind = TDBKind::dkODBC},
+    {.Kind = TDBKind::dkOracle,
+     .SourceGeneric = &OracleSourceGeneric,
+     .LimitLength = &OracleLength,
+     .Normalize = &OracleNormalize},
+    {.Kind = TDBKind::dkPostgreSQL,
+     .SourceGeneric = &PostgresSourceGeneric,
+     .LimitLength = &PostgresLength,
+     .Normalize = &PostgresNormalize},
+    {.Kind = TDBKind::dkRedshift},
+    {.Kind = TDBKind::dkSQLServer,
+     .SourceGeneric = &MsSqlSourceGeneric,
+     .LimitLength = &MsSqlLength,
+     .OldServerType = &MsSqlOldServerType},
+    {.Kind = TDBKind::dkAzureSQL},
+    {.Kind = TDBKind::dkSQLite, .SourceGeneric = &SqliteSourceGeneric, .Normalize = &SqliteNormalize},
+    {.Kind = TDBKind::dkMongoDB},
+};
+static_assert(CoversEveryKind(kTypeRules));
+
+// The rules of a type name (compared exactly); none for an empty or unknown name.
+const TTypeRuleRow& TypeRulesOf(const std::string& name) {
+    static constexpr TTypeRuleRow kNone{.Kind = TDBKind::dkODBC};
+    const std::optional<TDBKind> kind = FindDBKind(name);
+    return kind ? kTypeRules[KindIndex(*kind)] : kNone;
+}
+
 }  // namespace
 
 TDBFieldTypeMap::TDBFieldTypeMap() = default;
@@ -302,65 +470,22 @@ std::string TDBFieldTypeMap::GenericOf(const std::string& column, const std::str
                                        const std::string& base, std::string& suffix) {
     const char* generic = SourceGeneric(SourceTable, base);
     if (!generic) return "other";
-    if (SourceType == "PostgreSQL") {
-        if (s == "numeric(,)") {
-            suffix.clear();
-            return "numeric";
-        }
-    } else if (SourceType == "SQL Server") {
-        if (s == "decimal(18,0)") {
-            suffix.clear();
-            return "bigint";
-        }
-    } else if (SourceType == "MySQL") {
-        if (s == "int(11)" || s.find("bit(") != std::string::npos) {
-            suffix.clear();
-            return s == "int(11)" ? "int" : "bit";
-        }
-    } else if (SourceType == "SQLite") {
-        if (s == "numeric(,)") {
-            suffix.clear();
-            return "double";
-        }
-        if (s.find("varchar") != std::string::npos) {
-            int declared = NumberInParens(suffix);
-            if (declared > 255) {
-                suffix.clear();
-                return "clob";
-            }
-            TDBObjectFactory* factory = TDBGlobalStore::SourceDBObjectFactory;
-            TUniQuery* query = factory ? factory->GetQuery() : nullptr;
-            if (query && SourceHelper) {
-                int longest = SourceHelper->GetMaxDataLength(
-                    *query, SourceHelper->GetFullTableName("", SourceTableName),
-                    SourceHelper->QuoteName(column));
-                if (longest > 255) {
-                    suffix.clear();
-                    return "clob";
-                }
-                if (longest > declared) {
-                    suffix = "(255)";
-                    return base;
-                }
-            }
-            // The stored texts fit the declared length: the column's own word and length stand.
-            return generic;
-        }
-    } else if (SourceType == "Oracle") {
-        if (base == "number" && (suffix.find(",0") != std::string::npos || suffix == "(,)")) {
-            suffix.clear();
-            return "bigint";
-        }
-        if (base == "timestamp") suffix.clear();
-    }
-    return generic;
+    const auto rule = TypeRulesOf(SourceType).SourceGeneric;
+    if (!rule) return generic;
+    const std::function<std::optional<int>()> longest = [&]() -> std::optional<int> {
+        TDBObjectFactory* factory = TDBGlobalStore::SourceDBObjectFactory;
+        TUniQuery* query = factory ? factory->GetQuery() : nullptr;
+        if (!query || !SourceHelper) return std::nullopt;
+        return SourceHelper->GetMaxDataLength(*query, SourceHelper->GetFullTableName("", SourceTableName),
+                                              SourceHelper->QuoteName(column));
+    };
+    return rule(TSourceType{s, base, generic, longest}, suffix);
 }
 
 std::string TDBFieldTypeMap::ConvertType(const std::string& column, const std::string& sourceType) {
     if (SourceTable < 0 || DestTable < 0) return "";
-    std::string s = sourceType;
-    // The catalog's attributes of MySQL numbers are no part of the type elsewhere.
-    if (SourceType == "MySQL") s = Trim(ReplaceAll(ReplaceAll(s, " unsigned", ""), " zerofill", ""));
+    const auto sourceText = TypeRulesOf(SourceType).SourceText;
+    const std::string s = sourceText ? sourceText(sourceType) : sourceType;
     const std::string base = Trim(GetBaseTypeName(s));
     // The suffix follows the base name in whatever letter case the type is written.
     std::string suffix;
@@ -375,13 +500,10 @@ std::string TDBFieldTypeMap::ConvertType(const std::string& column, const std::s
     r = LimitCharLength(Trim(r) + suffix);
     TLog::Global().Debug("TDBFieldTypeMap.ConvertType: " + SourceType + " " + sourceType + " => " + DestType +
                          " " + r);
-    if (DestType == "SQL Server") {
-        int version = GetSqlServerMajorVersion();
+    if (const auto oldServerType = TypeRulesOf(DestType).OldServerType) {
+        const int version = GetSqlServerMajorVersion();
         if (version <= 8) {
-            std::string u = UpperCase(r);
-            if (u == "VARCHAR(MAX)") r = "TEXT";
-            if (u == "NVARCHAR(MAX)") r = "NTEXT";
-            if (u == "VARBINARY(MAX)") r = "IMAGE";
+            r = oldServerType(r);
             TLog::Global().Debug("For SQL Server version : " + IntToStr(version) + " => " + r);
         }
     }
@@ -400,21 +522,8 @@ std::string TDBFieldTypeMap::LimitCharLength(const std::string& type) {
         n = NumberInParens(type, &isNumber, &inner);
         if (!isNumber && !SameText(Trim(inner), "MAX")) return type.substr(0, type.find('(')) + "(255)";
     }
-    if (DestType == "Access") {
-        if (type.find("numeric") != std::string::npos) return "numeric";
-        if (sizedVarchar && n > 255) return "longchar";
-    } else if (DestType == "DB2") {
-        if (sizedVarchar && n > 4000) return "clob";
-    } else if (DestType == "SQL Server") {
-        if (sizedVarchar && n > 4000) return GetBaseTypeName(type) + "(MAX)";
-    } else if (DestType == "MySQL") {
-        if (sizedVarchar && n > 21845) return "text";
-    } else if (DestType == "Oracle") {
-        if (sizedVarchar && n > 2000) return type.find("nvarchar2") != std::string::npos ? "nclob" : "clob";
-    } else if (DestType == "PostgreSQL") {
-        if (type.find("bytea") != std::string::npos) return "bytea";
-    }
-    return type;
+    const auto limit = TypeRulesOf(DestType).LimitLength;
+    return limit ? limit(type, sizedVarchar, n) : type;
 }
 
 void TDBFieldTypeMap::AdjustFieldTypes(TStringList& fieldTypes) {
@@ -422,24 +531,13 @@ void TDBFieldTypeMap::AdjustFieldTypes(TStringList& fieldTypes) {
 }
 
 void TDBFieldTypeMap::NormalizeTypes(TStringList& fieldTypes) {
-    const bool oldSqlServer = DestType == "SQL Server" && GetSqlServerMajorVersion() <= 8;
+    const TTypeRuleRow& rules = TypeRulesOf(DestType);
+    const auto fix =
+        rules.OldServerType && GetSqlServerMajorVersion() <= 8 ? rules.OldServerType : rules.Normalize;
+    if (!fix) return;
     for (size_t i = 0; i < fieldTypes.Count(); ++i) {
-        std::string v = fieldTypes.ValueFromIndex(i);
-        std::string n = v;
-        if (oldSqlServer) {
-            std::string u = UpperCase(v);
-            if (u == "VARCHAR(MAX)") n = "TEXT";
-            if (u == "NVARCHAR(MAX)") n = "NTEXT";
-            if (u == "VARBINARY(MAX)") n = "IMAGE";
-        } else if (DestType == "Oracle") {
-            if (v == "number(,)") n = "number";
-        } else if (DestType == "SQLite") {
-            if (v == "numeric(,)") n = "numeric";
-        } else if (DestType == "PostgreSQL") {
-            if (v == "numeric(,)") n = "numeric";
-            if (v == "character varying()") n = "character varying(255)";
-            if (v == "character") n = "character(255)";
-        }
+        const std::string v = fieldTypes.ValueFromIndex(i);
+        const std::string n = fix(v);
         if (n != v) fieldTypes.SetValueFromIndex(i, n);
     }
 }

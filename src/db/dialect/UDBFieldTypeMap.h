@@ -6,8 +6,11 @@
 //
 // The sides are selected by database type name as TDataSetFieldTypeMap selects its table ("Azure
 // SQL" takes the SQL Server tables, "Redshift" the PostgreSQL ones; any other name keeps the side's
-// table as it was). Each side also gets the dialect of its name. Every conversion step is logged
-// at debug level. Used by the table-info mapper; GUI thread only.
+// table as it was). Each side also gets the dialect of its name. What a kind needs beyond its
+// column of the tables (a source's special types, a destination's length limits) is its row of the
+// kind table kTypeRules in UDBFieldTypeMap.cpp, chosen by the exact type name, so that "Azure SQL"
+// and "Redshift" share the tables but not the rules. Every conversion step is logged at debug
+// level. Used by the table-info mapper; GUI thread only.
 #include <memory>
 #include <string>
 

@@ -142,6 +142,50 @@ public:
     // Rewrites, in place, the types of a column name = type list that the kind cannot take.
     virtual void AdjustFieldTypes(TStringList& fieldTypes) const {}
 
+    // What the writers, readers, catalogs and windows do differently for the kind. The writers
+    // and readers ask the dialect of their connection's provider name.
+    //
+    // A statement of several literal rows is INSERT ALL with an INTO per row and a closing
+    // "select 1 from dual", rather than one INSERT with a list of VALUES rows.
+    virtual bool InsertsLiteralRowsByInsertAll() const { return false; }
+    // The batch write method's array executions run in a transaction of their own.
+    virtual bool ArrayBatchesInTransaction() const { return false; }
+    // The row-by-row writer binds an empty value of a memo column as the empty text (false: as
+    // its LOB, as any other memo value).
+    virtual bool BindsEmptyMemoAsText() const { return true; }
+    // The row-by-row writer binds a LOB value as bytes of the column's own type, leaving an empty
+    // one without a value, rather than as a wide memo for a Unicode column.
+    virtual bool BindsLobsAsColumnBytes() const { return false; }
+    // The row-by-row writer pads a date value to the whole ISO form of the column's date format.
+    virtual bool PadsIsoDates() const { return false; }
+    // A table emptied for a replace is packed afterwards ("pack T"), which gives back the room of
+    // the deleted rows.
+    virtual bool PacksEmptiedTables() const { return false; }
+    // The rows per fetch of a reader's query that holds a WHERE clause; 0 keeps the reader's own.
+    virtual int GetFilteredQueryFetchRows() const { return 0; }
+    // Whether a reader opens its query once more after the first open failed with this message.
+    virtual bool RetriesOpenAfter(const std::string& message) const {
+        (void)message;
+        return false;
+    }
+    // Text columns may hold texts longer than their declared length (a table source reads such
+    // a varchar column cast to a text type).
+    virtual bool TextsMayExceedDeclaredLength() const { return false; }
+    // The kind's tables stand in schemas.
+    virtual bool HasSchemas() const { return true; }
+    // A renamed table keeps its schema only when the new name is written with it (the server
+    // would move a table renamed to a bare name into the session's current database).
+    virtual bool QualifiesRenamedTable() const { return false; }
+    // The windows create and drop the kind's tables and show their structure (false where the
+    // server behind the connection is not known).
+    virtual bool SupportsTableDesign() const { return true; }
+    // The SQL window keeps a grid's edits and applies them together (CachedUpdates).
+    virtual bool SupportsCachedUpdates() const { return true; }
+    // The grids show memo values as text from the start.
+    virtual bool GridsShowMemoText() const { return false; }
+    // The text the SQL window shows for a statement that another window wrote.
+    virtual std::string GetEditorSql(const std::string& sql) const { return sql; }
+
     // The names joined by ","; an empty item becomes '' and an item beginning "CAST " is kept.
     std::string QuoteNameList(const TStringList& names) const;
     std::string GetAddColumnSql(const std::string& table, const std::string& precedingColumn,

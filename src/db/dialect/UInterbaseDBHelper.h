@@ -12,6 +12,7 @@ public:
     // plain name written in lower case ("orders") means the upper-case name, as it does unquoted.
     // Any other name stands exactly as given.
     std::string GetServerName(const std::string& name) const override;
+    bool HasSchemas() const override { return false; }
 
     bool UseTransaction() const override { return false; }
     // A BOOLEAN column takes TRUE and FALSE, never a number.

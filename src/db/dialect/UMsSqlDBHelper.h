@@ -28,6 +28,9 @@ public:
                                   const TFieldInfo& newField) const override;
     bool SupportsAlterColumnDefault() const override { return false; }
     bool SupportsAlterColumnKey() const override { return false; }
+    bool ArrayBatchesInTransaction() const override { return true; }
+    // An empty memo goes as its LOB: the empty text would be bound as a short string.
+    bool BindsEmptyMemoAsText() const override { return false; }
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
 
 private:

@@ -33,6 +33,7 @@ public:
     // Long varchar columns become text when the row would exceed the server's row size.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
     TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::OnlyUniqueKey; }
+    bool QualifiesRenamedTable() const override { return true; }
 
 private:
     bool HasUpsertSql() const override { return true; }

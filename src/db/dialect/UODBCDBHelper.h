@@ -21,6 +21,7 @@ public:
     bool TextsHoldNul(TUniConnection* connection) const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     bool SupportsAlterTable() const override { return false; }
+    bool SupportsTableDesign() const override { return false; }
 };
 
 }  // namespace quorlix

@@ -20,6 +20,8 @@ public:
     std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+    bool InsertsLiteralRowsByInsertAll() const override { return true; }
+    bool ArrayBatchesInTransaction() const override { return true; }
 
 private:
     bool HasUpsertSql() const override { return true; }

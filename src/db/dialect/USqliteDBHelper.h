@@ -30,6 +30,11 @@ public:
     bool SupportsDropColumn() const override { return false; }
     bool SupportsAlterColumn() const override { return false; }
     TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::UniqueKey; }
+    bool HasSchemas() const override { return false; }
+    // Declared lengths are no limit: a varchar column holds texts of any length.
+    bool TextsMayExceedDeclaredLength() const override { return true; }
+    // Every text column may read as a memo.
+    bool GridsShowMemoText() const override { return true; }
 
 private:
     bool HasUpsertSql() const override { return true; }

@@ -1,6 +1,7 @@
 #include "db/logon/UDBLogon.h"
 
 #include "db/logon/UDBLogonOption.h"
+#include "db/UDBKindTable.h"
 #include "db/UDBObjectFactory.h"
 #include "db/logon/USSHServerKeyPrompt.h"
 #include "platform/dac/UUniConnection.h"
@@ -110,7 +111,8 @@ void TDBLogon::Logoff() {
 bool TDBLogon::IsConnected() const { return Connection->Connected(); }
 
 void TDBLogon::SetDatabase(const std::string& name) {
-    if (Connection->ProviderName != "MySQL") return;
+    const std::optional<TDBKind> kind = FindDBKind(Connection->ProviderName);
+    if (!kind || !DBKindRow(*kind).SwitchesDatabase) return;
     // The database of an open session changes only by connecting again (the tunnel stays).
     const bool wasConnected = Connection->Connected();
     if (wasConnected) Connection->Disconnect();

@@ -57,7 +57,8 @@ public:
     // Disconnects, then closes the tunnel.
     void Logoff();
     bool IsConnected() const;
-    // MySQL only: switches the connection to another database (reconnecting an open connection);
+    // Switches the connection to another database (reconnecting an open connection) where the
+    // provider name's kind has SwitchesDatabase in the database layer's kind table (MySQL);
     // other providers are left alone.
     void SetDatabase(const std::string& name);
     std::string GetConnectionDescription() const;

@@ -166,10 +166,10 @@ void TDBObjectView::BuildMenus() {
 void TDBObjectView::UpdateMenuVisibility() {
     // The actions stand in both menus, so their visibility is the entries'.
     actEditTableStruct->setVisible(Dialect && Dialect->SupportsAlterTable());
-    const bool odbc = Dictionary && Dictionary->GetProviderName() == "ODBC";
-    actCreateTable->setVisible(!odbc);
-    actDropTable->setVisible(!odbc);
-    actViewTableStruct->setVisible(!odbc);
+    const bool design = !Dictionary || !Dialect || Dialect->SupportsTableDesign();
+    actCreateTable->setVisible(design);
+    actDropTable->setVisible(design);
+    actViewTableStruct->setVisible(design);
 }
 
 QTreeWidgetItem* TDBObjectView::Folder(const char* caption) const {

@@ -31,6 +31,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlMruList.h"
+#include "db/dialect/UDBHelper.h"
 #include "gui/browse/UFieldEditor.h"
 #include "gui/browse/UQueryEditor.h"
 #include "gui/browse/UQueryFormUtil.h"
@@ -268,26 +269,19 @@ void TSqlForm::SetDBObjectFactory(TDBObjectFactory& factory) {
     qrySql->SetConnection(connection);
     scrSql->SetConnection(connection);
     qrySql->SpecificOptions.SetValue("FetchAll", "False");
-    const std::string type = factory.GetDBType();
-    qrySql->CachedUpdates = type != "Access";
-    if (type == "SQLite") {
+    const std::unique_ptr<TDBHelper> dialect = TDBObjectFactory::CreateDBHelper(factory.GetDBType());
+    qrySql->CachedUpdates = !dialect || dialect->SupportsCachedUpdates();
+    if (dialect && dialect->GridsShowMemoText()) {
         tbShowMemo->setChecked(true);
         dsQuery->SetShowMemoText(true);
     }
 }
 
 void TSqlForm::SetSqlText(const std::string& text) {
-    std::string sql = text;
-    if (Factory && Factory->GetDBType() == "Access" && StartsStr("select * from [", sql)) {
-        size_t open = sql.find('[');
-        size_t close = sql.find(']', open);
-        if (close != std::string::npos) {
-            std::string name = sql.substr(open + 1, close - open - 1);
-            if (name.find(' ') == std::string::npos && name.find('/') == std::string::npos)
-                sql = sql.substr(0, open) + name + sql.substr(close + 1);
-        }
-    }
-    SetEditorText(edtSql, sql);
+    // The factory's current kind: a proxy factory may have switched since it was bound.
+    const std::unique_ptr<TDBHelper> dialect =
+        Factory ? TDBObjectFactory::CreateDBHelper(Factory->GetDBType()) : nullptr;
+    SetEditorText(edtSql, dialect ? dialect->GetEditorSql(text) : text);
 }
 
 void TSqlForm::LoadSqlFile(const std::string& fileName) { SetEditorText(edtSql, LoadFileAsUtf8(fileName, "")); }

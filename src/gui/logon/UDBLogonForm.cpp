@@ -19,6 +19,7 @@
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/ULogonFormParts.h"
+#include "gui/logon/ULogonWindows.h"
 #include "gui/shell/UShellLinks.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
@@ -384,10 +385,8 @@ void TDBLogonForm::DropDownDatabases(TDropDownComboBox* combo, TDatabaseListing&
 // ---- help ---------------------------------------------------------------------------------------
 
 std::string TDBLogonForm::HelpUrl() const {
-    std::string name = LowerCase(ConnectionRef ? ConnectionRef->ProviderName : std::string());
-    if (name == "sql server") name = "mssql";
-    if (name == "azure sql") name = "azure_sql";
-    return GetWebPageUrl("/database/" + name + "_logon.html");
+    return GetWebPageUrl("/database/" + LogonHelpPage(ConnectionRef ? ConnectionRef->ProviderName : "") +
+                         "_logon.html");
 }
 
 void TDBLogonForm::ShowHelp() { OpenUrl(HelpUrl()); }

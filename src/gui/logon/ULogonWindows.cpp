@@ -20,6 +20,7 @@
 #include "gui/logon/USqliteLogonForm.h"
 #include "gui/shell/UShellPlugins.h"
 #include "platform/dac/UDBKind.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
@@ -41,31 +42,59 @@ std::unique_ptr<TDBLogonForm> MakeAzure() {
 struct TLogonFormKind {
     TDBKind Kind;
     TFormMaker MakeForm;  // nullptr: the kind's form is not made here
+    // The kind's item in the logon dialog's type list; nullptr: not listed there.
+    const char* Item;
+    // Left out of the list when the dialog hides ODBC (TSwitchableDBLogonUI::HideODBC).
+    bool HiddenWithODBC;
+    // The name of the kind's logon help page ("<name>_logon.html").
+    const char* HelpPage;
 };
 
 constexpr TLogonFormKind kLogonFormKinds[] = {
-    {TDBKind::dkAccess, &Make<TAccessLogonForm>},
-    {TDBKind::dkDB2, &Make<TDB2LogonForm>},
-    {TDBKind::dkDBF, &Make<TDBFLogonForm>},
-    {TDBKind::dkInterBase, &Make<TInterbaseLogonForm>},
-    {TDBKind::dkMySQL, &Make<TMysqlLogonForm>},
-    {TDBKind::dkODBC, &Make<TODBCLogonForm>},
-    {TDBKind::dkOracle, &Make<TOracleLogonForm>},
-    {TDBKind::dkPostgreSQL, &Make<TPostgresLogonForm>},
-    {TDBKind::dkRedshift, &Make<TRedshiftLogonForm>},
-    {TDBKind::dkSQLServer, &Make<TMsSqlLogonForm>},
-    {TDBKind::dkAzureSQL, &MakeAzure},
-    {TDBKind::dkSQLite, &Make<TSqliteLogonForm>},
-    {TDBKind::dkMongoDB, nullptr},  // made by TMongoLogon through its form creator
+    {TDBKind::dkAccess, &Make<TAccessLogonForm>, "Access", false, "access"},
+    {TDBKind::dkDB2, &Make<TDB2LogonForm>, "DB2", false, "db2"},
+    {TDBKind::dkDBF, &Make<TDBFLogonForm>, "DBF", false, "dbf"},
+    {TDBKind::dkInterBase, &Make<TInterbaseLogonForm>, "InterBase / FireBird", false, "interbase"},
+    {TDBKind::dkMySQL, &Make<TMysqlLogonForm>, "MySQL / MariaDB", false, "mysql"},
+    {TDBKind::dkODBC, &Make<TODBCLogonForm>, "ODBC", true, "odbc"},
+    {TDBKind::dkOracle, &Make<TOracleLogonForm>, "Oracle", false, "oracle"},
+    {TDBKind::dkPostgreSQL, &Make<TPostgresLogonForm>, "PostgreSQL", false, "postgresql"},
+    {TDBKind::dkRedshift, &Make<TRedshiftLogonForm>, "Redshift", false, "redshift"},
+    {TDBKind::dkSQLServer, &Make<TMsSqlLogonForm>, "SQL Server", false, "mssql"},
+    {TDBKind::dkAzureSQL, &MakeAzure, "Azure SQL", false, "azure_sql"},
+    {TDBKind::dkSQLite, &Make<TSqliteLogonForm>, "SQLite", false, "sqlite"},
+    // Made by TMongoLogon through its form creator; the source, on a page of its own.
+    {TDBKind::dkMongoDB, nullptr, nullptr, false, "mongodb"},
 };
 static_assert(CoversEveryKind(kLogonFormKinds));
 
+const TLogonFormKind* LogonFormKind(const std::string& typeName) {
+    const std::optional<TDBKind> kind = FindDBKind(typeName);
+    return kind ? &kLogonFormKinds[KindIndex(*kind)] : nullptr;
+}
+
 }  // namespace
 
+std::vector<std::string> LogonTypeItems(bool hideODBC) {
+    std::vector<std::string> items;
+    for (const TLogonFormKind& row : kLogonFormKinds)
+        if (row.Item && !(hideODBC && row.HiddenWithODBC)) items.emplace_back(row.Item);
+    return items;
+}
+
+std::string LogonTypeItem(const std::string& typeName) {
+    const TLogonFormKind* row = LogonFormKind(typeName);
+    return row && row->Item ? row->Item : typeName;
+}
+
+std::string LogonHelpPage(const std::string& typeName) {
+    const TLogonFormKind* row = LogonFormKind(typeName);
+    return row ? row->HelpPage : LowerCase(typeName);
+}
+
 std::unique_ptr<TDBLogonForm> CreateLogonFormOfType(const std::string& dbType) {
-    std::optional<TDBKind> kind = FindDBKind(dbType);
-    if (!kind) return nullptr;
-    TFormMaker make = kLogonFormKinds[KindIndex(*kind)].MakeForm;
+    const TLogonFormKind* row = LogonFormKind(dbType);
+    TFormMaker make = row ? row->MakeForm : nullptr;
     if (!make) return nullptr;
     std::unique_ptr<TDBLogonForm> form = make();
     form->SetFormUseMode(TFormUseMode::fumMultiLogon);

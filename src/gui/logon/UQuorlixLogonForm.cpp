@@ -13,6 +13,7 @@
 #include "db/logon/UMongoLogon.h"
 #include "db/UMongoObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "gui/logon/ULogonWindows.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "gui/logon/USwitchableDBLogonUI.h"
 #include "gui/shell/UShellLinks.h"
@@ -161,11 +162,8 @@ void TQuorlixLogonForm::btCancelClick() { reject(); }
 
 std::string TQuorlixLogonForm::HelpUrl() const {
     std::string name = "mongodb";
-    if (pgcDB->currentWidget() == tsDest) {
-        name = LowerCase(TDBGlobalStore::DestDBObjectFactory->GetDBType());
-        if (name == "sql server") name = "mssql";
-        if (name == "azure sql") name = "azure_sql";
-    }
+    if (pgcDB->currentWidget() == tsDest)
+        name = LogonHelpPage(TDBGlobalStore::DestDBObjectFactory->GetDBType());
     return GetWebPageUrl("/database/" + name + "_logon.html");
 }
 

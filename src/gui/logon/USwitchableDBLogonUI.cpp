@@ -8,6 +8,7 @@
 #include "db/UDBTypeChangeNotifier.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UDBLogonForm.h"
+#include "gui/logon/ULogonWindows.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
@@ -15,19 +16,13 @@
 namespace quorlix {
 
 void TSwitchableDBLogonUI::Init() {
-    std::vector<std::string> items = {"Access", "DB2", "DBF", "InterBase / FireBird", "MySQL / MariaDB"};
-    if (!HideODBC) items.push_back("ODBC");
-    for (const char* i : {"Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"})
-        items.push_back(i);
+    const std::vector<std::string> items = LogonTypeItems(HideODBC);
     TypeCombo->SetItems(items);
     TypeCombo->setMaxVisibleItems(static_cast<int>(items.size()));
     QObject::connect(TypeCombo, &QComboBox::activated, TypeCombo,
                      [this](int) { Guarded([this] { SwitchLogonForm(); }); });
     std::string last = ReadAppConfig(Prefix + "LastDBType");
-    if (TypeCombo->findText(QString::fromStdString(last)) < 0) {
-        if (last == "InterBase") last = "InterBase / FireBird";
-        if (last == "MySQL") last = "MySQL / MariaDB";
-    }
+    if (TypeCombo->findText(QString::fromStdString(last)) < 0) last = LogonTypeItem(last);
     int index = TypeCombo->findText(QString::fromStdString(last));
     TypeCombo->SetItemIndex(index >= 0 ? index : 0);
 }

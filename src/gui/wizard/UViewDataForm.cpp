@@ -22,6 +22,7 @@
 #include "db/catalog/UDBDictionary.h"
 #include "db/UDBObjectFactory.h"
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/dialect/UDBHelper.h"
 #include "gui/browse/UTextViewerForm.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -135,7 +136,9 @@ void TViewDataForm::SetObjectFactory(TDBObjectFactory* factory) {
     qrySql->ParamCheck = false;
     qrySql->FetchRows = kFetchRows;
     qrySql->SpecificOptions.SetValue("FetchAll", "False");
-    if (factory && factory->GetDBType() == "SQLite") chkShowMemo->setChecked(true);
+    const std::unique_ptr<TDBHelper> dialect =
+        factory ? TDBObjectFactory::CreateDBHelper(factory->GetDBType()) : nullptr;
+    if (dialect && dialect->GridsShowMemoText()) chkShowMemo->setChecked(true);
 }
 
 std::string TViewDataForm::CountText() const { return txtCount->text().toStdString(); }

@@ -33,6 +33,9 @@ public:
     // failed): whether the server carried out the statement or commit is not known, and the
     // session cannot be used any more.
     bool ConnectionLost = false;
+    // A file-based kind could not open the file of the statement's table or of its memos (none
+    // there, or the system refused it): nothing of the table was read or changed.
+    bool CannotOpenFile = false;
 };
 
 // The count query that a query runs before its rows (TUniDataSet::Options.QueryRecCount) failed

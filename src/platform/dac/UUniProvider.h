@@ -222,6 +222,9 @@ struct TProviderInfo {
     TParamStyle ParamStyle = TParamStyle::psQuestion;
     TSqlLexRules Lex;
     bool SqlText = true;  // command texts are SQL (record counting by a count query is possible)
+    // A connection is closed and opened again after a script ran on it, so that it sees the files
+    // written since (ReconnectIfDBF).
+    bool ReopenAfterScript = false;
 };
 
 class IProvider {

@@ -155,7 +155,7 @@ void TTableSourceOptions::ConfigDataReader() { ConfigReader(GenerateSql()); }
 std::string TTableSourceOptions::GenerateSql() {
     const std::string table = DBHelper->GetFullTableName(GetSchema(), GetTable());
     TStringList names = GetSelectedColumnNames();
-    if (GetDBType() == "SQLite") {
+    if (DBHelper->TextsMayExceedDeclaredLength()) {
         // Long texts of varchar columns are read as TEXT, under their own names.
         const std::unique_ptr<TTableInfo> info =
             RequireDictionary(SourceFactory()).GetTableInfo(GetSchema(), GetTable());

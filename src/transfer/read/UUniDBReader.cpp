@@ -88,10 +88,6 @@ void TUniDBReader::SetConnection(TUniConnection* connection) {
     DBHelper = TDBObjectFactory::CreateDBHelper(connection ? connection->ProviderName : std::string());
 }
 
-std::string TUniDBReader::ProviderName() const {
-    return Connection ? Connection->ProviderName : std::string();
-}
-
 void TUniDBReader::SetFetchRows(int n) { Query->FetchRows = n; }
 int TUniDBReader::GetFetchRows() { return Query->FetchRows; }
 
@@ -113,7 +109,9 @@ void TUniDBReader::OpenSql() {
     log.Debug(Sql);
     RecNo = 0;
     const std::string lower = LowerCase(Sql);
-    if (ProviderName() == "DBF" && lower.find("where ") != std::string::npos) Query->FetchRows = 65535;
+    if (const int fetchRows = DBHelper ? DBHelper->GetFilteredQueryFetchRows() : 0;
+        fetchRows > 0 && lower.find("where ") != std::string::npos)
+        Query->FetchRows = fetchRows;
     Query->UniDirectional = lower.find("declare ") == std::string::npos;
     log.Debug("Query.UniDirectional: " + BoolFlag(Query->UniDirectional));
     if (lower.find("group by") != std::string::npos)
@@ -144,8 +142,7 @@ void TUniDBReader::OpenQuery(const std::string& sql) {
     try {
         Query->Open();
     } catch (const std::exception& first) {
-        if (ProviderName() != "DBF" || Trim(first.what()) != "Invalid expression") throw;
-        // The DBF provider may refuse the first statement after opening a folder; once more.
+        if (!DBHelper || !DBHelper->RetriesOpenAfter(first.what())) throw;
         try {
             Query->Open();
         } catch (const std::exception&) {
@@ -320,21 +317,36 @@ void TDBReadSettings::Load() {
 namespace {
 
 template <class T>
-void RegisterReader(const char* className) {
-    TDBConvertObjectFactory::RegisterReader(
-        className, [](TUniConnection* connection, int fetchRows) -> std::unique_ptr<TDataReader> {
-            auto reader = std::make_unique<T>();
-            reader->SetConnection(connection);
-            if (fetchRows > 0) reader->SetFetchRows(fetchRows);
-            return reader;
-        });
+std::unique_ptr<TDataReader> NewReader(TUniConnection* connection, int fetchRows) {
+    auto reader = std::make_unique<T>();
+    reader->SetConnection(connection);
+    if (fetchRows > 0) reader->SetFetchRows(fetchRows);
+    return reader;
 }
+
+struct TReaderKindRow {
+    TDBKind Kind;
+    std::unique_ptr<TDataReader> (*NewReader)(TUniConnection* connection, int fetchRows);
+};
+
+// The reader of each kind, for a connection that carries the kind's type name as its provider name.
+constexpr TReaderKindRow kReaderKinds[] = {
+    {TDBKind::dkAccess, &NewReader<TUniDBReader>},   {TDBKind::dkDB2, &NewReader<TDB2Reader>},
+    {TDBKind::dkDBF, &NewReader<TUniDBReader>},      {TDBKind::dkInterBase, &NewReader<TUniDBReader>},
+    {TDBKind::dkMySQL, &NewReader<TUniDBReader>},    {TDBKind::dkODBC, &NewReader<TUniDBReader>},
+    {TDBKind::dkOracle, &NewReader<TUniDBReader>},   {TDBKind::dkPostgreSQL, &NewReader<TUniDBReader>},
+    {TDBKind::dkRedshift, &NewReader<TUniDBReader>}, {TDBKind::dkSQLServer, &NewReader<TUniDBReader>},
+    {TDBKind::dkAzureSQL, &NewReader<TUniDBReader>}, {TDBKind::dkSQLite, &NewReader<TUniDBReader>},
+    {TDBKind::dkMongoDB, &NewReader<TUniDBReader>},
+};
+static_assert(CoversEveryKind(kReaderKinds));
 
 }  // namespace
 
 void RegisterDBReaders() {
-    RegisterReader<TUniDBReader>("TUniDBReader");
-    RegisterReader<TDB2Reader>("TDB2Reader");
+    TDBConvertObjectFactory::RegisterReader(std::nullopt, &NewReader<TUniDBReader>);
+    for (const TReaderKindRow& row : kReaderKinds)
+        TDBConvertObjectFactory::RegisterReader(row.Kind, row.NewReader);
 }
 
 }  // namespace quorlix

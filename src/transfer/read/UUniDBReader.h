@@ -102,7 +102,6 @@ private:
     void ReadRowValues();
     std::string FieldText(const TField& field, bool withLobExport);
     std::string ExportLob(const TField& field);
-    std::string ProviderName() const;
 
     std::vector<std::string> Values;
     std::vector<std::string> FilteredValues;
@@ -129,7 +128,8 @@ public:
     static void Load();
 };
 
-// Hands TDBConvertObjectFactory the creators of "TUniDBReader" and "TDB2Reader".
+// Hands TDBConvertObjectFactory the reader of every kind (TDB2Reader for DB2, TUniDBReader for
+// the others and for every other provider name); calling it again changes nothing.
 void RegisterDBReaders();
 
 }  // namespace quorlix

@@ -1,6 +1,6 @@
 #include "transfer/session/UDBConvertObjectFactory.h"
 
-#include <map>
+#include <array>
 
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"
@@ -18,66 +18,34 @@ TDBConvertObjectFactory* gSourceDBConvertObjectFactory = nullptr;
 
 namespace {
 
-struct TConvertKindRow {
-    TDBKind Kind;
-    const char* ReaderClass;
-    // Chosen by the connection's provider name, so the Azure SQL row is never asked: Azure SQL
-    // connects through the "SQL Server" provider.
-    const char* WriterClass;
-};
+// Slot i is the creator of kind i; the last one that of every other provider name.
+template <class TCreator>
+using TCreatorSlots = std::array<TCreator, kDBKindCount + 1>;
 
-constexpr const char* kDefaultReaderClass = "TUniDBReader";
-constexpr const char* kDefaultWriterClass = "TUniDBWriter";
+size_t SlotOf(std::optional<TDBKind> kind) { return kind ? KindIndex(*kind) : kDBKindCount; }
 
-constexpr TConvertKindRow kConvertKinds[] = {
-    {TDBKind::dkAccess, kDefaultReaderClass, "TAccessWriter"},
-    {TDBKind::dkDB2, "TDB2Reader", "TDB2Writer"},
-    {TDBKind::dkDBF, kDefaultReaderClass, "TDBFWriter"},
-    {TDBKind::dkInterBase, kDefaultReaderClass, "TInterbaseWriter"},
-    {TDBKind::dkMySQL, kDefaultReaderClass, "TMysqlWriter"},
-    {TDBKind::dkODBC, kDefaultReaderClass, kDefaultWriterClass},
-    {TDBKind::dkOracle, kDefaultReaderClass, "TOracleWriter"},
-    {TDBKind::dkPostgreSQL, kDefaultReaderClass, "TPostgresWriter"},
-    {TDBKind::dkRedshift, kDefaultReaderClass, "TRedshiftWriter"},
-    {TDBKind::dkSQLServer, kDefaultReaderClass, "TMsSqlWriter"},
-    {TDBKind::dkAzureSQL, kDefaultReaderClass, kDefaultWriterClass},
-    {TDBKind::dkSQLite, kDefaultReaderClass, "TSqliteWriter"},
-    {TDBKind::dkMongoDB, kDefaultReaderClass, kDefaultWriterClass},
-};
-static_assert(CoversEveryKind(kConvertKinds));
-
-// The row of a provider name (compared exactly); nullptr for an empty or unknown name.
-const TConvertKindRow* ConvertKindRow(const std::string& providerName) {
-    const std::optional<TDBKind> kind = FindDBKind(providerName);
-    return kind ? &kConvertKinds[KindIndex(*kind)] : nullptr;
-}
-
-std::map<std::string, TDBReaderCreator>& ReaderCreators() {
-    static std::map<std::string, TDBReaderCreator> creators;
+TCreatorSlots<TDBReaderCreator>& ReaderCreators() {
+    static TCreatorSlots<TDBReaderCreator> creators;
     return creators;
 }
 
-std::map<std::string, TDBWriterCreator>& WriterCreators() {
-    static std::map<std::string, TDBWriterCreator> creators;
+TCreatorSlots<TDBWriterCreator>& WriterCreators() {
+    static TCreatorSlots<TDBWriterCreator> creators;
     return creators;
 }
 
-[[noreturn]] void RaiseNoClass(const char* method, const std::string& className, const std::string& provider) {
-    throw Exception(std::string("TDBConvertObjectFactory.") + method + ": the class " + className +
-                    " for the provider \"" + provider + "\" is not available");
+// The creator registered for a provider name (compared exactly); raises when there is none.
+template <class TCreator>
+const TCreator& CreatorOf(const TCreatorSlots<TCreator>& creators, const char* method, const char* what,
+                          const std::string& provider) {
+    const TCreator& creator = creators[SlotOf(FindDBKind(provider))];
+    if (!creator)
+        throw Exception(std::string("TDBConvertObjectFactory.") + method + ": no " + what +
+                        " for the provider \"" + provider + "\" is available");
+    return creator;
 }
 
 }  // namespace
-
-std::string TDBConvertObjectFactory::ReaderClassName(const std::string& providerName) {
-    const TConvertKindRow* row = ConvertKindRow(providerName);
-    return row ? row->ReaderClass : kDefaultReaderClass;
-}
-
-std::string TDBConvertObjectFactory::WriterClassName(const std::string& providerName) {
-    const TConvertKindRow* row = ConvertKindRow(providerName);
-    return row ? row->WriterClass : kDefaultWriterClass;
-}
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& typeName) {
     const std::optional<TDBKind> kind = FindDBKind(typeName);
@@ -85,12 +53,12 @@ std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatPars
     return make ? make() : std::make_unique<TDateFormatParser>();
 }
 
-void TDBConvertObjectFactory::RegisterReader(const std::string& className, TDBReaderCreator creator) {
-    ReaderCreators()[className] = std::move(creator);
+void TDBConvertObjectFactory::RegisterReader(std::optional<TDBKind> kind, TDBReaderCreator creator) {
+    ReaderCreators()[SlotOf(kind)] = std::move(creator);
 }
 
-void TDBConvertObjectFactory::RegisterWriter(const std::string& className, TDBWriterCreator creator) {
-    WriterCreators()[className] = std::move(creator);
+void TDBConvertObjectFactory::RegisterWriter(std::optional<TDBKind> kind, TDBWriterCreator creator) {
+    WriterCreators()[SlotOf(kind)] = std::move(creator);
 }
 
 int TDBConvertObjectFactory::ValidFetchRows(int value) { return value >= 1 && value <= 65535 ? value : 50; }
@@ -101,11 +69,7 @@ std::string TDBConvertObjectFactory::ProviderName(const char* method) const {
 }
 
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::MakeReader(const char* method, int fetchRows) {
-    const std::string provider = ProviderName(method);
-    const std::string className = ReaderClassName(provider);
-    const auto it = ReaderCreators().find(className);
-    if (it == ReaderCreators().end() || !it->second) RaiseNoClass(method, className, provider);
-    return it->second(Connection, fetchRows);
+    return CreatorOf(ReaderCreators(), method, "reader", ProviderName(method))(Connection, fetchRows);
 }
 
 std::unique_ptr<TDataReader> TDBConvertObjectFactory::NewReader() { return MakeReader("NewReader", 0); }
@@ -115,11 +79,7 @@ std::unique_ptr<TDataReader> TDBConvertObjectFactory::CreateReader() {
 }
 
 std::unique_ptr<TDataWriter> TDBConvertObjectFactory::CreateWriter() {
-    const std::string provider = ProviderName("CreateWriter");
-    const std::string className = WriterClassName(provider);
-    const auto it = WriterCreators().find(className);
-    if (it == WriterCreators().end() || !it->second) RaiseNoClass("CreateWriter", className, provider);
-    return it->second(Connection);
+    return CreatorOf(WriterCreators(), "CreateWriter", "writer", ProviderName("CreateWriter"))(Connection);
 }
 
 }  // namespace quorlix

@@ -1,20 +1,24 @@
 #pragma once
 // TDBConvertObjectFactory: makes the transfer's database reader and writer on the connection it
-// holds, choosing the class by the connection's provider name, and the date-format parser of a
+// holds, choosing them by the connection's provider name, and the date-format parser of a
 // database type. The destination instance is gDBConvertObjectFactory; it always holds the connection
 // of the target type chosen at logon (TConvertDBTypeChangeNotifier hands it over).
 //
-// Names are compared exactly (case-sensitive), as the kinds of UDBKind.h; the reader and writer
-// classes come from this unit's kind table, the parser from the dialect layer's. The writer follows
-// the provider name and the parser the type name, so an "Azure SQL" target is written by the SQL
-// Server writer but has its dates handled by the base parser.
+// Names are compared exactly (case-sensitive), as the kinds of UDBKind.h; the parser comes from the
+// dialect layer's kind table. The writer follows the provider name and the parser the type name,
+// so an "Azure SQL" target is written by the SQL Server writer but has its dates handled by the
+// base parser.
 //
-// The reader and writer classes live in their own units, which register a creator per class name
-// (RegisterReader/RegisterWriter) at start-up; asking for a class that has no creator raises an
-// Exception naming the factory method, the class and the provider.
+// The reader and writer classes live in their own units, whose kind tables hand a creator per kind
+// (and one for every other provider name) to RegisterReader/RegisterWriter at start-up
+// (RegisterDBReaders, RegisterDBWriters); asking for a reader or writer that has no creator raises
+// an Exception naming the factory method and the provider.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/dac/UDBKind.h"
 
 namespace quorlix {
 
@@ -40,12 +44,13 @@ public:
     TUniConnection* Connection = nullptr;
     void SetConnection(TUniConnection* connection) { Connection = connection; }
 
-    // A new reader for the connection: "TDB2Reader" for the provider "DB2", else "TUniDBReader".
-    // The caller owns it.
+    // A new reader for the connection, from the creator of its provider name's kind (TDB2Reader
+    // for "DB2", TUniDBReader for the others). The caller owns it.
     std::unique_ptr<TDataReader> NewReader();
     // NewReader with the rows per fetch of gReadBuffer (50 when outside 1..65535).
     std::unique_ptr<TDataReader> CreateReader();
-    // A new writer for the connection, of the class WriterClassName gives. The caller owns it.
+    // A new writer for the connection, from the creator of its provider name's kind (TUniDBWriter
+    // for an empty or unknown name). The caller owns it.
     std::unique_ptr<TDataWriter> CreateWriter();
 
     // A new date-format parser of a database type: the per-kind parser of "Access", "DB2", "DBF",
@@ -53,15 +58,12 @@ public:
     // parser for any other name ("Azure SQL", "ODBC", empty). The caller owns it.
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const std::string& typeName);
 
-    // The reader and writer class names chosen for a provider name ("TUniDBWriter" for an empty or
-    // unknown one, such as "ODBC").
-    static std::string ReaderClassName(const std::string& providerName);
-    static std::string WriterClassName(const std::string& providerName);
-
-    // Creators of the reader and writer classes, by class name; a later registration replaces an
-    // earlier one. Registered at start-up, before the first transfer.
-    static void RegisterReader(const std::string& className, TDBReaderCreator creator);
-    static void RegisterWriter(const std::string& className, TDBWriterCreator creator);
+    // The creator of the readers or writers of a kind, for the connections that carry the kind's
+    // type name as their provider name; kind nullopt: of every other provider name, the empty one
+    // included. A later registration replaces an earlier one, nullptr takes it off. Registered at
+    // start-up, before the first transfer.
+    static void RegisterReader(std::optional<TDBKind> kind, TDBReaderCreator creator);
+    static void RegisterWriter(std::optional<TDBKind> kind, TDBWriterCreator creator);
 
     // 50 unless value lies in 1..65535.
     static int ValidFetchRows(int value);

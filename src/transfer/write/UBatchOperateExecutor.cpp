@@ -3,6 +3,7 @@
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
+#include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -30,12 +31,9 @@ TBatchOperateExecutor::TBatchOperateExecutor()
 
 TBatchOperateExecutor::~TBatchOperateExecutor() = default;
 
-bool TBatchOperateExecutor::UsesTransaction() const {
-    const std::string& provider = Query->Connection()->ProviderName;
-    return provider == "SQL Server" || provider == "Oracle";
-}
-
 void TBatchOperateExecutor::Prepare() {
+    const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Query->Connection()->ProviderName);
+    InTransaction = dialect && dialect->ArrayBatchesInTransaction();
     ReadUseUnicode();
     Query->ParamCheck = true;
     Query->SetSQL(SqlCreator->GetArrayInsertSql());

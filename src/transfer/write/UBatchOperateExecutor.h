@@ -42,8 +42,9 @@ public:
     // The rows of the batch being filled.
     TUnsettledRows UnsettledRows() const override { return {RecordList.Count(), 0}; }
 
-    // True for the providers "SQL Server" and "Oracle", whose batches run in a transaction.
-    bool UsesTransaction() const;
+    // Whether the batches run in a transaction (TDBHelper::ArrayBatchesInTransaction of the
+    // connection's provider name), as set by Prepare.
+    bool UsesTransaction() const { return InTransaction; }
     void InitParams();
     void CalcBatchSize();
     void ExecureBatch(int64_t count);
@@ -54,6 +55,7 @@ private:
     void RecordFailedRow(int64_t i, const std::string& msg, std::string& numbers);
     // Parameter of column i (not owned).
     std::vector<TParam*> Params;
+    bool InTransaction = false;
 };
 
 }  // namespace quorlix

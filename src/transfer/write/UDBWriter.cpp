@@ -5,6 +5,8 @@
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/catalog/UTableInfo.h"
+#include "db/dialect/UDBHelper.h"
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -111,13 +113,15 @@ void TUniDBWriter::ClearTable() {
         try {
             Query->SetSQL(sql);
             Query->Execute();
+        } catch (const EDatabaseError& e) {
+            // A table file that cannot be opened holds no rows to clear.
+            if (!e.CannotOpenFile) throw Exception(sql + "\r\n" + e.Message());
         } catch (const Exception& e) {
-            const bool dbfMissingFile =
-                Connection()->ProviderName == "DBF" && e.Message().find("Cannot open file") != std::string::npos;
-            if (!dbfMissingFile) throw Exception(sql + "\r\n" + e.Message());
+            throw Exception(sql + "\r\n" + e.Message());
         }
     }
-    if (Connection()->ProviderName == "DBF") {
+    if (const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Connection()->ProviderName);
+        dialect && dialect->PacksEmptiedTables()) {
         try {
             Query->SetSQL(SqlCreator->GetPackSql());
             Query->Execute();

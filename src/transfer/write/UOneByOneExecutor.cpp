@@ -41,7 +41,6 @@ void TOneByOneExecutor::Prepare() {
         throw Exception("TOneByOneExecutor.Prepare: no SQL dialect for the provider \"" +
                         (Query->Connection() ? Query->Connection()->ProviderName : std::string()) + "\"");
     SystemDecimalSeparator = GetDecimalSeparator();
-    ProviderName = LowerCase(Query->Connection()->ProviderName);
     BatchSize = DBHelper->GetCommitInterval();
     ReadUseUnicode();
     RollbackPendingTransaction();
@@ -534,11 +533,11 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (!IsBlobFieldType(t)) CheckNul(at, value);
-    if (memo && value.empty() && ProviderName != "sql server" && ProviderName != "dbf") {
+    if (memo && value.empty() && DBHelper->BindsEmptyMemoAsText()) {
         p.SetAsString("");
         return;
     }
-    if (lob && ProviderName == "dbf") {
+    if (lob && DBHelper->BindsLobsAsColumnBytes()) {
         p.DataType = t;
         p.ParamType = ptInput;
         if (value.empty()) return;
@@ -598,7 +597,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         const std::string v = Trim(value);
         if (IsEmptyOrZeroDateText(v)) return setNull();
         std::string d = SqlCreator->ConvertDateValue(column, v);
-        if (ProviderName == "dbf") d = PadIsoDate(d, SqlCreator->GetDateFormat(column));
+        if (DBHelper->PadsIsoDates()) d = PadIsoDate(d, SqlCreator->GetDateFormat(column));
         p.SetAsString(d);
         return;
     }

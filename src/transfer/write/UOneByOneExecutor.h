@@ -58,8 +58,6 @@ public:
     ~TOneByOneExecutor() override;
 
     char SystemDecimalSeparator = '.';
-    // The connection's provider name in lower case ("sql server", "dbf", "oracle", ...).
-    std::string ProviderName;
     // Dialect of the connection's provider name.
     std::unique_ptr<TDBHelper> DBHelper;
     // Second query on the same connection, for the literal retry.

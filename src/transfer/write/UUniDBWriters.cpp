@@ -109,28 +109,36 @@ void TOracleWriter::BeforeOpen() {
 namespace {
 
 template <class T>
-void Register(const char* className) {
-    TDBConvertObjectFactory::RegisterWriter(className, [](TUniConnection* connection) -> std::unique_ptr<TDataWriter> {
-        auto writer = std::make_unique<T>();
-        writer->SetConnection(connection);
-        return writer;
-    });
+std::unique_ptr<TDataWriter> NewWriter(TUniConnection* connection) {
+    auto writer = std::make_unique<T>();
+    writer->SetConnection(connection);
+    return writer;
 }
+
+struct TWriterKindRow {
+    TDBKind Kind;
+    std::unique_ptr<TDataWriter> (*NewWriter)(TUniConnection* connection);
+};
+
+// The writer of each kind, for a connection that carries the kind's type name as its provider
+// name: the program's Azure SQL connections carry "SQL Server" and get the SQL Server writer.
+constexpr TWriterKindRow kWriterKinds[] = {
+    {TDBKind::dkAccess, &NewWriter<TAccessWriter>},     {TDBKind::dkDB2, &NewWriter<TDB2Writer>},
+    {TDBKind::dkDBF, &NewWriter<TDBFWriter>},           {TDBKind::dkInterBase, &NewWriter<TInterbaseWriter>},
+    {TDBKind::dkMySQL, &NewWriter<TMysqlWriter>},       {TDBKind::dkODBC, &NewWriter<TUniDBWriter>},
+    {TDBKind::dkOracle, &NewWriter<TOracleWriter>},     {TDBKind::dkPostgreSQL, &NewWriter<TPostgresWriter>},
+    {TDBKind::dkRedshift, &NewWriter<TRedshiftWriter>}, {TDBKind::dkSQLServer, &NewWriter<TMsSqlWriter>},
+    {TDBKind::dkAzureSQL, &NewWriter<TUniDBWriter>},    {TDBKind::dkSQLite, &NewWriter<TSqliteWriter>},
+    {TDBKind::dkMongoDB, &NewWriter<TUniDBWriter>},
+};
+static_assert(CoversEveryKind(kWriterKinds));
 
 }  // namespace
 
 void RegisterDBWriters() {
-    Register<TUniDBWriter>("TUniDBWriter");
-    Register<TAccessWriter>("TAccessWriter");
-    Register<TDB2Writer>("TDB2Writer");
-    Register<TDBFWriter>("TDBFWriter");
-    Register<TInterbaseWriter>("TInterbaseWriter");
-    Register<TMsSqlWriter>("TMsSqlWriter");
-    Register<TMysqlWriter>("TMysqlWriter");
-    Register<TOracleWriter>("TOracleWriter");
-    Register<TPostgresWriter>("TPostgresWriter");
-    Register<TSqliteWriter>("TSqliteWriter");
-    Register<TRedshiftWriter>("TRedshiftWriter");
+    TDBConvertObjectFactory::RegisterWriter(std::nullopt, &NewWriter<TUniDBWriter>);
+    for (const TWriterKindRow& row : kWriterKinds)
+        TDBConvertObjectFactory::RegisterWriter(row.Kind, row.NewWriter);
 }
 
 }  // namespace quorlix

@@ -1,7 +1,7 @@
 #pragma once
 // The per-database writers: each chooses its write method by the load type (the table below) and
-// adds the few checks its database needs. RegisterDBWriters hands a creator of every writer class
-// to TDBConvertObjectFactory.
+// adds the few checks its database needs. RegisterDBWriters hands TDBConvertObjectFactory the
+// writer of every kind (the kind table kWriterKinds in UUniDBWriters.cpp).
 //
 //   writer                              "upsert"        "append"/"replace"              others
 //   TUniDBWriter (ODBC, unknown)        one_by_one      one_by_one                      one_by_one
@@ -78,8 +78,9 @@ public:
     void InitWriteMethod() override;
 };
 
-// Registers the creators of TUniDBWriter and every class above with TDBConvertObjectFactory;
-// called once at start-up, before the first transfer (calling it again changes nothing).
+// Registers the writer of every kind, and TUniDBWriter for every other provider name, with
+// TDBConvertObjectFactory; called once at start-up, before the first transfer (calling it again
+// changes nothing).
 void RegisterDBWriters();
 
 }  // namespace quorlix

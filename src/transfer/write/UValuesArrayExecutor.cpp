@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
+#include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -15,14 +16,15 @@ TValuesArrayExecutor::TValuesArrayExecutor() : ReplayQuery(std::make_unique<TUni
 TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 
 void TValuesArrayExecutor::Prepare() {
-    ProviderName = LowerCase(Query->Connection()->ProviderName);
+    const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Query->Connection()->ProviderName);
+    InsertAll = dialect && dialect->InsertsLiteralRowsByInsertAll();
     // The INSERT of the creator, taken in its two parts: a column name holding " values" or
     // "insert " never misplaces the split.
     SqlCreator->GetSql();
     const std::string head = SqlCreator->GetInsertHead();           // "insert into T (...) "
     const std::string values = SqlCreator->GetInsertValues();       // "  values (...) "
     const std::string valueList = values.substr(std::string("  values").size());  // " (...) "
-    if (ProviderName == "oracle") {
+    if (InsertAll) {
         Head = "insert all";
         const std::string into = "\r\n" + head.substr(std::string("insert ").size()) + "\r\n";
         RowTemplate = into + values;
@@ -124,7 +126,7 @@ void TValuesArrayExecutor::BuildReady() {
     std::string& sql = Ready.Sql;
     if (!sql.empty() && sql.back() == ',') sql.pop_back();
     Ready.RowsEnd = sql.size();
-    if (ProviderName == "oracle") sql += "\r\nselect 1 from dual";
+    if (InsertAll) sql += "\r\nselect 1 from dual";
     HasReady = true;
 }
 
@@ -243,7 +245,7 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
 }
 
 std::string TValuesArrayExecutor::MakeSingleSql(const std::string& row) const {
-    if (ProviderName == "oracle") return "insert " + Trim(row);
+    if (InsertAll) return "insert " + Trim(row);
     return Head + RemoveTrailingChar(row, ',');
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // TValuesArrayExecutor: a batch of rows is one INSERT statement with a list of literal value rows
-// ("insert into T (...) values (...), (...), ..."; Oracle: "insert all into ... into ... select 1
-// from dual"). The literals come from the SQL creator. When the statement of a batch fails, its rows
-// are executed one statement at a time so that only the bad rows fail; they are reported by an
-// exception "Write error at index: ..." with their count, run numbers and literals (see
-// TDBWriteExecutor). No row is skipped silently: duplicates and other refusals are failures.
+// ("insert into T (...) values (...), (...), ..."; where the dialect writes its rows by INSERT ALL,
+// as Oracle's does: "insert all into ... into ... select 1 from dual"). The literals come from the
+// SQL creator. When the statement of a batch fails, its rows are executed one statement at a time
+// so that only the bad rows fail; they are reported by an exception "Write error at index: ..."
+// with their count, run numbers and literals (see TDBWriteExecutor). No row is skipped silently:
+// duplicates and other refusals are failures.
 // The executor starts no transaction of its own. A batch statement that breaks the connection is
 // not replayed: its rows are in doubt (it commits on its own), those of later batches surely
 // failed (see TDBWriteExecutor).
@@ -46,8 +47,8 @@ public:
     // One row with the parameters of every column.
     std::string RowTemplate;
     std::string CurrentRow;
-    // The connection's provider name in lower case.
-    std::string ProviderName;
+    // The connection's kind writes its rows by INSERT ALL (TDBHelper::InsertsLiteralRowsByInsertAll).
+    bool InsertAll = false;
     std::unique_ptr<TUniQuery> ReplayQuery;
 
     void SetValue(int index, const std::string& value) override;

@@ -18,6 +18,7 @@
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
+#include "gui/logon/ULogonWindows.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "gui/logon/UPostgresLogonForm.h"
 #include "gui/logon/UQuorlixLogonForm.h"
@@ -219,6 +220,11 @@ TEST_F(LogonDialog, RemembersTheTargetTypeAndOffersNoOdbc) {
                                                "MySQL / MariaDB", "Oracle", "PostgreSQL", "Redshift",
                                                "SQL Server", "Azure SQL", "SQLite"}));
     EXPECT_EQ(TSwitchableDBLogonUI::TypeOfItem("MySQL / MariaDB"), "MySQL");
+    // A type list that does not hide ODBC has it after MySQL.
+    EXPECT_EQ(
+        LogonTypeItems(false),
+        (std::vector<std::string>{"Access", "DB2", "DBF", "InterBase / FireBird", "MySQL / MariaDB", "ODBC",
+                                  "Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"}));
 }
 
 TEST_F(LogonDialog, HelpNamesThePageOfTheSideInFront) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,12 +16,15 @@
 #include "db/dialect/UPostgresDateFormatParser.h"
 #include "db/dialect/URedshiftDateFormatParser.h"
 #include "db/dialect/USqliteDateFormatParser.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UDBConvertObjectFactory.h"
 #include "transfer/read/UDataReader.h"
+#include "transfer/read/UUniDBReader.h"
 #include "transfer/write/UDataWriter.h"
+#include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {
 namespace {
@@ -61,18 +65,40 @@ TEST_P(CreateDateFormatParser, ChoosesTheParserByTypeName) {
 
 INSTANTIATE_TEST_SUITE_P(TypeNames, CreateDateFormatParser, ::testing::ValuesIn(kParsers));
 
-TEST(DBConvertObjectFactory, ChoosesReaderAndWriterClassesByProviderName) {
+// The real readers and writers, on a connection that is never opened.
+class ConvertFactoryWithKinds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterDBReaders();
+        RegisterDBWriters();
+    }
+    std::string WriterClass(const std::string& provider) {
+        connection.ProviderName = provider;
+        factory.SetConnection(&connection);
+        return factory.CreateWriter()->ClassName();
+    }
+    std::string ReaderClass(const std::string& provider) {
+        connection.ProviderName = provider;
+        factory.SetConnection(&connection);
+        return factory.NewReader()->ClassName();
+    }
+    TUniConnection connection;
+    TDBConvertObjectFactory factory;
+};
+
+TEST_F(ConvertFactoryWithKinds, ChoosesReaderAndWriterClassesByProviderName) {
     const char* const writers[][2] = {
-        {"", "TUniDBWriter"},           {"Access", "TAccessWriter"},     {"DB2", "TDB2Writer"},
-        {"DBF", "TDBFWriter"},          {"InterBase", "TInterbaseWriter"}, {"MySQL", "TMysqlWriter"},
-        {"Oracle", "TOracleWriter"},    {"PostgreSQL", "TPostgresWriter"}, {"SQL Server", "TMsSqlWriter"},
-        {"SQLite", "TSqliteWriter"},    {"Redshift", "TRedshiftWriter"},  {"ODBC", "TUniDBWriter"},
-        {"sqlite", "TUniDBWriter"},     {"Azure SQL", "TUniDBWriter"},
+        {"", "TUniDBWriter"},        {"Access", "TAccessWriter"},       {"DB2", "TDB2Writer"},
+        {"DBF", "TDBFWriter"},       {"InterBase", "TInterbaseWriter"}, {"MySQL", "TMysqlWriter"},
+        {"Oracle", "TOracleWriter"}, {"PostgreSQL", "TPostgresWriter"}, {"SQL Server", "TMsSqlWriter"},
+        {"SQLite", "TSqliteWriter"}, {"Redshift", "TRedshiftWriter"},   {"ODBC", "TUniDBWriter"},
+        {"sqlite", "TUniDBWriter"},  {"Azure SQL", "TUniDBWriter"},     {"Nope", "TUniDBWriter"},
     };
-    for (const auto& w : writers) EXPECT_EQ(TDBConvertObjectFactory::WriterClassName(w[0]), w[1]) << w[0];
-    EXPECT_EQ(TDBConvertObjectFactory::ReaderClassName("DB2"), "TDB2Reader");
-    EXPECT_EQ(TDBConvertObjectFactory::ReaderClassName("ODBC"), "TUniDBReader");
-    EXPECT_EQ(TDBConvertObjectFactory::ReaderClassName(""), "TUniDBReader");
+    for (const auto& w : writers) EXPECT_EQ(WriterClass(w[0]), w[1]) << w[0];
+    EXPECT_EQ(ReaderClass("DB2"), "TDB2Reader");
+    EXPECT_EQ(ReaderClass("ODBC"), "TUniDBReader");
+    EXPECT_EQ(ReaderClass(""), "TUniDBReader");
+    EXPECT_EQ(ReaderClass("db2"), "TUniDBReader");
 }
 
 class TFakeWriter : public TDataWriter {
@@ -104,23 +130,32 @@ public:
     int FetchRows;
 };
 
-// Registers fake creators for the duration of a test and takes them off again.
+// Registers fake creators for the duration of a test and takes every creator off again: the
+// kinds the fakes stand for, the ODBC kind and every other provider name.
 class ConvertFactoryWithClasses : public ::testing::Test {
 protected:
+    static constexpr std::optional<TDBKind> kFaked[] = {std::nullopt, TDBKind::dkODBC, TDBKind::dkSQLServer,
+                                                        TDBKind::dkSQLite};
     void SetUp() override {
-        for (const char* name : {"TUniDBWriter", "TMsSqlWriter", "TSqliteWriter"})
-            TDBConvertObjectFactory::RegisterWriter(name, [name](TUniConnection* c) {
-                return std::make_unique<TFakeWriter>(name, c);
+        for (const std::optional<TDBKind> kind : kFaked) {
+            const std::string name = kind ? DBKindTypeName(*kind) : "other";
+            TDBConvertObjectFactory::RegisterWriter(
+                kind, [name](TUniConnection* c) { return std::make_unique<TFakeWriter>(name, c); });
+        }
+        for (const std::optional<TDBKind> kind : {std::optional<TDBKind>(), std::optional(TDBKind::dkODBC)})
+            TDBConvertObjectFactory::RegisterReader(kind, [](TUniConnection* c, int fetchRows) {
+                return std::make_unique<TFakeReader>(c, fetchRows);
             });
-        TDBConvertObjectFactory::RegisterReader("TUniDBReader", [](TUniConnection* c, int fetchRows) {
-            return std::make_unique<TFakeReader>(c, fetchRows);
-        });
         SavedReadBuffer = gReadBuffer;
     }
     void TearDown() override {
-        for (const char* name : {"TUniDBWriter", "TMsSqlWriter", "TSqliteWriter"})
-            TDBConvertObjectFactory::RegisterWriter(name, nullptr);
-        TDBConvertObjectFactory::RegisterReader("TUniDBReader", nullptr);
+        for (const std::optional<TDBKind> kind : kFaked)
+            TDBConvertObjectFactory::RegisterWriter(kind, nullptr);
+        TDBConvertObjectFactory::RegisterReader(std::nullopt, nullptr);
+        for (TDBKind kind : AllDBKinds()) {
+            TDBConvertObjectFactory::RegisterWriter(kind, nullptr);
+            TDBConvertObjectFactory::RegisterReader(kind, nullptr);
+        }
         gReadBuffer = SavedReadBuffer;
     }
     std::string WriterFor(const std::string& provider) {
@@ -143,25 +178,32 @@ protected:
 };
 
 TEST_F(ConvertFactoryWithClasses, CreatesTheWriterOfTheConnectionsProvider) {
-    EXPECT_EQ(WriterFor("SQL Server"), "TMsSqlWriter");
-    EXPECT_EQ(WriterFor("SQLite"), "TSqliteWriter");
-    EXPECT_EQ(WriterFor("ODBC"), "TUniDBWriter");
-    EXPECT_EQ(WriterFor(""), "TUniDBWriter");
+    EXPECT_EQ(WriterFor("SQL Server"), "SQL Server");
+    EXPECT_EQ(WriterFor("SQLite"), "SQLite");
+    EXPECT_EQ(WriterFor("ODBC"), "ODBC");
+    EXPECT_EQ(WriterFor(""), "other");
+    EXPECT_EQ(WriterFor("sqlite"), "other");  // provider names compare with their letter case
 }
 
-TEST_F(ConvertFactoryWithClasses, AMissingWriterClassIsNamedWithItsProvider) {
+TEST_F(ConvertFactoryWithClasses, AMissingWriterIsNamedWithItsProvider) {
     connection.ProviderName = "PostgreSQL";
     factory.SetConnection(&connection);
     try {
         factory.CreateWriter();
         FAIL() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "TDBConvertObjectFactory.CreateWriter: the class TPostgresWriter for the provider \"PostgreSQL\" "
-                     "is not available");
+        EXPECT_STREQ(
+            e.what(),
+            "TDBConvertObjectFactory.CreateWriter: no writer for the provider \"PostgreSQL\" is available");
     }
     connection.ProviderName = "DB2";
-    EXPECT_THROW(factory.NewReader(), Exception);
+    try {
+        factory.NewReader();
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "TDBConvertObjectFactory.NewReader: no reader for the provider \"DB2\" is available");
+    }
 }
 
 TEST_F(ConvertFactoryWithClasses, ReadersGetTheReadBufferWhenItIsUsable) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db/UMultipleProxyDBObjectFactory.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -26,22 +27,27 @@ TEST(ConvertDBTypeChangeNotifier, SwitchesTheProxyAndHandsItsConnectionToTheConv
     TConvertDBTypeChangeNotifier notifier;
     notifier.ProxyFactory = &proxy;
     notifier.ConvertObjectFactory = &convert;
-    for (const char* name : {"TMsSqlWriter", "TUniDBWriter"})
-        TDBConvertObjectFactory::RegisterWriter(name, [name](TUniConnection*) { return std::make_unique<TNamedWriter>(name); });
+    // Stand-ins for the writers of the SQL Server and ODBC kinds, named by their kind.
+    for (TDBKind kind : {TDBKind::dkSQLServer, TDBKind::dkODBC}) {
+        const std::string name = DBKindTypeName(kind);
+        TDBConvertObjectFactory::RegisterWriter(
+            kind, [name](TUniConnection*) { return std::make_unique<TNamedWriter>(name); });
+    }
 
     notifier.DBTypeChanged("Azure SQL");
     EXPECT_EQ(proxy.GetDBType(), "Azure SQL");
     EXPECT_EQ(convert.Connection, proxy.FindFactory("Azure SQL")->GetConnection());
-    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "TMsSqlWriter");
+    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "SQL Server");
 
     notifier.DBTypeChanged("ODBC");
     EXPECT_EQ(convert.Connection, proxy.FindFactory("ODBC")->GetConnection());
-    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "TUniDBWriter");
+    EXPECT_EQ(dynamic_cast<TNamedWriter&>(*convert.CreateWriter()).Name, "ODBC");
 
     // A name without an object set: the proxy's index error; the factory keeps the last connection.
     EXPECT_THROW(notifier.DBTypeChanged("Nope"), Exception);
     EXPECT_EQ(convert.Connection, proxy.FindFactory("ODBC")->GetConnection());
-    for (const char* name : {"TMsSqlWriter", "TUniDBWriter"}) TDBConvertObjectFactory::RegisterWriter(name, nullptr);
+    for (TDBKind kind : {TDBKind::dkSQLServer, TDBKind::dkODBC})
+        TDBConvertObjectFactory::RegisterWriter(kind, nullptr);
 }
 
 TEST(ConvertDBTypeChangeNotifier, NeedsBothFactories) {

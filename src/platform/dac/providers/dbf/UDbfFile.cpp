@@ -137,6 +137,12 @@ std::string DbfFormatName(TDbfFormat format) {
     return "DBF";
 }
 
+void RaiseCannotOpenFile(const std::string& path, const std::string& why, const std::string& sql) {
+    EDatabaseError e("Cannot open file \"" + path + "\": " + why, sql);
+    e.CannotOpenFile = true;
+    throw e;
+}
+
 TFieldType DbfFieldType(const TDbfField& f, uint8_t version) {
     switch (f.Type) {
         case 'C': case 'V': return ftString;
@@ -288,7 +294,7 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
     FilePath = path;
     Writable = writable;
     F = std::fopen(path.c_str(), writable ? "r+b" : "rb");
-    if (!F) throw EDatabaseError("Cannot open file \"" + path + "\": " + std::strerror(errno));
+    if (!F) RaiseCannotOpenFile(path, std::strerror(errno));
     unsigned char h[32];
     if (std::fread(h, 1, 32, F) != 32) throw EDatabaseError("File \"" + path + "\" is not a DBF table: it is too short");
     VersionByte = h[0];
@@ -334,7 +340,7 @@ void TDbfFile::OpenMemo(bool) {
     MemoPath = FindMemoFile(FilePath);
     if (MemoPath.empty()) return;  // memo values then read as null and cannot be written
     Memo = std::fopen(MemoPath.c_str(), Writable ? "r+b" : "rb");
-    if (!Memo) throw EDatabaseError("Cannot open file \"" + MemoPath + "\": " + std::strerror(errno));
+    if (!Memo) RaiseCannotOpenFile(MemoPath, std::strerror(errno));
     unsigned char mh[32] = {0};
     if (std::fread(mh, 1, 32, Memo) < 8) throw EDatabaseError("Memo file \"" + MemoPath + "\" is damaged");
     if (EndsText(".fpt", MemoPath)) {

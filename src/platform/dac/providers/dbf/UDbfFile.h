@@ -48,6 +48,10 @@ TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark);
 // "dfAuto", "dfdBaseVII", ...; dfAuto (or empty) creates dBase VII tables. Unknown words raise.
 TDbfFormat DbfFormatFromOption(const std::string& option);
 std::string DbfFormatName(TDbfFormat format);
+// Raises the EDatabaseError "Cannot open file "<path>": <why>" with CannotOpenFile set: the file of
+// a table (or its memo file) is missing or the system refused to open it.
+[[noreturn]] void RaiseCannotOpenFile(const std::string& path, const std::string& why,
+                                      const std::string& sql = std::string());
 
 // The column type of a DBF field (ftString, ftFloat, ...) and its metadata type name ("char",
 // "numeric", ...).
@@ -67,7 +71,7 @@ public:
                        std::vector<TDbfField> fields);
 
     // Opens for reading, or reading and writing. EDatabaseError "Cannot open file ..." when the
-    // file cannot be opened, naming what is wrong when it is no DBF table.
+    // file cannot be opened (RaiseCannotOpenFile), naming what is wrong when it is no DBF table.
     void Open(const std::string& path, bool writable, const std::string& codePageOption);
 
     const std::vector<TDbfField>& Fields() const { return FieldList; }

@@ -681,7 +681,7 @@ public:
     std::unique_ptr<TDbfFile> OpenTable(const std::string& name, bool writable, const std::string& sql) {
         std::string path = TablePath(name, sql);
         auto f = std::make_unique<TDbfFile>();
-        if (!fs::exists(path)) throw EDatabaseError("Cannot open file \"" + path + "\": table \"" + name + "\" does not exist", sql);
+        if (!fs::exists(path)) RaiseCannotOpenFile(path, "table \"" + name + "\" does not exist", sql);
         f->Open(path, writable, CodePageOption);
         if (writable) Touch(*f);
         return f;
@@ -1056,6 +1056,7 @@ public:
         Desc.ParamStyle = TParamStyle::psQuestion;
         Desc.Lex.Brackets = true;
         Desc.Lex.Backticks = true;
+        Desc.ReopenAfterScript = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
     std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TDbfConnection>(); }

@@ -323,6 +323,7 @@ TEST_F(DbfTest, StatementsItDoesNotInterpretFailNamingTheStatement) {
         } catch (const EDatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
             EXPECT_EQ(e.Sql, sql);
+            EXPECT_FALSE(e.CannotOpenFile) << sql;  // the table's file opened
         }
     }
     try {
@@ -339,8 +340,9 @@ TEST_F(DbfTest, MissingTablesAndUnsafeNamesAreRefused) {
         Conn.ExecSQL("delete from nothere");
         FAIL();
     } catch (const EDatabaseError& e) {
-        // The database writer ignores exactly this text when it clears a table that is not there.
+        // The database writer tells this error by its flag when it clears a table that is not there.
         EXPECT_NE(std::string(e.what()).find("Cannot open file"), std::string::npos) << e.what();
+        EXPECT_TRUE(e.CannotOpenFile);
     }
     for (const char* sql : {"create table [../escape] (a integer)", "select * from [/etc/passwd]"}) {
         EXPECT_THROW(Conn.ExecSQL(sql), EDatabaseError) << sql;
