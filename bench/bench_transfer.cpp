@@ -50,7 +50,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/write/UDBWriter.h"
 #include "transfer/read/UMongoReader.h"

@@ -22,7 +22,7 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

@@ -20,7 +20,7 @@
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceSetOptions.h"

@@ -27,7 +27,7 @@
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UDestTableOptions.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableDestOptions.h"

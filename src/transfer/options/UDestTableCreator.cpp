@@ -1,4 +1,4 @@
-#include "transfer/table/UDestTableCreator.h"
+#include "transfer/options/UDestTableCreator.h"
 
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"

@@ -4,7 +4,7 @@
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
 #include "transfer/read/UMongoTableStruct.h"
 

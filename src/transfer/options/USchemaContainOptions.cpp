@@ -6,7 +6,7 @@
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestTableOptions.h"
-#include "transfer/options/UOptionUtils.h"
+#include "transfer/read/UOptionUtils.h"
 #include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {

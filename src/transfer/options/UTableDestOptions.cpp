@@ -14,10 +14,10 @@
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/options/UNestedNameListText.h"
-#include "transfer/options/UOptionUtils.h"
+#include "transfer/read/UOptionUtils.h"
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/write/UDBWriter.h"
 

@@ -16,8 +16,8 @@
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
-#include "transfer/session/USessionSettingError.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UFieldsMapper.h"
 
 namespace quorlix {
 

@@ -12,7 +12,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/read/UUniDBReader.h"
 

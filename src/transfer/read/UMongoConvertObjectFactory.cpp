@@ -1,4 +1,4 @@
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 
 #include "db/UMongoObjectFactory.h"
 #include "platform/rtl/USysUtils.h"

@@ -41,7 +41,7 @@
 
 #include "platform/dac/UUniProvider.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

@@ -18,12 +18,12 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionExecutor.h"
-#include "transfer/session/USessionSettingError.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 

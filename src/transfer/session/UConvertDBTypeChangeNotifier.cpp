@@ -2,7 +2,7 @@
 
 #include "db/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

@@ -11,7 +11,7 @@
 #include "db/dialect/UDialectKindTable.h"
 #include "db/dialect/UNumberFormatParser.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/write/USqlParamHandler.h"
 

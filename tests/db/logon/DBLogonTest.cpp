@@ -20,7 +20,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

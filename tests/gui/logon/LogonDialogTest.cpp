@@ -29,7 +29,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -21,7 +21,7 @@
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -13,7 +13,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -21,7 +21,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UTableDestOptions.h"
 

@@ -14,7 +14,7 @@
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -13,7 +13,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
 #include "transfer/read/UMongoTableStruct.h"
 

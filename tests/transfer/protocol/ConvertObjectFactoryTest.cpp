@@ -18,9 +18,9 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/read/UDataReader.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/UDataReader.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 namespace {

@@ -37,8 +37,8 @@
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniProvider.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 namespace {

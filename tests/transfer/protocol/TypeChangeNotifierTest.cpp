@@ -5,8 +5,8 @@
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 namespace {

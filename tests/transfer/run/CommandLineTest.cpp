@@ -22,7 +22,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/session/UCmdLineProcessor.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionManager.h"
 
