@@ -5,8 +5,8 @@
 
 #include "E2EEnv.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"

@@ -11,8 +11,12 @@ listed there, or at the top of transfer, is reported too, so that the map in HAC
 The folders of transfer form layers of their own, lowest first:
   base, table, read, write, file, options, run, session
 A folder of such a layer (ORDERED) includes only its own folder and lower ones; an include of a
-higher folder of the same layer is reported naming both folders. The folders of db are in no order
-yet: their includes still go both ways."""
+higher folder of the same layer is reported naming both folders.
+
+The folders of db, lowest first: the top (the services they share), dialect, catalog, logon,
+factory. db is not ORDERED yet: four units still reach the factories from below (the dictionary
+creator in catalog/UDBDictionary, the type map's and the table mapper's use of the run's object
+sets, UDBLogon's creators of connection, logon option and form)."""
 import pathlib
 import re
 import sys
@@ -30,7 +34,7 @@ CLIENT_HOMES = ("platform/dac/providers/", "platform/net/")
 # The folders of a layer, lowest first where the layer is ORDERED; "" allows units at the layer's
 # top (the services the whole layer shares).
 FOLDERS = {
-    "db": ("", "logon", "catalog", "dialect"),
+    "db": ("", "dialect", "catalog", "logon", "factory"),
     "transfer": ("base", "table", "read", "write", "file", "options", "run", "session"),
 }
 # The layers whose folders are in include order.

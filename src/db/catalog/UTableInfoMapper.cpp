@@ -4,8 +4,8 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/rtl/USysUtils.h"
 

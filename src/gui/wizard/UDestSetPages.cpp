@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "gui/wizard/UMapFieldsDlg.h"
 #include "platform/rtl/USysUtils.h"

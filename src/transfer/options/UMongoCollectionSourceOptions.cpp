@@ -1,7 +1,7 @@
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"

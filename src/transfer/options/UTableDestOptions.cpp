@@ -2,8 +2,8 @@
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/UDBObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/logon/UDBLogon.h"
 #include "platform/dac/UUniConnection.h"

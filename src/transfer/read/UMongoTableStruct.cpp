@@ -1,7 +1,7 @@
 #include "transfer/read/UMongoTableStruct.h"
 
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

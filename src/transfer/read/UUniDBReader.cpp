@@ -8,7 +8,7 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/UDB2RecordCounter.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"

@@ -1,6 +1,6 @@
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
 
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 

@@ -5,7 +5,7 @@
 #include "app/UDBUtil.h"
 #include "app/UStringUtils.h"
 #include "app/ULog.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/browse/UDBConvertFormManager.h"
 #include "gui/browse/UMongoConvertFormManager.h"

@@ -17,7 +17,7 @@
 
 #include "app/UApp.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"
 #include "platform/ui/UFormUtil.h"

@@ -9,8 +9,8 @@
 
 #include "TableTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"

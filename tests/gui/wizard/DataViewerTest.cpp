@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "WizardTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UTextViewerForm.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/UViewDataForm.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoCommand.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UMainFormActions.h"

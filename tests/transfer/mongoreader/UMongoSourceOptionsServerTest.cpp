@@ -8,7 +8,7 @@
 
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"

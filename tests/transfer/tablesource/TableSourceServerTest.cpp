@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "QxTestEnv.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UIniFile.h"
