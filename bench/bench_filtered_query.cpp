@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"

@@ -23,7 +23,7 @@
 
 #include "BenchTarget.h"
 #include "ChildRun.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"

@@ -17,7 +17,7 @@
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniQuery.h"
 #include "db/dialect/UDateFormatParser.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "transfer/write/UDBWriter.h"

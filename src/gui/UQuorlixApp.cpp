@@ -3,18 +3,18 @@
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "transfer/session/UCmdLineProcessor.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionManager.h"
 #include "transfer/session/UTaskSession.h"
 #include "transfer/read/UUniDBReader.h"
 #include "transfer/write/UUniDBWriters.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 

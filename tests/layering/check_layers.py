@@ -6,7 +6,17 @@ Layers, lowest first: platform, app, db, transfer, gui. platform/ui (the form-li
 on platform and is, with gui, the only place that sees Qt.
 
 Inside db and transfer every unit sits in the folder of its role (FOLDERS): a unit in a folder not
-listed there, or at the top of transfer, is reported too, so that the map in HACKING.md stays true."""
+listed there, or at the top of transfer, is reported too, so that the map in HACKING.md stays true.
+
+The folders of transfer form layers of their own, lowest first:
+  base, table, read, write, file, options, run, session
+A folder of such a layer (ORDERED) includes only its own folder and lower ones; an include of a
+higher folder of the same layer is reported naming both folders.
+
+The folders of db, lowest first: the top (the services they share), dialect, catalog, logon,
+factory. db is not ORDERED yet: four units still reach the factories from below (the dictionary
+creator in catalog/UDBDictionary, the type map's and the table mapper's use of the run's object
+sets, UDBLogon's creators of connection, logon option and form)."""
 import pathlib
 import re
 import sys
@@ -21,11 +31,34 @@ CLIENT = re.compile(r"^(libpq-fe\.h|libpq/|mysql\.h|mariadb/|ibase\.h|firebird/|
                     r"sqltypes\.h|sqlucode\.h|mongoc/|bson/|sqlite3\.h|libssh/|curl/)")
 # Client headers live where the client is driven: the providers and the SSH connection.
 CLIENT_HOMES = ("platform/dac/providers/", "platform/net/")
-# The folders of a layer; "" allows units at the layer's top (the services the whole layer shares).
+# The folders of a layer, lowest first where the layer is ORDERED; "" allows units at the layer's
+# top (the services the whole layer shares).
 FOLDERS = {
-    "db": ("", "logon", "catalog", "dialect"),
-    "transfer": ("options", "session", "run", "read", "write", "table", "file"),
+    "db": ("", "dialect", "catalog", "logon", "factory"),
+    "transfer": ("base", "table", "read", "write", "file", "options", "run", "session"),
 }
+# The layers whose folders are in include order.
+ORDERED = ("transfer",)
+
+
+def folder_of(rel: str) -> str:
+    parts = rel.split("/")
+    return parts[1] if len(parts) > 2 else ""
+
+
+def folder_fault(src_layer: str, src_folder: str, inc_layer: str, inc_folder: str) -> str:
+    """Why src_folder of src_layer must not include inc_folder of inc_layer; "" when it may."""
+    if src_layer != inc_layer or src_layer not in ORDERED:
+        return ""
+    order = FOLDERS[src_layer]
+    if src_folder not in order or inc_folder not in order:
+        return ""  # reported as a unit outside the layer's folders
+    if order.index(inc_folder) <= order.index(src_folder):
+        return ""
+    def name(f: str) -> str:
+        return f"{src_layer}/{f}" if f else f"the top of {src_layer}"
+    return (f"{name(src_folder)} must not include {name(inc_folder)}: the folders of {src_layer}, "
+            f"lowest first, are {', '.join(f or '(top)' for f in order)}")
 
 
 def layer_of(rel: str) -> str:
@@ -53,9 +86,8 @@ def main() -> int:
             continue
         rel = path.relative_to(SRC).as_posix()
         src_layer = layer_of(rel)
+        folder = folder_of(rel)
         if src_layer in FOLDERS:
-            parts = rel.split("/")
-            folder = parts[1] if len(parts) > 2 else ""
             if folder not in FOLDERS[src_layer]:
                 where = f"in folder {src_layer}/{folder}/" if folder else f"at the top of {src_layer}/"
                 faults.append(f"{rel}: a unit {where}, which is none of the layer's folders "
@@ -68,6 +100,9 @@ def main() -> int:
                 inc_layer = layer_of(name)
                 if not allowed(src_layer, inc_layer):
                     faults.append(f"{rel}: includes {name} ({src_layer} must not include {inc_layer})")
+                why = folder_fault(src_layer, folder, inc_layer, folder_of(name))
+                if why:
+                    faults.append(f"{rel}: includes {name} ({why})")
             else:
                 if QT.match(name) and src_layer not in ("gui", "platform/ui", "main.cpp"):
                     faults.append(f"{rel}: includes <{name}> (Qt only in gui/ and platform/ui/)")

@@ -9,8 +9,8 @@
 
 #include "QxTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"

@@ -3,7 +3,7 @@
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/UDBKindTable.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/dac/UUniQuery.h"

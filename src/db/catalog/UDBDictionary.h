@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/rtl/UStringList.h"
 

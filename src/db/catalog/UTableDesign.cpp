@@ -2,7 +2,7 @@
 
 #include "app/UDataStructUtil.h"
 #include "app/UFlagUtils.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "db/catalog/UTableDesign.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UStringList.h"
 

@@ -1,8 +1,8 @@
 #include "db/logon/UDBLogon.h"
 
 #include "db/logon/UDBLogonOption.h"
-#include "db/UDBKindTable.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBKindTable.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/USSHServerKeyPrompt.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"

@@ -1,6 +1,6 @@
 #include "gui/browse/UDBConvertFormManager.h"
 
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/USqlForm.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"

@@ -8,7 +8,7 @@
 
 #include "db/catalog/UDBDictionary.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/rtl/UStringList.h"

@@ -1,6 +1,6 @@
 #include "gui/browse/UMongoConvertFormManager.h"
 
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/browse/UMongoQueryForm.h"
 #include "platform/rtl/USysUtils.h"
 

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 #include "db/catalog/UMongoDictionary.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"

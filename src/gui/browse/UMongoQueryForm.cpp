@@ -21,8 +21,8 @@
 
 #include "app/ULog.h"
 #include "app/UTextFileUtil.h"
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/browse/UQueryEditor.h"
 #include "gui/browse/UQueryFormUtil.h"
 #include "gui/shell/UMDIPager.h"

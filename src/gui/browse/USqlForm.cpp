@@ -28,7 +28,7 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlMruList.h"
 #include "db/dialect/UDBHelper.h"

@@ -1,10 +1,10 @@
 #include "gui/logon/ULogonWindows.h"
 
 #include "db/logon/UDBLogon.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UAccessLogonForm.h"
 #include "gui/logon/UDB2LogonForm.h"
 #include "gui/logon/UDBFLogonForm.h"

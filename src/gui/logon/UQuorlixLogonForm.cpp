@@ -11,8 +11,8 @@
 #include "app/UProductInfo.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UMongoLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/ULogonWindows.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "gui/logon/USwitchableDBLogonUI.h"
@@ -23,7 +23,7 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

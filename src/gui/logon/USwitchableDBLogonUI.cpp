@@ -6,7 +6,7 @@
 #include "app/UAppConfig.h"
 #include "db/logon/UDBLogon.h"
 #include "db/UDBTypeChangeNotifier.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UDBLogonForm.h"
 #include "gui/logon/ULogonWindows.h"
 #include "platform/rtl/USysUtils.h"

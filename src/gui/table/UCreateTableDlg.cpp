@@ -7,7 +7,7 @@
 #include <QToolButton>
 
 #include "app/USampleValueUtil.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/table/UTableCreateExecuteForm.h"
 #include "platform/rtl/USysUtils.h"

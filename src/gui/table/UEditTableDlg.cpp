@@ -8,7 +8,7 @@
 
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/catalog/UTableStructEdit.h"
 #include "db/dialect/UDBHelper.h"

@@ -1,8 +1,8 @@
 #include "gui/table/UTableDialogs.h"
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"

@@ -11,7 +11,7 @@
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "gui/wizard/UMapFieldsDlg.h"
 #include "platform/rtl/USysUtils.h"
@@ -20,7 +20,7 @@
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceSetOptions.h"

@@ -7,11 +7,11 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/options/UDestOptions.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/USourceOptions.h"
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/options/UFileSourceOptions.h"
 
 namespace quorlix {
 

@@ -13,7 +13,7 @@
 #include "platform/ui/UStringGrid.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {

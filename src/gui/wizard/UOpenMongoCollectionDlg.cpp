@@ -4,9 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 #include "db/catalog/UMongoDictionary.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/wizard/UMongoSourcePreview.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/wizard/UMongoSourcePreview.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

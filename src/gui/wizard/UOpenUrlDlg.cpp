@@ -22,8 +22,8 @@
 #include "transfer/session/UConvertSession.h"
 #include "transfer/run/UProgressMonitor.h"
 #include "transfer/options/USourceSetOptions.h"
-#include "transfer/file/UFileDownloader.h"
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/run/UFileDownloader.h"
+#include "transfer/options/UFileSourceOptions.h"
 
 namespace quorlix {
 

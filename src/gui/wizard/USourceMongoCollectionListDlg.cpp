@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "db/catalog/UMongoDictionary.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -23,8 +23,8 @@
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
-#include "transfer/file/UFileDestOptions.h"
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/options/UFileDestOptions.h"
+#include "transfer/options/UFileSourceOptions.h"
 
 namespace quorlix {
 

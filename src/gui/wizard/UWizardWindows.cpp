@@ -9,7 +9,7 @@
 #include "gui/wizard/UViewDataForm.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
-#include "transfer/table/UDestTableCreator.h"
+#include "transfer/options/UDestTableCreator.h"
 
 namespace quorlix {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/file/UCustomColumn.h"
 
 namespace quorlix {

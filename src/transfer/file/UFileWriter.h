@@ -10,7 +10,7 @@
 
 #include "db/dialect/UFieldPropertiesSampleParser.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

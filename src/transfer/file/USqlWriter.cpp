@@ -4,9 +4,9 @@
 
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/table/UFieldProperties.h"

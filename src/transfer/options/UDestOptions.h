@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/options/UDataConvertModel.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/table/UDateFormatMatcher.h"
 #include "transfer/options/UDestItemInfo.h"
 

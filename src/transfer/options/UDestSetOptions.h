@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/options/UDestOptions.h"
 
 namespace quorlix {

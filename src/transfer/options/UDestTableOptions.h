@@ -5,7 +5,7 @@
 // table destination and the schema container options into their section.
 #include <string>
 
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 

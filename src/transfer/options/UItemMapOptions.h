@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 

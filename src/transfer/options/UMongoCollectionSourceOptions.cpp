@@ -1,12 +1,12 @@
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
 #include "app/UApp.h"
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
 #include "transfer/read/UMongoTableStruct.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"

@@ -2,11 +2,11 @@
 
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestTableOptions.h"
-#include "transfer/options/UOptionUtils.h"
+#include "transfer/read/UOptionUtils.h"
 #include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {

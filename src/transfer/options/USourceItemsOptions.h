@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 

@@ -8,7 +8,7 @@
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/read/UNTo1SourceColumnsAdapter.h"
 #include "transfer/read/UPartColumnDataReader.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/table/UTableStruct.h"
 
 namespace quorlix {

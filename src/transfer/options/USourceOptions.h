@@ -17,8 +17,8 @@
 
 #include "app/USampleValueUtil.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/options/UDataConvertModel.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {

@@ -3,8 +3,8 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UIniFile.h"
@@ -16,8 +16,8 @@
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
-#include "transfer/session/USessionSettingError.h"
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UFieldsMapper.h"
 
 namespace quorlix {
 

@@ -8,7 +8,7 @@
 // FilteredValue changes FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview
 // keep the base behaviour (they call this reader's Open, hence the inner Open) and so does
 // RecordCountIsEstimate (false).
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

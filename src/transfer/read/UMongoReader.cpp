@@ -5,7 +5,7 @@
 
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"

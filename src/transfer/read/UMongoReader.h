@@ -46,7 +46,7 @@
 #include "platform/dac/UFieldTypes.h"
 #include "platform/dac/UUniProvider.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

@@ -8,7 +8,7 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/UDB2RecordCounter.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -16,9 +16,9 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/options/ULobConvertOptions.h"
-#include "transfer/options/UOptionUtils.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/ULobConvertOptions.h"
+#include "transfer/read/UOptionUtils.h"
 
 namespace quorlix {
 

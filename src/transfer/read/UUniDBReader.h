@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

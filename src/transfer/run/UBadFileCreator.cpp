@@ -10,7 +10,7 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/file/UTxtWriter.h"
 
 namespace quorlix {

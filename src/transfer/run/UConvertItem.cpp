@@ -7,11 +7,11 @@
 #include "transfer/run/UBadFileCreator.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/read/UDataReader.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataReader.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/read/UPartRowDataReader.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

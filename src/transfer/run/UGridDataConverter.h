@@ -24,7 +24,7 @@
 #include <string>
 
 #include "transfer/run/UConvertStatus.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

@@ -9,8 +9,8 @@
 #include "app/ULog.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UMongoLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/URunTotals.h"
@@ -18,12 +18,12 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionExecutor.h"
-#include "transfer/session/USessionSettingError.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 

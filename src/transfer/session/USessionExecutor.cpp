@@ -20,7 +20,7 @@
 #include "transfer/run/UGridDataConverter.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/options/USourceOptions.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {

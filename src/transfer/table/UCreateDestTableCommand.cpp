@@ -1,8 +1,8 @@
 #include "transfer/table/UCreateDestTableCommand.h"
 
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/catalog/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"

@@ -4,7 +4,7 @@
 
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 

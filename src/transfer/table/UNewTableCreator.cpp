@@ -1,6 +1,6 @@
 #include "transfer/table/UNewTableCreator.h"
 
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/ULog.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/rtl/USysUtils.h"
 

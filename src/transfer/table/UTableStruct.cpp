@@ -4,7 +4,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UFieldPropertiesSampleParser.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix {
 

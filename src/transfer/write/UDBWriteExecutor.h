@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

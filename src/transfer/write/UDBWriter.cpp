@@ -4,7 +4,7 @@
 
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"

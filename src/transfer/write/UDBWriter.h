@@ -20,7 +20,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

@@ -6,7 +6,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {

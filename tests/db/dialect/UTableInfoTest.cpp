@@ -2,7 +2,7 @@
 
 #include "QxTestEnv.h"
 #include "db/UDBImportSettings.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UDataSetFieldTypeMap.h"
 #include "platform/rtl/USysUtils.h"
 

@@ -9,7 +9,7 @@
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"

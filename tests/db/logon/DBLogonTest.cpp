@@ -3,11 +3,11 @@
 #include "QxTestEnv.h"
 #include "app/UApp.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBFacade.h"
+#include "db/factory/UDBFacade.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/catalog/UMsSqlDBDictionary.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/USSHServerKeyPrompt.h"
 #include "db/USqlExecutor.h"
 #include "db/logon/USqliteDBLogonOption.h"
@@ -20,7 +20,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

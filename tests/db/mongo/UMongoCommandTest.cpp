@@ -1,7 +1,7 @@
 // Classification of MongoDB command texts, and the form of a command that asks for its first rows.
 #include <gtest/gtest.h>
 
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

@@ -5,8 +5,8 @@
 
 #include "QxSilentServer.h"
 #include "QxTestEnv.h"
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/dac/UDBError.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"

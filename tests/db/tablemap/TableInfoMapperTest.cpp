@@ -2,8 +2,8 @@
 // server tests of the transfer's create-table command).
 #include <gtest/gtest.h>
 
-#include "db/UDBObjectFactory.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/UTableInfo.h"
 #include "db/catalog/UTableInfoMapper.h"
 #include "platform/rtl/USysUtils.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoCommand.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/browse/UDBConvertFormManager.h"
 #include "gui/browse/UMongoConvertFormManager.h"
@@ -13,7 +13,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "BrowseTestEnv.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/browse/UMongoQueryForm.h"
 #include "gui/browse/UQueryEditor.h"
 #include "platform/dac/UUniQuery.h"

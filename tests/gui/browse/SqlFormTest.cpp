@@ -16,7 +16,7 @@
 #include <QToolButton>
 
 #include "BrowseTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UDBConvertFormManager.h"
 #include "gui/browse/UQueryEditor.h"
 #include "gui/browse/USqlForm.h"

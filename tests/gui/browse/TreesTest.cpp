@@ -10,7 +10,7 @@
 
 #include "BrowseTestEnv.h"
 #include "db/catalog/UMongoDictionary.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/browse/UDBObjectView.h"
 #include "gui/browse/UMongoObjectView.h"
 #include "gui/browse/UMongoQueryForm.h"

@@ -15,7 +15,7 @@
 #include "app/UProductInfo.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UAccessLogonForm.h"
 #include "gui/logon/UDBFLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 #include "LogonTestEnv.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UAccessDBLogonOption.h"
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"

@@ -14,8 +14,8 @@
 #include "app/UProductInfo.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UMongoLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/ULogonWindows.h"
@@ -30,7 +30,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -17,11 +17,11 @@
 
 #include "app/UApp.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -13,7 +13,7 @@
 #include "LogonTestEnv.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "platform/dac/UUniConnection.h"

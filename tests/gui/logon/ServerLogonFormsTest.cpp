@@ -16,7 +16,7 @@
 #include "LogonTestEnv.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/UMysqlLogonForm.h"

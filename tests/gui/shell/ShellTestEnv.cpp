@@ -5,15 +5,15 @@
 #include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoObjectFactory.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
 #include "gui/UQuorlixApp.h"
 #include "gui/shell/UMainForm.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

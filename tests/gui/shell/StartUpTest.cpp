@@ -12,7 +12,7 @@
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UQuorlixApp.h"
 #include "gui/shell/UMainForm.h"
 #include "platform/rtl/USysUtils.h"

@@ -5,7 +5,7 @@
 
 #include "TableTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"

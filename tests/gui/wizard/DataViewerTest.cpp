@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "WizardTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UTextViewerForm.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/UViewDataForm.h"
@@ -21,7 +21,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UTableDestOptions.h"
 

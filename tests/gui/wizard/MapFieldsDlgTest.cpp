@@ -10,7 +10,7 @@
 #include "gui/wizard/UFieldsMapGrid.h"
 #include "gui/wizard/UMapFieldsDlg.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 namespace quorlix {
 namespace {

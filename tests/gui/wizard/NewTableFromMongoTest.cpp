@@ -7,7 +7,7 @@
 #include <QCheckBox>
 
 #include "WizardTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UTableDesign.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableDialogs.h"

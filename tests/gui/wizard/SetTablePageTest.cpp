@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "WizardTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "gui/UWindowRegistry.h"
 #include "gui/table/UCreateTableDlg.h"

@@ -10,7 +10,7 @@
 #include "gui/wizard/UWizardTree.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/session/UConvertSession.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 namespace {

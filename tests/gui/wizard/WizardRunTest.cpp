@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 
 #include "WizardTestEnv.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"

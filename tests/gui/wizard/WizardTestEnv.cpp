@@ -6,15 +6,15 @@
 #include <chrono>
 
 #include "db/logon/UDBLogon.h"
-#include "db/UMongoCommand.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UMainFormActions.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

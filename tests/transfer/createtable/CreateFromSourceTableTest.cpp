@@ -5,7 +5,7 @@
 
 #include "QxKindDatabase.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"

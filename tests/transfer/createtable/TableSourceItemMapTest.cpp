@@ -6,10 +6,10 @@
 
 #include "QxKindDatabase.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceSetOptions.h"

@@ -18,12 +18,12 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UCmdLineProcessor.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/run/UProgressMonitor.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/run/UFileDownloader.h"
 #include "transfer/file/UHttpProxySettings.h"
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 namespace quorlix::test {
 namespace {

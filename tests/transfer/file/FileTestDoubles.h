@@ -12,13 +12,13 @@
 #include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/run/UGridDataConverter.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/table/UTableStruct.h"
-#include "transfer/file/UFileDestOptions.h"
-#include "transfer/file/UFileExportOptions.h"
+#include "transfer/options/UFileDestOptions.h"
+#include "transfer/options/UFileExportOptions.h"
 
 namespace quorlix::test {
 

@@ -13,13 +13,13 @@
 #include "app/UPasswordCrypt.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/read/UPartColumnDataReader.h"
 #include "transfer/file/UCustomColumn.h"
 #include "transfer/file/UFileReader.h"
 #include "transfer/file/UHttpProxySettings.h"
 #include "transfer/file/UJsonReader.h"
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 namespace quorlix {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "QxTestEnv.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/file/UJsonNodeCache.h"
 #include "transfer/file/UJsonObjectReader.h"
 #include "transfer/file/UJsonReader.h"

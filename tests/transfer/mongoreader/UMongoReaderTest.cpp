@@ -11,7 +11,7 @@
 #include "QxTestEnv.h"
 #include "app/UAppConfig.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
 
 namespace quorlix {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OptionsTestDoubles.h"
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 using namespace quorlix;
 using namespace quorlix::test;

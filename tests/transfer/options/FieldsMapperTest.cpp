@@ -5,8 +5,8 @@
 #include "OptionsTestDoubles.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
-#include "transfer/table/UFieldsMapper.h"
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UFieldsMapper.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 namespace quorlix {
 namespace {

@@ -10,7 +10,7 @@
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UItemMapOptions.h"
-#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/base/ULobConvertOptions.h"
 #include "transfer/options/USourceItemsOptions.h"
 
 using namespace quorlix;

@@ -1,4 +1,4 @@
-#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/base/ULobConvertOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "transfer/options/UOptionUtils.h"
+#include "transfer/read/UOptionUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "transfer/options/USourceOptions.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 
 #include <gtest/gtest.h>
 

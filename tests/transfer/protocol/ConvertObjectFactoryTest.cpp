@@ -20,10 +20,10 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/read/UUniDBReader.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {

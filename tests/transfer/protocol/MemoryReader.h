@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix::test {
 

@@ -3,7 +3,7 @@
 #include "MemoryReader.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/read/UFilterDataReader.h"
 
 namespace quorlix {

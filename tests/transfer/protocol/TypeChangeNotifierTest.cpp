@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 namespace {

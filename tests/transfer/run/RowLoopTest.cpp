@@ -13,7 +13,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "transfer/run/UGridDataConverter.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UUniDBWriters.h"
 

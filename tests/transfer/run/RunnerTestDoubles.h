@@ -14,8 +14,8 @@
 #include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/read/UDataReader.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataReader.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/USourceOptions.h"
 

@@ -10,7 +10,7 @@
 #include "transfer/options/UTableDestOptions.h"
 #include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/file/USqlWriter.h"
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 
 namespace quorlix::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/run/UGridDataConverter.h"

@@ -7,7 +7,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
 
 namespace quorlix {

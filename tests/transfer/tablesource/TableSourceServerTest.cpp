@@ -8,14 +8,14 @@
 #include <filesystem>
 
 #include "QxTestEnv.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UDBTableStruct.h"
-#include "transfer/options/ULobConvertOptions.h"
+#include "transfer/base/ULobConvertOptions.h"
 #include "transfer/read/UPartRowDataReader.h"
 #include "transfer/options/UTableSourceOptions.h"
 #include "transfer/read/UUniDBReader.h"

@@ -7,7 +7,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 namespace quorlix::test {
 

@@ -9,7 +9,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/write/USqlCreator.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/write/USqlCreator.h"

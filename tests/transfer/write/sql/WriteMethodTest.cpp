@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/write/USqlCreator.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UUniDBWriters.h"

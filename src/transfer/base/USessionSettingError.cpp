@@ -1,4 +1,4 @@
-#include "transfer/session/USessionSettingError.h"
+#include "transfer/base/USessionSettingError.h"
 
 #include <limits>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/options/UFileSourceOptions.h"
 
 namespace quorlix {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UFileUtils.h"

@@ -1,4 +1,4 @@
-#include "transfer/file/UFileExportOptions.h"
+#include "transfer/options/UFileExportOptions.h"
 
 #include "app/UAppConfig.h"
 #include "app/UStringUtils.h"

@@ -1,8 +1,8 @@
-#include "db/UDBFacade.h"
+#include "db/factory/UDBFacade.h"
 
 #include "db/catalog/UDBDictionary.h"
 #include "db/logon/UDBLogon.h"
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 
 namespace quorlix {

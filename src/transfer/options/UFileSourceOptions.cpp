@@ -1,4 +1,4 @@
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/options/UFileSourceOptions.h"
 
 #include "app/UApp.h"
 #include "app/UAppConfig.h"

@@ -1,6 +1,6 @@
-#include "transfer/session/UMongoConvertObjectFactory.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
 
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/read/UMongoReader.h"
 

@@ -1,4 +1,4 @@
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "db/UDBKindTable.h"
+#include "db/factory/UDBKindTable.h"
 
 #include "db/catalog/UAccessDBDictionary.h"
 #include "db/logon/UAccessDBLogonOption.h"

@@ -1,4 +1,4 @@
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 
 #include <algorithm>
 #include <cstdlib>

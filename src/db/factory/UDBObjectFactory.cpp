@@ -1,10 +1,10 @@
-#include "db/UDBObjectFactory.h"
+#include "db/factory/UDBObjectFactory.h"
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/UDBKindTable.h"
+#include "db/factory/UDBKindTable.h"
 #include "db/logon/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"

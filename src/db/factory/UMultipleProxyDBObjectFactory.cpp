@@ -1,4 +1,4 @@
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 
 #include "db/catalog/UDBDictionary.h"
 #include "db/logon/UDBLogon.h"

@@ -1,4 +1,4 @@
-#include "db/UMongoCommand.h"
+#include "db/logon/UMongoCommand.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
-#include "transfer/table/UFieldsMapper.h"
+#include "transfer/options/UFieldsMapper.h"
 
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/options/USourceOptions.h"
-#include "transfer/file/UJsonSourceOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
 
 namespace quorlix {
 

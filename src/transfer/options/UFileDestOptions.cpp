@@ -1,4 +1,4 @@
-#include "transfer/file/UFileDestOptions.h"
+#include "transfer/options/UFileDestOptions.h"
 
 #include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
@@ -6,8 +6,8 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/options/UOptionUtils.h"
-#include "transfer/file/UFileExportOptions.h"
+#include "transfer/read/UOptionUtils.h"
+#include "transfer/options/UFileExportOptions.h"
 #include "transfer/file/UFileWriter.h"
 
 namespace quorlix {

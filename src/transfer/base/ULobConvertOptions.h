@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 

@@ -1,8 +1,8 @@
-#include "transfer/table/UDestTableCreator.h"
+#include "transfer/options/UDestTableCreator.h"
 
-#include "db/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
-#include "db/catalog/UTableInfo.h"
+#include "db/UTableInfo.h"
 #include "db/catalog/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"

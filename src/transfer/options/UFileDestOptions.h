@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 #include "transfer/options/UDestOptions.h"
 
 namespace quorlix {

@@ -1,4 +1,4 @@
-#include "transfer/session/UDBConvertObjectFactory.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 
 #include <array>
 
@@ -7,8 +7,8 @@
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/read/UDataReader.h"
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataReader.h"
+#include "transfer/base/UDataWriter.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "db/UMongoObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
 
 namespace quorlix {
 

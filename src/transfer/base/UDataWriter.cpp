@@ -1,7 +1,7 @@
-#include "transfer/write/UDataWriter.h"
+#include "transfer/base/UDataWriter.h"
 
 #include "platform/rtl/UStringList.h"
-#include "transfer/read/UDataReader.h"
+#include "transfer/base/UDataReader.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/options/UDataConvertModel.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 

@@ -1,4 +1,4 @@
-#include "transfer/file/UFileDownloader.h"
+#include "transfer/run/UFileDownloader.h"
 
 #include <cmath>
 #include <utility>
@@ -11,7 +11,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/run/UProgressMonitor.h"
-#include "transfer/file/UFileSourceOptions.h"
+#include "transfer/options/UFileSourceOptions.h"
 #include "transfer/file/UHttpProxySettings.h"
 
 namespace quorlix {
