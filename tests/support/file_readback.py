@@ -202,6 +202,22 @@ def read_make_xlsx(path, encoding):
     return {}
 
 
+def read_make_xlsx_lost_string(path, encoding):
+    """The workbook of make_xlsx, damaged: cell B2 of "Data" names a shared string it lacks."""
+    import re
+    import zipfile
+    read_make_xlsx(path, encoding)
+    with zipfile.ZipFile(path) as z:
+        parts = [(i, z.read(i.filename)) for i in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in parts:
+            if info.filename == "xl/worksheets/sheet1.xml":
+                data, n = re.subn(rb'<c r="B2".*?</c>', b'<c r="B2" t="s"><v>99</v></c>', data)
+                assert n == 1, "no cell B2"
+            z.writestr(info, data)
+    return {}
+
+
 def read_make_xls(path, encoding):
     import xlwt
     wb = xlwt.Workbook(encoding="utf-8")

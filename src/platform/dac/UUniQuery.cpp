@@ -365,6 +365,173 @@ bool ComparesExactly(TFieldType t) {
     return !(t == ftFloat || t == ftCurrency || IsBinaryFieldType(t) || t == ftUnknown || t == ftVariant);
 }
 
+// The table that changed rows go to, as the catalog names it, with its columns in catalog order.
+struct TCatalogTable {
+    struct TColumn {
+        std::string Name;
+        bool Nullable = true;
+    };
+    std::string Schema, Table;
+    std::vector<TColumn> Columns;
+
+    // The column a select item names (exact first, then without letter case when unquoted); -1 if none.
+    int Find(const TSqlName& n) const {
+        for (size_t i = 0; i < Columns.size(); ++i)
+            if (Columns[i].Name == n.Text) return static_cast<int>(i);
+        if (!n.Quoted)
+            for (size_t i = 0; i < Columns.size(); ++i)
+                if (SameText(Columns[i].Name, n.Text)) return static_cast<int>(i);
+        return -1;
+    }
+    bool Nullable(const std::string& column) const {
+        bool nullable = true;
+        for (const TColumn& c : Columns)
+            if (SameText(c.Name, column)) nullable = c.Nullable;
+        return nullable;
+    }
+    void OpenMetaData(TUniMetaData& md, const char* kind) const {
+        md.MetaDataKind = kind;
+        md.Restrictions.SetValue("TABLE_SCHEMA", Schema);
+        md.Restrictions.SetValue("TABLE_NAME", Table);
+        md.Open();
+    }
+};
+
+// The statement's table in the catalog: its schema and name as written and, when unquoted, in lower
+// and upper case; raises when no variant has columns.
+TCatalogTable FindCatalogTable(TUniConnection* connection, const TSelectTarget& select) {
+    const auto& parts = select.Parts;
+    const std::vector<std::string> schemas =
+        parts.size() >= 2 ? NameVariants(parts[parts.size() - 2]) : std::vector<std::string>{std::string()};
+    TCatalogTable found;
+    for (const std::string& schema : schemas) {
+        for (const std::string& table : NameVariants(parts.back())) {
+            found.Schema = schema;
+            found.Table = table;
+            TUniMetaData md(connection);
+            found.OpenMetaData(md, "Columns");
+            for (; !md.Eof(); md.Next())
+                found.Columns.push_back(
+                    {md.FieldByName("COLUMN_NAME").AsString(), md.FieldByName("NULLABLE").AsString() != "0"});
+            if (!found.Columns.empty()) return found;
+        }
+    }
+    throw EDatabaseError("Table " + select.TableRef + " was not found: its rows cannot be changed");
+}
+
+// Per field (by position) the column of the table it writes, "" for none: a "*" stands for every
+// column in catalog order, a plain column for itself. Raises when the fields do not line up with
+// the select list or none of them is a column.
+std::vector<std::string> MapFieldsToColumns(TFields& fields, const TSelectTarget& select,
+                                            const TCatalogTable& table) {
+    const size_t nf = fields.Count();
+    std::vector<std::string> map(nf);
+    size_t pos = 0;
+    bool aligned = true;
+    for (const TSelectItem& item : select.Items) {
+        if (item.Star) {
+            for (const TCatalogTable::TColumn& c : table.Columns) {
+                if (pos < nf && SameText(fields[pos].FieldName(), c.Name)) map[pos] = c.Name;
+                else aligned = false;
+                ++pos;
+            }
+            continue;
+        }
+        if (!item.Column.Text.empty() && pos < nf) {
+            int c = table.Find(item.Column);
+            if (c >= 0 && SameText(fields[pos].FieldName(), table.Columns[static_cast<size_t>(c)].Name))
+                map[pos] = table.Columns[static_cast<size_t>(c)].Name;
+        }
+        ++pos;
+    }
+    if (pos != nf || !aligned)
+        throw EDatabaseError("The fields of the query do not match the columns of " + select.TableRef +
+                             ": its rows cannot be changed");
+    bool any = false;
+    for (const std::string& m : map) any = any || !m.empty();
+    if (!any)
+        throw EDatabaseError("No field of the query is a column of " + select.TableRef +
+                             ": its rows cannot be changed");
+    return map;
+}
+
+// The field that writes column (without letter case); -1 when none does.
+int FieldOfColumn(const std::vector<std::string>& map, const std::string& column) {
+    for (size_t i = 0; i < map.size(); ++i)
+        if (!map[i].empty() && SameText(map[i], column)) return static_cast<int>(i);
+    return -1;
+}
+
+// The fields of a key list ("a, b" or "a;b"); raises on a name that no field writes.
+std::vector<int> KeyOfNamedFields(const std::string& keyFields, const std::vector<std::string>& map) {
+    std::vector<int> key;
+    const std::string list = ReplaceAll(keyFields, ";", ",");
+    size_t b = 0;
+    while (b <= list.size()) {
+        size_t e = list.find(',', b);
+        if (e == std::string::npos) e = list.size();
+        const std::string name = Trim(list.substr(b, e - b));
+        if (!name.empty()) {
+            const int f = FieldOfColumn(map, name);
+            if (f < 0) throw EDatabaseError("Key field '" + name + "' is not a column of the query");
+            key.push_back(f);
+        }
+        b = e + 1;
+    }
+    return key;
+}
+
+// The key the catalog gives: the table's row identifier (all of its columns among the fields), else
+// the first unique index whose columns are all fields and NOT NULL; empty when neither is there.
+std::vector<int> KeyOfCatalog(TUniConnection* connection, const TCatalogTable& table,
+                              const std::vector<std::string>& map) {
+    std::vector<int> key;
+    {
+        TUniMetaData md(connection);
+        table.OpenMetaData(md, "SpecialColumns");
+        bool all = true;
+        for (; !md.Eof(); md.Next()) {
+            const int f = FieldOfColumn(map, md.FieldByName("COLUMN_NAME").AsString());
+            if (f < 0) all = false;
+            else key.push_back(f);
+        }
+        if (all && !key.empty()) return key;
+    }
+    std::vector<std::string> unique;
+    {
+        TUniMetaData md(connection);
+        table.OpenMetaData(md, "Indexes");
+        for (; !md.Eof(); md.Next())
+            if (md.FieldByName("UNIQUE").AsString() == "1") unique.push_back(md.FieldByName("INDEX_NAME").AsString());
+    }
+    if (unique.empty()) return {};
+    TUniMetaData md(connection);
+    table.OpenMetaData(md, "IndexColumns");
+    std::vector<std::pair<std::string, std::string>> indexColumns;
+    for (; !md.Eof(); md.Next())
+        indexColumns.emplace_back(md.FieldByName("INDEX_NAME").AsString(), md.FieldByName("COLUMN_NAME").AsString());
+    for (const std::string& index : unique) {
+        std::vector<int> candidate;
+        bool usable = true;
+        for (const auto& [name, column] : indexColumns) {
+            if (name != index) continue;
+            const int f = FieldOfColumn(map, column);
+            if (f < 0 || table.Nullable(column)) usable = false;
+            else candidate.push_back(f);
+        }
+        if (usable && !candidate.empty()) return candidate;
+    }
+    return {};
+}
+
+// Without a key: every field that writes a column and compares exactly (one row must then match).
+std::vector<int> KeyOfComparableFields(TFields& fields, const std::vector<std::string>& map) {
+    std::vector<int> key;
+    for (size_t i = 0; i < map.size(); ++i)
+        if (!map[i].empty() && ComparesExactly(fields[i].DataType())) key.push_back(static_cast<int>(i));
+    return key;
+}
+
 }  // namespace
 
 void TUniQuery::ResolveUpdateInfo() {
@@ -372,152 +539,20 @@ void TUniQuery::ResolveUpdateInfo() {
     TUpdateInfo& info = *UpdInfo;
     if (!info.Select.Found) throw EDatabaseError("Cannot modify a read-only dataset");
     if (info.Resolved) return;
-    const std::string& ref = info.Select.TableRef;
-
-    struct TCol {
-        std::string Name;
-        bool Nullable = true;
-    };
-    std::vector<TCol> cols;
-    std::string schemaUsed, tableUsed;
-    const auto& parts = info.Select.Parts;
-    std::vector<std::string> schemas =
-        parts.size() >= 2 ? NameVariants(parts[parts.size() - 2]) : std::vector<std::string>{std::string()};
-    for (const std::string& schema : schemas) {
-        for (const std::string& table : NameVariants(parts.back())) {
-            TUniMetaData md(Connection());
-            md.MetaDataKind = "Columns";
-            md.Restrictions.SetValue("TABLE_SCHEMA", schema);
-            md.Restrictions.SetValue("TABLE_NAME", table);
-            md.Open();
-            for (; !md.Eof(); md.Next())
-                cols.push_back({md.FieldByName("COLUMN_NAME").AsString(), md.FieldByName("NULLABLE").AsString() != "0"});
-            if (!cols.empty()) {
-                schemaUsed = schema;
-                tableUsed = table;
-                break;
-            }
-        }
-        if (!cols.empty()) break;
-    }
-    if (cols.empty()) throw EDatabaseError("Table " + ref + " was not found: its rows cannot be changed");
-
-    auto findColumn = [&](const TSqlName& n) -> int {
-        for (size_t i = 0; i < cols.size(); ++i)
-            if (cols[i].Name == n.Text) return static_cast<int>(i);
-        if (!n.Quoted)
-            for (size_t i = 0; i < cols.size(); ++i)
-                if (SameText(cols[i].Name, n.Text)) return static_cast<int>(i);
-        return -1;
-    };
-
-    // Fields by position: a "*" stands for every column in catalog order.
-    const size_t nf = FieldCount();
-    std::vector<std::string> map(nf);
-    size_t pos = 0;
-    bool aligned = true;
-    for (const TSelectItem& item : info.Select.Items) {
-        if (item.Star) {
-            for (const TCol& c : cols) {
-                if (pos < nf && SameText(Fields()[pos].FieldName(), c.Name)) map[pos] = c.Name;
-                else aligned = false;
-                ++pos;
-            }
-            continue;
-        }
-        if (!item.Column.Text.empty() && pos < nf) {
-            int c = findColumn(item.Column);
-            if (c >= 0 && SameText(Fields()[pos].FieldName(), cols[static_cast<size_t>(c)].Name))
-                map[pos] = cols[static_cast<size_t>(c)].Name;
-        }
-        ++pos;
-    }
-    if (pos != nf || !aligned)
-        throw EDatabaseError("The fields of the query do not match the columns of " + ref +
-                             ": its rows cannot be changed");
-    auto fieldOf = [&](const std::string& column) -> int {
-        for (size_t i = 0; i < nf; ++i)
-            if (!map[i].empty() && SameText(map[i], column)) return static_cast<int>(i);
-        return -1;
-    };
-    bool any = false;
-    for (const std::string& m : map) any = any || !m.empty();
-    if (!any) throw EDatabaseError("No field of the query is a column of " + ref + ": its rows cannot be changed");
-
+    const TCatalogTable table = FindCatalogTable(Connection(), info.Select);
+    std::vector<std::string> map = MapFieldsToColumns(Fields(), info.Select, table);
     std::vector<int> key;
     bool exact = true;
     if (!Trim(KeyFields).empty()) {
-        std::string list = ReplaceAll(KeyFields, ";", ",");
-        size_t b = 0;
-        while (b <= list.size()) {
-            size_t e = list.find(',', b);
-            if (e == std::string::npos) e = list.size();
-            std::string name = Trim(list.substr(b, e - b));
-            if (!name.empty()) {
-                int f = fieldOf(name);
-                if (f < 0) throw EDatabaseError("Key field '" + name + "' is not a column of the query");
-                key.push_back(f);
-            }
-            b = e + 1;
-        }
+        key = KeyOfNamedFields(KeyFields, map);
     } else {
-        auto restrict = [&](TUniMetaData& md, const char* kind) {
-            md.MetaDataKind = kind;
-            md.Restrictions.SetValue("TABLE_SCHEMA", schemaUsed);
-            md.Restrictions.SetValue("TABLE_NAME", tableUsed);
-            md.Open();
-        };
-        {
-            TUniMetaData md(Connection());
-            restrict(md, "SpecialColumns");
-            bool all = true;
-            for (; !md.Eof(); md.Next()) {
-                int f = fieldOf(md.FieldByName("COLUMN_NAME").AsString());
-                if (f < 0) all = false;
-                else key.push_back(f);
-            }
-            if (!all) key.clear();
-        }
-        if (key.empty()) {
-            std::vector<std::string> unique;
-            {
-                TUniMetaData md(Connection());
-                restrict(md, "Indexes");
-                for (; !md.Eof(); md.Next())
-                    if (md.FieldByName("UNIQUE").AsString() == "1") unique.push_back(md.FieldByName("INDEX_NAME").AsString());
-            }
-            if (!unique.empty()) {
-                TUniMetaData md(Connection());
-                restrict(md, "IndexColumns");
-                std::vector<std::pair<std::string, std::string>> indexColumns;
-                for (; !md.Eof(); md.Next())
-                    indexColumns.emplace_back(md.FieldByName("INDEX_NAME").AsString(), md.FieldByName("COLUMN_NAME").AsString());
-                for (const std::string& index : unique) {
-                    std::vector<int> candidate;
-                    bool usable = true;
-                    for (const auto& [name, column] : indexColumns) {
-                        if (name != index) continue;
-                        int f = fieldOf(column);
-                        bool nullable = true;
-                        for (const TCol& c : cols)
-                            if (SameText(c.Name, column)) nullable = c.Nullable;
-                        if (f < 0 || nullable) usable = false;
-                        else candidate.push_back(f);
-                    }
-                    if (usable && !candidate.empty()) {
-                        key = candidate;
-                        break;
-                    }
-                }
-            }
-        }
+        key = KeyOfCatalog(Connection(), table, map);
         if (key.empty()) {
             exact = false;
-            for (size_t i = 0; i < nf; ++i)
-                if (!map[i].empty() && ComparesExactly(Fields()[i].DataType())) key.push_back(static_cast<int>(i));
+            key = KeyOfComparableFields(Fields(), map);
         }
     }
-    if (key.empty()) throw EDatabaseError("Table " + ref + " has no column that finds a changed row");
+    if (key.empty()) throw EDatabaseError("Table " + info.Select.TableRef + " has no column that finds a changed row");
     info.FieldColumns = std::move(map);
     info.Key = std::move(key);
     info.ExactKey = exact;

@@ -597,9 +597,11 @@ std::string WorkbookStream(const std::string& file, const std::string& bytes) {
     if (shift != 9 && shift != 12) damaged("sector size");
     const size_t sector = size_t(1) << shift;
     const size_t sectors = (bytes.size() + sector - 1) / sector;  // an upper bound for every chain
-    const auto sectorAt = [&](uint32_t n) -> std::string_view {
+    // A stream's last sector may be cut short (its size says how much of it counts); a sector of
+    // the allocation tables must be whole, or entries are missing.
+    const auto sectorAt = [&](uint32_t n, bool whole = false) -> std::string_view {
         const size_t at = (static_cast<size_t>(n) + 1) * sector;
-        if (at >= bytes.size()) damaged("sector beyond the end");
+        if (at >= bytes.size() || (whole && bytes.size() - at < sector)) damaged("sector beyond the end");
         return std::string_view(bytes).substr(at, std::min(sector, bytes.size() - at));
     };
     std::vector<uint32_t> fatSectors;
@@ -607,13 +609,13 @@ std::string WorkbookStream(const std::string& file, const std::string& bytes) {
     for (uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(bytes, 76 + 4 * i));
     for (uint32_t dif = Get32(bytes, 68), guard = 0; fatSectors.size() < fatCount && dif < kDifSect; ++guard) {
         if (guard > sectors) damaged("allocation table chain");
-        const std::string_view d = sectorAt(dif);
+        const std::string_view d = sectorAt(dif, true);
         for (size_t k = 0; k + 4 < d.size() && fatSectors.size() < fatCount; k += 4) fatSectors.push_back(Get32(d, k));
         dif = Get32(d, d.size() - 4);
     }
     std::vector<uint32_t> fat;
     for (uint32_t f : fatSectors) {
-        const std::string_view d = sectorAt(f);
+        const std::string_view d = sectorAt(f, true);
         for (size_t k = 0; k + 4 <= d.size(); k += 4) fat.push_back(Get32(d, k));
     }
     const auto chain = [&](uint32_t start, uint64_t limit) {
@@ -835,7 +837,12 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
                 }
                 switch (r.Type) {
                     case 0x00FD:  // LABELSST
-                        if (d.size() >= 10 && Get32(d, 6) < sst.size()) text(row, col, sst[Get32(d, 6)]);
+                        if (d.size() < 10) break;
+                        // A text the table does not hold would be lost without a word.
+                        if (Get32(d, 6) >= sst.size())
+                            throw Exception("cell " + CellReference(row, col) + " names shared string " +
+                                            std::to_string(Get32(d, 6)) + " of " + std::to_string(sst.size()));
+                        text(row, col, sst[Get32(d, 6)]);
                         break;
                     case 0x0204:  // LABEL
                     case 0x00D6: {  // RSTRING

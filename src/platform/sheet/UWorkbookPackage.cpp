@@ -536,8 +536,13 @@ void ReadPartCells(TWorksheet::TState& sheet, TCellSpool& spool) {
                 continue;  // no value (a formula never calculated has none)
             } else if (type == "s") {
                 const size_t index = static_cast<size_t>(v.text().as_ullong());
-                if (index < book.SharedStrings.size() && !book.SharedStrings[index].empty())
-                    spool.AddText(r, k, book.SharedStrings[index]);
+                // A text the table does not hold would be lost without a word.
+                if (index >= book.SharedStrings.size())
+                    throw Exception("Cannot read workbook \"" + book.SourceFile + "\": sheet \"" + sheet.Name +
+                                    "\" is damaged (cell " + CellReference(r, k) + " names shared string " +
+                                    std::to_string(index) + " of " + std::to_string(book.SharedStrings.size()) +
+                                    ")");
+                if (!book.SharedStrings[index].empty()) spool.AddText(r, k, book.SharedStrings[index]);
             } else if (type == "b") {
                 spool.AddText(r, k, v.text().as_int() ? "TRUE" : "FALSE");
             } else if (type.empty() || type == "n") {

@@ -44,6 +44,58 @@ size_t JunkEnd(std::string_view text, size_t from) {
     return std::max(i, from + 1);
 }
 
+// Cuts the next record out of text read in pieces (blocks of one long line, or lines): text holds the
+// current piece and pos the scan position in it; nextPiece replaces the piece with the next one and
+// sets pos (false at the end of the file). joint is appended to an open record at every end of a
+// piece (the line break between lines); started is called when a record (or stray text, which
+// becomes a record of its own) begins in the current piece. A record that the file ends inside is
+// handed out too: its text does not parse and is reported.
+template <class NextPiece, class Started>
+bool CutRecord(TJsonRecordScanner& scanner, std::string& text, size_t& pos, std::string_view joint,
+               std::string& record, NextPiece&& nextPiece, Started&& started) {
+    record.clear();
+    if (scanner.ArrayEnded) return false;
+    scanner.BeginObject();
+    bool open = false;
+    size_t start = 0;
+    for (;;) {
+        if (pos >= text.size()) {
+            if (open) record += joint;
+            if (!nextPiece()) break;
+            start = 0;
+            continue;
+        }
+        size_t begin = 0, end = 0;
+        const bool closed = scanner.Scan(text, pos, begin, end);
+        if (!open) {
+            if (scanner.Junk) {
+                const size_t stop = JunkEnd(text, end);
+                record.assign(text, end, stop - end);
+                pos = stop;
+                started();
+                return true;
+            }
+            if (begin == std::string::npos) {
+                if (scanner.ArrayEnded) return false;
+                pos = text.size();
+                continue;
+            }
+            open = true;
+            start = begin;
+            started();
+        }
+        if (closed) {
+            record.append(text, start, end - start);
+            pos = end;
+            return true;
+        }
+        record.append(text, start, std::string::npos);
+        pos = text.size();
+        start = 0;
+    }
+    return open;
+}
+
 // The first record is read while the reader is built (for the count and a first node); a record
 // that does not parse is reported when it is read for real.
 template <class F>
@@ -199,48 +251,14 @@ void TOneLineOneByOneJsonObjectReader::Reset() {
 }
 
 bool TOneLineOneByOneJsonObjectReader::ReadRecord(std::string& record) {
-    record.clear();
-    if (Scanner.ArrayEnded) return false;
-    Scanner.BeginObject();
-    bool started = false;
-    size_t start = 0;
-    for (;;) {
-        if (CarryPos >= Carry.size()) {
-            if (!Blocks.HasMore()) break;
-            Blocks.ReadLine();
-            Carry.swap(Blocks.Text);
-            CarryPos = 0;
-            start = 0;
-            continue;
-        }
-        size_t begin = 0, end = 0;
-        const bool closed = Scanner.Scan(Carry, CarryPos, begin, end);
-        if (!started) {
-            if (Scanner.Junk) {
-                const size_t stop = JunkEnd(Carry, end);
-                record.assign(Carry, end, stop - end);
-                CarryPos = stop;
-                return true;
-            }
-            if (begin == std::string::npos) {
-                if (Scanner.ArrayEnded) return false;
-                CarryPos = Carry.size();
-                continue;
-            }
-            started = true;
-            start = begin;
-        }
-        if (closed) {
-            record.append(Carry, start, end - start);
-            CarryPos = end;
-            return true;
-        }
-        record.append(Carry, start, std::string::npos);
-        CarryPos = Carry.size();
-        start = 0;
-    }
-    // A record that the file ends inside: its text does not parse and is reported.
-    return started;
+    const auto nextBlock = [this] {
+        if (!Blocks.HasMore()) return false;
+        Blocks.ReadLine();
+        Carry.swap(Blocks.Text);
+        CarryPos = 0;
+        return true;
+    };
+    return CutRecord(Scanner, Carry, CarryPos, "", record, nextBlock, [] {});
 }
 
 bool TOneLineOneByOneJsonObjectReader::LookAhead() {
@@ -381,48 +399,13 @@ void TLineJsonObjectReader::Next() {
 }
 
 bool TLineJsonObjectReader::ReadObjectRecord(std::string& record, int64_t& lineNo) {
-    record.clear();
-    if (Scanner.ArrayEnded) return false;
-    Scanner.BeginObject();
-    bool started = false;
-    size_t start = 0;
-    for (;;) {
-        if (LinePos >= Line.size()) {
-            if (started) record += "\r\n";
-            if (!ReadTextLine(Line)) break;
-            LinePos = 0;
-            start = 0;
-            if (!Scanner.InString && IsJsonCommentLine(TrimView(Line))) LinePos = Line.size();
-            continue;
-        }
-        size_t begin = 0, end = 0;
-        const bool closed = Scanner.Scan(Line, LinePos, begin, end);
-        if (!started) {
-            if (Scanner.Junk) {
-                const size_t stop = JunkEnd(Line, end);
-                record.assign(Line, end, stop - end);
-                LinePos = stop;
-                lineNo = LinesRead;
-                return true;
-            }
-            if (begin == std::string::npos) {
-                if (Scanner.ArrayEnded) return false;
-                LinePos = Line.size();
-                continue;
-            }
-            started = true;
-            start = begin;
-            lineNo = LinesRead;
-        }
-        if (closed) {
-            record.append(Line, start, end - start);
-            LinePos = end;
-            return true;
-        }
-        record.append(Line, start, std::string::npos);
-        LinePos = Line.size();
-    }
-    return started;
+    const auto nextLine = [this] {
+        if (!ReadTextLine(Line)) return false;
+        // A comment line outside a string value holds no part of a record.
+        LinePos = !Scanner.InString && IsJsonCommentLine(TrimView(Line)) ? Line.size() : 0;
+        return true;
+    };
+    return CutRecord(Scanner, Line, LinePos, "\r\n", record, nextLine, [&] { lineNo = LinesRead; });
 }
 
 void TLineJsonObjectReader::CountRecords() {

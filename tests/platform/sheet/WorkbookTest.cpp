@@ -1,6 +1,7 @@
 // The workbook layer on real files: new workbooks in both formats, a workbook of another producer
 // changed in place, Excel 97-2003 files read back and extended, the formats' limits. Every file is
 // read by an independent reader (openpyxl, xlrd) and compared cell by cell.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "QxFileReadBack.h"
@@ -237,38 +238,143 @@ TEST(WorkbookLimits, LargeExcelFileWithLongWideTexts) {
     EXPECT_EQ(again.FindWorksheet("Texts")->LastRowIndex(), 149);
 }
 
-// Damaged files are refused with an error, never read past their end.
+// ---- damaged files ----
+
+uint32_t Le32(const std::string& b, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b.at(at + static_cast<size_t>(i)));
+    return v;
+}
+void SetLe(std::string& b, size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.at(at + static_cast<size_t>(i)) = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Places in the files our writer makes (one 512-byte sector header, the Workbook stream from
+// sector 0 on in one run, then the directory and the allocation table).
+size_t XlsFatAt(const std::string& b) { return (Le32(b, 76) + 1) * 512; }
+size_t XlsWorkbookEntryAt(const std::string& b) { return (Le32(b, 48) + 1) * 512 + 128; }
+// The first BIFF record of that type in the Workbook stream.
+size_t XlsRecordAt(const std::string& b, uint16_t type) {
+    for (size_t at = 512; at + 4 <= b.size(); at += 4 + (Le32(b, at) >> 16))
+        if ((Le32(b, at) & 0xFFFF) == type) return at;
+    ADD_FAILURE() << "no record of type " << type;
+    return 0;
+}
+// A zip entry's header (local: "PK\3\4", central: "PK\1\2") of that name.
+size_t ZipHeaderAt(const std::string& b, const char* signature, const std::string& name) {
+    const size_t nameAt = std::string_view(signature)[3] == '\x04' ? 30 : 46;
+    for (size_t at = b.find(signature); at != std::string::npos; at = b.find(signature, at + 1))
+        if (b.compare(at + nameAt, name.size(), name) == 0) return at;
+    ADD_FAILURE() << "no zip header of " << name;
+    return 0;
+}
+
+struct TDamageCase {
+    const char* Name;
+    TWorkbookFormat Format;
+    void (*Damage)(std::string& bytes);
+};
+void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.Name; }
+
+// Damage that the format shows: each such file must be refused.
+const TDamageCase kDamages[] = {
+    {"XlsFatSectorBeyondTheEnd", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 76, 0x00FFFFF0, 4); }},
+    {"XlsDirectoryBeyondTheEnd", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 48, 0x00FFFFF0, 4); }},
+    {"XlsSectorChainInALoop", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, XlsFatAt(b) + 4, 0, 4); }},
+    {"XlsStreamLongerThanItsSectors", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, XlsWorkbookEntryAt(b) + 120, static_cast<uint32_t>(b.size()) * 2, 4); }},
+    {"XlsRecordPastTheEndOfTheStream", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 512 + 2, 0xFFFF, 2); }},
+    {"XlsSheetWithoutSubstream", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, XlsRecordAt(b, 0x0085) + 4, 3, 4); }},
+    // The shared string table says it holds one text: the cells naming the others have none.
+    {"XlsCellOfAMissingSharedString", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, XlsRecordAt(b, 0x00FC) + 8, 1, 4); }},
+    {"XlsxPartBytesChanged", TWorkbookFormat::OfficeOpenXml,
+     [](std::string& b) {
+         const size_t at = ZipHeaderAt(b, "PK\x03\x04", "xl/worksheets/sheet1.xml");
+         const size_t data = at + 30 + (Le32(b, at + 26) & 0xFFFF) + (Le32(b, at + 26) >> 16);
+         b.at(data + Le32(b, at + 18) / 2) ^= 0x5A;
+     }},
+    {"XlsxWorkbookPartMissing", TWorkbookFormat::OfficeOpenXml,
+     [](std::string& b) { b.at(ZipHeaderAt(b, "PK\x01\x02", "xl/workbook.xml") + 46 + 3) = 'X'; }},
+};
+
+// A workbook of 200 rows in the format, as bytes.
+std::string GoodWorkbook(const TTempDir& dir, TWorkbookFormat format) {
+    const std::string file = dir.File(format == TWorkbookFormat::Excel97 ? "good.xls" : "good.xlsx");
+    TWorkbook book;
+    TWorksheet* s = book.AddWorksheet("S");
+    for (int r = 0; r < 200; ++r) s->WriteText(r, 0, "row " + std::to_string(r) + std::string(r % 50, 'x'));
+    book.WriteToFile(file, format, false);
+    return ReadWholeFile(file);
+}
+
+// Reads the file as a user of the layer does: every sheet down to its last row, and every value
+// (written as Excel 97-2003). The error when it is refused, "" when it was read.
+std::string ReadError(const std::string& file) {
+    try {
+        TWorkbook read;
+        read.ReadFromFile(file);
+        for (int i = 0; i < read.WorksheetCount(); ++i) read.Worksheet(i)->LastRowIndex();
+        read.WriteToFile(file + ".xls", TWorkbookFormat::Excel97, true);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class DamagedWorkbook : public ::testing::TestWithParam<TDamageCase> {};
+
+TEST_P(DamagedWorkbook, IsRefusedNamingTheFile) {
+    TTempDir dir;
+    std::string bytes = GoodWorkbook(dir, GetParam().Format);
+    GetParam().Damage(bytes);
+    const std::string bad = dir.File("bad");
+    WriteWholeFile(bad, bytes);
+    EXPECT_THAT(ReadError(bad), ::testing::HasSubstr("\"" + bad + "\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedWorkbook, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<TDamageCase>& i) { return std::string(i.param.Name); });
+
+// A file cut short is refused wherever the cut falls, down to the last byte of the file. Bytes
+// changed at random may be read (a changed character of an Excel 97-2003 text is a text too) or
+// refused; either way nothing is read past the end of the file or of a record, which the sanitized
+// build (QX_SANITIZE=ON scripts/test) reports.
 TEST(WorkbookLimits, DamagedFilesRaiseErrors) {
     TTempDir dir;
     for (const auto& c : kFormats) {
-        const std::string good = dir.File(std::string("good") + c.Ext);
-        TWorkbook book;
-        TWorksheet* s = book.AddWorksheet("S");
-        for (int r = 0; r < 200; ++r) s->WriteText(r, 0, "row " + std::to_string(r) + std::string(r % 50, 'x'));
-        book.WriteToFile(good, c.Format, false);
-        const std::string bytes = ReadWholeFile(good);
+        SCOPED_TRACE(c.Name);
+        const std::string bytes = GoodWorkbook(dir, c.Format);
         const std::string bad = dir.File(std::string("bad") + c.Ext);
+        std::vector<size_t> cuts = {0, 1, 511, 512, bytes.size() - 512, bytes.size() - 1};
+        for (size_t k = 1; k < 40; ++k) cuts.push_back(bytes.size() * k / 40);
+        for (const size_t cut : cuts) {
+            SCOPED_TRACE("cut to " + std::to_string(cut) + " of " + std::to_string(bytes.size()) + " bytes");
+            WriteWholeFile(bad, bytes.substr(0, cut));
+            EXPECT_THAT(ReadError(bad), ::testing::HasSubstr("\"" + bad + "\""));
+        }
         unsigned seed = 7;
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 20; ++round) {
             std::string damaged = bytes;
-            if (round % 2 == 0) {
-                damaged.resize(bytes.size() * static_cast<size_t>(round + 1) / 41);
-            } else {
-                for (int k = 0; k < 8; ++k) {
-                    seed = seed * 1103515245u + 12345u;
-                    damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
-                }
+            for (int k = 0; k < 8; ++k) {
+                seed = seed * 1103515245u + 12345u;
+                damaged[(seed >> 8) % damaged.size()] = static_cast<char>(seed >> 24);
             }
             WriteWholeFile(bad, damaged);
-            try {
-                TWorkbook read;
-                read.ReadFromFile(bad);
-                for (int i = 0; i < read.WorksheetCount(); ++i) read.Worksheet(i)->LastRowIndex();
-            } catch (const Exception&) {
-                // refused: fine
-            }
+            ReadError(bad);
         }
     }
+}
+
+// A cell of a package that names a shared string the table does not hold is refused when the
+// values are taken (written as Excel 97-2003), not dropped.
+TEST(WorkbookPackage, CellOfAMissingSharedStringIsRefused) {
+    TTempDir dir;
+    const std::string file = dir.File("lost.xlsx");
+    ASSERT_TRUE(ReadBack("make_xlsx_lost_string", file).is_object());
+    EXPECT_THAT(ReadError(file), ::testing::HasSubstr("sheet \"Data\" is damaged (cell B2 names shared string 99"));
+    EXPECT_FALSE(FileExists(file + ".xls"));
 }
 
 }  // namespace

@@ -243,6 +243,50 @@ TEST_P(Editing, ATableWithoutKeyIsWrittenOnlyWhenTheValuesNameOneRow) {
     S->C.ExecSQL("drop table " + nk);
 }
 
+// The columns that find a changed row: the key list when one is given, else a unique index over
+// NOT NULL columns, else every column. The server changes the row's amount after it was read, so
+// a key that holds the amount no longer finds it.
+TEST_P(Editing, TheKeyIsTheKeyListElseAUniqueIndexOverNotNullColumnsElseEveryColumn) {
+    struct TCase {
+        const char* Columns;
+        const char* KeyFields;
+        const char* Error;  // "": the changed name is written
+    };
+    const TCase cases[] = {
+        {"code integer not null unique, amount integer, name varchar(10)", "", ""},
+        {"code integer unique, amount integer, name varchar(10)", "", "Update failed. Found 0 records"},
+        {"code integer, amount integer, name varchar(10)", "", "Update failed. Found 0 records"},
+        {"code integer, amount integer, name varchar(10)", " code ", ""},
+        {"code integer not null unique, amount integer, name varchar(10)", "code;amount",
+         "Update failed. Found 0 records"},
+        {"code integer, amount integer, name varchar(10)", "code, nope",
+         "Key field 'nope' is not a column of the query"},
+    };
+    const std::string table = S->Table(Name + "k");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Columns) + " / key list '" + c.KeyFields + "'");
+        S->C.ExecSQL("create table " + table + " (" + c.Columns + ")");
+        S->C.ExecSQL("insert into " + table + " (code, amount, name) values (1, 1, 'x')");
+        S->C.ExecSQL("insert into " + table + " (code, amount, name) values (2, 2, 'y')");
+        auto q = Open("select * from " + table + " order by code", 10);
+        q->KeyFields = c.KeyFields;
+        S->C.ExecSQL("update " + table + " set amount = 9 where code = 1");
+        std::string error;
+        try {
+            q->Edit();
+            q->FieldByName("name").SetAsString("z");
+            q->Post();
+            q->ApplyUpdates();
+        } catch (const EDatabaseError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(S->Scalar("select name from " + table + " where code = 1"), *c.Error ? "x" : "z");
+        q.reset();
+        S->C.ExecSQL("drop table " + table);
+    }
+}
+
 TEST_P(Editing, OnlyPlainColumnsOfOneTableCanBeChanged) {
     auto q = Open("select id, name, id + 1 as next_id from " + T + " order by id");
     q->Edit();
