@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "E2EEnv.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"

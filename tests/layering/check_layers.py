@@ -13,10 +13,10 @@ The folders of transfer form layers of their own, lowest first:
 A folder of such a layer (ORDERED) includes only its own folder and lower ones; an include of a
 higher folder of the same layer is reported naming both folders.
 
-The folders of db, lowest first: the top (the services they share), dialect, catalog, logon,
-factory. db is not ORDERED yet: four units still reach the factories from below (the dictionary
-creator in catalog/UDBDictionary, the type map's and the table mapper's use of the run's object
-sets, UDBLogon's creators of connection, logon option and form)."""
+The folders of db, lowest first:
+  (top), dialect, catalog, logon, factory
+the top holding the services they share, factory the kind tables, the object factories and what
+works through them (the logon, a table mapped to another kind)."""
 import pathlib
 import re
 import sys
@@ -38,7 +38,7 @@ FOLDERS = {
     "transfer": ("base", "table", "read", "write", "file", "options", "run", "session"),
 }
 # The layers whose folders are in include order.
-ORDERED = ("transfer",)
+ORDERED = ("db", "transfer")
 
 
 def folder_of(rel: str) -> str:

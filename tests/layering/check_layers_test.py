@@ -18,6 +18,11 @@ CASES = [
     ("transfer/options/UA.cpp", "transfer/file/UB.h", None),
     ("transfer/write/UA.cpp", "transfer/write/UB.h", None),
     ("transfer/base/UA.cpp", "db/catalog/UB.h", None),
+    ("db/catalog/UA.cpp", "db/factory/UB.h", ("db/catalog", "db/factory")),
+    ("db/dialect/UA.cpp", "db/logon/UB.h", ("db/dialect", "db/logon")),
+    ("db/UA.cpp", "db/dialect/UB.h", ("the top of db", "db/dialect")),
+    ("db/factory/UA.cpp", "db/catalog/UB.h", None),
+    ("db/catalog/UA.cpp", "db/UB.h", None),
 ]
 
 

@@ -3,7 +3,6 @@
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/dac/UUniQuery.h"
@@ -221,12 +220,6 @@ std::unique_ptr<TStringList> TUniDBDictionary::FieldList(const std::string& sql,
         list->Add(trim ? Trim(v) : v);
     });
     return list;
-}
-
-std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName) {
-    const std::optional<TDBKind> kind = FindDBKind(providerName);
-    const auto make = kind ? DBKindRow(*kind).NewDictionary : nullptr;
-    return make ? make() : nullptr;
 }
 
 }  // namespace quorlix

@@ -97,9 +97,4 @@ public:
     std::unique_ptr<TStringList> FieldList(const std::string& sql, const std::string& field, bool trim = false);
 };
 
-// The dictionary of a provider name, from the database kind table ("SQL Server" serves Azure SQL;
-// the type name "Azure SQL" is accepted too); nullptr for an empty or unknown name and for MongoDB.
-// Names compare exactly. The caller sets its connection.
-std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName);
-
 }  // namespace quorlix

@@ -1,7 +1,7 @@
 #include "db/factory/UDBFacade.h"
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 

@@ -1,4 +1,4 @@
-#include "db/dialect/UDBFieldTypeMap.h"
+#include "db/factory/UDBFieldTypeMap.h"
 
 #include <functional>
 #include <optional>

@@ -73,4 +73,10 @@ static_assert(CoversEveryKind(kDBLayerKinds));
 
 const TDBKindRow& DBKindRow(TDBKind kind) { return kDBLayerKinds[KindIndex(kind)]; }
 
+std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName) {
+    const std::optional<TDBKind> kind = FindDBKind(providerName);
+    const auto make = kind ? DBKindRow(*kind).NewDictionary : nullptr;
+    return make ? make() : nullptr;
+}
+
 }  // namespace quorlix

@@ -3,6 +3,7 @@
 // what it does with the kind's connections. One row per kind (see UDBKind.h); the MongoDB source
 // has neither option nor dictionary here (they come from the MongoDB object factory).
 #include <memory>
+#include <string>
 
 #include "platform/dac/UDBKind.h"
 
@@ -23,5 +24,10 @@ struct TDBKindRow {
 };
 
 const TDBKindRow& DBKindRow(TDBKind kind);
+
+// The dictionary of a provider name, from the database kind table ("SQL Server" serves Azure SQL;
+// the type name "Azure SQL" is accepted too); nullptr for an empty or unknown name and for MongoDB.
+// Names compare exactly. The caller sets its connection.
+std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName);
 
 }  // namespace quorlix

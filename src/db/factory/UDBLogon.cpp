@@ -1,4 +1,4 @@
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 
 #include "db/logon/UDBLogonOption.h"
 #include "db/factory/UDBKindTable.h"

@@ -2,7 +2,7 @@
 
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBKindTable.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"

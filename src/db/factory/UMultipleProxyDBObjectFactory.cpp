@@ -1,7 +1,7 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/USqlExecutor.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniQuery.h"

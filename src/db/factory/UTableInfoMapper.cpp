@@ -1,4 +1,4 @@
-#include "db/catalog/UTableInfoMapper.h"
+#include "db/factory/UTableInfoMapper.h"
 
 #include "app/UDBUtil.h"
 #include "app/ULog.h"

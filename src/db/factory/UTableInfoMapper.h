@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "db/dialect/UDBFieldTypeMap.h"
+#include "db/factory/UDBFieldTypeMap.h"
 
 namespace quorlix {
 

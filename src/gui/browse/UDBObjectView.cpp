@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBHelper.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "platform/ui/UControls.h"
 
 class QLabel;

@@ -1,6 +1,6 @@
 #include "gui/logon/ULogonWindows.h"
 
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/factory/UMongoObjectFactory.h"

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/UAppConfig.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/UDBTypeChangeNotifier.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UDBLogonForm.h"

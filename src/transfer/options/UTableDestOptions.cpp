@@ -5,7 +5,7 @@
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"

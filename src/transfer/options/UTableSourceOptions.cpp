@@ -4,7 +4,7 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"

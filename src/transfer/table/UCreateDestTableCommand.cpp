@@ -3,7 +3,7 @@
 #include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/UTableInfo.h"
-#include "db/catalog/UTableInfoMapper.h"
+#include "db/factory/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -4,6 +4,7 @@
 
 #include "app/ULog.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/factory/UDBKindTable.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UDBError.h"

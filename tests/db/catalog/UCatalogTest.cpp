@@ -4,6 +4,7 @@
 
 #include "QxTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/factory/UDBKindTable.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"

@@ -8,7 +8,7 @@
 #include "db/logon/UAccessDBLogonOption.h"
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/UMsSqlDBLogonOption.h"

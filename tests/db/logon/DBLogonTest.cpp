@@ -4,7 +4,7 @@
 #include "app/UApp.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBFacade.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/catalog/UMsSqlDBDictionary.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"

@@ -2,7 +2,7 @@
 // destination kind gets for it.
 #include <gtest/gtest.h>
 
-#include "db/dialect/UDBFieldTypeMap.h"
+#include "db/factory/UDBFieldTypeMap.h"
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix {

@@ -4,7 +4,7 @@
 
 #include "db/factory/UDBObjectFactory.h"
 #include "db/UTableInfo.h"
-#include "db/catalog/UTableInfoMapper.h"
+#include "db/factory/UTableInfoMapper.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

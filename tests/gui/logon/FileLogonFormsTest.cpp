@@ -13,7 +13,7 @@
 #include "LogonTestEnv.h"
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UAccessLogonForm.h"

@@ -12,7 +12,7 @@
 #include "LogonTestEnv.h"
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"

@@ -16,7 +16,7 @@
 #include <filesystem>
 
 #include "app/UApp.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"

@@ -25,7 +25,7 @@
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/shell/UDialogFactory.h"

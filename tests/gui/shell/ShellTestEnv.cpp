@@ -4,7 +4,7 @@
 
 #include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UGUIAgent.h"

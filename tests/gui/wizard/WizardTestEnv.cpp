@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UMongoCommand.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"

@@ -584,6 +584,7 @@ TEST(CommitFailure, FinalCommitFailureStaysReadable) {
 
 #include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniQuery.h"
 #include "transfer/table/UCreateDestTableCommand.h"
 

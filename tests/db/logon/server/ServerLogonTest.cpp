@@ -6,7 +6,7 @@
 #include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
-#include "db/logon/UDBLogon.h"
+#include "db/factory/UDBLogon.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"
 #include "db/logon/UPostgresDBLogonOption.h"
