@@ -32,7 +32,8 @@ void TMsSqlDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section
 }
 
 void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
+    // The server option's keys are written below, in this kind's own order.
+    TDBLogonOption::SaveToIni(fileName, section);  // NOLINT(bugprone-parent-virtual-call)
     auto ini = OpenIniForSave(fileName);
     ini->WriteString(section, "Server", Server);
     ini->WriteString(section, "Port", Port);

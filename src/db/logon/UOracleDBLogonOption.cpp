@@ -31,7 +31,8 @@ void TOracleDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& sectio
 }
 
 void TOracleDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
+    // The server option's keys are written below, in this kind's own order.
+    TDBLogonOption::SaveToIni(fileName, section);  // NOLINT(bugprone-parent-virtual-call)
     auto ini = OpenIniForSave(fileName);
     ini->WriteString(section, "Username", Username);
     ini->WriteString(section, "Protocol", Protocol);

@@ -117,7 +117,7 @@ void TConvertWizard::NextPage(TWizardDlg& sender) {
     // Every later page now shows an older situation; each rebuilds when it is next reached.
     if (changed)
         for (size_t j = static_cast<size_t>(i) + 1; j < Pages.size(); ++j) Pages[j]->RebuildPending = true;
-    TWizardDlg& next = *Pages[static_cast<size_t>(i + 1)];
+    TWizardDlg& next = *Pages[static_cast<size_t>(i) + 1];
     next.ShowPage(false, changed || next.RebuildPending, Loaded);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 // One call of a client library: a pointer of the type of the declaration in its header.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): f names a function, which no parentheses may enclose
 #define QX_CLIENT_CALL_DECL(f) decltype(&::f) f = nullptr;
 // Resolves that call by its name from `lib` into `api` (EDatabaseError when the library lacks it).
 #define QX_CLIENT_CALL_RESOLVE(f) lib.Resolve(api.f, #f);

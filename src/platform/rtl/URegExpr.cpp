@@ -124,7 +124,7 @@ std::string TRegExpr::Match(int i) const {
 }
 
 long TRegExpr::MatchPos(int i) const {
-    if (MatchCount < 0 || i < 0 || static_cast<size_t>(2 * i + 1) >= Groups.size() || Groups[2 * i] < 0) return -1;
+    if (MatchCount < 0 || i < 0 || 2 * static_cast<size_t>(i) + 1 >= Groups.size() || Groups[2 * i] < 0) return -1;
     return Groups[2 * i] + 1;
 }
 

@@ -207,8 +207,8 @@ void TTableDestOptions::EnsureDBWriter() {
     std::unique_ptr<TDataWriter> writer = gDBConvertObjectFactory->CreateWriter();
     auto* dbWriter = dynamic_cast<TDBWriter*>(writer.get());
     if (!dbWriter) throw Exception("TTableDestOptions: the target's writer " + writer->ClassName() + " is no database writer");
-    writer.release();
     OwnedDBWriter.reset(dbWriter);
+    static_cast<void>(writer.release());  // now owned by OwnedDBWriter
 }
 
 void TTableDestOptions::FreeDataWriter() {

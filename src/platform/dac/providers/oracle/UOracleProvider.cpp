@@ -579,8 +579,9 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
             else if (scale == 0 && precision <= 9) d.DataType = ftInteger;
             else if (scale == 0 && precision <= 18) d.DataType = ftLargeint;
             d.Precision = precision;
-            d.Scale = scale;
-            if (d.DataType == ftFMTBcd) d.Size = scale;
+            // The scale is signed (-127 marks a FLOAT).
+            d.Scale = scale;                                 // NOLINT(bugprone-signed-char-misuse)
+            if (d.DataType == ftFMTBcd) d.Size = scale;  // NOLINT(bugprone-signed-char-misuse)
         }
         if (d.DataType == ftString || d.DataType == ftFixedChar) d.Size = charSize ? charSize : dataSize;
         if (d.DataType == ftVarBytes) d.Size = dataSize;
