@@ -62,8 +62,7 @@ struct TTarget {
                 Conn.ExecSQL("drop schema " + Schema + " cascade");
             else
                 Conn.ExecSQL("drop table " + Table());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     std::string Table() const { return Schema.empty() ? TableName : Schema + "." + TableName; }
     // columns: the column list of the create table statement, parenthesised.
@@ -86,8 +85,8 @@ struct TTarget {
         if (Kind == "SQLite") return "[TargetDB]\nDBType=SQLite\nDatabase=" + SqliteFile + "\n";
         return "[TargetDB]\nDBType=" + Kind + "\nServer=" + Conn.Server +
                "\nPort=" + IntToStr(static_cast<int64_t>(Conn.Port)) + "\nDatabase=" + Conn.Database +
-               "\nUsername=" + Conn.Username + "\nSavePassword=1\nPasswordEncrypted=0\nPassword=" + Conn.Password +
-               "\n";
+               "\nUsername=" + Conn.Username +
+               "\nSavePassword=1\nPasswordEncrypted=0\nPassword=" + Conn.Password + "\n";
     }
 };
 

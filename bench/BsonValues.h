@@ -25,9 +25,7 @@ inline uint64_t ReadEveryValue(const bson_t* doc) {
                 bson_iter_recurse(&it, &sub);
                 while (bson_iter_next(&sub)) sink += bson_iter_type(&sub);
                 break;
-            default:
-                sink += static_cast<uint64_t>(bson_iter_as_int64(&it));
-                break;
+            default: sink += static_cast<uint64_t>(bson_iter_as_int64(&it)); break;
         }
     }
     return sink;

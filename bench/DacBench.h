@@ -19,7 +19,8 @@ namespace quorlix::bench {
 
 constexpr int kRows = 200000;
 constexpr int kBatch = 1000;
-inline const char* kInsert = "insert into %s (id, a, b, c, f, g, s1, s2, s3, s4) values (:id, :a, :b, :c, :f, :g, :s1, :s2, :s3, :s4)";
+inline const char* kInsert =
+    "insert into %s (id, a, b, c, f, g, s1, s2, s3, s4) values (:id, :a, :b, :c, :f, :g, :s1, :s2, :s3, :s4)";
 
 inline std::string Env(const std::string& name) {
     const char* v = std::getenv(name.c_str());
@@ -29,7 +30,9 @@ inline std::string Env(const std::string& name) {
 // Column values of row i: four integers, two doubles, four texts of 12 to 30 characters.
 inline int64_t IntValue(int i, int col) { return static_cast<int64_t>(i) * (col + 3) % 1000003; }
 inline double FloatValue(int i, int col) { return i / (col + 1.5); }
-inline std::string TextValue(int i, int col) { return "value-" + std::to_string(i) + std::string(static_cast<size_t>(6 + col * 4), 'x'); }
+inline std::string TextValue(int i, int col) {
+    return "value-" + std::to_string(i) + std::string(static_cast<size_t>(6 + col * 4), 'x');
+}
 
 // Wall-clock seconds of f; cpuSeconds (when given) receives this process's user + system CPU time
 // spent in f, which tells the client's own work apart from waiting for the server.
@@ -71,8 +74,8 @@ struct TTiming {
 inline void Report(const char* what, const TTiming& t, const TTiming* raw, const char* rawName) {
     double rate = kRows / t.Wall;
     if (raw)
-        std::printf("%-36s %10.0f rows/s  client cpu %5.2f s   ratio to %s: %.2f\n", what, rate, t.Cpu, rawName,
-                    raw->Wall / t.Wall);
+        std::printf("%-36s %10.0f rows/s  client cpu %5.2f s   ratio to %s: %.2f\n", what, rate, t.Cpu,
+                    rawName, raw->Wall / t.Wall);
     else
         std::printf("%-36s %10.0f rows/s  client cpu %5.2f s\n", what, rate, t.Cpu);
 }
@@ -134,9 +137,12 @@ inline void OursLoader(TUniConnection& conn, const std::string& table) {
         for (int i = start; i < start + 20000; ++i) {
             l.NewRow();
             l.SetValue(0, TDBValue::Integer(i));
-            for (int c = 0; c < 3; ++c) l.SetValue(1 + static_cast<size_t>(c), TDBValue::Integer(IntValue(i, c)));
-            for (int c = 0; c < 2; ++c) l.SetValue(4 + static_cast<size_t>(c), TDBValue::Float(FloatValue(i, c)));
-            for (int c = 0; c < 4; ++c) l.SetValue(6 + static_cast<size_t>(c), TDBValue::Text(TextValue(i, c)));
+            for (int c = 0; c < 3; ++c)
+                l.SetValue(1 + static_cast<size_t>(c), TDBValue::Integer(IntValue(i, c)));
+            for (int c = 0; c < 2; ++c)
+                l.SetValue(4 + static_cast<size_t>(c), TDBValue::Float(FloatValue(i, c)));
+            for (int c = 0; c < 4; ++c)
+                l.SetValue(6 + static_cast<size_t>(c), TDBValue::Text(TextValue(i, c)));
         }
         l.Load();
     }
@@ -164,14 +170,13 @@ inline int64_t OursRead(TUniConnection& conn, const std::string& table, long* rs
 }
 
 inline void Run(TUniConnection& conn, const std::string& createTable, const std::string& table,
-                const std::function<void()>& rawPrepared, const std::function<void()>& rawBulk, const char* rawBulkName,
-                const std::function<int64_t()>& rawRead,
+                const std::function<void()>& rawPrepared, const std::function<void()>& rawBulk,
+                const char* rawBulkName, const std::function<int64_t()>& rawRead,
                 const std::function<void()>& rawUnitBulk = nullptr, const char* rawUnitName = "") {
     auto fresh = [&] {
         try {
             conn.ExecSQL("drop table " + table);
-        } catch (const EDatabaseError&) {
-        }
+        } catch (const EDatabaseError&) {}
         conn.ExecSQL(createTable);
     };
     auto measure = [&](TTiming& t, const std::function<void()>& f) {
@@ -224,8 +229,10 @@ inline void Run(TUniConnection& conn, const std::string& createTable, const std:
         Report("raw prepared loop, one transaction", rawP, nullptr, "");
         Report("TUniQuery prepared, one transaction", ourP, &rawP, "raw prepared loop");
     }
-    if (Wanted("array") || Wanted("loader")) Report((std::string("raw bulk: ") + rawBulkName).c_str(), rawB, nullptr, "");
-    if (Wanted("array") && rawUnitBulk) Report((std::string("raw bulk: ") + rawUnitName).c_str(), rawU, nullptr, "");
+    if (Wanted("array") || Wanted("loader"))
+        Report((std::string("raw bulk: ") + rawBulkName).c_str(), rawB, nullptr, "");
+    if (Wanted("array") && rawUnitBulk)
+        Report((std::string("raw bulk: ") + rawUnitName).c_str(), rawU, nullptr, "");
     if (Wanted("array")) Report("TUniQuery array execution (1000)", ourA, &rawB, "raw bulk");
     if (Wanted("array") && rawUnitBulk)
         Report("TUniQuery array execution (1000)", ourA, &rawU, (std::string("raw ") + rawUnitName).c_str());

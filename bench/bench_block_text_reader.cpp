@@ -74,10 +74,10 @@ void Run(const char* title, TBlockTextReader& reader, const std::string& file, i
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double mb = static_cast<double>(reader.FileSize()) / 1048576.0;
-    std::printf("%-34s block %4lld MiB  lines %lld%s  %.2f s  %.0f MB/s  peak RSS %ld MiB (before %ld MiB)\n", title,
-                static_cast<long long>(reader.BlockSize() >> 20), static_cast<long long>(lines),
-                lines == expectedLines ? "" : " (WRONG COUNT)", seconds, mb / seconds, StatusKb("VmHWM:") / 1024,
-                rssBefore / 1024);
+    std::printf("%-34s block %4lld MiB  lines %lld%s  %.2f s  %.0f MB/s  peak RSS %ld MiB (before %ld MiB)\n",
+                title, static_cast<long long>(reader.BlockSize() >> 20), static_cast<long long>(lines),
+                lines == expectedLines ? "" : " (WRONG COUNT)", seconds, mb / seconds,
+                StatusKb("VmHWM:") / 1024, rssBefore / 1024);
     (void)checksum;
 }
 

@@ -20,7 +20,7 @@ int main() {
     conn.Server = Env("QX_TEST_FB_HOST");
     conn.Port = std::atoi(Env("QX_TEST_FB_PORT").c_str());
     conn.Database = !Env("QX_TEST_FB_DATABASE").empty() ? Env("QX_TEST_FB_DATABASE")
-                                                         : Env("QX_TEST_FB_DBDIR") + "/qx_bench_dac.fdb";
+                                                        : Env("QX_TEST_FB_DBDIR") + "/qx_bench_dac.fdb";
     conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     conn.Username = Env("QX_TEST_FB_USER");
     conn.Password = Env("QX_TEST_FB_PASSWORD");
@@ -30,17 +30,20 @@ int main() {
     std::string path = conn.Server + "/" + std::to_string(conn.Port) + ":" + conn.Database;
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     for (auto [tag, v] : {std::pair<char, std::string>{isc_dpb_user_name, conn.Username},
-                          {isc_dpb_password, conn.Password}, {isc_dpb_lc_ctype, "UTF8"}}) {
+                          {isc_dpb_password, conn.Password},
+                          {isc_dpb_lc_ctype, "UTF8"}}) {
         dpb.push_back(tag);
         dpb.push_back(static_cast<char>(v.size()));
         dpb += v;
     }
     isc_attach_database(st, 0, path.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
     const std::string table = "qx_bench_rows";
-    const std::string create = "create table " + table +
-                               " (id integer, a bigint, b bigint, c bigint, f double precision, g double precision, "
-                               "s1 varchar(60), s2 varchar(60), s3 varchar(60), s4 varchar(60))";
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    const std::string create =
+        "create table " + table +
+        " (id integer, a bigint, b bigint, c bigint, f double precision, g double precision, "
+        "s1 varchar(60), s2 varchar(60), s3 varchar(60), s4 varchar(60))";
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_wait};
     auto rawInsert = [&] {
         isc_tr_handle tr = 0;
         isc_start_transaction(st, &tr, 1, &db, sizeof tpb, tpb);

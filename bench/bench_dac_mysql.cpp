@@ -47,8 +47,8 @@ int main() {
     unsigned int on = 1;
     mysql_options(my, MYSQL_OPT_LOCAL_INFILE, &on);
     mysql_options(my, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_real_connect(my, conn.Server.c_str(), conn.Username.c_str(), conn.Password.c_str(), conn.Database.c_str(),
-                       static_cast<unsigned>(conn.Port), nullptr, 0);
+    mysql_real_connect(my, conn.Server.c_str(), conn.Username.c_str(), conn.Password.c_str(),
+                       conn.Database.c_str(), static_cast<unsigned>(conn.Port), nullptr, 0);
     mysql_set_local_infile_handler(my, Init, Read, End, Error, nullptr);
     const std::string table = "qx_bench_rows";
     const std::string create = "create table " + table +

@@ -20,14 +20,15 @@ int main() {
     conn.Username = Env("QX_TEST_PG_USER");
     conn.Password = Env("QX_TEST_PG_PASSWORD");
     conn.Connect();
-    std::string info = "host=" + conn.Server + " port=" + std::to_string(conn.Port) + " dbname=" + conn.Database +
-                       " user=" + conn.Username + " password=" + conn.Password;
+    std::string info = "host=" + conn.Server + " port=" + std::to_string(conn.Port) +
+                       " dbname=" + conn.Database + " user=" + conn.Username + " password=" + conn.Password;
     PGconn* pg = PQconnectdb(info.c_str());
     const std::string table = "qx_bench_rows";
-    const std::string create = "create table " + table +
-                               " (id integer, a bigint, b bigint, c bigint, f double precision, g double precision, "
-                               "s1 varchar(60), s2 varchar(60), s3 varchar(60), s4 varchar(60))";
-    auto values = [](int i, std::string (&texts)[10]) {
+    const std::string create =
+        "create table " + table +
+        " (id integer, a bigint, b bigint, c bigint, f double precision, g double precision, "
+        "s1 varchar(60), s2 varchar(60), s3 varchar(60), s4 varchar(60))";
+    auto values = [](int i, std::string(&texts)[10]) {
         texts[0] = std::to_string(i);
         for (int c = 0; c < 3; ++c) texts[1 + c] = std::to_string(IntValue(i, c));
         for (int c = 0; c < 2; ++c) texts[4 + c] = TDBValue::Float(FloatValue(i, c)).AsString();
@@ -35,7 +36,9 @@ int main() {
     };
     auto rawInsert = [&] {
         PQclear(PQexec(pg, "BEGIN"));
-        PQclear(PQprepare(pg, "raw_ins", ("insert into " + table + " values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)").c_str(), 10, nullptr));
+        PQclear(PQprepare(pg, "raw_ins",
+                          ("insert into " + table + " values ($1,$2,$3,$4,$5,$6,$7,$8,$9,$10)").c_str(), 10,
+                          nullptr));
         std::string texts[10];
         const char* v[10];
         for (int i = 0; i < kRows; ++i) {

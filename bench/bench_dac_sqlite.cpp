@@ -17,9 +17,10 @@ int main() {
     conn.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     conn.Connect();
     const std::string table = "bench_rows";
-    const std::string create = "create table " + table +
-                               " (id integer, a bigint, b bigint, c bigint, f double, g double, s1 varchar(60), "
-                               "s2 varchar(60), s3 varchar(60), s4 varchar(60))";
+    const std::string create =
+        "create table " + table +
+        " (id integer, a bigint, b bigint, c bigint, f double, g double, s1 varchar(60), "
+        "s2 varchar(60), s3 varchar(60), s4 varchar(60))";
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     auto rawInsert = [&] {

@@ -40,7 +40,7 @@ struct TColumnDef {
     TFieldType Type;
 };
 constexpr TColumnDef kColumns[] = {
-    {"id", ftLargeint},  {"name", ftString},  {"price", ftFloat}, {"qty", ftInteger},  {"born", ftString},
+    {"id", ftLargeint},    {"name", ftString}, {"price", ftFloat}, {"qty", ftInteger}, {"born", ftString},
     {"active", ftBoolean}, {"city", ftString}, {"code", ftString}, {"score", ftFloat}, {"note", ftString},
 };
 
@@ -51,7 +51,8 @@ void RowValues(int64_t r, std::vector<std::string>& v) {
     v[1] = "customer " + std::to_string(r % 9973);
     v[2] = std::to_string((r % 10000) / 100) + "." + std::to_string(r % 100);
     v[3] = std::to_string(r % 500);
-    v[4] = "19" + std::to_string(50 + r % 50) + "-0" + std::to_string(1 + r % 9) + "-1" + std::to_string(r % 10);
+    v[4] =
+        "19" + std::to_string(50 + r % 50) + "-0" + std::to_string(1 + r % 9) + "-1" + std::to_string(r % 10);
     v[5] = (r % 3) ? "true" : "false";
     v[6] = kCities[r % 5];
     v[7] = "C-" + std::to_string(r * 7919 % 1000003);
@@ -107,9 +108,9 @@ int RunOne(const std::string& format, int64_t rows, const std::string& folder) {
     if (w->IsBatchWrite()) w->Flush();
     w->AfterWork();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%-5s %9lld rows  %7.2f s  %10.0f rows/s  file %8.1f MiB  peak RSS %7.1f MiB\n", format.c_str(),
-                static_cast<long long>(rows), seconds, rows / seconds, FileSize(file) / 1048576.0,
-                StatusKb("VmHWM:") / 1024.0);
+    std::printf("%-5s %9lld rows  %7.2f s  %10.0f rows/s  file %8.1f MiB  peak RSS %7.1f MiB\n",
+                format.c_str(), static_cast<long long>(rows), seconds, rows / seconds,
+                FileSize(file) / 1048576.0, StatusKb("VmHWM:") / 1024.0);
     std::fflush(stdout);
     DeleteFile(file);
     return 0;
@@ -126,15 +127,16 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
-    std::printf("%lld rows of %zu columns per run; temp folder %s\n", static_cast<long long>(rows), std::size(kColumns),
-                folder);
+    std::printf("%lld rows of %zu columns per run; temp folder %s\n", static_cast<long long>(rows),
+                std::size(kColumns), folder);
     std::fflush(stdout);
     for (const char* format : {"csv", "json", "xlsx"}) {
         for (const int64_t n : {rows / 10, rows}) {
             const std::string count = std::to_string(n);
             const char* args[] = {"/proc/self/exe", "--one", format, count.c_str(), folder, nullptr};
             pid_t pid = 0;
-            if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(args), environ) != 0) {
+            if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(args),
+                              environ) != 0) {
                 std::perror("posix_spawn");
                 return 1;
             }

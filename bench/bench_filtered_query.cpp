@@ -140,8 +140,8 @@ TSent Sent(TUniConnection& conn, const std::string& database) {
     return s;
 }
 
-const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "created", "category", "note",
-                          "city", "zip", "tags"};
+const char* kColumns[] = {"seq",     "code",     "name", "qty",  "price", "active",
+                          "created", "category", "note", "city", "zip",   "tags"};
 
 // A whole run of quorlix: the collection (empty query) or the query into a new SQLite file.
 TChildRun Whole(const std::string& dir, const std::string& database, const std::string& query) {
@@ -154,9 +154,10 @@ TChildRun Whole(const std::string& dir, const std::string& database, const std::
         c.Database = db;
         c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
         c.Connect();
-        c.ExecSQL("create table orders (seq integer, code varchar(20) not null primary key, name varchar(40), "
-                  "qty integer, price numeric(10,2), active varchar(8), created timestamp, category varchar(20), "
-                  "note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
+        c.ExecSQL(
+            "create table orders (seq integer, code varchar(20) not null primary key, name varchar(40), "
+            "qty integer, price numeric(10,2), active varchar(8), created timestamp, category varchar(20), "
+            "note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
     }
     std::string port;
     const std::string host = MongoHostPort(port);
@@ -172,8 +173,9 @@ TChildRun Whole(const std::string& dir, const std::string& database, const std::
     else
         out << "SourceCollection=orders\n";
     out << "UseComplexData=0\nDestTable=orders\nLoadType=0\nDestFields=" << fields
-        << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer=" << host << "\nPort=" << port
-        << "\nDatabase=" << database << "\n\n[TargetDB]\nDBType=SQLite\nDatabase=" << db << "\n";
+        << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer=" << host
+        << "\nPort=" << port << "\nDatabase=" << database << "\n\n[TargetDB]\nDBType=SQLite\nDatabase=" << db
+        << "\n";
     out.close();
     return RunChild(QX_QUORLIX_EXE, {"session=" + session, "logfile=" + dir + "/bench.log"});
 }
@@ -182,9 +184,12 @@ TChildRun Whole(const std::string& dir, const std::string& database, const std::
 
 int main(int argc, char** argv) {
     const long long docs = argc > 1 ? std::atoll(argv[1]) : 200000;
-    const int repeats = std::max(1, Env("QX_BENCH_REPEAT").empty() ? 3 : std::atoi(Env("QX_BENCH_REPEAT").c_str()));
+    const int repeats =
+        std::max(1, Env("QX_BENCH_REPEAT").empty() ? 3 : std::atoi(Env("QX_BENCH_REPEAT").c_str()));
     if (Env("QX_TEST_MONGO_URI").empty()) {
-        std::fprintf(stderr, "bench_filtered_query: QX_TEST_MONGO_URI is not set (source scripts/services/start-all)\n");
+        std::fprintf(
+            stderr,
+            "bench_filtered_query: QX_TEST_MONGO_URI is not set (source scripts/services/start-all)\n");
         return 1;
     }
     const std::string dir =
@@ -192,12 +197,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string database = "qx_bench_filtered_" + std::to_string(getpid());
-    if (RunChild(QX_MONGO_LOAD_EXE, {"--uri", Env("QX_TEST_MONGO_URI"), "--db", database, "--collection", "orders",
-                                     "--generate", std::to_string(docs)})
+    if (RunChild(QX_MONGO_LOAD_EXE, {"--uri", Env("QX_TEST_MONGO_URI"), "--db", database, "--collection",
+                                     "orders", "--generate", std::to_string(docs)})
             .Status != 0)
         return 1;
     const long long matching = docs * 8 / 10;
-    const std::string filter = "{\"find\": \"orders\", \"filter\": {\"seq\": {\"$lt\": " + std::to_string(matching) + "}}}";
+    const std::string filter =
+        "{\"find\": \"orders\", \"filter\": {\"seq\": {\"$lt\": " + std::to_string(matching) + "}}}";
     const std::string plain = "{\"find\": \"orders\"}";
     std::printf("%lld documents, the filter matches %lld; best of %d\n", docs, matching, repeats);
 
@@ -220,22 +226,25 @@ int main(int argc, char** argv) {
         const TChildRun w = Whole(dir, database, fewFilter);
         const TSent after = Sent(*conn, database);
         if (p.Status != 0 || f.Status != 0 || w.Status != 0)
-            std::printf("  quorlix ended with status %d / %d / %d (see %s/bench.log)\n", p.Status, f.Status, w.Status,
-                        dir.c_str());
+            std::printf("  quorlix ended with status %d / %d / %d (see %s/bench.log)\n", p.Status, f.Status,
+                        w.Status, dir.c_str());
         best(wholePlain, p.Seconds);
         best(wholeFiltered, f.Seconds);
         best(wholeFew, w.Seconds);
         if (before.Finds >= 0) fewSent = {after.Finds - before.Finds, after.GetMores - before.GetMores};
     }
-    std::printf("reader, no filter     %8lld rows  %7.2f s  %9.0f docs/s\n", rowsPlain, readPlain, rowsPlain / readPlain);
-    std::printf("reader, filter 80 %%   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain read\n", rowsFiltered,
-                readFiltered, rowsFiltered / readFiltered, readFiltered / readPlain);
-    std::printf("quorlix .uld          %8lld rows  %7.2f s  %9.0f docs/s\n", docs, wholePlain, docs / wholePlain);
-    std::printf("quorlix .ulq filter   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain run\n", matching,
-                wholeFiltered, matching / wholeFiltered, wholeFiltered / wholePlain);
-    std::printf("reader, filter %-6lld %8lld rows  %7.2f s                   one read of them\n", few, rowsFew, readFew);
-    std::printf("quorlix .ulq %-8lld %8lld rows  %7.2f s                   time %.2fx one read of them", few, few,
-                wholeFew, wholeFew / readFew);
+    std::printf("reader, no filter     %8lld rows  %7.2f s  %9.0f docs/s\n", rowsPlain, readPlain,
+                rowsPlain / readPlain);
+    std::printf("reader, filter 80 %%   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain read\n",
+                rowsFiltered, readFiltered, rowsFiltered / readFiltered, readFiltered / readPlain);
+    std::printf("quorlix .uld          %8lld rows  %7.2f s  %9.0f docs/s\n", docs, wholePlain,
+                docs / wholePlain);
+    std::printf("quorlix .ulq filter   %8lld rows  %7.2f s  %9.0f docs/s   time %.2fx the plain run\n",
+                matching, wholeFiltered, matching / wholeFiltered, wholeFiltered / wholePlain);
+    std::printf("reader, filter %-6lld %8lld rows  %7.2f s                   one read of them\n", few,
+                rowsFew, readFew);
+    std::printf("quorlix .ulq %-8lld %8lld rows  %7.2f s                   time %.2fx one read of them", few,
+                few, wholeFew, wholeFew / readFew);
     if (fewSent.Finds >= 0)
         std::printf(", %lld finds and %lld getMores sent", fewSent.Finds, fewSent.GetMores);
     std::printf("\n");
@@ -244,8 +253,7 @@ int main(int argc, char** argv) {
         q.ParamCheck = false;
         q.SetSQL("{\"dropDatabase\": 1}");
         q.Execute();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     std::filesystem::remove_all(dir);
     return 0;
 }

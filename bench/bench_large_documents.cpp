@@ -33,8 +33,8 @@ using namespace quorlix;
 using bench::Env;
 using bench::MongoHostPort;
 using bench::RunChild;
-using bench::TTarget;
 using bench::TChildRun;
+using bench::TTarget;
 
 namespace {
 
@@ -117,8 +117,7 @@ TChildRun Whole(TTarget& target, const std::string& dir, const std::string& data
                            << "\nDestTable=documents\nLoadType=" << loadCode
                            << "\nUpdateKey=code\nDestFields=code;;;|seq;;;|name;;;|body;;;|items;;;"
                            << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer="
-                           << host << "\nPort=" << port
-                           << "\nDatabase=" << database << "\n\n"
+                           << host << "\nPort=" << port << "\nDatabase=" << database << "\n\n"
                            << target.Section();
     // QX_BENCH_WRAPPER (a program that runs another, e.g. /usr/bin/heaptrack) shows where a peak
     // comes from; its own memory is then in the figure.

@@ -59,8 +59,9 @@ void Fill(mongoc_collection_t* coll) {
             docs.push_back(d);
         }
         bson_error_t e;
-        bool ok = mongoc_collection_insert_many(coll, const_cast<const bson_t**>(reinterpret_cast<bson_t**>(docs.data())), docs.size(),
-                                                nullptr, nullptr, &e);
+        bool ok = mongoc_collection_insert_many(
+            coll, const_cast<const bson_t**>(reinterpret_cast<bson_t**>(docs.data())), docs.size(), nullptr,
+            nullptr, &e);
         for (void* d : docs) bson_destroy(static_cast<bson_t*>(d));
         Check(ok, e, "insert");
     }
@@ -172,11 +173,15 @@ int main(int argc, char** argv) {
             plainCpu = std::min(plainCpu, double(c1 - c0) / CLOCKS_PER_SEC);
             ourCpu = std::min(ourCpu, double(c2 - c1) / CLOCKS_PER_SEC);
         }
-        std::printf("batch %5d: plain libmongoc %9.0f docs/s (%ld docs)   our query %9.0f docs/s (%ld docs)   ratio %.2f\n",
-                    batch, plainRows / plain, plainRows, ourRows / ours, ourRows, plain / ours);
-        std::printf("             client CPU s: plain %.2f, ours %.2f; resident memory kB: plain half-way %ld, end %ld;"
-                    " ours half-way %ld, end %ld\n",
-                    plainCpu, ourCpu, plainMid, plainEnd, ourMid, ourEnd);
+        std::printf(
+            "batch %5d: plain libmongoc %9.0f docs/s (%ld docs)   our query %9.0f docs/s (%ld docs)   ratio "
+            "%.2f\n",
+            batch, plainRows / plain, plainRows, ourRows / ours, ourRows, plain / ours);
+        std::printf(
+            "             client CPU s: plain %.2f, ours %.2f; resident memory kB: plain half-way %ld, end "
+            "%ld;"
+            " ours half-way %ld, end %ld\n",
+            plainCpu, ourCpu, plainMid, plainEnd, ourMid, ourEnd);
     }
 
     conn.Disconnect();

@@ -184,16 +184,19 @@ void Report(const char* kind, double raw, double rawCount, double query, double 
             const TGridRun& grid, const TGridRun& counted, long rssBase, long allKb) {
     std::printf("\n%s, select * from a %d-row table, first screen of %d rows\n", kind, kRows, kScreen);
     std::printf("  %-30s %9.2f ms\n", "client library", raw);
-    std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "query (FetchAll False)", query, query / raw);
-    std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "model, first screen's texts", model, model / raw);
+    std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "query (FetchAll False)", query,
+                query / raw);
+    std::printf("  %-30s %9.2f ms   %.2fx the client library\n", "model, first screen's texts", model,
+                model / raw);
     std::printf("  %-30s %9.2f ms   (Qt's painting alone, the same rows in a plain model: %.2f ms)\n",
                 "grid, first screen painted", grid.Ms, plain);
     std::printf("  %-30s %9.2f ms   (the count query alone by the client library: %.2f ms; count %lld)\n",
                 "grid + record count", counted.Ms, rawCount, static_cast<long long>(counted.Count));
-    std::printf("  memory: %ld KB before; +%ld KB with the first screen (%lld rows held); +%ld KB after 20 "
-                "screens of scrolling (%lld rows held)\n",
-                rssBase, grid.RssFirstKb - rssBase, static_cast<long long>(grid.RowsHeldFirst),
-                grid.RssScrolledKb - rssBase, static_cast<long long>(grid.RowsHeldScrolled));
+    std::printf(
+        "  memory: %ld KB before; +%ld KB with the first screen (%lld rows held); +%ld KB after 20 "
+        "screens of scrolling (%lld rows held)\n",
+        rssBase, grid.RssFirstKb - rssBase, static_cast<long long>(grid.RowsHeldFirst),
+        grid.RssScrolledKb - rssBase, static_cast<long long>(grid.RowsHeldScrolled));
     std::printf("  for contrast, every row fetched (FetchAll True): +%ld KB\n", allKb);
 }
 
@@ -214,8 +217,10 @@ void Postgres() {
     c.ExecSQL("drop table if exists " + table);
     c.ExecSQL("create table " + table +
               " (id integer primary key, a bigint, f double precision, s varchar(40), d timestamp)");
-    c.ExecSQL("insert into " + table + " select i, i * 7, i / 3.0, 'row ' || i || ' of the benchmark', "
-              "timestamp '2024-01-01' + i * interval '1 second' from generate_series(1, " + std::to_string(kRows) + ") i");
+    c.ExecSQL("insert into " + table +
+              " select i, i * 7, i / 3.0, 'row ' || i || ' of the benchmark', "
+              "timestamp '2024-01-01' + i * interval '1 second' from generate_series(1, " +
+              std::to_string(kRows) + ") i");
     c.ExecSQL("analyze " + table);
     const std::string sql = "select * from " + table;
 

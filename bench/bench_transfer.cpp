@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
-#include "BsonValues.h"
 #include "BenchTarget.h"
+#include "BsonValues.h"
 #include "ChildRun.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
@@ -51,18 +51,18 @@
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/read/UMongoReader.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/write/UDBWriter.h"
-#include "transfer/read/UMongoReader.h"
 #include "transfer/write/UUniDBWriters.h"
 
 using namespace quorlix;
-using bench::ReadEveryValue;
 using bench::Env;
 using bench::MongoHostPort;
+using bench::ReadEveryValue;
 using bench::RunChild;
-using bench::TTarget;
 using bench::TChildRun;
+using bench::TTarget;
 
 namespace {
 
@@ -72,15 +72,16 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-const char* kColumns[] = {"seq", "code", "name", "qty", "price", "active", "created", "category", "note",
-                          "city", "zip", "tags"};
+const char* kColumns[] = {"seq",     "code",     "name", "qty",  "price", "active",
+                          "created", "category", "note", "city", "zip",   "tags"};
 
 // The orders table of the benchmark's rows.
 void Recreate(TTarget& target) {
-    target.Recreate("(seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
-                    "price numeric(10,2), active varchar(8), created " +
-                    std::string(target.Kind == "MySQL" ? "datetime" : "timestamp") +
-                    ", category varchar(20), note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
+    target.Recreate(
+        "(seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
+        "price numeric(10,2), active varchar(8), created " +
+        std::string(target.Kind == "MySQL" ? "datetime" : "timestamp") +
+        ", category varchar(20), note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
 }
 
 std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
@@ -247,13 +248,15 @@ double RawWriteSqlite(TTarget& target, const TRows& rows, std::string& method) {
     return seconds;
 }
 
-double RawWritePostgres([[maybe_unused]] TTarget& target, [[maybe_unused]] const TRows& rows, std::string& method) {
+double RawWritePostgres([[maybe_unused]] TTarget& target, [[maybe_unused]] const TRows& rows,
+                        std::string& method) {
     method = "COPY FROM STDIN";
 #ifdef QX_BENCH_HAVE_PQ
     const std::string port = IntToStr(static_cast<int64_t>(target.Conn.Port));
     const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* values[] = {target.Conn.Server.c_str(), port.c_str(), target.Conn.Database.c_str(),
-                            target.Conn.Username.c_str(), target.Conn.Password.c_str(), nullptr};
+    const char* values[] = {target.Conn.Server.c_str(),   port.c_str(),
+                            target.Conn.Database.c_str(), target.Conn.Username.c_str(),
+                            target.Conn.Password.c_str(), nullptr};
     PGconn* pg = PQconnectdbParams(keys, values, 0);
     auto fail = [&](const char* what) {
         std::fprintf(stderr, "bench_transfer: raw PostgreSQL %s: %s\n", what, PQerrorMessage(pg));
@@ -310,7 +313,8 @@ int LocalError(void*, char* msg, unsigned int len) {
 }
 #endif
 
-double RawWriteMysql([[maybe_unused]] TTarget& target, [[maybe_unused]] const TRows& rows, std::string& method) {
+double RawWriteMysql([[maybe_unused]] TTarget& target, [[maybe_unused]] const TRows& rows,
+                     std::string& method) {
     method = "LOAD DATA LOCAL INFILE";
 #ifdef QX_BENCH_HAVE_MARIADB
     MYSQL* my = mysql_init(nullptr);
@@ -321,8 +325,9 @@ double RawWriteMysql([[maybe_unused]] TTarget& target, [[maybe_unused]] const TR
         std::fprintf(stderr, "bench_transfer: raw MySQL %s: %s\n", what, mysql_error(my));
         std::exit(1);
     };
-    if (!mysql_real_connect(my, target.Conn.Server.c_str(), target.Conn.Username.c_str(), target.Conn.Password.c_str(),
-                            target.Conn.Database.c_str(), static_cast<unsigned>(target.Conn.Port), nullptr, 0))
+    if (!mysql_real_connect(my, target.Conn.Server.c_str(), target.Conn.Username.c_str(),
+                            target.Conn.Password.c_str(), target.Conn.Database.c_str(),
+                            static_cast<unsigned>(target.Conn.Port), nullptr, 0))
         fail("connection");
     mysql_set_local_infile_handler(my, LocalInit, LocalRead, LocalEnd, LocalError, nullptr);
     const double t0 = Now();
@@ -383,8 +388,8 @@ double RawWrite(TTarget& target, const TRows& rows, std::string& method) {
     return RawWriteMysql(target, rows, method);
 }
 
-TChildRun Whole(TTarget& target, const std::string& dir, const std::string& database, const std::string& collection,
-                const std::string& loadCode, bool fresh = true) {
+TChildRun Whole(TTarget& target, const std::string& dir, const std::string& database,
+                const std::string& collection, const std::string& loadCode, bool fresh = true) {
     if (fresh) Recreate(target);
     std::string port;
     const std::string host = MongoHostPort(port);
@@ -394,9 +399,10 @@ TChildRun Whole(TTarget& target, const std::string& dir, const std::string& data
     std::ofstream(session) << "[Convert]\nConvertType=MongoCollectionToTable\nSourceType=MongoCollection\n"
                               "DestType=Table\nSourceCollection="
                            << collection << "\nUseComplexData=0\nDestSchema=" << target.Schema
-                           << "\nDestTable=orders\nLoadType=" << loadCode << "\nUpdateKey=code\nDestFields=" << fields
-                           << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer=" << host
-                           << "\nPort=" << port << "\nDatabase=" << database << "\n\n"
+                           << "\nDestTable=orders\nLoadType=" << loadCode
+                           << "\nUpdateKey=code\nDestFields=" << fields
+                           << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer="
+                           << host << "\nPort=" << port << "\nDatabase=" << database << "\n\n"
                            << target.Section();
     return RunChild(QX_QUORLIX_EXE, {"session=" + session, "logfile=" + dir + "/bench.log"});
 }
@@ -409,8 +415,9 @@ struct TFigures {
     long long Count = 0;
 };
 
-TFigures Measure(TTarget& target, const std::string& dir, const std::string& database, const std::string& collection,
-                 const TRows& rows, const std::string& loadType, const std::string& code, bool full, int repeats) {
+TFigures Measure(TTarget& target, const std::string& dir, const std::string& database,
+                 const std::string& collection, const TRows& rows, const std::string& loadType,
+                 const std::string& code, bool full, int repeats) {
     TFigures f;
     for (int i = 0; i < repeats; ++i) {
         if (full) WriteOnly(target, "Append", rows);
@@ -418,10 +425,12 @@ TFigures Measure(TTarget& target, const std::string& dir, const std::string& dat
         if (f.Write == 0 || w < f.Write) f.Write = w;
         if (full) {
             const TChildRun fill = Whole(target, dir, database, collection, "0");
-            if (fill.Status != 0) std::printf("  quorlix ended with status %d (see %s/bench.log)\n", fill.Status, dir.c_str());
+            if (fill.Status != 0)
+                std::printf("  quorlix ended with status %d (see %s/bench.log)\n", fill.Status, dir.c_str());
         }
         const TChildRun whole = Whole(target, dir, database, collection, code, !full);
-        if (whole.Status != 0) std::printf("  quorlix ended with status %d (see %s/bench.log)\n", whole.Status, dir.c_str());
+        if (whole.Status != 0)
+            std::printf("  quorlix ended with status %d (see %s/bench.log)\n", whole.Status, dir.c_str());
         if (f.Whole == 0 || whole.Seconds < f.Whole) f.Whole = whole.Seconds;
         f.Peak = std::max(f.Peak, whole.MaxRssKb);
         f.Count = target.Count();
@@ -437,22 +446,27 @@ int main(int argc, char** argv) {
     const long long upsertDocs = argc > 2 ? std::atoll(argv[2]) : docs / 10;
     const int repeats = std::max(1, std::atoi(Env("QX_BENCH_REPEAT").c_str()));
     if (Env("QX_TEST_MONGO_URI").empty()) {
-        std::fprintf(stderr, "bench_transfer: QX_TEST_MONGO_URI is not set (source scripts/services/start-all)\n");
+        std::fprintf(stderr,
+                     "bench_transfer: QX_TEST_MONGO_URI is not set (source scripts/services/start-all)\n");
         return 1;
     }
     RegisterDBWriters();
-    const std::string dir = (std::filesystem::temp_directory_path() / ("qx_bench_transfer_" + std::to_string(getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("qx_bench_transfer_" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string database = "qx_bench_transfer_" + std::to_string(getpid());
     const std::string uri = Env("QX_TEST_MONGO_URI");
-    for (const auto& [collection, n] : {std::pair<std::string, long long>{"small", upsertDocs}, {"orders", docs}}) {
-        const TChildRun load = RunChild(QX_MONGO_LOAD_EXE, {"--uri", uri, "--db", database, "--collection", collection,
-                                                            "--generate", std::to_string(n)});
+    for (const auto& [collection, n] :
+         {std::pair<std::string, long long>{"small", upsertDocs}, {"orders", docs}}) {
+        const TChildRun load = RunChild(QX_MONGO_LOAD_EXE, {"--uri", uri, "--db", database, "--collection",
+                                                            collection, "--generate", std::to_string(n)});
         if (load.Status != 0) return 1;
     }
-    std::printf("%lld documents (10 fields, an embedded document, an array), %lld for the one-commit-per-row "
-                "upserts; best of %d\n", docs, upsertDocs, repeats);
+    std::printf(
+        "%lld documents (10 fields, an embedded document, an array), %lld for the one-commit-per-row "
+        "upserts; best of %d\n",
+        docs, upsertDocs, repeats);
 
     TRows rows, smallRows;
     double readBest = 0, smallReadBest = 0, rawReadBest = 0;
@@ -465,12 +479,12 @@ int main(int argc, char** argv) {
         const double r = RawRead(database, "orders", rawReadCount);
         if (rawReadBest == 0 || r < rawReadBest) rawReadBest = r;
     }
-    std::printf("(a) read only, transfer's MongoDB reader: %.2f s for %lld (%.0f docs/s), %.2f s for %lld\n", readBest,
-                docs, docs / readBest, smallReadBest, upsertDocs);
+    std::printf("(a) read only, transfer's MongoDB reader: %.2f s for %lld (%.0f docs/s), %.2f s for %lld\n",
+                readBest, docs, docs / readBest, smallReadBest, upsertDocs);
     std::printf("(c) raw read, libmongoc cursor (batch 1000): %.2f s for %lld (%.0f docs/s)\n", rawReadBest,
                 rawReadCount, rawReadCount / rawReadBest);
-    std::printf("%-10s %-13s %7s %8s %8s %10s %12s %9s\n", "target", "load", "docs", "(b) s", "whole s", "docs/s",
-                "whole/max", "rows");
+    std::printf("%-10s %-13s %7s %8s %8s %10s %12s %9s\n", "target", "load", "docs", "(b) s", "whole s",
+                "docs/s", "whole/max", "rows");
 
     std::vector<std::string> kinds{"SQLite"};
     if (!Env("QX_TEST_PG_HOST").empty()) kinds.push_back("PostgreSQL");
@@ -481,7 +495,8 @@ int main(int argc, char** argv) {
         const char* Code;
         bool Full;
     };
-    const TLoad loads[] = {{"Append", "Append", "0", false}, {"Upsert empty", "Upsert", "3", false},
+    const TLoad loads[] = {{"Append", "Append", "0", false},
+                           {"Upsert empty", "Upsert", "3", false},
                            {"Upsert full", "Upsert", "3", true}};
     for (const std::string& kind : kinds) {
         TTarget target(kind, dir, "orders");
@@ -493,12 +508,13 @@ int main(int argc, char** argv) {
             const TRows& input = fewer ? smallRows : rows;
             const double read = fewer ? smallReadBest : readBest;
             const long long n = fewer ? upsertDocs : docs;
-            const TFigures f = Measure(target, dir, database, collection, input, load.Type, load.Code, load.Full, repeats);
-            std::printf("%-10s %-13s %7lld %8.2f %8.2f %10.0f %12.2f %9lld\n", kind.c_str(), load.Label, n, f.Write,
-                        f.Whole, n / f.Whole, f.Whole / std::max(read, f.Write), f.Count);
+            const TFigures f =
+                Measure(target, dir, database, collection, input, load.Type, load.Code, load.Full, repeats);
+            std::printf("%-10s %-13s %7lld %8.2f %8.2f %10.0f %12.2f %9lld\n", kind.c_str(), load.Label, n,
+                        f.Write, f.Whole, n / f.Whole, f.Whole / std::max(read, f.Write), f.Count);
             if (std::string(load.Label) != "Append") continue;
-            std::printf("%-10s peak memory of quorlix: %ld KB for %lld documents, %ld KB for %lld\n", kind.c_str(),
-                        small.MaxRssKb, upsertDocs, f.Peak, docs);
+            std::printf("%-10s peak memory of quorlix: %ld KB for %lld documents, %ld KB for %lld\n",
+                        kind.c_str(), small.MaxRssKb, upsertDocs, f.Peak, docs);
             std::string method;
             double rawWrite = 0;
             for (int i = 0; i < repeats; ++i) {
@@ -510,10 +526,11 @@ int main(int argc, char** argv) {
                             method.c_str());
                 continue;
             }
-            std::printf("%-10s (c) raw read %.2f s, raw write %.2f s (%s, %lld rows); whole/max(raw) %.2f, "
-                        "(b)/raw write %.2f\n",
-                        kind.c_str(), rawReadBest, rawWrite, method.c_str(), target.Count(),
-                        f.Whole / std::max(rawReadBest, rawWrite), f.Write / rawWrite);
+            std::printf(
+                "%-10s (c) raw read %.2f s, raw write %.2f s (%s, %lld rows); whole/max(raw) %.2f, "
+                "(b)/raw write %.2f\n",
+                kind.c_str(), rawReadBest, rawWrite, method.c_str(), target.Count(),
+                f.Whole / std::max(rawReadBest, rawWrite), f.Write / rawWrite);
         }
     }
     try {
@@ -522,8 +539,7 @@ int main(int argc, char** argv) {
         q.ParamCheck = false;
         q.SetSQL("{\"dropDatabase\": 1}");
         q.Execute();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     std::filesystem::remove_all(dir);
     return 0;
 }

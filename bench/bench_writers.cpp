@@ -4,9 +4,10 @@
 // bulk path (the loader with typed values) in the same run. Prints rows/s, the ratio to the loader
 // and how much the resident memory grew during each run.
 //
-// QX_BENCH_ROWS overrides the row count, QX_BENCH_REPEAT the rounds (best of them; default 1); QX_BENCH_KINDS (comma-separated of sqlite, postgresql,
-// mysql) picks the databases; QX_BENCH_RUNS (comma-separated of LoadType/method, "default" for the
-// writer's own choice) picks the runs. Not a test: it asserts nothing beyond the rows being written.
+// QX_BENCH_ROWS overrides the row count, QX_BENCH_REPEAT the rounds (best of them; default 1); QX_BENCH_KINDS
+// (comma-separated of sqlite, postgresql, mysql) picks the databases; QX_BENCH_RUNS (comma-separated of
+// LoadType/method, "default" for the writer's own choice) picks the runs. Not a test: it asserts nothing
+// beyond the rows being written.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -15,13 +16,13 @@
 
 #include "DacBench.h"
 #include "db/dialect/UDBHelper.h"
-#include "platform/dac/UUniQuery.h"
 #include "db/dialect/UDateFormatParser.h"
-#include "transfer/base/UDBConvertObjectFactory.h"
-#include "platform/rtl/USysUtils.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
-#include "transfer/write/UDBWriter.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UTableStruct.h"
+#include "transfer/write/UDBWriter.h"
 #include "transfer/write/UUniDBWriters.h"
 
 using namespace quorlix;
@@ -72,7 +73,8 @@ public:
         }
         const std::string k = Conn.ProviderName;
         const std::string f = k == "PostgreSQL" ? "double precision" : "double";
-        Conn.ExecSQL("create table " + Full() + " (id integer primary key, a integer, b integer, f " + f + ", g " + f +
+        Conn.ExecSQL("create table " + Full() + " (id integer primary key, a integer, b integer, f " + f +
+                     ", g " + f +
                      ", d date, s1 varchar(60), s2 varchar(60), s3 varchar(60), s4 varchar(60))");
     }
 
@@ -80,8 +82,8 @@ public:
     void RawLoader(int rows) {
         TUniLoader l(&Conn);
         l.TableName = Full();
-        const TFieldType types[] = {ftInteger, ftInteger, ftInteger, ftFloat, ftFloat, ftDate,
-                                    ftString,  ftString,  ftString,  ftString};
+        const TFieldType types[] = {ftInteger, ftInteger, ftInteger, ftFloat,  ftFloat,
+                                    ftDate,    ftString,  ftString,  ftString, ftString};
         for (int c = 0; c < 10; ++c) l.Columns().push_back({kColumns[c], types[c], 0});
         for (int i = 0; i < rows; ++i) {
             l.NewRow();
@@ -91,7 +93,8 @@ public:
             l.SetValue(3, TDBValue::Float(FloatValue(i, 0)));
             l.SetValue(4, TDBValue::Float(FloatValue(i, 1)));
             l.SetValue(5, TDBValue::DateTime(EncodeDate(2000 + i % 25, 1 + i % 12, 1 + i % 28)));
-            for (int c = 0; c < 3; ++c) l.SetValue(6 + static_cast<size_t>(c), TDBValue::Text(TextValue(i, c)));
+            for (int c = 0; c < 3; ++c)
+                l.SetValue(6 + static_cast<size_t>(c), TDBValue::Text(TextValue(i, c)));
             if (i % 5) l.SetValue(9, TDBValue::Text(i % 9 == 0 ? std::string() : TextValue(i, 3)));
             if ((i + 1) % 2000 == 0) l.Load();
         }
@@ -137,8 +140,8 @@ public:
         p.TableName = Table;
         p.LoadType = loadType;
         p.PrimaryKey = "id";
-        const TFieldType types[] = {ftInteger, ftInteger, ftInteger, ftFloat, ftFloat, ftDate,
-                                    ftString,  ftString,  ftString,  ftString};
+        const TFieldType types[] = {ftInteger, ftInteger, ftInteger, ftFloat,  ftFloat,
+                                    ftDate,    ftString,  ftString,  ftString, ftString};
         for (int c = 0; c < 10; ++c) {
             p.FieldNames.Add(kColumns[c]);
             p.SelectedFieldNames.Add(kColumns[c]);
@@ -222,9 +225,14 @@ void RunKind(TUniConnection& conn, const std::string& schema) {
         int64_t Failed = 0, RowsAfter = 0;
         std::string Used{};
     };
-    std::vector<TRun> runs = {{"Append", "", 0},  {"Append", "one_by_one", 0}, {"Append", "batch_operate", 0},
-                              {"Append", "loader", 0}, {"Replace", "", 2},  {"Update", "", 2},
-                              {"Upsert", "", 1},  {"Delete", "", 2}};
+    std::vector<TRun> runs = {{"Append", "", 0},
+                              {"Append", "one_by_one", 0},
+                              {"Append", "batch_operate", 0},
+                              {"Append", "loader", 0},
+                              {"Replace", "", 2},
+                              {"Update", "", 2},
+                              {"Upsert", "", 1},
+                              {"Delete", "", 2}};
     const std::string only = Env("QX_BENCH_RUNS");  // e.g. "Append/default", for profiling one run
     auto wanted = [&](const TRun& run) {
         const std::string name = std::string(run.LoadType) + "/" + (*run.Method ? run.Method : "default");
@@ -251,8 +259,8 @@ void RunKind(TUniConnection& conn, const std::string& schema) {
             long growth = 0;
             int64_t failed = 0;
             double runCpu = 0;
-            const double s =
-                Seconds([&] { failed = b.Writer(run.LoadType, run.Method, 0, rows, growth, run.Used); }, &runCpu);
+            const double s = Seconds(
+                [&] { failed = b.Writer(run.LoadType, run.Method, 0, rows, growth, run.Used); }, &runCpu);
             if (run.Best == 0 || s < run.Best) {
                 run.Best = s;
                 run.Cpu = runCpu;
@@ -262,17 +270,18 @@ void RunKind(TUniConnection& conn, const std::string& schema) {
             run.RowsAfter = b.Count();
         }
     }
-    std::printf("%-40s %10.0f rows/s   (reference)              client CPU %3.0f%%\n", "layer loader, typed values",
-                rows / loaderBest, 100 * loaderCpu / loaderBest);
+    std::printf("%-40s %10.0f rows/s   (reference)              client CPU %3.0f%%\n",
+                "layer loader, typed values", rows / loaderBest, 100 * loaderCpu / loaderBest);
     std::printf("%-40s %10.0f rows/s   ratio to loader: %.2f   (what the server takes for such statements)\n",
                 "hand-built multi-row INSERT texts", rows / valuesBest, loaderBest / valuesBest);
     for (const TRun& run : runs) {
         if (!wanted(run)) continue;
         const std::string what = std::string("writer ") + run.LoadType + " " + run.Used;
-        std::printf("%-40s %10.0f rows/s   ratio to loader: %.2f   client CPU %3.0f%%   memory +%ld KB   failed %lld"
-                    "   rows after %lld\n",
-                    what.c_str(), rows / run.Best, loaderBest / run.Best, 100 * run.Cpu / run.Best, run.Growth,
-                    static_cast<long long>(run.Failed), static_cast<long long>(run.RowsAfter));
+        std::printf(
+            "%-40s %10.0f rows/s   ratio to loader: %.2f   client CPU %3.0f%%   memory +%ld KB   failed %lld"
+            "   rows after %lld\n",
+            what.c_str(), rows / run.Best, loaderBest / run.Best, 100 * run.Cpu / run.Best, run.Growth,
+            static_cast<long long>(run.Failed), static_cast<long long>(run.RowsAfter));
     }
     b.Fresh();
     conn.ExecSQL("drop table " + b.Full());

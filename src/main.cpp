@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/UApp.h"
-#include "gui/UQuorlixApp.h"
 #include "app/USystemUtils.h"
+#include "gui/UQuorlixApp.h"
 #include "platform/rtl/USysUtils.h"
 
 int main(int argc, char** argv) {

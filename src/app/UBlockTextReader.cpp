@@ -100,8 +100,9 @@ void TBlockTextReader::SetEncodingName(const std::string& name) {
     EncodingCodeValue = NormalizeEncodingName(EncodingNameValue);
     Codec = GetTextEncoding(EncodingNameValue);
     const std::string iconvName = IconvNameOfCode(EncodingCodeValue);
-    Converter = iconvName.empty() ? nullptr
-                                  : std::make_unique<TTextConverter>(iconvName, "UTF-8", TInvalidBytes::Replace);
+    Converter = iconvName.empty()
+                    ? nullptr
+                    : std::make_unique<TTextConverter>(iconvName, "UTF-8", TInvalidBytes::Replace);
 }
 
 void TBlockTextReader::SetStartPosition(int64_t pos) {
@@ -290,7 +291,8 @@ void TBlockTextReader::LoadBlock() {
     }
 
     if (OnProgress && FileSizeValue > 0)
-        OnProgress(IntToStr(std::llround(static_cast<double>(ReadPos) * 100.0 / static_cast<double>(FileSizeValue))));
+        OnProgress(IntToStr(
+            std::llround(static_cast<double>(ReadPos) * 100.0 / static_cast<double>(FileSizeValue))));
 }
 
 bool TBlockTextReader::NextLineSpan(std::string_view& line) {

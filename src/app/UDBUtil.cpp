@@ -13,9 +13,13 @@
 
 namespace quorlix {
 
-bool IsBlobFieldType(TFieldType t) { return t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob; }
+bool IsBlobFieldType(TFieldType t) {
+    return t == ftVarBytes || t == ftBlob || t == ftGraphic || t == ftOraBlob;
+}
 
-bool IsMemoFieldType(TFieldType t) { return t == ftMemo || t == ftFmtMemo || t == ftOraClob || t == ftWideMemo; }
+bool IsMemoFieldType(TFieldType t) {
+    return t == ftMemo || t == ftFmtMemo || t == ftOraClob || t == ftWideMemo;
+}
 
 bool IsLobFieldType(TFieldType t) { return IsBlobFieldType(t) || IsMemoFieldType(t); }
 
@@ -32,24 +36,24 @@ bool IsNumericFieldType(TFieldType t) {
         case ftCurrency:
         case ftBCD:
         case ftAutoInc:
-        case ftLargeint:
-            return true;
-        default:
-            return false;
+        case ftLargeint: return true;
+        default: return false;
     }
 }
 
 bool IsNumberColumnFieldType(TFieldType t) { return IsNumericFieldType(t) || t == ftFMTBcd; }
 
-bool IsInt32FieldType(TFieldType t) { return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc; }
+bool IsInt32FieldType(TFieldType t) {
+    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc;
+}
 
 bool IsStringFieldType(TFieldType t) { return t == ftString || t == ftFixedChar || t == ftWideString; }
 
 bool IsGuidFieldType(TFieldType t) { return t == ftGuid; }
 
 bool IsSizedVarcharType(std::string_view typeText) {
-    return typeText.find("varchar") != std::string_view::npos && typeText.find('(') != std::string_view::npos &&
-           typeText.find(')') != std::string_view::npos;
+    return typeText.find("varchar") != std::string_view::npos &&
+           typeText.find('(') != std::string_view::npos && typeText.find(')') != std::string_view::npos;
 }
 
 std::string StripBraces(std::string_view text) {
@@ -75,8 +79,8 @@ bool IsEmptyValueText(std::string_view text) {
 bool IsEmptyOrZeroDateText(std::string_view text) {
     if (IsPlainEmptyText(text)) return true;
     if (SameText(text, "N/A") || SameText(text, "NA")) return true;
-    static constexpr std::string_view kZeroDates[] = {"1899-12-31", "1899-12-31 00:00:00", "0000-00-00 00:00:00.0",
-                                                      "00-00-0000", "0/0/0 0:0:0.0"};
+    static constexpr std::string_view kZeroDates[] = {"1899-12-31", "1899-12-31 00:00:00",
+                                                      "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"};
     for (std::string_view zero : kZeroDates)
         if (text == zero) return true;
     return false;
@@ -85,14 +89,10 @@ bool IsEmptyOrZeroDateText(std::string_view text) {
 std::string FieldValueToText(const TField& field) {
     if (field.IsNull()) return field.AsString();
     switch (field.DataType()) {
-        case ftDate:
-            return DateToText(field.AsDateTime());
-        case ftTime:
-            return TimeToText(field.AsDateTime());
-        case ftDateTime:
-            return DateTimeToText(field.AsDateTime());
-        default:
-            return field.AsString();
+        case ftDate: return DateToText(field.AsDateTime());
+        case ftTime: return TimeToText(field.AsDateTime());
+        case ftDateTime: return DateTimeToText(field.AsDateTime());
+        default: return field.AsString();
     }
 }
 
@@ -102,7 +102,8 @@ std::string GetDBTypeShortName(std::string_view dbTypeName) {
         const char* Short;
     };
     static constexpr TShortName kShortNames[] = {
-        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"}, {"sqlite", "Sqlite"}, {"dbf", "DBF"},
+        {"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"},
+        {"sqlite", "Sqlite"},     {"dbf", "DBF"},
     };
     const std::string lower = LowerCase(dbTypeName);
     for (const TShortName& s : kShortNames)
@@ -129,7 +130,8 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
     for (size_t k = 1; k < len; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
     const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 > 0x8F))
+    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) ||
+        (b == 0xF4 && b1 > 0x8F))
         return 0;  // overlong forms, surrogates, beyond U+10FFFF
     return len;
 }
@@ -179,7 +181,8 @@ std::string MakeParamName(std::string_view columnName) {
     }
     if (clean.size() > 28) {
         size_t cut = 28;
-        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;  // a character's start
+        while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80)
+            --cut;  // a character's start
         clean.erase(cut);
     }
     return clean + "_0";
@@ -208,17 +211,13 @@ void SetNumericDisplayFormats(TUniDataSet& dataSet) {
             case ftSmallint:
             case ftInteger:
             case ftWord:
-            case ftAutoInc:
-                field.DisplayFormat = "#0";
-                break;
-            case ftFloat:
-                field.DisplayFormat = "#0." + std::string(14, '#');
-                break;
+            case ftAutoInc: field.DisplayFormat = "#0"; break;
+            case ftFloat: field.DisplayFormat = "#0." + std::string(14, '#'); break;
             case ftBCD:
-                field.DisplayFormat = "#0." + std::string(static_cast<size_t>(std::max(field.Size(), 0)), '#');
+                field.DisplayFormat =
+                    "#0." + std::string(static_cast<size_t>(std::max(field.Size(), 0)), '#');
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }

@@ -48,8 +48,8 @@ std::string FormatElapsedTime(double milliseconds, bool withMilliseconds) {
 
 int64_t EstimateRemainingTime(int64_t elapsed, int64_t done, int64_t total) {
     if (total == 0 || done == 0) return 0;
-    const double whole = std::ceil(static_cast<double>(elapsed) * static_cast<double>(total) /
-                                   static_cast<double>(done));
+    const double whole =
+        std::ceil(static_cast<double>(elapsed) * static_cast<double>(total) / static_cast<double>(done));
     return static_cast<int64_t>(whole) - elapsed;
 }
 

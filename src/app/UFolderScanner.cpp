@@ -68,7 +68,8 @@ void TFolderScanner::ScanFolder(const std::string& folder, const std::string& ma
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) subFolders.push_back(it->path().filename().string());
+        if (it->is_directory(typeError) && !it->is_symlink(typeError))
+            subFolders.push_back(it->path().filename().string());
     }
     std::sort(subFolders.begin(), subFolders.end());
     for (const std::string& sub : subFolders) ScanFolder(folder + sub + "/", maskExt);

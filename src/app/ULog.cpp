@@ -18,7 +18,8 @@ namespace quorlix {
 namespace {
 // What the data-access layer cannot raise (a rollback that failed while another error was leaving)
 // goes to the global log; set before main, so before any connection exists.
-[[maybe_unused]] const bool kDacLogToGlobal = (SetDacLogSink([](const std::string& m) { TLog::Global().Debug(m); }), true);
+[[maybe_unused]] const bool kDacLogToGlobal =
+    (SetDacLogSink([](const std::string& m) { TLog::Global().Debug(m); }), true);
 
 constexpr size_t kDebugLogMaxSize = 0x80000;
 constexpr size_t kErrorStatMaxSize = 1024;
@@ -103,9 +104,7 @@ TLogger::~TLogger() = default;
 
 void TLogger::AddAppender(TLogAppender* appender) { Appenders.push_back(appender); }
 
-void TLogger::RemoveAppender(TLogAppender* appender) {
-    std::erase(Appenders, appender);
-}
+void TLogger::RemoveAppender(TLogAppender* appender) { std::erase(Appenders, appender); }
 
 void TLogger::Log(TLogLevel level, const std::string& message) {
     if (Appenders.empty()) return;

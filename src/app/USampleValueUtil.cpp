@@ -21,7 +21,8 @@ bool HasColumn(const TSampleRows& rows, size_t column) { return !rows.empty() &&
 
 // Applies test to every value that is neither empty nor "N/A"; false at the first failure and when
 // every value was skipped.
-bool EveryCheckedValue(const TSampleRows& rows, size_t column, const std::function<bool(const std::string&)>& test) {
+bool EveryCheckedValue(const TSampleRows& rows, size_t column,
+                       const std::function<bool(const std::string&)>& test) {
     if (!HasColumn(rows, column)) return false;
     bool checked = false;
     for (size_t r = 0; r < rows.size(); ++r) {

@@ -52,8 +52,8 @@ bool InsideConfigFolder(const fs::path& file) {
 
 TStoreInfoMRUList::TStoreInfoMRUList(const std::string& listName, int maxCount)
     : MaxCountValue(maxCount),
-      Store(std::make_unique<TMRUListFileStore>(GetAppConfigPath("Quorlix") + "recent_" + listName + "_list.txt",
-                                                maxCount, true)) {
+      Store(std::make_unique<TMRUListFileStore>(
+          GetAppConfigPath("Quorlix") + "recent_" + listName + "_list.txt", maxCount, true)) {
     RebuildIndex();
 }
 
@@ -125,6 +125,8 @@ void TStoreInfoMRUList::Add(const TStoreInfoDesc& desc) {
 
 void TStoreInfoMRUList::GetItem(size_t i, TStoreInfoDesc& desc) const { desc.FromText(Store->Get(i)); }
 
-std::string TStoreInfoMRUList::FindFileName(const std::string& name) const { return Index.Values(IndexKey(name)); }
+std::string TStoreInfoMRUList::FindFileName(const std::string& name) const {
+    return Index.Values(IndexKey(name));
+}
 
 }  // namespace quorlix

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "platform/rtl/UEnvironment.h"
@@ -47,7 +47,7 @@ std::string GetAppArchName() {
 }
 
 std::string GetOSVersionText() {
-    struct utsname u{};
+    struct utsname u {};
     if (::uname(&u) != 0) return "Unknown OS version";
     std::string text = std::string(u.sysname) + " " + u.release;
     std::string distro = OsReleaseName();

@@ -68,7 +68,8 @@ std::string ReadFileRange(const std::string& fileName, int64_t offset, int64_t c
     std::string bytes(static_cast<size_t>(std::max<int64_t>(count, 0)), '\0');
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd.Get(), bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+        const ssize_t n =
+            ::pread(fd.Get(), bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             RaiseFileError("read", fileName, errno);
@@ -124,8 +125,11 @@ std::string EncodingDisplayName(std::string_view name) {
         const char* Code;
     };
     static constexpr TOldName kOldNames[] = {
-        {"Unicode Big Endian", "ucs2be"}, {"Unicode", "ucs2le"}, {"UTF-8 + BOM", "utf8bom"},
-        {"UTF-8", "utf8"},                {"ANSI", "ansi"},
+        {"Unicode Big Endian", "ucs2be"},
+        {"Unicode", "ucs2le"},
+        {"UTF-8 + BOM", "utf8bom"},
+        {"UTF-8", "utf8"},
+        {"ANSI", "ansi"},
     };
     std::string spelling(name);
     for (const TOldName& old : kOldNames)
@@ -156,7 +160,8 @@ std::string IconvNameOfCode(std::string_view code) {
 }
 
 std::string DecodeToUtf8(std::string_view bytes, std::string_view encodingName) {
-    const std::string iconvName = IconvNameOfCode(NormalizeEncodingName(encodingName.empty() ? "utf8" : encodingName));
+    const std::string iconvName =
+        IconvNameOfCode(NormalizeEncodingName(encodingName.empty() ? "utf8" : encodingName));
     if (iconvName.empty() || bytes.empty()) return std::string(bytes);
     return ConvertEncoding(bytes, iconvName, "UTF-8", TInvalidBytes::Replace);
 }
@@ -219,7 +224,8 @@ std::string LastLinesOfText(std::string_view text, int count) {
     lines.SetText(text);
     if (lines.Count() <= static_cast<size_t>(count)) return std::string(text);
     std::string result;
-    for (size_t i = lines.Count() - static_cast<size_t>(count); i < lines.Count(); ++i) result += lines[i] + "\r\n";
+    for (size_t i = lines.Count() - static_cast<size_t>(count); i < lines.Count(); ++i)
+        result += lines[i] + "\r\n";
     return result;
 }
 
@@ -227,7 +233,8 @@ std::string ReadLastLines(const std::string& fileName, std::string_view encoding
     return LastLinesOfText(ReadFileTail(fileName, encoding, 1048576), count);
 }
 
-void ReadFirstLinesToList(const std::string& fileName, int count, TStringList& list, std::string_view encoding) {
+void ReadFirstLinesToList(const std::string& fileName, int count, TStringList& list,
+                          std::string_view encoding) {
     TBlockTextReader reader(1048576, 1048576);
     reader.SetFileName(fileName);
     reader.SetEncodingName(std::string(encoding));
@@ -252,7 +259,8 @@ std::string GetFilePreviewText(const std::string& fileName, std::string_view enc
     if (FileSizeOrRaise(fileName) > 100000)
         return ReadFileHead(fileName, enc, 100000) + "\r\n\r\n...\r\n\r\n\r\n";
     if (lineCount > 100)
-        return ReadFirstLines(fileName, enc, 80) + "\r\n\r\n...\r\n\r\n\r\n" + ReadLastLines(fileName, enc, 20);
+        return ReadFirstLines(fileName, enc, 80) + "\r\n\r\n...\r\n\r\n\r\n" +
+               ReadLastLines(fileName, enc, 20);
     return ReadFirstLines(fileName, enc, 100);
 }
 
@@ -318,7 +326,9 @@ void ForceFolderPath(const std::string& path) {
     if (!path.empty()) ForceDirectories(path);
 }
 
-std::string ExtractFileNameNoExt(std::string_view fileName) { return RemoveFileExt(ExtractFileName(fileName)); }
+std::string ExtractFileNameNoExt(std::string_view fileName) {
+    return RemoveFileExt(ExtractFileName(fileName));
+}
 
 std::string RemoveFileExt(std::string_view fileName) { return ChangeFileExt(fileName, ""); }
 

@@ -91,7 +91,8 @@ std::string ReadLastLines(const std::string& fileName, std::string_view encoding
 // Line-wise reading through TBlockTextReader (block size and memory limit 1 MiB; an empty encoding
 // or "Auto Detect" detects): list is cleared and receives up to count lines, each without trailing
 // blanks and control characters.
-void ReadFirstLinesToList(const std::string& fileName, int count, TStringList& list, std::string_view encoding);
+void ReadFirstLinesToList(const std::string& fileName, int count, TStringList& list,
+                          std::string_view encoding);
 // Those lines, each followed by CR LF.
 std::string ReadFirstLines(const std::string& fileName, std::string_view encoding, int count);
 // A preview for logs: files over 100000 bytes show their first 100000 bytes, then two CR LF, "..."

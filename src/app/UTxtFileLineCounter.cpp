@@ -46,7 +46,9 @@ TCountLineResult TTxtFileLineCounter::CountLines(const std::string& fileName) {
     return TTxtFileLineCounter(fileName).Count();
 }
 
-TCountLineResult CountFileLines(const std::string& fileName) { return TTxtFileLineCounter::CountLines(fileName); }
+TCountLineResult CountFileLines(const std::string& fileName) {
+    return TTxtFileLineCounter::CountLines(fileName);
+}
 
 TCountLineResult TTxtFileLineCounter::Count() const {
     const std::string encoding = DetectFileEncoding(FileName);
@@ -73,11 +75,12 @@ TCountLineResult TTxtFileLineCounter::CountByteLines() const {
     size_t lastCount = 0;
     char last = 0, beforeLast = 0;
     while (position < limit) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kByteChunk), limit - position));
+        const size_t want =
+            static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kByteChunk), limit - position));
         const size_t got = ReadFull(fd.Get(), buffer.data(), want, FileName);
         if (got == 0) break;
-        for (const char* p = buffer.data(); (p = static_cast<const char*>(std::memchr(p, '\n', buffer.data() + got - p)));
-             ++p)
+        for (const char* p = buffer.data();
+             (p = static_cast<const char*>(std::memchr(p, '\n', buffer.data() + got - p))); ++p)
             ++result.LineCount;
         position += static_cast<int64_t>(got);
         lastCount = got;
@@ -86,7 +89,8 @@ TCountLineResult TTxtFileLineCounter::CountByteLines() const {
     }
 
     if (result.IsEstimate) {
-        const double e = static_cast<double>(result.LineCount) * static_cast<double>(fileSize) / static_cast<double>(limit);
+        const double e = static_cast<double>(result.LineCount) * static_cast<double>(fileSize) /
+                         static_cast<double>(limit);
         result.LineCount = e <= 1000.0 ? static_cast<int64_t>(std::nearbyint(e))
                                        : static_cast<int64_t>(std::nearbyint(e / 1000.0)) * 1000;
     } else if (lastCount == 1) {
@@ -119,7 +123,8 @@ TCountLineResult TTxtFileLineCounter::CountWideLines(uint8_t first, uint8_t seco
         }
         if (got < kWideChunk) break;
     }
-    if (lastCount > 1 && !(static_cast<uint8_t>(lastPair[0]) == first && static_cast<uint8_t>(lastPair[1]) == second))
+    if (lastCount > 1 &&
+        !(static_cast<uint8_t>(lastPair[0]) == first && static_cast<uint8_t>(lastPair[1]) == second))
         ++result.LineCount;
     return result;
 }

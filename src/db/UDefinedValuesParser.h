@@ -21,9 +21,9 @@ public:
     // lines: the SQL text, changed in place by ApplyDefines (not owned).
     explicit TDefinedValuesParser(TStringList* lines) : Lines(lines) {}
 
-    TStringList* Lines;    // not owned
-    TStringList Values;    // name=value, in the order of definition
-    TStringList Matches;   // scratch: the references found by the last ApplyDefines
+    TStringList* Lines;   // not owned
+    TStringList Values;   // name=value, in the order of definition
+    TStringList Matches;  // scratch: the references found by the last ApplyDefines
 
     // Rebuilds Values from the DEFINE lines of Lines.
     void ParseDefines();

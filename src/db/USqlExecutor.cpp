@@ -8,7 +8,8 @@
 namespace quorlix {
 
 TUniSqlExecutor::TUniSqlExecutor() : Script(std::make_unique<TUniScript>()) {
-    Script->OnError = [this](TUniScript&, const EDatabaseError& error, const std::string&, TErrorAction& action) {
+    Script->OnError = [this](TUniScript&, const EDatabaseError& error, const std::string&,
+                             TErrorAction& action) {
         action = eaAbort;
         Success = false;
         throw Exception(error.Message());

@@ -5,7 +5,8 @@
 namespace quorlix {
 
 TSqlMruList::TSqlMruList()
-    : StoreValue(std::make_unique<TMRUListFileStore>(GetAppConfigPath("Quorlix") + "sql_file_list.txt", 10, false)) {}
+    : StoreValue(std::make_unique<TMRUListFileStore>(GetAppConfigPath("Quorlix") + "sql_file_list.txt", 10,
+                                                     false)) {}
 
 void TSqlMruList::Add(const std::string& fileName) {
     ForceAppConfigPath();

@@ -1,7 +1,7 @@
 #include "gui/UConvertApp.h"
 
-#include "gui/UGUIAgent.h"
 #include "app/ULog.h"
+#include "gui/UGUIAgent.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 

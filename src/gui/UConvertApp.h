@@ -1,6 +1,7 @@
 #pragma once
-// The transfer application: owns the session object factory and the factories of both databases. Together with TQuorlixApp it wires the whole program, so it
-// belongs to the top layer (it is the only code of the shell that names transfer classes).
+// The transfer application: owns the session object factory and the factories of both databases. Together
+// with TQuorlixApp it wires the whole program, so it belongs to the top layer (it is the only code of the
+// shell that names transfer classes).
 #include <memory>
 
 #include "app/UApp.h"

@@ -6,15 +6,15 @@
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
-#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
+#include "transfer/read/UUniDBReader.h"
+#include "transfer/run/UFileDownloader.h"
+#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionManager.h"
 #include "transfer/session/UTaskSession.h"
-#include "transfer/read/UUniDBReader.h"
 #include "transfer/write/UUniDBWriters.h"
-#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 

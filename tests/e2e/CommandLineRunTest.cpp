@@ -42,12 +42,13 @@ std::vector<std::string> Items(int n, const std::set<int>& bad = {}) {
 void InsertItems(TMongoSource& mongo, const std::string& collection, const std::vector<std::string>& docs) {
     for (size_t at = 0; at < docs.size(); at += 1000)
         mongo.Insert(collection, std::vector<std::string>(docs.begin() + static_cast<std::ptrdiff_t>(at),
-                                                          docs.begin() + static_cast<std::ptrdiff_t>(
-                                                                             std::min(docs.size(), at + 1000))));
+                                                          docs.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                             docs.size(), at + 1000))));
 }
 
 // Replaces the value of key in a session-file text (or appends the key to [Convert]).
-std::string WithKey(std::string text, const std::string& section, const std::string& key, const std::string& value) {
+std::string WithKey(std::string text, const std::string& section, const std::string& key,
+                    const std::string& value) {
     const size_t start = text.find("[" + section + "]");
     const size_t end = text.find("\r\n[", start + 1);
     const size_t at = text.find("\r\n" + key + "=", start);
@@ -84,9 +85,11 @@ int64_t RowsNamed(const std::string& range) {
 
 // The bad-row file's blocks of rows in doubt and of rows lost with the connection: each holds
 // exactly the rows its line names. inDoubt and lost: the rows of all blocks of each kind.
-::testing::AssertionResult BlocksHoldTheRowsTheyName(const std::string& bad, int64_t& inDoubt, int64_t& lost) {
+::testing::AssertionResult BlocksHoldTheRowsTheyName(const std::string& bad, int64_t& inDoubt,
+                                                     int64_t& lost) {
     inDoubt = lost = 0;
-    const std::string doubtWord = "\"In doubt: ", lostWord = "\"Not written, the connection to the target is lost: ";
+    const std::string doubtWord = "\"In doubt: ",
+                      lostWord = "\"Not written, the connection to the target is lost: ";
     std::string heading;
     int64_t named = 0, rows = 0, *total = nullptr;
     auto close = [&]() -> std::string {
@@ -132,15 +135,19 @@ protected:
         Target = std::make_unique<TTarget>(GetParam());
     }
     bool IsKind(const char* kind) const { return Target->Kind == kind; }
-    std::string DoubleType() const { return IsKind("SQLite") ? "real" : IsKind("MySQL") ? "double" : "double precision"; }
+    std::string DoubleType() const {
+        return IsKind("SQLite") ? "real" : IsKind("MySQL") ? "double" : "double precision";
+    }
     void CreateItems(const std::string& table) {
-        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20) not null primary key, qty integer, " +
-                     "price " + DoubleType() + ")");
+        Target->Exec("create table " + Target->Qualified(table) +
+                     " (code varchar(20) not null primary key, qty integer, " + "price " + DoubleType() +
+                     ")");
     }
     int64_t CountRows(const std::string& table) {
         return StrToInt64(Target->Rows("select count(*) from " + Target->Qualified(table))[0][0]);
     }
-    TKeys Keys(const std::string& collection, const std::string& table, const std::string& loadType = "0") const {
+    TKeys Keys(const std::string& collection, const std::string& table,
+               const std::string& loadType = "0") const {
         return {{"ConvertType", "MongoCollectionToTable"},
                 {"SourceType", "MongoCollection"},
                 {"DestType", "Table"},
@@ -244,8 +251,8 @@ TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "only the test server records the commands";
     InsertItems(*Mongo, "items", Items(500));
     CreateItems("items");
-    const TRunResult r = RunKeys(AsQuery(Keys("", "items"), R"({"find": "items", "filter": {"price": {"$gte": 100}}})"),
-                                 "q.ulq");
+    const TRunResult r = RunKeys(
+        AsQuery(Keys("", "items"), R"({"find": "items", "filter": {"price": {"$gte": 100}}})"), "q.ulq");
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_EQ(CountRows("items"), 400);
     EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
@@ -280,8 +287,8 @@ TEST_P(CommandLineRunSqlite, MissingCollectionIsAnErrorAndAnEmptyOneIsNot) {
         }
         TRunResult r = RunKeys(Keys("ordrs", "items", "1"));
         EXPECT_EQ(r.Status, 1) << r.Log;
-        EXPECT_NE(r.Log.find("The collection \"ordrs\" does not exist in the MongoDB database \"" + Mongo->Database +
-                             "\""),
+        EXPECT_NE(r.Log.find("The collection \"ordrs\" does not exist in the MongoDB database \"" +
+                             Mongo->Database + "\""),
                   std::string::npos)
             << r.Log;
         EXPECT_EQ(CountRows("items"), 1);  // the Replace never cleared the table
@@ -320,7 +327,9 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         {"NoConvertSection",
          [](std::string text) { return text.substr(text.find("[SourceDB]")); },
          {"The session file <file> has no [Convert] section"}},
-        {"EmptySourceCollection", key("SourceCollection", ""), {"key \"SourceCollection\" in the session file <file>"}},
+        {"EmptySourceCollection",
+         key("SourceCollection", ""),
+         {"key \"SourceCollection\" in the session file <file>"}},
         {"EmptyDestTable", key("DestTable", ""), {"key \"DestTable\" in the session file <file>"}},
         {"UnknownDBType",
          [](std::string text) { return WithKey(std::move(text), "TargetDB", "DBType", "Postgres"); },
@@ -333,19 +342,32 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
          {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
         {"UpdateWithoutKey",
          [&](std::string text) { return key("UpdateKey", "")(key("LoadType", "2")(std::move(text))); },
-         {"The load type Update finds its rows by a key column", "key \"UpdateKey\" in the session file <file>"}},
+         {"The load type Update finds its rows by a key column",
+          "key \"UpdateKey\" in the session file <file>"}},
         {"DeleteKeyNotAmongTheColumns",
-         [&](std::string text) { return key("UpdateKey", "nokey")(key("LoadType", "Delete")(std::move(text))); },
+         [&](std::string text) {
+             return key("UpdateKey", "nokey")(key("LoadType", "Delete")(std::move(text)));
+         },
          {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
-        {"FewerDestFieldsThanSourceColumns", key("DestFields", "code;;;|qty;;;"),
+        {"FewerDestFieldsThanSourceColumns",
+         key("DestFields", "code;;;|qty;;;"),
          {"ReadColumnCount: 3 > WriteColumnCount: 2", "key \"DestFields\" in the session file <file>"}},
-        {"DestColumnTheTableLacks", key("DestFields", "code;;;|qty;;;|cost;;;"),
+        {"DestColumnTheTableLacks",
+         key("DestFields", "code;;;|qty;;;|cost;;;"),
          {"has no column cost", "key \"DestFields\" in the session file <file>"}},
-        {"MissingTargetTable", key("DestTable", "nosuch"),
+        {"MissingTargetTable",
+         key("DestTable", "nosuch"),
          {"nosuch\" does not exist", "key \"DestTable\" in the session file <file>"}},
-        {"BinaryFile", [](std::string) { return std::string("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10); },
+        {"BinaryFile",
+         [](std::string) {
+             return std::string(
+                 "\x7f"
+                 "ELF\x02\x01\x01\x00\x00\x00",
+                 10);
+         },
          {"The session file <file> is not a text file"}},
-        {"SourceStoredAsUrl", key("SourceStoreType", "Url"),
+        {"SourceStoredAsUrl",
+         key("SourceStoreType", "Url"),
          {"read from the MongoDB server", "key \"SourceStoreType\" in the session file <file>"}},
     };
     for (const TSettingCase& c : cases) {
@@ -355,7 +377,8 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
             EXPECT_EQ(CountOf(r.Log, "The target table"), 1u) << r.Log;
             const size_t reason = r.Log.find("cannot be read: ");
             ASSERT_NE(reason, std::string::npos) << r.Log;
-            EXPECT_NE(r.Log.substr(reason, r.Log.find("(key", reason) - reason).find("nosuch"), std::string::npos)
+            EXPECT_NE(r.Log.substr(reason, r.Log.find("(key", reason) - reason).find("nosuch"),
+                      std::string::npos)
                 << r.Log;
         }
     }
@@ -562,8 +585,8 @@ TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
     std::vector<std::string> docs = Items(60);
     for (size_t i = 55; i < 60; ++i) docs[i].insert(docs[i].size() - 1, R"(, "note": "n")");
     InsertItems(*Mongo, "items", docs);
-    Target->Exec("create table " + Target->Qualified("items") +
-                 " (code varchar(20), qty integer, price " + DoubleType() + ", note varchar(20))");
+    Target->Exec("create table " + Target->Qualified("items") + " (code varchar(20), qty integer, price " +
+                 DoubleType() + ", note varchar(20))");
     TKeys one = Keys("items", "items");
     one[9].second = "code;;;|qty;;;|price;;;|note;;;";
     TKeys similar = one;
@@ -577,15 +600,18 @@ TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
                           {"LoadType", "Append"},
                           {"TableMaps", "-1;items;items"}};
     const std::pair<TKeys, const char*> sessions[] = {
-        {one, "s.uld"}, {AsQuery(one, R"({"find": "items", "filter": {"qty": {"$gte": 0}}})"), "s.ulq"},
-        {similar, "s.uls"}, {tables, "s.ula"}};
+        {one, "s.uld"},
+        {AsQuery(one, R"({"find": "items", "filter": {"qty": {"$gte": 0}}})"), "s.ulq"},
+        {similar, "s.uls"},
+        {tables, "s.ula"}};
     int64_t rows = 0;
     for (const auto& [keys, name] : sessions) {
         SCOPED_TRACE(name);
         const TRunResult r = RunKeys(keys, name);
         EXPECT_EQ(r.Status, 0) << r.Log;
-        EXPECT_NE(r.Log.find("Fields not copied (they first appear after the documents the columns are taken from): "
-                             "note in 5 documents."),
+        EXPECT_NE(r.Log.find(
+                      "Fields not copied (they first appear after the documents the columns are taken from): "
+                      "note in 5 documents."),
                   std::string::npos)
             << r.Log;
         EXPECT_EQ(CountRows("items"), rows += 60);
@@ -629,7 +655,8 @@ TEST_P(CommandLineRunSqlite, ErrorLimitSaysHowManyDocumentsWereLeftUnread) {
     keys.back().second = "2";
     const TRunResult collection = RunKeys(keys, "c.uld");
     const TRunResult query =
-        RunKeys(AsQuery(keys, R"({"find": "items", "filter": {"price": {"$gte": 0}}, "sort": {"price": 1}})"), "q.ulq");
+        RunKeys(AsQuery(keys, R"({"find": "items", "filter": {"price": {"$gte": 0}}, "sort": {"price": 1}})"),
+                "q.ulq");
     for (const TRunResult* r : {&collection, &query}) {
         EXPECT_EQ(r->Status, 1) << r->Log;
         // Rows 0 to 12 were taken (the third failure is row 12): 87 were never read.
@@ -654,7 +681,8 @@ TEST_P(CommandLineRun, FailedBatchesAreReplayedInOrderAndCountedExactly) {
     EXPECT_NE(r.Log.find("2498 records,"), std::string::npos) << r.Log;
     EXPECT_NE(r.Log.find("2 records can not convert."), std::string::npos) << r.Log;
     EXPECT_EQ(CountRows("items"), 2499);
-    EXPECT_EQ(Target->Rows("select qty from " + Target->Qualified("items") + " where code = 'C-0300'")[0][0], "300");
+    EXPECT_EQ(Target->Rows("select qty from " + Target->Qualified("items") + " where code = 'C-0300'")[0][0],
+              "300");
     const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
     EXPECT_NE(bad.find("C-0004"), std::string::npos) << bad;
     EXPECT_NE(bad.find("1200"), std::string::npos) << bad;
@@ -786,7 +814,8 @@ TEST_P(CommandLineRunSqlite, TwoRunsOfOneCollectionKeepTheirOwnBadRowFiles) {
     WriteWholeFile(fileC, SessionText(Keys("orders", "items"), thirdMongo, otherTarget));
     const TRunResult c = RunQuorlix(fileC, fileC + ".log");
     EXPECT_EQ(c.Status, 1) << c.Log;
-    EXPECT_NE(c.Log.find("Please see the Bad File: " + BadFile("orders_bad_2.csv")), std::string::npos) << c.Log;
+    EXPECT_NE(c.Log.find("Please see the Bad File: " + BadFile("orders_bad_2.csv")), std::string::npos)
+        << c.Log;
 
     Mongo->Command(R"({"qxReleaseGetMore": "orders"})");
     EXPECT_EQ(a.Wait(), 1) << a.Log();
@@ -812,7 +841,8 @@ TEST_P(CommandLineRunSqlite, SqlScriptOnAFullDiskCountsOnlyTheStatementsWritten)
         bool FullDisk;  // else the disk fills up after some 800 statements
         const char* Reason;
     };
-    const TCase cases[] = {{"FullDisk", true, "No space left on device"}, {"FillingUp", false, "File too large"}};
+    const TCase cases[] = {{"FullDisk", true, "No space left on device"},
+                           {"FillingUp", false, "File too large"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string script = Target->Dir.File(std::string(c.Name) + ".sql");
@@ -832,7 +862,8 @@ TEST_P(CommandLineRunSqlite, SqlScriptOnAFullDiskCountsOnlyTheStatementsWritten)
             r.Log = run.Log();
         }
         EXPECT_EQ(r.Status, 1) << r.Log;
-        EXPECT_NE(r.Log.find("Cannot write file \"" + script + "\": " + c.Reason), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find("Cannot write file \"" + script + "\": " + c.Reason), std::string::npos)
+            << r.Log;
         const std::string text = c.FullDisk ? std::string() : ReadWholeFile(script);
         const int64_t statements = static_cast<int64_t>(CountOf(text, ";\r\n"));
         if (!c.FullDisk) {
@@ -864,9 +895,10 @@ TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
     const TRunResult r = RunKeys(Keys("items", "items"));
     EXPECT_EQ(r.Status, 1) << r.Log;
     EXPECT_NE(r.Log.find("3 records can not convert."), std::string::npos) << r.Log;
-    EXPECT_NE(r.Log.find("Failed rows could not be kept: 3 of the 3 failed rows are not in the bad-row file " + bad +
-                         " (Cannot write file \"" + bad + "\": No space left on device)."),
-              std::string::npos)
+    EXPECT_NE(
+        r.Log.find("Failed rows could not be kept: 3 of the 3 failed rows are not in the bad-row file " +
+                   bad + " (Cannot write file \"" + bad + "\": No space left on device)."),
+        std::string::npos)
         << r.Log;
     EXPECT_EQ(r.Log.find("Please see the Bad File"), std::string::npos) << r.Log;
     EXPECT_EQ(CountRows("items"), 17);
@@ -921,15 +953,19 @@ TEST_P(CommandLineRunPostgres, PasswordParametersAreHiddenWhileTheRunGoesOn) {
     text = text.substr(0, text.find("[SourceDB]")) + "[TargetDB]\r\nDBType=PostgreSQL\r\n";
     const std::string file = Write(text, "params.uld");
     const std::vector<std::string> params = {
-        "mongo_server=" + value(source, "Server"),     "mongo_port=" + value(source, "Port"),
-        "mongo_database=" + value(source, "Database"), "postgres_server=" + Target->Conn->Server,
+        "mongo_server=" + value(source, "Server"),
+        "mongo_port=" + value(source, "Port"),
+        "mongo_database=" + value(source, "Database"),
+        "postgres_server=" + Target->Conn->Server,
         "postgres_port=" + IntToStr(static_cast<int64_t>(Target->Conn->Port)),
-        "postgres_database=" + Target->Conn->Database, "postgres_username=" + Target->Conn->Username,
+        "postgres_database=" + Target->Conn->Database,
+        "postgres_username=" + Target->Conn->Username,
         "postgres_password=" + Target->Conn->Password};
     HoldReadAhead(*Mongo, "items");
     TQuorlixRun run(file, file + ".log", params);
     ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
-    std::string cmdline = ReadWholeFile("/proc/" + IntToStr(static_cast<int64_t>(run.ProcessId())) + "/cmdline");
+    std::string cmdline =
+        ReadWholeFile("/proc/" + IntToStr(static_cast<int64_t>(run.ProcessId())) + "/cmdline");
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
     EXPECT_EQ(run.Wait(), 0) << run.Log();
     for (char& ch : cmdline)
@@ -938,7 +974,8 @@ TEST_P(CommandLineRunPostgres, PasswordParametersAreHiddenWhileTheRunGoesOn) {
     EXPECT_NE(cmdline.find(" postgres_password=" + std::string(Target->Conn->Password.size(), 'x') + " "),
               std::string::npos)
         << cmdline;
-    EXPECT_NE(cmdline.find(" postgres_username=" + Target->Conn->Username + " "), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find(" postgres_username=" + Target->Conn->Username + " "), std::string::npos)
+        << cmdline;
     EXPECT_EQ(CountRows("items"), 300);
 }
 
@@ -953,17 +990,19 @@ TEST_P(CommandLineRun, NonFiniteNumbersAreStoredOrFailTheirRow) {
     for (const char* loadType : {"0", "3"}) {  // a batch of rows, and one row at a time
         SCOPED_TRACE(loadType);
         const std::string table = std::string("nums_") + loadType;
-        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(10) not null primary key, v " +
-                     DoubleType() + ")");
+        Target->Exec("create table " + Target->Qualified(table) +
+                     " (code varchar(10) not null primary key, v " + DoubleType() + ")");
         TKeys keys = Keys("nums", table, loadType);
         keys[9].second = "code;;;|v;;;";
         const TRunResult r = RunKeys(keys, table + ".uld");
-        const std::string select = "select code, cast(v as " + std::string(IsKind("MySQL") ? "char" : "text") +
-                                   ") from " + Target->Qualified(table);
+        const std::string select = "select code, cast(v as " +
+                                   std::string(IsKind("MySQL") ? "char" : "text") + ") from " +
+                                   Target->Qualified(table);
         const TTextRows rows = Target->Rows(select);
         if (IsKind("PostgreSQL")) {
             EXPECT_EQ(r.Status, 0) << r.Log;
-            EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}, {"B", "NaN"}, {"C", "Infinity"}, {"D", "-Infinity"}})) << r.Log;
+            EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}, {"B", "NaN"}, {"C", "Infinity"}, {"D", "-Infinity"}}))
+                << r.Log;
         } else if (IsKind("SQLite")) {
             EXPECT_EQ(r.Status, 1) << r.Log;
             EXPECT_TRUE(SameRows(rows, {{"A", "1.5"}, {"C", "Inf"}, {"D", "-Inf"}})) << r.Log;
@@ -988,9 +1027,10 @@ TEST_P(CommandLineRun, NonFiniteNumbersAreStoredOrFailTheirRow) {
 TEST_P(CommandLineRun, UpsertRowsRefusedByTheServerFailAlone) {
     const int documents = 1200;
     InsertItems(*Mongo, "items", Items(documents, {300}));
-    Target->Exec("create table " + Target->Qualified("items") +
-                 " (code varchar(20) not null primary key, qty integer check (qty <> 500 and qty <> 1190), price " +
-                 DoubleType() + ")");
+    Target->Exec(
+        "create table " + Target->Qualified("items") +
+        " (code varchar(20) not null primary key, qty integer check (qty <> 500 and qty <> 1190), price " +
+        DoubleType() + ")");
     for (int i = 0; i < 100; ++i)
         Target->Exec("insert into " + Target->Qualified("items") + " values ('" + Code(i) + "', -1, 0.5)");
     const TRunResult r = RunKeys(Keys("items", "items", "3"), "upsert.uld");
@@ -1044,7 +1084,8 @@ TEST_P(CommandLineRun, UpdateAndDeleteSayHowManyDocumentsMatchedNoRow) {
     const TCase cases[] = {
         {"update.uld", Keys("items", "items", "2"), {"7 of 10 records matched no row of the table."}},
         {"delete.uld", Keys("items", "items", "Delete"), {"7 of 10 records matched no row of the table."}},
-        {"update.uls", similar,
+        {"update.uls",
+         similar,
          {"4 of 5 records matched no row of the table.", "3 of 5 records matched no row of the table."}},
     };
     for (const TCase& c : cases) {
@@ -1082,8 +1123,8 @@ TEST_P(CommandLineRun, EmbeddedDocumentsGetLongTextColumnsInCreatedTables) {
     std::vector<std::string> docs;
     const std::string longText(300, 'x');
     for (int i = 0; i < 10; ++i)
-        docs.push_back(Format(R"({"code": "%s", "detail": {"note": "%s", "n": %d}, "tags": ["%s"]})", Code(i).c_str(),
-                              longText.c_str(), i, longText.c_str()));
+        docs.push_back(Format(R"({"code": "%s", "detail": {"note": "%s", "n": %d}, "tags": ["%s"]})",
+                              Code(i).c_str(), longText.c_str(), i, longText.c_str()));
     Mongo->Insert("shipments", docs);
     const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                         {"SourceType", "MongoCollectionSet"},
@@ -1118,7 +1159,8 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const int documents = mysql ? 120 : 1500;
     InsertItems(*Mongo, "items", Items(documents));
     CreateItems("items");
-    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, mysql ? "COMMIT" : "insert into", mysql ? 2 : 1);
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, mysql ? "COMMIT" : "insert into",
+                    mysql ? 2 : 1);
     const TRunResult r = RunThroughProxy(proxy, mysql ? "3" : "0");
     ASSERT_TRUE(proxy.Cut()) << r.Log;
     EXPECT_EQ(r.Status, 1) << r.Log;
@@ -1141,7 +1183,8 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_EQ(blockLost, failed) << bad;
     if (!mysql) {
         // One line for the 500 rows that could not go any more, not one (with its statement) per row.
-        EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
+        EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u)
+            << r.Log;
         EXPECT_LE(CountOf(r.Log, "insert into"), 2u);
     }
 }
@@ -1162,7 +1205,8 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_NE(r.Log.find("500 records can not convert."), std::string::npos) << r.Log;
     EXPECT_NE(r.Log.find("Total Records In Doubt: 1000"), std::string::npos) << r.Log;
     EXPECT_EQ(CountRows("items"), 1000);  // the server did write them
-    EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u) << r.Log;
+    EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u)
+        << r.Log;
     const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
     EXPECT_NE(bad.find("In doubt: rows 1 to 1000"), std::string::npos) << bad;
     EXPECT_NE(bad.find(Code(documents - 1)), std::string::npos);
@@ -1277,7 +1321,8 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
     for (const std::string& line : SplitLines(ini)) text += line + "\r\n";
     const TRunResult r = Run(Write(text + Mongo->Section() + "\r\n" + Target->Section(), "orders.uld"));
     EXPECT_EQ(r.Status, 0) << r.Log;
-    EXPECT_EQ(StrToInt64(Target->Rows("select count(*) from " + table)[0][0]), static_cast<int64_t>(lines.Count()))
+    EXPECT_EQ(StrToInt64(Target->Rows("select count(*) from " + table)[0][0]),
+              static_cast<int64_t>(lines.Count()))
         << r.Log;
     EXPECT_TRUE(SameRows(Target->Rows("select code, city, tags from " + table + " where code = 'A-1003'"),
                          {{"A-1003", "Faro", R"([ "bulk", "fragile" ])"}}))
@@ -1286,10 +1331,12 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
-INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]),
+                         KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunPostgres, ::testing::Values(kTargetKinds[1]), KindName);
-INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]),
+                         KindName);
 
 }  // namespace
 }  // namespace quorlix::test

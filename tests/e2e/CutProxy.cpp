@@ -152,8 +152,9 @@ void TCutProxy::Loop() {
                     for (size_t at = window.find(Trigger); at != std::string::npos;
                          at = window.find(Trigger, at + Trigger.size()))
                         if (++seen == Nth) armed = true;
-                    p.Tail = window.size() >= Trigger.size() ? window.substr(window.size() - Trigger.size() + 1)
-                                                             : window;
+                    p.Tail = window.size() >= Trigger.size()
+                                 ? window.substr(window.size() - Trigger.size() + 1)
+                                 : window;
                     if (armed && Freeze) {
                         p.Frozen = true;
                         CutDone = true;

@@ -75,7 +75,9 @@ long long TMongoSource::Count(const std::string& collection) {
 
 void TMongoSource::Command(const std::string& command) { RunMongo(*Conn, command); }
 
-std::string TMongoSource::Recorded(const std::string& collection) { return RecordedMongoCommands(*Conn, collection); }
+std::string TMongoSource::Recorded(const std::string& collection) {
+    return RecordedMongoCommands(*Conn, collection);
+}
 
 bool TMongoSource::IsTestServer() { return !Recorded("").empty(); }
 
@@ -86,16 +88,18 @@ std::string TMongoSource::Section() const {
         port = host.substr(colon + 1);
         host.resize(colon);
     }
-    std::string text = "[SourceDB]\r\nDBType=MongoDB\r\nConnectType=Options\r\nServer=" + host + "\r\nPort=" + port +
-                       "\r\nDatabase=" + Database + "\r\n";
+    std::string text = "[SourceDB]\r\nDBType=MongoDB\r\nConnectType=Options\r\nServer=" + host +
+                       "\r\nPort=" + port + "\r\nDatabase=" + Database + "\r\n";
     if (!s.Username.empty())
-        text += "Username=" + s.Username + "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + s.Password + "\r\n";
+        text += "Username=" + s.Username +
+                "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + s.Password + "\r\n";
     return text;
 }
 
 // ---- TTarget ----
 
-TTarget::TTarget(const TTargetKind& kind) : Kind(kind.DBType), TimestampType(kind.TimestampType), TextType(kind.TextType) {
+TTarget::TTarget(const TTargetKind& kind)
+    : Kind(kind.DBType), TimestampType(kind.TimestampType), TextType(kind.TextType) {
     Conn = std::make_unique<TUniConnection>();
     Conn->LoginPrompt = false;
     if (Kind == "SQLite") {
@@ -144,7 +148,9 @@ TTarget::~TTarget() {
     }
 }
 
-std::string TTarget::Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
+std::string TTarget::Name(const std::string& name) const {
+    return Kind == "InterBase" ? UpperCase(name) : name;
+}
 
 std::string TTarget::Qualified(const std::string& table) const {
     return Schema.empty() ? table : Schema + "." + table;
@@ -174,16 +180,16 @@ TTextRows TTarget::Rows(const std::string& sql) {
 std::string TTarget::Section() const {
     std::string text = "[TargetDB]\r\nDBType=" + Kind + "\r\n";
     if (Kind == "SQLite") return text + "Database=" + Conn->Database + "\r\n";
-    text += "Server=" + Conn->Server + "\r\nPort=" + IntToStr(static_cast<int64_t>(Conn->Port)) + "\r\nDatabase=" +
-            (Kind == "MySQL" ? Schema : Conn->Database) + "\r\nUsername=" + Conn->Username +
+    text += "Server=" + Conn->Server + "\r\nPort=" + IntToStr(static_cast<int64_t>(Conn->Port)) +
+            "\r\nDatabase=" + (Kind == "MySQL" ? Schema : Conn->Database) + "\r\nUsername=" + Conn->Username +
             "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + Conn->Password + "\r\n";
     return text;
 }
 
 // ---- sessions and runs ----
 
-std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert, const TMongoSource& source,
-                        const TTarget& target) {
+std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert,
+                        const TMongoSource& source, const TTarget& target) {
     std::string text = "[Convert]\r\n";
     for (const auto& [name, value] : convert) text += name + "=" + value + "\r\n";
     return text + "\r\n" + source.Section() + "\r\n" + target.Section();
@@ -191,7 +197,8 @@ std::string SessionText(const std::vector<std::pair<std::string, std::string>>& 
 
 std::string QuorlixExe() { return QX_QUORLIX_EXE; }
 
-TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile, const std::vector<std::string>& extra) {
+TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile,
+                      const std::vector<std::string>& extra) {
     std::vector<std::string> args{"session=" + sessionFile, "logfile=" + logFile};
     args.insert(args.end(), extra.begin(), extra.end());
     TRunResult r;
@@ -244,8 +251,7 @@ int ExitStatus(int status) {
 int TQuorlixRun::Wait() {
     if (Pid <= 0) return Status;
     int status = 0;
-    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {}
     Pid = -1;
     return Status = ExitStatus(status);
 }
@@ -276,7 +282,8 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 
 size_t CountOf(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + part.size()))
+    for (size_t at = text.find(part); !part.empty() && at != std::string::npos;
+         at = text.find(part, at + part.size()))
         ++n;
     return n;
 }
@@ -322,8 +329,8 @@ std::string RowText(const std::vector<std::string>& row) {
     for (const std::string& r : a)
         if (!std::binary_search(e.begin(), e.end(), r)) extra += "\n  extra   " + r;
     if (missing.empty() && extra.empty() && a.size() == e.size()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "rows differ (" << a.size() << " vs " << e.size() << " expected)"
-                                         << missing << extra;
+    return ::testing::AssertionFailure()
+           << "rows differ (" << a.size() << " vs " << e.size() << " expected)" << missing << extra;
 }
 
 }  // namespace quorlix::test

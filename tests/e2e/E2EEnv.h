@@ -79,8 +79,8 @@ public:
 };
 
 // Session-file text: the [Convert] section from name=value lines, then the logon sections.
-std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert, const TMongoSource& source,
-                        const TTarget& target);
+std::string SessionText(const std::vector<std::pair<std::string, std::string>>& convert,
+                        const TMongoSource& source, const TTarget& target);
 
 struct TRunResult {
     int Status = -1;
@@ -96,7 +96,8 @@ std::string QuorlixExe();
 // <log>.err; killed when still running at destruction.
 class TQuorlixRun {
 public:
-    TQuorlixRun(const std::string& sessionFile, const std::string& logFile, const std::vector<std::string>& extra = {});
+    TQuorlixRun(const std::string& sessionFile, const std::string& logFile,
+                const std::vector<std::string>& extra = {});
     ~TQuorlixRun();
     TQuorlixRun(const TQuorlixRun&) = delete;
     TQuorlixRun& operator=(const TQuorlixRun&) = delete;

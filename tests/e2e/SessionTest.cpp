@@ -10,13 +10,13 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UBatchFileCreator.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/options/UDestSetOptions.h"
-#include "transfer/read/UMongoConvertObjectFactory.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/options/UTableDestOptions.h"
+#include "transfer/read/UMongoConvertObjectFactory.h"
+#include "transfer/session/UBatchFileCreator.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix::test {
@@ -72,18 +72,20 @@ protected:
         Mongo = std::make_unique<TMongoSource>();
         Target = std::make_unique<TTarget>(GetParam());
         Mongo->Insert("items", kDocs);
-        Target->Exec("create table " + Target->Qualified("items") + " (code varchar(20) not null primary key, qty integer)");
+        Target->Exec("create table " + Target->Qualified("items") +
+                     " (code varchar(20) not null primary key, qty integer)");
         Target->Exec("insert into " + Target->Qualified("items") + " values ('OLD', 1)");
         File = Target->Dir.File("items.uld");
-        WriteWholeFile(File, SessionText({{"ConvertType", "MongoCollectionToTable"},
-                                          {"SourceType", "MongoCollection"},
-                                          {"DestType", "Table"},
-                                          {"SourceCollection", "items"},
-                                          {"DestSchema", Target->Schema},
-                                          {"DestTable", Target->Name("items")},
-                                          {"LoadType", "0"},
-                                          {"DestFields", Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;"}},
-                                         *Mongo, *Target));
+        WriteWholeFile(
+            File, SessionText({{"ConvertType", "MongoCollectionToTable"},
+                               {"SourceType", "MongoCollection"},
+                               {"DestType", "Table"},
+                               {"SourceCollection", "items"},
+                               {"DestSchema", Target->Schema},
+                               {"DestTable", Target->Name("items")},
+                               {"LoadType", "0"},
+                               {"DestFields", Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;"}},
+                              *Mongo, *Target));
     }
     TTextRows Items() { return Target->Rows("select code, qty from " + Target->Qualified("items")); }
 
@@ -109,7 +111,8 @@ TEST_P(Session, SavedReopenedAndRunByTheBatchScript) {
 
         std::unique_ptr<TTaskSession> reopened = program.Sessions.OpenSession(saved);
         EXPECT_TRUE(reopened->SameAs(session));
-        EXPECT_EQ(dynamic_cast<TTableDestOptions&>(*dynamic_cast<TConvertSession&>(*reopened).DestSet().DestOptions())
+        EXPECT_EQ(dynamic_cast<TTableDestOptions&>(
+                      *dynamic_cast<TConvertSession&>(*reopened).DestSet().DestOptions())
                       .GetLoadType(),
                   "Replace");
 
@@ -152,8 +155,9 @@ TEST_P(Session, LogonsFromTheCommandLine) {
         const size_t at = t.find("\r\n" + key + "=") + key.size() + 3;
         return t.substr(at, t.find("\r\n", at) - at);
     };
-    const std::string kind = Target->Kind == "InterBase" ? "interbase" :
-                             Target->Kind == "PostgreSQL" ? "postgres" : LowerCase(Target->Kind);
+    const std::string kind = Target->Kind == "InterBase"    ? "interbase"
+                             : Target->Kind == "PostgreSQL" ? "postgres"
+                                                            : LowerCase(Target->Kind);
     params.push_back(kind + "_database=" + tvalue("Database"));
     if (Target->Kind != "SQLite") {
         params.push_back(kind + "_server=" + tvalue("Server"));
@@ -165,7 +169,9 @@ TEST_P(Session, LogonsFromTheCommandLine) {
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_TRUE(SameRows(Items(), {{"OLD", "1"}, {"B-1", "4"}, {"B-2", "6"}})) << r.Log;
     // Parameters may hold passwords: the run log never shows them.
-    if (!Target->Conn->Password.empty()) { EXPECT_EQ(r.Log.find(Target->Conn->Password), std::string::npos); }
+    if (!Target->Conn->Password.empty()) {
+        EXPECT_EQ(r.Log.find(Target->Conn->Password), std::string::npos);
+    }
 }
 
 TEST_P(Session, AFileOfAnotherKindIsNotRun) {

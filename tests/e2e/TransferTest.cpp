@@ -30,7 +30,8 @@ const TTextRows kOrderRows = {
     {"A-5", "9", "20.75", "2024-12-31 23:59:59", "Braga", "4700", "Faro", "[  ]"},
 };
 
-const std::vector<std::string> kColumns = {"code", "qty", "price", "ordered", "city", "zip", "billing_city", "tags"};
+const std::vector<std::string> kColumns = {"code", "qty", "price",        "ordered",
+                                           "city", "zip", "billing_city", "tags"};
 
 TTextRows Pick(std::initializer_list<size_t> rows) {
     TTextRows out;
@@ -57,13 +58,15 @@ protected:
     void CreateOrders(const std::string& table, bool keyed = true) {
         Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20) not null" +
                      (keyed ? " primary key" : "") + ", qty integer, price numeric(10,2), ordered " +
-                     Target->TimestampType + ", city varchar(40), zip varchar(10), billing_city varchar(40), " +
+                     Target->TimestampType +
+                     ", city varchar(40), zip varchar(10), billing_city varchar(40), " +
                      "tags varchar(200))");
     }
     void Fill(const std::string& table, const TTextRows& rows) {
         for (const auto& r : rows)
-            Target->Exec("insert into " + Target->Qualified(table) + " values ('" + r[0] + "', " + r[1] + ", " + r[2] +
-                         ", '" + r[3] + "', '" + r[4] + "', '" + r[5] + "', '" + r[6] + "', '" + r[7] + "')");
+            Target->Exec("insert into " + Target->Qualified(table) + " values ('" + r[0] + "', " + r[1] +
+                         ", " + r[2] + ", '" + r[3] + "', '" + r[4] + "', '" + r[5] + "', '" + r[6] + "', '" +
+                         r[7] + "')");
     }
     TTextRows Select(const std::string& table) {
         std::string list;
@@ -77,7 +80,8 @@ protected:
         return s;
     }
     // The keys of a collection-to-table session into table.
-    TKeys CollectionKeys(const std::string& collection, const std::string& table, const std::string& loadType) const {
+    TKeys CollectionKeys(const std::string& collection, const std::string& table,
+                         const std::string& loadType) const {
         return {{"ConvertType", "MongoCollectionToTable"},
                 {"SourceType", "MongoCollection"},
                 {"DestType", "Table"},
@@ -117,7 +121,9 @@ protected:
         }
         return text;
     }
-    std::string BadFile(const std::string& collection) const { return Home->ConfigPath() + collection + "_bad.csv"; }
+    std::string BadFile(const std::string& collection) const {
+        return Home->ConfigPath() + collection + "_bad.csv";
+    }
 
     std::unique_ptr<TTempConfigHome> Home;
     std::unique_ptr<TMongoSource> Mongo;
@@ -139,10 +145,10 @@ TEST_P(Transfer, EveryLoadType) {
     }
     allChanged.push_back(kOther);
     const TCase cases[] = {
-        {"0", {}, all},                            // Append
+        {"0", {}, all},                                                                      // Append
         {"1", {kOther, {"Z-8", "2", "2", "2020-01-02 00:00:00", "a", "b", "c", "d"}}, all},  // Replace
-        {"2", allChanged, allAndOther},            // Update
-        {"3", {changed[0], kOther}, allAndOther},  // Upsert
+        {"2", allChanged, allAndOther},                                                      // Update
+        {"3", {changed[0], kOther}, allAndOther},                                            // Upsert
         {"Delete", allAndOther, {kOther}},
         {"Struct Only", {kOther}, {kOther}},
     };
@@ -155,7 +161,9 @@ TEST_P(Transfer, EveryLoadType) {
         const TRunResult r = RunSession(CollectionKeys("orders", table, c.LoadType), table + ".uld");
         EXPECT_EQ(r.Status, 0) << r.Log << r.Output;
         EXPECT_TRUE(SameRows(Select(table), c.After)) << r.Log;
-        if (std::string(c.LoadType) != "Struct Only") { EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log; }
+        if (std::string(c.LoadType) != "Struct Only") {
+            EXPECT_NE(r.Log.find("Total Convert Records: 5"), std::string::npos) << r.Log;
+        }
     }
 }
 
@@ -190,8 +198,10 @@ TEST_P(Transfer, UpsertIntoATableWithoutAKey) {
 TEST_P(Transfer, NullAndMissingNumbersAreNull) {
     Mongo->Insert("sparse", {R"({"code": "N-1", "qty": null, "price": null})", R"({"code": "N-2"})",
                              R"({"code": "N-3", "qty": 2, "price": 4.25})"});
-    const TTextRows expected = {{"N-1", "<null>", "<null>"}, {"N-2", "<null>", "<null>"}, {"N-3", "2", "4.25"}};
-    const std::string fields = Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;|" + Target->Name("price") + ";;;";
+    const TTextRows expected = {
+        {"N-1", "<null>", "<null>"}, {"N-2", "<null>", "<null>"}, {"N-3", "2", "4.25"}};
+    const std::string fields =
+        Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;|" + Target->Name("price") + ";;;";
     auto keys = [&](const std::string& table) {
         TKeys k = CollectionKeys("sparse", table, "0");
         for (auto& [name, value] : k)
@@ -218,20 +228,20 @@ TEST_P(Transfer, NullAndMissingNumbersAreNull) {
 }
 
 TEST_P(Transfer, NestedDocumentsAsJsonText) {
-    Target->Exec("create table " + Target->Qualified("orders_json") + " (code varchar(20), address varchar(200), " +
-                 "billing varchar(200), tags varchar(200))");
+    Target->Exec("create table " + Target->Qualified("orders_json") +
+                 " (code varchar(20), address varchar(200), " + "billing varchar(200), tags varchar(200))");
     TKeys keys = CollectionKeys("orders", "orders_json", "0");
     keys[4].second = "1";  // UseComplexData
     keys.push_back({"Columns", "1|5|6|7"});
     keys.push_back({"SelectedColumnNames", "code|address|billing|tags"});
-    keys[9].second = Target->Name("code") + ";;;|" + Target->Name("address") + ";;;|" + Target->Name("billing") +
-                     ";;;|" + Target->Name("tags") + ";;;";
+    keys[9].second = Target->Name("code") + ";;;|" + Target->Name("address") + ";;;|" +
+                     Target->Name("billing") + ";;;|" + Target->Name("tags") + ";;;";
     const TRunResult r = RunSession(keys);
     EXPECT_EQ(r.Status, 0) << r.Log;
-    EXPECT_TRUE(SameRows(Target->Rows("select code, address, billing, tags from " + Target->Qualified("orders_json") +
-                                      " where code = 'A-1'"),
-                         {{"A-1", R"({ "city" : "Lisbon", "zip" : "1000" })", R"({ "city" : "Porto" })",
-                           R"([ "x", "y" ])"}}))
+    EXPECT_TRUE(SameRows(
+        Target->Rows("select code, address, billing, tags from " + Target->Qualified("orders_json") +
+                     " where code = 'A-1'"),
+        {{"A-1", R"({ "city" : "Lisbon", "zip" : "1000" })", R"({ "city" : "Porto" })", R"([ "x", "y" ])"}}))
         << r.Log;
 }
 
@@ -246,7 +256,8 @@ TEST_P(Transfer, QueryToTable) {
     EXPECT_TRUE(SameRows(Select("orders"), Pick({1, 2, 4})));
 
     // An aggregate names no collection of its own: all its rows are read.
-    keys[3].second = R"({"aggregate": "orders", "pipeline": [{"$match": {"qty": {"$lt": 4}}}], "cursor": {}})";
+    keys[3].second =
+        R"({"aggregate": "orders", "pipeline": [{"$match": {"qty": {"$lt": 4}}}], "cursor": {}})";
     r = RunSession(keys, "a.ulq");
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 1, 2, 3, 4})));
@@ -276,9 +287,11 @@ TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
     Mongo->Insert("shipments", kOrders);
     CreateOrders("orders");
     std::string map;
-    const std::vector<std::string> source = {"code", "qty", "price", "ordered", "city", "zip", "billing.city", "tags"};
+    const std::vector<std::string> source = {"code", "qty", "price",        "ordered",
+                                             "city", "zip", "billing.city", "tags"};
     for (size_t i = 0; i < source.size(); ++i)
-        map += (map.empty() ? "" : "|") + std::string("-1;") + source[i] + ";" + Target->Name(kColumns[i]) + ";;0";
+        map += (map.empty() ? "" : "|") + std::string("-1;") + source[i] + ";" + Target->Name(kColumns[i]) +
+               ";;0";
     const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                         {"SourceType", "MongoCollectionSet"},
                         {"DestType", "TableSet"},
@@ -294,9 +307,13 @@ TEST_P(Transfer, CollectionsToTablesCreatesTheMissingTable) {
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
     // The new table's columns are the source's, the two nested "city" fields apart.
-    EXPECT_TRUE(SameRows(Target->Rows("select code, city, billing_city from " + Target->Qualified("shipments")),
-                         {{"A-1", "Lisbon", "Porto"}, {"A-2", "Faro", "Braga"}, {"A-3", "Evora", "Evora"},
-                          {"A-4", "Porto", "Lisbon"}, {"A-5", "Braga", "Faro"}}))
+    EXPECT_TRUE(
+        SameRows(Target->Rows("select code, city, billing_city from " + Target->Qualified("shipments")),
+                 {{"A-1", "Lisbon", "Porto"},
+                  {"A-2", "Faro", "Braga"},
+                  {"A-3", "Evora", "Evora"},
+                  {"A-4", "Porto", "Lisbon"},
+                  {"A-5", "Braga", "Faro"}}))
         << r.Log;
 }
 
@@ -319,9 +336,10 @@ TEST_P(Transfer, CreatedTableHasTheColumnsOfTheFirstFiftyDocuments) {
                         {"ErrorsToAllow", "50"}};
     const TRunResult r = RunSession(keys, "s.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
-    EXPECT_EQ(Target->Rows("select count(*) from " + Target->Qualified("latecomers")), (TTextRows{{"60"}})) << r.Log;
-    EXPECT_EQ(Target->Rows("select code, qty from " + Target->Qualified("latecomers") + " where " + Target->Name("late") +
-                           " = 'L30'"),
+    EXPECT_EQ(Target->Rows("select count(*) from " + Target->Qualified("latecomers")), (TTextRows{{"60"}}))
+        << r.Log;
+    EXPECT_EQ(Target->Rows("select code, qty from " + Target->Qualified("latecomers") + " where " +
+                           Target->Name("late") + " = 'L30'"),
               (TTextRows{{"c30", "30"}}))
         << r.Log;
 }
@@ -337,9 +355,10 @@ TEST_P(Transfer, CollectionsToTablesRunsAgainIntoTheTablesThere) {
     const TKeys keys =
         TableSetKeys("orders,shipments", "-1;orders;" + Target->Name("orders") + "|-1;shipments;shipments");
     const std::string table = (Target->Schema.empty() ? "" : Target->Schema + ".") + Target->Name("orders");
-    const std::string unmatched = "The table \"" + table +
-                                  "\" has no column for the fields price, ordered, city, zip, tags of \"orders\": "
-                                  "they are not copied.";
+    const std::string unmatched =
+        "The table \"" + table +
+        "\" has no column for the fields price, ordered, city, zip, tags of \"orders\": "
+        "they are not copied.";
     TTextRows shortRows, twice;
     for (const auto& row : kOrderRows) {
         shortRows.push_back({row[0], row[1], row[6]});
@@ -367,7 +386,8 @@ TEST_P(Transfer, EmptyCollectionMakesNoTable) {
     const TKeys keys = TableSetKeys("empty_coll,orders", "-1;empty_coll;empty_coll|-1;orders;orders");
     const TRunResult r = RunSession(keys, "s.ula");
     EXPECT_EQ(r.Status, 0) << r.Log;
-    EXPECT_NE(r.Log.find("The collection \"empty_coll\" is empty: no table is made for it, and no rows are copied."),
+    EXPECT_NE(r.Log.find(
+                  "The collection \"empty_coll\" is empty: no table is made for it, and no rows are copied."),
               std::string::npos)
         << r.Log;
     EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
@@ -395,20 +415,22 @@ TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
     ASSERT_EQ(r.Status, 0) << r.Log;
     // The second name is suffixed. (The first is "Name" or, where the kind folds names, "name":
     // either reads as name on every target.)
-    const std::string select = "select code, " + Target->Name("name") + ", " + Target->Name("name_2") + " from " +
-                               Target->Qualified("people");
+    const std::string select = "select code, " + Target->Name("name") + ", " + Target->Name("name_2") +
+                               " from " + Target->Qualified("people");
     EXPECT_TRUE(SameRows(Target->Rows(select), {{"p1", "Ann", longer}, {"p2", "Bob", "b"}})) << r.Log;
     // Run again into the table it made, each field finds its own column once more, also where
     // "name" is the folded name of the first.
     const TRunResult again = RunSession(keys, "again.ula");
     ASSERT_EQ(again.Status, 0) << again.Log;
-    EXPECT_TRUE(SameRows(Target->Rows(select),
-                         {{"p1", "Ann", longer}, {"p2", "Bob", "b"}, {"p1", "Ann", longer}, {"p2", "Bob", "b"}}))
+    EXPECT_TRUE(
+        SameRows(Target->Rows(select),
+                 {{"p1", "Ann", longer}, {"p2", "Bob", "b"}, {"p1", "Ann", longer}, {"p2", "Bob", "b"}}))
         << again.Log;
 }
 
 // The date-times of a column as "yyyy-mm-dd hh:nn:ss.zzz" texts, read on the server, ordered by code.
-std::vector<std::string> MillisecondTexts(TTarget& target, const std::string& table, const std::string& column) {
+std::vector<std::string> MillisecondTexts(TTarget& target, const std::string& table,
+                                          const std::string& column) {
     const std::string c = target.Name(column);
     std::string expr = c;
     if (target.Kind == "PostgreSQL") expr = "to_char(" + c + ", 'YYYY-MM-DD HH24:MI:SS.MS')";
@@ -476,8 +498,8 @@ TEST_P(Transfer, CreatedTablesKeepTheMillisecondsOfDates) {
     r = RunSession(upsert, "upsert.uld");
     ASSERT_EQ(r.Status, 0) << r.Log;
     EXPECT_EQ(MillisecondTexts(*Target, "events", "happened"),
-              (std::vector<std::string>{"2021-06-30 08:09:10.123", "2021-06-30 08:09:10.004", "2022-01-01 01:02:03.045",
-                                        "2022-01-01 01:02:03.999"}))
+              (std::vector<std::string>{"2021-06-30 08:09:10.123", "2021-06-30 08:09:10.004",
+                                        "2022-01-01 01:02:03.045", "2022-01-01 01:02:03.999"}))
         << r.Log;
 
     const std::string script = Target->Dir.File("events.sql");

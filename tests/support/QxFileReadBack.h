@@ -22,10 +22,11 @@ inline TJson ReadBack(const std::string& kind, const std::string& file, const st
     TTempDir out;
     // Debian's interpreter, for which the python3-openpyxl and python3-xlrd packages install.
     const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd = python + " '" + QX_READBACK_SCRIPT + "' " + kind + " '" + file + "' '" + encoding +
-                            "' > '" + out.File("out.json") + "' 2> '" + out.File("err.txt") + "'";
+    const std::string cmd = python + " '" + QX_READBACK_SCRIPT + "' " + kind + " '" + file + "' '" +
+                            encoding + "' > '" + out.File("out.json") + "' 2> '" + out.File("err.txt") + "'";
     if (std::system(cmd.c_str()) != 0) {
-        ADD_FAILURE() << "the " << kind << " reader refused " << file << ": " << ReadWholeFile(out.File("err.txt"));
+        ADD_FAILURE() << "the " << kind << " reader refused " << file << ": "
+                      << ReadWholeFile(out.File("err.txt"));
         return TJson();
     }
     return TJson::parse(ReadWholeFile(out.File("out.json")));

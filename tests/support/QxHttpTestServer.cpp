@@ -80,22 +80,14 @@ std::string Attribute(const std::string& value, const std::string& key) {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200:
-            return "OK";
-        case 204:
-            return "No Content";
-        case 301:
-            return "Moved Permanently";
-        case 302:
-            return "Found";
-        case 307:
-            return "Temporary Redirect";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
+        case 200: return "OK";
+        case 204: return "No Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 307: return "Temporary Redirect";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        default: return "Status";
     }
 }
 

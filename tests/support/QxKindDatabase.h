@@ -9,9 +9,9 @@
 
 #include "QxTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
-#include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -81,7 +81,9 @@ public:
     std::string Quote(const std::string& name) const { return Helper().QuoteName(name); }
     TDBHelper& Helper() const { return *Factory->GetDictionary()->DBHelper; }
     // The proxy set of a target database (nullptr unless made asTarget).
-    TMultipleProxyDBObjectFactory* Proxy() const { return dynamic_cast<TMultipleProxyDBObjectFactory*>(Factory.get()); }
+    TMultipleProxyDBObjectFactory* Proxy() const {
+        return dynamic_cast<TMultipleProxyDBObjectFactory*>(Factory.get());
+    }
 
     TKind Kind;
     TTempDir Dir;

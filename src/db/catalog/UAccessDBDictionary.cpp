@@ -6,7 +6,8 @@
 
 namespace quorlix {
 
-void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
+void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
+                                         TTableInfo& info) {
     TLog::Global().Debug("TAccessDBDictionary.GetConstraints: " + schema + "." + table);
     for (const std::string& name : info.FieldNames) {
         std::string type = LowerCase(info.FieldTypes.Values(name));
@@ -19,14 +20,15 @@ void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::s
     }
     bool first = true;
     int lowest = 0;
-    ReadMetaData("SpecialColumns", {{"TABLE_SCHEMA", schema}, {"TABLE_NAME", table}}, [&](TUniMetaData& meta) {
-        int position = StrToIntDef(meta.FieldByName("COLUMN_POSITION").AsString(), 0);
-        if (first || position < lowest) {
-            info.PrimaryKeys.SetValue(meta.FieldByName("COLUMN_NAME").AsString(), FlagText(true));
-            lowest = position;
-        }
-        first = false;
-    });
+    ReadMetaData(
+        "SpecialColumns", {{"TABLE_SCHEMA", schema}, {"TABLE_NAME", table}}, [&](TUniMetaData& meta) {
+            int position = StrToIntDef(meta.FieldByName("COLUMN_POSITION").AsString(), 0);
+            if (first || position < lowest) {
+                info.PrimaryKeys.SetValue(meta.FieldByName("COLUMN_NAME").AsString(), FlagText(true));
+                lowest = position;
+            }
+            first = false;
+        });
 }
 
 }  // namespace quorlix

@@ -12,8 +12,10 @@ namespace {
 std::string SyscatType(TUniQuery& q) {
     std::string t = LowerCase(Trim(q.FieldByName("TYPENAME").AsString()));
     std::string len = q.FieldByName("LENGTH").AsString();
-    if (t == "decimal" || t == "numeric") return t + "(" + len + "," + q.FieldByName("SCALE").AsString() + ")";
-    if (t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar" || t == "vargraphic" || t == "varbinary")
+    if (t == "decimal" || t == "numeric")
+        return t + "(" + len + "," + q.FieldByName("SCALE").AsString() + ")";
+    if (t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar" || t == "vargraphic" ||
+        t == "varbinary")
         return t + "(" + len + ")";
     return t;
 }
@@ -35,17 +37,19 @@ std::string TDB2DBDictionary::GetCurrentSchema() {
 }
 
 // The fallbacks below swallow their own errors: the result keeps what was read until then.
-std::unique_ptr<TStringList> TDB2DBDictionary::GetTableNames(const std::string& schema, const std::string& tableType) {
+std::unique_ptr<TStringList> TDB2DBDictionary::GetTableNames(const std::string& schema,
+                                                             const std::string& tableType) {
     try {
         return TUniDBDictionary::GetTableNames(schema, tableType);
     } catch (const Exception&) {
         auto list = std::make_unique<TStringList>();
         std::string type = tableType.empty() ? "T" : tableType.substr(0, 1);
         try {
-            ForEachRow("select TABNAME from SYSCAT.TABLES where TABSCHEMA = :s and TYPE = :k order by TABNAME",
-                       {{"s", schema}, {"k", type}}, [&](TUniQuery& q) { list->Add(Trim(q.FieldByName("TABNAME").AsString())); });
-        } catch (const Exception&) {
-        }
+            ForEachRow(
+                "select TABNAME from SYSCAT.TABLES where TABSCHEMA = :s and TYPE = :k order by TABNAME",
+                {{"s", schema}, {"k", type}},
+                [&](TUniQuery& q) { list->Add(Trim(q.FieldByName("TABNAME").AsString())); });
+        } catch (const Exception&) {}
         return list;
     }
 }
@@ -55,31 +59,35 @@ void TDB2DBDictionary::GetIndexes(const std::string& schema, const std::string& 
         TUniDBDictionary::GetIndexes(schema, table, info);
     } catch (const Exception&) {
         try {
-            ForEachRow("select INDNAME, UNIQUERULE, COLNAMES from SYSCAT.INDEXES where TABSCHEMA = :s and TABNAME = :t "
-                       "order by IID",
-                       {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                           std::string index = Trim(q.FieldByName("INDNAME").AsString());
-                           std::string rule = q.FieldByName("UNIQUERULE").AsString();
-                           info.IndexTypes.SetValue(index, rule == "P" || rule == "U" ? "UNIQUE" : "NON_UNIQUE");
-                           info.IndexColumns.SetValue(index, ReplaceAll(TextAfter(q.FieldByName("COLNAMES").AsString(), "+"), "+", ","));
-                       });
-        } catch (const Exception&) {
-        }
+            ForEachRow(
+                "select INDNAME, UNIQUERULE, COLNAMES from SYSCAT.INDEXES where TABSCHEMA = :s and TABNAME = "
+                ":t "
+                "order by IID",
+                {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                    std::string index = Trim(q.FieldByName("INDNAME").AsString());
+                    std::string rule = q.FieldByName("UNIQUERULE").AsString();
+                    info.IndexTypes.SetValue(index, rule == "P" || rule == "U" ? "UNIQUE" : "NON_UNIQUE");
+                    info.IndexColumns.SetValue(
+                        index, ReplaceAll(TextAfter(q.FieldByName("COLNAMES").AsString(), "+"), "+", ","));
+                });
+        } catch (const Exception&) {}
     }
 }
 
-std::unique_ptr<TStringList> TDB2DBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TDB2DBDictionary::GetDBFieldTypes(const std::string& schema,
+                                                               const std::string& table) {
     try {
         return TUniDBDictionary::GetDBFieldTypes(schema, table);
     } catch (const Exception&) {
         auto list = std::make_unique<TStringList>();
         try {
-            ForEachRow("select COLNAME, TYPENAME, LENGTH, SCALE from syscat.columns where TABSCHEMA = :s and TABNAME = :t "
-                       "order by COLNO",
-                       {{"s", schema}, {"t", table}},
-                       [&](TUniQuery& q) { list->SetValue(q.FieldByName("COLNAME").AsString(), SyscatType(q)); });
-        } catch (const Exception&) {
-        }
+            ForEachRow(
+                "select COLNAME, TYPENAME, LENGTH, SCALE from syscat.columns where TABSCHEMA = :s and "
+                "TABNAME = :t "
+                "order by COLNO",
+                {{"s", schema}, {"t", table}},
+                [&](TUniQuery& q) { list->SetValue(q.FieldByName("COLNAME").AsString(), SyscatType(q)); });
+        } catch (const Exception&) {}
         return list;
     }
 }
@@ -89,17 +97,17 @@ void TDB2DBDictionary::GetColumns(const std::string& schema, const std::string& 
         TUniDBDictionary::GetColumns(schema, table, info);
     } catch (const Exception&) {
         try {
-            ForEachRow("select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, DEFAULT from syscat.columns "
-                       "where TABSCHEMA = :s and TABNAME = :t order by COLNO",
-                       {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                           std::string name = q.FieldByName("COLNAME").AsString();
-                           info.FieldNames.Add(name);
-                           info.FieldTypes.SetValue(name, SyscatType(q));
-                           info.DefaultValues.SetValue(name, CleanDefaultValue(q.FieldByName("DEFAULT").AsString()));
-                           info.NotNulls.SetValue(name, FlagText(q.FieldByName("NULLS").AsString() == "N"));
-                       });
-        } catch (const Exception&) {
-        }
+            ForEachRow(
+                "select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, DEFAULT from syscat.columns "
+                "where TABSCHEMA = :s and TABNAME = :t order by COLNO",
+                {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                    std::string name = q.FieldByName("COLNAME").AsString();
+                    info.FieldNames.Add(name);
+                    info.FieldTypes.SetValue(name, SyscatType(q));
+                    info.DefaultValues.SetValue(name, CleanDefaultValue(q.FieldByName("DEFAULT").AsString()));
+                    info.NotNulls.SetValue(name, FlagText(q.FieldByName("NULLS").AsString() == "N"));
+                });
+        } catch (const Exception&) {}
     }
 }
 
@@ -111,7 +119,8 @@ void TDB2DBDictionary::GetConstraints(const std::string& schema, const std::stri
                    (schema.empty() ? "" : " and TABSCHEMA = :s") + " order by COLNO",
                params, [&](TUniQuery& q) {
                    std::string name = q.FieldByName("COLNAME").AsString();
-                   info.PrimaryKeys.SetValue(name, FlagText(StrToIntDef(q.FieldByName("KEYSEQ").AsString(), 0) > 0));
+                   info.PrimaryKeys.SetValue(
+                       name, FlagText(StrToIntDef(q.FieldByName("KEYSEQ").AsString(), 0) > 0));
                    info.AutoIncrements.SetValue(name, FlagText(q.FieldByName("GENERATED").AsString() == "D"));
                });
 }

@@ -28,7 +28,8 @@ std::string TDBDictionary::GetQualifiedName(const std::string& schema, const std
     return DBHelper->GetFullTableName(schema, table);
 }
 
-std::string TDBDictionary::GetCatalogQualifiedName(const std::string& schema, const std::string& table) const {
+std::string TDBDictionary::GetCatalogQualifiedName(const std::string& schema,
+                                                   const std::string& table) const {
     if (!DBHelper) throw Exception("The dictionary has no connection.");
     std::string t = Trim(table);
     if (DBHelper->GetServerName(t) == t) return GetQualifiedName(schema, table);
@@ -99,7 +100,8 @@ std::string TDBDictionary::MetaTypeText(TUniMetaData& meta, bool forFieldTypes) 
     }
     std::string len = meta.FieldByName("DATA_LENGTH").AsString();
     if (forFieldTypes) {
-        if (t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar" || t == "vargraphic" || t == "varbinary")
+        if (t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar" || t == "vargraphic" ||
+            t == "varbinary")
             return t + "(" + len + ")";
         return t;
     }
@@ -117,7 +119,8 @@ void TDBDictionary::GetColumns(const std::string& schema, const std::string& tab
                      info.FieldNames.Add(name);
                      info.FieldTypes.SetValue(name, MetaTypeText(meta, false));
                      info.NotNulls.SetValue(name, FlagText(meta.FieldByName("NULLABLE").AsString() == "0"));
-                     info.DefaultValues.SetValue(name, CleanDefaultValue(meta.FieldByName("DEFAULT_VALUE").AsString()));
+                     info.DefaultValues.SetValue(
+                         name, CleanDefaultValue(meta.FieldByName("DEFAULT_VALUE").AsString()));
                  });
 }
 
@@ -126,7 +129,8 @@ void TDBDictionary::GetIndexes(const std::string& schema, const std::string& tab
                                                           {"TABLE_NAME", QuoteName(table)}};
     ReadMetaData("Indexes", r, [&](TUniMetaData& meta) {
         std::string index = meta.FieldByName("INDEX_NAME").AsString();
-        info.IndexTypes.SetValue(index, ReadFlag(meta.FieldByName("UNIQUE").AsString()) ? "UNIQUE" : "NON_UNIQUE");
+        info.IndexTypes.SetValue(index,
+                                 ReadFlag(meta.FieldByName("UNIQUE").AsString()) ? "UNIQUE" : "NON_UNIQUE");
     });
     ReadMetaData("IndexColumns", r, [&](TUniMetaData& meta) {
         std::string index = meta.FieldByName("INDEX_NAME").AsString();
@@ -146,7 +150,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const std::string& schem
     return info;
 }
 
-std::unique_ptr<TStringList> TDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TDBDictionary::GetDBFieldTypes(const std::string& schema,
+                                                            const std::string& table) {
     TLog::Global().Debug("TDBDictionary.GetDBFieldTypes: " + QuoteName(schema) + "." + QuoteName(table));
     auto list = std::make_unique<TStringList>();
     ReadMetaData("Columns", {{"TABLE_SCHEMA", QuoteName(schema)}, {"TABLE_NAME", QuoteName(table)}},
@@ -156,7 +161,8 @@ std::unique_ptr<TStringList> TDBDictionary::GetDBFieldTypes(const std::string& s
     return list;
 }
 
-std::unique_ptr<TStringList> TDBDictionary::GetUniqueIndexFields(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TDBDictionary::GetUniqueIndexFields(const std::string& schema,
+                                                                 const std::string& table) {
     TTableInfo info;
     GetIndexes(schema, table, info);
     auto list = std::make_unique<TStringList>();
@@ -177,13 +183,18 @@ std::string TDBDictionary::GetSelectAllSql(const std::string& schema, const std:
     return "select * from " + GetQualifiedName(schema, table);
 }
 
-std::string TUniDBDictionary::GetConnectionDescription() { return Connection ? DescribeConnection(*Connection) : ""; }
+std::string TUniDBDictionary::GetConnectionDescription() {
+    return Connection ? DescribeConnection(*Connection) : "";
+}
 
-std::unique_ptr<TStringList> TUniDBDictionary::GetTableNames(const std::string& schema, const std::string& tableType) {
+std::unique_ptr<TStringList> TUniDBDictionary::GetTableNames(const std::string& schema,
+                                                             const std::string& tableType) {
     auto list = std::make_unique<TStringList>();
     try {
         ReadMetaData("Tables",
-                     {{"TABLE_CATALOG", GetDatabaseName()}, {"TABLE_SCHEMA", QuoteName(schema)}, {"TABLE_TYPE", tableType}},
+                     {{"TABLE_CATALOG", GetDatabaseName()},
+                      {"TABLE_SCHEMA", QuoteName(schema)},
+                      {"TABLE_TYPE", tableType}},
                      [&](TUniMetaData& meta) { list->Add(meta.FieldByName("TABLE_NAME").AsString()); });
     } catch (const std::exception& e) {
         throw Exception(e.what());
@@ -213,7 +224,8 @@ std::string TUniDBDictionary::FirstField(const std::string& sql) {
     return value;
 }
 
-std::unique_ptr<TStringList> TUniDBDictionary::FieldList(const std::string& sql, const std::string& field, bool trim) {
+std::unique_ptr<TStringList> TUniDBDictionary::FieldList(const std::string& sql, const std::string& field,
+                                                         bool trim) {
     auto list = std::make_unique<TStringList>();
     ForEachRow(sql, {}, [&](TUniQuery& q) {
         std::string v = q.FieldByName(field).AsString();

@@ -46,7 +46,8 @@ public:
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
     virtual void GetCollations(const std::string& schema, const std::string& table, TStringList& list) {}
     // The columns that carry a single-column unique index.
-    virtual std::unique_ptr<TStringList> GetUniqueIndexFields(const std::string& schema, const std::string& table);
+    virtual std::unique_ptr<TStringList> GetUniqueIndexFields(const std::string& schema,
+                                                              const std::string& table);
     virtual std::string GetDropTableSql(const std::string& schema, const std::string& table);
     virtual std::string GetSelectAllSql(const std::string& schema, const std::string& table);
 
@@ -74,7 +75,8 @@ public:
 
 protected:
     // Opens a metadata reader of a kind with restrictions (name=value) and calls row for each row.
-    void ReadMetaData(const std::string& kind, const std::vector<std::pair<std::string, std::string>>& restrictions,
+    void ReadMetaData(const std::string& kind,
+                      const std::vector<std::pair<std::string, std::string>>& restrictions,
                       const std::function<void(TUniMetaData&)>& row) const;
     // The type text of a "Columns" metadata row; sizeNarrow: the GetDBFieldTypes rules.
     static std::string MetaTypeText(TUniMetaData& meta, bool forFieldTypes);
@@ -83,18 +85,25 @@ protected:
 class TUniDBDictionary : public TDBDictionary {
 public:
     std::string GetConnectionDescription() override;
-    std::unique_ptr<TStringList> GetTables(const std::string& schema) override { return GetTableNames(schema, "TABLE"); }
-    std::unique_ptr<TStringList> GetViews(const std::string& schema) override { return GetTableNames(schema, "VIEW"); }
-    virtual std::unique_ptr<TStringList> GetTableNames(const std::string& schema, const std::string& tableType);
+    std::unique_ptr<TStringList> GetTables(const std::string& schema) override {
+        return GetTableNames(schema, "TABLE");
+    }
+    std::unique_ptr<TStringList> GetViews(const std::string& schema) override {
+        return GetTableNames(schema, "VIEW");
+    }
+    virtual std::unique_ptr<TStringList> GetTableNames(const std::string& schema,
+                                                       const std::string& tableType);
     // A new query on the dictionary's connection, owned by the caller.
     std::unique_ptr<TUniQuery> NewQuery();
 
     using TParamList = std::vector<std::pair<std::string, std::string>>;
     // Runs a catalog query with text parameters on a fresh query and calls row for each row.
-    void ForEachRow(const std::string& sql, const TParamList& params, const std::function<void(TUniQuery&)>& row);
+    void ForEachRow(const std::string& sql, const TParamList& params,
+                    const std::function<void(TUniQuery&)>& row);
     // The first field of the first row, trimmed ("" when there is no row).
     std::string FirstField(const std::string& sql);
-    std::unique_ptr<TStringList> FieldList(const std::string& sql, const std::string& field, bool trim = false);
+    std::unique_ptr<TStringList> FieldList(const std::string& sql, const std::string& field,
+                                           bool trim = false);
 };
 
 }  // namespace quorlix

@@ -22,7 +22,8 @@ void TDBFDBDictionary::GetIndexes(const std::string& schema, const std::string& 
     }
 }
 
-std::unique_ptr<TStringList> TDBFDBDictionary::GetUniqueIndexFields(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TDBFDBDictionary::GetUniqueIndexFields(const std::string& schema,
+                                                                    const std::string& table) {
     TTableInfo info;
     GetIndexes(schema, table, info);
     auto list = std::make_unique<TStringList>();

@@ -10,8 +10,11 @@ public:
     std::string GetCurrentSchema() override { return ""; }
     void GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) override;
     // Every index's column, whatever its kind.
-    std::unique_ptr<TStringList> GetUniqueIndexFields(const std::string& schema, const std::string& table) override;
-    std::unique_ptr<TStringList> GetViews(const std::string&) override { return std::make_unique<TStringList>(); }
+    std::unique_ptr<TStringList> GetUniqueIndexFields(const std::string& schema,
+                                                      const std::string& table) override;
+    std::unique_ptr<TStringList> GetViews(const std::string&) override {
+        return std::make_unique<TStringList>();
+    }
     std::string GetDropTableSql(const std::string& schema, const std::string& table) override;
 };
 

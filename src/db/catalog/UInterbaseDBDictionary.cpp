@@ -5,10 +5,13 @@
 
 namespace quorlix {
 
-void TInterbaseDBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
+void TInterbaseDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
+                                            TTableInfo& info) {
     TLog::Global().Debug("TInterbaseDBDictionary.GetConstraints: " + schema + "." + table);
     ReadMetaData("SpecialColumns", {{"TABLE_SCHEMA", QuoteName(schema)}, {"TABLE_NAME", QuoteName(table)}},
-                 [&](TUniMetaData& meta) { info.PrimaryKeys.SetValue(meta.FieldByName("COLUMN_NAME").AsString(), FlagText(true)); });
+                 [&](TUniMetaData& meta) {
+                     info.PrimaryKeys.SetValue(meta.FieldByName("COLUMN_NAME").AsString(), FlagText(true));
+                 });
 }
 
 }  // namespace quorlix

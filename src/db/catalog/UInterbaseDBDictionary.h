@@ -6,7 +6,9 @@ namespace quorlix {
 
 class TInterbaseDBDictionary : public TUniDBDictionary {
 public:
-    std::string QuoteName(const std::string& name) override { return DBHelper ? DBHelper->QuoteName(name) : name; }
+    std::string QuoteName(const std::string& name) override {
+        return DBHelper ? DBHelper->QuoteName(name) : name;
+    }
     std::unique_ptr<TStringList> GetSchemas() override { return std::make_unique<TStringList>(); }
     std::string GetCurrentSchema() override { return GetDatabaseName(); }
     // The primary-key columns (the metadata's special columns), so that a key can be chosen.

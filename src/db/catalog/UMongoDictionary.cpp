@@ -20,7 +20,9 @@ std::unique_ptr<TStringList> TMongoDictionary::GetDatabaseNames() {
     return names;
 }
 
-std::string TMongoDictionary::GetCurrentDatabase() const { return Connection ? Connection->Database : std::string(); }
+std::string TMongoDictionary::GetCurrentDatabase() const {
+    return Connection ? Connection->Database : std::string();
+}
 
 std::unique_ptr<TStringList> TMongoDictionary::GetCollectionNames() {
     auto names = std::make_unique<TStringList>();

@@ -15,18 +15,21 @@ std::unique_ptr<TStringList> TMysqlDBDictionary::GetSchemas() {
     return FieldList("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA", "SCHEMA_NAME");
 }
 
-std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::string& schema,
+                                                                 const std::string& table) {
     TLog::Global().Debug("TMysqlDBDictionary.GetDBFieldTypes: " + schema + "." + table);
     auto list = std::make_unique<TStringList>();
-    ForEachRow(std::string("select COLUMN_NAME, COLUMN_TYPE from INFORMATION_SCHEMA.COLUMNS where ") + kTableFilter +
-                   " order by ORDINAL_POSITION",
+    ForEachRow(std::string("select COLUMN_NAME, COLUMN_TYPE from INFORMATION_SCHEMA.COLUMNS where ") +
+                   kTableFilter + " order by ORDINAL_POSITION",
                {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                   list->SetValue(q.FieldByName("COLUMN_NAME").AsString(), LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
+                   list->SetValue(q.FieldByName("COLUMN_NAME").AsString(),
+                                  LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
                });
     return list;
 }
 
-std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
+std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& schema,
+                                                             const std::string& table) {
     TLog::Global().Debug("TMysqlDBDictionary.GetTableInfo: " + schema + "." + table);
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;
@@ -46,18 +49,20 @@ std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& 
                    if (q.FieldByName("EXTRA").AsString() == "auto_increment")
                        info->AutoIncrements.SetValue(name, FlagText(true));
                });
-    ForEachRow(std::string("select INDEX_NAME, COLUMN_NAME, NON_UNIQUE from INFORMATION_SCHEMA.STATISTICS where ") +
-                   kTableFilter + " order by INDEX_NAME, SEQ_IN_INDEX",
-               {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                   std::string index = q.FieldByName("INDEX_NAME").AsString();
-                   std::string column = q.FieldByName("COLUMN_NAME").AsString();
-                   if (index == "PRIMARY") {
-                       info->PrimaryKeys.SetValue(column, FlagText(true));
-                       return;
-                   }
-                   AppendIndexColumn(*info, index, column);
-                   info->IndexTypes.SetValue(index, q.FieldByName("NON_UNIQUE").AsString() == "0" ? "UNIQUE" : "NON_UNIQUE");
-               });
+    ForEachRow(
+        std::string("select INDEX_NAME, COLUMN_NAME, NON_UNIQUE from INFORMATION_SCHEMA.STATISTICS where ") +
+            kTableFilter + " order by INDEX_NAME, SEQ_IN_INDEX",
+        {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+            std::string index = q.FieldByName("INDEX_NAME").AsString();
+            std::string column = q.FieldByName("COLUMN_NAME").AsString();
+            if (index == "PRIMARY") {
+                info->PrimaryKeys.SetValue(column, FlagText(true));
+                return;
+            }
+            AppendIndexColumn(*info, index, column);
+            info->IndexTypes.SetValue(
+                index, q.FieldByName("NON_UNIQUE").AsString() == "0" ? "UNIQUE" : "NON_UNIQUE");
+        });
     return info;
 }
 

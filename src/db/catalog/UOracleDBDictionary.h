@@ -8,7 +8,8 @@ class TOracleDBDictionary : public TUniDBDictionary {
 public:
     std::unique_ptr<TStringList> GetSchemas() override;
     std::string GetCurrentSchema() override;
-    std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema, const std::string& table) override;
+    std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema,
+                                                 const std::string& table) override;
     std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
 };
 

@@ -12,10 +12,12 @@ const char* const kSchemaFilter = "table_schema = coalesce(nullif(:s, ''), curre
 
 std::string TypeText(TUniQuery& q, bool decimalContains) {
     std::string t = LowerCase(q.FieldByName("data_type").AsString());
-    bool isDecimal = decimalContains ? (t.find("decimal") != std::string::npos || t.find("numeric") != std::string::npos)
-                                     : (t == "decimal" || t == "numeric");
+    bool isDecimal = decimalContains
+                         ? (t.find("decimal") != std::string::npos || t.find("numeric") != std::string::npos)
+                         : (t == "decimal" || t == "numeric");
     if (isDecimal)
-        return t + "(" + q.FieldByName("numeric_precision").AsString() + "," + q.FieldByName("numeric_scale").AsString() + ")";
+        return t + "(" + q.FieldByName("numeric_precision").AsString() + "," +
+               q.FieldByName("numeric_scale").AsString() + ")";
     // "character" (char(n)) keeps its length too, so that a copy of the table does not cut values.
     if (t == "char" || t == "varchar" || t == "character varying" || t == "character")
         return t + "(" + q.FieldByName("character_maximum_length").AsString() + ")";
@@ -42,15 +44,17 @@ std::unique_ptr<TStringList> PgDBFieldTypes(TUniDBDictionary& dictionary, const 
                                             const std::string& table) {
     auto list = std::make_unique<TStringList>();
     dictionary.ForEachRow(
-        std::string("select column_name, data_type, character_maximum_length, numeric_precision, numeric_scale "
-                    "from information_schema.columns where ") +
+        std::string(
+            "select column_name, data_type, character_maximum_length, numeric_precision, numeric_scale "
+            "from information_schema.columns where ") +
             kSchemaFilter + " and table_name = :t order by ordinal_position",
         {{"s", schema}, {"t", table}},
         [&](TUniQuery& q) { list->SetValue(q.FieldByName("column_name").AsString(), TypeText(q, false)); });
     return list;
 }
 
-void PgColumns(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table, TTableInfo& info) {
+void PgColumns(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table,
+               TTableInfo& info) {
     dictionary.ForEachRow(
         std::string("select column_name, data_type, column_default, is_nullable, character_maximum_length, "
                     "numeric_precision, numeric_scale from information_schema.columns where ") +
@@ -59,12 +63,14 @@ void PgColumns(TUniDBDictionary& dictionary, const std::string& schema, const st
             std::string name = q.FieldByName("column_name").AsString();
             info.FieldNames.Add(name);
             info.FieldTypes.SetValue(name, TypeText(q, true));
-            info.DefaultValues.SetValue(name, TDBDictionary::CleanDefaultValue(q.FieldByName("column_default").AsString()));
+            info.DefaultValues.SetValue(
+                name, TDBDictionary::CleanDefaultValue(q.FieldByName("column_default").AsString()));
             info.NotNulls.SetValue(name, FlagText(q.FieldByName("is_nullable").AsString() == "NO"));
         });
 }
 
-void PgIndexes(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table, TTableInfo& info) {
+void PgIndexes(TUniDBDictionary& dictionary, const std::string& schema, const std::string& table,
+               TTableInfo& info) {
     dictionary.ForEachRow(
         "select i.relname as index_name, a.attname as column_name, "
         "case when ix.indisunique then 1 else 0 end as indisunique, "
@@ -83,7 +89,8 @@ void PgIndexes(TUniDBDictionary& dictionary, const std::string& schema, const st
                 return;
             }
             TDBDictionary::AppendIndexColumn(info, index, column);
-            info.IndexTypes.SetValue(index, q.FieldByName("indisunique").AsString() == "1" ? "UNIQUE" : "NON_UNIQUE");
+            info.IndexTypes.SetValue(
+                index, q.FieldByName("indisunique").AsString() == "1" ? "UNIQUE" : "NON_UNIQUE");
         });
 }
 

@@ -5,7 +5,9 @@
 
 namespace quorlix {
 
-std::string TPostgresDBDictionary::QuoteName(const std::string& name) { return catalog::PgQuoteName(DBHelper.get(), name); }
+std::string TPostgresDBDictionary::QuoteName(const std::string& name) {
+    return catalog::PgQuoteName(DBHelper.get(), name);
+}
 
 std::unique_ptr<TStringList> TPostgresDBDictionary::GetSchemas() {
     return FieldList("select SCHEMA_NAME from INFORMATION_SCHEMA.SCHEMATA", "SCHEMA_NAME");
@@ -13,11 +15,13 @@ std::unique_ptr<TStringList> TPostgresDBDictionary::GetSchemas() {
 
 std::string TPostgresDBDictionary::GetCurrentSchema() { return catalog::PgCurrentSchema(*this); }
 
-std::unique_ptr<TStringList> TPostgresDBDictionary::GetDBFieldTypes(const std::string& schema, const std::string& table) {
+std::unique_ptr<TStringList> TPostgresDBDictionary::GetDBFieldTypes(const std::string& schema,
+                                                                    const std::string& table) {
     return catalog::PgDBFieldTypes(*this, schema, table);
 }
 
-std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema, const std::string& table) {
+std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const std::string& schema,
+                                                                const std::string& table) {
     TLog::Global().Debug(std::string(ClassName()) + ".GetTableInfo: " + schema + "." + table);
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;

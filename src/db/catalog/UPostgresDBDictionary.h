@@ -10,7 +10,8 @@ public:
     std::string QuoteName(const std::string& name) override;
     std::unique_ptr<TStringList> GetSchemas() override;
     std::string GetCurrentSchema() override;
-    std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema, const std::string& table) override;
+    std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema,
+                                                 const std::string& table) override;
     // The columns of INFORMATION_SCHEMA.COLUMNS, then ReadKeys; logged under ClassName.
     std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
     // The database names of the server, for the logon form.

@@ -23,7 +23,8 @@ std::unique_ptr<TStringList> TSqliteDBDictionary::GetUniqueIndexFields(const std
     return list;
 }
 
-void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) {
+void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
+                                         TTableInfo& info) {
     TLog::Global().Debug("TSqliteDBDictionary.GetConstraints: " + schema + "." + table);
     std::string lastKey;
     ForEachRow("pragma table_info(" + QuotedStr(table) + ")", {}, [&](TUniQuery& q) {
@@ -61,8 +62,8 @@ std::string TSqliteDBDictionary::GetSelectAllSql(const std::string& schema, cons
             int n = 255;
             if (open != std::string::npos && close != std::string::npos && close > open)
                 n = StrToIntDef(type.substr(open + 1, close - open - 1), 255);
-            if (n >= 256 ||
-                n < DBHelper->GetMaxDataLength(*query, DBHelper->GetFullTableName(schema, table), DBHelper->QuoteName(column)))
+            if (n >= 256 || n < DBHelper->GetMaxDataLength(*query, DBHelper->GetFullTableName(schema, table),
+                                                           DBHelper->QuoteName(column)))
                 item = "CAST (" + DBHelper->QuoteName(column) + " AS TEXT) " + DBHelper->QuoteName(column);
         }
         if (!items.empty()) items += ",";

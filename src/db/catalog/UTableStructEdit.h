@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "db/catalog/UTableDesign.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UTableDesign.h"
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix {

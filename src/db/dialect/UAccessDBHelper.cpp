@@ -15,7 +15,8 @@ std::string TAccessDBHelper::GetEditorSql(const std::string& sql) const {
     return sql.substr(0, open) + name + sql.substr(close + 1);
 }
 
-std::string TAccessDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const {
+std::string TAccessDBHelper::GetLimitedSql(const std::string& sql, int rowCount,
+                                           TUniConnection* connection) const {
     // The ODBC-based (non-direct) access path understands TOP only.
     if (connection && connection->SpecificOptions.Values("Direct") == "False")
         return dialect::SelectTop(sql, rowCount);

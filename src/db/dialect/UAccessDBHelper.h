@@ -11,7 +11,8 @@ public:
     char OpenQuote() const override { return '['; }
     char CloseQuote() const override { return ']'; }
     bool HasStringToDateFunction() const override { return false; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     std::string GetBlobTypeName() const override { return "OLE Object"; }
     std::string GetClobTypeName() const override { return "Memo"; }
     std::string GetAutoIncrementClause() const override { return "AUTOINCREMENT"; }

@@ -3,7 +3,8 @@
 namespace quorlix {
 
 void TAccessTableCreator::LoadDataTypes() {
-    Fill(DataTypes, {"Text(255)", "Memo", "Number", "Integer", "DateTime", "Date", "Time", "TimeStamp", "Currency", "AutoNumber", "YesNo", "OLE Object"});
+    Fill(DataTypes, {"Text(255)", "Memo", "Number", "Integer", "DateTime", "Date", "Time", "TimeStamp",
+                     "Currency", "AutoNumber", "YesNo", "OLE Object"});
     DefaultFieldType = "Text(255)";
 }
 

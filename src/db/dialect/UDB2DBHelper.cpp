@@ -11,17 +11,14 @@ std::string TDB2DBHelper::DoGetUpsertSql(const std::string& schema, const std::s
     std::string t = GetFullTableName(schema, table);
     std::string key = QuoteName(keyColumn);
     std::string mergeValues;
-    for (size_t i = 0; i < columns.Count(); ++i) mergeValues += (i ? ",merge." : "merge.") + QuoteName(columns[i]);
-    return "MERGE INTO " + t + " AS tab\r\n" +
-           "USING (VALUES\r\n" +
-           "\t(" + ValueList(valueExpressions) + ")\r\n" +
-           ") AS merge (" + ColumnList(columns) + ")\r\n" +
-           "ON tab." + key + " = merge." + key + "\r\n" +
-           "WHEN MATCHED THEN\r\n" +
-           "\tUPDATE SET " + AssignmentList(valueExpressions, columns, keyColumn, false, "tab.", "merge.") + "\r\n" +
-           "WHEN NOT MATCHED THEN\r\n" +
-           "\tINSERT (" + ColumnList(columns) + ")\r\n" +
-           "\tVALUES (" + mergeValues + ")";
+    for (size_t i = 0; i < columns.Count(); ++i)
+        mergeValues += (i ? ",merge." : "merge.") + QuoteName(columns[i]);
+    return "MERGE INTO " + t + " AS tab\r\n" + "USING (VALUES\r\n" + "\t(" + ValueList(valueExpressions) +
+           ")\r\n" + ") AS merge (" + ColumnList(columns) + ")\r\n" + "ON tab." + key + " = merge." + key +
+           "\r\n" + "WHEN MATCHED THEN\r\n" + "\tUPDATE SET " +
+           AssignmentList(valueExpressions, columns, keyColumn, false, "tab.", "merge.") + "\r\n" +
+           "WHEN NOT MATCHED THEN\r\n" + "\tINSERT (" + ColumnList(columns) + ")\r\n" + "\tVALUES (" +
+           mergeValues + ")";
 }
 
 std::string TDB2DBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
@@ -54,7 +51,8 @@ std::string TDB2DBHelper::GetAlterColumnSql(const std::string& table, const TFie
     std::string out;
     std::string column = QuoteName(newField.Name);
     if (oldField.DataType != newField.DataType)
-        out += "ALTER TABLE " + table + " ALTER COLUMN " + column + " SET DATA TYPE " + newField.DataType + ";";
+        out +=
+            "ALTER TABLE " + table + " ALTER COLUMN " + column + " SET DATA TYPE " + newField.DataType + ";";
     if (oldField.DefaultValue != newField.DefaultValue)
         out += "\r\nALTER TABLE " + table + " ALTER COLUMN " + column + " SET DEFAULT " +
                QuotedStr(newField.DefaultValue) + ";";

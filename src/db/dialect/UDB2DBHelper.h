@@ -11,7 +11,8 @@ public:
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "TIMESTAMP_FORMAT"; }
     std::string GetServerTimeSql() const override { return "select current time from (values 1) as test"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     // False on a version 6 server (its count of a query's rows is unreliable).
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
     std::string GetAutoIncrementClause() const override {

@@ -8,8 +8,8 @@
 namespace quorlix {
 
 void TDBFTableCreator::LoadDataTypes() {
-    Fill(DataTypes, {"Varchar(254)", "Memo", "Blob", "Numeric", "Integer", "Double", "Float", "DateTime", "Date",
-                     "Currency", "Logical", "General"});
+    Fill(DataTypes, {"Varchar(254)", "Memo", "Blob", "Numeric", "Integer", "Double", "Float", "DateTime",
+                     "Date", "Currency", "Logical", "General"});
     DefaultFieldType = "Varchar(254)";
 }
 
@@ -47,8 +47,8 @@ void TDBFTableCreator::BuildCreateIndexSqls() {
     if (indexes.Empty()) return;
     std::string names;
     for (size_t i = 0; i < indexes.Count(); ++i) names += (i ? ", " : "") + indexes.Names(i);
-    TLog::Global().Info("Indexes are not created for DBF tables (no index files): table " + TableInfo->TableName +
-                        ", indexes " + names);
+    TLog::Global().Info("Indexes are not created for DBF tables (no index files): table " +
+                        TableInfo->TableName + ", indexes " + names);
 }
 
 void TDBFTableCreator::Reopen(const std::string& format) {

@@ -48,8 +48,10 @@ void TDBHelper::AppendEscaped(std::string& out, std::string_view value) const {
         out.append(value.data() + from, at + 1 - from);
         out += value[at];  // doubled
         from = at + 1;
-        if (at == quote) quote = value.find('\'', from);
-        else backslash = value.find('\\', from);
+        if (at == quote)
+            quote = value.find('\'', from);
+        else
+            backslash = value.find('\\', from);
     }
     out.append(value.data() + from, value.size() - from);
 }
@@ -182,7 +184,8 @@ std::string TDBHelper::AssignmentList(const TStringList& valueExpressions, const
     for (size_t i = 0; i < columns.Count(); ++i) {
         if (skipKey && columns[i] == keyColumn) continue;
         if (!out.empty()) out += ",";
-        std::string value = valuePrefix.empty() ? valueExpressions.Strings(i) : valuePrefix + QuoteName(columns[i]);
+        std::string value =
+            valuePrefix.empty() ? valueExpressions.Strings(i) : valuePrefix + QuoteName(columns[i]);
         out += prefix + QuoteName(columns[i]) + "=" + value;
     }
     return out;

@@ -94,7 +94,8 @@ public:
     // What that statement needs of the table (a table without it is upserted by an UPDATE and,
     // when that changed no row, an INSERT).
     virtual TUpsertKeyNeed UpsertKeyNeed() const { return TUpsertKeyNeed::None; }
-    virtual std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const;
+    virtual std::string GetParamExpression(const std::string& paramName,
+                                           const std::string& declaredType) const;
     virtual std::string GetUnicodeParamExpression(const std::string& paramName,
                                                   const std::string& declaredType) const;
     // The text by which a date value means "now" (written unquoted); empty when none.
@@ -136,7 +137,8 @@ public:
     virtual bool CanCountRecords(TUniConnection* connection, const std::string& sql) const { return true; }
     // The longest stored text of a column (255 unless the kind can ask); query is a query on the
     // target connection that the operation may use (not owned).
-    virtual int GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const {
+    virtual int GetMaxDataLength(TUniQuery& query, const std::string& table,
+                                 const std::string& column) const {
         return 255;
     }
     // Rewrites, in place, the types of a column name = type list that the kind cannot take.

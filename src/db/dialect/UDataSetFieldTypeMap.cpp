@@ -9,35 +9,48 @@ namespace quorlix {
 namespace {
 
 struct TTypeRow {
-    const char* Key;  // the field type name in lower case without "ft"
+    const char* Key;                           // the field type name in lower case without "ft"
     const char* Types[kFieldTypeColumnCount];  // by TFieldTypeColumn
 };
 
 // nullptr: no line for the key in that table, so the "unknown" line applies.
 constexpr TTypeRow kRows[] = {
-    {"integer", {"integer", "int", "number", "bigint", "integer", "integer", "integer", "integer", "integer"}},
-    {"largeint", {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric", "integer"}},
-    {"bytes", {"longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string", "varchar(254)", "blob"}},
-    {"boolean", {"yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
-    {"string", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
-                "varchar(255)", "varchar(254)", "varchar(255)"}},
+    {"integer",
+     {"integer", "int", "number", "bigint", "integer", "integer", "integer", "integer", "integer"}},
+    {"largeint",
+     {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric", "integer"}},
+    {"bytes",
+     {"longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string", "varchar(254)",
+      "blob"}},
+    {"boolean",
+     {"yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
+    {"string",
+     {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
+      "varchar(255)", "varchar(254)", "varchar(255)"}},
     // Date-times keep their fractions of a second (MongoDB dates hold milliseconds): SQL Server's
     // datetime rounds to 1/300 s, Oracle's date and MySQL's datetime keep whole seconds, DB2's date
     // no time at all.
-    {"datetime", {"datetime", "datetime2", "timestamp", "datetime(6)", "timestamp", "timestamp", "datetime",
-                  "datetime", "timestamp"}},
+    {"datetime",
+     {"datetime", "datetime2", "timestamp", "datetime(6)", "timestamp", "timestamp", "datetime", "datetime",
+      "timestamp"}},
     {"date", {"date", "datetime", "date", "date", "date", "date", "date", "date", "date"}},
     {"time", {"time", "datetime", "date", "time", "time", "time", "time", "datetime", "time"}},
-    {"timestamp", {"timestamp", "datetime2", "timestamp", "timestamp(6)", "timestamp", "timestamp",
-                   "timestamp", "datetime", "timestamp"}},
+    {"timestamp",
+     {"timestamp", "datetime2", "timestamp", "timestamp(6)", "timestamp", "timestamp", "timestamp",
+      "datetime", "timestamp"}},
     // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
-    {"float", {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)", "double precision"}},
+    {"float",
+     {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)",
+      "double precision"}},
     {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
-    {"widestring", {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
-                    "vargraphic(255)", "varchar(254)", "varchar(255)"}},
-    {"memo", {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "blob sub_type text"}},
-    {"unknown", {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
-                 "varchar(255)", "varchar(254)", "varchar(255)"}},
+    {"widestring",
+     {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
+      "vargraphic(255)", "varchar(254)", "varchar(255)"}},
+    {"memo",
+     {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "blob sub_type text"}},
+    {"unknown",
+     {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
+      "varchar(255)", "varchar(254)", "varchar(255)"}},
     {"guid", {nullptr, "uniqueidentifier", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
 };
 

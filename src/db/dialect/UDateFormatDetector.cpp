@@ -28,6 +28,7 @@ namespace {
 #define QX_YMD QX_YEAR_4 "-" QX_MONTH_D "-" QX_DAY
 #define QX_HMS QX_HOUR ":" QX_MINUTE ":" QX_SECOND
 
+// clang-format off
 constexpr TDateRegexPart kRegexParts[] = {
     {QX_YEAR_4, "YEAR_4_REG"},   {QX_YEAR_2, "YEAR_2_REG"}, {QX_MONTH_D, "MONTH_D_REG"},
     {QX_MONTH_D_2, "MONTH_D_2_REG"}, {QX_MONTH_W, "MONTH_W_REG"}, {QX_DAY, "DAY_REG"},
@@ -35,6 +36,7 @@ constexpr TDateRegexPart kRegexParts[] = {
     {QX_SECOND, "SECOND_REG"},   {QX_F3, "F3_REG"},         {QX_F6, "F6_REG"},
     {QX_F7, "F7_REG"},           {QX_F9, "F9_REG"},
 };
+// clang-format on
 
 constexpr TDetectorFormat kFormats[] = {
     {"ISODate", "^ISODATE"},
@@ -102,8 +104,7 @@ constexpr TDetectorFormat kFormats[] = {
     {"yyyy.mm.dd hh24:mi:ss.fff", "^" QX_YEAR_4 "\\." QX_MONTH_D "\\." QX_DAY "\\s+" QX_HMS "\\." QX_F3 "$"},
     {"yyyymmdd hh24:mi:ss.fff", "^" QX_YEAR_4 QX_MONTH_D QX_DAY "\\s+" QX_HMS "\\." QX_F3 "$"},
     {"yyyy-mm-ddThh24:mi:ss.ffffff", "^" QX_YMD "T" QX_HMS "\\." QX_F6 "$"},
-    {"yyyy-mm-dd-hh24.mi.ss.ffffff",
-     "^" QX_YMD "-" QX_HOUR "\\." QX_MINUTE "\\." QX_SECOND "\\." QX_F6 "$"},
+    {"yyyy-mm-dd-hh24.mi.ss.ffffff", "^" QX_YMD "-" QX_HOUR "\\." QX_MINUTE "\\." QX_SECOND "\\." QX_F6 "$"},
     {"yyyy-mm-dd hh24:mi:ss.ffffff", "^" QX_YMD "\\s+" QX_HMS "\\." QX_F6 "$"},
     {"yyyy-mm-dd hh24:mi:ss.fffffff", "^" QX_YMD "\\s+" QX_HMS "\\." QX_F7 "$"},
     {"yyyy-mm-dd hh24:mi:ss.fffffffff", "^" QX_YMD "\\s+" QX_HMS "\\." QX_F9 "$"},
@@ -113,9 +114,8 @@ constexpr TDetectorFormat kFormats[] = {
      "^" QX_MONTH_W "\\s+" QX_DAY "\\s+" QX_YEAR_4 "\\s+" QX_HOUR ":" QX_MINUTE "([^\\d\\s]*)$"},
     {"mon dd yyyy hh:mi:ss:fffAM",
      "^" QX_MONTH_W "\\s+" QX_DAY "\\s+" QX_YEAR_4 "\\s+" QX_HMS ":" QX_F3 "([^\\d\\s]*)$"},
-    {"dd-mon-yy hh.mi.ss.ffffff AM",
-     "^" QX_DAY "-" QX_MONTH_W "-" QX_YEAR_2 "\\s+" QX_HOUR "." QX_MINUTE "." QX_SECOND "." QX_F6
-     "\\s+([^\\d\\s]*)$"},
+    {"dd-mon-yy hh.mi.ss.ffffff AM", "^" QX_DAY "-" QX_MONTH_W "-" QX_YEAR_2 "\\s+" QX_HOUR "." QX_MINUTE
+                                     "." QX_SECOND "." QX_F6 "\\s+([^\\d\\s]*)$"},
     {"yyyy/mm/dd AM hh:mi:ss", "^" QX_YEAR_4 "/" QX_MONTH_D "/" QX_DAY "\\s+([^\\d\\s]*)\\s+" QX_HMS "$"},
     {"yyyy-mm-dd AM hh:mi:ss", "^" QX_YMD "\\s+([^\\d\\s]*)\\s+" QX_HMS "$"},
     {"mm/dd/yyyy hh:mi:ss AM", "^" QX_MONTH_D "/" QX_DAY "/" QX_YEAR_4 "\\s+" QX_HMS "\\s+([^\\d\\s]*)$"},

@@ -157,7 +157,8 @@ TDateFormatParser::~TDateFormatParser() = default;
 void TDateFormatParser::EnsureFormats() {
     if (FormatsReady) return;
     FormatsReady = true;
-    for (const TDetectorFormat& row : DetectorFormats()) DBFormatList.SetValue(ConvertFormat(row.Format), row.Format);
+    for (const TDetectorFormat& row : DetectorFormats())
+        DBFormatList.SetValue(ConvertFormat(row.Format), row.Format);
     RegisterRewriteFormats();
     FormatNameList.Clear();
     FormatNameList.Add(kAutoDetect);
@@ -196,7 +197,8 @@ const std::string* TDateFormatParser::FindDBFormat(const std::string& dbFormat) 
     return nullptr;
 }
 
-const TDateFormatParser::TFormatLayout* TDateFormatParser::FindLayout(const std::string& detectorFormat) const {
+const TDateFormatParser::TFormatLayout* TDateFormatParser::FindLayout(
+    const std::string& detectorFormat) const {
     if (const auto it = Index->LayoutExact.find(detectorFormat); it != Index->LayoutExact.end())
         return &Layouts[it->second];
     if (const auto it = Index->LayoutFolded.find(detectorFormat); it != Index->LayoutFolded.end())
@@ -290,7 +292,8 @@ std::string TDateFormatParser::DetectColumnRawFormat(const TSampleRows& rows, si
         const std::string seen = TDateFormatDetector::NormalizeValue(text);
         if (result == "yymmdd") {
             int month = 0;
-            if (seen.size() < 6 || !TryStrToInt(seen.substr(2, 2), month) || month < 1 || month > 12) return "";
+            if (seen.size() < 6 || !TryStrToInt(seen.substr(2, 2), month) || month < 1 || month > 12)
+                return "";
         } else if (StartsStr("yyyy", result)) {
             if (seen.size() < 4 || !(StartsStr("19", seen) || StartsStr("20", seen))) return "";
         }
@@ -299,13 +302,15 @@ std::string TDateFormatParser::DetectColumnRawFormat(const TSampleRows& rows, si
 }
 
 std::string TDateFormatParser::ConvertIsoDateFormat(const std::string& format) {
-    if (UpperCase(format).find("ISODATE") != std::string::npos) return ConvertFormat("yyyy-mm-ddThh24:mi:ss.fffTZR");
+    if (UpperCase(format).find("ISODATE") != std::string::npos)
+        return ConvertFormat("yyyy-mm-ddThh24:mi:ss.fffTZR");
     return ConvertFormat(format);
 }
 
 // ---- conversion ----
 
-const std::string& TDateFormatParser::ConvertValue(const std::string& value, const std::string& formatSetting) {
+const std::string& TDateFormatParser::ConvertValue(const std::string& value,
+                                                   const std::string& formatSetting) {
     CurrentValue = value;
     if (CurrentValue.empty()) return CurrentValue;
     FormatSetting = formatSetting;
@@ -322,12 +327,12 @@ const std::string& TDateFormatParser::ConvertValue(const std::string& value, con
     }
     if (IsRewriteFormat(CurrentFormat)) {
         RewriteValue();
-    } else if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" || CurrentFormat == "Excel Time") {
+    } else if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" ||
+               CurrentFormat == "Excel Time") {
         // A value that is no serial number stays as it is: the database reports it as the row's error.
         try {
             ExcelSerialToText();
-        } catch (const EConvertError&) {
-        }
+        } catch (const EConvertError&) {}
     }
     CleanValue();
     return CurrentValue;
@@ -374,7 +379,9 @@ bool TDateFormatParser::SplitDateText(const std::string& value, const std::strin
             case TPartRole::Century: century = g; break;
             case TPartRole::Year2: parts.Year = g.empty() ? g : century + g; break;
             case TPartRole::Month: parts.Month = g; break;
-            case TPartRole::MonthName: parts.Month = g.empty() ? g : LocaleTranslator.MonthNameToNumber(g); break;
+            case TPartRole::MonthName:
+                parts.Month = g.empty() ? g : LocaleTranslator.MonthNameToNumber(g);
+                break;
             case TPartRole::Day: parts.Day = g; break;
             case TPartRole::Hour: parts.Hour = g; break;
             case TPartRole::Minute: parts.Minute = g; break;
@@ -398,7 +405,9 @@ bool TDateFormatParser::SplitDateText(const std::string& value, const std::strin
 
 TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::string& format) {
     const std::string detectorFormat = ResolveDetectorFormat(format);
-    if (detectorFormat.empty()) throw EConvertError(Format("\"%s\" cannot be read: \"%s\" is not a known date format", value, format));
+    if (detectorFormat.empty())
+        throw EConvertError(
+            Format("\"%s\" cannot be read: \"%s\" is not a known date format", value, format));
     if (detectorFormat == "ISODate") {
         // The ISO text inside the wrapper, read by its own layout.
         const std::string saved = CurrentValue;
@@ -434,13 +443,16 @@ TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::
     const int msec = parts.Fraction.empty() || !IsDigits(parts.Fraction) ? 0 : FractionToMSec(parts.Fraction);
     TDateTime result = 0;
     if (!number(parts.Year, 1900, year) || !number(parts.Month, 1, month) || !number(parts.Day, 1, day) ||
-        !number(parts.Hour, 0, hour) || !number(parts.Minute, 0, minute) || !number(parts.Second, 0, second) ||
+        !number(parts.Hour, 0, hour) || !number(parts.Minute, 0, minute) ||
+        !number(parts.Second, 0, second) ||
         !TryEncodeDateTime(year, month, day, hour, minute, second, msec, result))
-        throw EConvertError(Format("\"%s\" is not a valid date and time of the format \"%s\"", value, format));
+        throw EConvertError(
+            Format("\"%s\" is not a valid date and time of the format \"%s\"", value, format));
     return result;
 }
 
-std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool completeTime, size_t maxFractionDigits) {
+std::string TDateFormatParser::JoinDateParts(const TDateTextParts& parts, bool completeTime,
+                                             size_t maxFractionDigits) {
     std::string text;
     std::string two;
     if (!parts.Year.empty()) {
@@ -500,9 +512,13 @@ bool TDateFormatParser::HasTimeZoneFormat(const std::string& format) {
     return format.find("TZR") != std::string::npos || IsIsoDateFormat(format);
 }
 
-bool TDateFormatParser::IsIsoDateFormat(const std::string& format) { return format.find("ISODate") != std::string::npos; }
+bool TDateFormatParser::IsIsoDateFormat(const std::string& format) {
+    return format.find("ISODate") != std::string::npos;
+}
 
-bool TDateFormatParser::HasDayNameFormat(const std::string& format) { return format.find("dy") != std::string::npos; }
+bool TDateFormatParser::HasDayNameFormat(const std::string& format) {
+    return format.find("dy") != std::string::npos;
+}
 
 bool TDateFormatParser::IsExcelFormat(const std::string& format) {
     return LowerCase(format).find("excel") != std::string::npos;
@@ -521,7 +537,8 @@ bool TDateFormatParser::NeedsAmPmTranslation() {
 
 bool TDateFormatParser::NeedsMonthNameTranslation() {
     if (MonthNameFormats.IndexOf(CurrentFormat) >= 0) return true;
-    if (UpperCase(CurrentFormat).find("MON") != std::string::npos && LocaleTranslator.HasLocalMonthName(CurrentValue)) {
+    if (UpperCase(CurrentFormat).find("MON") != std::string::npos &&
+        LocaleTranslator.HasLocalMonthName(CurrentValue)) {
         MonthNameFormats.Add(CurrentFormat);
         return true;
     }
@@ -610,7 +627,8 @@ void TDateFormatParser::MonthNameToNumberIfNeeded() {
             continue;
         }
         size_t end = i;
-        while (end < CurrentValue.size() && std::isalpha(static_cast<unsigned char>(CurrentValue[end]))) ++end;
+        while (end < CurrentValue.size() && std::isalpha(static_cast<unsigned char>(CurrentValue[end])))
+            ++end;
         const std::string word = LowerCase(CurrentValue.substr(i, end - i));
         for (size_t m = 0; m < TDateLocaleTranslator::EnglishMonthNames.size(); ++m) {
             if (StartsStr(TDateLocaleTranslator::EnglishMonthNames[m], word)) {

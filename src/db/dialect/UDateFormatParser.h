@@ -165,7 +165,8 @@ protected:
     // a blank. With completeTime an hour gets minutes and seconds (default 00). The fraction is
     // right-padded to three digits and cut to maxFractionDigits. Empty when neither a year nor an
     // hour was found or a part is no number.
-    static std::string JoinDateParts(const TDateTextParts& parts, bool completeTime, size_t maxFractionDigits);
+    static std::string JoinDateParts(const TDateTextParts& parts, bool completeTime,
+                                     size_t maxFractionDigits);
     // The clean-up chain of the targets that read values without a format text (Access, DBF):
     // month names and AM/PM translated, ISODate unwrapped, zone, "Z" and fraction removed, the
     // date-time "T" made a blank, a leading day name dropped.

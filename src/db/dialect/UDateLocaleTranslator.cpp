@@ -49,7 +49,8 @@ bool TDateLocaleTranslator::HasLocalMonthName(const std::string& text) const {
 std::string TDateLocaleTranslator::TranslateMonthName(const std::string& text) const {
     std::string result = text;
     for (size_t i = 0; i < LocalMonthNames.size(); ++i)
-        if (!LocalMonthNames[i].empty()) result = ReplaceFirst(result, LocalMonthNames[i], EnglishMonthNames[i]);
+        if (!LocalMonthNames[i].empty())
+            result = ReplaceFirst(result, LocalMonthNames[i], EnglishMonthNames[i]);
     return result;
 }
 

@@ -61,13 +61,15 @@ std::string DdMonYy(S v) {
     return v.size() > 8 ? RightText(v, 2) + " " + Trim(Between(v, " ", " ")) + " " + Trim(Before(v, " ")) : v;
 }
 std::string MonDdYy(S v) {
-    return v.size() > 8 ? Trim(After(v, ",")) + " " + Trim(Before(v, " ")) + " " + Trim(Between(v, " ", ",")) : v;
+    return v.size() > 8 ? Trim(After(v, ",")) + " " + Trim(Before(v, " ")) + " " + Trim(Between(v, " ", ","))
+                        : v;
 }
 std::string TToBlank(S v) { return All(v, "T", " "); }
 std::string MdyDotTime(S v) { return All(Before(v, " "), ".", "/") + " " + All(After(v, " "), ".", ":"); }
 std::string DmyDotTime(S v) {
     const std::string b = Before(v, " ");
-    return After(After(b, "."), ".") + "-" + Before(After(b, "."), ".") + "-" + Before(b, ".") + " " + After(v, " ");
+    return After(After(b, "."), ".") + "-" + Before(After(b, "."), ".") + "-" + Before(b, ".") + " " +
+           After(v, " ");
 }
 std::string Underscore3(S v) { return First(First(First(v, "_", "-"), "_", "-"), "_", " "); }
 std::string Underscore2(S v) { return First(First(v, "_", "-"), "_", "-"); }
@@ -80,16 +82,16 @@ std::string DashedTime6(S v) { return v.size() > 18 ? Sub(v, 1, 10) + " " + From
 std::string DotFraction2(S v) { return v.size() > 21 ? Sub(v, 1, 19) : v; }
 std::string DotDateFraction3(S v) { return v.size() > 21 ? All(Sub(v, 1, 19), ".", "-") : v; }
 std::string Compact14(S v) {
-    return Sub(v, 1, 4) + "-" + Sub(v, 5, 6) + "-" + Sub(v, 7, 8) + " " + Sub(v, 9, 10) + ":" + Sub(v, 11, 12) + ":" +
-           Sub(v, 13, 14);
+    return Sub(v, 1, 4) + "-" + Sub(v, 5, 6) + "-" + Sub(v, 7, 8) + " " + Sub(v, 9, 10) + ":" +
+           Sub(v, 11, 12) + ":" + Sub(v, 13, 14);
 }
 std::string DmyDotDot(S v) {
     return Before(After(After(v, "."), "."), ".") + "-" + Before(After(v, "."), ".") + "-" + Before(v, ".");
 }
 std::string DmyDotDotTime(S v) {
     const std::string b = Before(v, " ");
-    return Before(After(After(b, "."), "."), ".") + "-" + Before(After(b, "."), ".") + "-" + Before(b, ".") + " " +
-           After(v, " ");
+    return Before(After(After(b, "."), "."), ".") + "-" + Before(After(b, "."), ".") + "-" + Before(b, ".") +
+           " " + After(v, " ");
 }
 std::string ColonsToDashes(S v) { return All(v, ":", "-"); }
 std::string ColonDateTime(S v) { return All(Before(v, " "), ":", "-") + " " + After(v, " "); }
@@ -98,7 +100,8 @@ std::string ApacheLog(S v) { return Before(v, ":") + " " + After(v, ":"); }
 // SQL Server: "mm/dd/yy" and a time as "20yy-mm-dd" and the time.
 std::string MsMdyShortTime(S v) {
     const std::string r = After(After(v, "/"), "/");
-    return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " + After(r, " ");
+    return "20" + Before(r, " ") + "-" + Before(v, "/") + "-" + Before(After(v, "/"), "/") + " " +
+           After(r, " ");
 }
 
 // DBF: day, month and year fields in the given order, as year-month-day with padding.
@@ -228,8 +231,8 @@ constexpr TValueRewrite kMsSql[] = {
     {"dd-mm-yy hh24:mi",
      [](S v) {
          const std::string b = Before(v, " ");
-         return "20" + After(After(b, "-"), "-") + "-" + Before(After(b, "-"), "-") + "-" + Before(b, "-") + " " +
-                After(v, " ");
+         return "20" + After(After(b, "-"), "-") + "-" + Before(After(b, "-"), "-") + "-" + Before(b, "-") +
+                " " + After(v, " ");
      }},
     {"yyyymmddhh24miss", Compact14},
     {"yyyymm", Ym6},
@@ -238,7 +241,9 @@ constexpr TValueRewrite kMsSql[] = {
     {"yyyy:mm:dd hh24:mi:ss", ColonDateTime},
     {"yyyy:mm:dd hh24:mi:ssTZR", ColonDateTime},
     {"yyyy-mm-dd-hh24.mi.ss.ffffff",
-     [](S v) { return v.size() > 20 ? Sub(v, 1, 10) + " " + All(Sub(v, 12, 19), ".", ":") + From(v, 20) : v; }},
+     [](S v) {
+         return v.size() > 20 ? Sub(v, 1, 10) + " " + All(Sub(v, 12, 19), ".", ":") + From(v, 20) : v;
+     }},
     {"hh24:mi:ssfff", [](S v) { return v.size() == 11 ? Sub(v, 1, 8) + "." + Sub(v, 9, 11) : v; }},
     {"yyyy/mm/dd AM hh:mi:ss",
      [](S v) {
@@ -249,23 +254,28 @@ constexpr TValueRewrite kMsSql[] = {
     {"dd/mm/yyyy hh:mi:ss AM",
      [](S v) {
          const std::string b = Before(v, " ");
-         return After(After(b, "/"), "/") + "-" + Before(After(b, "/"), "/") + "-" + Before(b, "/") + " " + After(v, " ");
+         return After(After(b, "/"), "/") + "-" + Before(After(b, "/"), "/") + "-" + Before(b, "/") + " " +
+                After(v, " ");
      }},
     {"mm/dd/yy hh:mi AM", MsMdyShortTime},
     {"mm/dd/yy hh:mi:ss AM", MsMdyShortTime},
     {"mm/dd/yy hh24:mi:ss", MsMdyShortTime},
     {"dd mon yy",
-     [](S v) { return "20" + After(After(v, " "), " ") + "-" + Before(After(v, " "), " ") + "-" + Before(v, " "); }},
+     [](S v) {
+         return "20" + After(After(v, " "), " ") + "-" + Before(After(v, " "), " ") + "-" + Before(v, " ");
+     }},
     {"dd-mon-yy",
-     [](S v) { return "20" + After(After(v, "-"), "-") + "-" + Before(After(v, "-"), "-") + "-" + Before(v, "-"); }},
+     [](S v) {
+         return "20" + After(After(v, "-"), "-") + "-" + Before(After(v, "-"), "-") + "-" + Before(v, "-");
+     }},
     {"dd mon yyyy",
      [](S v) { return After(After(v, " "), " ") + "-" + Before(After(v, " "), " ") + "-" + Before(v, " "); }},
     {"dd-mon-yyyy",
      [](S v) { return After(After(v, "-"), "-") + "-" + Before(After(v, "-"), "-") + "-" + Before(v, "-"); }},
     {"dd mon yyyy hh24:mi:ss:fff",
      [](S v) {
-         return Before(After(After(v, " "), " "), " ") + "-" + Before(After(v, " "), " ") + "-" + Before(v, " ") + " " +
-                After(After(After(v, " "), " "), " ");
+         return Before(After(After(v, " "), " "), " ") + "-" + Before(After(v, " "), " ") + "-" +
+                Before(v, " ") + " " + After(After(After(v, " "), " "), " ");
      }},
     // The year ends at the blank before the time (there is no third "-"), and the time's dots
     // become colons, so neither the year nor the time is lost.
@@ -279,13 +289,15 @@ constexpr TValueRewrite kMsSql[] = {
     {"dy, dd mon yyyy",
      [](S v) {
          const std::string r = Trim(After(v, ","));
-         return Before(v, ",") + " " + After(After(r, " "), " ") + "-" + Before(After(r, " "), " ") + "-" + Before(r, " ");
+         return Before(v, ",") + " " + After(After(r, " "), " ") + "-" + Before(After(r, " "), " ") + "-" +
+                Before(r, " ");
      }},
     {"dy, dd mon yyyy hh24:mi:ss TZR",
      [](S v) {
          const std::string r = Trim(After(v, ","));
-         return Before(v, ",") + " " + Before(After(After(r, " "), " "), " ") + "-" + Before(After(r, " "), " ") + "-" +
-                Before(r, " ") + " " + After(After(After(r, " "), " "), " ");
+         return Before(v, ",") + " " + Before(After(After(r, " "), " "), " ") + "-" +
+                Before(After(r, " "), " ") + "-" + Before(r, " ") + " " +
+                After(After(After(r, " "), " "), " ");
      }},
     {"dy mon dd yyyy hh24:mi:ss GMTTZR",
      [](S v) {
@@ -295,7 +307,8 @@ constexpr TValueRewrite kMsSql[] = {
      }},
     {"dy mon dd hh24:mi:ss TZR yyyy",
      [](S v) {
-         const std::string w = RemoveRightChars(RemoveRightChars(v, 5), 6), t = RightText(w, 8), x = First(w, t, " ");
+         const std::string w = RemoveRightChars(RemoveRightChars(v, 5), 6), t = RightText(w, 8),
+                           x = First(w, t, " ");
          return Before(x, " ") + " " + RightText(v, 4) + "-" + Before(After(x, " "), " ") + "-" +
                 After(After(x, " "), " ") + " " + t;
      }},

@@ -76,7 +76,8 @@ void TFieldPropertiesSampleParser::ReadSourceSample() {
     if (!p.FieldTypes) return;
     for (const std::string& name : *p.SourceFieldNames) {
         const auto it = p.FieldTypes->find(name);
-        if (it != p.FieldTypes->end() && IsDateTimeFieldType(it->second) && p.DateTimeFields->IndexOf(name) < 0)
+        if (it != p.FieldTypes->end() && IsDateTimeFieldType(it->second) &&
+            p.DateTimeFields->IndexOf(name) < 0)
             p.DateTimeFields->Add(name);
     }
 }
@@ -99,17 +100,18 @@ void TFieldPropertiesSampleParser::ReadSourceSampleForFieldTypes() {
     for (const std::string& name : *p.FieldNames) {
         const int c = p.SourceFieldNames->IndexOf(name);
         if (c > width - 1)
-            throw Exception("Column Count should not > " + IntToStr(width) + "\r\n" +
-                            " TFieldPropertiesSampleParser.ReadSourceSampleForFieldTypes, FieldName: " + name +
-                            " FieldIndex: " + IntToStr(c) + " > " + " Source Column Count: " + IntToStr(width) +
-                            " - 1");
+            throw Exception(
+                "Column Count should not > " + IntToStr(width) + "\r\n" +
+                " TFieldPropertiesSampleParser.ReadSourceSampleForFieldTypes, FieldName: " + name +
+                " FieldIndex: " + IntToStr(c) + " > " + " Source Column Count: " + IntToStr(width) + " - 1");
         if (c < 0) continue;
         const size_t column = static_cast<size_t>(c);
         const std::string raw = HasLongTextColumn(Rows(), column) ? std::string() : DateColumnFormat(column);
         if (HasLongTextColumn(Rows(), column))
             types[name] = ftMemo;
         else if (!raw.empty())
-            types[name] = DateFormatParser->ConvertFormat(raw).find("ff") != std::string::npos ? ftTimeStamp : ftDateTime;
+            types[name] = DateFormatParser->ConvertFormat(raw).find("ff") != std::string::npos ? ftTimeStamp
+                                                                                               : ftDateTime;
         else if (IsIntegerColumn(Rows(), column))
             types[name] = ftInteger;
         else if (IsInt64Column(Rows(), column))

@@ -23,11 +23,11 @@ using TFieldTypeDictionary = std::map<std::string, TFieldType>;
 
 // The lists of a column description the sample parser works on (none owned by it).
 struct TSampleFieldLists {
-    TStringList* SourceFieldNames = nullptr;  // read: source column names in sample-column order
-    TStringList* FieldNames = nullptr;        // read: target column names
-    TStringList* NumberFields = nullptr;      // rebuilt: names of number columns
-    TStringList* DateTimeFields = nullptr;    // rebuilt: names of date/time columns
-    TStringList* DateFormats = nullptr;       // rebuilt: column name = date format
+    TStringList* SourceFieldNames = nullptr;     // read: source column names in sample-column order
+    TStringList* FieldNames = nullptr;           // read: target column names
+    TStringList* NumberFields = nullptr;         // rebuilt: names of number columns
+    TStringList* DateTimeFields = nullptr;       // rebuilt: names of date/time columns
+    TStringList* DateFormats = nullptr;          // rebuilt: column name = date format
     TFieldTypeDictionary* FieldTypes = nullptr;  // read and rebuilt
 };
 

@@ -20,7 +20,8 @@ public:
     // The literal's text joined to ascii_char(0).
     std::string_view NulInLiteral() const override { return "'||ascii_char(0)||'"; }
     bool HasStringToDateFunction() const override { return false; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     std::string GetClobTypeName() const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     bool SupportsRenameTable() const override { return false; }

@@ -9,13 +9,14 @@ std::string TMsSqlDBHelper::DoGetUpsertSql(const std::string& schema, const std:
                                            const std::string& keyColumn) const {
     std::string t = GetFullTableName(schema, table);
     std::string where = QuoteName(keyColumn) + "=" + KeyValue(valueExpressions, columns, keyColumn);
-    return "if not exists (select 1 from " + t + " where " + where + ")\r\n" +
-           "\tinsert into " + t + " (" + ColumnList(columns) + ") values (" + ValueList(valueExpressions) + ")\r\n" +
-           "else\r\n" +
-           "\tupdate " + t + " set " + AssignmentList(valueExpressions, columns, keyColumn, false) + " where " + where;
+    return "if not exists (select 1 from " + t + " where " + where + ")\r\n" + "\tinsert into " + t + " (" +
+           ColumnList(columns) + ") values (" + ValueList(valueExpressions) + ")\r\n" + "else\r\n" +
+           "\tupdate " + t + " set " + AssignmentList(valueExpressions, columns, keyColumn, false) +
+           " where " + where;
 }
 
-std::string TMsSqlDBHelper::GetParamExpression(const std::string& paramName, const std::string& declaredType) const {
+std::string TMsSqlDBHelper::GetParamExpression(const std::string& paramName,
+                                               const std::string& declaredType) const {
     return "convert(" + declaredType + ",:" + paramName + ")";
 }
 
@@ -39,8 +40,8 @@ std::string TMsSqlDBHelper::GetRenameColumnSql(const std::string& table, const s
 
 std::string TMsSqlDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo&,
                                               const TFieldInfo& newField) const {
-    return "ALTER TABLE " + table + " ALTER COLUMN " + QuoteName(newField.Name) + " " + newField.DataType + " " +
-           (newField.NotNull ? "NOT NULL" : "NULL") + ";";
+    return "ALTER TABLE " + table + " ALTER COLUMN " + QuoteName(newField.Name) + " " + newField.DataType +
+           " " + (newField.NotNull ? "NOT NULL" : "NULL") + ";";
 }
 
 std::string TMsSqlDBHelper::GetDropIndexSql(const std::string& table, const std::string& indexName) const {

@@ -11,12 +11,14 @@ public:
     char OpenQuote() const override { return '['; }
     char CloseQuote() const override { return ']'; }
     int GetCommitInterval() const override { return 100; }
-    std::string GetParamExpression(const std::string& paramName, const std::string& declaredType) const override;
+    std::string GetParamExpression(const std::string& paramName,
+                                   const std::string& declaredType) const override;
     std::string GetUnicodeParamExpression(const std::string& paramName,
                                           const std::string& declaredType) const override;
     bool HasStringToDateFunction() const override { return false; }
     std::string GetServerTimeSql() const override { return "select getdate()"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     std::string GetBlobTypeName() const override { return "IMAGE, VARBINARY(MAX)"; }
     std::string GetClobTypeName() const override { return "[N]TEXT, [N]VARCHAR(MAX)"; }
     std::string GetWideClobTypeName() const override { return "NVARCHAR(MAX)"; }

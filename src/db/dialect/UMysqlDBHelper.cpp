@@ -12,8 +12,7 @@ std::string TMysqlDBHelper::DoGetUpsertSql(const std::string& schema, const std:
     // makes the upsert an insert-if-absent.
     if (updates.empty()) updates = QuoteName(keyColumn) + "=" + QuoteName(keyColumn);
     return "INSERT INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
-           "VALUES (" + ValueList(valueExpressions) + ")\r\n" +
-           "ON DUPLICATE KEY UPDATE " + updates;
+           "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON DUPLICATE KEY UPDATE " + updates;
 }
 
 std::string TMysqlDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
@@ -48,7 +47,8 @@ void TMysqlDBHelper::AdjustFieldTypes(TStringList& fieldTypes) const {
         // StrToInt raises EConvertError naming the text when the length is not a number.
         size_t open = type.find("varchar(");
         size_t close = type.find(')', open);
-        return StrToInt(type.substr(open + 8, close == std::string::npos ? std::string::npos : close - open - 8));
+        return StrToInt(
+            type.substr(open + 8, close == std::string::npos ? std::string::npos : close - open - 8));
     };
     int64_t sum = 0;
     for (size_t i = 0; i < fieldTypes.Count(); ++i) {
@@ -58,7 +58,8 @@ void TMysqlDBHelper::AdjustFieldTypes(TStringList& fieldTypes) const {
     if (sum <= 20000) return;
     for (size_t i = 0; i < fieldTypes.Count(); ++i) {
         std::string t = LowerCase(fieldTypes.ValueFromIndex(i));
-        if (t.find("varchar") != std::string::npos && lengthOf(t) > 250) fieldTypes.SetValueFromIndex(i, "text");
+        if (t.find("varchar") != std::string::npos && lengthOf(t) > 250)
+            fieldTypes.SetValueFromIndex(i, "text");
     }
 }
 

@@ -21,7 +21,8 @@ public:
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "str_to_date"; }
     std::string GetServerTimeSql() const override { return "select now()"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
     std::string GetClobTypeName() const override { return "TEXT"; }
     std::string GetAutoIncrementClause() const override { return "AUTO_INCREMENT"; }

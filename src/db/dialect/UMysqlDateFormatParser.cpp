@@ -52,10 +52,12 @@ void TMysqlDateFormatParser::CleanValue() {
 }
 
 std::string TMysqlDateFormatParser::ConvertFormat(const std::string& detectorFormat) {
+    // clang-format off
     static const char* const kTokens[][2] = {
         {"yyyy", "%Y"}, {"yy", "%y"}, {"mm", "%m"}, {"mon", "%M"}, {"dy", "%w"},  {"dd", "%d"},
         {"hh24", "%H"}, {"hh", "%h"}, {"mi", "%i"}, {"ss", "%s"},  {"AM", "%p"},
     };
+    // clang-format on
     std::string f = detectorFormat;
     for (const auto& token : kTokens) f = ReplaceAll(f, token[0], token[1]);
     f = ReplaceFractionRuns(f, [](int) { return std::string("%f"); });
@@ -77,9 +79,11 @@ std::string TMysqlDateFormatParser::GetDBFormatExpression(const std::string& for
     return f;
 }
 
-TCanonicalDateText TMysqlDateFormatParser::CanonicalDateText(const std::string& dbFormat, TFieldType fieldType) {
+TCanonicalDateText TMysqlDateFormatParser::CanonicalDateText(const std::string& dbFormat,
+                                                             TFieldType fieldType) {
     // The provider reads DATETIME and TIMESTAMP columns both as ftDateTime.
-    if (dbFormat == "%Y-%m-%d" && (fieldType == ftDate || fieldType == ftDateTime)) return TCanonicalDateText::Date;
+    if (dbFormat == "%Y-%m-%d" && (fieldType == ftDate || fieldType == ftDateTime))
+        return TCanonicalDateText::Date;
     if (dbFormat == "%Y-%m-%d %H:%i:%s" && fieldType == ftDateTime) return TCanonicalDateText::DateTime;
     return TCanonicalDateText::None;
 }

@@ -92,10 +92,14 @@ std::string TNumberFormatParser::HexToDecimal(const std::string& text) {
     if (text.empty() || text.size() > 16) throw EConvertError(Format("\"%s\" is an invalid integer", text));
     for (char c : text) {
         int d;
-        if (IsDigit(c)) d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else throw EConvertError(Format("\"%s\" is an invalid integer", text));
+        if (IsDigit(c))
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            throw EConvertError(Format("\"%s\" is an invalid integer", text));
         v = v * 16 + static_cast<uint64_t>(d);
     }
     return std::to_string(v);

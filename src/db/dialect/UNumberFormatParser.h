@@ -13,7 +13,16 @@
 
 namespace quorlix {
 
-enum TNumberFormat { nfUndefined, nfNetherlands, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal };
+enum TNumberFormat {
+    nfUndefined,
+    nfNetherlands,
+    nfBoolean,
+    nfHex,
+    nfDollar,
+    nfNumberInt,
+    nfNumberLong,
+    nfNormal
+};
 
 // "nfUndefined" ... "nfNormal".
 std::string NumberFormatToName(TNumberFormat format);
@@ -28,7 +37,8 @@ public:
     TNumberFormat DetectFormat(const std::string& value) const;
     // "DB" (exactly) gives the database form, any other target the plain form. Raises EConvertError
     // ("\"<text>\" is an invalid integer") for a hexadecimal text beyond 64 bits.
-    std::string ConvertNumber(const std::string& value, TNumberFormat format, const std::string& target) const;
+    std::string ConvertNumber(const std::string& value, TNumberFormat format,
+                              const std::string& target) const;
 
     std::string ToDBNumberText(const std::string& value, TNumberFormat format) const;
     std::string ToPlainNumberText(const std::string& value, TNumberFormat format) const;

@@ -13,7 +13,8 @@ bool TODBCDBHelper::TextsHoldNul(TUniConnection* connection) const {
 
 std::string TODBCDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
-    if (field.DataType == "boolean" || field.DataType == "bit") return dialect::PlainOrQuotedDefault(field.DefaultValue);
+    if (field.DataType == "boolean" || field.DataType == "bit")
+        return dialect::PlainOrQuotedDefault(field.DefaultValue);
     return TDBHelper::GetDefaultClause(field);
 }
 

@@ -13,8 +13,8 @@ std::string TOracleDBHelper::DoGetUpsertSql(const std::string& schema, const std
                       KeyValue(valueExpressions, columns, keyColumn) + ")\r\n";
     // A key-only table has nothing to update: the MERGE then only inserts when absent.
     if (!updates.empty()) sql += "WHEN MATCHED THEN UPDATE SET " + updates + "\r\n";
-    return sql + "WHEN NOT MATCHED THEN INSERT (" + ColumnList(columns) + ")\r\n" +
-           "VALUES (" + ValueList(valueExpressions) + ")";
+    return sql + "WHEN NOT MATCHED THEN INSERT (" + ColumnList(columns) + ")\r\n" + "VALUES (" +
+           ValueList(valueExpressions) + ")";
 }
 
 std::string TOracleDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
@@ -29,12 +29,14 @@ std::string TOracleDBHelper::GetLimitedSql(const std::string& sql, int rowCount,
     return "select * from (" + sql + ") where ROWNUM <= " + IntToStr(rowCount);
 }
 
-std::string TOracleDBHelper::GetDateToCharExpression(const std::string& column, const std::string& format) const {
+std::string TOracleDBHelper::GetDateToCharExpression(const std::string& column,
+                                                     const std::string& format) const {
     if (format.empty() || LowerCase(format) == "default") return QuoteName(column);
     return "to_char(" + QuoteName(column) + "," + QuotedStr(format) + ") " + QuoteName(column);
 }
 
-std::string TOracleDBHelper::GetNumberToCharExpression(const std::string& column, const std::string& format) const {
+std::string TOracleDBHelper::GetNumberToCharExpression(const std::string& column,
+                                                       const std::string& format) const {
     if (format.empty()) return QuoteName(column);
     return "ltrim(to_char(" + QuoteName(column) + "," + QuotedStr(format) + ")) " + QuoteName(column);
 }
@@ -46,7 +48,8 @@ bool TOracleDBHelper::CanCountRecords(TUniConnection*, const std::string& sql) c
 std::string TOracleDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     const std::string& t = field.DataType;
-    if (t == "date" || t.find("timestamp") != std::string::npos) return dialect::DateDefault(field.DefaultValue);
+    if (t == "date" || t.find("timestamp") != std::string::npos)
+        return dialect::DateDefault(field.DefaultValue);
     if (t == "number(1)") return dialect::NumberFlagDefault(field.DefaultValue);
     return TDBHelper::GetDefaultClause(field);
 }
@@ -58,7 +61,8 @@ std::string TOracleDBHelper::GetRenameTableSql(const std::string& oldName, const
 std::string TOracleDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                                const TFieldInfo& newField) const {
     std::string change = newField.DataType;
-    if (oldField.DefaultValue != newField.DefaultValue) change += " DEFAULT " + QuotedStr(newField.DefaultValue);
+    if (oldField.DefaultValue != newField.DefaultValue)
+        change += " DEFAULT " + QuotedStr(newField.DefaultValue);
     if (oldField.NotNull != newField.NotNull) change += newField.NotNull ? " NOT NULL" : " NULL";
     return "ALTER TABLE " + table + " MODIFY (" + QuoteName(newField.Name) + " " + change + ");";
 }

@@ -12,9 +12,11 @@ public:
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType fieldType) const override;
     std::string GetServerTimeSql() const override { return "select sysdate from dual"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     std::string GetDateToCharExpression(const std::string& column, const std::string& format) const override;
-    std::string GetNumberToCharExpression(const std::string& column, const std::string& format) const override;
+    std::string GetNumberToCharExpression(const std::string& column,
+                                          const std::string& format) const override;
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;

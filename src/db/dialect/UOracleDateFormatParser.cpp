@@ -68,8 +68,7 @@ std::string TOracleDateFormatParser::GetDBFormatExpression(const std::string& fo
     // literal with its quotes doubled. (A plain format text is escaped by the caller.)
     if (f.find("TZH:TZM") != std::string::npos) {
         const std::string e = "TO_TIMESTAMP_TZ(ParamName," + QuotedStr(f) + ")";
-        if (fieldType == ftTimeStamp)
-            return "TO_TIMESTAMP(to_char(" + e + ",'" + mask + "'),'" + mask + "')";
+        if (fieldType == ftTimeStamp) return "TO_TIMESTAMP(to_char(" + e + ",'" + mask + "'),'" + mask + "')";
         return "TO_DATE(to_char(" + e + ",'" + mask + "'),'" + mask + "')";
     }
     if (f.find("FF") != std::string::npos && fieldType != ftTimeStamp)

@@ -14,10 +14,12 @@ std::string TPostgresDBHelper::GetLimitedSql(const std::string& sql, int rowCoun
     return dialect::PgLimitedSql(sql, rowCount);
 }
 
-std::string TPostgresDBHelper::GetDefaultClause(const TFieldInfo& field) const { return dialect::PgDefaultClause(field); }
+std::string TPostgresDBHelper::GetDefaultClause(const TFieldInfo& field) const {
+    return dialect::PgDefaultClause(field);
+}
 
 std::string TPostgresDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
-                                         const TFieldInfo& newField) const {
+                                                 const TFieldInfo& newField) const {
     return dialect::PgAlterColumnSql(*this, table, oldField, newField);
 }
 

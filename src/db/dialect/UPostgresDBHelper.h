@@ -18,7 +18,8 @@ public:
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
     std::string GetServerTimeSql() const override { return "select now()"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     std::string GetBlobTypeName() const override { return "BYTEA"; }
     std::string GetClobTypeName() const override { return "TEXT"; }
     std::string GetDefaultClause(const TFieldInfo& field) const override;

@@ -17,8 +17,8 @@ std::string TPostgresDateFormatParser::ConvertFormat(const std::string& detector
     f = ReplaceFractionRuns(f, [](int n) { return std::string(n > 3 ? "US" : "MS"); });
     f = ReplaceAll(f, "TZ", "tz");
     f = ReplaceAll(f, "Time", "time");
-    // "Cannot Detect" stays a text the callers recognise, the spreadsheet names have no T to quote. A T already in quotes keeps one pair, so
-    // converting a DB format again changes nothing.
+    // "Cannot Detect" stays a text the callers recognise, the spreadsheet names have no T to quote. A T
+    // already in quotes keeps one pair, so converting a DB format again changes nothing.
     if (UpperCase(detectorFormat).find("DETECT") == std::string::npos &&
         UpperCase(detectorFormat).find("EXCEL") == std::string::npos) {
         f = QuoteLiteralT(f);

@@ -5,25 +5,30 @@
 namespace quorlix::dialect {
 
 namespace {
-bool IsPgDateType(const std::string& type) { return type.find("timestamp") != std::string::npos || type == "date"; }
+bool IsPgDateType(const std::string& type) {
+    return type.find("timestamp") != std::string::npos || type == "date";
+}
 }  // namespace
 
 std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
                         const TStringList& valueExpressions, const TStringList& columns,
                         const std::string& keyColumn) {
     std::string t = helper.GetFullTableName(schema, table);
-    std::string where = helper.QuoteName(keyColumn) + "=" + TDBHelper::KeyValue(valueExpressions, columns, keyColumn);
+    std::string where =
+        helper.QuoteName(keyColumn) + "=" + TDBHelper::KeyValue(valueExpressions, columns, keyColumn);
     std::string updates = helper.AssignmentList(valueExpressions, columns, keyColumn, true);
     // A key-only table has nothing to update: look the row up instead, so that the statement stays
     // valid and inserts only when the key is absent.
-    std::string found = updates.empty() ? "SELECT * FROM " + t + " WHERE " + where
-                                        : "UPDATE " + t + " SET " + updates + " WHERE " + where + " RETURNING *";
-    return "WITH upsert AS (" + found + ")\r\n" +
-           "INSERT INTO " + t + " (" + helper.ColumnList(columns) + ") SELECT " +
-           TDBHelper::ValueList(valueExpressions) + " WHERE NOT EXISTS (SELECT * FROM upsert)";
+    std::string found = updates.empty()
+                            ? "SELECT * FROM " + t + " WHERE " + where
+                            : "UPDATE " + t + " SET " + updates + " WHERE " + where + " RETURNING *";
+    return "WITH upsert AS (" + found + ")\r\n" + "INSERT INTO " + t + " (" + helper.ColumnList(columns) +
+           ") SELECT " + TDBHelper::ValueList(valueExpressions) + " WHERE NOT EXISTS (SELECT * FROM upsert)";
 }
 
-std::string PgLimitedSql(const std::string& sql, int rowCount) { return sql + " limit " + IntToStr(rowCount); }
+std::string PgLimitedSql(const std::string& sql, int rowCount) {
+    return sql + " limit " + IntToStr(rowCount);
+}
 
 std::string PgDefaultClause(const TFieldInfo& field) {
     if (field.DefaultValue.empty()) return "";

@@ -22,15 +22,16 @@ std::string TSqliteDBHelper::DoGetUpsertSql(const std::string& schema, const std
     // The new values come from "excluded", so each value expression appears once.
     const std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true, "", "excluded.");
     return "INSERT INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
-           "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON CONFLICT (" + QuoteName(keyColumn) + ") " +
-           (updates.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + updates);
+           "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON CONFLICT (" + QuoteName(keyColumn) +
+           ") " + (updates.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + updates);
 }
 
 std::string TSqliteDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
     return sql + " limit " + IntToStr(rowCount);
 }
 
-int TSqliteDBHelper::GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const {
+int TSqliteDBHelper::GetMaxDataLength(TUniQuery& query, const std::string& table,
+                                      const std::string& column) const {
     try {
         query.SetSQL(Format("SELECT MAX(LENGTH(%s)) AS max_length FROM %s", column, table));
         query.Open();

@@ -23,9 +23,11 @@ public:
     }
     // The literal's text joined to char(0): a NUL inside the quotes would end the statement.
     std::string_view NulInLiteral() const override { return "'||char(0)||'"; }
-    std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const override;
+    std::string GetLimitedSql(const std::string& sql, int rowCount,
+                              TUniConnection* connection) const override;
     // MAX(LENGTH(column)) of the table (names as passed, already quoted); 255 on any failure.
-    int GetMaxDataLength(TUniQuery& query, const std::string& table, const std::string& column) const override;
+    int GetMaxDataLength(TUniQuery& query, const std::string& table,
+                         const std::string& column) const override;
     std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
     bool SupportsDropColumn() const override { return false; }
     bool SupportsAlterColumn() const override { return false; }

@@ -21,7 +21,8 @@ std::string PlainIdentifier(const std::string& name) {
     std::string out = name;
     for (char& c : out) {
         unsigned char u = static_cast<unsigned char>(c);
-        bool ok = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        bool ok = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_';
         if (!ok) c = '_';
     }
     return out;
@@ -180,7 +181,8 @@ void TTableCreator::ApplyKeyNotNull() {
     for (size_t i = 0; i < t.IndexColumns.Count(); ++i) {
         std::string index = t.IndexColumns.Names(i);
         std::string columns = t.IndexColumns.ValueFromIndex(i);
-        if (t.IndexTypes.Values(index) == "UNIQUE" && !columns.empty() && columns.find(',') == std::string::npos)
+        if (t.IndexTypes.Values(index) == "UNIQUE" && !columns.empty() &&
+            columns.find(',') == std::string::npos)
             t.NotNulls.SetValue(columns, FlagText(true));
     }
 }
@@ -266,7 +268,8 @@ void TTableCreator::BuildCreateIndexSqls() {
         std::string kind = t.IndexTypes.Values(indexName);
         std::string name = GetValidIndexName(indexName);
         if (name.size() > 3)
-            while (used.IndexOf(name) >= 0) name = name.substr(0, name.size() - 3) + "_" + IntToStr(RandomSuffix());
+            while (used.IndexOf(name) >= 0)
+                name = name.substr(0, name.size() - 3) + "_" + IntToStr(RandomSuffix());
         used.Add(name);
         std::string list;
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -277,8 +280,8 @@ void TTableCreator::BuildCreateIndexSqls() {
                                      : columns[k];
             list += (k ? "," : "") + DBHelper->QuoteName(column);
         }
-        CreateIndexSqls.Add("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " + name + " on " +
-                            GetFullTableName() + " (" + list + ")");
+        CreateIndexSqls.Add("create " + std::string(kind == "UNIQUE" ? "unique " : "") + "index " + name +
+                            " on " + GetFullTableName() + " (" + list + ")");
     }
 }
 

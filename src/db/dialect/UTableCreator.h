@@ -28,10 +28,10 @@ public:
 
     std::string CreateTableSql;
     TStringList CreateIndexSqls;
-    TStringList QuoteChars;      // removed from names: '"', '[', ']' and the kind's quote characters
-    TStringList SpecialChars;    // removed from names and refused by the checks
-    TStringList SeparatorChars;  // replaced by "_" in names and refused by the checks
-    TStringList WideParens;      // full-width parentheses, replaced by "_"
+    TStringList QuoteChars;               // removed from names: '"', '[', ']' and the kind's quote characters
+    TStringList SpecialChars;             // removed from names and refused by the checks
+    TStringList SeparatorChars;           // replaced by "_" in names and refused by the checks
+    TStringList WideParens;               // full-width parentheses, replaced by "_"
     TTableInfo* TableInfo = nullptr;      // not owned
     TFieldInfo FieldInfo;                 // the column being built
     TSqlExecutor* SqlExecutor = nullptr;  // not owned

@@ -7,10 +7,10 @@
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/factory/UDBObjectFactory.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDialectKindTable.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -25,6 +25,7 @@ struct TSourcePair {
     const char* Generic;
 };
 
+// clang-format off
 constexpr TSourcePair kAccessSource[] = {
     {"varchar", "nvarchar"}, {"longchar", "nclob"},      {"byte", "int"},          {"integer", "bigint"},
     {"counter", "bigint"},   {"real", "real"},           {"double", "double"},     {"numeric", "numeric"},
@@ -32,6 +33,7 @@ constexpr TSourcePair kAccessSource[] = {
     {"time", "time"},        {"timestamp", "timestamp"}, {"bit", "bit"},           {"longbinary", "blob"},
     {"binary", "raw"},
 };
+// clang-format on
 
 constexpr TSourcePair kMsSqlSource[] = {
     {"bigint", "bigint"},
@@ -69,6 +71,7 @@ constexpr TSourcePair kMsSqlSource[] = {
 };
 
 // "long" holds long text and "long raw" long binary data.
+// clang-format off
 constexpr TSourcePair kOracleSource[] = {
     {"binary_double", "double"}, {"binary_float", "float"}, {"long", "clob"},
     {"long raw", "blob"},        {"blob", "blob"},          {"clob", "clob"},
@@ -77,8 +80,10 @@ constexpr TSourcePair kOracleSource[] = {
     {"timestamp", "timestamp"},  {"number", "decimal"},     {"raw", "raw"},
     {"xmltype", "xml"},
 };
+// clang-format on
 
 // A set column holds text (its members joined by commas), like an enum column.
+// clang-format off
 constexpr TSourcePair kMysqlSource[] = {
     {"bigint", "bigint"},   {"binary", "raw"},       {"bit", "bit"},
     {"blob", "blob"},       {"bool", "bit"},         {"boolean", "bit"},
@@ -92,7 +97,9 @@ constexpr TSourcePair kMysqlSource[] = {
     {"tinyblob", "blob"},   {"tinyint", "int"},      {"tinytext", "nclob"},
     {"varbinary", "raw"},   {"varchar", "nvarchar"}, {"year", "int"},
 };
+// clang-format on
 
+// clang-format off
 constexpr TSourcePair kDB2Source[] = {
     {"smallint", "int"},        {"integer", "int"},        {"bigint", "bigint"},
     {"decimal", "decimal"},     {"real", "real"},          {"double", "double"},
@@ -102,6 +109,7 @@ constexpr TSourcePair kDB2Source[] = {
     {"dbclob", "nclob"},        {"long varchar", "nclob"}, {"long vargraphic", "nclob"},
     {"xml", "nclob"},
 };
+// clang-format on
 
 // The catalog names its types as the standard does: "double precision", "character",
 // "time without time zone".
@@ -144,6 +152,7 @@ constexpr TSourcePair kPostgresSource[] = {
 
 // Also the DBF table. Base names are trimmed before the look-up, so "decimal (10,2)" finds
 // "decimal" too.
+// clang-format off
 constexpr TSourcePair kSqliteSource[] = {
     {"integer", "bigint"},    {"int", "bigint"},      {"tinyint", "int"},     {"numeric", "numeric"},
     {"real", "real"},         {"float", "float"},     {"decimal", "decimal"}, {"nvarchar", "nvarchar"},
@@ -151,8 +160,10 @@ constexpr TSourcePair kSqliteSource[] = {
     {"datetime", "datetime"}, {"text", "clob"},       {"ntext", "nclob"},     {"clob", "clob"},
     {"blob", "blob"},         {"boolean", "bit"},     {"bit", "bit"},
 };
+// clang-format on
 
 // Firebird's catalog also names "double precision", "bigint" and text blobs.
+// clang-format off
 constexpr TSourcePair kInterbaseSource[] = {
     {"blob", "blob"},           {"blob sub_type text", "nclob"},
     {"boolean", "bit"},         {"char", "nchar"},
@@ -163,6 +174,7 @@ constexpr TSourcePair kInterbaseSource[] = {
     {"smallint", "int"},        {"time", "time"},
     {"timestamp", "timestamp"}, {"varchar", "nvarchar"},
 };
+// clang-format on
 
 // In the order of TFieldTypeColumn.
 const std::span<const TSourcePair> kSourceTables[kFieldTypeColumnCount] = {

@@ -1,8 +1,8 @@
 #include "db/factory/UDBLogon.h"
 
-#include "db/logon/UDBLogonOption.h"
 #include "db/factory/UDBKindTable.h"
 #include "db/factory/UDBObjectFactory.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/logon/USSHServerKeyPrompt.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
@@ -45,7 +45,8 @@ TDBLogonOption& TDBLogon::Option() const {
     return *LogonOption;
 }
 
-void TDBLogon::ConnectOrRaise(const char* retryFormat, const char* failFormat, const char* emptyPasswordFormat) {
+void TDBLogon::ConnectOrRaise(const char* retryFormat, const char* failFormat,
+                              const char* emptyPasswordFormat) {
     TUniConnection& c = *Connection;
     try {
         c.Connect();
@@ -57,10 +58,12 @@ void TDBLogon::ConnectOrRaise(const char* retryFormat, const char* failFormat, c
                 Option().RetryConnect(c, message);
                 return;
             } catch (const std::exception& retry) {
-                throw Exception(Format(retryFormat, c.ProviderName, c.Server, c.Database, std::string(retry.what())));
+                throw Exception(
+                    Format(retryFormat, c.ProviderName, c.Server, c.Database, std::string(retry.what())));
             }
         }
-        const char* format = emptyPasswordFormat && Trim(c.Password).empty() ? emptyPasswordFormat : failFormat;
+        const char* format =
+            emptyPasswordFormat && Trim(c.Password).empty() ? emptyPasswordFormat : failFormat;
         throw Exception(Format(format, c.ProviderName, c.Server, c.Database, message));
     }
 }
@@ -84,7 +87,8 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
                             ". At SSH connect: " + e.what());
         }
     }
-    ConnectOrRaise("Can not via ini login (re-try) %s database %s %s. %s", "Can not via ini login %s database %s %s. %s",
+    ConnectOrRaise("Can not via ini login (re-try) %s database %s %s. %s",
+                   "Can not via ini login %s database %s %s. %s",
                    "Can not via ini login %s database %s %s (Empty Password). %s");
     const bool result = Connection->Connected();
     option.AfterConnect(*Connection);
@@ -96,8 +100,8 @@ bool TDBLogon::LogonFromParams(const TStringList& params) {
     Logoff();
     option.LoadFromParams(params);
     option.ApplyToConnectionWithSSH(*Connection, *SSHConnection);
-    ConnectOrRaise("Can not via cmd login (re-try) %s database %s %s. %s", "Can not via cmd login %s database %s %s. %s",
-                   nullptr);
+    ConnectOrRaise("Can not via cmd login (re-try) %s database %s %s. %s",
+                   "Can not via cmd login %s database %s %s. %s", nullptr);
     const bool result = Connection->Connected();
     option.AfterConnect(*Connection);
     return result;

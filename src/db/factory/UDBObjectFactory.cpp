@@ -1,13 +1,13 @@
 #include "db/factory/UDBObjectFactory.h"
 
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBKindTable.h"
-#include "db/factory/UDBLogon.h"
-#include "db/logon/UDBLogonOption.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBKindTable.h"
+#include "db/factory/UDBLogon.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UDBLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 
@@ -34,7 +34,7 @@ bool HasSeparateSourceAndDest() {
 std::string GetRecentListPrefix(const TUniConnection* connection) {
     if (!HasSeparateSourceAndDest()) return std::string();
     return connection && TDBGlobalStore::SourceDBObjectFactory->GetConnection() == connection ? "Source"
-                                                                                                : "Dest";
+                                                                                              : "Dest";
 }
 
 TDBObjectFactory::TDBObjectFactory(const std::string& dbType) : DBType(dbType) {
@@ -107,7 +107,9 @@ std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const std::s
     return quorlix::CreateTableCreator(dbType);
 }
 
-void TDBObjectFactory::SetLogonFormCreator(TLogonFormCreator creator) { LogonFormCreator() = std::move(creator); }
+void TDBObjectFactory::SetLogonFormCreator(TLogonFormCreator creator) {
+    LogonFormCreator() = std::move(creator);
+}
 
 bool TDBObjectFactory::HasLogonFormCreator() { return static_cast<bool>(LogonFormCreator()); }
 

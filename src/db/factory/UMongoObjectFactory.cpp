@@ -21,6 +21,8 @@ std::unique_ptr<TMongoDictionary> TMongoObjectFactory::CreateDictionary(TUniConn
     return std::make_unique<TMongoDictionary>(connection);
 }
 
-std::unique_ptr<TMongoLogon> TMongoObjectFactory::CreateMongoLogon() { return std::make_unique<TMongoLogon>(); }
+std::unique_ptr<TMongoLogon> TMongoObjectFactory::CreateMongoLogon() {
+    return std::make_unique<TMongoLogon>();
+}
 
 }  // namespace quorlix

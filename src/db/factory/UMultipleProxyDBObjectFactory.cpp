@@ -1,8 +1,8 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 
+#include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBLogon.h"
-#include "db/USqlExecutor.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -12,11 +12,13 @@ namespace quorlix {
 namespace {
 
 // The target kinds in the order the logon lists them (GetDBTypes); the first is current.
+// clang-format off
 constexpr TDBKind kTargetKinds[] = {
     TDBKind::dkAccess,     TDBKind::dkDB2,       TDBKind::dkInterBase, TDBKind::dkODBC,
     TDBKind::dkDBF,        TDBKind::dkMySQL,     TDBKind::dkOracle,    TDBKind::dkPostgreSQL,
     TDBKind::dkSQLServer,  TDBKind::dkSQLite,    TDBKind::dkRedshift,  TDBKind::dkAzureSQL,
 };
+// clang-format on
 
 }  // namespace
 

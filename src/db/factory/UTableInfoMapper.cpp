@@ -3,10 +3,10 @@
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -47,10 +47,12 @@ std::string StripEnclosingParens(std::string value) {
 // The spellings of "now" and "today" among the kinds, as their catalogs return them. Across kinds
 // they become the standard words, which every target takes.
 std::string StandardCurrentTimeWord(const std::string& value) {
+    // clang-format off
     static const char* const kNow[] = {
         "current_timestamp", "current_timestamp()", "now()",          "getdate()",
         "sysdate",           "systimestamp",        "localtimestamp", "localtimestamp()",
         "sysdatetime()",     "current timestamp"};
+    // clang-format on
     static const char* const kToday[] = {"current_date", "current_date()", "curdate()", "current date"};
     std::string v = LowerCase(Trim(value));
     for (const char* w : kNow)

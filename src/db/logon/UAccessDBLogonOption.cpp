@@ -9,9 +9,12 @@
 namespace quorlix {
 
 bool TAccessDBLogonOption::Validate() {
-    if (Database.empty()) ValidateMessage = "Please choose Access file.";
-    else if (!FileExists(Database)) ValidateMessage = "File " + Database + " not exists.";
-    else return true;
+    if (Database.empty())
+        ValidateMessage = "Please choose Access file.";
+    else if (!FileExists(Database))
+        ValidateMessage = "File " + Database + " not exists.";
+    else
+        return true;
     return false;
 }
 
@@ -53,7 +56,8 @@ void TAccessDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     connection.Username = Username;
     connection.Password = Password;
     SetOption(connection, "UseUnicode", UseUnicode);
-    SetOption(connection, "DriverVersion", LowerCase(ExtractFileExt(Database)) == ".accdb" ? "dvAccdb" : "dvAuto");
+    SetOption(connection, "DriverVersion",
+              LowerCase(ExtractFileExt(Database)) == ".accdb" ? "dvAccdb" : "dvAuto");
 }
 
 }  // namespace quorlix

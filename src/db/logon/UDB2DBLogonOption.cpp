@@ -19,10 +19,14 @@ bool TDB2DBLogonOption::Validate() { return ValidateLogon(true); }
 bool TDB2DBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
 
 bool TDB2DBLogonOption::ValidateLogon(bool passwordNeeded) {
-    if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (Database.empty()) ValidateMessage = "Please choose/enter Server.";
-    else return true;
+    if (Username.empty())
+        ValidateMessage = "Please enter Username.";
+    else if (passwordNeeded && Password.empty())
+        ValidateMessage = "Please enter Password.";
+    else if (Database.empty())
+        ValidateMessage = "Please choose/enter Server.";
+    else
+        return true;
     return false;
 }
 

@@ -9,9 +9,12 @@
 namespace quorlix {
 
 bool TDBFDBLogonOption::Validate() {
-    if (Database.empty()) ValidateMessage = "Please choose DBF path.";
-    else if (!DirectoryExists(Database)) ValidateMessage = "Path " + Database + " not exists.";
-    else return true;
+    if (Database.empty())
+        ValidateMessage = "Please choose DBF path.";
+    else if (!DirectoryExists(Database))
+        ValidateMessage = "Path " + Database + " not exists.";
+    else
+        return true;
     return false;
 }
 
@@ -64,8 +67,8 @@ void TDBFDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     SetOption(connection, "DBFFormat", DBFFormat);
     SetOption(connection, "CodePage", CodePage);
     SetOption(connection, "UseUnicode", UseUnicode);
-    for (const char* name : {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable",
-                             "Direct"})
+    for (const char* name :
+         {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable", "Direct"})
         SetOption(connection, name, "True");
 }
 

@@ -8,7 +8,7 @@ namespace quorlix {
 class TDBFDBLogonOption : public TDBLogonOption {
 public:
     std::string Username;
-    std::string Database;  // the folder of the tables
+    std::string Database;   // the folder of the tables
     std::string DBFFormat;  // "dfdBaseVII" when a file lacks the key
     std::string CodePage;   // "dpDefault" when a file lacks the key
 

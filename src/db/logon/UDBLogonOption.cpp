@@ -10,7 +10,8 @@
 namespace quorlix {
 
 TDBLogonOption::TDBLogonOption()
-    : SSHOption(std::make_unique<TSSHConnectionOption>()), SSLOption(std::make_unique<TSSLConnectionOption>()) {}
+    : SSHOption(std::make_unique<TSSHConnectionOption>()),
+      SSLOption(std::make_unique<TSSLConnectionOption>()) {}
 
 TDBLogonOption::~TDBLogonOption() = default;
 
@@ -63,11 +64,16 @@ std::string TDBLogonOption::GetConnectionDescription(const TUniConnection& conne
 
 bool TDBLogonOption::ValidateServerLogon(const std::string& username, const std::string& server,
                                          const std::string& port, bool passwordNeeded) {
-    if (username.empty()) ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (server.empty()) ValidateMessage = "Please enter Server (hostname or ip).";
-    else if (port.empty()) ValidateMessage = "Please enter Port.";
-    else return true;
+    if (username.empty())
+        ValidateMessage = "Please enter Username.";
+    else if (passwordNeeded && Password.empty())
+        ValidateMessage = "Please enter Password.";
+    else if (server.empty())
+        ValidateMessage = "Please enter Server (hostname or ip).";
+    else if (port.empty())
+        ValidateMessage = "Please enter Port.";
+    else
+        return true;
     return false;
 }
 
@@ -83,7 +89,8 @@ void TDBLogonOption::LoadSSLFiles(const TUniConnection& connection) {
     SSLOption->Key = UseSSL ? GetOption(connection, "SSLKey") : std::string();
 }
 
-void TDBLogonOption::TakeTunnelDestination(const TSSHConnection& ssh, std::string& server, std::string& port) {
+void TDBLogonOption::TakeTunnelDestination(const TSSHConnection& ssh, std::string& server,
+                                           std::string& port) {
     if (!ssh.IsTunnelOpen()) return;
     port = IntToStr(ssh.DestPort);
     if (!ssh.DestHost.empty()) server = ssh.DestHost;
@@ -141,7 +148,8 @@ std::string TDBLogonOption::GetOption(const TUniConnection& connection, const st
     return connection.SpecificOptions.Values(name);
 }
 
-void TDBLogonOption::SetOption(TUniConnection& connection, const std::string& name, const std::string& value) {
+void TDBLogonOption::SetOption(TUniConnection& connection, const std::string& name,
+                               const std::string& value) {
     connection.SpecificOptions.SetValue(name, value);
 }
 

@@ -78,7 +78,8 @@ protected:
     // tunnel's destination instead.
     static void TakeTunnelDestination(const TSSHConnection& ssh, std::string& server, std::string& port);
     // "SSH user@sshhost:port:database".
-    std::string SSHDescription(const std::string& username, const std::string& port, const std::string& database) const;
+    std::string SSHDescription(const std::string& username, const std::string& port,
+                               const std::string& database) const;
     // The trimmed value of `prefixed`; when that is empty and fallback is not empty, the trimmed
     // value of `fallback`.
     static std::string ParamValue(const TStringList& params, const std::string& prefixed,
@@ -94,10 +95,12 @@ protected:
     static std::string CmdLinePair(const std::string& name, const std::string& value);
     // ParamValue with the prefixed value lower-cased (and the fallback's too when lowerFallback).
     static std::string LowerParamValue(const TStringList& params, const std::string& prefixed,
-                                       const std::string& fallback = std::string(), bool lowerFallback = true);
+                                       const std::string& fallback = std::string(),
+                                       bool lowerFallback = true);
     // The unicode parameter (LowerParamValue); "False" when empty and defaultFalse.
     static std::string UnicodeParam(const TStringList& params, const std::string& prefixed,
-                                    const std::string& fallback, bool defaultFalse, bool lowerFallback = true);
+                                    const std::string& fallback, bool defaultFalse,
+                                    bool lowerFallback = true);
     // A connection's port as option text; `ifZero` when it is 0.
     static std::string PortText(int port, const std::string& ifZero = std::string());
     // A provider option of the connection, and setting one (an empty value removes it).

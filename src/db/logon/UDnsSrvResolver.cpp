@@ -65,7 +65,8 @@ std::vector<TSrvRecord> TSystemSrvResolver::LookupSrv(const std::string& name) {
             r.Priority = Read16(p);
             r.Weight = Read16(p + 2);
             r.Port = Read16(p + 4);
-            if (dn_expand(answer, end, p + 6, host, sizeof host) < 0) RaiseLookupError(name, "the answer is malformed");
+            if (dn_expand(answer, end, p + 6, host, sizeof host) < 0)
+                RaiseLookupError(name, "the answer is malformed");
             r.Target = host;
             while (!r.Target.empty() && r.Target.back() == '.') r.Target.pop_back();
             out.push_back(std::move(r));

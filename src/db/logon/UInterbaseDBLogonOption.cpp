@@ -37,7 +37,8 @@ void TInterbaseDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     TServerDBLogonOption::ApplyKindOptions(connection);
 }
 
-void TInterbaseDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {
+void TInterbaseDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection,
+                                                        const TSSHConnection& ssh) {
     TDBLogonOption::LoadFromConnectionWithSSH(connection, ssh);
     TakeTunnelDestination(ssh, Server, Port);
 }

@@ -123,7 +123,8 @@ std::string ReplaceUriDatabase(const std::string& uri, const std::string& databa
     // As the logon reads a URI: the path is what lies between the first "/" after the hosts and "?".
     const size_t query = std::min(uri.find('?', scheme + 3), uri.size());
     const size_t slash = uri.find('/', scheme + 3);
-    if (slash == std::string::npos || slash > query) return uri.substr(0, query) + "/" + database + uri.substr(query);
+    if (slash == std::string::npos || slash > query)
+        return uri.substr(0, query) + "/" + database + uri.substr(query);
     return uri.substr(0, slash + 1) + database + uri.substr(query);
 }
 

@@ -13,7 +13,8 @@ namespace {
 
 // Finds key in an "a=1&b=2" option text (letter case of the key ignored): where its item starts,
 // where its value starts and where the item ends.
-bool FindOption(const std::string& options, const std::string& key, size_t& start, size_t& valueStart, size_t& end) {
+bool FindOption(const std::string& options, const std::string& key, size_t& start, size_t& valueStart,
+                size_t& end) {
     size_t pos = 0;
     while (pos <= options.size()) {
         size_t amp = options.find('&', pos);

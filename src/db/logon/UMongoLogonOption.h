@@ -23,12 +23,12 @@ public:
     // "Options" or "URI". Anything but "Options" is the URI mode for loading, saving, parameters
     // and descriptions; ApplyToConnection parses the URI only for "URI".
     std::string ConnectType = "Options";
-    std::string URI;                 // as the user typed it (with the real password)
-    std::string Server;              // a host, or the host list of a several-host or SRV URI
+    std::string URI;     // as the user typed it (with the real password)
+    std::string Server;  // a host, or the host list of a several-host or SRV URI
     int Port = 27017;
     std::string Database;
     std::string Username;
-    std::string ConnectionOptions;   // the query part of the URI
+    std::string ConnectionOptions;  // the query part of the URI
 
     std::string GetDBType() const override { return "MongoDB"; }
 

@@ -6,18 +6,22 @@
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UProcess.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProcess.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
 bool TMsSqlDBLogonOption::Validate() {
-    if (Server.empty()) ValidateMessage = "Please choose Server.";
-    else if (Database.empty()) ValidateMessage = "Please choose Database.";
-    else if (Authentication.empty()) ValidateMessage = "Please choose Authentication.";
-    else return true;
+    if (Server.empty())
+        ValidateMessage = "Please choose Server.";
+    else if (Database.empty())
+        ValidateMessage = "Please choose Database.";
+    else if (Authentication.empty())
+        ValidateMessage = "Please choose Authentication.";
+    else
+        return true;
     return false;
 }
 
@@ -64,8 +68,8 @@ void TMsSqlDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
     SSLEncrypt = StrToBoolDef(Trim(GetOption(connection, "Encrypt")), false);
     Port = PortText(connection.Port, "1433");
     Database = connection.Database;
-    Authentication =
-        GetOption(connection, "Authentication") == "auServer" ? "SQL Server Authentication" : "Windows Authentication";
+    Authentication = GetOption(connection, "Authentication") == "auServer" ? "SQL Server Authentication"
+                                                                           : "Windows Authentication";
 }
 
 bool TMsSqlDBLogonOption::IsServerAuthentication() const {

@@ -33,7 +33,8 @@ void TMysqlDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     }
 }
 
-void TMysqlDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) {
+void TMysqlDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection,
+                                                    const TSSHConnection& ssh) {
     TDBLogonOption::LoadFromConnectionWithSSH(connection, ssh);
     TakeTunnelDestination(ssh, Server, Port);
 }
@@ -46,7 +47,8 @@ void TMysqlDBLogonOption::RaiseMaxAllowedPacket(TUniConnection& connection) {
         try {
             query.SetSQL("SHOW VARIABLES LIKE '%max_allowed_packet%'");
             query.Open();
-            if (!query.Eof() && query.FieldCount() > 1) current = StrToInt64Def(Trim(query.Fields()[1].AsString()), 0);
+            if (!query.Eof() && query.FieldCount() > 1)
+                current = StrToInt64Def(Trim(query.Fields()[1].AsString()), 0);
             query.Close();
         } catch (const Exception&) {
             // An unreadable value counts as 0: the SET below is tried anyway.

@@ -13,10 +13,14 @@ bool TOracleDBLogonOption::Validate() { return ValidateLogon(true); }
 bool TOracleDBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
 
 bool TOracleDBLogonOption::ValidateLogon(bool passwordNeeded) {
-    if (Username.empty()) ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty()) ValidateMessage = "Please enter Password.";
-    else if (Database.empty()) ValidateMessage = "Please enter Database.";
-    else return true;
+    if (Username.empty())
+        ValidateMessage = "Please enter Username.";
+    else if (passwordNeeded && Password.empty())
+        ValidateMessage = "Please enter Password.";
+    else if (Database.empty())
+        ValidateMessage = "Please enter Database.";
+    else
+        return true;
     return false;
 }
 

@@ -9,9 +9,12 @@
 namespace quorlix {
 
 bool TRedshiftDBLogonOption::Validate() {
-    if (Endpoint.empty()) ValidateMessage = "Please input Redshift Endpoint.";
-    else if (Username.empty()) ValidateMessage = "Please input Redshift Username.";
-    else return true;
+    if (Endpoint.empty())
+        ValidateMessage = "Please input Redshift Endpoint.";
+    else if (Username.empty())
+        ValidateMessage = "Please input Redshift Username.";
+    else
+        return true;
     return false;
 }
 

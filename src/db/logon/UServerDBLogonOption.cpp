@@ -9,7 +9,9 @@ namespace quorlix {
 
 bool TServerDBLogonOption::Validate() { return ValidateServerLogon(Username, Server, Port); }
 
-bool TServerDBLogonOption::ValidateWithoutPassword() { return ValidateServerLogon(Username, Server, Port, false); }
+bool TServerDBLogonOption::ValidateWithoutPassword() {
+    return ValidateServerLogon(Username, Server, Port, false);
+}
 
 void TServerDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
     TDBLogonOption::LoadFromIni(fileName, section);

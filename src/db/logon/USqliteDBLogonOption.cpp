@@ -9,9 +9,12 @@
 namespace quorlix {
 
 bool TSqliteDBLogonOption::Validate() {
-    if (Database.empty()) ValidateMessage = "Please choose Sqlite file.";
-    else if (!FileExists(Database)) ValidateMessage = "File " + Database + " not exists.";
-    else return true;
+    if (Database.empty())
+        ValidateMessage = "Please choose Sqlite file.";
+    else if (!FileExists(Database))
+        ValidateMessage = "File " + Database + " not exists.";
+    else
+        return true;
     return false;
 }
 

@@ -8,7 +8,8 @@
 namespace quorlix {
 
 TSqlForm* TDBConvertFormManager::NewForm(const std::string& caption) {
-    if (!TDBGlobalStore::DestDBObjectFactory) throw Exception("The target database objects are not made yet.");
+    if (!TDBGlobalStore::DestDBObjectFactory)
+        throw Exception("The target database objects are not made yet.");
     LastForm = Pager->AddForm<TSqlForm>(caption);
     if (LastForm) LastForm->SetDBObjectFactory(*TDBGlobalStore::DestDBObjectFactory);
     return LastForm;

@@ -6,11 +6,11 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
-#include "db/USqlExecutor.h"
-#include "db/dialect/UDBHelper.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -60,7 +60,8 @@ TDBObjectView::TDBObjectView(const TDBTreeControls& controls)
             if (!Filling && Factory) Guarded([this] { SchemaChanged(); });
         });
     if (Controls.Tree) {
-        connect(Controls.Tree, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { TreeChange(); }); });
+        connect(Controls.Tree, &QTreeWidget::currentItemChanged, this,
+                [this] { Guarded([this] { TreeChange(); }); });
         connect(Controls.Tree, &QTreeWidget::itemDoubleClicked, this, [this] {
             Guarded([this] {
                 if (Factory && Controls.OnViewData) Controls.OnViewData();
@@ -118,7 +119,8 @@ void TDBObjectView::LoadSchemas() {
     if (!visible) return;
     std::unique_ptr<TStringList> schemas = Dictionary->GetSchemas();
     for (size_t i = 0; i < schemas->Count(); ++i) combo->addItem(QString::fromStdString((*schemas)[i]));
-    combo->setCurrentIndex(combo->findText(QString::fromStdString(Dictionary->GetCurrentSchema()), Qt::MatchExactly));
+    combo->setCurrentIndex(
+        combo->findText(QString::fromStdString(Dictionary->GetCurrentSchema()), Qt::MatchExactly));
     combo->setEnabled(true);
     Dictionary->SelectedSchema = combo->currentText().toStdString();
 }
@@ -138,7 +140,8 @@ void TDBObjectView::InitTree() {
     tree->setHeaderHidden(true);
     BuildMenus();
     tree->clear();
-    auto* root = new QTreeWidgetItem(tree, QStringList(QString::fromStdString(Dictionary->GetDatabaseName())));
+    auto* root =
+        new QTreeWidgetItem(tree, QStringList(QString::fromStdString(Dictionary->GetDatabaseName())));
     root->setIcon(0, Image(0));
     auto* tables = new QTreeWidgetItem(root, QStringList(kTables));
     tables->setIcon(0, Image(1));
@@ -229,7 +232,8 @@ std::string TDBObjectView::GetSelectedObjectName() {
 
 std::string TDBObjectView::GetSelectedTableName() {
     QTreeWidgetItem* item = Controls.Tree ? Controls.Tree->currentItem() : nullptr;
-    if (!item || !item->parent() || !item->parent()->parent() || item->parent()->text(0) != kTables) return {};
+    if (!item || !item->parent() || !item->parent()->parent() || item->parent()->text(0) != kTables)
+        return {};
     return item->text(0).toStdString();
 }
 

@@ -50,8 +50,8 @@ public:
     void EditTableStruct();
 
     TDBTreeControls Controls;
-    TDBObjectFactory* Factory = nullptr;     // not owned
-    TDBDictionary* Dictionary = nullptr;     // not owned
+    TDBObjectFactory* Factory = nullptr;  // not owned
+    TDBDictionary* Dictionary = nullptr;  // not owned
     std::unique_ptr<TDBHelper> Dialect;
     std::unique_ptr<TUniSqlExecutor> SqlExecutor;
     std::unique_ptr<QAction> actRefresh;

@@ -148,8 +148,10 @@ TMemoDBViewForm::TMemoDBViewForm(QWidget* parent) : TDBViewForm(parent) {
     connect(FindAction, &QAction::triggered, this, [this] { FindDialog->ShowFind(); });
     connect(FindNextAction, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (FindDialog->HasSearchText()) FindDialog->FindNext();
-            else FindDialog->ShowFind();
+            if (FindDialog->HasSearchText())
+                FindDialog->FindNext();
+            else
+                FindDialog->ShowFind();
         });
     });
     connect(ReplaceAction, &QAction::triggered, this, [this] { FindDialog->ShowReplace(); });
@@ -252,8 +254,10 @@ TDateDBViewForm::TDateDBViewForm(QWidget* parent) : TDBViewForm(parent) {
     connect(dtpData, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& value) {
         if (Showing || !DataLink || DataLink->ReadOnly) return;
         Guarded([&] {
-            if (value == kNullDateTime) DataLink->SetText("");
-            else DataLink->SetValue(TDBValue::DateTime(FromQDateTime(value)));
+            if (value == kNullDateTime)
+                DataLink->SetText("");
+            else
+                DataLink->SetValue(TDBValue::DateTime(FromQDateTime(value)));
         });
     });
     PrepareDialogs();

@@ -27,7 +27,9 @@ namespace quorlix {
 
 TFieldEditForm::TFieldEditForm(QWidget* parent) : QDialog(parent) {}
 
-TDBViewForm* TFieldEditForm::CurrentView() const { return ViewSelector ? ViewSelector->GetViewForm() : nullptr; }
+TDBViewForm* TFieldEditForm::CurrentView() const {
+    return ViewSelector ? ViewSelector->GetViewForm() : nullptr;
+}
 
 bool TFieldEditForm::Execute() {
     if (!DataLink || !DataLink->DataSource) return false;
@@ -61,7 +63,8 @@ void TFieldEditForm::RebuildView() {
 void TFieldEditForm::ShowFieldState() {
     RecNo = DataLink->DataSource->CurrentRow() + 1;
     RebuildView();
-    setWindowTitle(QString::fromStdString("Column: " + DataLink->FieldName + (DataLink->ReadOnly ? "  (ReadOnly)" : "")));
+    setWindowTitle(QString::fromStdString("Column: " + DataLink->FieldName +
+                                          (DataLink->ReadOnly ? "  (ReadOnly)" : "")));
 }
 
 void TFieldEditForm::UpdateNavigation() {
@@ -69,7 +72,8 @@ void TFieldEditForm::UpdateNavigation() {
     TUniDataSet* ds = source->DataSet();
     const int row = source->CurrentRow();
     if (PriorAction) PriorAction->setEnabled(row > 0 && RecNo > 1);
-    if (NextAction) NextAction->setEnabled(ds && ds->Active() && (row + 1 < source->rowCount() || !ds->AllFetched()));
+    if (NextAction)
+        NextAction->setEnabled(ds && ds->Active() && (row + 1 < source->rowCount() || !ds->AllFetched()));
 }
 
 void TFieldEditForm::BindSearchActions() {
@@ -233,7 +237,8 @@ TCommonFieldEditForm::TCommonFieldEditForm(QWidget* parent) : TFieldEditForm(par
     });
 
     resize(688, 426);
-    if (QWidget* main = parent ? parent->window() : nullptr) move(main->geometry().center() - rect().center());
+    if (QWidget* main = parent ? parent->window() : nullptr)
+        move(main->geometry().center() - rect().center());
 }
 
 void TCommonFieldEditForm::SetDataLink(TFieldDataLink* link) {
@@ -255,7 +260,8 @@ void TCommonFieldEditForm::mniFontClick() {
 
 // ---- editors ----------------------------------------------------------------------------------
 
-TFieldEditor::TFieldEditor(QWidget* owner) : QObject(owner), DataLink(std::make_unique<TFieldDataLink>()), Owner(owner) {}
+TFieldEditor::TFieldEditor(QWidget* owner)
+    : QObject(owner), DataLink(std::make_unique<TFieldDataLink>()), Owner(owner) {}
 
 // The window is a child of the owner and goes with it.
 TFieldEditor::~TFieldEditor() { disconnect(SourceGone); }

@@ -87,7 +87,8 @@ bool TFindReplaceDlg::FindNext() {
 void TFindReplaceDlg::Replace() {
     QTextCursor c = Editor->textCursor();
     const Qt::CaseSensitivity cs = chkMatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (c.hasSelection() && c.selectedText().compare(edtFind->text(), cs) == 0) c.insertText(edtReplace->text());
+    if (c.hasSelection() && c.selectedText().compare(edtFind->text(), cs) == 0)
+        c.insertText(edtReplace->text());
     FindNext();
 }
 

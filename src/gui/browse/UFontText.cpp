@@ -10,12 +10,14 @@ struct TNamedColor {
     const char* Name;
     unsigned Bgr;  // 00BBGGRR
 };
+// clang-format off
 constexpr TNamedColor kColors[] = {
     {"clBlack", 0x000000}, {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
     {"clNavy", 0x800000},  {"clPurple", 0x800080}, {"clTeal", 0x808000},  {"clGray", 0x808080},
     {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},   {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
     {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
 };
+// clang-format on
 
 unsigned ToBgr(const QColor& c) {
     return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
@@ -74,8 +76,8 @@ std::string FontToText(const TFontSpec& spec, bool withColor) {
     add(spec.Font.underline(), "Underline");
     add(spec.Font.strikeOut(), "Strikeout");
     int size = spec.Font.pointSize() > 0 ? spec.Font.pointSize() : 10;
-    std::string s = Format("%d, \"%s\", %d, [%s]", spec.Charset, spec.Font.family().toStdString().c_str(), size,
-                           styles.c_str());
+    std::string s = Format("%d, \"%s\", %d, [%s]", spec.Charset, spec.Font.family().toStdString().c_str(),
+                           size, styles.c_str());
     if (withColor) s += Format(", [%s]", ColorToText(spec.Color).c_str());
     return s;
 }
@@ -88,15 +90,18 @@ void TextToFont(const std::string& text, TFontSpec& spec, bool withColor) {
         size_t p2 = text.find(',', p1 + 1);
         if (p2 == std::string::npos) return;
         std::string name = Trim(text.substr(p1 + 1, p2 - p1 - 1));
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
         spec.Font.setFamily(QString::fromStdString(name));
         size_t p3 = text.find(',', p2 + 1);
-        std::string sizeText = Trim(text.substr(p2 + 1, p3 == std::string::npos ? std::string::npos : p3 - p2 - 1));
+        std::string sizeText =
+            Trim(text.substr(p2 + 1, p3 == std::string::npos ? std::string::npos : p3 - p2 - 1));
         int size = StrToInt(sizeText);
         if (size > 0) spec.Font.setPointSize(size);
         if (p3 == std::string::npos) return;
         size_t p4 = text.find(',', p3 + 1);
-        std::string styles = Bracketed(text.substr(p3 + 1, p4 == std::string::npos ? std::string::npos : p4 - p3 - 1));
+        std::string styles =
+            Bracketed(text.substr(p3 + 1, p4 == std::string::npos ? std::string::npos : p4 - p3 - 1));
         spec.Font.setBold(styles.find("Bold") != std::string::npos);
         spec.Font.setItalic(styles.find("Italic") != std::string::npos);
         spec.Font.setUnderline(styles.find("Underline") != std::string::npos);

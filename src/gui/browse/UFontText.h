@@ -16,7 +16,7 @@ namespace quorlix {
 struct TFontSpec {
     int Charset = 1;
     QFont Font;
-    QColor Color;          // invalid: the window text colour (clWindowText)
+    QColor Color;  // invalid: the window text colour (clWindowText)
 };
 
 std::string FontToText(const TFontSpec& font, bool withColor);

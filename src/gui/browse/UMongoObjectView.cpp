@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "db/logon/UMongoCommand.h"
 #include "db/catalog/UMongoDictionary.h"
 #include "db/factory/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
@@ -38,7 +38,8 @@ TMongoObjectView::TMongoObjectView(const TMongoTreeControls& c)
     RefreshAction = MakeAction("actRefreshMongoObjects", "Refresh MongoDB Objects");
     DropAction = MakeAction("actDropCollection", "Drop Collection");
     ViewAction = MakeAction("actViewCollection", "View Collection");
-    connect(RefreshAction.get(), &QAction::triggered, this, [this] { Guarded([this] { RefreshCollections(); }); });
+    connect(RefreshAction.get(), &QAction::triggered, this,
+            [this] { Guarded([this] { RefreshCollections(); }); });
     connect(DropAction.get(), &QAction::triggered, this, [this] { Guarded([this] { DropCollection(); }); });
     connect(ViewAction.get(), &QAction::triggered, this, [this] {
         Guarded([this] {
@@ -50,7 +51,8 @@ TMongoObjectView::TMongoObjectView(const TMongoTreeControls& c)
             if (!Filling && MongoObjectFactory) Guarded([this] { DatabaseChanged(); });
         });
     if (Tree) {
-        connect(Tree, &QTreeWidget::currentItemChanged, this, [this] { Guarded([this] { UpdateActions(); }); });
+        connect(Tree, &QTreeWidget::currentItemChanged, this,
+                [this] { Guarded([this] { UpdateActions(); }); });
         connect(Tree, &QTreeWidget::itemDoubleClicked, this, [this] {
             Guarded([this] {
                 if (MongoObjectFactory && OnViewCollection) OnViewCollection();
@@ -79,7 +81,8 @@ void TMongoObjectView::Refresh(TMongoObjectFactory& factory) {
         } done{Filling};
         DatabaseCombo->clear();
         std::unique_ptr<TStringList> names = Dictionary->GetDatabaseNames();
-        for (size_t i = 0; i < names->Count(); ++i) DatabaseCombo->addItem(QString::fromStdString((*names)[i]));
+        for (size_t i = 0; i < names->Count(); ++i)
+            DatabaseCombo->addItem(QString::fromStdString((*names)[i]));
         std::string db = Dictionary->GetCurrentDatabase();
         if (!db.empty()) {
             // A database without collections is not listed by the server; it is still the one in use.
@@ -101,7 +104,8 @@ void TMongoObjectView::Refresh(TMongoObjectFactory& factory) {
     Tree->setHeaderHidden(true);
     AddActionItems();
     Tree->clear();
-    auto* root = new QTreeWidgetItem(Tree, QStringList(QString::fromStdString(Dictionary->GetCurrentDatabase())));
+    auto* root =
+        new QTreeWidgetItem(Tree, QStringList(QString::fromStdString(Dictionary->GetCurrentDatabase())));
     root->setIcon(0, Image(0));
     auto* collections = new QTreeWidgetItem(root, QStringList(kCollections));
     collections->setIcon(0, Image(1));
@@ -118,7 +122,8 @@ void TMongoObjectView::AddActionItems() {
     const QList<QAction*> existing = PopupMenu->actions();
     if (!existing.isEmpty() && existing.first()->text() == RefreshAction->text()) return;
     QAction* before = existing.isEmpty() ? nullptr : existing.first();
-    for (QAction* a : {RefreshAction.get(), DropAction.get(), ViewAction.get()}) PopupMenu->insertAction(before, a);
+    for (QAction* a : {RefreshAction.get(), DropAction.get(), ViewAction.get()})
+        PopupMenu->insertAction(before, a);
     if (MenuItem && !MenusAdded)
         for (QAction* a : {RefreshAction.get(), DropAction.get(), ViewAction.get()}) MenuItem->addAction(a);
     MenusAdded = true;

@@ -13,16 +13,16 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTextOption>
 #include <QTableView>
+#include <QTextOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ULog.h"
 #include "app/UTextFileUtil.h"
-#include "db/logon/UMongoCommand.h"
 #include "db/factory/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/browse/UQueryEditor.h"
 #include "gui/browse/UQueryFormUtil.h"
 #include "gui/shell/UMDIPager.h"
@@ -193,7 +193,8 @@ void TMongoQueryForm::RunQuery() {
         MongoQuery->Close();
         Model->DataSetChanged();
         MongoQuery->SetSQL(text);
-        MongoQuery->SpecificOptions.SetValue("ComplexAsString", tbObjectAsColumns->isChecked() ? "False" : "True");
+        MongoQuery->SpecificOptions.SetValue("ComplexAsString",
+                                             tbObjectAsColumns->isChecked() ? "False" : "True");
         MongoQuery->SpecificOptions.SetValue("DocumentField", kDocumentField);
         MongoQuery->Execute();
         Model->DataSetChanged();
@@ -207,7 +208,8 @@ void TMongoQueryForm::RunQuery() {
                 preview << QString::fromStdString(Format("First %d lines:", kPreviewRows));
             const int64_t rows = std::min<int64_t>(kPreviewRows, MongoQuery->FetchedCount());
             for (int64_t r = 0; r < rows && docColumn >= 0; ++r)
-                preview << QString::fromStdString(MongoQuery->ValueAt(static_cast<size_t>(r), docColumn).AsString());
+                preview << QString::fromStdString(
+                    MongoQuery->ValueAt(static_cast<size_t>(r), docColumn).AsString());
             memJson->setPlainText(preview.join("\n"));
             pgcResult->setCurrentWidget(tsGrid);
             for (int c = 0; c < docColumn; ++c) {
@@ -216,13 +218,15 @@ void TMongoQueryForm::RunQuery() {
                 if (dot != std::string::npos) Model->SetColumnTitle(c, title.substr(dot + 1));
             }
             FitGridColumns(grdData, 200);
-            const int64_t total = op->Filter.empty() ? GetMongoFindCount(MongoQuery->Connection() ? *MongoQuery->Connection()
-                                                                                           : MongoObjectFactory->GetConnection(),
-                                                                        text)
-                                                     : -1;
+            const int64_t total =
+                op->Filter.empty()
+                    ? GetMongoFindCount(MongoQuery->Connection() ? *MongoQuery->Connection()
+                                                                 : MongoObjectFactory->GetConnection(),
+                                        text)
+                    : -1;
             if (total == -1)
-                SetStatus(Format("first %d record(s) in %.3f second(s)", static_cast<int>(MongoQuery->RecordCount()),
-                                 Elapsed / 1000));
+                SetStatus(Format("first %d record(s) in %.3f second(s)",
+                                 static_cast<int>(MongoQuery->RecordCount()), Elapsed / 1000));
             else
                 SetStatus(Format("%d record(s) in %.3f second(s)", static_cast<int>(total), Elapsed / 1000));
         } else if (op->Operation == "count") {

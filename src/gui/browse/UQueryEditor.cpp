@@ -29,8 +29,10 @@ QsciScintilla* CreateQueryEditor(QWidget* parent, TQueryLanguage language, bool 
     editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
     editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     QsciLexer* lexer = nullptr;
-    if (language == TQueryLanguage::Sql) lexer = new QsciLexerSQL(editor);
-    else lexer = new QsciLexerJavaScript(editor);
+    if (language == TQueryLanguage::Sql)
+        lexer = new QsciLexerSQL(editor);
+    else
+        lexer = new QsciLexerJavaScript(editor);
     lexer->setDefaultFont(font);
     lexer->setFont(font, -1);
     editor->setProperty(kLexerProperty, QVariant::fromValue<QObject*>(lexer));
@@ -51,6 +53,8 @@ void SetEditorText(QsciScintilla* editor, const std::string& text) {
     editor->setText(QString::fromStdString(ReplaceAll(text, "\r\n", "\n")));
 }
 
-std::string EditorFileText(const QsciScintilla* editor) { return ReplaceAll(EditorText(editor), "\n", "\r\n"); }
+std::string EditorFileText(const QsciScintilla* editor) {
+    return ReplaceAll(EditorText(editor), "\n", "\r\n");
+}
 
 }  // namespace quorlix

@@ -27,11 +27,11 @@
 #include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/UDefinedValuesParser.h"
 #include "db/USqlMruList.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "gui/browse/UFieldEditor.h"
 #include "gui/browse/UQueryEditor.h"
 #include "gui/browse/UQueryFormUtil.h"
@@ -203,7 +203,8 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     // Events of the query and the script.
     qrySql->AfterPost = [this](TUniDataSet& ds) { ds.ApplyUpdates(); };
     qrySql->AfterDelete = [this](TUniDataSet& ds) { ds.ApplyUpdates(); };
-    qrySql->OnUpdateError = [this](TUniDataSet&, const EDatabaseError& e, TUpdateKind, TUpdateAction& action) {
+    qrySql->OnUpdateError = [this](TUniDataSet&, const EDatabaseError& e, TUpdateKind,
+                                   TUpdateAction& action) {
         AppendMemo(e.what());
         AppendMemo("");
         SetMemoColor(true);
@@ -284,7 +285,9 @@ void TSqlForm::SetSqlText(const std::string& text) {
     SetEditorText(edtSql, dialect ? dialect->GetEditorSql(text) : text);
 }
 
-void TSqlForm::LoadSqlFile(const std::string& fileName) { SetEditorText(edtSql, LoadFileAsUtf8(fileName, "")); }
+void TSqlForm::LoadSqlFile(const std::string& fileName) {
+    SetEditorText(edtSql, LoadFileAsUtf8(fileName, ""));
+}
 
 std::string TSqlForm::SqlText() const {
     // The editor's selection flag can outlive the selection (typing over a selection leaves it
@@ -324,8 +327,10 @@ void TSqlForm::AppendMemo(const std::string& text) { memInfo->appendPlainText(QS
 void TSqlForm::SetStatus(const std::string& text) { lblStatus->setText(QString::fromStdString(text)); }
 
 void TSqlForm::ProcessMessages() {
-    if (gUIAgent) gUIAgent->ProcessMessages();
-    else QCoreApplication::processEvents();
+    if (gUIAgent)
+        gUIAgent->ProcessMessages();
+    else
+        QCoreApplication::processEvents();
 }
 
 void TSqlForm::actClearExecute() { edtSql->clear(); }
@@ -366,7 +371,8 @@ void TSqlForm::actRunSqlExecute() {
         FitGridColumns(SqlGrid, 200);
         Elapsed = static_cast<double>(clock.elapsed());
         std::string status;
-        if (qrySql->Options.QueryRecCount) status = Format("%d record(s), ", static_cast<int>(qrySql->RecordCount()));
+        if (qrySql->Options.QueryRecCount)
+            status = Format("%d record(s), ", static_cast<int>(qrySql->RecordCount()));
         SetStatus(status + Format("%.3f second(s)", Elapsed / 1000));
     } else {
         dsQuery->DataSetChanged();
@@ -411,7 +417,8 @@ void TSqlForm::ExecuteSql(const std::string& sqlText) {
     if (StartsStr("select", s) || StartsStr("pragma", s)) {
         qrySql->ParamCheck = true;
         qrySql->SetSQL(script);
-        if (StartsStr("pragma", s) || s.find(" pivot") != std::string::npos || s.find(" unpivot") != std::string::npos)
+        if (StartsStr("pragma", s) || s.find(" pivot") != std::string::npos ||
+            s.find(" unpivot") != std::string::npos)
             qrySql->Options.QueryRecCount = false;
         for (size_t i = 0; i < qrySql->Params().Count(); ++i) {
             TParam& p = qrySql->Params()[i];
@@ -461,7 +468,8 @@ void TSqlForm::OpenEditor(TFieldEditor& editor, int column, bool commitAfter) {
 }
 
 void TSqlForm::SqlGridCellClick(const QModelIndex& index) {
-    if (!index.isValid() || !qrySql->Active() || static_cast<size_t>(index.column()) >= qrySql->FieldCount()) return;
+    if (!index.isValid() || !qrySql->Active() || static_cast<size_t>(index.column()) >= qrySql->FieldCount())
+        return;
     const TField& f = qrySql->Fields()[static_cast<size_t>(index.column())];
     if (IsMemoFieldType(f.DataType())) {
         dsQuery->MoveTo(index.row());
@@ -470,17 +478,21 @@ void TSqlForm::SqlGridCellClick(const QModelIndex& index) {
         dsQuery->MoveTo(index.row());
         TPageBusy busy(this);
         TextViewer->setWindowTitle(QString::fromStdString(f.FieldName()));
-        TextViewer->ShowText(TextToHex(qrySql->ValueAt(static_cast<size_t>(index.row()), index.column()).AsBytes()));
+        TextViewer->ShowText(
+            TextToHex(qrySql->ValueAt(static_cast<size_t>(index.row()), index.column()).AsBytes()));
     }
 }
 
 void TSqlForm::mniEditCellClick() {
     QModelIndex index = SqlGrid->currentIndex();
-    if (!index.isValid() || !qrySql->Active() || static_cast<size_t>(index.column()) >= qrySql->FieldCount()) return;
+    if (!index.isValid() || !qrySql->Active() || static_cast<size_t>(index.column()) >= qrySql->FieldCount())
+        return;
     const TFieldType t = qrySql->Fields()[static_cast<size_t>(index.column())].DataType();
     dsQuery->MoveTo(index.row());
-    if (IsNumericFieldType(t) || IsStringFieldType(t) || IsMemoFieldType(t)) OpenEditor(*StringEditor, index.column(), false);
-    else if (IsDateTimeFieldType(t)) OpenEditor(*DateEditor, index.column(), true);
+    if (IsNumericFieldType(t) || IsStringFieldType(t) || IsMemoFieldType(t))
+        OpenEditor(*StringEditor, index.column(), false);
+    else if (IsDateTimeFieldType(t))
+        OpenEditor(*DateEditor, index.column(), true);
 }
 
 void TSqlForm::Font1Click() {

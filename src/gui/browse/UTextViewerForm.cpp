@@ -35,7 +35,8 @@ TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent) {
     pgcText->setTabVisible(1, false);
     layout->addWidget(pgcText);
     resize(720, 540);
-    if (QWidget* main = parent ? parent->window() : nullptr) move(main->geometry().center() - rect().center());
+    if (QWidget* main = parent ? parent->window() : nullptr)
+        move(main->geometry().center() - rect().center());
 }
 
 void TTextViewerForm::ShowText(const std::string& text) {

@@ -15,9 +15,9 @@
 
 #include "app/ULog.h"
 #include "app/UProductInfo.h"
-#include "db/logon/UDBLogonOption.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UDBLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/ULogonWindows.h"
 #include "gui/shell/UShellLinks.h"
@@ -112,7 +112,8 @@ void TDBLogonForm::AddConnectionFields(const QWidget* root, std::vector<std::str
                                        const std::vector<const QWidget*>& skipped) const {
     for (QObject* child : root->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w || w->objectName() == "cbbRecentDatabases" || w->objectName().contains("SavePassword")) continue;
+        if (!w || w->objectName() == "cbbRecentDatabases" || w->objectName().contains("SavePassword"))
+            continue;
         if (std::find(skipped.begin(), skipped.end(), w) != skipped.end()) continue;
         if (auto* combo = qobject_cast<QComboBox*>(w))
             values.push_back(combo->currentText().toStdString());

@@ -2,9 +2,9 @@
 
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
-#include "db/logon/UMongoLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoLogon.h"
 #include "gui/logon/UAccessLogonForm.h"
 #include "gui/logon/UDB2LogonForm.h"
 #include "gui/logon/UDBFLogonForm.h"

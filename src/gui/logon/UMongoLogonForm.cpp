@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "db/logon/UMongoConnectionString.h"
 #include "db/catalog/UMongoDictionary.h"
+#include "db/logon/UMongoConnectionString.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
 #include "gui/logon/ULogonFormParts.h"

@@ -10,9 +10,9 @@
 #include "app/UAppConfig.h"
 #include "app/UProductInfo.h"
 #include "db/factory/UDBLogon.h"
-#include "db/logon/UMongoLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoLogon.h"
 #include "gui/logon/ULogonWindows.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "gui/logon/USwitchableDBLogonUI.h"
@@ -22,8 +22,8 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
-#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 
 namespace quorlix {
 

@@ -40,7 +40,7 @@ public:
     QWidget* tsSSH;
     QWidget* tsSSL;
     QLineEdit* edServer;
-    QLineEdit* PortEdit;  // named as the design says
+    QLineEdit* PortEdit;           // named as the design says
     TCredentialsPart Credentials;  // "edUsername", "edPassword"; the database rows before Unicode
     TDropDownComboBox* cbbDatabase = nullptr;
     QLineEdit* edtDatabase = nullptr;

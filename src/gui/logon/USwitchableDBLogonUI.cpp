@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "app/UAppConfig.h"
-#include "db/factory/UDBLogon.h"
 #include "db/UDBTypeChangeNotifier.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UDBLogonForm.h"
 #include "gui/logon/ULogonWindows.h"

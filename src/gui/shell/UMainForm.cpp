@@ -20,9 +20,9 @@
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBFacade.h"
-#include "db/logon/UMongoCommand.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/shell/UDialogFactory.h"
 #include "gui/shell/UMainFormActions.h"
 #include "gui/shell/UShellLinks.h"
@@ -31,9 +31,9 @@
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
+#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/UBatchFileCreator.h"
 #include "transfer/session/UCmdLineProcessor.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/USessionManager.h"
 
 namespace quorlix {
@@ -90,10 +90,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     DialogFactory = std::make_unique<TDialogFactory>(this);
     MongoLogon = gMongoObjectFactory ? &gMongoObjectFactory->GetMongoLogon() : nullptr;
     MongoPageManager = TShellPlugins::MakeMongoPageManager(this, pgcChild);
-    MongoObjectView = TShellPlugins::MakeMongoObjectView({cbbMongoDatabase, tvMongoDB, &ilMongoObject,
-                                                          Actions->pmMongoTree, Actions->mniSourceMongoDB,
-                                                          [this] { ViewCollectionData(); },
-                                                          [this] { ShowLogonCaption(); }});
+    MongoObjectView = TShellPlugins::MakeMongoObjectView(
+        {cbbMongoDatabase, tvMongoDB, &ilMongoObject, Actions->pmMongoTree, Actions->mniSourceMongoDB,
+         [this] { ViewCollectionData(); }, [this] { ShowLogonCaption(); }});
     DBObjectFactory = TDBGlobalStore::DestDBObjectFactory;
     DBFacade = std::make_unique<TDBFacade>();
     DBFacade->SetDBObjectFactory(DBObjectFactory);

@@ -7,12 +7,12 @@
 #include <QToolButton>
 
 #include "app/ULog.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/catalog/UTableStructEdit.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"

@@ -1,11 +1,11 @@
 #include "gui/table/UTableCreateExecuteForm.h"
 
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
 
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/USysUtils.h"

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include <Qsci/qscilexersql.h>
-#include <Qsci/qsciscintilla.h>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +11,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
 
 #include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"

@@ -1,9 +1,9 @@
 #include "gui/table/UTableDialogs.h"
 
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableStructEditor.h"

@@ -8,10 +8,10 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/run/UFileDownloader.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix {
 

@@ -17,13 +17,13 @@
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 
@@ -140,7 +140,8 @@ void TSelectDestDBSchemaDlg::RestorePage() {
 
 void TSelectDestDBSchemaDlg::SavePage() {
     Bind();
-    ContainOptions->SetSchema(cbbDestSchema->isVisible() || Dictionary->HasSchema() ? cbbDestSchema->Text() : "");
+    ContainOptions->SetSchema(cbbDestSchema->isVisible() || Dictionary->HasSchema() ? cbbDestSchema->Text()
+                                                                                    : "");
     static const char* const kTypes[] = {"Replace", "Append", "Upsert", "Struct Only"};
     const int i = rgConvertType->ItemIndex();
     ContainOptions->SetLoadType(i >= 0 && i < 4 ? kTypes[i] : "");
@@ -234,8 +235,9 @@ void TItemMapDlg::FillGrid() {
         // The tables of the schema chosen on the schema page.
         auto* set = dynamic_cast<TNItemDestSetOptions*>(&Session->DestSet());
         auto* contain = set ? dynamic_cast<TSchemaContainOptions*>(set->ContainOptions()) : nullptr;
-        TDBDictionary* dictionary =
-            TDBGlobalStore::DestDBObjectFactory ? TDBGlobalStore::DestDBObjectFactory->GetDictionary() : nullptr;
+        TDBDictionary* dictionary = TDBGlobalStore::DestDBObjectFactory
+                                        ? TDBGlobalStore::DestDBObjectFactory->GetDictionary()
+                                        : nullptr;
         if (contain && dictionary) {
             if (std::unique_ptr<TStringList> tables = dictionary->GetTables(contain->GetSchema()))
                 pick = tables->Lines();
@@ -383,8 +385,9 @@ void TItemMapDlg::NextButtonClicked() {
                 const std::string a = grdItems->Cells(colDestItem + 1, ticked[i]);
                 const std::string b = grdItems->Cells(colDestItem + 1, ticked[k]);
                 if (!IsToBeCreated(a) && SameText(a, b)) {
-                    Fail("Destination item #" + IntToStr(ticked[k]) + " should not same as Destination item #" +
-                             IntToStr(ticked[i]) + " please change it.",
+                    Fail("Destination item #" + IntToStr(ticked[k]) +
+                             " should not same as Destination item #" + IntToStr(ticked[i]) +
+                             " please change it.",
                          ticked[k]);
                     return;
                 }

@@ -36,8 +36,8 @@ public:
     void RestorePage() override;
     void SavePage() override;
 
-    TDBDictionary* Dictionary = nullptr;            // not owned
-    TDestSetOptions* DestSet = nullptr;             // not owned
+    TDBDictionary* Dictionary = nullptr;              // not owned
+    TDestSetOptions* DestSet = nullptr;               // not owned
     TSchemaContainOptions* ContainOptions = nullptr;  // not owned
 
     // Nothing for an empty name; a name the list does not hold is reported and nothing is selected.
@@ -71,10 +71,10 @@ public:
     void RestorePage() override { Bind(); }
     void SavePage() override;
 
-    TNToNItemMapOptions* ItemMap = nullptr;                  // not owned
+    TNToNItemMapOptions* ItemMap = nullptr;                      // not owned
     TItemMapSourceColumnOptions* SourceColumnOptions = nullptr;  // not owned
-    TItemMapDestColumnOptions* DestColumnOptions = nullptr;  // not owned
-    TNItemSourceSetOptions* SourceSet = nullptr;             // not owned
+    TItemMapDestColumnOptions* DestColumnOptions = nullptr;      // not owned
+    TNItemSourceSetOptions* SourceSet = nullptr;                 // not owned
     THashedStringList IncludedNames;
 
     TStringGrid* Grid() const { return grdItems; }

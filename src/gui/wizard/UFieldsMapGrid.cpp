@@ -10,8 +10,8 @@
 #include "transfer/base/UDataReader.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UFieldsMapper.h"
-#include "transfer/options/USourceOptions.h"
 #include "transfer/options/UFileSourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 
@@ -111,7 +111,8 @@ void FillGridFromReader(TStringGrid& grid, TDataReader& reader, int maxRows) {
     }
     // Each column as wide as its title and its texts with the cells' margins, up to a limit; a text
     // cut by the limit shows whole as the cell's tooltip.
-    for (int i = 0; i < fields; ++i) grid.setColumnWidth(i, std::min(grid.NaturalColumnWidth(i + 1), kMaxValueWidth));
+    for (int i = 0; i < fields; ++i)
+        grid.setColumnWidth(i, std::min(grid.NaturalColumnWidth(i + 1), kMaxValueWidth));
 }
 
 void CheckAllRows(TStringGrid& grid, int col) {
@@ -128,12 +129,10 @@ bool CheckColumnsMapGrid(TStringGrid& grid, int includeCol, int destCol) {
         rows.push_back({grid.Cells(includeCol + 1, row) != "0", grid.Cells(destCol + 1, row)});
     const TColumnMapCheck check = CheckColumnsMap(rows, false);
     switch (check.Fault) {
-        case TColumnMapFault::None:
-            return true;
+        case TColumnMapFault::None: return true;
         case TColumnMapFault::MissingDest:
             return Refuse(grid, "please config column #" + IntToStr(check.Row), check.Row);
-        case TColumnMapFault::NoneIncluded:
-            return Refuse(grid, "please select columns.", 0);
+        case TColumnMapFault::NoneIncluded: return Refuse(grid, "please select columns.", 0);
         case TColumnMapFault::Duplicate:
             return Refuse(grid,
                           "column #" + IntToStr(check.Row) + " should not same as column #" +

@@ -131,14 +131,11 @@ bool TMapFieldsDlg::CheckGrid() {
     const TColumnMapCheck check = CheckColumnsMap(rows, true);
     std::string message;
     switch (check.Fault) {
-        case TColumnMapFault::None:
-            return true;
+        case TColumnMapFault::None: return true;
         case TColumnMapFault::MissingDest:
             message = "please config Destination field #" + IntToStr(check.Row);
             break;
-        case TColumnMapFault::NoneIncluded:
-            message = "please select fields.";
-            break;
+        case TColumnMapFault::NoneIncluded: message = "please select fields."; break;
         case TColumnMapFault::Duplicate:
             message = "Destination field #" + IntToStr(check.Row) +
                       " should not same as Destination field #" + IntToStr(check.EarlierRow) +

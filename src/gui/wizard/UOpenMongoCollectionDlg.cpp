@@ -4,9 +4,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "db/logon/UMongoCommand.h"
 #include "db/catalog/UMongoDictionary.h"
 #include "db/factory/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/wizard/UMongoSourcePreview.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -14,9 +14,9 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 

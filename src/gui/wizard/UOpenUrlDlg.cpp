@@ -19,11 +19,11 @@
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
-#include "transfer/session/UConvertSession.h"
-#include "transfer/run/UProgressMonitor.h"
+#include "transfer/options/UFileSourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/run/UFileDownloader.h"
-#include "transfer/options/UFileSourceOptions.h"
+#include "transfer/run/UProgressMonitor.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 
@@ -114,7 +114,8 @@ void TOpenUrlDlg::InitPage() { Bind(); }
 void TOpenUrlDlg::RestorePage() {
     Bind();
     edtUrl->setText(QString::fromStdString(FileSourceOptions->SourceUrl));
-    if (!FileSourceOptions->SourceUrl.empty()) edtSaveToFileName->SetFileName(FileSourceOptions->GetSourceFile());
+    if (!FileSourceOptions->SourceUrl.empty())
+        edtSaveToFileName->SetFileName(FileSourceOptions->GetSourceFile());
 }
 
 void TOpenUrlDlg::SavePage() {
@@ -136,8 +137,8 @@ std::string TOpenUrlDlg::MakeFileNameFromUrl(const std::string& url) {
 }
 
 void TOpenUrlDlg::UrlChange() {
-    edtSaveToFileName->SetFileName(GetAppConfigPath("Quorlix") + MakeFileNameFromUrl(edtUrl->text().toStdString()) +
-                                   "." + DefaultExt());
+    edtSaveToFileName->SetFileName(GetAppConfigPath("Quorlix") +
+                                   MakeFileNameFromUrl(edtUrl->text().toStdString()) + "." + DefaultExt());
 }
 
 void TOpenUrlDlg::SaveFileClick() {

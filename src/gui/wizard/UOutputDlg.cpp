@@ -15,11 +15,11 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
-#include "transfer/run/UBatchOutputer.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/run/UBatchOutputer.h"
+#include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
 #include "transfer/session/USessionManager.h"
 
@@ -299,7 +299,8 @@ TOutputAllDlg::TOutputAllDlg() : TOutputDlg("OutputAllDlg") {
     WorkLayout->insertWidget(at++, lblBatchMessage);
 
     OwnedBatchOutputer = std::make_unique<TProgressBatchOutputer>();
-    BatchDisplay = std::make_unique<TLabelProgressDisplay>(pbBatch, lblBatchMessage, lblBatchNotify, lblBatchPercent);
+    BatchDisplay =
+        std::make_unique<TLabelProgressDisplay>(pbBatch, lblBatchMessage, lblBatchNotify, lblBatchPercent);
     const std::string sourceType = gCurrentConvertTypeOptions ? gCurrentConvertTypeOptions->SourceType : "";
     OwnedBatchOutputer->SetControls(BatchDisplay.get(), GetSetItemsWord(sourceType));
     Executor().SetListener(OwnedBatchOutputer.get());

@@ -86,7 +86,8 @@ TSessionSaveDlg::TSessionSaveDlg() {
     buttons->addWidget(BtnCancel);
     layout->addLayout(buttons, 2, 0, 1, 2);
     layout->setColumnStretch(1, 1);
-    connect(BtnSave, &QPushButton::clicked, this, [this] { Guarded([this] { Click(&TSessionSaveDlgBase::SaveClick); }); });
+    connect(BtnSave, &QPushButton::clicked, this,
+            [this] { Guarded([this] { Click(&TSessionSaveDlgBase::SaveClick); }); });
     connect(BtnBatch, &QPushButton::clicked, this,
             [this] { Guarded([this] { Click(&TSessionSaveDlgBase::BatchClick); }); });
     connect(BtnCancel, &QPushButton::clicked, this,
@@ -162,9 +163,18 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg(std::unique_ptr<TBatchOptio
         SetSessionFile(chosen);
         ToEdits();
     };
-    connect(BtnOK, &QPushButton::clicked, this, [this] { Guarded([this] { FromEdits(); OKClick(); }); });
-    connect(BtnScheduleTask, &QPushButton::clicked, this,
-            [this] { Guarded([this] { FromEdits(); ScheduleTaskClick(); }); });
+    connect(BtnOK, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            FromEdits();
+            OKClick();
+        });
+    });
+    connect(BtnScheduleTask, &QPushButton::clicked, this, [this] {
+        Guarded([this] {
+            FromEdits();
+            ScheduleTaskClick();
+        });
+    });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { Guarded([this] { CancelClick(); }); });
     InitDialogs();
 }

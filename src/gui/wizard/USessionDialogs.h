@@ -1,8 +1,8 @@
 #pragma once
 // The session dialogs: "Save Session" (TSessionSaveDlg), "Create Batch File"
 // (TSimpleBatchFileCreateDlg) and the text viewer that shows a written script or SQL file
-// (the browse windows' TTextViewerForm). Their logic lives below the windows (USessionManager.h, UBatchFileCreator.h);
-// these forms hold the controls and hand the edits' values over. GUI thread only.
+// (the browse windows' TTextViewerForm). Their logic lives below the windows (USessionManager.h,
+// UBatchFileCreator.h); these forms hold the controls and hand the edits' values over. GUI thread only.
 #include <QDialog>
 
 #include <memory>

@@ -24,13 +24,13 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableDestOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 

@@ -14,10 +14,10 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 

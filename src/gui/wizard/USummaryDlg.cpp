@@ -18,13 +18,13 @@
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UDestSetOptions.h"
-#include "transfer/options/USourceOptions.h"
-#include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UFileDestOptions.h"
 #include "transfer/options/UFileSourceOptions.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 
@@ -197,7 +197,8 @@ void TPreviewSummaryDlg::WidenColumn(int column, const std::string& text) {
         return;
     }
     const QFontMetrics metrics(grdPreview->font());
-    const int wanted = metrics.horizontalAdvance(QString::fromStdString(text)) + metrics.horizontalAdvance("ok");
+    const int wanted =
+        metrics.horizontalAdvance(QString::fromStdString(text)) + metrics.horizontalAdvance("ok");
     if (wanted > current) grdPreview->setColumnWidth(view, std::min(wanted, kMaxPreviewColumnWidth));
 }
 
@@ -227,15 +228,17 @@ void TPreviewSummaryDlg::BuildPreview() {
         }
     }
     if (metaCount == 0) return;
-    lblPreview->setText(samples.size() < 10
-                            ? QString("Preview")
-                            : QString::fromStdString(Format("Preview first %d records", static_cast<int>(samples.size()))));
+    lblPreview->setText(
+        samples.size() < 10
+            ? QString("Preview")
+            : QString::fromStdString(Format("Preview first %d records", static_cast<int>(samples.size()))));
     for (size_t r = 0; r < samples.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         grdPreview->SetCells(0, row, IntToStr(row));
         for (int j = 0; j < metaCount; ++j) {
             if (!source.IsColumnSelected(j)) continue;
-            const std::string value = static_cast<size_t>(j) < samples[r].size() ? samples[r][static_cast<size_t>(j)] : "";
+            const std::string value =
+                static_cast<size_t>(j) < samples[r].size() ? samples[r][static_cast<size_t>(j)] : "";
             grdPreview->SetCells(j + 1, row, value);
             WidenColumn(j + 1, value);
         }

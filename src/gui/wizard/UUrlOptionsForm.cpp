@@ -18,7 +18,8 @@ namespace quorlix {
 
 namespace {
 
-QLineEdit* AddEdit(QFormLayout* form, QWidget* parent, const char* name, const char* label, const char* text) {
+QLineEdit* AddEdit(QFormLayout* form, QWidget* parent, const char* name, const char* label,
+                   const char* text) {
     auto* edit = new QLineEdit(QString::fromUtf8(text), parent);
     edit->setObjectName(name);
     edit->setEnabled(false);

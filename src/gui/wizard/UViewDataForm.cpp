@@ -20,9 +20,9 @@
 #include "app/UApp.h"
 #include "app/UDBUtil.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
-#include "db/dialect/UDBHelper.h"
 #include "gui/browse/UTextViewerForm.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -106,13 +106,14 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
         if (row >= 0) grdData->selectRow(row);
     };
     connect(btnFirst, &QToolButton::clicked, this, [moveTo] { moveTo(0); });
-    connect(btnPrior, &QToolButton::clicked, this, [this, moveTo] { moveTo(std::max(0, grdData->currentRow() - 1)); });
-    connect(btnNext, &QToolButton::clicked, this, [this, moveTo] { Guarded([&] { moveTo(grdData->currentRow() + 1); }); });
+    connect(btnPrior, &QToolButton::clicked, this,
+            [this, moveTo] { moveTo(std::max(0, grdData->currentRow() - 1)); });
+    connect(btnNext, &QToolButton::clicked, this,
+            [this, moveTo] { Guarded([&] { moveTo(grdData->currentRow() + 1); }); });
     connect(btnLast, &QToolButton::clicked, this, [this] {
         Guarded([this] {
             TBusyCursor busy;
-            while (FetchMore(1000)) {
-            }
+            while (FetchMore(1000)) {}
             if (grdData->rowCount() > 0) grdData->selectRow(grdData->rowCount() - 1);
         });
     });
@@ -171,8 +172,9 @@ void TViewDataForm::OpenQuery(const std::string& sql) {
     const size_t count = qrySql->FieldCount();
     grdData->setColumnCount(static_cast<int>(count));
     for (size_t i = 0; i < count; ++i)
-        grdData->setHorizontalHeaderItem(static_cast<int>(i),
-                                         new QTableWidgetItem(QString::fromStdString(qrySql->Fields()[i].FieldName())));
+        grdData->setHorizontalHeaderItem(
+            static_cast<int>(i),
+            new QTableWidgetItem(QString::fromStdString(qrySql->Fields()[i].FieldName())));
     FetchMore(kFetchRows);
     grdData->resizeColumnsToContents();
     LimitColumnWidths();
@@ -269,7 +271,8 @@ TQuorlixInfoDlg::TQuorlixInfoDlg(QWidget* parent) : QDialog(parent) {
     btnCopy = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton), "Copy", this);
     btnCopy->setObjectName("btnCopy");
     btnCopy->setToolTip("Copy the information to the clipboard");
-    btnClose = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton), "Close", this);
+    btnClose =
+        new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton), "Close", this);
     btnClose->setObjectName("btnClose");
     btnClose->setToolTip("Close");
     bar->addWidget(btnClose);

@@ -1,5 +1,6 @@
 #include "gui/wizard/UWizardWindows.h"
 
+#include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOpenUrlDlg.h"
 #include "gui/wizard/UOutputDlg.h"
@@ -7,7 +8,6 @@
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/USummaryDlg.h"
 #include "gui/wizard/UViewDataForm.h"
-#include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "transfer/options/UDestTableCreator.h"
 
@@ -40,8 +40,8 @@ void RegisterWizardPageWindows() {
 }
 
 void RegisterNewTableCreator() {
-    TSetTableDlg::NewTableCreator = [](const std::string& schema, TSourceOptions& source, std::string& tableName,
-                                       QWidget*) {
+    TSetTableDlg::NewTableCreator = [](const std::string& schema, TSourceOptions& source,
+                                       std::string& tableName, QWidget*) {
         TDestTableCreator creator;
         creator.Schema = schema;
         creator.SetSourceOptions(&source);

@@ -33,14 +33,16 @@ TClientLibrary& TClientLibrary::Load(const std::vector<std::string>& names) {
     throw EDatabaseError("Cannot load client library " + first + ": " + reason);
 }
 
-TClientLibrary& TClientLibrary::LoadConfigured(const std::string& configured, std::initializer_list<const char*> defaults) {
+TClientLibrary& TClientLibrary::LoadConfigured(const std::string& configured,
+                                               std::initializer_list<const char*> defaults) {
     std::vector<std::string> names;
     if (!Trim(configured).empty()) names.push_back(Trim(configured));
     for (const char* d : defaults) names.emplace_back(d);
     return Load(names);
 }
 
-TClientLibrary& TClientLibrary::LoadFirstOf(const std::string& description, const std::vector<std::string>& candidates) {
+TClientLibrary& TClientLibrary::LoadFirstOf(const std::string& description,
+                                            const std::vector<std::string>& candidates) {
     std::string reason, tried;
     for (const auto& c : candidates) {
         if (c.empty()) continue;
@@ -61,8 +63,7 @@ void* TClientLibrary::TrySymbol(const char* name) const { return dlsym(Handle, n
 
 void* TClientLibrary::Symbol(const char* name) const {
     void* p = dlsym(Handle, name);
-    if (!p)
-        throw EDatabaseError("Client library " + LibPath + " has no function " + std::string(name));
+    if (!p) throw EDatabaseError("Client library " + LibPath + " has no function " + std::string(name));
     return p;
 }
 

@@ -29,10 +29,12 @@ public:
     static TClientLibrary& Load(const std::vector<std::string>& names);
     // The library a provider option names (trimmed; ignored when empty), else the first of the
     // default names that loads; errors as Load.
-    static TClientLibrary& LoadConfigured(const std::string& configured, std::initializer_list<const char*> defaults);
+    static TClientLibrary& LoadConfigured(const std::string& configured,
+                                          std::initializer_list<const char*> defaults);
     // The first of candidates that loads (empty ones skipped). Raises EDatabaseError "Cannot load
     // <description>; looked for <candidates> (...)" with the first loader's reason when none does.
-    static TClientLibrary& LoadFirstOf(const std::string& description, const std::vector<std::string>& candidates);
+    static TClientLibrary& LoadFirstOf(const std::string& description,
+                                       const std::vector<std::string>& candidates);
 
     const std::string& Path() const { return LibPath; }
     // The address of a symbol; EDatabaseError naming library and symbol when absent.

@@ -170,8 +170,7 @@ bool ParseDbDateTime(std::string_view text, TDateTime& out) {
         if (!ParseTimePart(s, pos, h, n, sec, ms)) return false;
     }
     // A zone suffix (+02, +05:30, Z) is accepted and ignored: values are taken as written.
-    if (pos < s.size() && !(s[pos] == '+' || s[pos] == '-' || s[pos] == 'Z' || s[pos] == ' '))
-        return false;
+    if (pos < s.size() && !(s[pos] == '+' || s[pos] == '-' || s[pos] == 'Z' || s[pos] == ' ')) return false;
     TDateTime datePart = 0, timePart = 0;
     if (hasDate && !TryEncodeDate(y, m, d, datePart)) return false;
     if (!TryEncodeTime(h, n, sec, ms, timePart)) return false;
@@ -320,23 +319,29 @@ void SetValueFromText(TDBValue& v, const char* p, size_t n, TFieldType type) {
         case ftAutoInc: {
             int64_t x = 0;
             auto r = std::from_chars(p, p + n, x);
-            if (r.ec == std::errc() && r.ptr == p + n) v.SetInteger(x);
-            else v.SetText(p, n);
+            if (r.ec == std::errc() && r.ptr == p + n)
+                v.SetInteger(x);
+            else
+                v.SetText(p, n);
             return;
         }
         case ftFloat: {
             double d = 0;
             auto r = std::from_chars(p, p + n, d);
-            if (r.ec == std::errc() && r.ptr == p + n) v.SetFloat(d);
-            else v.SetText(p, n);
+            if (r.ec == std::errc() && r.ptr == p + n)
+                v.SetFloat(d);
+            else
+                v.SetText(p, n);
             return;
         }
         case ftDate:
         case ftTime:
         case ftDateTime: {
             TDateTime d = 0;
-            if (ParseDbDateTime(std::string_view(p, n), d)) v.SetDateTime(d);
-            else v.SetText(p, n);
+            if (ParseDbDateTime(std::string_view(p, n), d))
+                v.SetDateTime(d);
+            else
+                v.SetText(p, n);
             return;
         }
         default: v.SetText(p, n); return;

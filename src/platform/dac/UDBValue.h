@@ -95,7 +95,7 @@ public:
     // (ftDate "yyyy-mm-dd", ftTime "hh:nn:ss", others "yyyy-mm-dd hh:nn:ss", with ".zzz" when the
     // milliseconds are not 0).
     std::string AsString(TFieldType hint = ftUnknown) const;
-    int AsInteger() const;        // EConvertError when the value is out of the 32-bit range
+    int AsInteger() const;  // EConvertError when the value is out of the 32-bit range
     int64_t AsLargeInt() const;
     double AsFloat() const;
     bool AsBoolean() const;

@@ -5,6 +5,7 @@
 namespace quorlix {
 
 namespace {
+// clang-format off
 constexpr const char* kFieldTypeNames[kFieldTypeCount] = {
     "ftUnknown",   "ftString",      "ftSmallint",   "ftInteger",  "ftWord",     "ftBoolean",
     "ftFloat",     "ftCurrency",    "ftBCD",        "ftDate",     "ftTime",     "ftDateTime",
@@ -14,6 +15,7 @@ constexpr const char* kFieldTypeNames[kFieldTypeCount] = {
     "ftOraBlob",   "ftOraClob",     "ftVariant",    "ftInterface", "ftIDispatch", "ftGuid",
     "ftTimeStamp", "ftFMTBcd",      "ftFixedWideChar", "ftWideMemo",
 };
+// clang-format on
 }  // namespace
 
 std::string FieldTypeToName(TFieldType t) {

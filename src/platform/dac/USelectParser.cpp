@@ -46,8 +46,10 @@ std::vector<TToken> Tokenize(std::string_view s, const TSqlLexRules& rules) {
                 if (s[i] == '\\' && rules.BackslashEscapes && i + 1 < n) {
                     i += 2;
                 } else if (s[i] == '\'') {
-                    if (i + 1 < n && s[i + 1] == '\'') i += 2;
-                    else break;
+                    if (i + 1 < n && s[i + 1] == '\'')
+                        i += 2;
+                    else
+                        break;
                 } else {
                     ++i;
                 }
@@ -57,7 +59,8 @@ std::vector<TToken> Tokenize(std::string_view s, const TSqlLexRules& rules) {
             size_t e = s.find('$', i + 1);
             std::string_view tag = e == std::string_view::npos ? std::string_view() : s.substr(i, e - i + 1);
             bool tagOk = !tag.empty();
-            for (size_t k = 1; tagOk && k + 1 < tag.size(); ++k) tagOk = WordChar(static_cast<unsigned char>(tag[k]));
+            for (size_t k = 1; tagOk && k + 1 < tag.size(); ++k)
+                tagOk = WordChar(static_cast<unsigned char>(tag[k]));
             if (tagOk) {
                 size_t close = s.find(tag, e + 1);
                 t.Kind = TTok::Literal;
@@ -109,10 +112,11 @@ bool IsName(const TToken& t) { return t.Kind == TTok::Word || t.Kind == TTok::Na
 
 // Words after which a table reference cannot take an alias, and that end the FROM clause.
 bool IsClauseWord(const TToken& t) {
-    static const char* const kWords[] = {"where", "order", "group", "having", "limit", "offset", "fetch", "for",
-                                         "union", "intersect", "except", "minus", "join", "inner", "left",
-                                         "right", "full", "outer", "cross", "natural", "window", "plan", "rows",
-                                         "lock", "using", "on", "into", "returning", "qualify", "connect", "start"};
+    static const char* const kWords[] = {
+        "where", "order",     "group",  "having",    "limit",   "offset",  "fetch", "for",
+        "union", "intersect", "except", "minus",     "join",    "inner",   "left",  "right",
+        "full",  "outer",     "cross",  "natural",   "window",  "plan",    "rows",  "lock",
+        "using", "on",        "into",   "returning", "qualify", "connect", "start"};
     if (t.Kind != TTok::Word) return false;
     for (const char* w : kWords)
         if (SameText(t.Text, w)) return true;
@@ -171,8 +175,10 @@ TSelectTarget ParseSelectTarget(std::string_view sql, const TSqlLexRules& rules)
     for (;; ++i) {
         const TToken& t = toks[i];
         if (t.Kind == TTok::End) return r;
-        if (IsSym(t, "(")) ++depth;
-        else if (IsSym(t, ")")) --depth;
+        if (IsSym(t, "("))
+            ++depth;
+        else if (IsSym(t, ")"))
+            --depth;
         else if (depth == 0 && (IsSym(t, ",") || IsWord(t, "from"))) {
             if (i == itemStart) return r;
             r.Items.push_back(ParseItem(toks, itemStart, i));
@@ -202,16 +208,18 @@ TSelectTarget ParseSelectTarget(std::string_view sql, const TSqlLexRules& rules)
     // What may follow: nothing, or clauses that keep one row per table row.
     const TToken& next = toks[i];
     bool endsHere = next.Kind == TTok::End || IsSym(next, ";");
-    if (!endsHere && !(IsWord(next, "where") || IsWord(next, "order") || IsWord(next, "limit") ||
-                       IsWord(next, "offset") || IsWord(next, "fetch") || IsWord(next, "for") ||
-                       IsWord(next, "rows") || IsWord(next, "plan")))
+    if (!endsHere &&
+        !(IsWord(next, "where") || IsWord(next, "order") || IsWord(next, "limit") || IsWord(next, "offset") ||
+          IsWord(next, "fetch") || IsWord(next, "for") || IsWord(next, "rows") || IsWord(next, "plan")))
         return r;
     depth = 0;
     bool listClause = false;  // ORDER BY a, b and LIMIT 10, 20 take commas
     for (size_t k = i; toks[k].Kind != TTok::End; ++k) {
         const TToken& t = toks[k];
-        if (IsSym(t, "(")) ++depth;
-        else if (IsSym(t, ")")) --depth;
+        if (IsSym(t, "("))
+            ++depth;
+        else if (IsSym(t, ")"))
+            --depth;
         else if (depth == 0) {
             if (IsWord(t, "order") || IsWord(t, "limit")) listClause = true;
             if (IsSym(t, ",") && !listClause) return r;

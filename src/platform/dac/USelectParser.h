@@ -26,8 +26,8 @@ struct TSelectItem {
 
 struct TSelectTarget {
     bool Found = false;
-    std::string TableRef;          // the table as written in the statement ("sales"."orders")
-    std::vector<TSqlName> Parts;   // its dotted parts, unquoted (schema ..., table last)
+    std::string TableRef;         // the table as written in the statement ("sales"."orders")
+    std::vector<TSqlName> Parts;  // its dotted parts, unquoted (schema ..., table last)
     std::vector<TSelectItem> Items;
 };
 

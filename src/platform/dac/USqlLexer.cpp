@@ -36,8 +36,8 @@ size_t SkipRegion(std::string_view s, size_t pos, const TSqlLexRules& r) {
         return n;
     };
     if (c == '\'') {
-        bool escapeString = pos > 0 && (s[pos - 1] == 'E' || s[pos - 1] == 'e') &&
-                            (pos < 2 || !IsNameChar(s[pos - 2]));
+        bool escapeString =
+            pos > 0 && (s[pos - 1] == 'E' || s[pos - 1] == 'e') && (pos < 2 || !IsNameChar(s[pos - 2]));
         return quoted('\'', r.BackslashEscapes || escapeString);
     }
     if (c == '"') return quoted('"', r.BackslashEscapes);
@@ -145,8 +145,7 @@ size_t SkipBlanksAndComments(std::string_view s, size_t pos, const TSqlLexRules&
             continue;
         }
         bool comment = (c == '-' && pos + 1 < s.size() && s[pos + 1] == '-') ||
-                       (c == '/' && pos + 1 < s.size() && s[pos + 1] == '*') ||
-                       (c == '#' && r.HashComments);
+                       (c == '/' && pos + 1 < s.size() && s[pos + 1] == '*') || (c == '#' && r.HashComments);
         if (!comment) break;
         pos = SkipRegion(s, pos, r);
     }
@@ -262,8 +261,7 @@ std::vector<TScriptStatement> SplitSqlScript(std::string_view script, const TSql
                 if (StartsText("create trigger", head) || StartsText("create temp trigger", head) ||
                     StartsText("create temporary trigger", head)) {
                     std::string t = UpperCase(TrimRight(body));
-                    bool endsWithEnd = EndsStr("END", t) &&
-                                       (t.size() == 3 || !IsNameChar(t[t.size() - 4]));
+                    bool endsWithEnd = EndsStr("END", t) && (t.size() == 3 || !IsNameChar(t[t.size() - 4]));
                     if (!endsWithEnd) {
                         ++i;
                         continue;

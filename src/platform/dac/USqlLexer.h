@@ -15,9 +15,9 @@ namespace quorlix {
 
 // How a provider's client writes parameter markers.
 enum class TParamStyle {
-    psNone,          // the text is not SQL (MongoDB commands): it is passed on unchanged, no parameters
-    psQuestion,      // "?" per occurrence (MySQL, Firebird): a repeated name takes several slots
-    psDollar,        // "$1", "$2" (PostgreSQL): a repeated name reuses its number
+    psNone,             // the text is not SQL (MongoDB commands): it is passed on unchanged, no parameters
+    psQuestion,         // "?" per occurrence (MySQL, Firebird): a repeated name takes several slots
+    psDollar,           // "$1", "$2" (PostgreSQL): a repeated name reuses its number
     psNumberedQuestion  // "?1", "?2" (SQLite): a repeated name reuses its number
 };
 

@@ -297,7 +297,8 @@ void TUniDataSet::SetFieldValue(int column, const TDBValue& value) {
     if (column < 0 || static_cast<size_t>(column) >= Buffer.size())
         throw EDatabaseError("Field index out of range");
     if (!CanModifyField(column))
-        throw EDatabaseError("Field '" + FieldList[static_cast<size_t>(column)].FieldName() + "' cannot be modified");
+        throw EDatabaseError("Field '" + FieldList[static_cast<size_t>(column)].FieldName() +
+                             "' cannot be modified");
     if (Buffer[static_cast<size_t>(column)] == value) return;
     Buffer[static_cast<size_t>(column)] = value;
     EditModified = true;
@@ -357,7 +358,8 @@ void TUniDataSet::Delete() {
     CheckBrowseMode();
     CheckCanModify();
     PrepareEdit();
-    if (RowsUsed == 0 || AtEof || Current >= RowsUsed) throw EDatabaseError("Cannot perform this operation on an empty dataset");
+    if (RowsUsed == 0 || AtEof || Current >= RowsUsed)
+        throw EDatabaseError("Cannot perform this operation on an empty dataset");
     TCachedUpdate u;
     u.Kind = ukDelete;
     u.OldRow = Rows[Current];

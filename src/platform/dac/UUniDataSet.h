@@ -58,12 +58,12 @@ public:
     int FetchRows = 25;
     bool UniDirectional = false;
     struct TOptions {
-        bool TrimFixedChar = true;   // fixed-length texts read without trailing blanks
+        bool TrimFixedChar = true;  // fixed-length texts read without trailing blanks
         // TUniQuery: count the rows of a select with a count query at Open (ERecordCountError when
         // the count itself fails; the statement has then not run).
         bool QueryRecCount = false;
-        bool StrictUpdate = true;    // kept for callers; array execution reports real counts anyway
-        bool AutoPrepare = false;    // TUniQuery: keep the statement prepared after its first execution
+        bool StrictUpdate = true;  // kept for callers; array execution reports real counts anyway
+        bool AutoPrepare = false;  // TUniQuery: keep the statement prepared after its first execution
     } Options;
     // Query-level provider options ("FetchAll", "ComplexAsString", ...), kept until set again.
     TStringList SpecificOptions;
@@ -188,15 +188,15 @@ private:
     bool IsOpenWithoutCursor = false;
     bool CursorDone = false;
     TFields FieldList;
-    std::vector<TRow> Rows;     // the block (unidirectional) or all rows fetched so far
-    size_t RowsUsed = 0;        // rows of Rows that hold data
-    size_t Current = 0;         // index into Rows
-    int64_t BlockStart = 0;     // row number (0-based) of Rows[0] in unidirectional mode
+    std::vector<TRow> Rows;  // the block (unidirectional) or all rows fetched so far
+    size_t RowsUsed = 0;     // rows of Rows that hold data
+    size_t Current = 0;      // index into Rows
+    int64_t BlockStart = 0;  // row number (0-based) of Rows[0] in unidirectional mode
     bool AtEof = true;
     bool AtBof = true;
-    bool Uni = false;           // UniDirectional as it was at Open
+    bool Uni = false;  // UniDirectional as it was at Open
     TDataSetState EditState = dsBrowse;
-    TRow Buffer;                // the row being edited or inserted
+    TRow Buffer;  // the row being edited or inserted
     bool EditModified = false;
     std::vector<TCachedUpdate> Pending;
 };

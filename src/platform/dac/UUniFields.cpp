@@ -27,8 +27,10 @@ void TField::AssignString(std::string& out) const {
         if ((Type == ftFixedChar || Type == ftFixedWideChar) && DataSet->Options.TrimFixedChar &&
             v.Kind() == TValueKind::vkText) {
             size_t e = s.find_last_not_of(' ');
-            if (e == std::string::npos) out.clear();
-            else out.assign(s, 0, e + 1);
+            if (e == std::string::npos)
+                out.clear();
+            else
+                out.assign(s, 0, e + 1);
         } else {
             out.assign(s);
         }
@@ -67,8 +69,9 @@ namespace {
 
 void TField::SetAsString(const std::string& text) {
     const bool textType = Type == ftString || Type == ftWideString || Type == ftFixedChar ||
-                          Type == ftFixedWideChar || Type == ftMemo || Type == ftWideMemo || Type == ftFmtMemo ||
-                          Type == ftOraClob || Type == ftGuid || Type == ftUnknown || Type == ftVariant;
+                          Type == ftFixedWideChar || Type == ftMemo || Type == ftWideMemo ||
+                          Type == ftFmtMemo || Type == ftOraClob || Type == ftGuid || Type == ftUnknown ||
+                          Type == ftVariant;
     if (textType) {
         SetValue(TDBValue::Text(text));
         return;
@@ -105,9 +108,12 @@ void TField::SetAsString(const std::string& text) {
             return;
         }
         case ftBoolean: {
-            if (SameText(t, "true") || t == "1" || t == "-1" || SameText(t, "yes")) SetValue(TDBValue::Boolean(true));
-            else if (SameText(t, "false") || t == "0" || SameText(t, "no")) SetValue(TDBValue::Boolean(false));
-            else NotValid(text, "boolean value");
+            if (SameText(t, "true") || t == "1" || t == "-1" || SameText(t, "yes"))
+                SetValue(TDBValue::Boolean(true));
+            else if (SameText(t, "false") || t == "0" || SameText(t, "no"))
+                SetValue(TDBValue::Boolean(false));
+            else
+                NotValid(text, "boolean value");
             return;
         }
         case ftDate:
@@ -120,8 +126,10 @@ void TField::SetAsString(const std::string& text) {
             return;
         }
         default:
-            if (IsBinaryFieldType(Type)) SetValue(TDBValue::Bytes(text));
-            else SetValue(TDBValue::Text(text));
+            if (IsBinaryFieldType(Type))
+                SetValue(TDBValue::Bytes(text));
+            else
+                SetValue(TDBValue::Text(text));
             return;
     }
 }

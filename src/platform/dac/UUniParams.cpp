@@ -16,14 +16,12 @@ void TParam::ClearAll() {
 TParamValue& TParam::Items(size_t i) {
     if (i == 0) return *this;
     if (i - 1 >= Extra.size())
-        throw EDatabaseError(Format("Parameter '%s': array index %d out of range", Name,
-                                    static_cast<int>(i)));
+        throw EDatabaseError(
+            Format("Parameter '%s': array index %d out of range", Name, static_cast<int>(i)));
     return Extra[i - 1];
 }
 
-const TParamValue& TParam::Items(size_t i) const {
-    return const_cast<TParam*>(this)->Items(i);
-}
+const TParamValue& TParam::Items(size_t i) const { return const_cast<TParam*>(this)->Items(i); }
 
 void TParam::LoadFromFile(const std::string& fileName, TFieldType blobType) {
     std::ifstream in(fileName, std::ios::binary);

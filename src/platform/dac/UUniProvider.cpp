@@ -52,8 +52,8 @@ static_assert(CoversEveryKind(kProviders));
 std::string RegistryKey(const std::string& providerName) { return UpperCase(Trim(providerName)); }
 
 struct TRegistry {
-    std::map<std::string, TProviderCreator> Creators;         // by RegistryKey
-    std::map<std::string, std::unique_ptr<IProvider>> Made;   // by RegistryKey
+    std::map<std::string, TProviderCreator> Creators;        // by RegistryKey
+    std::map<std::string, std::unique_ptr<IProvider>> Made;  // by RegistryKey
 };
 
 TRegistry& Registry() {
@@ -61,7 +61,8 @@ TRegistry& Registry() {
         TRegistry reg;
         // Providers are created on first use; the ones loading a client library load it only when a
         // connection of their kind connects.
-        for (const TProviderRow& row : kProviders) reg.Creators[RegistryKey(DBKindTypeName(row.Kind))] = row.Create;
+        for (const TProviderRow& row : kProviders)
+            reg.Creators[RegistryKey(DBKindTypeName(row.Kind))] = row.Create;
         return reg;
     }();
     return r;
@@ -130,8 +131,8 @@ void TStreamingCursor::Detach() {
     }
 }
 
-void IProviderStatement::RunNow(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
-                                TExecResult& result, std::exception_ptr& error) {
+void IProviderStatement::RunNow(const TParams& params, size_t count, size_t offset,
+                                const TExecOptions& options, TExecResult& result, std::exception_ptr& error) {
     try {
         if (count == 0)
             Execute(params, offset, options, result);
@@ -143,7 +144,8 @@ void IProviderStatement::RunNow(const TParams& params, size_t count, size_t offs
     result.Cursor.reset();  // sent statements return no rows
 }
 
-void IProviderStatement::Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
+void IProviderStatement::Send(const TParams& params, size_t count, size_t offset,
+                              const TExecOptions& options) {
     TSentOutcome outcome;
     RunNow(params, count, offset, options, outcome.Result, outcome.Error);
     SentOutcomes.push_back(std::move(outcome));
@@ -170,7 +172,8 @@ void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_
 void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColumn>& columns,
                       const std::vector<TRow>& rows) {
     TParams params;
-    for (size_t i = 0; i < columns.size(); ++i) params.Add("p" + std::to_string(i)).DataType = columns[i].DataType;
+    for (size_t i = 0; i < columns.size(); ++i)
+        params.Add("p" + std::to_string(i)).DataType = columns[i].DataType;
     params.SetArraySize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t i = 0; i < columns.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
@@ -179,7 +182,8 @@ void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColum
     insert.ExecuteArray(params, rows.size(), 0, options, result);
 }
 
-TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns, const std::string& quote) {
+TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns,
+                        const std::string& quote) {
     TParsedSql sql;
     std::string list, marks;
     for (size_t i = 0; i < columns.size(); ++i) {

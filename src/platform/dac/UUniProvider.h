@@ -31,10 +31,10 @@ class TParams;
 struct TColumnDesc {
     std::string Name;
     TFieldType DataType = ftUnknown;  // from the provider's documented native-type table
-    int Size = 0;        // characters of a sized text, bytes of a sized binary, scale of ftBCD/ftFMTBcd
-    int Precision = 0;   // digits of a decimal
-    int Scale = 0;       // decimals of a decimal
-    bool Required = false;  // NOT NULL, when the client tells
+    int Size = 0;            // characters of a sized text, bytes of a sized binary, scale of ftBCD/ftFMTBcd
+    int Precision = 0;       // digits of a decimal
+    int Scale = 0;           // decimals of a decimal
+    bool Required = false;   // NOT NULL, when the client tells
     std::string NativeType;  // the client's own type name, for messages and logs ("int4", "VARCHAR")
     int DBType = 0;          // the provider's code of the type, for the data-type rules (0: none)
 };
@@ -89,8 +89,8 @@ struct TExecOptions {
 };
 
 struct TExecResult {
-    int64_t RowsAffected = -1;   // -1 when the statement reports none
-    int64_t LastInsertId = 0;    // the server's last generated id, 0 when none
+    int64_t RowsAffected = -1;                // -1 when the statement reports none
+    int64_t LastInsertId = 0;                 // the server's last generated id, 0 when none
     std::unique_ptr<IProviderCursor> Cursor;  // set when the statement returned a result set
 };
 
@@ -107,8 +107,8 @@ public:
     // the transaction usable and without any of these rows (a savepoint where the server needs one).
     // A failure raises EDatabaseError with FailedRow set to the absolute row when the client tells.
     // RowsAffected is the sum over the rows.
-    virtual void ExecuteArray(const TParams& params, size_t count, size_t offset,
-                              const TExecOptions& options, TExecResult& result) = 0;
+    virtual void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                              TExecResult& result) = 0;
 
     // Sent executions, for statements that return no rows. Send starts one execution - row `offset`
     // of the parameters as Execute runs it when count is 0, else rows [offset, offset + count) as one
@@ -218,7 +218,7 @@ public:
 
 // Static facts of a provider kind.
 struct TProviderInfo {
-    std::string Name;                             // "PostgreSQL", "MySQL", ...
+    std::string Name;  // "PostgreSQL", "MySQL", ...
     TParamStyle ParamStyle = TParamStyle::psQuestion;
     TSqlLexRules Lex;
     bool SqlText = true;  // command texts are SQL (record counting by a count query is possible)

@@ -32,7 +32,8 @@ TUniQuery::~TUniQuery() {
 void TUniQuery::CheckNoneSent(const char* action) const {
     const size_t sent = Outstanding();
     if (sent == 0) return;
-    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)), SQL());
+    throw EDatabaseError(Format("%s: %d executions sent and not collected", action, static_cast<int>(sent)),
+                         SQL());
 }
 
 void TUniQuery::CheckConnectionFree() const {
@@ -180,10 +181,11 @@ void TUniQuery::Execute(size_t iters, size_t offset) {
         return;
     }
     if (offset + iters > ParamList.ArraySize())
-        throw EDatabaseError(Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
-                                    static_cast<int>(iters), static_cast<int>(offset),
-                                    static_cast<int>(ParamList.ArraySize())),
-                             SQL());
+        throw EDatabaseError(
+            Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
+                   static_cast<int>(iters), static_cast<int>(offset),
+                   static_cast<int>(ParamList.ArraySize())),
+            SQL());
     EnsureStatement();
     TExecResult r;
     Run([&] { Statement->ExecuteArray(ParamList, iters, offset, MakeOptions(), r); }, r);
@@ -200,10 +202,11 @@ void TUniQuery::Send() {
 void TUniQuery::Send(size_t count, size_t offset) {
     if (count == 0) throw EDatabaseError("An array execution needs at least one row", SQL());
     if (offset + count > ParamList.ArraySize())
-        throw EDatabaseError(Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
-                                    static_cast<int>(count), static_cast<int>(offset),
-                                    static_cast<int>(ParamList.ArraySize())),
-                             SQL());
+        throw EDatabaseError(
+            Format("Array execution of %d rows from row %d exceeds the parameter array size %d",
+                   static_cast<int>(count), static_cast<int>(offset),
+                   static_cast<int>(ParamList.ArraySize())),
+            SQL());
     CheckConnectionFree();
     if (Outstanding() == 0) Close();
     EnsureStatement();
@@ -431,8 +434,10 @@ std::vector<std::string> MapFieldsToColumns(TFields& fields, const TSelectTarget
     for (const TSelectItem& item : select.Items) {
         if (item.Star) {
             for (const TCatalogTable::TColumn& c : table.Columns) {
-                if (pos < nf && SameText(fields[pos].FieldName(), c.Name)) map[pos] = c.Name;
-                else aligned = false;
+                if (pos < nf && SameText(fields[pos].FieldName(), c.Name))
+                    map[pos] = c.Name;
+                else
+                    aligned = false;
                 ++pos;
             }
             continue;
@@ -492,8 +497,10 @@ std::vector<int> KeyOfCatalog(TUniConnection* connection, const TCatalogTable& t
         bool all = true;
         for (; !md.Eof(); md.Next()) {
             const int f = FieldOfColumn(map, md.FieldByName("COLUMN_NAME").AsString());
-            if (f < 0) all = false;
-            else key.push_back(f);
+            if (f < 0)
+                all = false;
+            else
+                key.push_back(f);
         }
         if (all && !key.empty()) return key;
     }
@@ -502,22 +509,26 @@ std::vector<int> KeyOfCatalog(TUniConnection* connection, const TCatalogTable& t
         TUniMetaData md(connection);
         table.OpenMetaData(md, "Indexes");
         for (; !md.Eof(); md.Next())
-            if (md.FieldByName("UNIQUE").AsString() == "1") unique.push_back(md.FieldByName("INDEX_NAME").AsString());
+            if (md.FieldByName("UNIQUE").AsString() == "1")
+                unique.push_back(md.FieldByName("INDEX_NAME").AsString());
     }
     if (unique.empty()) return {};
     TUniMetaData md(connection);
     table.OpenMetaData(md, "IndexColumns");
     std::vector<std::pair<std::string, std::string>> indexColumns;
     for (; !md.Eof(); md.Next())
-        indexColumns.emplace_back(md.FieldByName("INDEX_NAME").AsString(), md.FieldByName("COLUMN_NAME").AsString());
+        indexColumns.emplace_back(md.FieldByName("INDEX_NAME").AsString(),
+                                  md.FieldByName("COLUMN_NAME").AsString());
     for (const std::string& index : unique) {
         std::vector<int> candidate;
         bool usable = true;
         for (const auto& [name, column] : indexColumns) {
             if (name != index) continue;
             const int f = FieldOfColumn(map, column);
-            if (f < 0 || table.Nullable(column)) usable = false;
-            else candidate.push_back(f);
+            if (f < 0 || table.Nullable(column))
+                usable = false;
+            else
+                candidate.push_back(f);
         }
         if (usable && !candidate.empty()) return candidate;
     }
@@ -552,7 +563,8 @@ void TUniQuery::ResolveUpdateInfo() {
             key = KeyOfComparableFields(Fields(), map);
         }
     }
-    if (key.empty()) throw EDatabaseError("Table " + info.Select.TableRef + " has no column that finds a changed row");
+    if (key.empty())
+        throw EDatabaseError("Table " + info.Select.TableRef + " has no column that finds a changed row");
     info.FieldColumns = std::move(map);
     info.Key = std::move(key);
     info.ExactKey = exact;
@@ -583,7 +595,8 @@ bool TUniQuery::ApplyUpdate(TCachedUpdate& u) {
         for (int f : info.Key) {
             if (!w.empty()) w += " and ";
             const TDBValue& v = row[static_cast<size_t>(f)];
-            w += q(info.FieldColumns[static_cast<size_t>(f)]) + (v.IsNull() ? " is null" : " = " + param(f, v));
+            w += q(info.FieldColumns[static_cast<size_t>(f)]) +
+                 (v.IsNull() ? " is null" : " = " + param(f, v));
         }
         return w;
     };
@@ -596,7 +609,8 @@ bool TUniQuery::ApplyUpdate(TCachedUpdate& u) {
         }
         stmt.ExecSQL();
     };
-    const char* failed = u.Kind == ukDelete ? "Delete failed. Found %d records" : "Update failed. Found %d records";
+    const char* failed =
+        u.Kind == ukDelete ? "Delete failed. Found %d records" : "Update failed. Found %d records";
     if (!info.ExactKey && u.Kind != ukInsert) {
         // Without a key the row is found by all its values: they must name exactly this row.
         TUniQuery count(Connection());
@@ -633,9 +647,12 @@ bool TUniQuery::ApplyUpdate(TCachedUpdate& u) {
             names += q(info.FieldColumns[i]);
             marks += param(static_cast<int>(i), u.NewRow[i]);
         }
-        if (!names.empty()) sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
-        else if (provider.Lex.Backticks) sql = "insert into " + table + " () values ()";
-        else sql = "insert into " + table + " default values";
+        if (!names.empty())
+            sql = "insert into " + table + " (" + names + ") values (" + marks + ")";
+        else if (provider.Lex.Backticks)
+            sql = "insert into " + table + " () values ()";
+        else
+            sql = "insert into " + table + " default values";
     }
     TUniQuery stmt(Connection());
     run(sql, stmt);

@@ -219,9 +219,7 @@ struct THttpTransfer::TImpl {
         curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, HeaderList);
 
         switch (Request.Kind) {
-            case THttpRequest::TKind::Get:
-                Set(CURLOPT_HTTPGET, 1L);
-                break;
+            case THttpRequest::TKind::Get: Set(CURLOPT_HTTPGET, 1L); break;
             case THttpRequest::TKind::PostForm:
                 PostData = UrlEncodeFields(Request.Fields);
                 Set(CURLOPT_POST, 1L);

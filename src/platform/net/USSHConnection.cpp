@@ -42,12 +42,18 @@ std::string DecodeBase64(const std::string& text) {
     int bits = 0;
     for (char c : text) {
         int d;
-        if (c >= 'A' && c <= 'Z') d = c - 'A';
-        else if (c >= 'a' && c <= 'z') d = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') d = c - '0' + 52;
-        else if (c == '+') d = 62;
-        else if (c == '/') d = 63;
-        else continue;
+        if (c >= 'A' && c <= 'Z')
+            d = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            d = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            d = c - '0' + 52;
+        else if (c == '+')
+            d = 62;
+        else if (c == '/')
+            d = 63;
+        else
+            continue;
         value = (value << 6) | static_cast<unsigned>(d);
         bits += 6;
         if (bits >= 8) {
@@ -86,15 +92,11 @@ int MpintBits(const std::string& blob, int index) {
 int KeyBits(ssh_key key) {
     switch (ssh_key_type(key)) {
         case SSH_KEYTYPE_ED25519:
-        case SSH_KEYTYPE_SK_ED25519:
-            return 256;
+        case SSH_KEYTYPE_SK_ED25519: return 256;
         case SSH_KEYTYPE_ECDSA_P256:
-        case SSH_KEYTYPE_SK_ECDSA:
-            return 256;
-        case SSH_KEYTYPE_ECDSA_P384:
-            return 384;
-        case SSH_KEYTYPE_ECDSA_P521:
-            return 521;
+        case SSH_KEYTYPE_SK_ECDSA: return 256;
+        case SSH_KEYTYPE_ECDSA_P384: return 384;
+        case SSH_KEYTYPE_ECDSA_P521: return 521;
         case SSH_KEYTYPE_RSA:
         case SSH_KEYTYPE_DSS: {
             char* b64 = nullptr;
@@ -103,8 +105,7 @@ int KeyBits(ssh_key key) {
             ssh_string_free_char(b64);
             return MpintBits(blob, ssh_key_type(key) == SSH_KEYTYPE_RSA ? 1 : 0);
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -153,9 +154,8 @@ void TSSHConnection::TImpl::Accept(std::vector<std::unique_ptr<TForward>>& forwa
     f->Fd = fd;
     if (!SessionUp) return;  // the client sees the connection closed
     f->Channel = ssh_channel_new(Session);
-    if (!f->Channel ||
-        ssh_channel_open_forward(f->Channel, DestHost.c_str(), DestPort, "127.0.0.1", ntohs(peer.sin_port)) !=
-            SSH_OK) {
+    if (!f->Channel || ssh_channel_open_forward(f->Channel, DestHost.c_str(), DestPort, "127.0.0.1",
+                                                ntohs(peer.sin_port)) != SSH_OK) {
         // The SSH server could not reach the destination: the client sees the connection closed.
         if (!ssh_is_connected(Session)) SessionUp = false;
         return;
@@ -219,7 +219,8 @@ bool TSSHConnection::TImpl::Pump(TForward& f, short revents) {
         f.ShutWr = true;
         moved = true;
     }
-    if (f.ToSocket.empty() && ((f.SocketEof && f.ChannelEof) || ssh_channel_is_closed(f.Channel))) f.Dead = true;
+    if (f.ToSocket.empty() && ((f.SocketEof && f.ChannelEof) || ssh_channel_is_closed(f.Channel)))
+        f.Dead = true;
     return moved;
 }
 
@@ -265,8 +266,7 @@ void TSSHConnection::TImpl::Loop() {
 void TSSHConnection::TImpl::Close() {
     if (Worker.joinable()) {
         const char stop = 1;
-        while (::write(WakeFd[1], &stop, 1) < 0 && errno == EINTR) {
-        }
+        while (::write(WakeFd[1], &stop, 1) < 0 && errno == EINTR) {}
         Worker.join();
     }
     for (int& fd : WakeFd) {
@@ -290,7 +290,8 @@ TSSHConnection::TSSHConnection() : Impl(std::make_unique<TImpl>()) {}
 TSSHConnection::~TSSHConnection() { CloseTunnel(); }
 
 std::string TSSHConnection::KnownHostsFile() const {
-    return KeyStoragePath.empty() ? std::string() : IncludeTrailingPathDelimiter(KeyStoragePath) + kKnownHostsFileName;
+    return KeyStoragePath.empty() ? std::string()
+                                  : IncludeTrailingPathDelimiter(KeyStoragePath) + kKnownHostsFileName;
 }
 
 bool TSSHConnection::IsTunnelOpen() const { return Impl->Worker.joinable() && Impl->SessionUp; }
@@ -327,11 +328,13 @@ void TSSHConnection::OpenTunnel() {
     // that took the connection and never answered is told apart from one that refused.
     const auto started = std::chrono::steady_clock::now();
     if (ssh_connect(s.Session) != SSH_OK) {
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         if (waited.count() * 10 >= timeout * 1000 * 9)
-            throw Exception(Format("The SSH server %s:%d did not answer in time (waited %d seconds): %s", Host, port,
-                                   static_cast<int>(timeout), SessionError(s.Session)));
-        throw Exception(Format("Can not connect to SSH server %s:%d: %s", Host, port, SessionError(s.Session)));
+            throw Exception(Format("The SSH server %s:%d did not answer in time (waited %d seconds): %s",
+                                   Host, port, static_cast<int>(timeout), SessionError(s.Session)));
+        throw Exception(
+            Format("Can not connect to SSH server %s:%d: %s", Host, port, SessionError(s.Session)));
     }
 
     // Server key.
@@ -340,7 +343,8 @@ void TSSHConnection::OpenTunnel() {
     {
         ssh_key key = nullptr;
         if (ssh_get_server_publickey(s.Session, &key) != SSH_OK)
-            throw Exception(Format("Can not read the key of SSH server %s: %s", info.Name, SessionError(s.Session)));
+            throw Exception(
+                Format("Can not read the key of SSH server %s: %s", info.Name, SessionError(s.Session)));
         unsigned char* hash = nullptr;
         size_t hashLen = 0;
         if (ssh_get_publickey_hash(key, SSH_PUBLICKEY_HASH_SHA256, &hash, &hashLen) == 0) {
@@ -357,22 +361,23 @@ void TSSHConnection::OpenTunnel() {
         ssh_key_free(key);
     }
     switch (ssh_session_is_known_server(s.Session)) {
-        case SSH_KNOWN_HOSTS_OK:
-            break;
+        case SSH_KNOWN_HOSTS_OK: break;
         case SSH_KNOWN_HOSTS_CHANGED:
         case SSH_KNOWN_HOSTS_OTHER:
-            throw Exception(Format(
-                "The key of SSH server %s (%s %s) differs from the key stored for it; the connection is refused. "
-                "If the server's key was changed on purpose, remove its entry from %s.",
-                info.Name, info.KeyType, info.Fingerprint, KnownHostsFile()));
+            throw Exception(
+                Format("The key of SSH server %s (%s %s) differs from the key stored for it; the connection "
+                       "is refused. "
+                       "If the server's key was changed on purpose, remove its entry from %s.",
+                       info.Name, info.KeyType, info.Fingerprint, KnownHostsFile()));
         case SSH_KNOWN_HOSTS_UNKNOWN:
         case SSH_KNOWN_HOSTS_NOT_FOUND:
             if (!OnUnknownServerKey)
-                throw Exception(Format("The key of SSH server %s (%s %s) is not known; the connection is refused.",
-                                       info.Name, info.KeyType, info.Fingerprint));
+                throw Exception(
+                    Format("The key of SSH server %s (%s %s) is not known; the connection is refused.",
+                           info.Name, info.KeyType, info.Fingerprint));
             if (!OnUnknownServerKey(info))
-                throw Exception(Format("The key of SSH server %s was not accepted; the connection is refused.",
-                                       info.Name));
+                throw Exception(Format(
+                    "The key of SSH server %s was not accepted; the connection is refused.", info.Name));
             if (!KeyStoragePath.empty()) {
                 ForceDirectories(ExcludeTrailingPathDelimiter(KeyStoragePath), 0700);
                 if (ssh_session_update_known_hosts(s.Session) != SSH_OK)
@@ -381,7 +386,8 @@ void TSSHConnection::OpenTunnel() {
             }
             break;
         default:
-            throw Exception(Format("Can not check the key of SSH server %s: %s", info.Name, SessionError(s.Session)));
+            throw Exception(
+                Format("Can not check the key of SSH server %s: %s", info.Name, SessionError(s.Session)));
     }
 
     // Authentication.
@@ -390,8 +396,8 @@ void TSSHConnection::OpenTunnel() {
         rc = ssh_userauth_password(s.Session, nullptr, Password.c_str());
     } else if (!KeyFile.empty()) {
         ssh_key key = nullptr;
-        if (ssh_pki_import_privkey_file(KeyFile.c_str(), Password.empty() ? nullptr : Password.c_str(), nullptr,
-                                        nullptr, &key) != SSH_OK)
+        if (ssh_pki_import_privkey_file(KeyFile.c_str(), Password.empty() ? nullptr : Password.c_str(),
+                                        nullptr, nullptr, &key) != SSH_OK)
             throw Exception(Format("Can not read the SSH private key file %s.", KeyFile));
         rc = ssh_userauth_publickey(s.Session, nullptr, key);
         ssh_key_free(key);
@@ -415,8 +421,8 @@ void TSSHConnection::OpenTunnel() {
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = htons(static_cast<uint16_t>(LocalPort));
-        if (LocalPort > 0 && LocalPort < 65536 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-            ::listen(fd, 16) == 0) {
+        if (LocalPort > 0 && LocalPort < 65536 &&
+            ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 && ::listen(fd, 16) == 0) {
             s.ListenFd = fd;
         } else {
             ::close(fd);

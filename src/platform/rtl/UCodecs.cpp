@@ -12,12 +12,16 @@ namespace {
 
 const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 
-iconv_t OpenIconv(const std::string& from, const std::string& to) { return iconv_open(to.c_str(), from.c_str()); }
+iconv_t OpenIconv(const std::string& from, const std::string& to) {
+    return iconv_open(to.c_str(), from.c_str());
+}
 
 size_t UnitSizeOf(std::string_view code) {
     std::string c = UpperCase(code);
-    if (StartsStr("UTF-16", c) || StartsStr("UTF16", c) || StartsStr("UCS-2", c) || StartsStr("UCS2", c)) return 2;
-    if (StartsStr("UTF-32", c) || StartsStr("UTF32", c) || StartsStr("UCS-4", c) || StartsStr("UCS4", c)) return 4;
+    if (StartsStr("UTF-16", c) || StartsStr("UTF16", c) || StartsStr("UCS-2", c) || StartsStr("UCS2", c))
+        return 2;
+    if (StartsStr("UTF-32", c) || StartsStr("UTF32", c) || StartsStr("UCS-4", c) || StartsStr("UCS4", c))
+        return 4;
     return 1;
 }
 
@@ -42,7 +46,11 @@ std::string TryConvertSmall(const std::string& text, const std::string& from, co
 }  // namespace
 
 TTextConverter::TTextConverter(std::string_view fromCode, std::string_view toCode, TInvalidBytes invalid)
-    : From(fromCode), To(toCode), Invalid(invalid), UnitSize(UnitSizeOf(fromCode)), SourceIsUtf8(IsUtf8Name(fromCode)) {
+    : From(fromCode),
+      To(toCode),
+      Invalid(invalid),
+      UnitSize(UnitSizeOf(fromCode)),
+      SourceIsUtf8(IsUtf8Name(fromCode)) {
     iconv_t cd = OpenIconv(From, To);
     if (cd == kNoHandle) {
         if (errno == EINVAL) {
@@ -172,12 +180,16 @@ bool IsValidUtf8(std::string_view text) {
             len = 2;
         } else if (c >= 0xE0 && c <= 0xEF) {
             len = 3;
-            if (c == 0xE0) lo = 0xA0;       // overlong
-            else if (c == 0xED) hi = 0x9F;  // surrogates
+            if (c == 0xE0)
+                lo = 0xA0;  // overlong
+            else if (c == 0xED)
+                hi = 0x9F;  // surrogates
         } else if (c >= 0xF0 && c <= 0xF4) {
             len = 4;
-            if (c == 0xF0) lo = 0x90;       // overlong
-            else if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+            if (c == 0xF0)
+                lo = 0x90;  // overlong
+            else if (c == 0xF4)
+                hi = 0x8F;  // above U+10FFFF
         } else {
             return false;
         }

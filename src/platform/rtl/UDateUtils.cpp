@@ -13,10 +13,12 @@ constexpr int64_t kMSecsPerDayInt = 86400000;
 
 const char* const kShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+const char* const kLongMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 const char* const kShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kLongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kLongDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                      "Thursday", "Friday", "Saturday"};
 
 int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
@@ -78,7 +80,8 @@ TDateTime FromLinearDays(double days) {
 
 TDateTime FromTm(const std::tm& t, long nanoseconds) {
     return EncodeDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday) +
-           EncodeTime(t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec, static_cast<int>(nanoseconds / 1000000));
+           EncodeTime(t.tm_hour, t.tm_min, t.tm_sec > 59 ? 59 : t.tm_sec,
+                      static_cast<int>(nanoseconds / 1000000));
 }
 
 void AppendNumber(std::string& out, int64_t value, int digits) {
@@ -122,7 +125,8 @@ int DaysInMonth(int year, int month) {
 }
 
 bool IsValidDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
 }
 
 bool IsValidTime(int hour, int minute, int second, int msec) {
@@ -160,15 +164,16 @@ TDateTime EncodeDate(int year, int month, int day) {
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     TDateTime r;
     if (!TryEncodeTime(hour, minute, second, msec, r))
-        throw EConvertError(Format("Invalid argument to time encode: %d:%d:%d.%d", hour, minute, second, msec));
+        throw EConvertError(
+            Format("Invalid argument to time encode: %d:%d:%d.%d", hour, minute, second, msec));
     return r;
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     TDateTime r;
     if (!TryEncodeDateTime(year, month, day, hour, minute, second, msec, r))
-        throw EConvertError(Format("Invalid argument to date-time encode: %d-%d-%d %d:%d:%d.%d", year, month, day,
-                                   hour, minute, second, msec));
+        throw EConvertError(Format("Invalid argument to date-time encode: %d-%d-%d %d:%d:%d.%d", year, month,
+                                   day, hour, minute, second, msec));
     return r;
 }
 
@@ -306,18 +311,10 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value) {
                 AppendNumber(out, hour, count == 1 ? 1 : 2);
                 break;
             }
-            case 'N':
-                AppendNumber(out, p.Minute, count == 1 ? 1 : 2);
-                break;
-            case 'S':
-                AppendNumber(out, p.Second, count == 1 ? 1 : 2);
-                break;
-            case 'Z':
-                AppendNumber(out, p.MilliSecond, count == 1 ? 1 : 3);
-                break;
-            default:
-                out.append(pattern.substr(i, count));
-                break;
+            case 'N': AppendNumber(out, p.Minute, count == 1 ? 1 : 2); break;
+            case 'S': AppendNumber(out, p.Second, count == 1 ? 1 : 2); break;
+            case 'Z': AppendNumber(out, p.MilliSecond, count == 1 ? 1 : 3); break;
+            default: out.append(pattern.substr(i, count)); break;
         }
         if (token == 'Y' || token == 'M' || token == 'D' || token == 'H' || token == 'N' || token == 'S' ||
             token == 'Z')
@@ -345,7 +342,8 @@ bool ReadDigits(std::string_view s, size_t& pos, size_t n, int& out) {
 // "hh:nn[:ss[.z{1,3}]]" from pos to the end of s.
 bool ReadIsoTime(std::string_view s, size_t pos, TDateTime& out) {
     int h, n, sec = 0, ms = 0;
-    if (!ReadDigits(s, pos, 2, h) || pos >= s.size() || s[pos++] != ':' || !ReadDigits(s, pos, 2, n)) return false;
+    if (!ReadDigits(s, pos, 2, h) || pos >= s.size() || s[pos++] != ':' || !ReadDigits(s, pos, 2, n))
+        return false;
     if (pos < s.size()) {
         if (s[pos++] != ':' || !ReadDigits(s, pos, 2, sec)) return false;
         if (pos < s.size()) {
@@ -363,8 +361,9 @@ bool TryIsoStrToDateTime(std::string_view text, TDateTime& out) {
     if (text.size() >= 3 && text[2] == ':') return ReadIsoTime(text, 0, out);
     size_t pos = 0;
     int y, m, d;
-    if (!ReadDigits(text, pos, 4, y) || pos >= text.size() || text[pos++] != '-' || !ReadDigits(text, pos, 2, m) ||
-        pos >= text.size() || text[pos++] != '-' || !ReadDigits(text, pos, 2, d))
+    if (!ReadDigits(text, pos, 4, y) || pos >= text.size() || text[pos++] != '-' ||
+        !ReadDigits(text, pos, 2, m) || pos >= text.size() || text[pos++] != '-' ||
+        !ReadDigits(text, pos, 2, d))
         return false;
     TDateTime date;
     if (!TryEncodeDate(y, m, d, date)) return false;

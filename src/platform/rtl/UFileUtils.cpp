@@ -16,7 +16,6 @@ namespace quorlix {
 
 namespace {
 
-
 // Position of the last "/" (npos when none).
 size_t LastDelim(std::string_view s) { return s.rfind(PathDelim); }
 
@@ -24,7 +23,8 @@ size_t LastDelim(std::string_view s) { return s.rfind(PathDelim); }
 size_t ExtDot(std::string_view s) {
     size_t dot = s.rfind('.');
     size_t delim = LastDelim(s);
-    if (dot == std::string_view::npos || (delim != std::string_view::npos && dot < delim)) return std::string_view::npos;
+    if (dot == std::string_view::npos || (delim != std::string_view::npos && dot < delim))
+        return std::string_view::npos;
     return dot;
 }
 
@@ -42,7 +42,8 @@ void WriteAll(int fd, std::string_view bytes, const std::string& fileName, size_
 }
 
 void WriteWith(const std::string& fileName, std::string_view bytes, unsigned mode, int flags) {
-    TFileDescriptor fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, static_cast<mode_t>(mode)));
+    TFileDescriptor fd(
+        ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, static_cast<mode_t>(mode)));
     if (fd.Get() < 0) RaiseFileError("write", fileName, errno);
     struct stat st {};
     const bool regular = ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
@@ -74,7 +75,8 @@ void Find(const std::string& folder, std::string_view mask, bool recursive, std:
         if (::stat(full.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             struct stat lst {};
-            if (recursive && ::lstat(full.c_str(), &lst) == 0 && !S_ISLNK(lst.st_mode)) folders.push_back(full + "/");
+            if (recursive && ::lstat(full.c_str(), &lst) == 0 && !S_ISLNK(lst.st_mode))
+                folders.push_back(full + "/");
         } else if (MatchesMask(name, mask)) {
             files.push_back(std::move(full));
         }
@@ -118,7 +120,8 @@ bool ForceDirectories(const std::string& folder, unsigned mode) {
     if (DirectoryExists(path)) return true;
     std::string parent = ExtractFileDir(path);
     if (!parent.empty() && parent != path && !ForceDirectories(parent, mode)) return false;
-    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || (errno == EEXIST && DirectoryExists(path));
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ||
+           (errno == EEXIST && DirectoryExists(path));
 }
 
 bool DeleteFile(const std::string& fileName) { return ::unlink(fileName.c_str()) == 0; }

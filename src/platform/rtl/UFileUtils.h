@@ -81,6 +81,7 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 // Full names of the files (not folders) in folder whose names match mask, sorted by name; with
 // recursive, files in sub-folders too (symbolic links to folders are not followed). A folder that
 // cannot be listed gives no names.
-std::vector<std::string> FindFiles(const std::string& folder, std::string_view mask = "*", bool recursive = false);
+std::vector<std::string> FindFiles(const std::string& folder, std::string_view mask = "*",
+                                   bool recursive = false);
 
 }  // namespace quorlix

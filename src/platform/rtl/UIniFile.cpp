@@ -42,7 +42,8 @@ bool IsSectionHeader(std::string_view trimmed) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName, unsigned createMode) : Name(std::move(fileName)), CreateMode(createMode) {}
+TIniFile::TIniFile(std::string fileName, unsigned createMode)
+    : Name(std::move(fileName)), CreateMode(createMode) {}
 
 void TIniFile::Refresh() const {
     const int64_t takenNs = NowNs();
@@ -306,7 +307,8 @@ void TIniFile::Save() {
     // A UTF-16 file stays UTF-16.
     if (Utf16 == 1) out = "\xFF\xFE" + Utf8ToUtf16LE(out);
     if (Utf16 == 2) out = "\xFE\xFF" + Utf8ToUtf16BE(out);
-    TFileDescriptor fd(::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
+    TFileDescriptor fd(
+        ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(CreateMode)));
     if (fd.Get() < 0) {
         int err = errno;
         Loaded = false;  // the lines in memory no longer match the file

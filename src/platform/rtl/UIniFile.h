@@ -77,9 +77,9 @@ public:
 private:
     struct TSection {
         std::string Name;
-        size_t Header = 0;  // line index of "[Name]"
-        size_t End = 0;     // one past the section's last line
-        std::vector<size_t> KeyLines;                    // first line of each distinct key, in order
+        size_t Header = 0;                                 // line index of "[Name]"
+        size_t End = 0;                                    // one past the section's last line
+        std::vector<size_t> KeyLines;                      // first line of each distinct key, in order
         std::unordered_map<std::string, size_t> KeyIndex;  // upper-cased key -> line index
     };
     struct TStamp {

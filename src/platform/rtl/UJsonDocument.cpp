@@ -148,8 +148,7 @@ struct TJsonTreeBuilder {
                 SetValue(out, kNull);
                 return SUCCESS;
             }
-            default:
-                return simdjson::INCORRECT_TYPE;
+            default: return simdjson::INCORRECT_TYPE;
         }
     }
 
@@ -265,8 +264,7 @@ struct TJsonTreeBuilder {
                     SetValue(root, kNull);
                     break;
                 }
-                default:
-                    return simdjson::INCORRECT_TYPE;
+                default: return simdjson::INCORRECT_TYPE;
             }
         } else {
             od::value v;
@@ -403,8 +401,7 @@ bool TJsonDocument::ScanFlatObject(std::string& text, std::vector<TMemberName>& 
                 value = kNull;
                 break;
             }
-            default:
-                return false;  // a nested object or array: the tree is needed
+            default: return false;  // a nested object or array: the tree is needed
         }
         if (fresh) SetPlain(names[position]);
         values.push_back(value);
@@ -488,12 +485,8 @@ void TJsonNode::AppendJson(std::string& out) const {
             }
             out += ']';
             break;
-        case TJsonKind::String:
-            AppendJsonString(out, Value());
-            break;
-        default:
-            out += Value();
-            break;
+        case TJsonKind::String: AppendJsonString(out, Value()); break;
+        default: out += Value(); break;
     }
 }
 
@@ -507,27 +500,13 @@ void AppendJsonString(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (ch) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
             default:
                 out += "\\u00";
                 out += kHex[ch >> 4];

@@ -33,13 +33,13 @@ std::shared_ptr<const TRegExpr::TCompiled> CompileCached(const std::string& expr
     if (ignoreCase) options |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options,
-                                     &error, &errorOffset, nullptr);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                                     options, &error, &errorOffset, nullptr);
     if (!code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
-        throw Exception("Invalid regular expression \"" + expression + "\": " + reinterpret_cast<char*>(message) +
-                        " at offset " + std::to_string(errorOffset));
+        throw Exception("Invalid regular expression \"" + expression + "\": " +
+                        reinterpret_cast<char*>(message) + " at offset " + std::to_string(errorOffset));
     }
     auto compiled = std::make_shared<TRegExpr::TCompiled>();
     compiled->Code = code;
@@ -84,7 +84,8 @@ bool TRegExpr::Search(size_t offset) {
     if (rc < 0) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(rc, message, sizeof message);
-        throw Exception("Regular expression \"" + Expression + "\" failed: " + reinterpret_cast<char*>(message));
+        throw Exception("Regular expression \"" + Expression +
+                        "\" failed: " + reinterpret_cast<char*>(message));
     }
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
     for (int i = 0; i < rc; ++i) {
@@ -120,11 +121,13 @@ int TRegExpr::SubExprMatchCount() const { return MatchCount; }
 
 std::string TRegExpr::Match(int i) const {
     long pos = MatchPos(i);
-    return pos < 0 ? std::string() : Subject.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(MatchLen(i)));
+    return pos < 0 ? std::string()
+                   : Subject.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(MatchLen(i)));
 }
 
 long TRegExpr::MatchPos(int i) const {
-    if (MatchCount < 0 || i < 0 || 2 * static_cast<size_t>(i) + 1 >= Groups.size() || Groups[2 * i] < 0) return -1;
+    if (MatchCount < 0 || i < 0 || 2 * static_cast<size_t>(i) + 1 >= Groups.size() || Groups[2 * i] < 0)
+        return -1;
     return Groups[2 * i] + 1;
 }
 

@@ -289,7 +289,8 @@ std::string TStringList::GetDelimited(char delimiter) const {
         const std::string& s = Items[i];
         bool needQuote = false;
         for (char c : s) {
-            if (c == QuoteChar || c == delimiter || (!StrictDelimiter && static_cast<unsigned char>(c) <= ' ')) {
+            if (c == QuoteChar || c == delimiter ||
+                (!StrictDelimiter && static_cast<unsigned char>(c) <= ' ')) {
                 needQuote = true;
                 break;
             }
@@ -384,7 +385,8 @@ void TStringList::LoadFromFile(const std::string& fileName) {
     std::string text = ReadFileBytes(fileName);
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);
-    } else if (text.size() >= 2 && (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)) {
+    } else if (text.size() >= 2 &&
+               (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)) {
         // UTF-16 is known by its byte-order mark, as the platform's lists knew it.
         const std::string_view body = std::string_view(text).substr(2, (text.size() - 2) & ~size_t(1));
         text = text[0] == '\xFF' ? Utf16LEToUtf8(body) : Utf16BEToUtf8(body);

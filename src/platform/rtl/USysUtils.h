@@ -106,7 +106,9 @@ namespace detail {
 inline const char* FormatArg(const std::string& s) { return s.c_str(); }
 inline const char* FormatArg(std::string_view) = delete;  // not NUL-terminated: pass std::string
 template <class T>
-inline T FormatArg(T v) { return v; }
+inline T FormatArg(T v) {
+    return v;
+}
 }  // namespace detail
 
 template <class... A>

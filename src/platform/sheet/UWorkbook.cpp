@@ -65,7 +65,8 @@ void TCellSpool::Take(void* data, size_t size) {
             const size_t n = File ? std::fread(ReadBuffer.data(), 1, ReadBuffer.size(), File) : 0;
             ReadBuffer.resize(n);
             ReadPos = 0;
-            if (n == 0) throw EInOutError("Cannot read the cell spool in " + GetTempDir() + ": it ended early");
+            if (n == 0)
+                throw EInOutError("Cannot read the cell spool in " + GetTempDir() + ": it ended early");
         }
         const size_t n = std::min(size, ReadBuffer.size() - ReadPos);
         std::memcpy(out, ReadBuffer.data() + ReadPos, n);
@@ -172,7 +173,8 @@ bool IsHex4(std::string_view s, size_t at) {
 }  // namespace
 
 bool IsCellEscapeAt(std::string_view s, size_t pos) {
-    return pos + 7 <= s.size() && s[pos] == '_' && s[pos + 1] == 'x' && IsHex4(s, pos + 2) && s[pos + 6] == '_';
+    return pos + 7 <= s.size() && s[pos] == '_' && s[pos + 1] == 'x' && IsHex4(s, pos + 2) &&
+           s[pos + 6] == '_';
 }
 
 void AppendXmlCellText(std::string& out, std::string_view text) {
@@ -206,7 +208,8 @@ std::string UnescapeCellText(std::string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (IsCellEscapeAt(text, i)) {
-            AppendUtf8(out, static_cast<uint32_t>(std::strtoul(std::string(text.substr(i + 2, 4)).c_str(), nullptr, 16)));
+            AppendUtf8(out, static_cast<uint32_t>(
+                                std::strtoul(std::string(text.substr(i + 2, 4)).c_str(), nullptr, 16)));
             i += 7;
         } else {
             out.push_back(text[i++]);
@@ -239,9 +242,10 @@ namespace {
 
 void CheckCellPosition(TWorksheet::TState& s, int64_t row, int col) {
     if (row < 0 || row >= TWorkbook::kXlsxMaxRows || col < 0 || col >= TWorkbook::kXlsxMaxColumns)
-        throw Exception(Format("Cell (%lld, %d) of sheet \"%s\" lies outside the %lld rows and %d columns a sheet holds",
-                               static_cast<long long>(row), col, s.Name, static_cast<long long>(TWorkbook::kXlsxMaxRows),
-                               TWorkbook::kXlsxMaxColumns));
+        throw Exception(
+            Format("Cell (%lld, %d) of sheet \"%s\" lies outside the %lld rows and %d columns a sheet holds",
+                   static_cast<long long>(row), col, s.Name, static_cast<long long>(TWorkbook::kXlsxMaxRows),
+                   TWorkbook::kXlsxMaxColumns));
     if (s.HasPart()) {
         s.LoadPart();
         if (row <= s.PartLastRow)
@@ -249,9 +253,10 @@ void CheckCellPosition(TWorksheet::TState& s, int64_t row, int col) {
                                    s.Name, static_cast<long long>(row + 1)));
     }
     if (row < s.LastRow || (row == s.LastRow && col <= s.LastCol))
-        throw Exception(Format("Cells of sheet \"%s\" are written row by row: cell (%lld, %d) comes after (%lld, %lld)",
-                               s.Name, static_cast<long long>(row), col, static_cast<long long>(s.LastRow),
-                               static_cast<long long>(s.LastCol)));
+        throw Exception(
+            Format("Cells of sheet \"%s\" are written row by row: cell (%lld, %d) comes after (%lld, %lld)",
+                   s.Name, static_cast<long long>(row), col, static_cast<long long>(s.LastRow),
+                   static_cast<long long>(s.LastCol)));
     s.LastRow = row;
     s.LastCol = col;
 }
@@ -296,13 +301,13 @@ TWorkbook::TWorkbook() : State(std::make_unique<TState>()) {}
 TWorkbook::~TWorkbook() = default;
 
 void TWorkbook::CheckSheetName(const std::string& name) {
-    const auto bad = [&](const char* why) {
-        throw Exception("Invalid sheet name \"" + name + "\": " + why);
-    };
+    const auto bad = [&](const char* why) { throw Exception("Invalid sheet name \"" + name + "\": " + why); };
     if (name.empty()) bad("a sheet needs a name");
     if (Utf8CharCount(name) > 31) bad("a sheet name holds at most 31 characters");
-    if (name.find_first_of("[]:*?/\\") != std::string::npos) bad("a sheet name must not hold [ ] : * ? / or \\");
-    if (name.front() == '\'' || name.back() == '\'') bad("a sheet name must not begin or end with an apostrophe");
+    if (name.find_first_of("[]:*?/\\") != std::string::npos)
+        bad("a sheet name must not hold [ ] : * ? / or \\");
+    if (name.front() == '\'' || name.back() == '\'')
+        bad("a sheet name must not begin or end with an apostrophe");
 }
 
 void TWorkbook::ReadFromFile(const std::string& fileName) {
@@ -360,13 +365,15 @@ void TWorkbook::RemoveWorksheet(TWorksheet* sheet) {
 
 void TWorkbook::WriteToFile(const std::string& fileName, TWorkbookFormat format, bool overwrite) {
     if (Sheets.empty()) throw Exception("The workbook \"" + fileName + "\" has no sheet to write");
-    if (!overwrite && FileExists(fileName)) throw EInOutError("Cannot write file \"" + fileName + "\": it exists");
+    if (!overwrite && FileExists(fileName))
+        throw EInOutError("Cannot write file \"" + fileName + "\": it exists");
     const bool xls = format == TWorkbookFormat::Excel97;
     std::vector<TWorksheet::TState*> sheets;
     for (const auto& s : Sheets) {
         TWorksheet::TState& st = *s->State;
         if (st.HasPart() && !st.IsWorksheet && (xls || !State->IsPackage))
-            throw Exception("Sheet \"" + st.Name + "\" is not a worksheet and cannot be written to this file");
+            throw Exception("Sheet \"" + st.Name +
+                            "\" is not a worksheet and cannot be written to this file");
         sheets.push_back(&st);
     }
     const std::string folder = ExtractFilePath(ExpandFileName(fileName));

@@ -7,9 +7,9 @@
 // shared string table with its index) and one substream per sheet (dimensions, one ROW record
 // before the cells of each row, LABELSST and NUMBER cells, the window). Every text is stored in the
 // shared string table, split over CONTINUE records where a record fills.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -108,7 +108,8 @@ public:
         if (Rec.size() + 3 + unit > kMaxRecordData) Close();
         if (Count % Bucket == 0) {
             const size_t inRecord = 4 + Rec.size();
-            Index.emplace_back(static_cast<uint32_t>(Base + Out.size() + inRecord), static_cast<uint16_t>(inRecord));
+            Index.emplace_back(static_cast<uint32_t>(Base + Out.size() + inRecord),
+                               static_cast<uint16_t>(inRecord));
         }
         ++Count;
         Put16(Rec, static_cast<uint16_t>(units.size()));
@@ -169,16 +170,16 @@ std::string Bof(uint16_t kind) {
 
 std::string Xf(bool style, uint8_t usedAttributes) {
     std::string d;
-    Put16(d, 0);                            // font
-    Put16(d, 0);                            // number format: General
-    Put16(d, style ? 0xFFF5 : 0x0001);      // locked; a style has no parent, a cell the Normal style
-    d.push_back(0x20);                      // bottom aligned
-    d.push_back(0);                         // rotation
-    d.push_back(0);                         // indent
+    Put16(d, 0);                        // font
+    Put16(d, 0);                        // number format: General
+    Put16(d, style ? 0xFFF5 : 0x0001);  // locked; a style has no parent, a cell the Normal style
+    d.push_back(0x20);                  // bottom aligned
+    d.push_back(0);                     // rotation
+    d.push_back(0);                     // indent
     d.push_back(static_cast<char>(usedAttributes));
-    Put32(d, 0);                            // borders
+    Put32(d, 0);  // borders
     Put32(d, 0);
-    Put16(d, 0x20C0);                       // pattern colours: automatic
+    Put16(d, 0x20C0);  // pattern colours: automatic
     return d;
 }
 
@@ -187,34 +188,34 @@ std::string Globals(const std::vector<TWorksheet::TState*>& sheets, std::vector<
     Record(g, 0x0809, Bof(0x0005));
     std::string d;
     Put16(d, 1200);
-    Record(g, 0x00E1, d);                   // INTERFACEHDR
+    Record(g, 0x00E1, d);                     // INTERFACEHDR
     Record(g, 0x00C1, std::string(2, '\0'));  // MMS
-    Record(g, 0x00E2, std::string());       // INTERFACEEND
-    Record(g, 0x0042, d);                   // CODEPAGE: UTF-16
+    Record(g, 0x00E2, std::string());         // INTERFACEEND
+    Record(g, 0x0042, d);                     // CODEPAGE: UTF-16
     Record(g, 0x0161, std::string(2, '\0'));  // DSF
     d.clear();
     for (uint16_t v : {0x01E0, 0x005A, 0x3FCF, 0x2A4E, 0x0038, 0, 0, 1, 0x0258}) Put16(d, v);
-    Record(g, 0x003D, d);                   // WINDOW1
+    Record(g, 0x003D, d);                     // WINDOW1
     Record(g, 0x0040, std::string(2, '\0'));  // BACKUP
     Record(g, 0x008D, std::string(2, '\0'));  // HIDEOBJ
     Record(g, 0x0022, std::string(2, '\0'));  // DATEMODE: 1900
     d.clear();
     Put16(d, 1);
-    Record(g, 0x000E, d);                   // PRECISION
+    Record(g, 0x000E, d);                     // PRECISION
     Record(g, 0x00DA, std::string(2, '\0'));  // BOOKBOOL
     for (int i = 0; i < 4; ++i) {
         d.clear();
-        Put16(d, 200);                      // 10 points
+        Put16(d, 200);  // 10 points
         Put16(d, 0);
-        Put16(d, 0x7FFF);                   // automatic colour
-        Put16(d, 400);                      // normal weight
+        Put16(d, 0x7FFF);  // automatic colour
+        Put16(d, 400);     // normal weight
         Put16(d, 0);
         d.push_back(0);
         d.push_back(0);
         d.push_back(0);
         d.push_back(0);
         PutShortString(d, "Arial");
-        Record(g, 0x0031, d);               // FONT
+        Record(g, 0x0031, d);  // FONT
     }
     Record(g, 0x00E0, Xf(true, 0));
     for (int i = 1; i < 15; ++i) Record(g, 0x00E0, Xf(true, 0xF4));
@@ -223,23 +224,23 @@ std::string Globals(const std::vector<TWorksheet::TState*>& sheets, std::vector<
     Put16(d, 0x8000);
     d.push_back(0);
     d.push_back(static_cast<char>(0xFF));
-    Record(g, 0x0293, d);                   // STYLE: Normal
+    Record(g, 0x0293, d);  // STYLE: Normal
     d.clear();
     Put16(d, 1);
-    Record(g, 0x0160, d);                   // USESELFS
+    Record(g, 0x0160, d);  // USESELFS
     for (const TWorksheet::TState* s : sheets) {
         d.clear();
-        Put32(d, 0);                        // the sheet's position, set once known
-        d.push_back(0);                     // visible
-        d.push_back(0);                     // worksheet
+        Put32(d, 0);     // the sheet's position, set once known
+        d.push_back(0);  // visible
+        d.push_back(0);  // worksheet
         PutShortString(d, s->Name);
         sheetOffsetAt.push_back(g.size() + 4);
-        Record(g, 0x0085, d);               // BOUNDSHEET
+        Record(g, 0x0085, d);  // BOUNDSHEET
     }
     d.clear();
     Put16(d, 1);
     Put16(d, 1);
-    Record(g, 0x008C, d);                   // COUNTRY
+    Record(g, 0x008C, d);  // COUNTRY
     return g;
 }
 
@@ -383,8 +384,8 @@ void WriteSheetStream(TOut& out, TSheetCells& cells, const TStringTable& strings
     }
     endRow();
     d.clear();
-    for (uint16_t v : {static_cast<uint16_t>(first ? 0x06B6 : 0x00B6), uint16_t(0), uint16_t(0), uint16_t(0x40),
-                       uint16_t(0), uint16_t(0), uint16_t(0)})
+    for (uint16_t v : {static_cast<uint16_t>(first ? 0x06B6 : 0x00B6), uint16_t(0), uint16_t(0),
+                       uint16_t(0x40), uint16_t(0), uint16_t(0), uint16_t(0)})
         Put16(d, v);
     Put32(d, 0);
     Record(buf, 0x023E, d);  // WINDOW2
@@ -474,14 +475,16 @@ void WriteCompoundFile(FILE* stream, uint64_t streamSize, const std::string& fil
     uint64_t left = streamSize;
     while (left > 0) {
         const size_t n = std::fread(block.data(), 1, std::min<uint64_t>(left, block.size()), stream);
-        if (n == 0) throw EInOutError("Cannot write workbook \"" + fileName + "\": the stream copy ended early");
+        if (n == 0)
+            throw EInOutError("Cannot write workbook \"" + fileName + "\": the stream copy ended early");
         out.Write(block.substr(0, n));
         left -= n;
     }
     out.Write(std::string(static_cast<size_t>(streamSectors) * kSector - streamSize, '\0'));
 
-    std::string dir = DirEntry("Root Entry", 5, 1, kEndOfChain, 0) + DirEntry("Workbook", 2, kNoStream, 0, size) +
-                      DirEntry("", 0, 0, 0, 0) + DirEntry("", 0, 0, 0, 0);
+    std::string dir = DirEntry("Root Entry", 5, 1, kEndOfChain, 0) +
+                      DirEntry("Workbook", 2, kNoStream, 0, size) + DirEntry("", 0, 0, 0, 0) +
+                      DirEntry("", 0, 0, 0, 0);
     out.Write(dir);
     std::string fatBytes;
     for (uint32_t v : fat) Put32(fatBytes, v);
@@ -510,11 +513,11 @@ void WriteXls(const std::vector<TWorksheet::TState*>& sheets, const std::string&
         bool any = false;
         cells.back()->Bounds(minRow, maxRow, minCol, maxCol, any);
         if (any && maxRow >= TWorkbook::kXlsMaxRows)
-            throw Exception(Format("Sheet \"%s\" holds %u rows; an Excel 97-2003 sheet holds at most %lld", s->Name,
-                                   maxRow + 1, static_cast<long long>(TWorkbook::kXlsMaxRows)));
+            throw Exception(Format("Sheet \"%s\" holds %u rows; an Excel 97-2003 sheet holds at most %lld",
+                                   s->Name, maxRow + 1, static_cast<long long>(TWorkbook::kXlsMaxRows)));
         if (any && maxCol >= static_cast<uint32_t>(TWorkbook::kXlsMaxColumns))
-            throw Exception(Format("Sheet \"%s\" holds %u columns; an Excel 97-2003 sheet holds at most %d", s->Name,
-                                   maxCol + 1, TWorkbook::kXlsMaxColumns));
+            throw Exception(Format("Sheet \"%s\" holds %u columns; an Excel 97-2003 sheet holds at most %d",
+                                   s->Name, maxCol + 1, TWorkbook::kXlsMaxColumns));
         cells.back()->Rewind();
         while (cells.back()->Next(cell))
             if (!cell.IsNumber) strings.Add(cell.Text);
@@ -554,7 +557,9 @@ namespace {
 uint16_t Get16(std::string_view b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8));
 }
-uint32_t Get32(std::string_view b, size_t at) { return Get16(b, at) | (static_cast<uint32_t>(Get16(b, at + 2)) << 16); }
+uint32_t Get32(std::string_view b, size_t at) {
+    return Get16(b, at) | (static_cast<uint32_t>(Get16(b, at + 2)) << 16);
+}
 double GetDouble(std::string_view b, size_t at) {
     const uint64_t bits = Get32(b, at) | (static_cast<uint64_t>(Get32(b, at + 4)) << 32);
     double v;
@@ -577,7 +582,8 @@ std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
     out.reserve(units.size());
     for (size_t i = 0; i < units.size(); ++i) {
         uint32_t ch = units[i];
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
             ch = 0x10000 + ((ch - 0xD800) << 10) + (units[++i] - 0xDC00);
         AppendUtf8(out, ch);
     }
@@ -591,7 +597,9 @@ std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
 
 // The "Workbook" stream of a compound file.
 std::string WorkbookStream(const std::string& file, const std::string& bytes) {
-    const auto damaged = [&](const char* why) { Damaged(file, std::string("the compound file is damaged (") + why + ")"); };
+    const auto damaged = [&](const char* why) {
+        Damaged(file, std::string("the compound file is damaged (") + why + ")");
+    };
     if (bytes.size() < 512) damaged("too short");
     const unsigned shift = Get16(bytes, 30);
     if (shift != 9 && shift != 12) damaged("sector size");
@@ -606,11 +614,14 @@ std::string WorkbookStream(const std::string& file, const std::string& bytes) {
     };
     std::vector<uint32_t> fatSectors;
     const uint32_t fatCount = Get32(bytes, 44);
-    for (uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(Get32(bytes, 76 + 4 * i));
-    for (uint32_t dif = Get32(bytes, 68), guard = 0; fatSectors.size() < fatCount && dif < kDifSect; ++guard) {
+    for (uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+        fatSectors.push_back(Get32(bytes, 76 + 4 * i));
+    for (uint32_t dif = Get32(bytes, 68), guard = 0; fatSectors.size() < fatCount && dif < kDifSect;
+         ++guard) {
         if (guard > sectors) damaged("allocation table chain");
         const std::string_view d = sectorAt(dif, true);
-        for (size_t k = 0; k + 4 < d.size() && fatSectors.size() < fatCount; k += 4) fatSectors.push_back(Get32(d, k));
+        for (size_t k = 0; k + 4 < d.size() && fatSectors.size() < fatCount; k += 4)
+            fatSectors.push_back(Get32(d, k));
         dif = Get32(d, d.size() - 4);
     }
     std::vector<uint32_t> fat;
@@ -643,13 +654,15 @@ std::string WorkbookStream(const std::string& file, const std::string& bytes) {
             if (Get16(entry, k)) name.push_back(Get16(entry, k));
         const std::string n = Utf16ToUtf8(name);
         if (type != 2) continue;
-        if (n == "Book") Damaged(file, "it is an Excel 5.0/95 file; only Excel 97-2003 (BIFF8) files are read");
+        if (n == "Book")
+            Damaged(file, "it is an Excel 5.0/95 file; only Excel 97-2003 (BIFF8) files are read");
         if (n != "Workbook") continue;
         std::string stream;
         if (size < cutoff) {
             miniFat = chain(Get32(bytes, 60), UINT64_MAX);
             for (uint32_t s = start, guard = 0; s < kDifSect && stream.size() < size; ++guard) {
-                if (guard > miniStream.size() / 64 + 1 || static_cast<size_t>(s) * 64 + 64 > miniStream.size())
+                if (guard > miniStream.size() / 64 + 1 ||
+                    static_cast<size_t>(s) * 64 + 64 > miniStream.size())
                     damaged("mini stream chain");
                 stream.append(miniStream, static_cast<size_t>(s) * 64, 64);
                 if (static_cast<size_t>(s) * 4 + 4 > miniFat.size()) damaged("mini allocation table");
@@ -811,7 +824,9 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
         const auto text = [&](uint32_t row, uint32_t col, std::string t) {
             if (!t.empty()) cells.push_back({row, col, false, 0, std::move(t)});
         };
-        const auto number = [&](uint32_t row, uint32_t col, double v) { cells.push_back({row, col, true, v, {}}); };
+        const auto number = [&](uint32_t row, uint32_t col, double v) {
+            cells.push_back({row, col, true, v, {}});
+        };
         int depth = 0;
         int64_t usedRow = -1;  // the last row with any cell record, values or not
         try {
@@ -829,10 +844,16 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
                 if (depth != 1 || d.size() < 6) continue;  // records of embedded charts are skipped
                 const uint32_t row = Get16(d, 0), col = Get16(d, 2);
                 switch (r.Type) {
-                    case 0x0201: case 0x00BE: case 0x00FD: case 0x0204: case 0x00D6: case 0x0203:
-                    case 0x027E: case 0x00BD: case 0x0205: case 0x0006:
-                        usedRow = std::max<int64_t>(usedRow, row);
-                        break;
+                    case 0x0201:
+                    case 0x00BE:
+                    case 0x00FD:
+                    case 0x0204:
+                    case 0x00D6:
+                    case 0x0203:
+                    case 0x027E:
+                    case 0x00BD:
+                    case 0x0205:
+                    case 0x0006: usedRow = std::max<int64_t>(usedRow, row); break;
                     default: break;
                 }
                 switch (r.Type) {
@@ -841,10 +862,11 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
                         // A text the table does not hold would be lost without a word.
                         if (Get32(d, 6) >= sst.size())
                             throw Exception("cell " + CellReference(row, col) + " names shared string " +
-                                            std::to_string(Get32(d, 6)) + " of " + std::to_string(sst.size()));
+                                            std::to_string(Get32(d, 6)) + " of " +
+                                            std::to_string(sst.size()));
                         text(row, col, sst[Get32(d, 6)]);
                         break;
-                    case 0x0204:  // LABEL
+                    case 0x0204:    // LABEL
                     case 0x00D6: {  // RSTRING
                         TChunkReader s;
                         s.Add(d.substr(6));
@@ -875,7 +897,8 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
                         } else if (d[6] == 0 && i + 1 < all.size() && all[i + 1].Type == 0x0207) {
                             TChunkReader s;
                             s.Add(all[i + 1].Data);
-                            for (size_t k = i + 2; k < all.size() && all[k].Type == 0x003C; ++k) s.Add(all[k].Data);
+                            for (size_t k = i + 2; k < all.size() && all[k].Type == 0x003C; ++k)
+                                s.Add(all[k].Data);
                             const uint16_t count = s.U16();
                             const uint8_t flags = s.Byte();
                             text(row, col, s.Chars(count, flags & 1));

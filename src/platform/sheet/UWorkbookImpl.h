@@ -127,13 +127,15 @@ std::string MakeTempFile(const std::string& folder, const std::string& prefix);
 // ---- Office Open XML (UWorkbookPackage.cpp) ----
 
 // Reads the package's workbook part and relationships; the sheets in workbook order.
-std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& book, const std::string& fileName);
+std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& book,
+                                                             const std::string& fileName);
 // Copies the cells of a sheet's part into spool (values only, in row order).
 void ReadPartCells(TWorksheet::TState& sheet, TCellSpool& spool);
 // Drops a removed sheet's entry from the parsed workbook parts and marks its parts for deletion.
 void RemovePackageSheet(TWorkbook::TState& book, TWorksheet::TState& sheet);
 // Writes the workbook as a changed copy of its source package to tempFile.
-void WritePackage(TWorkbook::TState& book, const std::vector<TWorksheet::TState*>& sheets, const std::string& tempFile);
+void WritePackage(TWorkbook::TState& book, const std::vector<TWorksheet::TState*>& sheets,
+                  const std::string& tempFile);
 // Writes a new package (libxlsxwriter) holding the sheets' spooled cells to tempFile.
 void WriteNewXlsx(const std::vector<TWorksheet::TState*>& sheets, const std::string& tempFile);
 

@@ -23,7 +23,8 @@ constexpr const char* kMainNs = "http://schemas.openxmlformats.org/spreadsheetml
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kWorksheetRelType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
-constexpr const char* kWorksheetContentType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+constexpr const char* kWorksheetContentType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 // Parsing keeps everything a rewrite must give back: declarations, comments, blank text.
 constexpr unsigned kParseAll = pugi::parse_full | pugi::parse_ws_pcdata;
 
@@ -41,8 +42,7 @@ public:
     explicit TZipReader(const std::string& fileName) : Name(fileName) {
         int code = 0;
         Zip = zip_open(fileName.c_str(), ZIP_RDONLY, &code);
-        if (!Zip)
-            throw EInOutError("Cannot read workbook \"" + fileName + "\": " + ZipErrorText(code));
+        if (!Zip) throw EInOutError("Cannot read workbook \"" + fileName + "\": " + ZipErrorText(code));
     }
     ~TZipReader() { zip_discard(Zip); }
     TZipReader(const TZipReader&) = delete;
@@ -56,12 +56,15 @@ public:
         if (zip_stat(Zip, part.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             throw EInOutError("Cannot read workbook \"" + Name + "\": it has no part " + part);
         zip_file_t* f = zip_fopen(Zip, part.c_str(), 0);
-        if (!f) throw EInOutError("Cannot read workbook \"" + Name + "\", part " + part + ": " + zip_strerror(Zip));
+        if (!f)
+            throw EInOutError("Cannot read workbook \"" + Name + "\", part " + part + ": " +
+                              zip_strerror(Zip));
         std::string bytes(static_cast<size_t>(st.size), '\0');
         const zip_int64_t n = bytes.empty() ? 0 : zip_fread(f, bytes.data(), bytes.size());
         zip_fclose(f);
         if (n < 0 || static_cast<size_t>(n) != bytes.size())
-            throw EInOutError("Cannot read workbook \"" + Name + "\", part " + part + ": the part is damaged");
+            throw EInOutError("Cannot read workbook \"" + Name + "\", part " + part +
+                              ": the part is damaged");
         return bytes;
     }
 
@@ -69,7 +72,8 @@ public:
         std::vector<std::string> names;
         const zip_int64_t n = zip_get_num_entries(Zip, 0);
         for (zip_int64_t i = 0; i < n; ++i)
-            if (const char* name = zip_get_name(Zip, static_cast<zip_uint64_t>(i), 0)) names.emplace_back(name);
+            if (const char* name = zip_get_name(Zip, static_cast<zip_uint64_t>(i), 0))
+                names.emplace_back(name);
         return names;
     }
 
@@ -78,8 +82,10 @@ private:
     zip_t* Zip = nullptr;
 };
 
-void ParseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& file, const std::string& part) {
-    const pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), kParseAll, pugi::encoding_auto);
+void ParseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& file,
+              const std::string& part) {
+    const pugi::xml_parse_result r =
+        doc.load_buffer(bytes.data(), bytes.size(), kParseAll, pugi::encoding_auto);
     if (!r)
         throw Exception("Cannot read workbook \"" + file + "\": part " + part + " is not well-formed XML (" +
                         r.description() + " at offset " + std::to_string(r.offset) + ")");
@@ -88,7 +94,9 @@ void ParseXml(pugi::xml_document& doc, const std::string& bytes, const std::stri
 std::string SaveXml(const pugi::xml_document& doc) {
     struct TWriter : pugi::xml_writer {
         std::string Text;
-        void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+        void write(const void* data, size_t size) override {
+            Text.append(static_cast<const char*>(data), size);
+        }
     } writer;
     doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return writer.Text;
@@ -130,7 +138,8 @@ bool EndsWithType(const char* type, const char* tail) { return EndsStr(tail, typ
 std::string PrefixOf(pugi::xml_node root, const char* uri, const char* fallback) {
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view name = a.name();
-        if (name.substr(0, 6) == "xmlns:" && std::strcmp(a.value(), uri) == 0) return std::string(name.substr(6));
+        if (name.substr(0, 6) == "xmlns:" && std::strcmp(a.value(), uri) == 0)
+            return std::string(name.substr(6));
     }
     root.append_attribute((std::string("xmlns:") + fallback).c_str()) = uri;
     return fallback;
@@ -201,9 +210,11 @@ public:
             }
             const std::string ref = CellReference(cell.Row, cell.Col);
             if (cell.IsNumber) {
-                Buf += "<" + P + "c r=\"" + ref + "\"><" + P + "v>" + FloatToStr(cell.Number) + "</" + P + "v></" + P + "c>";
+                Buf += "<" + P + "c r=\"" + ref + "\"><" + P + "v>" + FloatToStr(cell.Number) + "</" + P +
+                       "v></" + P + "c>";
             } else {
-                Buf += "<" + P + "c r=\"" + ref + "\" t=\"inlineStr\"><" + P + "is><" + P + "t xml:space=\"preserve\">";
+                Buf += "<" + P + "c r=\"" + ref + "\" t=\"inlineStr\"><" + P + "is><" + P +
+                       "t xml:space=\"preserve\">";
                 AppendXmlCellText(Buf, cell.Text);
                 Buf += "</" + P + "t></" + P + "is></" + P + "c>";
             }
@@ -278,10 +289,10 @@ std::string JoinedDimension(const std::string& existing, const TCellSpool& spool
 // A new sheet's part: the spooled cells in a worksheet of the workbook's main namespace.
 void WriteNewPart(TWorksheet::TState& sheet, const std::string& mainNs, TPartFile& part) {
     TRowsXmlWriter w(part.File, "");
-    const std::string dimension =
-        sheet.Cells.Count ? CellReference(sheet.Cells.MinRow, sheet.Cells.MinCol) + ":" +
-                                CellReference(sheet.Cells.MaxRow, sheet.Cells.MaxCol)
-                          : "A1";
+    const std::string dimension = sheet.Cells.Count
+                                      ? CellReference(sheet.Cells.MinRow, sheet.Cells.MinCol) + ":" +
+                                            CellReference(sheet.Cells.MaxRow, sheet.Cells.MaxCol)
+                                      : "A1";
     w.Write("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<worksheet xmlns=\"" + mainNs +
             "\" xmlns:r=\"" + kRelNs + "\"><dimension ref=\"" + dimension + "\"/><sheetData>");
     w.WriteAll(sheet.Cells);
@@ -462,7 +473,8 @@ void TWorksheet::TState::LoadPart() {
     PartDoc = std::move(doc);
 }
 
-std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& book, const std::string& fileName) {
+std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& book,
+                                                             const std::string& fileName) {
     TZipReader zip(fileName);
     book.EntryNames = zip.Names();
     ParseXml(book.ContentTypes, zip.Read("[Content_Types].xml"), fileName, "[Content_Types].xml");
@@ -480,7 +492,8 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& 
     const std::string folder = PartFolder(book.WorkbookPart);
     std::map<std::string, std::pair<std::string, std::string>> targets;  // id -> (part, type)
     for (pugi::xml_node r = RootElement(book.WorkbookRels).first_child(); r; r = r.next_sibling()) {
-        if (r.type() != pugi::node_element || SameText(r.attribute("TargetMode").value(), "External")) continue;
+        if (r.type() != pugi::node_element || SameText(r.attribute("TargetMode").value(), "External"))
+            continue;
         const std::string part = ResolveTarget(folder, r.attribute("Target").value());
         targets[r.attribute("Id").value()] = {part, r.attribute("Type").value()};
         if (EndsWithType(r.attribute("Type").value(), "/sharedStrings")) book.SharedStringsPart = part;
@@ -495,7 +508,8 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadPackage(TWorkbook::TState& 
         st->RelId = RelIdAttribute(s).value();
         auto it = targets.find(st->RelId);
         if (it == targets.end())
-            throw Exception("Cannot read workbook \"" + fileName + "\": sheet \"" + st->Name + "\" has no part");
+            throw Exception("Cannot read workbook \"" + fileName + "\": sheet \"" + st->Name +
+                            "\" has no part");
         st->PartName = it->second.first;
         st->IsWorksheet = EndsWithType(it->second.second.c_str(), "/worksheet");
         sheets.push_back(std::move(st));
@@ -538,10 +552,10 @@ void ReadPartCells(TWorksheet::TState& sheet, TCellSpool& spool) {
                 const size_t index = static_cast<size_t>(v.text().as_ullong());
                 // A text the table does not hold would be lost without a word.
                 if (index >= book.SharedStrings.size())
-                    throw Exception("Cannot read workbook \"" + book.SourceFile + "\": sheet \"" + sheet.Name +
-                                    "\" is damaged (cell " + CellReference(r, k) + " names shared string " +
-                                    std::to_string(index) + " of " + std::to_string(book.SharedStrings.size()) +
-                                    ")");
+                    throw Exception("Cannot read workbook \"" + book.SourceFile + "\": sheet \"" +
+                                    sheet.Name + "\" is damaged (cell " + CellReference(r, k) +
+                                    " names shared string " + std::to_string(index) + " of " +
+                                    std::to_string(book.SharedStrings.size()) + ")");
                 if (!book.SharedStrings[index].empty()) spool.AddText(r, k, book.SharedStrings[index]);
             } else if (type == "b") {
                 spool.AddText(r, k, v.text().as_int() ? "TRUE" : "FALSE");
@@ -585,17 +599,22 @@ void RemovePackageSheet(TWorkbook::TState& book, TWorksheet::TState& sheet) {
     book.SheetRemoved = true;
 }
 
-void WritePackage(TWorkbook::TState& book, const std::vector<TWorksheet::TState*>& sheets, const std::string& tempFile) {
+void WritePackage(TWorkbook::TState& book, const std::vector<TWorksheet::TState*>& sheets,
+                  const std::string& tempFile) {
     std::error_code ec;
-    std::filesystem::copy_file(book.SourceFile, tempFile, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw EInOutError("Cannot copy workbook \"" + book.SourceFile + "\" to \"" + tempFile + "\": " + ec.message());
+    std::filesystem::copy_file(book.SourceFile, tempFile, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (ec)
+        throw EInOutError("Cannot copy workbook \"" + book.SourceFile + "\" to \"" + tempFile +
+                          "\": " + ec.message());
 
     pugi::xml_node root = RootElement(book.WorkbookDoc);
     const std::string mainNs = root.attribute("xmlns") ? root.attribute("xmlns").value() : kMainNs;
     std::string worksheetType = kWorksheetRelType;
     uint32_t maxSheetId = 0;
     for (pugi::xml_node r = RootElement(book.WorkbookRels).first_child(); r; r = r.next_sibling())
-        if (EndsWithType(r.attribute("Type").value(), "/worksheet")) worksheetType = r.attribute("Type").value();
+        if (EndsWithType(r.attribute("Type").value(), "/worksheet"))
+            worksheetType = r.attribute("Type").value();
     for (pugi::xml_node s = SheetsElement(book).first_child(); s; s = s.next_sibling())
         maxSheetId = std::max(maxSheetId, s.attribute("sheetId").as_uint());
     for (const TWorksheet::TState* s : sheets) maxSheetId = std::max(maxSheetId, s->SheetId);
@@ -711,15 +730,18 @@ void WriteNewXlsx(const std::vector<TWorksheet::TState*>& sheets, const std::str
         TSpoolCell cell;
         s->Cells.Rewind();
         while (s->Cells.Next(cell)) {
-            const lxw_error err =
-                cell.IsNumber ? worksheet_write_number(ws, cell.Row, static_cast<lxw_col_t>(cell.Col), cell.Number, nullptr)
-                              : worksheet_write_string(ws, cell.Row, static_cast<lxw_col_t>(cell.Col),
-                                                       ProtectEscapes(cell.Text).c_str(), nullptr);
-            if (err != LXW_NO_ERROR) fail("sheet \"" + s->Name + "\" cell " + CellReference(cell.Row, cell.Col), err);
+            const lxw_error err = cell.IsNumber
+                                      ? worksheet_write_number(ws, cell.Row, static_cast<lxw_col_t>(cell.Col),
+                                                               cell.Number, nullptr)
+                                      : worksheet_write_string(ws, cell.Row, static_cast<lxw_col_t>(cell.Col),
+                                                               ProtectEscapes(cell.Text).c_str(), nullptr);
+            if (err != LXW_NO_ERROR)
+                fail("sheet \"" + s->Name + "\" cell " + CellReference(cell.Row, cell.Col), err);
         }
     }
     const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) throw EInOutError("Cannot write workbook \"" + tempFile + "\": " + lxw_strerror(err));
+    if (err != LXW_NO_ERROR)
+        throw EInOutError("Cannot write workbook \"" + tempFile + "\": " + lxw_strerror(err));
 }
 
 }  // namespace quorlix

@@ -25,10 +25,8 @@ bool IsNumberType(TFieldType t) {
         case ftFloat:
         case ftCurrency:
         case ftBCD:
-        case ftFMTBcd:
-            return true;
-        default:
-            return false;
+        case ftFMTBcd: return true;
+        default: return false;
     }
 }
 
@@ -69,7 +67,8 @@ void TDataSetModel::DataSetChanged() {
 void TDataSetModel::SetShowMemoText(bool show) {
     if (show == ShowMemoText) return;
     ShowMemoText = show;
-    if (KnownRows > 0 && KnownColumns > 0) emit dataChanged(index(0, 0), index(KnownRows - 1, KnownColumns - 1));
+    if (KnownRows > 0 && KnownColumns > 0)
+        emit dataChanged(index(0, 0), index(KnownRows - 1, KnownColumns - 1));
 }
 
 void TDataSetModel::SetColumnTitle(int column, const std::string& title) {
@@ -80,9 +79,12 @@ void TDataSetModel::SetColumnTitle(int column, const std::string& title) {
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : KnownRows; }
 
-int TDataSetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : KnownColumns; }
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : KnownColumns;
+}
 
-QString TDataSetModel::ValueText(const TField& field, const TDBValue& v, bool showMemoText, bool trimFixedChar) {
+QString TDataSetModel::ValueText(const TField& field, const TDBValue& v, bool showMemoText,
+                                 bool trimFixedChar) {
     const TFieldType t = field.DataType();
     // A NULL is empty in every column: the placeholders stand for values that are there.
     if (v.IsNull()) return QString();
@@ -104,9 +106,11 @@ QString TDataSetModel::ValueText(const TField& field, const TDBValue& v, bool sh
 }
 
 QString TDataSetModel::DisplayText(int row, int column) const {
-    if (!Data || !Data->Active() || column < 0 || static_cast<size_t>(column) >= Data->FieldCount()) return {};
+    if (!Data || !Data->Active() || column < 0 || static_cast<size_t>(column) >= Data->FieldCount())
+        return {};
     const TField& f = Data->Fields()[static_cast<size_t>(column)];
-    return ValueText(f, Data->ValueAt(static_cast<size_t>(row), column), ShowMemoText, Data->Options.TrimFixedChar);
+    return ValueText(f, Data->ValueAt(static_cast<size_t>(row), column), ShowMemoText,
+                     Data->Options.TrimFixedChar);
 }
 
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
@@ -115,8 +119,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     if (static_cast<size_t>(col) >= Data->FieldCount() || index.row() >= Data->FetchedCount()) return {};
     const TField& f = Data->Fields()[static_cast<size_t>(col)];
     switch (role) {
-        case Qt::DisplayRole:
-            return DisplayText(index.row(), col);
+        case Qt::DisplayRole: return DisplayText(index.row(), col);
         case Qt::EditRole: {
             const TDBValue& v = Data->ValueAt(static_cast<size_t>(index.row()), col);
             if (v.IsNull()) return QString();
@@ -126,8 +129,7 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
         case Qt::TextAlignmentRole:
             if (IsNumberType(f.DataType())) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -222,8 +224,10 @@ void TDataSetModel::Step(F&& step) {
                 return;
             }
             const int now = static_cast<int>(M.Data->FetchedCount());
-            if (now > Before) M.RowsGrew(Before);
-            else if (now < Before) M.RowsShrank(Before);
+            if (now > Before)
+                M.RowsGrew(Before);
+            else if (now < Before)
+                M.RowsShrank(Before);
             if (M.KnownColumns > 0) {
                 for (int r : {CurrentBefore, M.CurrentRow()})
                     if (r >= 0 && r < M.KnownRows)
@@ -252,8 +256,12 @@ bool TDataSetModel::MoveTo(int row) {
     return ok;
 }
 
-void TDataSetModel::First() { Step([&] { Data->First(); }); }
-void TDataSetModel::Prior() { Step([&] { Data->Prior(); }); }
+void TDataSetModel::First() {
+    Step([&] { Data->First(); });
+}
+void TDataSetModel::Prior() {
+    Step([&] { Data->Prior(); });
+}
 void TDataSetModel::Next() {
     Step([&] {
         Data->Next();
@@ -261,15 +269,25 @@ void TDataSetModel::Next() {
         if (Data->Eof() && Data->FetchedCount() > 0) Data->MoveToRecNo(Data->FetchedCount());
     });
 }
-void TDataSetModel::Last() { Step([&] { Data->Last(); }); }
-void TDataSetModel::Edit() { Step([&] { Data->Edit(); }); }
-void TDataSetModel::Append() { Step([&] { Data->Append(); }); }
+void TDataSetModel::Last() {
+    Step([&] { Data->Last(); });
+}
+void TDataSetModel::Edit() {
+    Step([&] { Data->Edit(); });
+}
+void TDataSetModel::Append() {
+    Step([&] { Data->Append(); });
+}
 void TDataSetModel::Post() {
     if (!Editing()) return;
     Step([&] { Data->Post(); });
 }
-void TDataSetModel::Cancel() { Step([&] { Data->Cancel(); }); }
-void TDataSetModel::Delete() { Step([&] { Data->Delete(); }); }
+void TDataSetModel::Cancel() {
+    Step([&] { Data->Cancel(); });
+}
+void TDataSetModel::Delete() {
+    Step([&] { Data->Delete(); });
+}
 
 void TDataSetModel::SetCellText(int row, int column, const std::string& text) {
     if (!Data || !Data->Active()) return;

@@ -56,7 +56,8 @@ public:
 
     // The text a cell shows.
     QString DisplayText(int row, int column) const;
-    static QString ValueText(const TField& field, const TDBValue& value, bool showMemoText, bool trimFixedChar);
+    static QString ValueText(const TField& field, const TDBValue& value, bool showMemoText,
+                             bool trimFixedChar);
 
     // The current row (0-based), -1 when none.
     int CurrentRow() const;

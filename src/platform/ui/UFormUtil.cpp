@@ -45,7 +45,8 @@ TGuardErrorHandler& GuardHandler() {
 // platform's own disabled form keeps those almost as they are) then reads as disabled too.
 class TFadedDisabledIconStyle : public QProxyStyle {
 public:
-    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap, const QStyleOption* option) const override {
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override {
         if (mode != QIcon::Disabled) return QProxyStyle::generatedIconPixmap(mode, pixmap, option);
         QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -91,12 +92,14 @@ std::string CutCellText(const QAbstractItemView& view, const QModelIndex& index)
     if (!index.isValid()) return {};
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return {};
-    const bool cut = text.contains('\n') ||
-                     view.fontMetrics().horizontalAdvance(text) + kCellTextPadding > view.visualRect(index).width();
+    const bool cut = text.contains('\n') || view.fontMetrics().horizontalAdvance(text) + kCellTextPadding >
+                                                view.visualRect(index).width();
     return cut ? text.toStdString() : std::string();
 }
 
-void ShowCutCellTexts(QAbstractItemView& view) { view.viewport()->installEventFilter(new TCutTextToolTips(&view)); }
+void ShowCutCellTexts(QAbstractItemView& view) {
+    view.viewport()->installEventFilter(new TCutTextToolTips(&view));
+}
 
 void UseFadedDisabledIcons() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

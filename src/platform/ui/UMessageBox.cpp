@@ -18,18 +18,10 @@ bool ShowMessageBox(const TMessageRequest& request, QWidget* parent) {
     if (Hook()) return Hook()(request);
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (request.Kind) {
-        case TMsgKind::Information:
-            icon = QMessageBox::Information;
-            break;
-        case TMsgKind::Warning:
-            icon = QMessageBox::Warning;
-            break;
-        case TMsgKind::Error:
-            icon = QMessageBox::Critical;
-            break;
-        case TMsgKind::Confirmation:
-            icon = QMessageBox::Question;
-            break;
+        case TMsgKind::Information: icon = QMessageBox::Information; break;
+        case TMsgKind::Warning: icon = QMessageBox::Warning; break;
+        case TMsgKind::Error: icon = QMessageBox::Critical; break;
+        case TMsgKind::Confirmation: icon = QMessageBox::Question; break;
     }
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton yes = QMessageBox::Ok;

@@ -162,10 +162,13 @@ int TStringGrid::ContentWidth(int viewColumn) const {
 
 int TStringGrid::TitleWidth(int viewColumn) const {
     const TGridColumn* c = ColumnOfView(viewColumn);
-    return horizontalHeader()->fontMetrics().horizontalAdvance(Q(c ? c->Title : std::string())) + kTitlePadding;
+    return horizontalHeader()->fontMetrics().horizontalAdvance(Q(c ? c->Title : std::string())) +
+           kTitlePadding;
 }
 
-int TStringGrid::NaturalColumnWidth(int col) const { return std::max(TitleWidth(col - 1), ContentWidth(col - 1)); }
+int TStringGrid::NaturalColumnWidth(int col) const {
+    return std::max(TitleWidth(col - 1), ContentWidth(col - 1));
+}
 
 namespace {
 // Takes up to over pixels from the widths, each column in proportion to what it has above its

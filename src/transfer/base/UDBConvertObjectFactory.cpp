@@ -47,7 +47,8 @@ const TCreator& CreatorOf(const TCreatorSlots<TCreator>& creators, const char* m
 
 }  // namespace
 
-std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const std::string& typeName) {
+std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(
+    const std::string& typeName) {
     const std::optional<TDBKind> kind = FindDBKind(typeName);
     const auto make = kind ? DialectKindRow(*kind).NewDateFormatParser : nullptr;
     return make ? make() : std::make_unique<TDateFormatParser>();
@@ -64,7 +65,8 @@ void TDBConvertObjectFactory::RegisterWriter(std::optional<TDBKind> kind, TDBWri
 int TDBConvertObjectFactory::ValidFetchRows(int value) { return value >= 1 && value <= 65535 ? value : 50; }
 
 std::string TDBConvertObjectFactory::ProviderName(const char* method) const {
-    if (!Connection) throw Exception(std::string("TDBConvertObjectFactory.") + method + ": no target connection");
+    if (!Connection)
+        throw Exception(std::string("TDBConvertObjectFactory.") + method + ": no target connection");
     return Connection->ProviderName;
 }
 

@@ -29,7 +29,8 @@ class TUniConnection;
 
 // A new reader of one class on connection (its SetConnection done). fetchRows is the rows per
 // fetch to set, 0 to keep the class's own setting.
-using TDBReaderCreator = std::function<std::unique_ptr<TDataReader>(TUniConnection* connection, int fetchRows)>;
+using TDBReaderCreator =
+    std::function<std::unique_ptr<TDataReader>(TUniConnection* connection, int fetchRows)>;
 // A new writer of one class on connection (its SetConnection done).
 using TDBWriterCreator = std::function<std::unique_ptr<TDataWriter>(TUniConnection* connection)>;
 

@@ -11,8 +11,8 @@ namespace quorlix {
 
 std::string TransferClassName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                          &std::free);
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
     std::string name = status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
     // Drop namespaces (and any enclosing scope) so logs show the class as its users know it.
     const size_t colon = name.rfind("::");

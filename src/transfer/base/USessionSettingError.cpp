@@ -6,7 +6,8 @@
 
 namespace quorlix {
 
-std::string SessionSettingText(const std::string& message, const std::string& key, const std::string& sessionFile) {
+std::string SessionSettingText(const std::string& message, const std::string& key,
+                               const std::string& sessionFile) {
     std::string text = message;
     while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
     text += " (key \"" + key + "\"";

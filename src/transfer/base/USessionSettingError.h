@@ -23,7 +23,8 @@ class ESessionSettingError : public Exception {
 public:
     // key: the session-file key the message is about ("DestTable", "UpdateKey", ...). The catcher
     // that knows the session adds the key and the file to the message (SessionSettingText).
-    ESessionSettingError(std::string key, const std::string& message) : Exception(message), Key(std::move(key)) {}
+    ESessionSettingError(std::string key, const std::string& message)
+        : Exception(message), Key(std::move(key)) {}
     // Raised where the file is known: the message names the key and the file already.
     ESessionSettingError(std::string key, const std::string& message, const std::string& sessionFile)
         : Exception(SessionSettingText(message, key, sessionFile)),

@@ -63,7 +63,8 @@ void TExcelWriter::BeforeWork() {
     DecimalSeparator = GetDecimalSeparator();
     const bool openXml = IsExcel2007FileName(FileName);
     if (LowerCase(ExtractFileExt(FileName)) == ".xls" && FieldNames.Count() > 255)
-        throw Exception("Field count is more then XLS file max column count 255, please try Xlsx (Excel 2007) format.");
+        throw Exception(
+            "Field count is more then XLS file max column count 255, please try Xlsx (Excel 2007) format.");
     const int formatLimit = static_cast<int>(openXml ? TWorkbook::kXlsxMaxRows : TWorkbook::kXlsMaxRows);
     // A limit beyond what the format holds would end in a sheet the format cannot store.
     if (RecordLimit <= 0 || RecordLimit > formatLimit) RecordLimit = formatLimit;
@@ -91,7 +92,8 @@ void TExcelWriter::EnsureSheet() {
     Sheet = Workbook->FindWorksheet(SheetName);
     if (!Sheet) Sheet = Workbook->AddWorksheet(SheetName);
     if (DestHeading && RowIndex == 0) {
-        for (size_t i = 0; i < FieldNames.Count(); ++i) Sheet->WriteText(0, static_cast<int>(i), FieldNames[i]);
+        for (size_t i = 0; i < FieldNames.Count(); ++i)
+            Sheet->WriteText(0, static_cast<int>(i), FieldNames[i]);
         RowIndex = 1;
     }
 }
@@ -143,8 +145,9 @@ bool TExcelWriter::IsNumericColumn(const std::string& name) const {
 void TExcelWriter::WriteCell(int index, const std::string& value) {
     const size_t i = static_cast<size_t>(index);
     // The type is looked up under the source name when there is one for the column.
-    const std::string name =
-        i < SourceFieldNames.Count() ? SourceFieldNames[i] : (i < FieldNames.Count() ? FieldNames[i] : std::string());
+    const std::string name = i < SourceFieldNames.Count()
+                                 ? SourceFieldNames[i]
+                                 : (i < FieldNames.Count() ? FieldNames[i] : std::string());
     if (IsNumericColumn(name) && !IsInexactInteger(value)) {
         const char separator = DecimalSeparator;
         double number = 0;

@@ -65,7 +65,8 @@ void TFileWriter::InitBySourceTableStruct(TTableStruct& tableStruct) {
 std::string TFileWriter::EncodingCode() const {
     std::string code;
     for (char c : NormalizeEncodingName(EncodingName))
-        if (std::isalnum(static_cast<unsigned char>(c))) code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return code;
 }
 

@@ -149,7 +149,8 @@ size_t TFlatFileWriter::WholePendingRows(size_t bytes, size_t& end) const {
     size_t rows = 0, from = 0;
     end = 0;
     for (const size_t rowEnd : PendingRowEnds) {
-        const size_t length = asIs ? rowEnd - from : EncodeText(PendingText.substr(from, rowEnd - from)).size();
+        const size_t length =
+            asIs ? rowEnd - from : EncodeText(PendingText.substr(from, rowEnd - from)).size();
         if (end + length > bytes) break;
         end += length;
         from = rowEnd;

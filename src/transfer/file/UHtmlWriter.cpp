@@ -30,7 +30,8 @@ std::string THtmlWriter::DefaultTemplate() {
            "body { text-align: center;}\r\n"
            "table { width: 90%;  border-collapse: collapse; }\r\n"
            "caption {  font-weight: bold;  font-size: 24px;  text-align: left;  color: #333;}\r\n"
-           "thead {\tbackground-color: #333;\tcolor: white;\tfont-size: 0.875rem;\ttext-transform: uppercase;\t"
+           "thead {\tbackground-color: #333;\tcolor: white;\tfont-size: 0.875rem;\ttext-transform: "
+           "uppercase;\t"
            "letter-spacing: 2%;}\r\n"
            "</style>\r\n"
            "<body>\r\n"
@@ -74,7 +75,8 @@ void THtmlWriter::BeforeWork() {
     OpenFile();
     LoadTemplate();
     std::string header = "<tr>\r\n";
-    for (size_t i = 0; i < FieldNames.Count(); ++i) header += "<th>" + HtmlEscape(FieldNames[i]) + "</th>\r\n";
+    for (size_t i = 0; i < FieldNames.Count(); ++i)
+        header += "<th>" + HtmlEscape(FieldNames[i]) + "</th>\r\n";
     header += "</tr>\r\n";
     if (PageHead.find("{TableHeader}") != std::string::npos)
         WriteText(ReplaceAll(PageHead, "{TableHeader}", header));

@@ -348,12 +348,8 @@ void TJsonReader::AddNodeValues(const std::string& prefix, const TJsonNode& node
                                 int32_t level) {
     if (!node) return;
     switch (node.Kind()) {
-        case TJsonKind::Array:
-            AddArrayValues(prefix, node, values, level);
-            break;
-        case TJsonKind::Object:
-            AddObjectValues(prefix, node, values, level);
-            break;
+        case TJsonKind::Array: AddArrayValues(prefix, node, values, level); break;
+        case TJsonKind::Object: AddObjectValues(prefix, node, values, level); break;
         default:
             // A scalar (null included) as the container or an element: its text under its path.
             values.Set(prefix.empty() ? JsonStruct.CurrentNodeName : prefix, node, PlaceholderMode);

@@ -41,8 +41,7 @@ void AppendJsonNodeValueText(std::string& out, const TJsonNode& node, bool place
             else
                 node.AppendJson(out);
             break;
-        default:
-            out += node.Value();
+        default: out += node.Value();
     }
 }
 

@@ -71,7 +71,8 @@ TJsonWriter::TJsonWriter() = default;
 TJsonWriter::~TJsonWriter() = default;
 
 bool TJsonWriter::IsSingleLine() const {
-    return JsonFormat != "Array With Name" && JsonFormat != "Array Without Name" && JsonFormat != "One By One";
+    return JsonFormat != "Array With Name" && JsonFormat != "Array Without Name" &&
+           JsonFormat != "One By One";
 }
 
 bool TJsonWriter::HasBrackets() const { return !IsSingleLine(); }
@@ -85,7 +86,8 @@ void TJsonWriter::BeforeWork() {
     DecimalSeparator = GetDecimalSeparator();
     RecordsWritten = 0;
     OpenFile();
-    if (ArrayName.empty()) ArrayName = !SourceTableName.empty() ? SourceTableName : ExtractFileNameNoExt(FileName);
+    if (ArrayName.empty())
+        ArrayName = !SourceTableName.empty() ? SourceTableName : ExtractFileNameNoExt(FileName);
     Line.clear();
     ArrayPath.Clear();
     ArrayIndent.clear();
@@ -112,7 +114,8 @@ std::string TJsonWriter::FormatValue(int index, const std::string& value) {
     const std::string& column = FieldNames[i];
     // Types are kept under the source names; the destination structure's lists under the output
     // names.
-    const std::string& typeName = SourceFieldNames.Count() == FieldNames.Count() ? SourceFieldNames[i] : column;
+    const std::string& typeName =
+        SourceFieldNames.Count() == FieldNames.Count() ? SourceFieldNames[i] : column;
     const auto typeIt = FieldTypes.find(typeName);
     const bool typed = typeIt != FieldTypes.end();
     std::string v = value;
@@ -124,8 +127,9 @@ std::string TJsonWriter::FormatValue(int index, const std::string& value) {
     std::string embedded;
     if (EmbeddedJson(v, embedded)) return embedded;
     const bool isBoolean = typed && typeIt->second == ftBoolean;
-    const bool isNumber = typed ? IsNumericFieldType(typeIt->second)
-                                : DestStruct && DestStruct->FieldProperties().NumberFields.IndexOf(column) >= 0;
+    const bool isNumber = typed
+                              ? IsNumericFieldType(typeIt->second)
+                              : DestStruct && DestStruct->FieldProperties().NumberFields.IndexOf(column) >= 0;
     if (isNumber || isBoolean) {
         if (v.empty()) return "null";
         if (isNumber && IsJsonNumberText(v)) return v;
@@ -202,7 +206,8 @@ void TJsonWriter::Write() {
         }
         next(hasMember[k]);
         hasMember[k] = true;
-        Line += indent + tabs(k) + JsonQuote(segments[k]) + ":" + FormatValue(static_cast<int>(i), i < Values.Count() ? Values[i] : std::string());
+        Line += indent + tabs(k) + JsonQuote(segments[k]) + ":" +
+                FormatValue(static_cast<int>(i), i < Values.Count() ? Values[i] : std::string());
     }
     closeTo(0);
     if (lineOpen && !single) Line += "\r\n";
@@ -218,14 +223,16 @@ void TJsonWriter::AfterWork() {
             // Back over the last record's "," CR LF: the file is not shortened, what follows
             // overwrites the rest (or a line feed stays at the end).
             const bool wide = OutputEncodingCode == "ucs2le" || OutputEncodingCode == "ucs2be";
-            if (::lseek(Stream->Get(), wide ? -6 : -3, SEEK_END) < 0) RaiseFileError("seek in", FileName, errno);
+            if (::lseek(Stream->Get(), wide ? -6 : -3, SEEK_END) < 0)
+                RaiseFileError("seek in", FileName, errno);
         }
         WriteText("\r\n");
     }
     std::string closing;
     if (JsonFormat == "Array With Name") {
         closing = ArrayIndent + "\t]\r\n";
-        for (size_t level = ArrayPath.Count() - 1; level >= 1; --level) closing += std::string(level, '\t') + "}\r\n";
+        for (size_t level = ArrayPath.Count() - 1; level >= 1; --level)
+            closing += std::string(level, '\t') + "}\r\n";
         closing += "}";
     } else if (JsonFormat == "Array Without Name") {
         closing = "]";

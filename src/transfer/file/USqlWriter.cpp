@@ -4,9 +4,9 @@
 
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
-#include "db/factory/UDBObjectFactory.h"
-#include "db/catalog/UDBDictionary.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/table/UFieldProperties.h"
@@ -43,8 +43,8 @@ void TSqlWriter::BeforeWork() {
         bool found = false;
         for (const std::string& name : p.SelectedFieldNames) found = found || SameText(name, p.PrimaryKey);
         if (!found)
-            throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName,
-                                   p.PrimaryKey));
+            throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.",
+                                   p.TableName, p.PrimaryKey));
     }
     PendingValues.clear();
     PendingValueStarts.clear();
@@ -53,7 +53,8 @@ void TSqlWriter::BeforeWork() {
     SqlCreator->UpdateThenInsert = loadType == "upsert" && !UpsertStatementFitsTable();
     if (SqlCreator->UpdateThenInsert) {
         SqlCreator->Prepare();
-        StatementTemplate = SqlCreator->GetUpdateSql() + ";\r\n" + SqlCreator->GetInsertIfAbsentSql() + ";\r\n";
+        StatementTemplate =
+            SqlCreator->GetUpdateSql() + ";\r\n" + SqlCreator->GetInsertIfAbsentSql() + ";\r\n";
     } else {
         StatementTemplate = SqlCreator->GetSql() + ";\r\n";
     }
@@ -73,7 +74,8 @@ bool TSqlWriter::UpsertStatementFitsTable() {
         // A table the catalog does not show is not known to lack the key.
         return table->FieldNames.Empty() || SqlCreator->UpsertStatementFits(*table);
     } catch (const std::exception& e) {
-        TLog::Global().Debug(std::string("TSqlWriter: the keys of the target table are not known: ") + e.what());
+        TLog::Global().Debug(std::string("TSqlWriter: the keys of the target table are not known: ") +
+                             e.what());
         return true;
     }
 }
@@ -136,8 +138,10 @@ void TSqlWriter::AfterWork() {
 void TSqlWriter::PendingRowsFlushed(size_t rowsWritten, size_t rowsLost) {
     if (rowsLost > 0) {
         TStringList values;
-        for (size_t row = rowsWritten; row < rowsWritten + rowsLost && row < PendingValueStarts.size(); ++row) {
-            const size_t end = row + 1 < PendingValueStarts.size() ? PendingValueStarts[row + 1] : PendingValues.size();
+        for (size_t row = rowsWritten; row < rowsWritten + rowsLost && row < PendingValueStarts.size();
+             ++row) {
+            const size_t end =
+                row + 1 < PendingValueStarts.size() ? PendingValueStarts[row + 1] : PendingValues.size();
             values.Clear();
             for (size_t at = PendingValueStarts[row]; at + sizeof(uint32_t) <= end;) {
                 uint32_t n = 0;

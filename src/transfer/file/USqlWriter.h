@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "transfer/write/USqlCreator.h"
 #include "transfer/file/UFlatFileWriter.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 

@@ -27,9 +27,17 @@ bool InRanges(uint32_t c, std::initializer_list<std::pair<uint32_t, uint32_t>> r
 // them in names.
 bool IsNameStartChar(uint32_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           InRanges(c, {{0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2FF}, {0x370, 0x37D}, {0x37F, 0x1FFF},
-                        {0x200C, 0x200D}, {0x2070, 0x218F}, {0x2C00, 0x2FEF}, {0x3001, 0xD7FF},
-                        {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD}});
+           InRanges(c, {{0xC0, 0xD6},
+                        {0xD8, 0xF6},
+                        {0xF8, 0x2FF},
+                        {0x370, 0x37D},
+                        {0x37F, 0x1FFF},
+                        {0x200C, 0x200D},
+                        {0x2070, 0x218F},
+                        {0x2C00, 0x2FEF},
+                        {0x3001, 0xD7FF},
+                        {0xF900, 0xFDCF},
+                        {0xFDF0, 0xFFFD}});
 }
 
 bool IsNameChar(uint32_t c) {
@@ -117,8 +125,10 @@ bool AllNamesValid(const pugi::xml_node& node) {
 }
 
 // The one element of a value that is an element named name and parses as XML; empty otherwise.
-bool ParseOwnElement(const std::string& value, const std::string& name, pugi::xml_document& doc, pugi::xml_node& element) {
-    if (!doc.load_buffer(value.data(), value.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8))
+bool ParseOwnElement(const std::string& value, const std::string& name, pugi::xml_document& doc,
+                     pugi::xml_node& element) {
+    if (!doc.load_buffer(value.data(), value.size(), pugi::parse_default | pugi::parse_fragment,
+                         pugi::encoding_utf8))
         return false;
     pugi::xml_node found;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
@@ -154,14 +164,16 @@ void WriteNode(const pugi::xml_node& node, std::string& out, size_t maxLength) {
     for (pugi::xml_attribute a = node.first_attribute(); a && !full(); a = a.next_attribute())
         out += std::string(" ") + a.name() + "=\"" + XmlEscapeAttribute(a.value()) + "\"";
     out += ">";
-    for (pugi::xml_node c = node.first_child(); c && !full(); c = c.next_sibling()) WriteNode(c, out, maxLength);
+    for (pugi::xml_node c = node.first_child(); c && !full(); c = c.next_sibling())
+        WriteNode(c, out, maxLength);
     out += "</";
     out += node.name();
     out += ">";
 }
 
 // Elements reached from parent by the path segments, in document order.
-void ElementsAt(pugi::xml_node parent, const std::vector<std::string>& path, size_t at, std::vector<pugi::xml_node>& out) {
+void ElementsAt(pugi::xml_node parent, const std::vector<std::string>& path, size_t at,
+                std::vector<pugi::xml_node>& out) {
     if (at == path.size()) {
         out.push_back(parent);
         return;
@@ -237,11 +249,13 @@ void TXmlWriter::BeforeWork() {
     OpenFile();
     const std::string encoding = DeclarationEncoding();
     if (!WithoutXmlHeader) WriteText("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\r\n");
-    if (RootName == RecordName || (RootPath.Count() == 1 && RootPath[0] == RecordName)) WithoutRootName = true;
+    if (RootName == RecordName || (RootPath.Count() == 1 && RootPath[0] == RecordName))
+        WithoutRootName = true;
     if (!WithoutRootName) {
         RecordIndent.assign(RootPath.Count() - 1, '\t');
         std::string text;
-        for (size_t i = 0; i < RootPath.Count(); ++i) text += std::string(i, '\t') + "<" + RootPath[i] + ">\r\n";
+        for (size_t i = 0; i < RootPath.Count(); ++i)
+            text += std::string(i, '\t') + "<" + RootPath[i] + ">\r\n";
         WriteText(text);
     }
     NewRecord();
@@ -253,13 +267,15 @@ std::string TXmlWriter::MemberText(size_t index, const std::string& prev, const 
     const std::string mi = WithoutRootName ? "\t" : RecordIndent + "\t\t";
     // Field types are kept under the source names.
     bool lob = false;
-    for (const std::string& n : {column, index < SourceFieldNames.Count() ? SourceFieldNames[index] : std::string()}) {
+    for (const std::string& n :
+         {column, index < SourceFieldNames.Count() ? SourceFieldNames[index] : std::string()}) {
         const auto it = FieldTypes.find(n);
         if (it != FieldTypes.end() && IsLobFieldType(it->second)) lob = true;
     }
     // Paths below the record: a leading record name is not a level of its own.
     const auto below = [&](const std::string& name) {
-        return name != RecordName && StartsStr(RecordName + "/", name) ? name.substr(RecordName.size() + 1) : name;
+        return name != RecordName && StartsStr(RecordName + "/", name) ? name.substr(RecordName.size() + 1)
+                                                                       : name;
     };
     const std::string path = below(column);
     const std::vector<std::string> segments = NameSegments(path);
@@ -280,7 +296,8 @@ std::string TXmlWriter::MemberText(size_t index, const std::string& prev, const 
     } else {
         valueText = XmlEscapeText(value);
     }
-    if (column.find('/') == std::string::npos) return mi + "<" + leaf + ">" + valueText + "</" + leaf + ">\r\n";
+    if (column.find('/') == std::string::npos)
+        return mi + "<" + leaf + ">" + valueText + "</" + leaf + ">\r\n";
     if (column == RecordName) return valueText;
     const size_t k = segments.size() - 1;
     const size_t opened = prev.empty() ? 0 : SharedParents(NameSegments(below(prev)), segments);
@@ -310,7 +327,8 @@ std::string TXmlWriter::RowDocumentText() {
             parent = child ? child : parent.append_child(s.c_str());
         }
         const bool several = value.find(';') != std::string::npos;
-        const std::vector<std::string> parts = several ? SplitString(value, ";") : std::vector<std::string>{value};
+        const std::vector<std::string> parts =
+            several ? SplitString(value, ";") : std::vector<std::string>{value};
         if (kind == "Attribute") {
             std::vector<pugi::xml_node> targets;
             if (several)
@@ -327,7 +345,8 @@ std::string TXmlWriter::RowDocumentText() {
         for (const std::string& part : parts) {
             pugi::xml_document piece;
             pugi::xml_node element;
-            if (StartsStr("<" + leaf, part) && EndsStr("</" + leaf + ">", part) && ParseOwnElement(part, leaf, piece, element))
+            if (StartsStr("<" + leaf, part) && EndsStr("</" + leaf + ">", part) &&
+                ParseOwnElement(part, leaf, piece, element))
                 parent.append_copy(element);
             else
                 parent.append_child(leaf.c_str()).text().set(part.c_str());
@@ -354,7 +373,8 @@ void TXmlWriter::Write() {
             std::string name = MakeXmlName(FieldNames[i]);
             for (int k = 2; used.count(name); ++k) name = MakeXmlName(FieldNames[i]) + "_" + IntToStr(k);
             used.insert(name);
-            Line += " " + name + "=\"" + XmlEscapeAttribute(i < Values.Count() ? Values[i] : std::string()) + "\"";
+            Line += " " + name + "=\"" + XmlEscapeAttribute(i < Values.Count() ? Values[i] : std::string()) +
+                    "\"";
         }
         Line += "/>\r\n";
     } else if (FieldNodeType == "As Origin XML") {
@@ -369,7 +389,8 @@ void TXmlWriter::AfterWork() {
     FlushBuffer();
     if (!WithoutRootName && Stream) {
         std::string text;
-        for (size_t i = RootPath.Count(); i-- > 0;) text += std::string(i, '\t') + "</" + RootPath[i] + ">\r\n";
+        for (size_t i = RootPath.Count(); i-- > 0;)
+            text += std::string(i, '\t') + "</" + RootPath[i] + ">\r\n";
         WriteText(text);
     }
     CloseOutput();

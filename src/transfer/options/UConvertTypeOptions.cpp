@@ -64,8 +64,8 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const {
 }
 
 std::string TConvertTypeOptions::GetTypeText() const {
-    return Format("ConvertType: %s, SourceType: %s, DestType: %s, SourceStoreType: %s", ConvertType, SourceType,
-                  DestType, SourceStoreType);
+    return Format("ConvertType: %s, SourceType: %s, DestType: %s, SourceStoreType: %s", ConvertType,
+                  SourceType, DestType, SourceStoreType);
 }
 
 bool TConvertTypeOptions::IsOneToOne() const { return !IsSetType(SourceType); }

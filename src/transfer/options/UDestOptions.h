@@ -12,8 +12,8 @@
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
 #include "transfer/base/UDataWriter.h"
-#include "transfer/table/UDateFormatMatcher.h"
 #include "transfer/options/UDestItemInfo.h"
+#include "transfer/table/UDateFormatMatcher.h"
 
 namespace quorlix {
 

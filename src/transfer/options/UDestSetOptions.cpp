@@ -4,7 +4,8 @@ namespace quorlix {
 
 TDestSetOptions::TDestSetOptions(std::string itemType, std::unique_ptr<TDestOptions> destOptions)
     : ItemType(std::move(itemType)), OwnedDestOptions(std::move(destOptions)) {
-    if (!OwnedDestOptions) throw Exception("TDestSetOptions: no destination options for item type " + ItemType);
+    if (!OwnedDestOptions)
+        throw Exception("TDestSetOptions: no destination options for item type " + ItemType);
 }
 
 void T1ItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -23,8 +24,10 @@ bool T1ItemDestSetOptions::SameAs(const TDataConvertModel& other) const {
 
 TNItemDestSetOptions::TNItemDestSetOptions(std::string itemType, std::unique_ptr<TDestOptions> destOptions,
                                            std::unique_ptr<TDestSetContainOptions> containOptions)
-    : TDestSetOptions(std::move(itemType), std::move(destOptions)), OwnedContainOptions(std::move(containOptions)) {
-    if (!OwnedContainOptions) throw Exception("TNItemDestSetOptions: no container options for item type " + ItemType);
+    : TDestSetOptions(std::move(itemType), std::move(destOptions)),
+      OwnedContainOptions(std::move(containOptions)) {
+    if (!OwnedContainOptions)
+        throw Exception("TNItemDestSetOptions: no container options for item type " + ItemType);
     OwnedContainOptions->DestOptions = DestOptions();
 }
 

@@ -1,15 +1,15 @@
 #include "transfer/options/UDestTableCreator.h"
 
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/UTableInfo.h"
-#include "db/factory/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UTableInfoMapper.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/table/UCreateTableCommand.h"
 #include "transfer/options/USourceOptions.h"
-#include "transfer/table/UTableCreateHelper.h"
 #include "transfer/options/UTableSourceOptions.h"
+#include "transfer/table/UCreateTableCommand.h"
+#include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix {
 
@@ -34,7 +34,8 @@ bool TDestTableCreator::Execute() {
     if (!SourceOptions) throw Exception("TDestTableCreator.Execute: no source");
     // A database table is copied with its keys, defaults and indexes, not from its columns alone.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(SourceOptions))
-        return ExecuteForSourceTable(table->GetDBType(), table->GetSchema(), table->GetTable(), table->TableName);
+        return ExecuteForSourceTable(table->GetDBType(), table->GetSchema(), table->GetTable(),
+                                     table->TableName);
     TableCreateHelper->Schema = Schema;
     TableCreateHelper->TableName = SourceOptions->TableName;
     SourceOptions->FillTableStructWithAllColumns();

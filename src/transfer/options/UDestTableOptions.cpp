@@ -21,7 +21,8 @@ int LoadTypeCode(const std::string& loadType) {
 
 // The load type a stored word names (letter case ignored), nullptr for none.
 const char* KnownLoadTypeWord(const std::string& word) {
-    static constexpr const char* kWords[] = {"Append", "Replace", "Update", "Upsert", "Delete", "Struct Only"};
+    static constexpr const char* kWords[] = {"Append", "Replace", "Update",
+                                             "Upsert", "Delete",  "Struct Only"};
     for (const char* w : kWords)
         if (SameText(word, w)) return w;
     return nullptr;
@@ -96,8 +97,8 @@ void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::str
 
 bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TDestTableOptions>(other, "TDestTableOptions");
-    return DestTable == o.DestTable && LoadType == o.LoadType && UpdateKey == o.UpdateKey && SaveTo == o.SaveTo &&
-           SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
+    return DestTable == o.DestTable && LoadType == o.LoadType && UpdateKey == o.UpdateKey &&
+           SaveTo == o.SaveTo && SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
 }
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {

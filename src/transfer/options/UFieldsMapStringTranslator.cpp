@@ -95,7 +95,8 @@ std::string Unescape(std::string_view s) {
 bool ReadBoolField(const std::string& text, size_t entry) {
     bool value;
     if (!TryStrToBool(text, value))
-        throw EConvertError("Fields map entry " + IntToStr(entry + 1) + ": '" + text + "' is not a valid boolean value");
+        throw EConvertError("Fields map entry " + IntToStr(entry + 1) + ": '" + text +
+                            "' is not a valid boolean value");
     return value;
 }
 
@@ -164,8 +165,8 @@ std::string FieldsMapItemInfosToString(const TFieldsMapItemInfos& infos) {
     std::vector<std::vector<std::string>> entries;
     bool escape = false;
     for (const TFieldsMapItemInfo& info : infos) {
-        std::vector<std::string> e{info.Include ? "-1" : "0", info.SourceField, info.DestField, info.DateFormat,
-                                   info.IsNumeric ? "-1" : "0"};
+        std::vector<std::string> e{info.Include ? "-1" : "0", info.SourceField, info.DestField,
+                                   info.DateFormat, info.IsNumeric ? "-1" : "0"};
         for (size_t f = 1; f <= 3; ++f) escape = escape || HasSpecial(e[f], kMapSeparators);
         entries.push_back(std::move(e));
     }
@@ -209,7 +210,8 @@ std::string EncodeNameList(const TStringList& names, char sep) {
     if (!names.Empty()) {
         const std::string& first = names[0];
         const std::string& last = names[names.Count() - 1];
-        if (!first.empty() && (first[0] == kEscape || static_cast<unsigned char>(first[0]) <= ' ')) escape = true;
+        if (!first.empty() && (first[0] == kEscape || static_cast<unsigned char>(first[0]) <= ' '))
+            escape = true;
         if (!last.empty() && static_cast<unsigned char>(last.back()) <= ' ') escape = true;
     }
     std::string result;

@@ -3,8 +3,8 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
-#include "transfer/options/USourceOptions.h"
 #include "transfer/options/UJsonSourceOptions.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 
@@ -58,15 +58,16 @@ void TFieldsMapper::MakeDefaultFieldsMap() {
     }
     // The columns of a JSON file are often named by the file, not by the table: when the counts
     // agree, the columns left over go to the fields left over at the same position.
-    if (dynamic_cast<TJsonSourceOptions*>(SourceOptions) && !unmatched.empty() && matched < destNames.Count() &&
-        meta.Count() == destNames.Count()) {
+    if (dynamic_cast<TJsonSourceOptions*>(SourceOptions) && !unmatched.empty() &&
+        matched < destNames.Count() && meta.Count() == destNames.Count()) {
         for (size_t g : unmatched) {
             if (destMatched[g]) continue;
             TFieldsMapItemInfo info;
             info.Include = true;
             info.SourceField = meta[g];
             info.DestField = destNames[g];
-            info.DateFormat = SuggestFormat(*DestOptions, info.DestField, static_cast<int>(g), SourceOptions->SampleRows);
+            info.DateFormat =
+                SuggestFormat(*DestOptions, info.DestField, static_cast<int>(g), SourceOptions->SampleRows);
             infos.push_back(std::move(info));
         }
     }
@@ -81,14 +82,9 @@ void TFieldsMapper::Validate(const std::string& fieldsMap, std::string& message)
     for (const TFieldsMapItemInfo& info : infos) rows.push_back({info.Include, info.DestField});
     const TColumnMapCheck check = CheckColumnsMap(rows, true);
     switch (check.Fault) {
-        case TColumnMapFault::None:
-            break;
-        case TColumnMapFault::MissingDest:
-            message = "please config field #" + IntToStr(check.Row);
-            break;
-        case TColumnMapFault::NoneIncluded:
-            message = "please select fields";
-            break;
+        case TColumnMapFault::None: break;
+        case TColumnMapFault::MissingDest: message = "please config field #" + IntToStr(check.Row); break;
+        case TColumnMapFault::NoneIncluded: message = "please select fields"; break;
         case TColumnMapFault::Duplicate:
             message = "Destination field #" + IntToStr(check.Row) +
                       " should not same as destination field #" + IntToStr(check.EarlierRow) +
@@ -138,18 +134,14 @@ std::string MakeValidTableName(const std::string& name) {
             case '.':
             case ':':
             case '\\':
-            case '/':
-                out += '_';
-                break;
+            case '/': out += '_'; break;
             case '(':
             case ')':
             case '[':
             case ']':
             case '{':
-            case '}':
-                break;
-            default:
-                out += c;
+            case '}': break;
+            default: out += c;
         }
     }
     return Trim(out);

@@ -6,9 +6,9 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/read/UOptionUtils.h"
-#include "transfer/options/UFileExportOptions.h"
 #include "transfer/file/UFileWriter.h"
+#include "transfer/options/UFileExportOptions.h"
+#include "transfer/read/UOptionUtils.h"
 
 namespace quorlix {
 
@@ -98,7 +98,8 @@ bool TFileDestOptions::SameAs(const TDataConvertModel& other) const {
 
 void TFileDestOptions::CheckWritable() {
     if (!IsFileWritable(DestFileOptions->DestFile))
-        throw Exception(Format("Cannot write \"%s\" now, it maybe opened in other programs.", DestFileOptions->DestFile));
+        throw Exception(
+            Format("Cannot write \"%s\" now, it maybe opened in other programs.", DestFileOptions->DestFile));
 }
 
 void TFileDestOptions::ConfigDataWriter() {

@@ -5,23 +5,24 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/options/UDestSetOptions.h"
-#include "transfer/table/UFieldProperties.h"
-#include "transfer/read/UNTo1DestColumnsAdapter.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UExcelWriter.h"
 #include "transfer/file/UHtmlWriter.h"
 #include "transfer/file/UJsonWriter.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/file/UTxtWriter.h"
 #include "transfer/file/UXmlWriter.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/read/UNTo1DestColumnsAdapter.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 
 // ---- base ----
 
 TFileExportOptions::TFileExportOptions()
-    : ColumnsAdapter(std::make_unique<TNTo1DestColumnsAdapter>()), DestStruct(std::make_unique<TTableStruct>()) {}
+    : ColumnsAdapter(std::make_unique<TNTo1DestColumnsAdapter>()),
+      DestStruct(std::make_unique<TTableStruct>()) {}
 
 TFileExportOptions::~TFileExportOptions() = default;
 
@@ -143,14 +144,15 @@ void TTxtExportOptions::LoadFromFile(const std::string& fileName, const std::str
     DestTrailing = flag("DestTrailing", "Trailing", false);
     DestReplaceCRLF = flag("DestReplaceCRLF", "ReplaceCRLF", true);
     FileType = LowerCase(ini.ReadString(section, "FileType", ""));
-    if (FileType.empty()) FileType = LowerCase(TextBefore(ini.ReadString(section, "DestType", "TxtSet"), "Set"));
+    if (FileType.empty())
+        FileType = LowerCase(TextBefore(ini.ReadString(section, "DestType", "TxtSet"), "Set"));
 }
 
 bool TTxtExportOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TTxtExportOptions>(other, "TTxtExportOptions");
     return DestDelimiter == o.DestDelimiter && DestQuotedBy == o.DestQuotedBy &&
-           DestQuotedNumber == o.DestQuotedNumber && DestHeader == o.DestHeader && DestTrailing == o.DestTrailing &&
-           DestReplaceCRLF == o.DestReplaceCRLF;
+           DestQuotedNumber == o.DestQuotedNumber && DestHeader == o.DestHeader &&
+           DestTrailing == o.DestTrailing && DestReplaceCRLF == o.DestReplaceCRLF;
 }
 
 void TTxtExportOptions::AssignFrom(const TFileExportOptions& other) {
@@ -214,7 +216,8 @@ void TJsonExportOptions::CreateWriter() {
 void TJsonExportOptions::ConfigWriter() {
     if (!Writer) CreateWriter();
     const bool wholeFile = JsonFormat == "Value As File";
-    if (wholeFile != (dynamic_cast<TOneValueAsWholeFileWriter*>(Writer.get()) != nullptr)) std::swap(Writer, Spare);
+    if (wholeFile != (dynamic_cast<TOneValueAsWholeFileWriter*>(Writer.get()) != nullptr))
+        std::swap(Writer, Spare);
     TFileExportOptions::ConfigWriter();
 }
 
@@ -226,7 +229,9 @@ void TJsonExportOptions::ConfigFormat() {
     }
 }
 
-void TJsonExportOptions::ApplyReferableItems(const TReferableItems& items) { ArrayName = items.SourceItemName; }
+void TJsonExportOptions::ApplyReferableItems(const TReferableItems& items) {
+    ArrayName = items.SourceItemName;
+}
 
 void TJsonExportOptions::FreeWriter() {
     TFileExportOptions::FreeWriter();
@@ -372,7 +377,8 @@ std::string TSqlExportOptions::LoadTypeOfMode(const std::string& mode) {
         const char* LoadType;
     };
     static constexpr TModeRow kModes[] = {
-        {"update", "Update"}, {"insert", "Insert"}, {"upsert", "Upsert"}, {"append", "Append"}, {"delete", "Delete"},
+        {"update", "Update"}, {"insert", "Insert"}, {"upsert", "Upsert"},
+        {"append", "Append"}, {"delete", "Delete"},
     };
     const std::string lower = LowerCase(mode);
     for (const TModeRow& row : kModes)
@@ -390,13 +396,18 @@ void TSqlExportOptions::ConfigFormat() {
     p.LoadType = LoadTypeOfMode(DestMode);
 }
 
-void TSqlExportOptions::AttachStruct() { static_cast<TSqlWriter&>(*Writer).SetDestTableStruct(DestStruct.get()); }
+void TSqlExportOptions::AttachStruct() {
+    static_cast<TSqlWriter&>(*Writer).SetDestTableStruct(DestStruct.get());
+}
 
-void TSqlExportOptions::ApplyReferableItems(const TReferableItems& items) { DestTable = items.SourceItemName; }
+void TSqlExportOptions::ApplyReferableItems(const TReferableItems& items) {
+    DestTable = items.SourceItemName;
+}
 
 // ---- factory ----
 
-std::unique_ptr<TFileExportOptions> TFileExportOptionsFactory::NewFileExportOptions(const std::string& formatName) {
+std::unique_ptr<TFileExportOptions> TFileExportOptionsFactory::NewFileExportOptions(
+    const std::string& formatName) {
     std::unique_ptr<TFileExportOptions> options;
     if (formatName == "Excel")
         options = std::make_unique<TExcelExportOptions>();

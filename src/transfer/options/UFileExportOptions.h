@@ -58,8 +58,8 @@ public:
 
     // Copies the destination's lists into DestStruct's field properties (SelectedFieldNames,
     // DateFormats, NullValues, NumberFields).
-    void SetFieldLists(const TStringList& fieldNames, const TStringList& dateFormats, const TStringList& nullIfs,
-                       const TStringList& numericFields);
+    void SetFieldLists(const TStringList& fieldNames, const TStringList& dateFormats,
+                       const TStringList& nullIfs, const TStringList& numericFields);
     // Each item of a several-to-one export: a reset type starts a new column list per item; a map
     // type keeps the first item's columns and maps every later item's columns onto them.
     void SetNTo1FieldNames(const TStringList& columnNames, bool isFirstItem);

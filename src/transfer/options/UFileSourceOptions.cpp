@@ -6,8 +6,8 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UFileReader.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 

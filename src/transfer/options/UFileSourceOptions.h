@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "transfer/options/USourceOptions.h"
 #include "transfer/file/UCustomColumn.h"
 #include "transfer/file/UHttpProxySettings.h"
+#include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
 

@@ -75,7 +75,7 @@ public:
 // The destination side of a several-to-several item map: per-item fields maps and destination names.
 class TItemMapDestColumnOptions : public TDataConvertModel {
 public:
-    TItemMapItems* Items = nullptr;         // the item map's list, not owned
+    TItemMapItems* Items = nullptr;          // the item map's list, not owned
     TSourceSetOptions* SourceSet = nullptr;  // not owned
     TDestSetOptions* DestSet = nullptr;      // not owned
     // Set by CheckDestItem and ApplyFieldsMap, cleared by the item map before each item (see

@@ -1,8 +1,8 @@
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
 #include "app/UApp.h"
-#include "db/logon/UMongoCommand.h"
 #include "db/factory/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
@@ -29,7 +29,9 @@ std::unique_ptr<TMongoReader> NewReader() {
 }
 
 // A command naming the collection; the name goes in as a JSON string, so no name can add members.
-std::string FindCommand(const std::string& collection) { return "{\"find\":" + MongoJsonString(collection) + "}"; }
+std::string FindCommand(const std::string& collection) {
+    return "{\"find\":" + MongoJsonString(collection) + "}";
+}
 
 // Every kind of line break as CR LF, each CR LF as the one-line mark the session file keeps.
 std::string EncodeLineBreaks(const std::string& text) {
@@ -79,8 +81,8 @@ void TMongoSourceOptions::ConfigReader(const std::string& sourceType, const std:
     Reader->UseComplexData = UseComplexData;
 }
 
-void TMongoSourceOptions::SaveKeys(const std::string& fileName, const std::string& section, const std::string& key,
-                                   const std::string& value) {
+void TMongoSourceOptions::SaveKeys(const std::string& fileName, const std::string& section,
+                                   const std::string& key, const std::string& value) {
     TSourceOptions::SaveToFile(fileName, section);
     TIniFile ini(fileName);
     ini.WriteString(section, key, value);
@@ -98,7 +100,7 @@ std::string TMongoSourceOptions::LoadKeys(const std::string& fileName, const std
 }
 
 TMongoSourceOptions::TLookKey TMongoSourceOptions::LookKey(const std::string& command, bool includeMongoID,
-                                                          bool useComplexData) const {
+                                                           bool useComplexData) const {
     TLookKey key;
     key.Command = command;
     key.IncludeMongoID = includeMongoID;

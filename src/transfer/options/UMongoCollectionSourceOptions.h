@@ -85,7 +85,7 @@ private:
     // The key of a look of command with the given flags on the reader's connection.
     TLookKey LookKey(const std::string& command, bool includeMongoID, bool useComplexData) const;
 
-    TMongoReader* Reader = nullptr;      // not owned
+    TMongoReader* Reader = nullptr;       // not owned
     TMongoTableStruct* Struct = nullptr;  // not owned
     std::unique_ptr<TLook> Look;          // of the latest Refresh that read; none after a failed one
 };

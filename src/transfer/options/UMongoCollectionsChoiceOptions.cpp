@@ -48,7 +48,8 @@ void TMongoCollectionsChoiceOptions::LoadFromFile(const std::string& fileName, c
 
 bool TMongoCollectionsChoiceOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TMongoCollectionsChoiceOptions>(other, "TMongoCollectionsChoiceOptions");
-    return OwnedCollections->SameAs(*o.OwnedCollections) && IncludeAllSourceCollections == o.IncludeAllSourceCollections &&
+    return OwnedCollections->SameAs(*o.OwnedCollections) &&
+           IncludeAllSourceCollections == o.IncludeAllSourceCollections &&
            IncludeMongoID == o.IncludeMongoID && UseComplexData == o.UseComplexData;
 }
 
@@ -57,7 +58,9 @@ std::string TMongoCollectionsChoiceOptions::GetFirstItemName() {
     return items.Empty() ? std::string() : items[0];
 }
 
-int TMongoCollectionsChoiceOptions::GetItemCount() { return static_cast<int>(OwnedCollections->Items.Count()); }
+int TMongoCollectionsChoiceOptions::GetItemCount() {
+    return static_cast<int>(OwnedCollections->Items.Count());
+}
 
 void TMongoCollectionsChoiceOptions::ConfigSourceItem(TSourceOptions& sourceOptions, int index) {
     auto* source = dynamic_cast<TMongoCollectionSourceOptions*>(&sourceOptions);
@@ -67,18 +70,22 @@ void TMongoCollectionsChoiceOptions::ConfigSourceItem(TSourceOptions& sourceOpti
     source->UseComplexData = UseComplexData;
 }
 
-int TMongoCollectionsChoiceOptions::IndexOfItem(const std::string& name) { return OwnedCollections->Items.IndexOf(name); }
+int TMongoCollectionsChoiceOptions::IndexOfItem(const std::string& name) {
+    return OwnedCollections->Items.IndexOf(name);
+}
 
 const TStringList& TMongoCollectionsChoiceOptions::GetItems() { return OwnedCollections->Items; }
 
 std::string TMongoCollectionsChoiceOptions::GetSetName() { return MongoFactory().GetConnection().Database; }
 
-void TMongoCollectionItemMapSourceColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+void TMongoCollectionItemMapSourceColumnOptions::SaveToFile(const std::string& fileName,
+                                                            const std::string& section) {
     TIniFile ini(fileName);
     ini.WriteString(section, "Collections", GetSourceItemNames().DelimitedText());
 }
 
-void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName,
+                                                              const std::string& section) {
     TIniFile ini(fileName);
     TStringList names;
     names.SetDelimitedText(ini.ReadString(section, "Collections", ""));

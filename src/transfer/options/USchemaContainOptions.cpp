@@ -6,8 +6,8 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestTableOptions.h"
-#include "transfer/read/UOptionUtils.h"
 #include "transfer/options/UTableDestOptions.h"
+#include "transfer/read/UOptionUtils.h"
 
 namespace quorlix {
 
@@ -30,7 +30,9 @@ void TSchemaContainOptions::AfterConstruction() {
 std::string TSchemaContainOptions::GetSchema() const { return OwnedSchemaOptions->DestSchema; }
 void TSchemaContainOptions::SetSchema(const std::string& schema) { OwnedSchemaOptions->DestSchema = schema; }
 std::string TSchemaContainOptions::GetLoadType() const { return OwnedBatchOptions->LoadType; }
-void TSchemaContainOptions::SetLoadType(const std::string& loadType) { OwnedBatchOptions->LoadType = loadType; }
+void TSchemaContainOptions::SetLoadType(const std::string& loadType) {
+    OwnedBatchOptions->LoadType = loadType;
+}
 
 void TSchemaContainOptions::RefreshTableNames() {
     TableNames.Clear();
@@ -52,11 +54,13 @@ void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std:
 
 bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TSchemaContainOptions>(other, "TSchemaContainOptions");
-    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) && OwnedBatchOptions->SameAs(*o.OwnedBatchOptions);
+    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) &&
+           OwnedBatchOptions->SameAs(*o.OwnedBatchOptions);
 }
 
 void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {
-    auto& dest = const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
+    auto& dest =
+        const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
     const std::string table = MakeFileNameSafe(item.DestItemName);
     dest.TableKey = "TableMaps";
     dest.FieldsKey = "FieldsMaps";

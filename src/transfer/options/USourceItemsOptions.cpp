@@ -16,8 +16,7 @@ void ReadTableMaps(std::string value, TStringList& items) {
     for (const std::string& entry : entries) {
         TStringList parts;
         SplitText(entry, ";", parts);
-        if (parts.Count() < 2)
-            throw EConvertError("TableMaps entry '" + entry + "' has no source item name");
+        if (parts.Count() < 2) throw EConvertError("TableMaps entry '" + entry + "' has no source item name");
         if (StrToBool(parts[0])) items.Add(parts[1]);
     }
 }

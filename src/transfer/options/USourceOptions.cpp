@@ -5,10 +5,10 @@
 #include "app/UStringUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/read/UNTo1SourceColumnsAdapter.h"
 #include "transfer/read/UPartColumnDataReader.h"
-#include "transfer/base/USessionSettingError.h"
 #include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
@@ -128,7 +128,9 @@ bool TSourceOptions::IsColumnSelected(int index) const { return Columns.IndexOf(
 
 int TSourceOptions::IndexOfColumn(int index) const { return Columns.IndexOf(IntToStr(index)); }
 
-std::unique_ptr<TStringList> TSourceOptions::GetFieldTypeNames() { return TableStruct()->GetFieldTypeNames(); }
+std::unique_ptr<TStringList> TSourceOptions::GetFieldTypeNames() {
+    return TableStruct()->GetFieldTypeNames();
+}
 
 TDataReader* TSourceOptions::DataReader() {
     bool allSelected;
@@ -154,7 +156,8 @@ TStringList TSourceOptions::GetSelectedColumnNames() {
         if (k < 0 || static_cast<size_t>(k) >= MetaColumnNames.Count()) {
             // A name selected earlier that this reader does not deliver: say which, instead of an
             // index error somewhere down the line.
-            std::string name = i < SelectedColumnNames.Count() ? SelectedColumnNames[i] : "#" + IntToStr(k + 1);
+            std::string name =
+                i < SelectedColumnNames.Count() ? SelectedColumnNames[i] : "#" + IntToStr(k + 1);
             throw Exception("Selected column " + name + " not found in source " + GetItemName());
         }
         result.Add(MetaColumnNames[k]);

@@ -9,7 +9,8 @@ namespace quorlix {
 
 TSourceSetOptions::TSourceSetOptions(std::string itemType, std::unique_ptr<TSourceOptions> sourceOptions)
     : ItemType(std::move(itemType)), OwnedSourceOptions(std::move(sourceOptions)) {
-    if (!OwnedSourceOptions) throw Exception("TSourceSetOptions: no source options for item type " + ItemType);
+    if (!OwnedSourceOptions)
+        throw Exception("TSourceSetOptions: no source options for item type " + ItemType);
 }
 
 void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -74,7 +75,9 @@ void TNItemSourceSetOptions::Refresh() {
     ChoiceOptions()->Refresh();
 }
 
-void TNItemSourceSetOptions::SetSucceededItems(const TStringList& names) { ChoiceOptions()->SetSucceededItems(names); }
+void TNItemSourceSetOptions::SetSucceededItems(const TStringList& names) {
+    ChoiceOptions()->SetSucceededItems(names);
+}
 
 void TNItemSourceSetOptions::SelectItem(int index) {
     ChoiceOptions()->ConfigSourceItem(*SourceOptions(), index);
@@ -88,7 +91,9 @@ void TNItemSourceSetOptions::SelectItem(int index) {
 
 int TNItemSourceSetOptions::GetItemCount() { return ChoiceOptions()->GetItemCount(); }
 std::string TNItemSourceSetOptions::GetSetName() { return ChoiceOptions()->GetSetName(); }
-int TNItemSourceSetOptions::IndexOfItem(const std::string& name) { return ChoiceOptions()->IndexOfItem(name); }
+int TNItemSourceSetOptions::IndexOfItem(const std::string& name) {
+    return ChoiceOptions()->IndexOfItem(name);
+}
 const TStringList& TNItemSourceSetOptions::GetItems() { return ChoiceOptions()->GetItems(); }
 std::string TNItemSourceSetOptions::GetNewDestItemName(const std::string& sourceItemName) {
     return ChoiceOptions()->GetNewDestItemName(sourceItemName);

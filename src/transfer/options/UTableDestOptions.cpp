@@ -2,22 +2,22 @@
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
-#include "db/factory/UDBObjectFactory.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBLogon.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/options/UNestedNameListText.h"
-#include "transfer/read/UOptionUtils.h"
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
-#include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/base/USessionSettingError.h"
+#include "transfer/read/UOptionUtils.h"
 #include "transfer/table/UDBTableStruct.h"
 #include "transfer/write/UDBWriter.h"
 
@@ -85,7 +85,8 @@ const TStringList& TTableDestOptions::GetDeclaredTypes() const {
 std::string TTableDestOptions::GetTableKeyFieldName() {
     TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
     TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
-    if (!dictionary) throw Exception("TTableDestOptions.GetTableKeyFieldName: no catalog of the target database");
+    if (!dictionary)
+        throw Exception("TTableDestOptions.GetTableKeyFieldName: no catalog of the target database");
     return dictionary->GetKeyFieldName(Trim(GetSchema()), Trim(GetTable()));
 }
 
@@ -154,8 +155,8 @@ void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::str
 
 bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TTableDestOptions>(other, "TTableDestOptions");
-    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) && OwnedTableOptions->SameAs(*o.OwnedTableOptions) &&
-           TDestOptions::SameAs(other);
+    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) &&
+           OwnedTableOptions->SameAs(*o.OwnedTableOptions) && TDestOptions::SameAs(other);
 }
 
 void TTableDestOptions::Refresh() {
@@ -183,7 +184,9 @@ std::string TTableDestOptions::GetDescription() {
     return text;
 }
 
-TStringList& TTableDestOptions::GetSourceFieldNames() { return OwnedTableStruct->FieldProperties().FieldNames; }
+TStringList& TTableDestOptions::GetSourceFieldNames() {
+    return OwnedTableStruct->FieldProperties().FieldNames;
+}
 
 // ---- writers ----
 
@@ -206,7 +209,9 @@ void TTableDestOptions::EnsureDBWriter() {
     if (!gDBConvertObjectFactory) throw Exception("TTableDestOptions: no database convert factory");
     std::unique_ptr<TDataWriter> writer = gDBConvertObjectFactory->CreateWriter();
     auto* dbWriter = dynamic_cast<TDBWriter*>(writer.get());
-    if (!dbWriter) throw Exception("TTableDestOptions: the target's writer " + writer->ClassName() + " is no database writer");
+    if (!dbWriter)
+        throw Exception("TTableDestOptions: the target's writer " + writer->ClassName() +
+                        " is no database writer");
     OwnedDBWriter.reset(dbWriter);
     static_cast<void>(writer.release());  // now owned by OwnedDBWriter
 }
@@ -221,8 +226,9 @@ void TTableDestOptions::FreeDataWriter() {
 void TTableDestOptions::ConfigDataWriter() {
     if (IsSaveToSqlFile()) {
         if (Trim(GetSaveToSqlFile()).empty())
-            throw Exception("The destination saves to \"SQL File\" but names no SQL file; choose the script file "
-                            "or save to the database table.");
+            throw Exception(
+                "The destination saves to \"SQL File\" but names no SQL file; choose the script file "
+                "or save to the database table.");
         if (!OwnedSqlWriter) OwnedSqlWriter = std::make_unique<TSqlWriter>();
         OwnedSqlWriter->SetFileName(GetSaveToSqlFile());
         OwnedSqlWriter->SetEncoding(GetSqlToSqlEncoding());
@@ -233,7 +239,8 @@ void TTableDestOptions::ConfigDataWriter() {
     // A writer made for the connection of another target type (the logon changed the type after
     // these options were made) is made again for the current one.
     auto* uniWriter = dynamic_cast<TUniDBWriter*>(OwnedDBWriter.get());
-    if (uniWriter && gDBConvertObjectFactory && uniWriter->Connection() != gDBConvertObjectFactory->Connection) {
+    if (uniWriter && gDBConvertObjectFactory &&
+        uniWriter->Connection() != gDBConvertObjectFactory->Connection) {
         if (ChosenWriter == OwnedDBWriter.get()) ChosenWriter = nullptr;
         OwnedDBWriter.reset();
     }
@@ -254,7 +261,8 @@ void TTableDestOptions::CheckTargetTable() {
     if (Trim(GetTable()).empty()) throw ESessionSettingError(TableKey, "No target table is named.");
     if (p.FieldNames.Empty()) {
         const std::string& why = OwnedTableStruct->ReadError;
-        throw ESessionSettingError(TableKey, "The target table \"" + table + "\" does not exist or cannot be read" +
+        throw ESessionSettingError(TableKey, "The target table \"" + table +
+                                                 "\" does not exist or cannot be read" +
                                                  (why.empty() ? std::string() : ": " + why));
     }
     // Names compared without letter case, as most targets do; a column missing in any case would
@@ -271,11 +279,13 @@ void TTableDestOptions::CheckTargetTable() {
     if (SameText(loadType, "Update") || SameText(loadType, "Upsert") || SameText(loadType, "Delete")) {
         const std::string key = p.PrimaryKey;
         if (Trim(key).empty())
-            throw ESessionSettingError("UpdateKey", "The load type " + loadType +
-                                                        " finds its rows by a key column, but no key column is named");
+            throw ESessionSettingError(
+                "UpdateKey",
+                "The load type " + loadType + " finds its rows by a key column, but no key column is named");
         if (FieldNames.IndexOf(key) < 0)
             throw ESessionSettingError(
-                "UpdateKey", Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, key));
+                "UpdateKey",
+                Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, key));
     }
 }
 
@@ -306,7 +316,8 @@ std::string TTableDestOptions::GetItemName() {
         TLog::Global().Debug(std::string("TTableDestOptions.GetItemName: ") + e.what());
     }
     const std::string schema = Trim(GetSchema());
-    return "DB: " + description + ", Table: " + (schema.empty() ? std::string() : schema + ".") + Trim(GetTable());
+    return "DB: " + description + ", Table: " + (schema.empty() ? std::string() : schema + ".") +
+           Trim(GetTable());
 }
 
 std::string TTableDestOptions::GetItemShortName() { return Trim(GetTable()); }

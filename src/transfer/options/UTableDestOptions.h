@@ -116,7 +116,7 @@ private:
     std::unique_ptr<TSqlWriter> OwnedSqlWriter;
     std::unique_ptr<TNTo1DestColumnsAdapter> OwnedColumnsAdapter;
     TDataWriter* ChosenWriter = nullptr;  // one of the two writers
-    std::string WriterError;               // why no database writer could be made
+    std::string WriterError;              // why no database writer could be made
 };
 
 // The current schema of the destination connection; empty when there is none or it cannot be read.

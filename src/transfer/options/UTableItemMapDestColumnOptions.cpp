@@ -2,22 +2,22 @@
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
+#include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
-#include "db/USqlExecutor.h"
-#include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/table/UCreateDestTableCommand.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UNestedNameListText.h"
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
-#include "transfer/base/USessionSettingError.h"
-#include "transfer/options/UFieldsMapper.h"
+#include "transfer/table/UCreateDestTableCommand.h"
 
 namespace quorlix {
 
@@ -103,7 +103,8 @@ void TTableItemMapDestColumnOptions::SetFieldsMap(const std::string& itemName, c
 void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& itemName) {
     TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
     TDestOptions* dest = DestSet ? DestSet->DestOptions() : nullptr;
-    if (!source || !dest) throw Exception("TTableItemMapDestColumnOptions.ApplyFieldsMap: no source or destination");
+    if (!source || !dest)
+        throw Exception("TTableItemMapDestColumnOptions.ApplyFieldsMap: no source or destination");
     FieldsMapTranslator.SourceOptions = source;
     FieldsMapTranslator.DestOptions = dest;
     if (NoSourceColumns) return;
@@ -120,14 +121,15 @@ void TTableItemMapDestColumnOptions::ApplyFieldsMap(const std::string& itemName)
     }
 }
 
-std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& itemName, TSourceOptions& source,
-                                                            TDestOptions& dest) {
+std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& itemName,
+                                                            TSourceOptions& source, TDestOptions& dest) {
     // Both copies: the lists below are cleared and filled again from the map.
     const TStringList fields = source.MetaColumnNames;
     const TStringList columns = dest.GetSourceFieldNames();
     source.SelectAllColumns();
     dest.InitDestItemInfos();  // the date formats a new table's columns get
-    const std::vector<int> match = MatchColumnsByName(fields, TableCreator().GetCreatedFieldNames(fields), columns);
+    const std::vector<int> match =
+        MatchColumnsByName(fields, TableCreator().GetCreatedFieldNames(fields), columns);
     TFieldsMapItemInfos infos;
     std::vector<std::string> unmatched;
     for (size_t i = 0; i < fields.Count(); ++i) {
@@ -145,11 +147,12 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
     const std::string schema = Trim(Container().GetSchema());
     const std::string table = (schema.empty() ? std::string() : schema + ".") + dest.GetItemShortName();
     if (!fields.Empty() && unmatched.size() == fields.Count())
-        throw ESessionSettingError(kFieldsMapsKey, "The table \"" + table + "\" has no column for any field of \"" +
-                                                     itemName + "\" (its columns: " + columns.CommaText() + ")");
+        throw ESessionSettingError(kFieldsMapsKey, "The table \"" + table +
+                                                       "\" has no column for any field of \"" + itemName +
+                                                       "\" (its columns: " + columns.CommaText() + ")");
     if (!unmatched.empty())
-        ItemNote = "The table \"" + table + "\" has no column for the fields " + JoinStrings(unmatched, ", ") +
-                   " of \"" + itemName + "\": they are not copied.";
+        ItemNote = "The table \"" + table + "\" has no column for the fields " +
+                   JoinStrings(unmatched, ", ") + " of \"" + itemName + "\": they are not copied.";
     return FieldsMapItemInfosToString(infos);
 }
 
@@ -166,8 +169,8 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     std::string created;
     // A database table is copied whole; its indexes follow in AfterConvertItem, after the rows.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(source)) {
-        CreateDestTableCommand().CreateFromSourceTable(table->GetDBType(), table->GetSchema(), table->GetTable(),
-                                                       container.GetSchema(), name, created);
+        CreateDestTableCommand().CreateFromSourceTable(
+            table->GetDBType(), table->GetSchema(), table->GetTable(), container.GetSchema(), name, created);
         TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
         return created;
     }
@@ -178,14 +181,15 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
         // collection makes no table, and its item copies nothing.
         IsNewTable = false;
         NoSourceColumns = true;
-        ItemNote = (source->SampleRows.empty() ? "The collection \"" + source->GetItemName() + "\" is empty"
-                                               : "The documents of \"" + source->GetItemName() +
-                                                     "\" have no field to copy") +
+        ItemNote = (source->SampleRows.empty()
+                        ? "The collection \"" + source->GetItemName() + "\" is empty"
+                        : "The documents of \"" + source->GetItemName() + "\" have no field to copy") +
                    ": no table is made for it, and no rows are copied.";
         return name;
     }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
-    CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes, created);
+    CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes,
+                                               created);
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
     return created;
 }
@@ -238,7 +242,8 @@ void TTableItemMapDestColumnOptions::SetTableMapsText(const std::string& text) {
     Items->clear();
     for (const auto& parts : entries) {
         if (parts.size() < 3)
-            throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) + ")");
+            throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) +
+                            ")");
         if (!ReadIncludeFlag(parts[0])) continue;
         auto item = std::make_unique<TItemMapItem>();
         item->Include = true;

@@ -3,18 +3,18 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
+#include "db/UTableInfo.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
-#include "db/UTableInfo.h"
-#include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/table/UDBTableStruct.h"
 #include "transfer/read/UUniDBReader.h"
+#include "transfer/table/UDBTableStruct.h"
 
 namespace quorlix {
 

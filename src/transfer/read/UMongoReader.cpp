@@ -34,7 +34,8 @@ bool PipelineWrites(const TJson& obj) {
     auto it = obj.find("pipeline");
     if (it == obj.end() || !it->is_array()) return false;
     for (const TJson& stage : *it)
-        if (stage.is_object() && (stage.contains("_dollar_out") || stage.contains("_dollar_merge"))) return true;
+        if (stage.is_object() && (stage.contains("_dollar_out") || stage.contains("_dollar_merge")))
+            return true;
     return false;
 }
 
@@ -274,7 +275,8 @@ bool TMongoReader::PrepareCommand() {
         }
         if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, setLimit, text)) {
             // Sending the command unchanged would start at its first row.
-            if (StartIndex > 0) throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
+            if (StartIndex > 0)
+                throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
             text = Command;
         }
     }
@@ -287,8 +289,8 @@ void TMongoReader::OpenQuery() {
     BindFields();
 }
 
-std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(const std::vector<std::string>& fieldNames,
-                                                                          bool includeMongoID) {
+std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(
+    const std::vector<std::string>& fieldNames, bool includeMongoID) {
     std::vector<TColumnOfField> out;
     THashedStringList taken;
     for (size_t i = 0; i < fieldNames.size(); ++i) {
@@ -325,7 +327,8 @@ void TMongoReader::LoadFieldNames() {
 void TMongoReader::BindFields() {
     PageFields.assign(SourceFieldNames.Count(), nullptr);
     if (!Query->Active()) return;
-    for (size_t i = 0; i < SourceFieldNames.Count(); ++i) PageFields[i] = Query->FindField(SourceFieldNames[i]);
+    for (size_t i = 0; i < SourceFieldNames.Count(); ++i)
+        PageFields[i] = Query->FindField(SourceFieldNames[i]);
 }
 
 void TMongoReader::ResetValues() {
@@ -347,8 +350,8 @@ void TMongoReader::ReadRowValues(bool take) {
         try {
             const TDBValue& v = field->Value();
             if (v.IsNull()) continue;
-            const bool large = take && v.RawText().size() >= kMovedBytes && field->DataType() != ftFixedChar &&
-                               field->DataType() != ftFixedWideChar;
+            const bool large = take && v.RawText().size() >= kMovedBytes &&
+                               field->DataType() != ftFixedChar && field->DataType() != ftFixedWideChar;
             if (!large || !Query->TakeCurrentText(field->Index(), value)) field->AssignString(value);
         } catch (const std::exception&) {
             // A value the provider cannot give as text reads as empty, like a missing field.
@@ -437,7 +440,8 @@ std::string TMongoReader::GetUncopiedFieldsText() {
         list += (list.empty() ? "fields" : ", and fields") + std::string(" of other names in ") +
                 DocumentsText(all.OtherRows);
     if (list.empty()) return std::string();
-    return "Fields not copied (they first appear after the documents the columns are taken from): " + list + ".";
+    return "Fields not copied (they first appear after the documents the columns are taken from): " + list +
+           ".";
 }
 
 std::string TMongoReader::GetFieldName(int index) { return ColumnNames[static_cast<size_t>(index)]; }
@@ -458,14 +462,16 @@ std::string TMongoReader::FilteredValue(int index) {
 }
 
 std::string_view TMongoReader::FilteredValueView(int index, std::string& buffer) {
-    if (index < 0 || static_cast<size_t>(index) >= Values.size()) return TDataReader::FilteredValueView(index, buffer);
+    if (index < 0 || static_cast<size_t>(index) >= Values.size())
+        return TDataReader::FilteredValueView(index, buffer);
     CheckRowFault();
     return Values[static_cast<size_t>(index)];
 }
 
 std::string TMongoReader::GetSourceText() {
     if (SourceType != "MongoCollection") return "From Mongo Query: " + Command;
-    const std::string collection = Operation ? ReplaceAll(Operation->Collection, kDollar, "$") : std::string();
+    const std::string collection =
+        Operation ? ReplaceAll(Operation->Collection, kDollar, "$") : std::string();
     return "Form Mongo Collection: " + collection;
 }
 

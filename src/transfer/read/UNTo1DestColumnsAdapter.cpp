@@ -27,7 +27,8 @@ std::string TNTo1DestColumnsAdapter::PairedField(const std::string& columnName) 
 }
 
 void TNTo1DestColumnsAdapter::Adapt() {
-    if (!Mapping || !ColumnNames) throw Exception("TNTo1DestColumnsAdapter: Mapping and ColumnNames must be set");
+    if (!Mapping || !ColumnNames)
+        throw Exception("TNTo1DestColumnsAdapter: Mapping and ColumnNames must be set");
     TLog::Global().Debug("OriginColumnNames Count: " + IntToStr(static_cast<int64_t>(OriginNames.Count())));
     TLog::Global().Debug("NewColumnNames Count: " + IntToStr(static_cast<int64_t>(ColumnNames->Count())));
     Mapping->Clear();

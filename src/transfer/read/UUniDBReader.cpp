@@ -8,8 +8,8 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/UDB2RecordCounter.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
@@ -330,6 +330,7 @@ struct TReaderKindRow {
 };
 
 // The reader of each kind, for a connection that carries the kind's type name as its provider name.
+// clang-format off
 constexpr TReaderKindRow kReaderKinds[] = {
     {TDBKind::dkAccess, &NewReader<TUniDBReader>},   {TDBKind::dkDB2, &NewReader<TDB2Reader>},
     {TDBKind::dkDBF, &NewReader<TUniDBReader>},      {TDBKind::dkInterBase, &NewReader<TUniDBReader>},
@@ -339,6 +340,7 @@ constexpr TReaderKindRow kReaderKinds[] = {
     {TDBKind::dkAzureSQL, &NewReader<TUniDBReader>}, {TDBKind::dkSQLite, &NewReader<TUniDBReader>},
     {TDBKind::dkMongoDB, &NewReader<TUniDBReader>},
 };
+// clang-format on
 static_assert(CoversEveryKind(kReaderKinds));
 
 }  // namespace

@@ -4,15 +4,15 @@
 
 #include "app/ULog.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UBadFileCreator.h"
-#include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/base/UDataReader.h"
 #include "transfer/base/UDataWriter.h"
-#include "transfer/options/UDestOptions.h"
-#include "transfer/read/UPartRowDataReader.h"
 #include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestOptions.h"
 #include "transfer/options/USourceOptions.h"
+#include "transfer/read/UPartRowDataReader.h"
+#include "transfer/run/UBadFileCreator.h"
 
 namespace quorlix {
 
@@ -159,7 +159,8 @@ void TConvertItem::DoAfterDataReaderOpen() {
         const int64_t skip = RowsSelectOptions->SkipRows;
         const int64_t total = PartRowReader->Inner->GetRecordCount();
         if (total > 0 && skip + 1 > total)
-            throw Exception("Error: Skip rows (" + IntToStr(skip) + ") >= Total rows (" + IntToStr(total) + ")");
+            throw Exception("Error: Skip rows (" + IntToStr(skip) + ") >= Total rows (" + IntToStr(total) +
+                            ")");
     }
     OwnedBadFileCreator->StartCreate(Reader);
     BadFileStarted = true;
@@ -181,7 +182,8 @@ void TConvertItem::CheckColumnCount() {
                writeCount) +
             Format("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
                    "SourceOptions.OriginColumnCount: %d. ",
-                   readCount, writeCount, SourceOptions->SelectedColumnCount(), SourceOptions->OriginColumnCount()));
+                   readCount, writeCount, SourceOptions->SelectedColumnCount(),
+                   SourceOptions->OriginColumnCount()));
 }
 
 // ---- rows ----
@@ -401,8 +403,8 @@ void TConvertItem::RecordWriteFailure(bool batch) {
         } catch (const std::exception& e) {
             v = std::string("(") + e.what() + ")";
         }
-        text += "Col: " + IntToStr(i) + "  Value: " + v + "  Length: " + IntToStr(static_cast<int64_t>(v.size())) +
-                "\r\n";
+        text += "Col: " + IntToStr(i) + "  Value: " + v +
+                "  Length: " + IntToStr(static_cast<int64_t>(v.size())) + "\r\n";
     }
     ErrorMessage = text;
 }

@@ -10,9 +10,9 @@
 #include "platform/net/UHttpClient.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UProgressMonitor.h"
-#include "transfer/options/UFileSourceOptions.h"
 #include "transfer/file/UHttpProxySettings.h"
+#include "transfer/options/UFileSourceOptions.h"
+#include "transfer/run/UProgressMonitor.h"
 
 namespace quorlix {
 

@@ -160,8 +160,8 @@ bool TIterativeConverter::ShouldStop() {
         // A stop asked for from outside (the terminal, a service manager): the rows so far are
         // finished as at the end, and the log says where the run stopped.
         Stopped = true;
-        status.StopMessage = "Stopped by " + StopSignalName(signal) + " after " + IntToStr(CurrentIndex) + " " +
-                             status.RowUnitName + ". " + UnreadRowsText();
+        status.StopMessage = "Stopped by " + StopSignalName(signal) + " after " + IntToStr(CurrentIndex) +
+                             " " + status.RowUnitName + ". " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);
         status.FireStop();
         return true;
@@ -174,7 +174,8 @@ bool TIterativeConverter::ShouldStop() {
         return true;
     }
     if (ErrorsToAllow > 0 && status.ErrorCount > ErrorsToAllow) {
-        status.StopMessage = "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
+        status.StopMessage =
+            "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);
         status.FireStop();
         return true;
@@ -198,7 +199,8 @@ void TIterativeConverter::HandleError(const std::string& type, const std::string
         status.ErrorCount += 1;
     } else if (type == "ErrorOnWriteRecord") {
         if (status.ErrorCount < 20)
-            log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write " + GetPositionText() + ": " + exceptionMessage);
+            log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write " + GetPositionText() + ": " +
+                      exceptionMessage);
         else if (status.ErrorCount == 20)
             log.Debug("TConvertItem.ConvertOneRecord DataWriter.Write Error Count>20");
         const int64_t inDoubt = GetWriteInDoubtCount();
@@ -364,7 +366,8 @@ void TGridDataConverter::Next() {
 void TGridDataConverter::ConvertOneRecord() {
     TConvertItem& item = Item();
     // A writer that sends rows ahead of their answers keeps within the failures still allowed.
-    const int64_t allowed = ErrorsToAllow > 0 ? std::max<int64_t>(0, ErrorsToAllow - Status().ErrorCount) : -1;
+    const int64_t allowed =
+        ErrorsToAllow > 0 ? std::max<int64_t>(0, ErrorsToAllow - Status().ErrorCount) : -1;
     item.SetWriteFailureAllowance(allowed);
     try {
         item.ConvertOneRecord();
@@ -374,7 +377,8 @@ void TGridDataConverter::ConvertOneRecord() {
 }
 
 bool TGridDataConverter::IsTotalRowsUnknown() {
-    return TIterativeConverter::IsTotalRowsUnknown() || Status().RowCountIsEstimate || Item().RecordCountIsEstimate();
+    return TIterativeConverter::IsTotalRowsUnknown() || Status().RowCountIsEstimate ||
+           Item().RecordCountIsEstimate();
 }
 
 void TGridDataConverter::CalcTotalRows() {

@@ -23,8 +23,8 @@
 #include <memory>
 #include <string>
 
-#include "transfer/run/UConvertStatus.h"
 #include "transfer/base/UDataWriter.h"
+#include "transfer/run/UConvertStatus.h"
 
 namespace quorlix {
 
@@ -66,7 +66,8 @@ public:
     // error log.
     void SetErrorText(const std::string& message);
     // Counts a row failure of the given kind and reports it.
-    void HandleError(const std::string& type, const std::string& message, const std::string& exceptionMessage);
+    void HandleError(const std::string& type, const std::string& message,
+                     const std::string& exceptionMessage);
 
 protected:
     virtual void Init() {}

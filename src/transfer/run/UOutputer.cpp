@@ -42,7 +42,8 @@ std::string TConvertOutputer::ErrorCountText() const {
 
 std::string TConvertOutputer::InDoubtText() const {
     return IntToStr(Status->InDoubtRows) + " " + UnitWord +
-           " in doubt (the target lost the connection before confirming their commit; they are in the bad-row "
+           " in doubt (the target lost the connection before confirming their commit; they are in the "
+           "bad-row "
            "file).";
 }
 

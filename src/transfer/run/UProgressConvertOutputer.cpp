@@ -4,7 +4,8 @@
 
 namespace quorlix {
 
-TProgressConvertOutputer::TProgressConvertOutputer() : OwnedMonitor(std::make_unique<TGUIProgressMonitor>()) {}
+TProgressConvertOutputer::TProgressConvertOutputer()
+    : OwnedMonitor(std::make_unique<TGUIProgressMonitor>()) {}
 
 void TProgressConvertOutputer::SetControls(TProgressDisplay* display, TOutputMemo* memo) {
     OwnedMonitor->SetControls(display);

@@ -90,7 +90,8 @@ void TGUIProgressMonitor::ShowPosition(int64_t position) {
     std::string text = IntToStr(position) + " " + UnitWord + " / " + IntToStr(Total) + " " + UnitWord +
                        "    Elapsed: " + FormatElapsedTime(static_cast<double>(elapsed), false);
     if (position < Total)
-        text += "    Remaining: " + FormatElapsedTime(static_cast<double>(RemainingTime(position, elapsed)), false);
+        text += "    Remaining: " +
+                FormatElapsedTime(static_cast<double>(RemainingTime(position, elapsed)), false);
     SetMessage(text);
     ProcessMessages();
 }

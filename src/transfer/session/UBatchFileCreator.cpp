@@ -18,7 +18,7 @@ namespace {
 
 // Adds the execute bits that go with the read bits the file has.
 void MakeExecutable(const std::string& fileName) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0) return;
     mode_t mode = st.st_mode & 07777;
     mode |= S_IXUSR;
@@ -56,8 +56,9 @@ bool TBatchOptions::Validate() {
 std::string TBatchOptions::GetBatchText(const std::string& programFile) const {
     // The script changes its folder, so the files it names are given with theirs.
     return "#!/bin/sh\n"
-           "cd " + ShellQuote(ExtractFilePath(programFile)) + " || exit 1\n" +
-           "exec " + ShellQuote("./" + ExtractFileName(programFile)) + " " + Option + "=" +
+           "cd " +
+           ShellQuote(ExtractFilePath(programFile)) + " || exit 1\n" + "exec " +
+           ShellQuote("./" + ExtractFileName(programFile)) + " " + Option + "=" +
            ShellQuote(ExpandFileName(SessionFile)) + " logfile=" + ShellQuote(ExpandFileName(LogFile)) + "\n";
 }
 
@@ -77,7 +78,8 @@ bool TLogonBatchOptions::Validate() {
                                                             {"Target", TargetLogonOption}};
     for (const auto& [side, option] : logons) {
         if (option && !option->ValidateWithoutPassword()) {
-            ErrorMessage = Format("%s logon (%s): %s", std::string(side), option->GetDBTypeName(), option->ValidateMessage);
+            ErrorMessage = Format("%s logon (%s): %s", std::string(side), option->GetDBTypeName(),
+                                  option->ValidateMessage);
             return false;
         }
     }
@@ -92,7 +94,8 @@ void TLogonBatchOptions::WriteBatchFile() {
         const int fd = ::open(SessionFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
         const bool restricted = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
         if (fd >= 0) ::close(fd);
-        if (!restricted) throw EInOutError("Cannot restrict the session file \"" + SessionFile + "\" to its owner");
+        if (!restricted)
+            throw EInOutError("Cannot restrict the session file \"" + SessionFile + "\" to its owner");
     }
     if (SourceLogonOption) SourceLogonOption->SaveToIni(SessionFile, "SourceDB");
     if (TargetLogonOption) TargetLogonOption->SaveToIni(SessionFile, "TargetDB");
@@ -107,9 +110,10 @@ std::string TLogonBatchOptions::GetWarningText() {
         if (!option || option->Password.empty() || option->SavePassword) continue;
         const std::string type = option->GetDBTypeName();
         if (!text.empty()) text += "\r\n";
-        text += Format("Did not save password (\"Save Password\" in logon dialog) for %s %s, maybe cannot connect to "
-                       "%s via command line.",
-                       std::string(side), type, type);
+        text += Format(
+            "Did not save password (\"Save Password\" in logon dialog) for %s %s, maybe cannot connect to "
+            "%s via command line.",
+            std::string(side), type, type);
     }
     if (!text.empty()) text += "\r\nContinue?";
     return text;
@@ -117,7 +121,8 @@ std::string TLogonBatchOptions::GetWarningText() {
 
 // ---- TBatchFileCreateDlg ----
 
-TBatchFileCreateDlg::TBatchFileCreateDlg(std::unique_ptr<TBatchOptions> options) : OwnedOptions(std::move(options)) {
+TBatchFileCreateDlg::TBatchFileCreateDlg(std::unique_ptr<TBatchOptions> options)
+    : OwnedOptions(std::move(options)) {
     if (!OwnedOptions) OwnedOptions = std::make_unique<TBatchOptions>();
     const std::string documents = GetDocumentsPath();
     SessionInitialDir = LogInitialDir = BatchInitialDir = documents;
@@ -190,14 +195,15 @@ void TBatchFileCreateDlg::ScheduleTaskClick() {
         const int status = RunProcess(kSchedulerProgram, {"application=" + BatchFileName}, output);
         Created = status == 0;
         if (!Created)
-            ShowMessage(std::string("The scheduling program ") + kSchedulerProgram + " ended with exit code " +
-                        IntToStr(status) + "; the batch file " + BatchFileName + " is written.");
+            ShowMessage(std::string("The scheduling program ") + kSchedulerProgram +
+                        " ended with exit code " + IntToStr(status) + "; the batch file " + BatchFileName +
+                        " is written.");
     } catch (const std::exception& e) {
         // Not installed here (not on the PATH) or not startable: the script stays written.
         Created = false;
         ShowMessage(std::string("Cannot start the scheduling program ") + kSchedulerProgram +
-                    ": it is not installed or cannot be run (" + e.what() + "). The batch file " + BatchFileName +
-                    " is written.");
+                    ": it is not installed or cannot be run (" + e.what() + "). The batch file " +
+                    BatchFileName + " is written.");
     }
     CloseDialog();
 }

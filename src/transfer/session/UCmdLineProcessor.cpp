@@ -8,22 +8,22 @@
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "db/factory/UDBLogon.h"
-#include "db/logon/UMongoLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoLogon.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UConvertSession.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/run/UFileDownloader.h"
 #include "transfer/run/UOutputer.h"
+#include "transfer/session/UConvertSession.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionExecutor.h"
-#include "transfer/base/USessionSettingError.h"
-#include "transfer/run/UFileDownloader.h"
 
 namespace quorlix {
 
@@ -79,15 +79,16 @@ bool TQuorlixCmdLineProcessor::Run() {
 bool TQuorlixCmdLineProcessor::HasLogonParams() const {
     for (size_t i = 0; i < Params.Count(); ++i) {
         const std::string name = LowerCase(Params.Names(i));
-        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) return true;
+        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos)
+            return true;
     }
     return false;
 }
 
 namespace {
 
-constexpr const char* kSessionKinds[] = {"MongoCollectionToTable", "MongoQueryToTable", "MongoCollectionSetToTable",
-                                         "MongoCollectionSetToTableSet"};
+constexpr const char* kSessionKinds[] = {"MongoCollectionToTable", "MongoQueryToTable",
+                                         "MongoCollectionSetToTable", "MongoCollectionSetToTableSet"};
 
 // Where the bytes show that a file is no text: a NUL or another control character that no text
 // file holds; npos for text. UTF-16 (known by its byte-order mark) is text.
@@ -118,7 +119,8 @@ bool SessionHasSection(const std::string& sessionFile, const char* section) {
 std::string FindSessionFileFault(const std::string& sessionFile) {
     const std::string bytes = ReadFileBytes(sessionFile);
     if (const size_t at = BinaryByteAt(bytes); at != std::string::npos)
-        return "The session file " + sessionFile + " is not a text file (byte " + IntToStr(static_cast<int64_t>(at)) +
+        return "The session file " + sessionFile + " is not a text file (byte " +
+               IntToStr(static_cast<int64_t>(at)) +
                " is a control character): a session file is an INI text with a [Convert] section.";
     TIniFile ini(sessionFile);
     if (!ini.SectionExists("Convert"))
@@ -162,7 +164,8 @@ bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
     };
     if (kind == "MongoCollectionToTable" && empty("SourceCollection", nullptr))
         return fail("SourceCollection", "No source collection is named");
-    if (kind == "MongoQueryToTable" && empty("Query", nullptr)) return fail("Query", "No MongoDB query is given");
+    if (kind == "MongoQueryToTable" && empty("Query", nullptr))
+        return fail("Query", "No MongoDB query is given");
     if (kind != "MongoCollectionSetToTableSet" && empty("DestTable", "Table"))
         return fail("DestTable", "No target table is named");
     // A set of no items would run nothing and pass for a good run.
@@ -195,12 +198,13 @@ bool TQuorlixCmdLineProcessor::Logon() {
         }
     }
     if (DBObjectFactory) {
-        const std::string dbType =
-            SessionFile.empty() || !FileExists(SessionFile) ? std::string()
-                                                            : ReadIniString(SessionFile, "TargetDB", "DBType", "");
+        const std::string dbType = SessionFile.empty() || !FileExists(SessionFile)
+                                       ? std::string()
+                                       : ReadIniString(SessionFile, "TargetDB", "DBType", "");
         if (!DBObjectFactory->FindFactory(dbType)) {
             std::string words;
-            for (const std::string& t : DBObjectFactory->GetDBTypes()) words += (words.empty() ? "" : ", ") + t;
+            for (const std::string& t : DBObjectFactory->GetDBTypes())
+                words += (words.empty() ? "" : ", ") + t;
             throw Exception("Can not logon Target DB: the database type \"" + dbType +
                             "\" (key \"DBType\" of section \"TargetDB\" in the session file " + SessionFile +
                             ") is not a known database type; the known types are " + words +
@@ -260,15 +264,18 @@ bool JudgeRun(const std::string& sessionFile, TSessionExecutor& executor, bool c
             reason = IntToStr(static_cast<int64_t>(convertExecutor->FailedItems.Count())) + " of " +
                      IntToStr(convertExecutor->ItemCount) + " items did not end as \"Success\"";
         std::string names;
-        for (const std::string& name : convertExecutor->FailedItems) names += (names.empty() ? "" : ", ") + name;
-        logger->Error("Session " + sessionFile + " failed: " + reason + (names.empty() ? "." : ": " + names + "."));
+        for (const std::string& name : convertExecutor->FailedItems)
+            names += (names.empty() ? "" : ", ") + name;
+        logger->Error("Session " + sessionFile + " failed: " + reason +
+                      (names.empty() ? "." : ": " + names + "."));
     }
     return false;
 }
 
 }  // namespace
 
-bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile, TLogger* logger) {
+bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile,
+                                    TLogger* logger) {
     if (!SessionObjectFactory) throw Exception("TConvertSessionCmdHandler: no session object factory");
     std::unique_ptr<TTaskSession> session = SessionObjectFactory->OpenSession(sessionFile);
     if (!dynamic_cast<TConvertSession*>(session.get()))

@@ -45,10 +45,10 @@ public:
 class TQuorlixCmdLineProcessor : public TCmdLineProcessor {
 public:
     std::string SessionFile;
-    TMongoObjectFactory* MongoObjectFactory = nullptr;              // not owned
-    TMultipleProxyDBObjectFactory* DBObjectFactory = nullptr;       // not owned
+    TMongoObjectFactory* MongoObjectFactory = nullptr;                // not owned
+    TMultipleProxyDBObjectFactory* DBObjectFactory = nullptr;         // not owned
     TMongoConvertObjectFactory* MongoConvertObjectFactory = nullptr;  // not owned
-    TDBConvertObjectFactory* DBConvertObjectFactory = nullptr;      // not owned
+    TDBConvertObjectFactory* DBConvertObjectFactory = nullptr;        // not owned
 
     void SetMongoObjectFactory(TMongoObjectFactory* f) { MongoObjectFactory = f; }
     void SetDBObjectFactory(TMultipleProxyDBObjectFactory* f) { DBObjectFactory = f; }
@@ -81,7 +81,8 @@ std::string FindSessionFileFault(const std::string& sessionFile);
 // Runs one session file with a log outputer, as a command line and batch files do.
 class TConvertSessionCmdHandler {
 public:
-    explicit TConvertSessionCmdHandler(TQuorlixSessionObjectFactory* factory) : SessionObjectFactory(factory) {}
+    explicit TConvertSessionCmdHandler(TQuorlixSessionObjectFactory* factory)
+        : SessionObjectFactory(factory) {}
 
     TQuorlixSessionObjectFactory* SessionObjectFactory;  // not owned
 

@@ -4,15 +4,15 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UConvertItem.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UItemMapOptions.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/run/UConvertItem.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix {
 

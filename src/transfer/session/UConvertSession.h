@@ -76,12 +76,12 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDataConvertModel>> ModelList;
-    TConvertTypeOptions* ConvertType = nullptr;            // in ModelList
-    TSourceSetOptions* SourceSetModel = nullptr;           // in ModelList
-    TDestSetOptions* DestSetModel = nullptr;               // in ModelList
-    TItemMapOptions* ItemMapModel = nullptr;               // in ModelList
-    TConvertRowsSelectOptions* RowsSelect = nullptr;       // in ModelList
-    TConvertMiscOptions* Misc = nullptr;                   // in ModelList
+    TConvertTypeOptions* ConvertType = nullptr;       // in ModelList
+    TSourceSetOptions* SourceSetModel = nullptr;      // in ModelList
+    TDestSetOptions* DestSetModel = nullptr;          // in ModelList
+    TItemMapOptions* ItemMapModel = nullptr;          // in ModelList
+    TConvertRowsSelectOptions* RowsSelect = nullptr;  // in ModelList
+    TConvertMiscOptions* Misc = nullptr;              // in ModelList
     std::unique_ptr<TConvertItem> Item;
 };
 

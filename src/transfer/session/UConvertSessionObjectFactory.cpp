@@ -3,15 +3,15 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UItemMapOptions.h"
-#include "transfer/run/UOutputer.h"
-#include "transfer/session/USessionExecutor.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
 
@@ -51,7 +51,8 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::NewConvertSession
     return session;
 }
 
-std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::OpenConvertSession(const std::string& fileName) {
+std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::OpenConvertSession(
+    const std::string& fileName) {
     if (!FileExists(fileName)) throw EInOutError("Session file not found: " + fileName);
     std::unique_ptr<TConvertTypeOptions> type = TConvertTypeOptions::CreateFromFile(fileName);
     if (!type) type = TConvertTypeOptions::CreateByName(GetConvertTypeByExt(ExtractFileExt(fileName)));
@@ -68,7 +69,8 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::OpenSession(const st
     return OpenConvertSession(fileName);
 }
 
-std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor(const std::string& fileName) {
+std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::NewSessionExecutor(
+    const std::string& fileName) {
     return std::make_unique<TConvertSessionExecutor>();
 }
 
@@ -88,7 +90,8 @@ bool IsSingleToSingle(const TConvertTypeOptions& t) { return t.IsOneToOne() && !
 }  // namespace
 
 bool TConvertSessionObjectFactory::IsFileSourceType(const std::string& sourceType) {
-    static const char* const kFileTypes[] = {"Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf", "Sql", "Html"};
+    static const char* const kFileTypes[] = {"Txt", "Csv",  "Tsv", "Ini", "Excel",
+                                             "Xml", "Json", "Rdf", "Sql", "Html"};
     for (const char* t : kFileTypes)
         if (sourceType == t) return true;
     return false;
@@ -101,10 +104,12 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
                                                 NewSourceOptions(convertTypeOptions.SourceType));
     const std::string itemType = GetSetItemType(convertTypeOptions.SourceType);
     if (convertTypeOptions.IsNToOne())
-        return NewModel<TNItemSourceSetOptions>(&convertTypeOptions, "SetTypeNTo1", NewSourceOptions(itemType),
+        return NewModel<TNItemSourceSetOptions>(&convertTypeOptions, "SetTypeNTo1",
+                                                NewSourceOptions(itemType),
                                                 NewSourceSetChoiceOptions(convertTypeOptions));
     if (convertTypeOptions.IsNToN())
-        return NewModel<TNItemSourceSetOptions>(&convertTypeOptions, "SetTypeNToN", NewSourceOptions(itemType),
+        return NewModel<TNItemSourceSetOptions>(&convertTypeOptions, "SetTypeNToN",
+                                                NewSourceOptions(itemType),
                                                 NewSourceSetChoiceOptions(convertTypeOptions));
     throw Exception("TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " +
                     convertTypeOptions.GetTypeText());
@@ -113,10 +118,12 @@ std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOpt
 std::unique_ptr<TDestSetOptions> TConvertSessionObjectFactory::NewDestSetOptions(
     TConvertTypeOptions& convertTypeOptions) {
     if (IsSingleToSingle(convertTypeOptions) || convertTypeOptions.IsNToOne())
-        return NewModel<T1ItemDestSetOptions>(convertTypeOptions.DestType, NewDestOptions(convertTypeOptions.DestType));
+        return NewModel<T1ItemDestSetOptions>(convertTypeOptions.DestType,
+                                              NewDestOptions(convertTypeOptions.DestType));
     if (convertTypeOptions.IsNToN()) {
         const std::string itemType = GetSetItemType(convertTypeOptions.DestType);
-        return NewModel<TNItemDestSetOptions>(itemType, NewDestOptions(itemType), NewDestSetContainOptions(itemType));
+        return NewModel<TNItemDestSetOptions>(itemType, NewDestOptions(itemType),
+                                              NewDestSetContainOptions(itemType));
     }
     throw Exception("TConvertSessionObjectFactory.NewDestSetOptions Error ConvertTypeOptions: " +
                     convertTypeOptions.GetTypeText());

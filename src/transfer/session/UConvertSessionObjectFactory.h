@@ -46,7 +46,8 @@ public:
     // A TConvertSessionExecutor; the file name is not used.
     std::unique_ptr<TSessionExecutor> NewSessionExecutor(const std::string& fileName) override;
     // A TLogConvertOutputer writing to logFile; the session file is not used.
-    std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFile, const std::string& logFile) override;
+    std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFile,
+                                           const std::string& logFile) override;
 
     // Empty for an extension that is not registered.
     std::string GetConvertTypeByExt(const std::string& ext);
@@ -74,7 +75,8 @@ public:
     virtual std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& destType) = 0;
     virtual std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
         const std::string& sourceType) = 0;
-    virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) = 0;
+    virtual std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+        const std::string& destType) = 0;
 
 protected:
     TConvertSessionObjectFactory();

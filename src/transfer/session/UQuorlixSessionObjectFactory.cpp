@@ -41,10 +41,12 @@ void TQuorlixSessionObjectFactory::InitConvertTypeExts() {
 
 void TQuorlixSessionObjectFactory::InitSessionFileSettings() {
     for (const TSessionKind& kind : kSessionKinds)
-        SessionFileSettings[kind.ConvertType] = TSessionFileSetting{kind.Filter, std::string(kind.Ext + 1), "Convert"};
+        SessionFileSettings[kind.ConvertType] =
+            TSessionFileSetting{kind.Filter, std::string(kind.Ext + 1), "Convert"};
 }
 
-std::unique_ptr<TSourceOptions> TQuorlixSessionObjectFactory::NewSourceOptions(const std::string& sourceType) {
+std::unique_ptr<TSourceOptions> TQuorlixSessionObjectFactory::NewSourceOptions(
+    const std::string& sourceType) {
     if (sourceType == "MongoCollection") return NewModel<TMongoCollectionSourceOptions>();
     if (sourceType == "MongoQuery") return NewModel<TMongoQuerySourceOptions>();
     throw Exception("TQuorlixSessionObjectFactory.NewSourceOptions Error: " + sourceType);
@@ -71,7 +73,8 @@ std::unique_ptr<TDestSetContainOptions> TQuorlixSessionObjectFactory::NewDestSet
 std::unique_ptr<TItemMapSourceColumnOptions> TQuorlixSessionObjectFactory::NewItemMapSourceColumnOptions(
     const std::string& sourceType) {
     if (sourceType == "MongoCollectionSet") return NewModel<TMongoCollectionItemMapSourceColumnOptions>();
-    throw Exception("TQuorlixSessionObjectFactory.NewItemMapSourceColumnOptionsError SourceType: " + sourceType);
+    throw Exception("TQuorlixSessionObjectFactory.NewItemMapSourceColumnOptionsError SourceType: " +
+                    sourceType);
 }
 
 std::unique_ptr<TItemMapDestColumnOptions> TQuorlixSessionObjectFactory::NewItemMapDestColumnOptions(

@@ -29,9 +29,11 @@ public:
     // "Table".
     std::unique_ptr<TDestSetContainOptions> NewDestSetContainOptions(const std::string& destType) override;
     // "MongoCollectionSet".
-    std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(const std::string& sourceType) override;
+    std::unique_ptr<TItemMapSourceColumnOptions> NewItemMapSourceColumnOptions(
+        const std::string& sourceType) override;
     // "TableSet".
-    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) override;
+    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+        const std::string& destType) override;
 };
 
 // Set at start-up by the application object; not owned here.

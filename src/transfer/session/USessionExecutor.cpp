@@ -12,16 +12,16 @@
 #include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
 #include "transfer/run/UBatchOutputer.h"
 #include "transfer/run/UConvertItem.h"
-#include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/run/UGridDataConverter.h"
 #include "transfer/run/UOutputer.h"
-#include "transfer/options/USourceOptions.h"
-#include "transfer/base/USessionSettingError.h"
-#include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 
@@ -139,7 +139,8 @@ void TConvertSessionExecutor::Convert() {
         if (Stopped) break;
         if (const int signal = StopSignal(); signal != 0) {
             Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +
-                   IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) + " did not run.");
+                   IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) +
+                   " did not run.");
             break;
         }
         ++StartedItems;
@@ -169,7 +170,8 @@ void TConvertSessionExecutor::Convert() {
                 OwnedConverter->Execute();
                 ranRows = true;
             } catch (const std::exception& e) {
-                const std::string reason = OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
+                const std::string reason =
+                    OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
                 TLog::Global().Debug("MaybeExceptReason: " + reason +
                                      " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
                 HandleItemException(e, "GridDataConverter.Execute");
@@ -249,7 +251,8 @@ void TConvertSessionExecutor::HandleItemException(const std::exception& e, const
     Output("Convert Failed");
     Output("ConvertSessionExecutor.Convert " + place + " Exception");
     Output(message);
-    if (Trim(message) == "I/O error 32") Output("Please close data file if it is opened in other application.");
+    if (Trim(message) == "I/O error 32")
+        Output("Please close data file if it is opened in other application.");
     ReportItemResult("Failed", 0);
     TLog::Global().Error("In " + place + ", " + message);
 }
@@ -264,7 +267,8 @@ void TConvertSessionExecutor::ReportItemResult(const std::string& state, int64_t
 
 void TConvertSessionExecutor::DumpRecentSession() {
     if (!gGUIMode) return;
-    std::string name = GetAppConfigPath("Quorlix") + "recent_" + DateTimeToFileStamp(Now()) + "." + ConvertSession->DefaultExt;
+    std::string name = GetAppConfigPath("Quorlix") + "recent_" + DateTimeToFileStamp(Now()) + "." +
+                       ConvertSession->DefaultExt;
     std::string reason;
     try {
         ForceAppConfigPath();
@@ -281,7 +285,8 @@ void TConvertSessionExecutor::DumpRecentSession() {
         if (text.find("HttpProxyPassword=") != std::string::npos) {
             text = WithoutProxyPassword(text);
             // WriteTextToFile ends the text with its own line break.
-            if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+            if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+                text.resize(text.size() - 2);
             WriteTextToFile(text, name);
         }
         TLog::Global().Debug(text);

@@ -67,9 +67,9 @@ public:
     int StartedItems = 0;
     TStringList FailedItems;
     TStringList SucceededItems;
-    TConvertSession* ConvertSession = nullptr;      // the session, not owned
-    TConvertOutputer* ConvertOutputer = nullptr;    // the outputer, not owned
-    TBatchOutputer* Listener = nullptr;             // not owned; may be nullptr
+    TConvertSession* ConvertSession = nullptr;    // the session, not owned
+    TConvertOutputer* ConvertOutputer = nullptr;  // the outputer, not owned
+    TBatchOutputer* Listener = nullptr;           // not owned; may be nullptr
     TGridDataConverter& Converter() { return *OwnedConverter; }
 
     // session must be a TConvertSession.

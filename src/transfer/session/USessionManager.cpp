@@ -95,7 +95,8 @@ void TSessionSaver::Save() {
 
 TSessionManager::TSessionManager()
     : TaskMRUList(std::make_unique<TStoreInfoMRUList>("task", 5)),
-      SavedTaskStore(std::make_unique<TMRUListFileStore>(GetAppConfigPath("Quorlix") + "saved_tasks.txt", 5, false)) {}
+      SavedTaskStore(
+          std::make_unique<TMRUListFileStore>(GetAppConfigPath("Quorlix") + "saved_tasks.txt", 5, false)) {}
 
 TSessionManager::~TSessionManager() = default;
 

@@ -46,7 +46,8 @@ public:
 
     // The name as ValidateSessionFile completes it; false with the message when it is empty or
     // cannot be created.
-    static bool CompleteSessionFileName(std::string& name, const std::string& defaultExt, std::string& message);
+    static bool CompleteSessionFileName(std::string& name, const std::string& defaultExt,
+                                        std::string& message);
 
 protected:
     virtual void ShowModal() = 0;

@@ -19,7 +19,8 @@ public:
     // A new session of the file's kind, loaded from the file; the caller owns it.
     virtual std::unique_ptr<TTaskSession> OpenSession(const std::string& fileName) = 0;
     virtual std::unique_ptr<TSessionExecutor> NewSessionExecutor(const std::string& fileName) = 0;
-    virtual std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFile, const std::string& logFile) = 0;
+    virtual std::unique_ptr<TOutputer> NewOutputer(const std::string& sessionFile,
+                                                   const std::string& logFile) = 0;
 };
 
 }  // namespace quorlix

@@ -34,8 +34,8 @@ void TTaskSession::SaveToFile(const std::string& fileName) {
         // The copy keeps the file's permissions (its logon sections may hold enciphered passwords);
         // a failed copy does not stop the save.
         std::error_code ignored;
-        std::filesystem::copy_file(fileName, fileName + ".bak", std::filesystem::copy_options::overwrite_existing,
-                                   ignored);
+        std::filesystem::copy_file(fileName, fileName + ".bak",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
     }
     if (SavedTaskStore && !SavedTaskStore->Contains(fileName)) SavedTaskStore->Add(fileName);
 }

@@ -1,10 +1,10 @@
 #include "transfer/table/UCreateDestTableCommand.h"
 
-#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/UTableInfo.h"
-#include "db/factory/UTableInfoMapper.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UTableInfoMapper.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -12,7 +12,8 @@ namespace quorlix {
 
 TCreateDestTableCommand::TCreateDestTableCommand(const std::string& dbType, TSqlExecutor* sqlExecutor)
     : DBType(dbType), SqlExecutor(sqlExecutor), TableCreator(CreateTableCreator(dbType)) {
-    if (!TableCreator) throw Exception("TCreateDestTableCommand: no table creator for the database type \"" + dbType + "\"");
+    if (!TableCreator)
+        throw Exception("TCreateDestTableCommand: no table creator for the database type \"" + dbType + "\"");
     TableCreator->SetSqlExecutor(SqlExecutor);
 }
 
@@ -29,7 +30,8 @@ void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const
     Info->TableName = TableCreator->GetValidTableName(tableName);
     for (const std::string& line : columnTypes) {
         const size_t eq = line.find(columnTypes.NameValueSeparator);
-        const std::string name = TableCreator->GetValidFieldName(eq == std::string::npos ? line : line.substr(0, eq));
+        const std::string name =
+            TableCreator->GetValidFieldName(eq == std::string::npos ? line : line.substr(0, eq));
         const std::string type = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         Info->FieldNames.Add(name);
         Info->FieldTypes.AddPair(name, type);
@@ -42,8 +44,10 @@ void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const
     createdName = Info->TableName;
 }
 
-void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBType, const std::string& sourceSchema,
-                                                    const std::string& sourceTable, const std::string& destSchema,
+void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBType,
+                                                    const std::string& sourceSchema,
+                                                    const std::string& sourceTable,
+                                                    const std::string& destSchema,
                                                     const std::string& destTable, std::string& createdName) {
     TTableInfoMapper mapper;
     // Named as a table made from columns would be, so the item map finds it under that name.

@@ -35,8 +35,8 @@ public:
     // columnTypes ("column=type"; a line without "=" names a column with an empty type, for which
     // the creator uses its default type). Column names are made valid (nested dotted names
     // shortened). createdName receives the valid table name.
-    void CreateFromColumns(const std::string& schema, const std::string& tableName, const TStringList& columnTypes,
-                           std::string& createdName);
+    void CreateFromColumns(const std::string& schema, const std::string& tableName,
+                           const TStringList& columnTypes, std::string& createdName);
     // Creates destSchema.destTable as a copy of the source database's table sourceSchema.sourceTable
     // (TDBGlobalStore::SourceDBObjectFactory, of type sourceDBType): columns, types translated for
     // the destination, keys and defaults; CREATE TABLE only, the indexes wait for CreateIndexes.

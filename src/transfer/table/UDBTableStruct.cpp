@@ -24,7 +24,8 @@ void TDBTableStruct::FillStruct() {
     TDBObjectFactory& factory = RequireFactory("FillStruct");
     TDBDictionary* dictionary = factory.GetDictionary();
     if (!dictionary)
-        throw Exception("TDBTableStruct.FillStruct: no catalog for the database type \"" + factory.GetDBType() + "\"");
+        throw Exception("TDBTableStruct.FillStruct: no catalog for the database type \"" +
+                        factory.GetDBType() + "\"");
     TLogger& log = TLog::Global();
     TFieldProperties& p = FieldProperties();
     log.Debug("TDBTableStruct.FillStruct, DBType: " + p.DBType);

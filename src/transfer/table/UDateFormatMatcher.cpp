@@ -20,7 +20,8 @@ bool TDateFormatMatcher::HasDateFormats() { return false; }
 
 bool TDateFormatMatcher::AllowsDateFormat(const std::string& fieldName) { return false; }
 
-std::string TDateFormatMatcher::SuggestDateFormat(const std::string& fieldName, int index, const TSampleRows& rows) {
+std::string TDateFormatMatcher::SuggestDateFormat(const std::string& fieldName, int index,
+                                                  const TSampleRows& rows) {
     if (!HasDateFormats() || !AllowsDateFormat(fieldName) || !GetDateFormatParser()) return std::string();
     return DetectDateFormat(index, rows);
 }

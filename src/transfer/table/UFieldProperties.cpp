@@ -9,15 +9,19 @@ void TFieldProperties::Clear() {
     TableName.clear();
     PrimaryKey.clear();
     LoadType = "Replace";
-    for (THashedStringList* list : {&FieldNames, &SelectedFieldNames, &NumberFields, &DateTimeFields, &LobFields,
-                                    &FieldDBTypes, &DateFormats, &NullValues, &Collations})
+    for (THashedStringList* list : {&FieldNames, &SelectedFieldNames, &NumberFields, &DateTimeFields,
+                                    &LobFields, &FieldDBTypes, &DateFormats, &NullValues, &Collations})
         list->Clear();
     FieldTypes.clear();
 }
 
-bool TFieldProperties::IsDateTimeField(const std::string& name) const { return DateTimeFields.IndexOf(name) >= 0; }
+bool TFieldProperties::IsDateTimeField(const std::string& name) const {
+    return DateTimeFields.IndexOf(name) >= 0;
+}
 
-bool TFieldProperties::IsNumberField(const std::string& name) const { return NumberFields.IndexOf(name) >= 0; }
+bool TFieldProperties::IsNumberField(const std::string& name) const {
+    return NumberFields.IndexOf(name) >= 0;
+}
 
 bool TFieldProperties::IsLobField(const std::string& name) const { return LobFields.IndexOf(name) >= 0; }
 
@@ -28,7 +32,8 @@ bool TFieldProperties::IsNullValue(const std::string& name, const std::string& v
 
 bool TFieldProperties::IsUnicodeField(const std::string& name) const {
     const std::string type = LowerCase(FieldDBTypes.Values(name));
-    return type == "ntext" || type.find("nvarchar") != std::string::npos || type.find("nchar") != std::string::npos;
+    return type == "ntext" || type.find("nvarchar") != std::string::npos ||
+           type.find("nchar") != std::string::npos;
 }
 
 bool TFieldProperties::HasFieldDBType(const std::string& typeName) const {

@@ -1,8 +1,8 @@
 #include "transfer/table/UNewTableCreator.h"
 
-#include "db/factory/UDBObjectFactory.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UCreateTableCommand.h"
 #include "transfer/table/UTableCreateHelper.h"

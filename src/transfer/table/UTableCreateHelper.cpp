@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/ULog.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

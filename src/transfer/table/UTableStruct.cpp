@@ -69,19 +69,22 @@ void TTableStruct::CopySourceFieldNames(const TStringList& sourceFieldNames) {
     OwnedFieldProperties->FieldNames.AddStrings(sourceFieldNames);
 }
 
-void TTableStruct::ReadSourceSampleForDateFormats(const TStringList& sourceFieldNames, const TSampleRows& rows) {
+void TTableStruct::ReadSourceSampleForDateFormats(const TStringList& sourceFieldNames,
+                                                  const TSampleRows& rows) {
     CopySourceFieldNames(sourceFieldNames);
     TSampleRowsLease lease(*OwnedSampleParser, rows);
     OwnedSampleParser->DetectDateFormats();
 }
 
-void TTableStruct::ReadSourceSampleForFieldKinds(const TStringList& sourceFieldNames, const TSampleRows& rows) {
+void TTableStruct::ReadSourceSampleForFieldKinds(const TStringList& sourceFieldNames,
+                                                 const TSampleRows& rows) {
     CopySourceFieldNames(sourceFieldNames);
     TSampleRowsLease lease(*OwnedSampleParser, rows);
     OwnedSampleParser->ReadSourceSample();
 }
 
-void TTableStruct::ReadSourceSampleForFieldTypes(const TStringList& sourceFieldNames, const TSampleRows& rows) {
+void TTableStruct::ReadSourceSampleForFieldTypes(const TStringList& sourceFieldNames,
+                                                 const TSampleRows& rows) {
     CopySourceFieldNames(sourceFieldNames);
     TSampleRowsLease lease(*OwnedSampleParser, rows);
     OwnedSampleParser->ReadSourceSampleForFieldTypes();

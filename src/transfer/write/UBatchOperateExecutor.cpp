@@ -82,7 +82,8 @@ void TBatchOperateExecutor::WriteRow(int64_t rowNo) {
         FailCurrentRow(e.Message(), "");
         throw;
     }
-    if (RecordList.Count() >= BatchSize || RecordList.Bytes() >= kBatchBytes) ExecureBatch(RecordList.Count());
+    if (RecordList.Count() >= BatchSize || RecordList.Bytes() >= kBatchBytes)
+        ExecureBatch(RecordList.Count());
 }
 
 void TBatchOperateExecutor::Flush() {
@@ -140,7 +141,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         // A number the column's type may not take is the server's to refuse; no number at all fails
         // the row instead of becoming NULL.
         double d = 0;
-        if (!IsNumberLiteral(n) && !TryReadFloat(n, d)) throw EConvertError("\"" + value + "\" is not a valid number");
+        if (!IsNumberLiteral(n) && !TryReadFloat(n, d))
+            throw EConvertError("\"" + value + "\" is not a valid number");
         return e.SetAsString(n);
     }
     if (!IsDateTimeFieldType(t)) return asText();

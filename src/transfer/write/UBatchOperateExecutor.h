@@ -1,10 +1,10 @@
 #pragma once
 // TBatchOperateExecutor: rows go through the array execution of the data-access layer: one INSERT
 // whose parameters hold arrays of values, executed once per batch (up to 1000 rows, fewer for wide
-// tables, and as soon as the rows held pass kBatchBytes of values). The rows of the batch are kept; when the array execution fails (it writes all rows or
-// none), the batch is rolled back where a transaction was used and replayed row by row through a
-// one-by-one executor, so only the bad rows fail. Their values, count and run numbers are
-// reported by an exception "Write error at index: ..." (see TDBWriteExecutor).
+// tables, and as soon as the rows held pass kBatchBytes of values). The rows of the batch are kept; when the
+// array execution fails (it writes all rows or none), the batch is rolled back where a transaction was used
+// and replayed row by row through a one-by-one executor, so only the bad rows fail. Their values, count and
+// run numbers are reported by an exception "Write error at index: ..." (see TDBWriteExecutor).
 #include <memory>
 #include <vector>
 

@@ -6,12 +6,12 @@
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
 #include "db/dialect/UDBHelper.h"
-#include "platform/rtl/UNumberText.h"
-#include "transfer/write/USqlCreator.h"
-#include "platform/dac/UUniConnection.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 
@@ -67,7 +67,9 @@ std::string TDBWriteExecutor::GetErrorsText() const {
     return text;
 }
 
-bool TDBWriteExecutor::IsValueTooLongError(const std::string& msg) { return msg.find("ORA-12899") != std::string::npos; }
+bool TDBWriteExecutor::IsValueTooLongError(const std::string& msg) {
+    return msg.find("ORA-12899") != std::string::npos;
+}
 
 void TDBWriteExecutor::LogWriteError(const std::string& msg, const std::string& sql, int64_t rowNo) {
     if (LoggedErrorCount == 50) {
@@ -94,7 +96,8 @@ std::string TDBWriteExecutor::RowRangeText(const std::vector<int64_t>& rowNos) {
     if (rowNos.size() == 1) return "row " + IntToStr(first);
     if (static_cast<int64_t>(rowNos.size()) == last - first + 1)
         return "rows " + IntToStr(first) + " to " + IntToStr(last);
-    return IntToStr(static_cast<int64_t>(rowNos.size())) + " rows from " + IntToStr(first) + " to " + IntToStr(last);
+    return IntToStr(static_cast<int64_t>(rowNos.size())) + " rows from " + IntToStr(first) + " to " +
+           IntToStr(last);
 }
 
 namespace {
@@ -105,32 +108,36 @@ std::string StatementForLog(const std::string& sql) {
     if (sql.size() <= kMax) return sql;
     size_t cut = kMax;
     while (cut > 0 && (static_cast<unsigned char>(sql[cut]) & 0xC0) == 0x80) --cut;
-    return sql.substr(0, cut) + " ... (" + IntToStr(static_cast<int64_t>(sql.size() - cut)) + " more characters)";
+    return sql.substr(0, cut) + " ... (" + IntToStr(static_cast<int64_t>(sql.size() - cut)) +
+           " more characters)";
 }
 
 }  // namespace
 
-std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
+std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
+                                            const std::vector<std::string>& rowTexts,
                                             const std::string& message, const std::string& sql) {
     ConnectionGone = true;
     GroupFailed = true;
     InDoubtCount += static_cast<int64_t>(rowNos.size());
     InDoubtRowNos.insert(InDoubtRowNos.end(), rowNos.begin(), rowNos.end());
     const std::string range = RowRangeText(rowNos);
-    const std::string note = "In doubt: " + range +
-                             " (the connection to the target was lost before it confirmed their commit: they may "
-                             "or may not be in the table)";
+    const std::string note =
+        "In doubt: " + range +
+        " (the connection to the target was lost before it confirmed their commit: they may "
+        "or may not be in the table)";
     FailedRowsText += QuotedStr(note, '"') + "\r\n";
     for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line = note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    const std::string line =
+        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
     ErrorList.Add(line);
     TLog::Global().Error(line);
     return "Commit of " + range + " in doubt: " + message;
 }
 
 std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
-                                             const std::vector<std::string>& rowTexts, const std::string& message,
-                                             const std::string& sql) {
+                                             const std::vector<std::string>& rowTexts,
+                                             const std::string& message, const std::string& sql) {
     ConnectionGone = true;
     GroupFailed = true;
     FailedCount += static_cast<int64_t>(rowNos.size());
@@ -141,7 +148,8 @@ std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
     // block would otherwise seem to hold them too.
     FailedRowsText += QuotedStr(note, '"') + "\r\n";
     for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line = note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    const std::string line =
+        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
     ErrorList.Add(line);
     TLog::Global().Error(line);
     return "Write error, connection lost: " + range + ": " + message;

@@ -142,7 +142,9 @@ protected:
     static bool TryReadFloat(const std::string& text, double& out);
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
     // each preceded by a blank.
-    static std::string ReplayErrorText(const std::string& rowNumbers) { return "Write error at index: " + rowNumbers; }
+    static std::string ReplayErrorText(const std::string& rowNumbers) {
+        return "Write error at index: " + rowNumbers;
+    }
     // Describes rows whose commit was lost with the connection (rowTexts: each row's values as a
     // line of the bad-row file, without its line end) and returns the text to raise.
     std::string RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
@@ -154,7 +156,7 @@ protected:
 
 private:
     std::vector<char> UnicodeColumns, HasNullText;  // per column, see ReadColumnTexts
-    std::vector<std::string> NullTexts;              // upper-cased
+    std::vector<std::string> NullTexts;             // upper-cased
     bool TextsHoldNul = true;
 };
 

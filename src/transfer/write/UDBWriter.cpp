@@ -3,21 +3,21 @@
 #include <algorithm>
 
 #include "app/ULog.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBKindTable.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/table/UTableStruct.h"
 #include "transfer/write/UBatchOperateExecutor.h"
 #include "transfer/write/UDBWriteExecutor.h"
 #include "transfer/write/ULoaderExecutor.h"
 #include "transfer/write/UOneByOneExecutor.h"
 #include "transfer/write/USimpleUpsertExecutor.h"
 #include "transfer/write/USqlCreator.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/write/UValuesArrayExecutor.h"
 
 namespace quorlix {
@@ -57,7 +57,8 @@ void TDBWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSam
 }
 
 int TDBWriter::GetFieldCount() {
-    return ColumnMapping.Empty() ? static_cast<int>(GetFieldNames().Count()) : static_cast<int>(ColumnMapping.Count());
+    return ColumnMapping.Empty() ? static_cast<int>(GetFieldNames().Count())
+                                 : static_cast<int>(ColumnMapping.Count());
 }
 
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
@@ -65,7 +66,9 @@ void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
     SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);
 }
 
-std::string TDBWriter::GetLoadType() { return TableStruct ? TableStruct->FieldProperties().LoadType : std::string(); }
+std::string TDBWriter::GetLoadType() {
+    return TableStruct ? TableStruct->FieldProperties().LoadType : std::string();
+}
 
 // ---- TUniDBWriter ----
 
@@ -135,8 +138,8 @@ void TUniDBWriter::ClearTable() {
 
 void TUniDBWriter::InitWriteMethod() { WriteMethod = "one_by_one"; }
 
-void TUniDBWriter::ChooseWriteMethod(const char* upsert, const char* appendReplace, const char* binaryLobMethod,
-                                     const char* other) {
+void TUniDBWriter::ChooseWriteMethod(const char* upsert, const char* appendReplace,
+                                     const char* binaryLobMethod, const char* other) {
     const std::string loadType = LowerCase(GetLoadType());
     if (loadType == "upsert")
         WriteMethod = upsert;
@@ -157,7 +160,8 @@ bool TUniDBWriter::UpsertStatementFitsTable() {
         return SqlCreator->UpsertStatementFits(*table);
     } catch (const std::exception& e) {
         // A key not known to be unique: the UPDATE and INSERT are right for every table.
-        TLog::Global().Debug(std::string("TUniDBWriter: the keys of the target table are not known: ") + e.what());
+        TLog::Global().Debug(std::string("TUniDBWriter: the keys of the target table are not known: ") +
+                             e.what());
         return false;
     }
 }
@@ -165,7 +169,8 @@ bool TUniDBWriter::UpsertStatementFitsTable() {
 void TUniDBWriter::CreateExecutor() {
     SqlCreator->Prepare();
     SqlCreator->UpdateThenInsert = LowerCase(GetLoadType()) == "upsert" && !UpsertStatementFitsTable();
-    if (SqlCreator->UpdateThenInsert) TLog::Global().Debug("TUniDBWriter upsert: update, then insert when no row changed");
+    if (SqlCreator->UpdateThenInsert)
+        TLog::Global().Debug("TUniDBWriter upsert: update, then insert when no row changed");
     InitWriteMethod();
     if (WriteMethod == "loader")
         Executor = std::make_unique<TLoaderExecutor>();
@@ -200,7 +205,8 @@ void TUniDBWriter::AfterWork() {
         TUniDBWriter& Writer;
         ~TDone() {
             TDBWriteExecutor& e = *Writer.Executor;
-            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.InDoubtCount, e.FailedRowsText, e.GetErrorsText()};
+            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.InDoubtCount, e.FailedRowsText,
+                                  e.GetErrorsText()};
             Writer.ClosedUnmatched = Writer.GetUnmatchedCount();
             Writer.Executor.reset();
             try {
@@ -230,9 +236,13 @@ bool TUniDBWriter::IsBatchWrite() {
     return Executor ? Executor->GroupFailed || Executor->HoldsRows() : LastFailure.GroupFailed;
 }
 
-std::string TUniDBWriter::GetFailedRowsText() { return Executor ? Executor->FailedRowsText : LastFailure.RowsText; }
+std::string TUniDBWriter::GetFailedRowsText() {
+    return Executor ? Executor->FailedRowsText : LastFailure.RowsText;
+}
 
-std::string TUniDBWriter::GetErrorsText() { return Executor ? Executor->GetErrorsText() : LastFailure.ErrorsText; }
+std::string TUniDBWriter::GetErrorsText() {
+    return Executor ? Executor->GetErrorsText() : LastFailure.ErrorsText;
+}
 
 int64_t TUniDBWriter::GetErrorCount() { return Executor ? Executor->FailedCount : LastFailure.Count; }
 

@@ -82,9 +82,9 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
         if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
             SqlCreator->NonFiniteLiteral(index, value, word);  // raises when the target has none
             if (integer) throw EConvertError("\"" + value + "\" is not a valid integer");
-            return f.SetFloat(word == "NaN" ? std::numeric_limits<double>::quiet_NaN()
-                                            : word == "Infinity" ? std::numeric_limits<double>::infinity()
-                                                                 : -std::numeric_limits<double>::infinity());
+            return f.SetFloat(word == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
+                              : word == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                   : -std::numeric_limits<double>::infinity());
         }
         if (IsEmptyValueText(v)) return;
         if (t == ftFMTBcd) {
@@ -99,7 +99,8 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
         if ((integer || t == ftLargeint) && TryStrToInt64(v, i64)) return f.SetInteger(i64);
         double d = 0;
         if (!integer && TryReadFloat(v, d)) return f.SetFloat(d);
-        throw EConvertError("\"" + value + "\" is not a valid " + std::string(integer ? "integer" : "number"));
+        throw EConvertError("\"" + value + "\" is not a valid " +
+                            std::string(integer ? "integer" : "number"));
     }
     if (!IsDateTimeFieldType(t)) return f.SetText(value);
     if (value.empty()) return;

@@ -97,7 +97,8 @@ void TOneByOneExecutor::InitParams() {
 
 void TOneByOneExecutor::InitFieldTypes() {
     FieldTypes.assign(FieldNames->Count(), ftUnknown);
-    for (size_t i = 0; i < FieldNames->Count(); ++i) FieldTypes[i] = SqlCreator->GetFieldType(static_cast<int>(i));
+    for (size_t i = 0; i < FieldNames->Count(); ++i)
+        FieldTypes[i] = SqlCreator->GetFieldType(static_cast<int>(i));
     ReadColumnTexts();
 }
 
@@ -177,8 +178,10 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
         return;
     }
     if (!UsesTransaction()) return;
-    if (TakeValues) Pending.Take(*Values, rowNo);
-    else Pending.Add(*Values, rowNo);
+    if (TakeValues)
+        Pending.Take(*Values, rowNo);
+    else
+        Pending.Add(*Values, rowNo);
     // Large rows commit sooner: the rows kept for a replay stay within kBatchBytes.
     if ((rowNo + 1) % BatchSize == 0 || Pending.Bytes() >= kBatchBytes) CommitPending(false);
 }
@@ -345,7 +348,8 @@ size_t TOneByOneExecutor::RowsAllowedInFlight() const {
     // sent that it would have stopped before.
     const int64_t found =
         FailedCount + InDoubtCount + static_cast<int64_t>(FailedSent.size() + LostSent.size());
-    return static_cast<size_t>(std::clamp<int64_t>(FailureAllowance - found, 0, static_cast<int64_t>(Window)));
+    return static_cast<size_t>(
+        std::clamp<int64_t>(FailureAllowance - found, 0, static_cast<int64_t>(Window)));
 }
 
 void TOneByOneExecutor::WriteSentRow() {
@@ -579,9 +583,9 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
             if (literal.front() == '\'')
                 p.SetAsString(word);
             else
-                p.SetAsFloat(word == "NaN" ? std::numeric_limits<double>::quiet_NaN()
-                                           : word == "Infinity" ? std::numeric_limits<double>::infinity()
-                                                                : -std::numeric_limits<double>::infinity());
+                p.SetAsFloat(word == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
+                             : word == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                  : -std::numeric_limits<double>::infinity());
             return;
         }
         if (IsEmptyValueText(v)) return setNull();

@@ -150,7 +150,7 @@ private:
     // with literal values; the failures describe a group (see TDBWriteExecutor).
     void FinishSent();
     void AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message);
-    size_t Window = 1;              // rows that may be in flight; 1: every row waits for its answer
+    size_t Window = 1;               // rows that may be in flight; 1: every row waits for its answer
     std::vector<TSentRow> SentRows;  // ring of Window slots
     size_t SentHead = 0, SentCount = 0;
     size_t SentBytes = 0;  // of the values of the rows in flight

@@ -18,7 +18,8 @@ void MoveValues(TStringList& values, TStringList& into) {
     // kept, and a large one `into` held goes rather than taking a short copy.
     constexpr size_t kMovedBytes = 64u << 10;
     const auto& lines = values.Lines();
-    if (std::none_of(lines.begin(), lines.end(), [](const std::string& v) { return v.size() >= kMovedBytes; })) {
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const std::string& v) { return v.size() >= kMovedBytes; })) {
         into.Assign(values);
         return;
     }
@@ -64,7 +65,9 @@ void TRecordList::Add(const TStringList& values, int64_t rowNo) {
     row.LineBreak = "_|_^_";
 }
 
-void TRecordList::Take(TStringList& values, int64_t rowNo) { MoveValues(values, Next(rowNo, ValuesBytes(values))); }
+void TRecordList::Take(TStringList& values, int64_t rowNo) {
+    MoveValues(values, Next(rowNo, ValuesBytes(values)));
+}
 
 void TRecordList::Reset() {
     // A row of more than this keeps its own buffers only while its batch is held.
@@ -76,12 +79,14 @@ void TRecordList::Reset() {
 }
 
 TStringList& TRecordList::Get(int64_t i) {
-    if (i < 0 || static_cast<int64_t>(Lists.size()) < i + 1) throw Exception("TRecordList RecordIndex out of range");
+    if (i < 0 || static_cast<int64_t>(Lists.size()) < i + 1)
+        throw Exception("TRecordList RecordIndex out of range");
     return *Lists[static_cast<size_t>(i)];
 }
 
 int64_t TRecordList::RowNo(int64_t i) const {
-    if (i < 0 || static_cast<int64_t>(RowNos.size()) < i + 1) throw Exception("TRecordList RecordIndex out of range");
+    if (i < 0 || static_cast<int64_t>(RowNos.size()) < i + 1)
+        throw Exception("TRecordList RecordIndex out of range");
     return RowNos[static_cast<size_t>(i)];
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "app/UDBUtil.h"
-#include "app/UStringUtils.h"
 #include "app/ULog.h"
+#include "app/UStringUtils.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
@@ -60,8 +60,8 @@ size_t MarkerOffsetIn(const std::string& expression, const std::string& param, c
 }
 
 // Does the expression stand in sql around the marker that begins at markerBegin?
-bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::string& expression, size_t offset,
-                      size_t& exprBegin) {
+bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::string& expression,
+                      size_t offset, size_t& exprBegin) {
     if (offset == std::string::npos || markerBegin < offset) return false;
     exprBegin = markerBegin - offset;
     return sql.compare(exprBegin, expression.size(), expression) == 0;
@@ -89,13 +89,14 @@ std::string UnwrapParenthesizedNumber(const std::string& value) {
     const size_t open = trimmed.find('(');
     if (open == std::string::npos) return value;
     const size_t close = trimmed.find(')', open + 1);
-    const std::string inner =
-        Trim(close == std::string::npos ? trimmed.substr(open + 1) : trimmed.substr(open + 1, close - open - 1));
+    const std::string inner = Trim(close == std::string::npos ? trimmed.substr(open + 1)
+                                                              : trimmed.substr(open + 1, close - open - 1));
     const std::string prefix = Trim(trimmed.substr(0, open));
     // Accounting notation writes a negative amount in parentheses; a word before the parenthesis
     // ("NumberInt", "NumberLong") is a wrapper around the number.
     if (prefix.empty()) return StartsStr("-", inner) ? inner : "-" + inner;
-    if (prefix == "$" || SameText(prefix, "US$")) return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
+    if (prefix == "$" || SameText(prefix, "US$"))
+        return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
     return inner;
 }
 
@@ -177,7 +178,8 @@ const std::string& TSqlCreator::CurrentDateTimeFunction() {
 }
 
 TDBHelper& TSqlCreator::Dialect() const {
-    if (!DBHelper) throw Exception("TSqlCreator: no SQL dialect for the database type \"" + Props().DBType + "\"");
+    if (!DBHelper)
+        throw Exception("TSqlCreator: no SQL dialect for the database type \"" + Props().DBType + "\"");
     return *DBHelper;
 }
 
@@ -235,10 +237,14 @@ bool TSqlCreator::GetNullText(const std::string& name, std::string& text) const 
     return at >= 0;
 }
 bool TSqlCreator::IsUnicodeField(const std::string& name) const { return Props().IsUnicodeField(name); }
-bool TSqlCreator::HasFieldDBType(const std::string& typeName) const { return Props().HasFieldDBType(typeName); }
+bool TSqlCreator::HasFieldDBType(const std::string& typeName) const {
+    return Props().HasFieldDBType(typeName);
+}
 bool TSqlCreator::HasLobFields() const { return Props().HasLobFields(); }
 TFieldType TSqlCreator::GetFieldType(int index) const { return Props().GetFieldType(index); }
-std::string TSqlCreator::GetDateFormat(const std::string& name) const { return Props().DateFormats.Values(name); }
+std::string TSqlCreator::GetDateFormat(const std::string& name) const {
+    return Props().DateFormats.Values(name);
+}
 
 std::string TSqlCreator::GetFieldDBTypeLine(int index) const {
     const std::string& name = Props().SelectedFieldNames[static_cast<size_t>(index)];
@@ -261,9 +267,13 @@ std::string TSqlCreator::GetParamExpression(int index) const {
     return ParamHandler->ParamExpressions[static_cast<size_t>(index)];
 }
 
-std::string TSqlCreator::GetFullTableName() const { return Dialect().GetFullTableName(Props().Schema, Props().TableName); }
+std::string TSqlCreator::GetFullTableName() const {
+    return Dialect().GetFullTableName(Props().Schema, Props().TableName);
+}
 
-std::string TSqlCreator::GetServerName(const std::string& name) const { return Dialect().GetServerName(name); }
+std::string TSqlCreator::GetServerName(const std::string& name) const {
+    return Dialect().GetServerName(name);
+}
 
 std::string TSqlCreator::QuoteName(const std::string& name) const { return Dialect().QuoteName(name); }
 
@@ -307,7 +317,8 @@ std::string TSqlCreator::GetUpdateSql() const {
     for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i) {
         const std::string& c = p.SelectedFieldNames[i];
         if (UpperCase(c) == key) {
-            if (where.empty()) where = "where " + QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + " ";
+            if (where.empty())
+                where = "where " + QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + " ";
             continue;
         }
         sets += QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + ",";
@@ -325,7 +336,8 @@ std::string TSqlCreator::GetDeleteSql() const {
         if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
             return "delete from " + GetFullTableName() + " where " + QuoteName(p.PrimaryKey) + "=" +
                    GetParamExpression(static_cast<int>(i));
-    throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+    throw Exception(
+        Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
 }
 
 std::string TSqlCreator::GetUpsertSql() const {
@@ -341,7 +353,8 @@ std::string TSqlCreator::GetInsertIfAbsentSql() const {
         if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
             key = QuoteName(p.SelectedFieldNames[i]) + "=" + GetParamExpression(static_cast<int>(i));
     if (key.empty())
-        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName,
+                               p.PrimaryKey));
     return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from (select 1) as one_row" + kCrLf +
            "  where not exists (select 1 from " + GetFullTableName() + " where " + key + ")";
 }
@@ -381,7 +394,8 @@ void TSqlCreator::CacheColumns() {
         if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
         c.DateFormat = p.DateFormats.Values(name);
         if (c.DateTime)
-            c.CanonicalDate = DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
+            c.CanonicalDate =
+                DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
     }
     CachedFor = FieldProperties;
 }
@@ -529,7 +543,8 @@ std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, cons
     size_t last = 0;
     for (const TMarker* m : own) {
         size_t begin = m->Begin, end = m->End, exprBegin = 0;
-        if (wholeExpression && ExpressionAround(sql, m->Begin, expression, offset, exprBegin) && exprBegin >= last) {
+        if (wholeExpression && ExpressionAround(sql, m->Begin, expression, offset, exprBegin) &&
+            exprBegin >= last) {
             begin = exprBegin;
             end = exprBegin + expression.size();
         }
@@ -547,8 +562,9 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value, const 
     TNumberFormat& format = p.NumberFormats[static_cast<size_t>(index)];
     if (format == nfUndefined) {
         format = NumberFormatParser->DetectFormat(value);
-        TLog::Global().Debug("In TSqlCreator.ParseNumber, " + p.SelectedFieldNames[static_cast<size_t>(index)] +
-                             " => " + NumberFormatToName(format));
+        TLog::Global().Debug("In TSqlCreator.ParseNumber, " +
+                             p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
+                             NumberFormatToName(format));
     }
     return NumberFormatParser->ConvertNumber(value, format, target);
 }

@@ -41,8 +41,8 @@ void TSqlParamHandler::Build() {
     if (!FieldProperties) throw Exception("TSqlParamHandler.Build: no field properties");
     EnsureDialect();
     if (!DBHelper)
-        throw Exception("TSqlParamHandler.Build: no SQL dialect for the database type \"" + FieldProperties->DBType +
-                        "\"");
+        throw Exception("TSqlParamHandler.Build: no SQL dialect for the database type \"" +
+                        FieldProperties->DBType + "\"");
     BuildParamNames();
     BuildParamExpressions();
 }
@@ -87,7 +87,8 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
     if (CountOccurrences(format, "ParamName") > CountOccurrences(setting, "ParamName"))
         return ReplaceFirst(format, "ParamName", ":" + param);
     // The format is a setting text: it goes into the statement as an escaped literal.
-    return DBHelper->GetStringToDateFunction(type) + "(:" + param + ",'" + DBHelper->EscapeString(format) + "')";
+    return DBHelper->GetStringToDateFunction(type) + "(:" + param + ",'" + DBHelper->EscapeString(format) +
+           "')";
 }
 
 bool IsExcel2007FileName(const std::string& fileName) {

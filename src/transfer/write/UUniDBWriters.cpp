@@ -5,8 +5,8 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/write/USqlCreator.h"
 #include "transfer/table/UTableStruct.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 
@@ -21,7 +21,9 @@ constexpr const char* kSimpleUpsert = "simple_upsert";
 
 void TAccessWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
 void TDBFWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
-void TInterbaseWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
+void TInterbaseWriter::InitWriteMethod() {
+    ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne);
+}
 void TDB2Writer::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
 void TMsSqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
 void TMysqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
@@ -122,6 +124,7 @@ struct TWriterKindRow {
 
 // The writer of each kind, for a connection that carries the kind's type name as its provider
 // name: the program's Azure SQL connections carry "SQL Server" and get the SQL Server writer.
+// clang-format off
 constexpr TWriterKindRow kWriterKinds[] = {
     {TDBKind::dkAccess, &NewWriter<TAccessWriter>},     {TDBKind::dkDB2, &NewWriter<TDB2Writer>},
     {TDBKind::dkDBF, &NewWriter<TDBFWriter>},           {TDBKind::dkInterBase, &NewWriter<TInterbaseWriter>},
@@ -131,6 +134,7 @@ constexpr TWriterKindRow kWriterKinds[] = {
     {TDBKind::dkAzureSQL, &NewWriter<TUniDBWriter>},    {TDBKind::dkSQLite, &NewWriter<TSqliteWriter>},
     {TDBKind::dkMongoDB, &NewWriter<TUniDBWriter>},
 };
+// clang-format on
 static_assert(CoversEveryKind(kWriterKinds));
 
 }  // namespace

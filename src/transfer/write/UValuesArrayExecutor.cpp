@@ -21,8 +21,8 @@ void TValuesArrayExecutor::Prepare() {
     // The INSERT of the creator, taken in its two parts: a column name holding " values" or
     // "insert " never misplaces the split.
     SqlCreator->GetSql();
-    const std::string head = SqlCreator->GetInsertHead();           // "insert into T (...) "
-    const std::string values = SqlCreator->GetInsertValues();       // "  values (...) "
+    const std::string head = SqlCreator->GetInsertHead();                         // "insert into T (...) "
+    const std::string values = SqlCreator->GetInsertValues();                     // "  values (...) "
     const std::string valueList = values.substr(std::string("  values").size());  // " (...) "
     if (InsertAll) {
         Head = "insert all";
@@ -45,7 +45,8 @@ void TValuesArrayExecutor::Prepare() {
 
 void TValuesArrayExecutor::CalcBatchSize() {
     std::vector<TFieldType> types;
-    for (size_t i = 0; i < FieldNames->Count(); ++i) types.push_back(SqlCreator->GetFieldType(static_cast<int>(i)));
+    for (size_t i = 0; i < FieldNames->Count(); ++i)
+        types.push_back(SqlCreator->GetFieldType(static_cast<int>(i)));
     BatchSize = CalcBatchSizeOf(types);
 }
 
@@ -60,8 +61,10 @@ std::string TValuesArrayExecutor::TBatch::RowText(size_t i) const {
 
 void TValuesArrayExecutor::TBatch::Clear() {
     // The buffer is kept for the next batch, unless a large row left it much larger than a batch.
-    if (Sql.capacity() > 2 * kBatchBytes) std::string().swap(Sql);
-    else Sql.clear();
+    if (Sql.capacity() > 2 * kBatchBytes)
+        std::string().swap(Sql);
+    else
+        Sql.clear();
     SentSql = nullptr;
     RowStarts.clear();
     RowsEnd = 0;
@@ -110,8 +113,10 @@ void TValuesArrayExecutor::Close() {
         std::string raised;
         while (HasReady || HasSent) {
             try {
-                if (HasSent) CollectSent();
-                else SendReady();
+                if (HasSent)
+                    CollectSent();
+                else
+                    SendReady();
             } catch (const Exception& e) {
                 raised += (raised.empty() ? "" : "\r\n") + e.Message();
             }
@@ -189,8 +194,9 @@ void TValuesArrayExecutor::FailBatch(TBatch& batch, const Exception& e) {
         // own or not: its rows are in doubt; later batches were surely not written.
         std::vector<std::string> rowTexts;
         for (size_t i = 0; i < batch.Count(); ++i) rowTexts.push_back(RowLiterals(batch.RowText(i)));
-        const std::string text = ConnectionGone ? RecordLostRows(batch.RowNos, rowTexts, e.Message(), batch.Text())
-                                                : RecordInDoubt(batch.RowNos, rowTexts, e.Message(), batch.Text());
+        const std::string text = ConnectionGone
+                                     ? RecordLostRows(batch.RowNos, rowTexts, e.Message(), batch.Text())
+                                     : RecordInDoubt(batch.RowNos, rowTexts, e.Message(), batch.Text());
         batch.Clear();
         throw Exception(text);
     }
@@ -224,7 +230,8 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
                 std::vector<int64_t> rowNos(batch.RowNos.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                             batch.RowNos.end());
                 std::vector<std::string> rowTexts;
-                for (size_t k = i + 1; k < batch.Count(); ++k) rowTexts.push_back(RowLiterals(batch.RowText(k)));
+                for (size_t k = i + 1; k < batch.Count(); ++k)
+                    rowTexts.push_back(RowLiterals(batch.RowText(k)));
                 if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), sql);
                 for (int64_t n : rowNos) numbers += " " + IntToStr(n);
                 break;

@@ -11,7 +11,8 @@ extern char** environ;
 namespace {
 // Runs the program without DISPLAY or a Qt platform, so any attempt to open a window would fail.
 int RunQuorlix(const std::vector<std::string>& args, const std::string& configHome) {
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome, "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + configHome, "HOME=" + configHome,
+                                    "PATH=/usr/bin:/bin"};
     std::vector<char*> envp, argv;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -44,7 +45,8 @@ TEST(CommandLine, AnyParameterTakesTheCommandLineBranch) {
     quorlix::test::TTempDir dir;
     // Unknown parameter, no log file: still no window (it would fail without a display), non-zero.
     EXPECT_NE(RunQuorlix({"whatever=1"}, dir.Path().string()), 0);
-    EXPECT_NE(RunQuorlix({"SESSION=/nonexistent.uld", "LOGFILE=" + dir.File("y.log")}, dir.Path().string()), 0);
+    EXPECT_NE(RunQuorlix({"SESSION=/nonexistent.uld", "LOGFILE=" + dir.File("y.log")}, dir.Path().string()),
+              0);
     EXPECT_NE(quorlix::test::ReadWholeFile(dir.File("y.log")).find("not exists."), std::string::npos);
 }
 

@@ -34,7 +34,7 @@ TEST(AppConfig, ReadWriteSectionApp) {
     EXPECT_EQ(ReadAppConfig("destlastdbtype"), "SQLite");
     EXPECT_EQ(ReadIniString(GetAppConfigFileName(), "APP", "CLIDriverFolder", "x"), "/opt/db2/lib");
     EXPECT_EQ(ReadIniString(GetAppConfigFileName(), "App", "Missing", "def"), "def");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(home.ConfigPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);  // other users cannot read the folder of saved logons
 }
@@ -42,16 +42,18 @@ TEST(AppConfig, ReadWriteSectionApp) {
 TEST(AppConfig, ReadIniBool) {
     test::TTempDir dir;
     std::string file = dir.File("b.ini");
-    test::WriteWholeFile(file, "[S]\r\none=1\r\nminus=-1\r\ntrue=True\r\nzero=0\r\nfalse=false\r\n"
-                               "junk=abc\r\nten=10\r\n");
+    test::WriteWholeFile(file,
+                         "[S]\r\none=1\r\nminus=-1\r\ntrue=True\r\nzero=0\r\nfalse=false\r\n"
+                         "junk=abc\r\nten=10\r\n");
     TIniFile ini(file);
     struct TCase {
         const char* Key;
         bool Default;
         bool Expected;
-    } cases[] = {{"one", false, true},   {"minus", false, true}, {"true", false, true}, {"zero", true, false},
-                 {"false", true, false}, {"junk", true, true},   {"junk", false, false}, {"ten", false, true},
-                 {"missing", true, true}, {"missing", false, false}};
+    } cases[] = {{"one", false, true},     {"minus", false, true}, {"true", false, true},
+                 {"zero", true, false},    {"false", true, false}, {"junk", true, true},
+                 {"junk", false, false},   {"ten", false, true},   {"missing", true, true},
+                 {"missing", false, false}};
     for (const auto& c : cases) EXPECT_EQ(ReadIniBool(ini, "S", c.Key, c.Default), c.Expected) << c.Key;
 }
 

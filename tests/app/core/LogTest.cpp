@@ -36,8 +36,9 @@ TEST(Log, LevelsReachOnlyAppendersAtOrBelowThem) {
         TLogLevel Appender;
         const char* Expected;  // nullptr: not received
     } cases[] = {
-        {llWarn, llInfo, "[warn]\tm"},   {llWarn, llError, nullptr},     {llDebug, llDebug, "[debug]\tm"},
-        {llDebug, llInfo, nullptr},      {llInfo, llInfo, "[info]\tm"},  {llError, llError, "[error]\tm"},
+        {llWarn, llInfo, "[warn]\tm"},    {llWarn, llError, nullptr},
+        {llDebug, llDebug, "[debug]\tm"}, {llDebug, llInfo, nullptr},
+        {llInfo, llInfo, "[info]\tm"},    {llError, llError, "[error]\tm"},
         {llFatal, llError, "[fatal]\tm"}, {static_cast<TLogLevel>(7), llDebug, "[fatal]\tm"},
     };
     for (const auto& c : cases) {
@@ -49,7 +50,9 @@ TEST(Log, LevelsReachOnlyAppendersAtOrBelowThem) {
         if (c.Expected) {
             ASSERT_EQ(a.Texts.size(), 1u) << c.Message << "/" << c.Appender;
             // Levels above fatal are written with the word of their value's bucket.
-            if (c.Message <= llFatal) { EXPECT_EQ(a.Texts[0], c.Expected); }
+            if (c.Message <= llFatal) {
+                EXPECT_EQ(a.Texts[0], c.Expected);
+            }
         } else {
             EXPECT_TRUE(a.Texts.empty()) << c.Message << "/" << c.Appender;
         }

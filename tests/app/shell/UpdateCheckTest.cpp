@@ -38,10 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TVersionCase{"2.8.4.251028.1", "2.8.4.251028", true},
                       TVersionCase{"2.08", "2.8.4.251028", false},
                       TVersionCase{"2.8.5", "2.8.4.251028", true}, TVersionCase{"3", "2.8.4.251028", true},
-                      TVersionCase{"1.9", "2.8.4.251028", true},
-                      TVersionCase{"2.10", "2.9", true}, TVersionCase{" 2.9\r\n", "2.8", true},
-                      TVersionCase{"0", "2.8", false}, TVersionCase{"0.0", "2.8", false},
-                      TVersionCase{"", "2.8", false},
+                      TVersionCase{"1.9", "2.8.4.251028", true}, TVersionCase{"2.10", "2.9", true},
+                      TVersionCase{" 2.9\r\n", "2.8", true}, TVersionCase{"0", "2.8", false},
+                      TVersionCase{"0.0", "2.8", false}, TVersionCase{"", "2.8", false},
                       TVersionCase{"2,9", "2.8", false}, TVersionCase{"<html>", "2.8", false},
                       TVersionCase{"2..9", "2.8", false}, TVersionCase{"-3", "2.8", false}));
 
@@ -105,8 +104,8 @@ TEST_F(UpdateCheck, AsksTheServiceAndAnnouncesEveryOtherVersion) {
     EXPECT_EQ(req.Header("User-Agent"), "Mozilla/5.0 (compatible; fpweb)");
 
     // A lower version is announced as well; our own, "0" and an empty body are not.
-    for (const auto& [body, announced] :
-         std::vector<std::pair<const char*, bool>>{{"2.7", true}, {"2.8", false}, {"0", false}, {"", false}}) {
+    for (const auto& [body, announced] : std::vector<std::pair<const char*, bool>>{
+             {"2.7", true}, {"2.8", false}, {"0", false}, {"", false}}) {
         answer = body;
         Checker.Check();
         EXPECT_EQ(Checker.HasNewVersion, announced) << body;

@@ -5,8 +5,8 @@
 
 #include "QxTestEnv.h"
 #include "app/UBlockTextReader.h"
-#include "app/UStringUtils.h"
 #include "app/ULog.h"
+#include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UStringList.h"
@@ -84,7 +84,9 @@ TEST(BlockTextReader, LinesAcrossSmallBlocks) {
     WriteWholeFile(file, "0123456789\nsecond");
     EXPECT_EQ(ReadFile(file, "", 4), (std::vector<std::string>{"0123456789", "second"}));
 
-    WriteWholeFile(file, "\xEF\xBB\xBF" "first\r\nsecond\r\n");
+    WriteWholeFile(file,
+                   "\xEF\xBB\xBF"
+                   "first\r\nsecond\r\n");
     EXPECT_EQ(ReadFile(file, "Auto Detect", 2), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(ReadFile(file, "UTF-8", 1 << 20), (std::vector<std::string>{"first", "second"}));
 
@@ -125,14 +127,17 @@ TEST_P(BlockBoundaries, EveryEncodingEveryBlockSize) {
         bytes = ConvertEncoding(sample, "UTF-8", enc.IconvName, TInvalidBytes::Replace);
     const std::vector<std::string> expected = SplitLines(RemoveBOM(DecodeToUtf8(bytes, enc.DisplayName)));
     ASSERT_EQ(expected.size(), 8u);
-    if (code == "utf8" || code == "ucs2le") { EXPECT_EQ(expected[1], "1;J\xc3\xbcrgen M\xc3\xbcller;K\xc3\xb6ln"); }
+    if (code == "utf8" || code == "ucs2le") {
+        EXPECT_EQ(expected[1], "1;J\xc3\xbcrgen M\xc3\xbcller;K\xc3\xb6ln");
+    }
 
     TTempDir dir;
     const std::string file = dir.File("enc.txt");
     WriteWholeFile(file, bytes);
     for (int64_t block : {1, 2, 3, 4, 5, 7, 8, 11, 16, 33, 64, 1 << 20}) {
         EXPECT_EQ(ReadFile(file, enc.DisplayName, block), expected) << enc.Code << " block " << block;
-        EXPECT_EQ(ReadFile(file, enc.Code, block, 1 << 20), expected) << enc.Code << " in memory, block " << block;
+        EXPECT_EQ(ReadFile(file, enc.Code, block, 1 << 20), expected)
+            << enc.Code << " in memory, block " << block;
     }
     if (code == "utf8bom" || code == "ucs2le" || code == "ucs2be") {
         EXPECT_EQ(ReadFile(file, "Auto Detect", 5), expected);

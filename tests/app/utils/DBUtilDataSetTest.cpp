@@ -16,9 +16,12 @@ protected:
         Connection.Database = Dir.File("values.db");
         Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
         Connection.Connect();
-        Exec("create table v (d date, t time, dt datetime, i integer, s smallint, f real, n numeric(10,2), "
-             "c varchar(10))");
-        Exec("insert into v values ('2024-03-01', '14:05:09', '2024-03-01 14:05:09.750', 7, 2, 1.5, 3.25, 'x')");
+        Exec(
+            "create table v (d date, t time, dt datetime, i integer, s smallint, f real, n numeric(10,2), "
+            "c varchar(10))");
+        Exec(
+            "insert into v values ('2024-03-01', '14:05:09', '2024-03-01 14:05:09.750', 7, 2, 1.5, 3.25, "
+            "'x')");
         Exec("insert into v values (null, null, null, null, null, null, null, null)");
     }
     void Exec(const std::string& sql) {

@@ -32,7 +32,8 @@ TEST(DBUtil, FieldTypeClasses) {
 TEST(DBUtil, ValueTexts) {
     for (const char* empty : {"", "-", "--", "null", "N/A", "n/a", "NA", "na", "NaN", "nan", "NAN"})
         EXPECT_TRUE(IsEmptyValueText(empty)) << empty;
-    for (const char* value : {"NULL", "Null", "0", " ", "none"}) EXPECT_FALSE(IsEmptyValueText(value)) << value;
+    for (const char* value : {"NULL", "Null", "0", " ", "none"})
+        EXPECT_FALSE(IsEmptyValueText(value)) << value;
 
     for (const char* zero : {"", "-", "--", "null", "n/a", "NA", "1899-12-31", "1899-12-31 00:00:00",
                              "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
@@ -78,15 +79,22 @@ INSTANTIATE_TEST_SUITE_P(
     All, MakeParamNameCases,
     ::testing::Values(TParamNameCase{"Order Date/Time", "p_Order_Date_0"}, TParamNameCase{"id", "p_id_0"},
                       TParamNameCase{"a.b-c:d\"e\\f?g|h`i~j!k@l#m$n%o^p&q", "p_a_b_c_d_e_f_g_h_i_j_k_l_m__0"},
-                      TParamNameCase{"(x)[y]<z>'w'*", "p__x__y__z__w___0"}, TParamNameCase{"line\r\nbreak", "p_linebreak_0"},
-                      TParamNameCase{"", "p__0"}, TParamNameCase{"/all", "p__0"},
+                      TParamNameCase{"(x)[y]<z>'w'*", "p__x__y__z__w___0"},
+                      TParamNameCase{"line\r\nbreak", "p_linebreak_0"}, TParamNameCase{"", "p__0"},
+                      TParamNameCase{"/all", "p__0"},
                       // Characters the original rule let through become "_" too.
                       TParamNameCase{"a,b;c=d+e{f}g\th", "p_a_b_c_d_e_f_g_h_0"},
                       TParamNameCase{"drop table t; --", "p_drop_table_t_____0"},
                       // Letters beyond ASCII stay; symbols and invalid bytes do not.
-                      TParamNameCase{"Gr\xc3\xb6\xc3\x9f" "e", "p_Gr\xc3\xb6\xc3\x9f" "e_0"},
+                      TParamNameCase{"Gr\xc3\xb6\xc3\x9f"
+                                     "e",
+                                     "p_Gr\xc3\xb6\xc3\x9f"
+                                     "e_0"},
                       TParamNameCase{"\xe5\x90\x8d\xe5\x89\x8d", "p_\xe5\x90\x8d\xe5\x89\x8d_0"},
-                      TParamNameCase{"price \xe2\x82\xac", "p_price___0"}, TParamNameCase{"a\xff" "b", "p_a_b_0"}));
+                      TParamNameCase{"price \xe2\x82\xac", "p_price___0"},
+                      TParamNameCase{"a\xff"
+                                     "b",
+                                     "p_a_b_0"}));
 
 TEST(DBUtil, MakeParamNameLength) {
     const std::string forty = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";

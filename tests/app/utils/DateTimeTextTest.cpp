@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
     All, FormatElapsedTimeCases,
     ::testing::Values(TElapsedCase{3723004, true, "01:02:03.004"}, TElapsedCase{3723004, false, "01:02:03"},
                       TElapsedCase{59600, false, "00:00:60"}, TElapsedCase{59600, true, "00:00:59.600"},
-                      TElapsedCase{100 * 3600000.0, false, "100:00:00"}, TElapsedCase{0, true, "00:00:00.000"},
+                      TElapsedCase{100 * 3600000.0, false, "100:00:00"},
+                      TElapsedCase{0, true, "00:00:00.000"},
                       TElapsedCase{2500, false, "00:00:02"},  // halves go to the even number
                       TElapsedCase{3500, false, "00:00:04"}, TElapsedCase{1234.6, true, "00:00:01.235"}));
 

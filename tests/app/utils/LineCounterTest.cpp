@@ -33,16 +33,16 @@ TEST_P(CountLinesCases, Exact) {
     EXPECT_FALSE(r.IsEstimate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, CountLinesCases,
-    ::testing::Values(TCountCase{"", 0}, TCountCase{"a\nb", 2}, TCountCase{"a\nb\n", 2}, TCountCase{"\n", 1},
-                      TCountCase{std::string("a\n\0", 3), 1}, TCountCase{"x", 1}, TCountCase{std::string("\0", 1), 1},
-                      TCountCase{"a\r\nb\r\nc", 3},
-                      TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("a\r\nb"), 2},
-                      TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("a\r\nb\r\n"), 2},
-                      TCountCase{"\xFE\xFF" + Utf8ToUtf16BE("a\nb\nc"), 3},
-                      // U+0A0A holds two LF bytes but is no line end in UTF-16.
-                      TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("\xe0\xa8\x8a\n"), 1}));
+INSTANTIATE_TEST_SUITE_P(All, CountLinesCases,
+                         ::testing::Values(TCountCase{"", 0}, TCountCase{"a\nb", 2}, TCountCase{"a\nb\n", 2},
+                                           TCountCase{"\n", 1}, TCountCase{std::string("a\n\0", 3), 1},
+                                           TCountCase{"x", 1}, TCountCase{std::string("\0", 1), 1},
+                                           TCountCase{"a\r\nb\r\nc", 3},
+                                           TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("a\r\nb"), 2},
+                                           TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("a\r\nb\r\n"), 2},
+                                           TCountCase{"\xFE\xFF" + Utf8ToUtf16BE("a\nb\nc"), 3},
+                                           // U+0A0A holds two LF bytes but is no line end in UTF-16.
+                                           TCountCase{"\xFF\xFE" + Utf8ToUtf16LE("\xe0\xa8\x8a\n"), 1}));
 
 TEST(LineCounter, LargeFileIsAnEstimate) {
     TTempDir dir;
@@ -55,7 +55,8 @@ TEST(LineCounter, LargeFileIsAnEstimate) {
         piece.back() = '\n';
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
-        for (int i = 0; i < 300; ++i) ASSERT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
         ::close(fd);
     }
     const TCountLineResult r = CountFileLines(file);
@@ -81,7 +82,8 @@ TEST(LineCounter, CacheCountsAgainAfterAChange) {
     EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 3);  // same time and size: the cached count
     WriteWholeFile(file, "a\n");
     utime(file.c_str(), &same);
-    EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount, 1);  // same second, other size: counted again
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(file).LineCount,
+              1);  // same second, other size: counted again
     EXPECT_THROW(TFileLineCountCache::GetLineCount(dir.File("missing")), EInOutError);
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 std::string FromHex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return out;
 }
 
@@ -36,10 +37,11 @@ TEST_P(DesPublishedVectors, EncryptAndDecryptOneBlock) {
     EXPECT_EQ(DesDecryptFromHex(GetParam().Cipher, key), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DesPublishedVectors,
-                         ::testing::Values(TDesVector{"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
-                                           TDesVector{"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
-                                           TDesVector{"0E329232EA6D0D73", "8787878787878787", "0000000000000000"}));
+INSTANTIATE_TEST_SUITE_P(
+    All, DesPublishedVectors,
+    ::testing::Values(TDesVector{"133457799BBCDFF1", "0123456789ABCDEF", "85E813540F0AB405"},
+                      TDesVector{"0123456789ABCDEF", "4E6F772069732074", "3FA40E8A984D4815"},
+                      TDesVector{"0E329232EA6D0D73", "8787878787878787", "0000000000000000"}));
 
 // Our DES against OpenSSL's over random keys and blocks, both directions.
 TEST(DesCrypt, AgreesWithOpenSsl) {
@@ -83,7 +85,8 @@ TEST(DesCrypt, PaddingAndHexRules) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(DesDecryptFromHex(lower, key), "same8bytsame8byt");
     std::string mixed = hex;
-    for (size_t i = 0; i < mixed.size(); i += 2) mixed[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[i])));
+    for (size_t i = 0; i < mixed.size(); i += 2)
+        mixed[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[i])));
     EXPECT_EQ(DesDecryptFromHex(mixed, key), "same8bytsame8byt");
 
     // An odd last digit and a trailing partial block are ignored.

@@ -131,7 +131,8 @@ TEST(FolderScanner, NumericOrderMasksAndSubFolders) {
     scanner.Mask = "*.txt";
     scanner.Scan();
     const std::string base = dir.Path().string() + "/";
-    EXPECT_EQ(scanner.Files.Lines(), (std::vector<std::string>{base + "9.txt", base + "10.txt", base + "100.txt"}));
+    EXPECT_EQ(scanner.Files.Lines(),
+              (std::vector<std::string>{base + "9.txt", base + "10.txt", base + "100.txt"}));
     EXPECT_EQ(scanner.FileCount, 3);
     EXPECT_TRUE(scanner.AllNumeric);
     EXPECT_EQ(CompareNumericFileNames(scanner.Files, 0, 1), -1);

@@ -25,12 +25,13 @@ TEST_P(SplitTextCases, TrimsWholeTextAndKeepsPiecesUntrimmed) {
     EXPECT_EQ(Items(list), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, SplitTextCases,
-    ::testing::Values(TSplitCase{"", ",", {""}}, TSplitCase{"a,b,", ",", {"a", "b", ""}},
-                      TSplitCase{"  x|y  ", "|", {"x", "y"}}, TSplitCase{"x | y", "|", {"x ", " y"}},
-                      TSplitCase{" a,b ", "", {"a,b"}}, TSplitCase{"a<>b<>c", "<>", {"a", "b", "c"}},
-                      TSplitCase{"\r\n\tt|1|n\r\n", "|", {"t", "1", "n"}}));
+INSTANTIATE_TEST_SUITE_P(All, SplitTextCases,
+                         ::testing::Values(TSplitCase{"", ",", {""}}, TSplitCase{"a,b,", ",", {"a", "b", ""}},
+                                           TSplitCase{"  x|y  ", "|", {"x", "y"}},
+                                           TSplitCase{"x | y", "|", {"x ", " y"}},
+                                           TSplitCase{" a,b ", "", {"a,b"}},
+                                           TSplitCase{"a<>b<>c", "<>", {"a", "b", "c"}},
+                                           TSplitCase{"\r\n\tt|1|n\r\n", "|", {"t", "1", "n"}}));
 
 struct TDequoteCase {
     const char* Text;
@@ -44,13 +45,14 @@ TEST_P(DequoteTextCases, TakesQuotesOff) {
     EXPECT_EQ(DequoteText(GetParam().Text, GetParam().Quote), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DequoteTextCases,
-                         ::testing::Values(TDequoteCase{"'abc'", '\'', "abc"}, TDequoteCase{"'a''b'", '\'', "a'b"},
-                                           TDequoteCase{"abc'", '\'', "abc"}, TDequoteCase{"'abc", '\'', "abc"},
-                                           TDequoteCase{"'ab'cd", '\'', "ab"}, TDequoteCase{"a'b", '\'', "a'b"},
-                                           TDequoteCase{"\"x\"", '"', "x"}, TDequoteCase{"`a``b`", '`', "a`b"},
-                                           TDequoteCase{"''''''", '\'', ""}, TDequoteCase{"``````", '`', "``"},
-                                           TDequoteCase{"", '\'', ""}, TDequoteCase{"'", '\'', ""}));
+INSTANTIATE_TEST_SUITE_P(
+    All, DequoteTextCases,
+    ::testing::Values(TDequoteCase{"'abc'", '\'', "abc"}, TDequoteCase{"'a''b'", '\'', "a'b"},
+                      TDequoteCase{"abc'", '\'', "abc"}, TDequoteCase{"'abc", '\'', "abc"},
+                      TDequoteCase{"'ab'cd", '\'', "ab"}, TDequoteCase{"a'b", '\'', "a'b"},
+                      TDequoteCase{"\"x\"", '"', "x"}, TDequoteCase{"`a``b`", '`', "a`b"},
+                      TDequoteCase{"''''''", '\'', ""}, TDequoteCase{"``````", '`', "``"},
+                      TDequoteCase{"", '\'', ""}, TDequoteCase{"'", '\'', ""}));
 
 TEST(StringUtils, CountFindAndCut) {
     EXPECT_EQ(CountSubText("aa", "aaa"), 1);

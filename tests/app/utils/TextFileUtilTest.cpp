@@ -36,7 +36,9 @@ TEST(EncodingTable, OrderAndNames) {
         const TEncodingInfo& e = EncodingTableRows()[i];
         EXPECT_EQ(NormalizeEncodingName(e.DisplayName), e.Code);
         EXPECT_EQ(EncodingDisplayName(e.Code), e.DisplayName);
-        if (*e.IconvName) { EXPECT_TRUE(IsEncodingKnown(e.IconvName)) << e.IconvName; }
+        if (*e.IconvName) {
+            EXPECT_TRUE(IsEncodingKnown(e.IconvName)) << e.IconvName;
+        }
     }
 }
 
@@ -74,21 +76,24 @@ struct TDecodeCase {
 
 class DecodeCases : public ::testing::TestWithParam<TDecodeCase> {};
 
-TEST_P(DecodeCases, IntoUtf8) { EXPECT_EQ(DecodeToUtf8(GetParam().Bytes, GetParam().Encoding), GetParam().Utf8); }
+TEST_P(DecodeCases, IntoUtf8) {
+    EXPECT_EQ(DecodeToUtf8(GetParam().Bytes, GetParam().Encoding), GetParam().Utf8);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     All, DecodeCases,
-    ::testing::Values(TDecodeCase{"UTF-8", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
-                      TDecodeCase{"UTF-8", "bad \xff byte", "bad \xff byte"},  // UTF-8 bytes pass as they are
-                      TDecodeCase{"ANSI", "\x80 \xe9", "\xe2\x82\xac \xc3\xa9"},
-                      TDecodeCase{"CP1251 (Cyrillic)", "\xcf\xf0\xe8", "\xd0\x9f\xd1\x80\xd0\xb8"},
-                      TDecodeCase{"KOI-8 (Cyrillic)", "\xf0\xd2\xc9", "\xd0\x9f\xd1\x80\xd0\xb8"},
-                      TDecodeCase{"CP932 (Japanese)", "\x93\xfa\x96\x7b", "\xe6\x97\xa5\xe6\x9c\xac"},
-                      TDecodeCase{"UCS-2LE (Unicode Little Endian)", std::string("a\0\xac\x20", 4), "a\xe2\x82\xac"},
-                      TDecodeCase{"UCS-2BE (Unicode Big Endian)", std::string("\0a\x20\xac", 4), "a\xe2\x82\xac"},
-                      TDecodeCase{"ISO-8859-15 (Latin 9)", "\xa4", "\xe2\x82\xac"},
-                      TDecodeCase{"Macintosh (Western European)", "\x8a", "\xc3\xa4"},
-                      TDecodeCase{"no-such-page", "\xa4x", "\xa4x"}));
+    ::testing::Values(
+        TDecodeCase{"UTF-8", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
+        TDecodeCase{"UTF-8", "bad \xff byte", "bad \xff byte"},  // UTF-8 bytes pass as they are
+        TDecodeCase{"ANSI", "\x80 \xe9", "\xe2\x82\xac \xc3\xa9"},
+        TDecodeCase{"CP1251 (Cyrillic)", "\xcf\xf0\xe8", "\xd0\x9f\xd1\x80\xd0\xb8"},
+        TDecodeCase{"KOI-8 (Cyrillic)", "\xf0\xd2\xc9", "\xd0\x9f\xd1\x80\xd0\xb8"},
+        TDecodeCase{"CP932 (Japanese)", "\x93\xfa\x96\x7b", "\xe6\x97\xa5\xe6\x9c\xac"},
+        TDecodeCase{"UCS-2LE (Unicode Little Endian)", std::string("a\0\xac\x20", 4), "a\xe2\x82\xac"},
+        TDecodeCase{"UCS-2BE (Unicode Big Endian)", std::string("\0a\x20\xac", 4), "a\xe2\x82\xac"},
+        TDecodeCase{"ISO-8859-15 (Latin 9)", "\xa4", "\xe2\x82\xac"},
+        TDecodeCase{"Macintosh (Western European)", "\x8a", "\xc3\xa4"},
+        TDecodeCase{"no-such-page", "\xa4x", "\xa4x"}));
 
 TEST(TextFiles, DetectionAndByteOrderMarks) {
     TTempDir dir;
@@ -101,7 +106,10 @@ TEST(TextFiles, DetectionAndByteOrderMarks) {
         {"plain ascii", "UTF-8"},
         {"caf\xe9 in cp1252", "UTF-8"},
         {"\xEF\xBB\xBFmarked", "UTF-8BOM"},
-        {std::string("\xFF\xFE" "a\0", 4), "UCS-2LE (Unicode Little Endian)"},
+        {std::string("\xFF\xFE"
+                     "a\0",
+                     4),
+         "UCS-2LE (Unicode Little Endian)"},
         {std::string("\xFE\xFF\0a", 4), "UCS-2BE (Unicode Big Endian)"},
         {"\xEF\xBB", "UTF-8"},
     };
@@ -112,11 +120,16 @@ TEST(TextFiles, DetectionAndByteOrderMarks) {
     }
     EXPECT_THROW(DetectFileEncoding(dir.File("missing.txt")), EInOutError);
 
-    EXPECT_EQ(RemoveBOM("\xEF\xBB\xBF" "abc"), "abc");
+    EXPECT_EQ(RemoveBOM("\xEF\xBB\xBF"
+                        "abc"),
+              "abc");
     EXPECT_EQ(RemoveBOM("\xEF\xBB\xBF"), "");
     EXPECT_EQ(RemoveBOM("\xFE\xFF"), "");
     EXPECT_EQ(RemoveBOM("\xFF\xFE"), "");
-    EXPECT_EQ(RemoveBOM("\xFF\xFE" "a"), "\xFF\xFE" "a");
+    EXPECT_EQ(RemoveBOM("\xFF\xFE"
+                        "a"),
+              "\xFF\xFE"
+              "a");
     EXPECT_EQ(RemoveBOM("abc"), "abc");
 
     std::istringstream stream("abcdef");

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBKindTable.h"
 #include "db/USqlExecutor.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -129,7 +129,8 @@ TSample SampleFor(const std::string& kind, const std::string& typeText) {
     if (has("json")) return {"'{\"a\": 1}'", nullptr};
     if (has("xml")) return {"'<a>1</a>'", nullptr};
     if (t == "year") return {"2024", "2024"};
-    if (has("bit")) return {mysql ? "b'1'" : kind == "SQLite" ? "1" : has("bit(") ? "B'10101010'" : "B'101'", nullptr};
+    if (has("bit"))
+        return {mysql ? "b'1'" : kind == "SQLite" ? "1" : has("bit(") ? "B'10101010'" : "B'101'", nullptr};
     if (has("bool")) return {mysql || kind == "SQLite" ? "1" : "true", nullptr};
     if (has("int") || has("serial")) return {"42", "42"};
     if (has("dec") || has("num") || has("real") || has("double") || has("float") || has("money"))
@@ -140,7 +141,11 @@ TSample SampleFor(const std::string& kind, const std::string& typeText) {
     if (has("date")) return {"'2024-01-31'", "2024-01-31"};
     if (has("time")) return {"'10:20:30'", "10:20:30"};
     // Every text type: a text outside the Basic Multilingual Plane must survive.
-    return {"'h\xE2\x82\xAC" "llo \xF0\x9F\x98\x80'", "h\xE2\x82\xAC" "llo \xF0\x9F\x98\x80"};
+    return {
+        "'h\xE2\x82\xAC"
+        "llo \xF0\x9F\x98\x80'",
+        "h\xE2\x82\xAC"
+        "llo \xF0\x9F\x98\x80"};
 }
 
 TEST_P(Catalog, EveryOfferedTypeStoresAndReturnsAValue) {
@@ -162,12 +167,15 @@ TEST_P(Catalog, EveryOfferedTypeStoresAndReturnsAValue) {
         ASSERT_NO_THROW(Creator->Execute()) << Creator->GetSqlText();
         TSample sample = SampleFor(Kind(), type);
         std::string table = Target->Table(info.TableName);
-        ASSERT_NO_THROW(Target->Connection.ExecSQL("insert into " + table + " (" + Target->Helper->QuoteName("id") + "," +
-                                                  Target->Helper->QuoteName("v") + ") values (1, " + sample.Literal + ")"));
+        ASSERT_NO_THROW(Target->Connection.ExecSQL(
+            "insert into " + table + " (" + Target->Helper->QuoteName("id") + "," +
+            Target->Helper->QuoteName("v") + ") values (1, " + sample.Literal + ")"));
         std::string value = Target->Scalar("select " + Target->Helper->QuoteName("v") + " from " + table);
         EXPECT_NE(value, "<null>");
         EXPECT_NE(value, "<no row>");
-        if (sample.Expected) { EXPECT_NE(value.find(sample.Expected), std::string::npos) << value; }
+        if (sample.Expected) {
+            EXPECT_NE(value.find(sample.Expected), std::string::npos) << value;
+        }
     }
 }
 
@@ -272,10 +280,12 @@ TEST_P(Catalog, ReadsBackWhatTheCreatorMade) {
     EXPECT_EQ(fieldTypes->Values("Name"), Kind() == "PostgreSQL" ? "character varying(50)" : "varchar(50)");
 
     // The statements that name the table run.
-    Target->Connection.ExecSQL("insert into " + Target->Table(made.TableName) + " (" + Target->Helper->QuoteName("Id") +
-                               "," + Target->Helper->QuoteName("Sub Id") + ") values (1, 2)");
+    Target->Connection.ExecSQL("insert into " + Target->Table(made.TableName) + " (" +
+                               Target->Helper->QuoteName("Id") + "," + Target->Helper->QuoteName("Sub Id") +
+                               ") values (1, 2)");
     EXPECT_EQ(Target->Scalar(dictionary->GetSelectAllSql(Target->Schema, made.TableName)), "1");
-    EXPECT_EQ(Target->Scalar("select " + Target->Helper->QuoteName("Name") + " from " + Target->Table(made.TableName)),
+    EXPECT_EQ(Target->Scalar("select " + Target->Helper->QuoteName("Name") + " from " +
+                             Target->Table(made.TableName)),
               "O'x");
     Target->Executor.Execute(dictionary->GetDropTableSql(Target->Schema, made.TableName));
     EXPECT_LT(dictionary->GetTables(Target->Schema)->IndexOf(made.TableName), 0);
@@ -304,7 +314,8 @@ TEST_P(Catalog, UpsertInsertsOnceAndUpdates) {
             second.Add("'b'");
         }
         if (Kind() == "InterBase") {
-            EXPECT_THROW(Target->Helper->GetUpsertSql(t.Schema, t.TableName, first, columns, "id"), Exception);
+            EXPECT_THROW(Target->Helper->GetUpsertSql(t.Schema, t.TableName, first, columns, "id"),
+                         Exception);
             continue;
         }
         for (const TStringList* values : {&first, &second}) {
@@ -313,7 +324,9 @@ TEST_P(Catalog, UpsertInsertsOnceAndUpdates) {
         }
         EXPECT_EQ(Target->Scalar("select count(*) from " + Target->Table(t.TableName)), "1");
         if (!keyOnly) {
-            EXPECT_EQ(Target->Scalar("select " + Target->Helper->QuoteName("name") + " from " + Target->Table(t.TableName)), "b");
+            EXPECT_EQ(Target->Scalar("select " + Target->Helper->QuoteName("name") + " from " +
+                                     Target->Table(t.TableName)),
+                      "b");
         }
     }
 }
@@ -324,8 +337,8 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
     // The third statement fails: the first two stay executed and the server's message arrives.
     try {
         Target->Executor.Execute("create table " + t + " (" + idCol + " integer);\n" + "insert into " + t +
-                                 " values (1);\n" + "insert into no_such_table_qx values (1);\n" + "insert into " + t +
-                                 " values (3);");
+                                 " values (1);\n" + "insert into no_such_table_qx values (1);\n" +
+                                 "insert into " + t + " values (3);");
         FAIL() << "the script should fail";
     } catch (const Exception& e) {
         EXPECT_NE(std::string(e.what()).find(Kind() == "InterBase" ? "NO_SUCH_TABLE_QX" : "no_such_table_qx"),
@@ -334,7 +347,8 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
     }
     EXPECT_EQ(Target->Scalar("select count(*) from " + t), "1");
     Target->Connection.ExecSQL("insert into " + t + " values (2)");
-    std::string limited = Target->Helper->GetLimitedSql("SELECT " + idCol + " FROM " + t, 1, &Target->Connection);
+    std::string limited =
+        Target->Helper->GetLimitedSql("SELECT " + idCol + " FROM " + t, 1, &Target->Connection);
     TUniQuery q(&Target->Connection);
     q.SetSQL(limited);
     q.Open();
@@ -352,7 +366,8 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
         dictionary->SetConnection(&Target->Connection);
         EXPECT_EQ(dictionary->GetSelectAllSql("", "len"), "select CAST ([s] AS TEXT) [s] from [len]");
         // A column whose name reads like that expression is still a name, quoted.
-        Target->Connection.ExecSQL("create table [odd] ([CAST (1 AS INT) x; drop table len; --] integer, [b] integer)");
+        Target->Connection.ExecSQL(
+            "create table [odd] ([CAST (1 AS INT) x; drop table len; --] integer, [b] integer)");
         EXPECT_EQ(dictionary->GetSelectAllSql("", "odd"),
                   "select [CAST (1 AS INT) x; drop table len; --],[b] from [odd]");
     }
@@ -413,8 +428,8 @@ TEST(RedshiftCatalog, ReadsColumnsWithoutKeysAndListsTheSchemasOfTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Catalog,
-                         ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"}, TKind{"MySQL", "MYSQL"},
-                                           TKind{"InterBase", "FB"}),
+                         ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"},
+                                           TKind{"MySQL", "MYSQL"}, TKind{"InterBase", "FB"}),
                          [](const auto& info) { return std::string(info.param.DBType); });
 
 }  // namespace

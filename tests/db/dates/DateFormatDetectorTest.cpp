@@ -111,15 +111,15 @@ const TDetectCase kRows[] = {
 };
 
 const TDetectCase kEdges[] = {
-    {"01/02/2020", "mm/dd/yyyy"},          // both day-month orders fit: the earlier row wins
+    {"01/02/2020", "mm/dd/yyyy"},  // both day-month orders fit: the earlier row wins
     {"13/02/2020", "dd/mm/yyyy"},
-    {"\"2020-01-02\"", "yyyy-mm-dd"},      // quotes are taken off
+    {"\"2020-01-02\"", "yyyy-mm-dd"},  // quotes are taken off
     {"'2020-01-02'", "yyyy-mm-dd"},
     {"  2020-01-02t03:04:05  ", "yyyy-mm-ddThh24:mi:ss"},  // trimmed, upper-cased
     {"isodate(whatever)", "ISODate"},
-    {"06 Mai 2019", "dd mon yyyy"},        // any letters name a month
+    {"06 Mai 2019", "dd mon yyyy"},  // any letters name a month
     {"0.5", "Excel Time"},
-    {"123456.5", "Cannot Detect"},         // six digits before the point: no serial
+    {"123456.5", "Cannot Detect"},  // six digits before the point: no serial
     {"", "Cannot Detect"},
     {"   ", "Cannot Detect"},
     {"hello", "Cannot Detect"},

@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ParseDateTime, ::testing::ValuesIn(kParse));
 TEST(ParseDateTimeErrors, RaiseConvertErrorsNamingTheValue) {
     auto parser = NewDateFormatParser("");
     const char* const bad[][2] = {
-        {"hello", "yyyy-mm-dd"},          {"2019-02-30", "yyyy-mm-dd"}, {"24:00:00", "hh24:mi:ss"},
+        {"hello", "yyyy-mm-dd"},          {"2019-02-30", "yyyy-mm-dd"},   {"24:00:00", "hh24:mi:ss"},
         {"2019-05-06", "no such format"}, {"06 Foo 2019", "dd mon yyyy"}, {"abc", "Excel Date"},
         {"ISODate(\"x\")", "ISODate"},
     };
@@ -150,8 +150,8 @@ TEST(DateFormatParser, FormatNamesStartWithAutoDetectAndKeepCaseDistinctNames) {
 // format of the exact name, else of the first name in table order that matches ignoring case, else
 // stays the setting itself; the rewrite test agrees with the rewrite list.
 TEST(DateFormatParser, FormatSettingsResolveInTableOrder) {
-    for (const char* kind : {"", "Access", "DB2", "DBF", "InterBase", "MySQL", "Oracle", "PostgreSQL", "Redshift",
-                             "SQL Server", "SQLite"}) {
+    for (const char* kind : {"", "Access", "DB2", "DBF", "InterBase", "MySQL", "Oracle", "PostgreSQL",
+                             "Redshift", "SQL Server", "SQLite"}) {
         auto parser = NewDateFormatParser(kind);
         const THashedStringList& formats = parser->DBFormats();
         auto expected = [&](const std::string& setting) {
@@ -163,7 +163,8 @@ TEST(DateFormatParser, FormatSettingsResolveInTableOrder) {
         };
         std::vector<std::string> settings = {"", "no such format", "Detect Per Recorded"};
         for (size_t i = 0; i < formats.Count(); ++i)
-            for (const std::string& s : {formats.Names(i), UpperCase(formats.Names(i)), LowerCase(formats.Names(i))})
+            for (const std::string& s :
+                 {formats.Names(i), UpperCase(formats.Names(i)), LowerCase(formats.Names(i))})
                 settings.push_back(s);
         for (const std::string& setting : settings) {
             parser->ConvertValue("1", setting);
@@ -200,11 +201,12 @@ TEST(DateFormatParser, SpreadsheetSerials) {
 
 TEST(DateFormatParser, LocalNamesAreTranslatedAndCachedPerFormat) {
     auto parser = NewDateFormatParser("PostgreSQL");
-    parser->LocaleTranslator =
-        TDateLocaleTranslator({"vorm.", "nachm."},
-                              {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"});
+    parser->LocaleTranslator = TDateLocaleTranslator(
+        {"vorm.", "nachm."},
+        {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"});
     EXPECT_EQ(parser->ConvertValue("06 Mai 2019", "dd mon yyyy"), "06 may 2019");
-    EXPECT_EQ(parser->ConvertValue("05/06/2019 07:08:09 nachm.", "mm/dd/yyyy hh:mi:ss AM"), "05/06/2019 07:08:09 PM");
+    EXPECT_EQ(parser->ConvertValue("05/06/2019 07:08:09 nachm.", "mm/dd/yyyy hh:mi:ss AM"),
+              "05/06/2019 07:08:09 PM");
     EXPECT_GE(parser->AmPmFormats.IndexOf("mm/dd/yyyy hh:mi:ss AM"), 0);
     EXPECT_GE(parser->MonthNameFormats.IndexOf("dd mon yyyy"), 0);
     EXPECT_EQ(Stamp(parser->ParseDateTime("06 M\xC3\xA4r 2019", "dd mon yyyy")), "2019-03-06 00:00:00.000");
@@ -219,8 +221,8 @@ TEST(DateLocaleTranslator, EnglishAndGermanNames) {
     EXPECT_EQ(en.MonthNameToNumber("xyz"), "xyz");
     EXPECT_TRUE(en.HasLocalMonthName("06 May 2019"));
     EXPECT_FALSE(en.HasLocalMonthName("06 may 2019"));  // case-sensitive
-    const TDateLocaleTranslator de({"", ""}, {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep",
-                                              "Okt", "Nov", "Dez"});
+    const TDateLocaleTranslator de({"", ""}, {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun", "Jul", "Aug",
+                                              "Sep", "Okt", "Nov", "Dez"});
     EXPECT_FALSE(de.HasLocalAmPm("07:08 PM"));  // an empty designator never counts
     EXPECT_EQ(de.TranslateAmPm("07:08"), "07:08");
     EXPECT_EQ(de.TranslateMonthName("06 Okt 2019"), "06 oct 2019");

@@ -23,12 +23,14 @@ struct TSampleFixture {
         }
         Sample.SampleRows = &Rows;
         Sample.DateFormatParser = Parser.get();
-        Sample.FieldProperties = {&SourceFieldNames, &FieldNames, &NumberFields, &DateTimeFields, &DateFormats, &FieldTypes};
+        Sample.FieldProperties = {&SourceFieldNames, &FieldNames,  &NumberFields,
+                                  &DateTimeFields,   &DateFormats, &FieldTypes};
     }
 };
 
 TEST(FieldPropertiesSampleParser, DetectsOnlyAutoDetectFormatsOfKnownColumns) {
-    TSampleFixture f({"id", "born", "seen"}, {{"1", "06/05/2019", "2019-05-06"}, {"2", "13/05/2019", "2019-05-07"}});
+    TSampleFixture f({"id", "born", "seen"},
+                     {{"1", "06/05/2019", "2019-05-06"}, {"2", "13/05/2019", "2019-05-07"}});
     f.DateFormats.SetValue("born", "auto detect");
     f.DateFormats.SetValue("seen", "DD.MM.YYYY");
     f.DateFormats.SetValue("missing", "Auto Detect");
@@ -57,19 +59,23 @@ TEST(FieldPropertiesSampleParser, ReadSourceSampleClassifiesColumns) {
 
 TEST(FieldPropertiesSampleParser, ReadSourceSampleForFieldTypes) {
     const std::string longText(256, 'x');
-    TSampleFixture f({"a", "a", "i", "big", "f", "ts", "dt", "memo", "s"},
-                     {{"1", "1", "5", "9999999999", "1.5", "2019-05-06 07:08:09.123", "2019-05-06", longText, "x"}});
+    TSampleFixture f(
+        {"a", "a", "i", "big", "f", "ts", "dt", "memo", "s"},
+        {{"1", "1", "5", "9999999999", "1.5", "2019-05-06 07:08:09.123", "2019-05-06", longText, "x"}});
     f.Parser = test::NewDateFormatParser("");
     f.Sample.DateFormatParser = f.Parser.get();
     f.FieldNames.Add("not_in_source");
     f.Sample.ReadSourceSampleForFieldTypes();
+    // clang-format off
     const std::pair<const char*, TFieldType> expected[] = {
         {"a", ftInteger},   {"a_1", ftString},   {"i", ftInteger}, {"big", ftLargeint},
         {"f", ftFloat},     {"ts", ftTimeStamp}, {"dt", ftDateTime}, {"memo", ftMemo},
         {"s", ftString},    {"not_in_source", ftString},
     };
+    // clang-format on
     EXPECT_EQ(f.FieldTypes.size(), std::size(expected));
-    for (const auto& [name, type] : expected) EXPECT_EQ(FieldTypeToName(f.FieldTypes[name]), FieldTypeToName(type)) << name;
+    for (const auto& [name, type] : expected)
+        EXPECT_EQ(FieldTypeToName(f.FieldTypes[name]), FieldTypeToName(type)) << name;
 }
 
 TEST(FieldPropertiesSampleParser, TargetColumnBeyondTheSampleFails) {
@@ -78,9 +84,10 @@ TEST(FieldPropertiesSampleParser, TargetColumnBeyondTheSampleFails) {
         f.Sample.ReadSourceSampleForFieldTypes();
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Column Count should not > 1\r\n TFieldPropertiesSampleParser.ReadSourceSampleForFieldTypes, "
-                  "FieldName: b FieldIndex: 1 >  Source Column Count: 1 - 1");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "Column Count should not > 1\r\n TFieldPropertiesSampleParser.ReadSourceSampleForFieldTypes, "
+            "FieldName: b FieldIndex: 1 >  Source Column Count: 1 - 1");
     }
 }
 

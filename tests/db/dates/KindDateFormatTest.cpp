@@ -69,7 +69,9 @@ struct TExpressionCase {
     const char* Out;
 };
 
-std::ostream& operator<<(std::ostream& os, const TExpressionCase& c) { return os << c.Kind << ": " << c.DetectorFormat; }
+std::ostream& operator<<(std::ostream& os, const TExpressionCase& c) {
+    return os << c.Kind << ": " << c.DetectorFormat;
+}
 
 const TExpressionCase kExpressions[] = {
     {"Oracle", "yyyy-mm-ddThh24:mi:ssTZR", ftDateTime,
@@ -80,12 +82,14 @@ const TExpressionCase kExpressions[] = {
      "HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS.FF6')"},
     {"Oracle", "yyyy-mm-dd hh24:mi:ss.ffffff", ftTimeStamp, "YYYY-MM-DD HH24:MI:SS.FF6"},
     {"Oracle", "yyyy-mm-dd hh24:mi:ss.ffffff", ftDateTime,
-     "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD "
+     "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF6'),'YYYY-MM-DD "
+     "HH24:MI:SS'),'YYYY-MM-DD "
      "HH24:MI:SS')"},
     {"Oracle", "Excel DateTime", ftDateTime, "YYYY-MM-DD HH24:MI:SS"},
     // A quote of a format inside an expression cannot end its literal.
     {"Oracle", "yyyy-mm-dd hh24:mi:ss.fff'x", ftDateTime,
-     "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3''X'),'YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD "
+     "TO_DATE(to_char(TO_TIMESTAMP(ParamName,'YYYY-MM-DD HH24:MI:SS.FF3''X'),'YYYY-MM-DD "
+     "HH24:MI:SS'),'YYYY-MM-DD "
      "HH24:MI:SS')"},
     {"Oracle", "dd/mm/yyyy hh24:mi:ss') TZR", ftTimeStamp,
      "TO_TIMESTAMP(to_char(TO_TIMESTAMP_TZ(ParamName,'DD/MM/YYYY HH24:MI:SS'') TZH:TZM'),'YYYY-MM-DD "
@@ -163,26 +167,35 @@ const TValueCase kValues[] = {
     {"SQL Server", "06 May 2019", "dd mon yyyy", "2019-05-06"},
     {"SQL Server", "06-May-19", "dd-mon-yy", "2019-05-06"},
     {"SQL Server", "Mon, 06 May 2019", "dy, dd mon yyyy", "2019-05-06"},
-    {"SQL Server", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", "2019-05-06 10:20:30"},
-    {"SQL Server", "Mon May 06 2019 07:08:09 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR", "2019-05-06 07:08:09"},
-    {"SQL Server", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "2019-05-06   07:08:09"},
+    {"SQL Server", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR",
+     "2019-05-06 10:20:30"},
+    {"SQL Server", "Mon May 06 2019 07:08:09 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR",
+     "2019-05-06 07:08:09"},
+    {"SQL Server", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy",
+     "2019-05-06   07:08:09"},
     {"SQL Server", "May 06 2019 07:08PM", "mon dd yyyy hh:miAM", "may 06 2019 07:08PM"},
-    {"SQL Server", "06-May-19 07.08.09.123456 PM", "dd-mon-yy hh.mi.ss.ffffff AM", "2019-05-06 07:08:09.123456 PM"},
+    {"SQL Server", "06-May-19 07.08.09.123456 PM", "dd-mon-yy hh.mi.ss.ffffff AM",
+     "2019-05-06 07:08:09.123456 PM"},
     {"SQL Server", "06 May 2019 07:08:09:123", "dd mon yyyy hh24:mi:ss:fff", "2019-05-06 07:08:09:123"},
     {"SQL Server", "2019/05/06 PM 07:08:09", "yyyy/mm/dd AM hh:mi:ss", "2019/05/06   07:08:09 PM"},
     {"MySQL", "2019-05-06 07:08:09.9876543", "yyyy-mm-dd hh24:mi:ss.fffffff", "2019-05-06 07:08:09.987654"},
-    {"MySQL", "2019-05-06 07:08:09.9876543 +0200", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2019-05-06 07:08:09.987654"},
+    {"MySQL", "2019-05-06 07:08:09.9876543 +0200", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
+     "2019-05-06 07:08:09.987654"},
     {"MySQL", "2019/05/06 PM 07:08:09", "yyyy/mm/dd AM hh:mi:ss", "2019/05/06 07:08:09 PM"},
     {"MySQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "may 06 07:08:09 2019"},
     {"MySQL", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", "06 may 2019 10:20:30"},
-    {"MySQL", "Mon May 06 2019 07:08:09 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR", "may 06 2019 07:08:09"},
+    {"MySQL", "Mon May 06 2019 07:08:09 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR",
+     "may 06 2019 07:08:09"},
     {"Oracle", "2019-05-06 07:08:09.9876543", "yyyy-mm-dd hh24:mi:ss.fffffff", "2019-05-06 07:08:09.987654"},
     {"Oracle", "2019-05-06 07:08:09.9876543 +0200", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
      "2019-05-06 07:08:09.987654 +0200"},
-    {"PostgreSQL", "2019-05-06 07:08:09.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff", "2019-05-06 07:08:09.123456"},
-    {"PostgreSQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2019-05-06 07:08:09.123456"},
+    {"PostgreSQL", "2019-05-06 07:08:09.1234567", "yyyy-mm-dd hh24:mi:ss.fffffff",
+     "2019-05-06 07:08:09.123456"},
+    {"PostgreSQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff",
+     "2019-05-06 07:08:09.123456"},
     {"PostgreSQL", "2019-05-06T07:08:09+02:00", "yyyy-mm-ddThh24:mi:ssTZR", "2019-05-06T07:08:09"},
-    {"PostgreSQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "Mon may 06 07:08:09 2019"},
+    {"PostgreSQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy",
+     "Mon may 06 07:08:09 2019"},
     {"PostgreSQL", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06T07:08:09.123Z"},
     {"PostgreSQL", "isodate('2019-05-06T07:08:09.123-05:00')", "ISODate", "2019-05-06T07:08:09.123"},
     {"PostgreSQL", "ISODate(\"2019-05-06\")", "ISODate", "2019-05-06"},  // a date is no zone
@@ -208,7 +221,8 @@ const TValueCase kValues[] = {
     {"SQLite", "2019-05", "yyyy-mm", "2019-05-01"},
     {"MySQL", "201905", "yyyymm", "20190501"},
     {"MySQL", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06T07:08:09.123"},
-    {"MySQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2019-05-06 07:08:09.123456"},
+    {"MySQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff",
+     "2019-05-06 07:08:09.123456"},
     {"InterBase", "2019-05-06 07:08:09.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2019-05-06 07:08:09.1234"},
     {"InterBase", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", "2019-05-06 10:20:30"},
     {"InterBase", "07:08:09 PM", "hh24:mi:ss AM", "19:08:09"},
@@ -228,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ConvertValue, ::testing::ValuesIn(kValues));
 
 // The rewrite step alone (before the clean-up chain changes names and zones).
 const TValueCase kRewrites[] = {
-    {"Access", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "Mon May 06  2019 07:08:09 +0200"},
+    {"Access", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy",
+     "Mon May 06  2019 07:08:09 +0200"},
     {"DBF", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "Mon May 06  2019 07:08:09"},
     {"Access", "06 May 19", "dd mon yy", "19 May 06"},
     {"Access", "May 06, 19", "mon dd, yy", "19 May 06"},
@@ -236,8 +251,10 @@ const TValueCase kRewrites[] = {
     {"SQL Server", "Mon May 06 2019 07:08:09 GMT+0200", "dy mon dd yyyy hh24:mi:ss GMTTZR",
      "Mon 2019-May-06 07:08:09 +0200"},
     {"SQL Server", "07:08:09123", "hh24:mi:ssfff", "07:08:09.123"},
-    {"SQL Server", "2019-05-06-07.08.09.123456", "yyyy-mm-dd-hh24.mi.ss.ffffff", "2019-05-06 07:08:09.123456"},
-    {"MySQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "Mon May 06 07:08:09 2019 +0200"},
+    {"SQL Server", "2019-05-06-07.08.09.123456", "yyyy-mm-dd-hh24.mi.ss.ffffff",
+     "2019-05-06 07:08:09.123456"},
+    {"MySQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy",
+     "Mon May 06 07:08:09 2019 +0200"},
 };
 
 class RewriteValue : public ::testing::TestWithParam<TValueCase> {};
@@ -254,10 +271,11 @@ TEST_P(RewriteValue, RearrangesTheValue) {
 INSTANTIATE_TEST_SUITE_P(Kinds, RewriteValue, ::testing::ValuesIn(kRewrites));
 
 TEST(KindDateFormatParser, RegisteredRewriteFormats) {
-    const std::pair<const char*, size_t> counts[] = {{"Access", 31}, {"DBF", 36},   {"SQL Server", 45},
-                                                     {"MySQL", 16},  {"Oracle", 2}, {"SQLite", 90},
-                                                     {"InterBase", 91}, {"PostgreSQL", 0}, {"DB2", 0}, {"ODBC", 0}};
-    for (const auto& [kind, count] : counts) EXPECT_EQ(NewDateFormatParser(kind)->RewriteFormats().Count(), count) << kind;
+    const std::pair<const char*, size_t> counts[] = {
+        {"Access", 31}, {"DBF", 36},       {"SQL Server", 45}, {"MySQL", 16}, {"Oracle", 2},
+        {"SQLite", 90}, {"InterBase", 91}, {"PostgreSQL", 0},  {"DB2", 0},    {"ODBC", 0}};
+    for (const auto& [kind, count] : counts)
+        EXPECT_EQ(NewDateFormatParser(kind)->RewriteFormats().Count(), count) << kind;
     auto mysql = NewDateFormatParser("MySQL");
     EXPECT_EQ(mysql->RewriteFormats()[0], "dd/mon/yyyy:hh24:mi:ss TZR");
     EXPECT_EQ(mysql->RewriteFormats()[13], "dy, dd mon yyyy");
@@ -265,18 +283,24 @@ TEST(KindDateFormatParser, RegisteredRewriteFormats) {
 
 TEST(CanonicalDateText, OnlyExactValidTexts) {
     using K = TCanonicalDateText;
+    // clang-format off
     const std::pair<const char*, bool> dates[] = {
         {"2001-02-03", true},  {"2000-02-29", true},   {"1000-01-01", true},  {"9999-12-31", true},
         {"1900-02-29", false}, {"2001-02-29", false},  {"2001-04-31", false}, {"2001-13-01", false},
         {"2001-00-10", false}, {"2001-01-00", false},  {"0999-12-31", false}, {"2001-2-03", false},
         {"2001/02/03", false}, {" 2001-02-03", false}, {"2001-02-03 ", false}, {"", false},
         {"2001-02-0x", false}};
-    for (const auto& [text, ok] : dates) EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::Date), ok) << text;
+    // clang-format on
+    for (const auto& [text, ok] : dates)
+        EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::Date), ok) << text;
+    // clang-format off
     const std::pair<const char*, bool> times[] = {
         {"2001-02-03 04:05:06", true},  {"2001-02-03 23:59:59", true},   {"2001-02-03 24:00:00", false},
         {"2001-02-03 04:60:00", false}, {"2001-02-03 04:05:60", false},  {"2001-02-03T04:05:06", false},
         {"2001-02-03 04:05", false},    {"2001-02-03 04:05:06.1", false}, {"2001-02-30 04:05:06", false}};
-    for (const auto& [text, ok] : times) EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::DateTime), ok) << text;
+    // clang-format on
+    for (const auto& [text, ok] : times)
+        EXPECT_EQ(TDateFormatParser::IsCanonicalDateText(text, K::DateTime), ok) << text;
     EXPECT_FALSE(TDateFormatParser::IsCanonicalDateText("2001-02-03", K::DateTime));
     EXPECT_FALSE(TDateFormatParser::IsCanonicalDateText("2001-02-03", K::None));
 }
@@ -296,15 +320,16 @@ TEST(CanonicalDateText, MysqlDateColumnsOnly) {
     EXPECT_EQ(mysql->CanonicalDateText("%d/%m/%Y", ftDate), K::None);
     EXPECT_EQ(mysql->CanonicalDateText("%Y-%m-%d %H:%i:%s.%f", ftDateTime), K::None);
     for (const char* kind : {"", "PostgreSQL", "Oracle", "DB2", "SQLite", "SQL Server"})
-        EXPECT_EQ(NewDateFormatParser(kind)->CanonicalDateText(NewDateFormatParser(kind)->ConvertFormat("yyyy-mm-dd"),
-                                                               ftDate),
+        EXPECT_EQ(NewDateFormatParser(kind)->CanonicalDateText(
+                      NewDateFormatParser(kind)->ConvertFormat("yyyy-mm-dd"), ftDate),
                   K::None)
             << kind;
 }
 
 TEST(KindDateFormatParser, OracleSysdateIsTheCurrentTime) {
     auto parser = NewDateFormatParser("Oracle");
-    EXPECT_TRUE(RegExMatches(parser->ConvertValue("SYSDATE", ""), "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(
+        RegExMatches(parser->ConvertValue("SYSDATE", ""), "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     EXPECT_TRUE(RegExMatches(parser->ConvertValue("sysdate", "YYYY-MM-DD HH24:MI:SS.FF6"),
                              "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.000000$"));
 }

@@ -161,8 +161,9 @@ public:
         Helper = CreateDBHelper(Kind);
         Table = UniqueName("dates");
         const bool mysql = Kind == "MySQL";
-        Connection.ExecSQL("create table " + Table + " (id integer, d " + (mysql ? "datetime(6)" : "timestamp") +
-                           ", t " + (mysql ? "time(6)" : "time") + ")");
+        Connection.ExecSQL("create table " + Table + " (id integer, d " +
+                           (mysql ? "datetime(6)" : "timestamp") + ", t " + (mysql ? "time(6)" : "time") +
+                           ")");
     }
     ~TTarget() {
         try {
@@ -239,8 +240,8 @@ TEST_P(DateRoundTrip, EveryLayoutStoresTheInstantItNames) {
         const int paramId = ++id;
         try {
             TUniQuery q(&target.Connection);
-            q.SetSQL("insert into " + target.Table + " (id, " + column + ") values (" + IntToStr(paramId) + ", " +
-                     expr + ")");
+            q.SetSQL("insert into " + target.Table + " (id, " + column + ") values (" + IntToStr(paramId) +
+                     ", " + expr + ")");
             q.ParamByName("p").DataType = ftString;
             q.ParamByName("p").SetAsString(text);
             q.Execute();
@@ -263,8 +264,8 @@ TEST_P(DateRoundTrip, EveryLayoutStoresTheInstantItNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DateRoundTrip,
-                         ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"}, TKind{"MySQL", "MYSQL"},
-                                           TKind{"InterBase", "FB"}),
+                         ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"},
+                                           TKind{"MySQL", "MYSQL"}, TKind{"InterBase", "FB"}),
                          [](const auto& info) { return std::string(info.param.DBType); });
 
 }  // namespace

@@ -74,9 +74,10 @@ TEST_F(DbfTableCreator, KeyedTableIsCreatedWithoutIndexStatements) {
     EXPECT_FALSE(ContainsText(Creator.GetSqlText(), "index")) << Creator.GetSqlText();
     EXPECT_NE(Creator.CreateTableSql.find("PRIMARY KEY"), std::string::npos) << Creator.CreateTableSql;
     ExpectTable("people");
-    EXPECT_NE(log.Text().find("Indexes are not created for DBF tables (no index files): table people, indexes "
-                              "ix_name, ux_code, ix_id"),
-              std::string::npos)
+    EXPECT_NE(
+        log.Text().find("Indexes are not created for DBF tables (no index files): table people, indexes "
+                        "ix_name, ux_code, ix_id"),
+        std::string::npos)
         << log.Text();
     // The run on an automatic-format connection switched it back afterwards.
     EXPECT_EQ(Connection.SpecificOptions.Values("DBFFormat"), "dfAuto");

@@ -78,18 +78,30 @@ TEST_P(CreatorValues, PerKind) {
     EXPECT_EQ(flags, c.Flags);
     EXPECT_TRUE(t->SupportsIndexes());
 }
-INSTANTIATE_TEST_SUITE_P(AllKinds, CreatorValues, ::testing::Values(
-    TCreatorCase{"Access", 12, "Text(255)", "Text(255)", "text(255)|memo", 2, 255, 64, "MyName", "1101"},
-    TCreatorCase{"DB2", 20, "smallint", "varchar(255)", "varchar(255)|clob", 5, 255, 255, "MYNAME", "0111"},
-    TCreatorCase{"InterBase", 13, "blob", "varchar(255)", "varchar(255)|blob sub_type text", 1, 64, 64, "MYNAME", "1011"},
-    TCreatorCase{"DBF", 12, "Varchar(254)", "Varchar(254)", "varchar(254)|memo", 2, 255, 32, "MyName", "1000"},
-    TCreatorCase{"SQL Server", 33, "bigint", "nvarchar(255)", "nvarchar(255)|nvarchar(max)", 9, 255, 128, "MyName", "1111"},
-    TCreatorCase{"MySQL", 33, "bigint", "varchar(255)", "varchar(255)|text", 10, 64, 64, "myname", "1111"},
-    TCreatorCase{"ODBC", 32, "bigint", "varchar(255)", "varchar(255)|clob", 10, 255, 255, "MyName", "1011"},
-    TCreatorCase{"Oracle", 17, "binary_double", "nvarchar2(255)", "nvarchar2(255)|clob", 5, 30, 30, "MYNAME", "0011"},
-    TCreatorCase{"PostgreSQL", 33, "smallint", "varchar(255)", "varchar(255)|text", 3, 255, 63, "myname", "0011"},
-    TCreatorCase{"SQLite", 14, "NVARCHAR(255)", "NVARCHAR(255)", "nvarchar(255)|clob", 1, 255, 255, "MyName", "0111"},
-    TCreatorCase{"Redshift", 31, "smallint", "varchar(255)", "varchar(255)|text", 3, 255, 63, "myname", "0011"}));
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, CreatorValues,
+    ::testing::Values(TCreatorCase{"Access", 12, "Text(255)", "Text(255)", "text(255)|memo", 2, 255, 64,
+                                   "MyName", "1101"},
+                      TCreatorCase{"DB2", 20, "smallint", "varchar(255)", "varchar(255)|clob", 5, 255, 255,
+                                   "MYNAME", "0111"},
+                      TCreatorCase{"InterBase", 13, "blob", "varchar(255)", "varchar(255)|blob sub_type text",
+                                   1, 64, 64, "MYNAME", "1011"},
+                      TCreatorCase{"DBF", 12, "Varchar(254)", "Varchar(254)", "varchar(254)|memo", 2, 255, 32,
+                                   "MyName", "1000"},
+                      TCreatorCase{"SQL Server", 33, "bigint", "nvarchar(255)", "nvarchar(255)|nvarchar(max)",
+                                   9, 255, 128, "MyName", "1111"},
+                      TCreatorCase{"MySQL", 33, "bigint", "varchar(255)", "varchar(255)|text", 10, 64, 64,
+                                   "myname", "1111"},
+                      TCreatorCase{"ODBC", 32, "bigint", "varchar(255)", "varchar(255)|clob", 10, 255, 255,
+                                   "MyName", "1011"},
+                      TCreatorCase{"Oracle", 17, "binary_double", "nvarchar2(255)", "nvarchar2(255)|clob", 5,
+                                   30, 30, "MYNAME", "0011"},
+                      TCreatorCase{"PostgreSQL", 33, "smallint", "varchar(255)", "varchar(255)|text", 3, 255,
+                                   63, "myname", "0011"},
+                      TCreatorCase{"SQLite", 14, "NVARCHAR(255)", "NVARCHAR(255)", "nvarchar(255)|clob", 1,
+                                   255, 255, "MyName", "0111"},
+                      TCreatorCase{"Redshift", 31, "smallint", "varchar(255)", "varchar(255)|text", 3, 255,
+                                   63, "myname", "0011"}));
 
 TEST(CreatorValues, ConfiguredDefaultTypeReplacesTheKindsOwn) {
     gDefaultFieldType = "text";
@@ -129,50 +141,60 @@ TEST_P(CreateTableText, SampleTable) {
     EXPECT_EQ(c->GetSqlText(), GetParam().Sql);
     EXPECT_EQ(t.NotNulls.Values("id"), "-1");  // left in the caller's description
 }
-INSTANTIATE_TEST_SUITE_P(AllKinds, CreateTableText, ::testing::Values(
-    TCreateCase{"Access",
-                "create table [s].[My Table] (\r\n[id] AUTOINCREMENT,\r\n[name] Text(255),\r\n[code] char(3),\r\n"
-                "CONSTRAINT pk_MyTable PRIMARY KEY([id])\r\n);\r\n"
-                "create index ixname on [s].[My Table] ([name]);\r\n"
-                "create unique index ux on [s].[My Table] ([code],[name]);"},
-    TCreateCase{"SQL Server",
-                "create table [s].[My Table] (\r\n[id] integer not null  IDENTITY,\r\n"
-                "[name] nvarchar(255) DEFAULT 'x''y' ,\r\n[code] char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY([id])\r\n);"
-                "\r\ncreate index ixname on [s].[My Table] ([name]);\r\n"
-                "create unique index ux on [s].[My Table] ([code],[name]);"},
-    TCreateCase{"MySQL",
-                "create table `s`.`My Table` (\r\n`id` integer not null  AUTO_INCREMENT,\r\n"
-                "`name` varchar(255) DEFAULT 'x''y' ,\r\n`code` char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(`id`)\r\n"
-                ") default charset utf8mb4 COLLATE utf8mb4_general_ci;\r\n"
-                "create index ixname on `s`.`My Table` (`name`);\r\n"
-                "create unique index ux on `s`.`My Table` (`code`,`name`);"},
-    TCreateCase{"PostgreSQL",
-                "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
-                "\"name\" varchar(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"id\")\r\n);"
-                "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
-                "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"},
-    TCreateCase{"SQLite",
-                "create table [My Table] (\r\n[id] integer not null  PRIMARY KEY AUTOINCREMENT,\r\n"
-                "[name] NVARCHAR(255) DEFAULT 'x''y' ,\r\n[code] char(3)\r\n);\r\n"
-                "create index ixname_MyTable on [My Table] ([name]);\r\n"
-                "create unique index ux_MyTable on [My Table] ([code],[name]);"},
-    // Plain lower-case names mean the upper-case names on InterBase.
-    TCreateCase{"InterBase",
-                "create table \"S\".\"My Table\" (\r\n\"ID\" integer not null ,\r\n"
-                "\"NAME\" varchar(255) DEFAULT 'x''y' ,\r\n\"CODE\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"ID\")\r\n);"
-                "\r\ncreate index ixname on \"S\".\"My Table\" (\"NAME\");\r\n"
-                "create unique index ux on \"S\".\"My Table\" (\"CODE\",\"NAME\");"},
-    TCreateCase{"Oracle",
-                "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
-                "\"name\" nvarchar2(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"id\")\r\n);"
-                "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
-                "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"},
-    TCreateCase{"DB2",
-                "create table \"s\".\"My Table\" (\r\n"
-                "\"id\" integer not null  generated by default as identity (start with 1 increment by 1),\r\n"
-                "\"name\" varchar(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY KEY(\"id\")\r\n);"
-                "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
-                "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"}));
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, CreateTableText,
+    ::testing::Values(
+        TCreateCase{
+            "Access",
+            "create table [s].[My Table] (\r\n[id] AUTOINCREMENT,\r\n[name] Text(255),\r\n[code] char(3),\r\n"
+            "CONSTRAINT pk_MyTable PRIMARY KEY([id])\r\n);\r\n"
+            "create index ixname on [s].[My Table] ([name]);\r\n"
+            "create unique index ux on [s].[My Table] ([code],[name]);"},
+        TCreateCase{"SQL Server",
+                    "create table [s].[My Table] (\r\n[id] integer not null  IDENTITY,\r\n"
+                    "[name] nvarchar(255) DEFAULT 'x''y' ,\r\n[code] char(3),\r\nCONSTRAINT pk_MyTable "
+                    "PRIMARY KEY([id])\r\n);"
+                    "\r\ncreate index ixname on [s].[My Table] ([name]);\r\n"
+                    "create unique index ux on [s].[My Table] ([code],[name]);"},
+        TCreateCase{"MySQL",
+                    "create table `s`.`My Table` (\r\n`id` integer not null  AUTO_INCREMENT,\r\n"
+                    "`name` varchar(255) DEFAULT 'x''y' ,\r\n`code` char(3),\r\nCONSTRAINT pk_MyTable "
+                    "PRIMARY KEY(`id`)\r\n"
+                    ") default charset utf8mb4 COLLATE utf8mb4_general_ci;\r\n"
+                    "create index ixname on `s`.`My Table` (`name`);\r\n"
+                    "create unique index ux on `s`.`My Table` (`code`,`name`);"},
+        TCreateCase{"PostgreSQL",
+                    "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
+                    "\"name\" varchar(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable "
+                    "PRIMARY KEY(\"id\")\r\n);"
+                    "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
+                    "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"},
+        TCreateCase{"SQLite",
+                    "create table [My Table] (\r\n[id] integer not null  PRIMARY KEY AUTOINCREMENT,\r\n"
+                    "[name] NVARCHAR(255) DEFAULT 'x''y' ,\r\n[code] char(3)\r\n);\r\n"
+                    "create index ixname_MyTable on [My Table] ([name]);\r\n"
+                    "create unique index ux_MyTable on [My Table] ([code],[name]);"},
+        // Plain lower-case names mean the upper-case names on InterBase.
+        TCreateCase{"InterBase",
+                    "create table \"S\".\"My Table\" (\r\n\"ID\" integer not null ,\r\n"
+                    "\"NAME\" varchar(255) DEFAULT 'x''y' ,\r\n\"CODE\" char(3),\r\nCONSTRAINT pk_MyTable "
+                    "PRIMARY KEY(\"ID\")\r\n);"
+                    "\r\ncreate index ixname on \"S\".\"My Table\" (\"NAME\");\r\n"
+                    "create unique index ux on \"S\".\"My Table\" (\"CODE\",\"NAME\");"},
+        TCreateCase{"Oracle",
+                    "create table \"s\".\"My Table\" (\r\n\"id\" integer not null ,\r\n"
+                    "\"name\" nvarchar2(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable "
+                    "PRIMARY KEY(\"id\")\r\n);"
+                    "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
+                    "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"},
+        TCreateCase{
+            "DB2",
+            "create table \"s\".\"My Table\" (\r\n"
+            "\"id\" integer not null  generated by default as identity (start with 1 increment by 1),\r\n"
+            "\"name\" varchar(255) DEFAULT 'x''y' ,\r\n\"code\" char(3),\r\nCONSTRAINT pk_MyTable PRIMARY "
+            "KEY(\"id\")\r\n);"
+            "\r\ncreate index ixname_MyTable on \"s\".\"My Table\" (\"name\");\r\n"
+            "create unique index ux_MyTable on \"s\".\"My Table\" (\"code\",\"name\");"}));
 
 TEST(CreateTableText, NoKeyNoIndexesNoConstraint) {
     auto c = Creator("SQL Server");
@@ -200,8 +222,9 @@ TEST(CreateTableText, RenamedColumnsKeepTypesFlagsAndIndexes) {
     std::string x64(64, 'x'), x62(62, 'x');
     EXPECT_EQ(JoinStrings(c->UniqueFieldNames.Lines(), "|"), "Key|key_2|" + x64 + "|" + x62 + "_2");
     EXPECT_EQ(c->CreateTableSql,
-              "create table `t` (\r\n`Key` bigint not null ,\r\n`key_2` bigint not null ,\r\n`" + x64 + "` date not null ,\r\n`" +
-                  x62 + "_2` text,\r\nCONSTRAINT pk_t PRIMARY KEY(`Key`,`key_2`,`" + x64 +
+              "create table `t` (\r\n`Key` bigint not null ,\r\n`key_2` bigint not null ,\r\n`" + x64 +
+                  "` date not null ,\r\n`" + x62 +
+                  "_2` text,\r\nCONSTRAINT pk_t PRIMARY KEY(`Key`,`key_2`,`" + x64 +
                   "`)\r\n) default charset utf8mb4 COLLATE utf8mb4_general_ci");
     EXPECT_EQ(c->CreateIndexSqls[0], "create index ix on `t` (`" + x62 + "_2`)");
 }
@@ -215,18 +238,21 @@ TEST(CreateTableText, ColumnsDifferingInLetterCaseKeepTheirOwnTypes) {
         const char* Expected;
     };
     const TCase cases[] = {
-        {"SQLite", "create table [t] (\r\n[Name] varchar(20) not null ,\r\n[name_2] varchar(30) DEFAULT 'x' ,\r\n"
-                   "[NAME_3] integer\r\n);"},
-        {"PostgreSQL", "create table \"t\" (\r\n\"name\" varchar(20) not null ,\r\n\"name_2\" varchar(30) DEFAULT "
-                       "'x' ,\r\n\"name_3\" integer\r\n);"},
+        {"SQLite",
+         "create table [t] (\r\n[Name] varchar(20) not null ,\r\n[name_2] varchar(30) DEFAULT 'x' ,\r\n"
+         "[NAME_3] integer\r\n);"},
+        {"PostgreSQL",
+         "create table \"t\" (\r\n\"name\" varchar(20) not null ,\r\n\"name_2\" varchar(30) DEFAULT "
+         "'x' ,\r\n\"name_3\" integer\r\n);"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Kind);
         auto creator = Creator(c.Kind);
         TTableInfo t;
         t.TableName = "t";
-        const std::vector<std::vector<std::string>> columns = {
-            {"Name", "varchar(20)", "-1", ""}, {"name", "varchar(30)", "0", "x"}, {"NAME", "integer", "0", ""}};
+        const std::vector<std::vector<std::string>> columns = {{"Name", "varchar(20)", "-1", ""},
+                                                               {"name", "varchar(30)", "0", "x"},
+                                                               {"NAME", "integer", "0", ""}};
         for (const auto& col : columns) {
             const std::string name = creator->GetValidFieldName(col[0]);
             t.FieldNames.Add(name);
@@ -310,21 +336,25 @@ TEST_P(ValidNames, Cleaned) {
     EXPECT_EQ(c->GetValidTableName(GetParam().In), GetParam().Table);
     EXPECT_EQ(c->GetValidFieldName(GetParam().In), GetParam().Field);
 }
-INSTANTIATE_TEST_SUITE_P(Names, ValidNames, ::testing::Values(
-    TNameCase{"SQL Server", "  my (big) table-1  ", "my_big_table_1", "my_big_table_1"},
-    TNameCase{"SQL Server", "items.item.price", "items_item_price", "item_price"},
-    TNameCase{"SQL Server", "addr-1.1x", "addr_1_1x", "addr_1x"},
-    TNameCase{"SQL Server", "a<br/>b<br>c", "a<br_>b_c", "a<br_>b_c"},
-    TNameCase{"SQL Server", "x\xEF\xBC\x88y\xEF\xBC\x89", "x_y_", "x_y_"},
-    TNameCase{"SQL Server", "[a]\"b\"\x01\x7f" "c\td", "abc_d", "abc_d"},
-    TNameCase{"MySQL", "My`Name", "myname", "myname"},
-    TNameCase{"Oracle", "abcdefghijklmnopqrstuvwxyzabcde", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD",
-              "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"},
-    TNameCase{"InterBase", "Order", "ORDER", "ORDER"},
-    TNameCase{"PostgreSQL", "CamelCase", "camelcase", "camelcase"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ValidNames,
+    ::testing::Values(TNameCase{"SQL Server", "  my (big) table-1  ", "my_big_table_1", "my_big_table_1"},
+                      TNameCase{"SQL Server", "items.item.price", "items_item_price", "item_price"},
+                      TNameCase{"SQL Server", "addr-1.1x", "addr_1_1x", "addr_1x"},
+                      TNameCase{"SQL Server", "a<br/>b<br>c", "a<br_>b_c", "a<br_>b_c"},
+                      TNameCase{"SQL Server", "x\xEF\xBC\x88y\xEF\xBC\x89", "x_y_", "x_y_"},
+                      TNameCase{"SQL Server",
+                                "[a]\"b\"\x01\x7f"
+                                "c\td",
+                                "abc_d", "abc_d"},
+                      TNameCase{"MySQL", "My`Name", "myname", "myname"},
+                      TNameCase{"Oracle", "abcdefghijklmnopqrstuvwxyzabcde", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD",
+                                "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD"},
+                      TNameCase{"InterBase", "Order", "ORDER", "ORDER"},
+                      TNameCase{"PostgreSQL", "CamelCase", "camelcase", "camelcase"}));
 
 TEST(ValidNames, CutsNeverSplitACharacter) {
-    auto c = Creator("Oracle");  // 30 bytes
+    auto c = Creator("Oracle");                            // 30 bytes
     std::string name = std::string(29, 'a') + "\xC3\xA9";  // 31 bytes, "é" straddles the limit
     EXPECT_EQ(c->GetValidTableName(name), std::string(29, 'A'));
     EXPECT_EQ(c->GetValidFieldNameList(" a b , c.d "), "A_B,C_D");

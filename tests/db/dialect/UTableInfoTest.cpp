@@ -32,8 +32,8 @@ struct TMapCase {
     const char* Memo;
     const char* Smallint;  // falls to "unknown"
     const char* Guid;
-    const char* Float;  // a double precision type wherever the server has one
-    const char* DateTime;   // keeps fractions of a second wherever the server has such a type
+    const char* Float;     // a double precision type wherever the server has one
+    const char* DateTime;  // keeps fractions of a second wherever the server has such a type
     const char* Timestamp;
 };
 class DataSetFieldTypeMap : public ::testing::TestWithParam<TMapCase> {};
@@ -49,29 +49,30 @@ TEST_P(DataSetFieldTypeMap, PerTable) {
     EXPECT_EQ(map.GetColumnType("ftDateTime"), GetParam().DateTime);
     EXPECT_EQ(map.GetColumnType("ftTimeStamp"), GetParam().Timestamp);
 }
-INSTANTIATE_TEST_SUITE_P(AllTables, DataSetFieldTypeMap, ::testing::Values(
-    TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)",
-             "number", "datetime", "timestamp"},
-    TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier",
-             "float", "datetime2", "datetime2"},
-    TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)", "uniqueidentifier",
-             "float", "datetime2", "datetime2"},
-    TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)",
-             "number", "timestamp", "timestamp"},
-    TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)",
-             "double", "datetime(6)", "timestamp(6)"},
-    TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)",
-             "double", "timestamp", "timestamp"},
-    TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
-             "numeric", "timestamp", "timestamp"},
-    TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
-             "numeric", "timestamp", "timestamp"},
-    TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)",
-             "double", "datetime", "timestamp"},
-    TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)",
-             "numeric(15,4)", "datetime", "datetime"},
-    TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)", "varchar(255)",
-             "double precision", "timestamp", "timestamp"}));
+INSTANTIATE_TEST_SUITE_P(
+    AllTables, DataSetFieldTypeMap,
+    ::testing::Values(TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)", "number",
+                               "datetime", "timestamp"},
+                      TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)",
+                               "uniqueidentifier", "float", "datetime2", "datetime2"},
+                      TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)",
+                               "uniqueidentifier", "float", "datetime2", "datetime2"},
+                      TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)", "number",
+                               "timestamp", "timestamp"},
+                      TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)",
+                               "double", "datetime(6)", "timestamp(6)"},
+                      TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)",
+                               "double", "timestamp", "timestamp"},
+                      TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
+                               "numeric", "timestamp", "timestamp"},
+                      TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
+                               "numeric", "timestamp", "timestamp"},
+                      TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)",
+                               "double", "datetime", "timestamp"},
+                      TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)",
+                               "numeric(15,4)", "datetime", "datetime"},
+                      TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)",
+                               "varchar(255)", "double precision", "timestamp", "timestamp"}));
 
 TEST(DataSetFieldTypeMap, SelectionRules) {
     TDataSetFieldTypeMap map;
@@ -95,8 +96,9 @@ TEST(DBImportSettings, ReadFromConfigIni) {
     EXPECT_EQ(gDefaultFieldType, "");
     char localeSeparator = gDecimalSeparator;
     std::filesystem::create_directories(home.ConfigPath());
-    test::WriteWholeFile(home.ConfigPath() + "config.ini",
-                         "[Other]\r\nDefaultFieldType=no\r\n[DBImport]\r\nDefaultFieldType=text\r\nDecimalSeparator=,;\r\n");
+    test::WriteWholeFile(
+        home.ConfigPath() + "config.ini",
+        "[Other]\r\nDefaultFieldType=no\r\n[DBImport]\r\nDefaultFieldType=text\r\nDecimalSeparator=,;\r\n");
     LoadDBImportSettings();
     EXPECT_EQ(gDefaultFieldType, "text");
     EXPECT_EQ(gDecimalSeparator, ',');

@@ -2,9 +2,9 @@
 #include <cstdlib>
 
 #include "QxTestEnv.h"
+#include "db/UDB2RecordCounter.h"
 #include "db/logon/UDB2CliDriver.h"
 #include "db/logon/UDB2DBLogonOption.h"
-#include "db/UDB2RecordCounter.h"
 #include "db/logon/UOracleClient.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
@@ -24,12 +24,16 @@ public:
             Old = old;
             Had = true;
         }
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~TEnvScope() {
-        if (Had) ::setenv(Name.c_str(), Old.c_str(), 1);
-        else ::unsetenv(Name.c_str());
+        if (Had)
+            ::setenv(Name.c_str(), Old.c_str(), 1);
+        else
+            ::unsetenv(Name.c_str());
     }
 
 private:
@@ -49,13 +53,14 @@ TEST(OracleClient, JoinPathAddsOneSeparator) {
 
 TEST(OracleClient, ServiceNamesOfTnsNames) {
     TStringList list;
-    ParseTnsNamesAliases("# a comment = (x)\n"
-                         "   # an indented comment line\n"
-                         "SALES.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = h1)(PORT = 1521))\n"
-                         "  (CONNECT_DATA = (SID = ORCL)))\n"
-                         "HR-DB.EXAMPLE=(DESCRIPTION=(ADDRESS=(HOST=h2)(PORT=1522))(CONNECT_DATA=(SERVICE_NAME=hr)))\n"
-                         "db1 = (DESCRIPTION = (ADDRESS = (HOST = h3)))  # trailing comment\n",
-                         list);
+    ParseTnsNamesAliases(
+        "# a comment = (x)\n"
+        "   # an indented comment line\n"
+        "SALES.WORLD = (DESCRIPTION = (ADDRESS = (PROTOCOL = TCP)(HOST = h1)(PORT = 1521))\n"
+        "  (CONNECT_DATA = (SID = ORCL)))\n"
+        "HR-DB.EXAMPLE=(DESCRIPTION=(ADDRESS=(HOST=h2)(PORT=1522))(CONNECT_DATA=(SERVICE_NAME=hr)))\n"
+        "db1 = (DESCRIPTION = (ADDRESS = (HOST = h3)))  # trailing comment\n",
+        list);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"SALES", "HR-DB.EXAMPLE", "db1"}));
     ParseTnsNamesAliases("", list);
     EXPECT_EQ(list.Count(), 0u);

@@ -5,11 +5,11 @@
 #include <map>
 
 #include "QxTestEnv.h"
+#include "db/factory/UDBLogon.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UAccessDBLogonOption.h"
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"
-#include "db/factory/UDBLogon.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"
@@ -65,74 +65,130 @@ std::function<std::string(const TDBLogonOption&)> Texter(std::function<std::stri
 
 const std::vector<TKindCase>& KindCases() {
     static const std::vector<TKindCase> cases = {
-        {"Access", "Access",
-         Filler<TAccessDBLogonOption>([](auto& o) { o.Username = "u"; o.Database = "/d/a.mdb"; }),
+        {"Access",
+         "Access",
+         Filler<TAccessDBLogonOption>([](auto& o) {
+             o.Username = "u";
+             o.Database = "/d/a.mdb";
+         }),
          Texter<TAccessDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Database; }),
          {}},
-        {"DB2", "DB2",
+        {"DB2",
+         "DB2",
          Filler<TDB2DBLogonOption>([](auto& o) {
-             o.Username = "u"; o.Database = "SAMPLE"; o.Protocol = "TCPIP"; o.Hostname = "h"; o.Port = "50001";
+             o.Username = "u";
+             o.Database = "SAMPLE";
+             o.Protocol = "TCPIP";
+             o.Hostname = "h";
+             o.Port = "50001";
          }),
          Texter<TDB2DBLogonOption>([](const auto& o) {
              return o.Username + "|" + o.Database + "|" + o.Protocol + "|" + o.Hostname + "|" + o.Port;
          }),
          {{"Port", "50000"}}},
-        {"InterBase", "InterBase",
+        {"InterBase",
+         "InterBase",
          Filler<TInterbaseDBLogonOption>([](auto& o) {
-             o.Username = "u"; o.Server = "s"; o.Database = "/db.fdb"; o.Port = "3051"; o.ClientLibrary = "/lib.so";
+             o.Username = "u";
+             o.Server = "s";
+             o.Database = "/db.fdb";
+             o.Port = "3051";
+             o.ClientLibrary = "/lib.so";
          }),
          Texter<TInterbaseDBLogonOption>([](const auto& o) {
              return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port + "|" + o.ClientLibrary;
          }),
          {{"Port", "3050"}}},
-        {"DBF", "DBF",
+        {"DBF",
+         "DBF",
          Filler<TDBFDBLogonOption>([](auto& o) {
-             o.Username = "u"; o.Database = "/dbf"; o.DBFFormat = "dfFoxPro2"; o.CodePage = "dpCP866";
+             o.Username = "u";
+             o.Database = "/dbf";
+             o.DBFFormat = "dfFoxPro2";
+             o.CodePage = "dpCP866";
          }),
          Texter<TDBFDBLogonOption>([](const auto& o) {
              return o.Username + "|" + o.Database + "|" + o.DBFFormat + "|" + o.CodePage;
          }),
          {{"DBFFormat", "dfdBaseVII"}, {"CodePage", "dpDefault"}}},
-        {"SQL Server", "MsSql",
+        {"SQL Server",
+         "MsSql",
          Filler<TMsSqlDBLogonOption>([](auto& o) {
-             o.Username = "u"; o.Server = "s"; o.Port = "1434"; o.Database = "d";
-             o.Authentication = "SQL Server Authentication"; o.SSLEncrypt = true;
+             o.Username = "u";
+             o.Server = "s";
+             o.Port = "1434";
+             o.Database = "d";
+             o.Authentication = "SQL Server Authentication";
+             o.SSLEncrypt = true;
          }),
          Texter<TMsSqlDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Authentication + "|" +
-                    (o.SSLEncrypt ? "1" : "0");
+             return o.Username + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Authentication +
+                    "|" + (o.SSLEncrypt ? "1" : "0");
          }),
          {{"Port", "1433"}}},
-        {"Azure SQL", "MsSql", Filler<TMsSqlDBLogonOption>([](auto& o) { o.Server = "a.database.windows.net"; }),
-         Texter<TMsSqlDBLogonOption>([](const auto& o) { return o.Server; }), {{"Port", "1433"}}},
-        {"MySQL", "Mysql",
-         Filler<TMysqlDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "s"; o.Database = "d"; o.Port = "3307"; }),
-         Texter<TMysqlDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port;
+        {"Azure SQL",
+         "MsSql",
+         Filler<TMsSqlDBLogonOption>([](auto& o) { o.Server = "a.database.windows.net"; }),
+         Texter<TMsSqlDBLogonOption>([](const auto& o) { return o.Server; }),
+         {{"Port", "1433"}}},
+        {"MySQL",
+         "Mysql",
+         Filler<TMysqlDBLogonOption>([](auto& o) {
+             o.Username = "u";
+             o.Server = "s";
+             o.Database = "d";
+             o.Port = "3307";
          }),
+         Texter<TMysqlDBLogonOption>(
+             [](const auto& o) { return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port; }),
          {{"Port", "3306"}}},
-        {"ODBC", "ODBC", Filler<TODBCDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "dsn"; }),
-         Texter<TODBCDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Server; }), {}},
-        {"Oracle", "Oracle",
+        {"ODBC",
+         "ODBC",
+         Filler<TODBCDBLogonOption>([](auto& o) {
+             o.Username = "u";
+             o.Server = "dsn";
+         }),
+         Texter<TODBCDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Server; }),
+         {}},
+        {"Oracle",
+         "Oracle",
          Filler<TOracleDBLogonOption>([](auto& o) {
-             o.Username = "u"; o.Protocol = "TCP/IP Connect"; o.Server = "s"; o.Port = "1522"; o.Database = "ORCL";
+             o.Username = "u";
+             o.Protocol = "TCP/IP Connect";
+             o.Server = "s";
+             o.Port = "1522";
+             o.Database = "ORCL";
              o.Mode = "SYSDBA";
          }),
          Texter<TOracleDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Protocol + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Mode;
+             return o.Username + "|" + o.Protocol + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" +
+                    o.Mode;
          }),
          {{"Port", "1521"}}},
-        {"PostgreSQL", "Postgres",
-         Filler<TPostgresDBLogonOption>([](auto& o) { o.Username = "u"; o.Server = "s"; o.Database = "d"; o.Port = "5433"; }),
-         Texter<TPostgresDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port;
+        {"PostgreSQL",
+         "Postgres",
+         Filler<TPostgresDBLogonOption>([](auto& o) {
+             o.Username = "u";
+             o.Server = "s";
+             o.Database = "d";
+             o.Port = "5433";
          }),
+         Texter<TPostgresDBLogonOption>(
+             [](const auto& o) { return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port; }),
          {{"Port", "5432"}}},
-        {"SQLite", "Sqlite", Filler<TSqliteDBLogonOption>([](auto& o) { o.Database = "/x.db"; }),
-         Texter<TSqliteDBLogonOption>([](const auto& o) { return o.Database; }), {}},
-        {"Redshift", "Redshift",
-         Filler<TRedshiftDBLogonOption>([](auto& o) { o.Endpoint = "h:5439/dev"; o.Username = "u"; }),
-         Texter<TRedshiftDBLogonOption>([](const auto& o) { return o.Endpoint + "|" + o.Username; }), {}},
+        {"SQLite",
+         "Sqlite",
+         Filler<TSqliteDBLogonOption>([](auto& o) { o.Database = "/x.db"; }),
+         Texter<TSqliteDBLogonOption>([](const auto& o) { return o.Database; }),
+         {}},
+        {"Redshift",
+         "Redshift",
+         Filler<TRedshiftDBLogonOption>([](auto& o) {
+             o.Endpoint = "h:5439/dev";
+             o.Username = "u";
+         }),
+         Texter<TRedshiftDBLogonOption>([](const auto& o) { return o.Endpoint + "|" + o.Username; }),
+         {}},
     };
     return cases;
 }
@@ -219,9 +275,11 @@ TEST_P(EveryKind, PortsThatAreNoPortsAreRefusedByName) {
                 "\"" + std::string(port) +
                     "\" is not a port (key \"Port\" of section \"TargetDB\" in the file " + file + ")");
     }
+    // clang-format off
     const std::map<std::string, std::string> portParams = {
         {"DB2", "db2_port"},         {"InterBase", "interbase_port"}, {"SQL Server", "mssql_port"},
         {"Azure SQL", "mssql_port"}, {"MySQL", "mysql_port"},         {"PostgreSQL", "postgres_port"}};
+    // clang-format on
     if (const auto at = portParams.find(c.DBType); at != portParams.end()) {
         TStringList params;
         params.SetValue(at->second, "-1");
@@ -267,8 +325,8 @@ TEST(LogonParams, PrefixedKeysWithPlainFallbacks) {
     EXPECT_EQ(dbf->ValidateMessage, "Please choose DBF path.");
 
     // Prefixed keys win and are trimmed; the prefixed password is taken as given.
-    my->LoadFromParams(Params({"mysql_username= al ", "username=bob", "mysql_password=p ", "mysql_unicode=TRUE",
-                               "mysql_port=3307"}));
+    my->LoadFromParams(Params({"mysql_username= al ", "username=bob", "mysql_password=p ",
+                               "mysql_unicode=TRUE", "mysql_port=3307"}));
     EXPECT_EQ(my->Username, "al");
     EXPECT_EQ(my->Password, "p ");
     EXPECT_EQ(my->UseUnicode, "true");
@@ -315,8 +373,8 @@ class MsSqlAuth : public ::testing::TestWithParam<TAuthCase> {};
 
 TEST_P(MsSqlAuth, SelectsTheAuthentication) {
     auto o = Make<TMsSqlDBLogonOption>("SQL Server");
-    o->LoadFromParams(Params({GetParam().Param, "mssql_username=sa", "mssql_password=pw", "mssql_server=s",
-                              "mssql_database=d"}));
+    o->LoadFromParams(Params(
+        {GetParam().Param, "mssql_username=sa", "mssql_password=pw", "mssql_server=s", "mssql_database=d"}));
     TUniConnection c;
     o->ApplyToConnection(c);
     EXPECT_EQ(c.SpecificOptions.Values("Authentication"), GetParam().Authentication);
@@ -345,7 +403,8 @@ TEST(LogonParams, MsSqlEncryptAndCommandLineText) {
     o->LoadFromParams(Params({"mssql_username=sa", "mssql_password=x", "mssql_server=s", "mssql_port=1433",
                               "mssql_database=d", "mssql_auth=server", "mssql_ssl_encrypt=true"}));
     EXPECT_EQ(o->ToCmdLineParams(),
-              " mssql_username=\"sa\" mssql_server=\"s\" mssql_port=\"1433\" mssql_database=\"d\" mssql_auth=\"server\""
+              " mssql_username=\"sa\" mssql_server=\"s\" mssql_port=\"1433\" mssql_database=\"d\" "
+              "mssql_auth=\"server\""
               " mssql_ssl_encrypt=\"True\"");
     auto ora = Make<TOracleDBLogonOption>("Oracle");
     ora->Username = "scott";
@@ -353,8 +412,9 @@ TEST(LogonParams, MsSqlEncryptAndCommandLineText) {
     ora->Server = "h";
     ora->Port = "1521";
     ora->Database = "XE";
-    EXPECT_EQ(ora->ToCmdLineParams(),
-              " oracle_username=\"scott\" oracle_database=\"h:1521:XE\" oracle_mode=\"\" oracle_unicode=\"\"");
+    EXPECT_EQ(
+        ora->ToCmdLineParams(),
+        " oracle_username=\"scott\" oracle_database=\"h:1521:XE\" oracle_mode=\"\" oracle_unicode=\"\"");
 }
 
 // --- validation -------------------------------------------------------------------------------
@@ -384,7 +444,8 @@ TEST(LogonValidate, FirstEmptyFieldIsNamed) {
     using OD = TODBCDBLogonOption;
     const std::string missing = dir.File("gone.db");
     const std::vector<std::vector<TValidateCase>> kinds = {
-        {{"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Username; }, "u"), "Please enter Username."},
+        {{"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Username; }, "u"),
+          "Please enter Username."},
          {"DB2", pw, "Please enter Password."},
          {"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Database; }, "d"),
           "Please choose/enter Server."},
@@ -415,22 +476,26 @@ TEST(LogonValidate, FirstEmptyFieldIsNamed) {
          {"Redshift", set([](auto& o) -> std::string& { return dynamic_cast<RS&>(o).Username; }, "u"),
           "Please input Redshift Username."},
          {"Redshift", nullptr, ""}},
-        {{"Access", set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, missing.c_str()),
+        {{"Access",
+          set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, missing.c_str()),
           "Please choose Access file."},
          {"Access", set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, file.c_str()),
           "File " + missing + " not exists."},
          {"Access", nullptr, ""}},
-        {{"SQLite", set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, missing.c_str()),
+        {{"SQLite",
+          set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, missing.c_str()),
           "Please choose Sqlite file."},
          {"SQLite", set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, file.c_str()),
           "File " + missing + " not exists."},
          {"SQLite", nullptr, ""}},
         {{"DBF", set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, missing.c_str()),
           "Please choose DBF path."},
-         {"DBF", set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, dir.Path().c_str()),
+         {"DBF",
+          set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, dir.Path().c_str()),
           "Path " + missing + " not exists."},
          {"DBF", nullptr, ""}},
-        {{"ODBC", set([](auto& o) -> std::string& { return dynamic_cast<OD&>(o).Server; }, "dsn"), "Please enter DSN."},
+        {{"ODBC", set([](auto& o) -> std::string& { return dynamic_cast<OD&>(o).Server; }, "dsn"),
+          "Please enter DSN."},
          {"ODBC", nullptr, ""}},
     };
     for (const auto& steps : kinds) {
@@ -475,14 +540,15 @@ TEST(LogonConnection, FileKindsApplyAndReadBack) {
     dbf->CodePage = "dpDefault";
     dbf->UseUnicode = "False";
     dbf->ApplyToConnection(d);
-    for (const char* flag : {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable",
-                             "Direct"})
+    for (const char* flag :
+         {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable", "Direct"})
         EXPECT_EQ(d.SpecificOptions.Values(flag), "True") << flag;
     TDBFDBLogonOption dbfBack;
     dbfBack.LoadFromConnection(d);
     EXPECT_EQ(dbfBack.DBFFormat, "dfdBaseIII");
     EXPECT_EQ(dbfBack.Database, "/dbf");
-    EXPECT_EQ(dbf->ToLogString(), "DBType: DBF, UseSSH: 0, UseUnicode: False, DBFFormat: dfdBaseIII, CodePage: dpDefault");
+    EXPECT_EQ(dbf->ToLogString(),
+              "DBType: DBF, UseSSH: 0, UseUnicode: False, DBFFormat: dfdBaseIII, CodePage: dpDefault");
 
     TUniConnection s;
     auto sq = Make<TSqliteDBLogonOption>("SQLite");
@@ -654,8 +720,9 @@ TEST_P(AzureEncryption, ReachesTheConnectionString) {
     TDBLogon logon(c.LogonType);
     TDBLogonOption& option = *logon.GetLogonOption();
     if (c.FromParams) {
-        option.LoadFromParams(Params({"mssql_server=x.database.windows.net", "mssql_database=sales", "mssql_auth=server",
-                                      (std::string("mssql_ssl_encrypt=") + c.SSLEncrypt).c_str()}));
+        option.LoadFromParams(
+            Params({"mssql_server=x.database.windows.net", "mssql_database=sales", "mssql_auth=server",
+                    (std::string("mssql_ssl_encrypt=") + c.SSLEncrypt).c_str()}));
     } else {
         option.LoadFromIni(session, "TargetDB");
     }
@@ -680,13 +747,14 @@ TEST_P(AzureEncryption, ReachesTheConnectionString) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logons, AzureEncryption,
-    ::testing::Values(TAzureCase{"AzureFromItsOwnSection", "Azure SQL", "Azure SQL", "", false, "require"},
-                      TAzureCase{"AzureFromAnOlderSectionWithoutEncryption", "Azure SQL", "", "0", false, "require"},
-                      TAzureCase{"AzureFromParameters", "Azure SQL", "", "false", true, "require"},
-                      // A session written by an Azure logon is run again as "SQL Server".
-                      TAzureCase{"AzureSessionRunAsSqlServer", "SQL Server", "Azure SQL", "", false, "require"},
-                      TAzureCase{"SqlServerWithoutEncryption", "SQL Server", "SQL Server", "", false, "request"},
-                      TAzureCase{"SqlServerEncrypted", "SQL Server", "", "1", false, "require"}),
+    ::testing::Values(
+        TAzureCase{"AzureFromItsOwnSection", "Azure SQL", "Azure SQL", "", false, "require"},
+        TAzureCase{"AzureFromAnOlderSectionWithoutEncryption", "Azure SQL", "", "0", false, "require"},
+        TAzureCase{"AzureFromParameters", "Azure SQL", "", "false", true, "require"},
+        // A session written by an Azure logon is run again as "SQL Server".
+        TAzureCase{"AzureSessionRunAsSqlServer", "SQL Server", "Azure SQL", "", false, "require"},
+        TAzureCase{"SqlServerWithoutEncryption", "SQL Server", "SQL Server", "", false, "request"},
+        TAzureCase{"SqlServerEncrypted", "SQL Server", "", "1", false, "require"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(LogonConnection, DB2ServerFormsAndStrictPort) {
@@ -773,7 +841,8 @@ TEST(LogonConnection, OracleServerTexts) {
         const char* Port;
         const char* Database;
     };
-    for (const TParse& p : {TParse{"ALIAS", "OCI Connect", "", "", "ALIAS"}, TParse{"h:1600", "TCP/IP Connect", "h", "1600", "ORCL"},
+    for (const TParse& p : {TParse{"ALIAS", "OCI Connect", "", "", "ALIAS"},
+                            TParse{"h:1600", "TCP/IP Connect", "h", "1600", "ORCL"},
                             TParse{"h:1521:XE", "TCP/IP Connect", "h", "1521", "XE"}}) {
         TUniConnection f;
         f.Server = p.Server;

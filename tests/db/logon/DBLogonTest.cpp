@@ -2,32 +2,32 @@
 // on demand, and logons from a session section and from parameters on SQLite files.
 #include "QxTestEnv.h"
 #include "app/UApp.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBFacade.h"
-#include "db/factory/UDBLogon.h"
-#include "db/logon/UDBLogonOption.h"
-#include "db/catalog/UMsSqlDBDictionary.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
-#include "db/logon/USSHServerKeyPrompt.h"
 #include "db/USqlExecutor.h"
-#include "db/logon/USqliteDBLogonOption.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UMsSqlDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBFacade.h"
+#include "db/factory/UDBLogon.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UDBLogonOption.h"
+#include "db/logon/USSHServerKeyPrompt.h"
+#include "db/logon/USqliteDBLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 
 namespace quorlix::test {
 
 namespace {
 
-const char* const kTypes[] = {"Access", "DB2",        "InterBase", "DBF",    "SQL Server", "Azure SQL",
-                              "MySQL",  "ODBC",       "Oracle",    "PostgreSQL", "SQLite", "Redshift"};
+const char* const kTypes[] = {"Access", "DB2",  "InterBase", "DBF",        "SQL Server", "Azure SQL",
+                              "MySQL",  "ODBC", "Oracle",    "PostgreSQL", "SQLite",     "Redshift"};
 
 // A logon form that records what the logon hands it.
 struct TRecordingForm : IDBLogonForm {
@@ -125,8 +125,9 @@ TEST(DBObjectFactorySet, OneConnectionSharedBySetMembers) {
 
 TEST(MultipleProxyFactory, TwelveSetsAndTheCurrentType) {
     TMultipleProxyDBObjectFactory proxy;
-    const std::vector<std::string> expected{"Access", "DB2",        "InterBase",  "ODBC",   "DBF",      "MySQL",
-                                            "Oracle", "PostgreSQL", "SQL Server", "SQLite", "Redshift", "Azure SQL"};
+    const std::vector<std::string> expected{"Access",     "DB2",    "InterBase", "ODBC",
+                                            "DBF",        "MySQL",  "Oracle",    "PostgreSQL",
+                                            "SQL Server", "SQLite", "Redshift",  "Azure SQL"};
     EXPECT_EQ(proxy.GetDBTypes(), expected);
     EXPECT_EQ(proxy.GetDBType(), "Access");
     EXPECT_EQ(proxy.GetConnection()->ProviderName, "Access");
@@ -204,7 +205,8 @@ TEST(DBLogonForm, MadeOnFirstRequestOnly) {
         logon.GetLogonForm();
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "The logon form of Azure SQL is not available: this run has no window.");
+        EXPECT_EQ(std::string(e.what()),
+                  "The logon form of Azure SQL is not available: this run has no window.");
     }
     std::vector<std::string> made;
     TDBObjectFactory::SetLogonFormCreator([&](const std::string& type) -> std::unique_ptr<IDBLogonForm> {
@@ -307,7 +309,8 @@ TEST_F(SqliteLogon, FailuresCarryTheirTexts) {
         logon.LogonFromParams(params);
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Can not via cmd login SQLite database  " + missing + ". " + connectError);
+        EXPECT_EQ(std::string(e.what()),
+                  "Can not via cmd login SQLite database  " + missing + ". " + connectError);
     }
     EXPECT_FALSE(logon.IsConnected());
 
@@ -321,7 +324,10 @@ TEST_F(SqliteLogon, FailuresCarryTheirTexts) {
         FAIL();
     } catch (const Exception& e) {
         const std::string m = e.what();
-        EXPECT_EQ(m.rfind("Can not via ini login database " + missing + ". At SSH connect: Can not connect to SSH server 127.0.0.1:1", 0), 0u)
+        EXPECT_EQ(m.rfind("Can not via ini login database " + missing +
+                              ". At SSH connect: Can not connect to SSH server 127.0.0.1:1",
+                          0),
+                  0u)
             << m;
     }
 }
@@ -353,9 +359,10 @@ TEST(SSHServerKeyPrompt, AsksInTheWindowAndRefusesWithoutIt) {
     key.KeyType = "ssh-ed25519";
     key.Fingerprint = "SHA256:abc";
     key.Bits = 256;
-    EXPECT_EQ(ServerKeyQuestion(key),
-              "The authenticity of server can not be verified.\r\nFingerprint for the key received from server: "
-              "SHA256:abc.\r\nKey length: 256 bits.\r\nAre you sure you want to continue connecting?");
+    EXPECT_EQ(
+        ServerKeyQuestion(key),
+        "The authenticity of server can not be verified.\r\nFingerprint for the key received from server: "
+        "SHA256:abc.\r\nKey length: 256 bits.\r\nAre you sure you want to continue connecting?");
     ASSERT_FALSE(gGUIMode);
     try {
         ConfirmUnknownServerKey(key);
@@ -364,7 +371,8 @@ TEST(SSHServerKeyPrompt, AsksInTheWindowAndRefusesWithoutIt) {
         const std::string m = e.what();
         EXPECT_NE(m.find("[db.example]:2222"), std::string::npos) << m;
         EXPECT_NE(m.find("SHA256:abc"), std::string::npos) << m;
-        EXPECT_NE(m.find("log on through this SSH server once in the program's window"), std::string::npos) << m;
+        EXPECT_NE(m.find("log on through this SSH server once in the program's window"), std::string::npos)
+            << m;
     }
     TTempConfigHome home;
     TSSHConnection ssh;

@@ -23,7 +23,8 @@ public:
     std::vector<TSrvRecord> LookupSrv(const std::string& name) override {
         Asked.push_back(name);
         auto f = Answers.find(name);
-        if (f == Answers.end()) throw Exception("Cannot look up the DNS SRV records of \"" + name + "\": Unknown host");
+        if (f == Answers.end())
+            throw Exception("Cannot look up the DNS SRV records of \"" + name + "\": Unknown host");
         return f->second;
     }
     std::map<std::string, std::vector<TSrvRecord>> Answers;
@@ -116,7 +117,8 @@ class MongoParseUri : public ::testing::TestWithParam<TParseCase> {};
 
 TEST_P(MongoParseUri, FillsTheSettings) {
     TFakeSrvResolver dns;
-    dns.Answers["_mongodb._tcp.cluster0.example.net"] = {{"a.example.net", 27017, 0, 0}, {"b.example.net", 27018, 0, 0}};
+    dns.Answers["_mongodb._tcp.cluster0.example.net"] = {{"a.example.net", 27017, 0, 0},
+                                                         {"b.example.net", 27018, 0, 0}};
     const TParseCase& c = GetParam();
     TMongoLogonOption o;
     o.ConnectType = "URI";
@@ -133,18 +135,19 @@ TEST_P(MongoParseUri, FillsTheSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MongoParseUri,
     ::testing::Values(
-        TParseCase{"EncodedAtInPassword", "mongodb://user:p%40ss@host:27018/sales?authSource=admin", "host", 27018,
-                   "sales", "user", "p%40ss", "authSource=admin"},
+        TParseCase{"EncodedAtInPassword", "mongodb://user:p%40ss@host:27018/sales?authSource=admin", "host",
+                   27018, "sales", "user", "p%40ss", "authSource=admin"},
         TParseCase{"SeveralHosts", "mongodb://h1:1,h2:2/db?replicaSet=rs", "h1:1,h2:2", 27017, "db", "", "",
                    "replicaSet=rs"},
         TParseCase{"NoPort", "mongodb://host/db", "host", 27017, "db", "", "", ""},
         TParseCase{"UserWithoutColon", "mongodb://user@host:1/", "host", 1, "", "", "", ""},
-        TParseCase{"CredentialsDatabaseNoAuthSource", "mongodb://u:p@host/sales", "host", 27017, "sales", "u", "p",
-                   "authSource=sales"},
-        TParseCase{"SrvNoQuery", "mongodb+srv://u:p@cluster0.example.net/db", "a.example.net:27017,b.example.net:27018",
-                   27017, "db", "u", "p", "ssl=true&authSource=db"},
-        TParseCase{"SrvPlain", "mongodb+srv://cluster0.example.net/", "a.example.net:27017,b.example.net:27018", 27017,
-                   "", "", "", "ssl=true"},
+        TParseCase{"CredentialsDatabaseNoAuthSource", "mongodb://u:p@host/sales", "host", 27017, "sales", "u",
+                   "p", "authSource=sales"},
+        TParseCase{"SrvNoQuery", "mongodb+srv://u:p@cluster0.example.net/db",
+                   "a.example.net:27017,b.example.net:27018", 27017, "db", "u", "p",
+                   "ssl=true&authSource=db"},
+        TParseCase{"SrvPlain", "mongodb+srv://cluster0.example.net/",
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "ssl=true"},
         TParseCase{"SrvWithOptions", "mongodb+srv://cluster0.example.net/?retryWrites=true",
                    "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "retryWrites=true&ssl=true"},
         // TLS is the default of a seed list only: a choice the URI makes itself stands.
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"SrvTlsOnUpperCase", "mongodb+srv://cluster0.example.net/?TLS=true",
                    "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "TLS=true"},
         TParseCase{"SrvOptionNamedLikeTls", "mongodb+srv://cluster0.example.net/?tlsCAFile=ca.pem",
-                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "", "tlsCAFile=ca.pem&ssl=true"}),
+                   "a.example.net:27017,b.example.net:27018", 27017, "", "", "",
+                   "tlsCAFile=ca.pem&ssl=true"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A URI that names no MongoDB server, or a port that is no port, is refused when it is applied (the
@@ -205,7 +209,8 @@ TEST(MongoSrv, FailedOrForeignAnswersAreErrors) {
     EXPECT_NE(message("bad host;rm.example.org").find("not a valid DNS name"), std::string::npos);
     EXPECT_NE(message("example.org").find("three"), std::string::npos);
     // Invalid names are never looked up.
-    EXPECT_EQ(dns.Asked, (std::vector<std::string>{"_mongodb._tcp.missing.example.org", "_mongodb._tcp.evil.example.org"}));
+    EXPECT_EQ(dns.Asked, (std::vector<std::string>{"_mongodb._tcp.missing.example.org",
+                                                   "_mongodb._tcp.evil.example.org"}));
 
     TMongoLogonOption o;
     o.ConnectType = "URI";
@@ -331,7 +336,9 @@ TEST(MongoLogonOption, ParamsAndCommandLine) {
     p.SetValue("mongo_server", "srv");
     o.LoadFromParams(p);
     EXPECT_EQ(o.Server, "srv");
-    EXPECT_EQ(o.ToCmdLineParams(), " mongo_username=\"plainuser\" mongo_server=\"srv\" mongo_port=\"27017\" mongo_database=\"db\"");
+    EXPECT_EQ(
+        o.ToCmdLineParams(),
+        " mongo_username=\"plainuser\" mongo_server=\"srv\" mongo_port=\"27017\" mongo_database=\"db\"");
     // A port that is no port would connect to the default one: refused, naming the parameter.
     p.SetValue("Port", "x");
     try {

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 // Saved logons hold enciphered passwords: readable and writable by the user only.
 bool OwnerOnly(const fs::path& file) {
-    return (fs::status(file).permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write);
+    return (fs::status(file).permissions() & fs::perms::all) ==
+           (fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(MongoLogonOptionKeys, SessionSectionRoundTripThroughTheBase) {

@@ -5,8 +5,8 @@
 
 #include "QxSilentServer.h"
 #include "QxTestEnv.h"
-#include "db/logon/UMongoCommand.h"
 #include "db/factory/UMongoObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/dac/UDBError.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
@@ -86,7 +86,8 @@ TEST_F(MongoLogonTest, LogsOnFromSessionSectionAndListsTheCatalog) {
 TEST_F(MongoLogonTest, RunsCommandsAndCountsFinds) {
     const std::string coll = "it\"ems";
     std::string docs;
-    for (int i = 0; i < 30; ++i) docs += Format("%s{\"i\": %d, \"even\": %s}", i ? "," : "", i, i % 2 ? "false" : "true");
+    for (int i = 0; i < 30; ++i)
+        docs += Format("%s{\"i\": %d, \"even\": %s}", i ? "," : "", i, i % 2 ? "false" : "true");
     Run("{\"insert\": " + MongoJsonString(coll) + ", \"documents\": [" + docs + "]}");
     TUniConnection& conn = Factory->GetConnection();
     std::string reply = RunMongoCommand(conn, "{\"count\": " + MongoJsonString(coll) + "}");
@@ -138,8 +139,10 @@ TEST(MongoLogon, SilentServerEndsTheLogonAtTheConnectionStringsBound) {
     const struct {
         const char* Prefix;
         std::function<void(TMongoLogon&)> Logon;
-    } cases[] = {{"Can not via ini login database silentdb. ", [&](TMongoLogon& l) { l.LogonFromIni(ini, "SourceDB"); }},
-                 {"Can not via cmd login database silentdb. ", [&](TMongoLogon& l) { l.LogonFromParams(params); }}};
+    } cases[] = {
+        {"Can not via ini login database silentdb. ",
+         [&](TMongoLogon& l) { l.LogonFromIni(ini, "SourceDB"); }},
+        {"Can not via cmd login database silentdb. ", [&](TMongoLogon& l) { l.LogonFromParams(params); }}};
     for (const auto& c : cases) {
         TMongoLogon logon;
         try {
@@ -148,7 +151,8 @@ TEST(MongoLogon, SilentServerEndsTheLogonAtTheConnectionStringsBound) {
         } catch (const Exception& e) {
             const std::string m = e.what();
             EXPECT_TRUE(StartsStr(c.Prefix, m)) << m;
-            EXPECT_NE(m.find("The server 127.0.0.1:" + IntToStr(server.Port()) + " did not answer in time (waited 1 second)"),
+            EXPECT_NE(m.find("The server 127.0.0.1:" + IntToStr(server.Port()) +
+                             " did not answer in time (waited 1 second)"),
                       std::string::npos)
                 << m;
         }

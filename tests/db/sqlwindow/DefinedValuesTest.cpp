@@ -42,7 +42,8 @@ const TDefineCase kCases[] = {
     {"AnUndefinedReferenceStays", "DEFINE a=1\nselect &&x", "select &&x"},
     {"DefineInsideAWordDefinesNothing", "select 'UNDEFINED x=1' from t\nwhere c = '&&x'",
      "select 'UNDEFINED x=1' from t\nwhere c = '&&x'"},
-    {"DefineInTheMiddleOfALineDefinesNothing", "select 1 -- DEFINE x=1\nselect &&x", "select 1 -- DEFINE x=1\nselect &&x"},
+    {"DefineInTheMiddleOfALineDefinesNothing", "select 1 -- DEFINE x=1\nselect &&x",
+     "select 1 -- DEFINE x=1\nselect &&x"},
     {"LowerCaseDefineIsNoDefinition", "define x=1\nselect &&x", "define x=1\nselect &&x"},
     {"IndentedDefineCounts", "   DEFINE x=1\nselect &&x", "select 1"},
     {"DefineLinesDoNotRun", "DEFINE t=orders\n\nselect * from &&t\nDEFINE u=1", "\nselect * from orders"},
@@ -77,7 +78,7 @@ TEST(DefinedValues, AskValueAsksTheUserAndACancelGivesTheEmptyText) {
 
 struct TTokenCase {
     const char* Text;
-    int Count;                 // tokens after the first
+    int Count;  // tokens after the first
     std::vector<std::string> Tokens;
 };
 
@@ -86,7 +87,8 @@ class Tokenizer : public ::testing::TestWithParam<TTokenCase> {};
 TEST_P(Tokenizer, SplitsAsACommandLine) {
     const TTokenCase& c = GetParam();
     EXPECT_EQ(StrParamCount(c.Text), c.Count);
-    for (size_t i = 0; i < c.Tokens.size(); ++i) EXPECT_EQ(StrParamStr(c.Text, static_cast<int>(i)), c.Tokens[i]) << i;
+    for (size_t i = 0; i < c.Tokens.size(); ++i)
+        EXPECT_EQ(StrParamStr(c.Text, static_cast<int>(i)), c.Tokens[i]) << i;
     EXPECT_EQ(StrParamStr(c.Text, static_cast<int>(c.Tokens.size())), "");
 }
 

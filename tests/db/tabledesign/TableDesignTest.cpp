@@ -1,8 +1,8 @@
 // The create-table dialog's rows below the window: filling, checks and the table description.
 #include <gtest/gtest.h>
 
-#include "db/catalog/UTableDesign.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UTableDesign.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"

@@ -2,8 +2,8 @@
 // server tests of the transfer's create-table command).
 #include <gtest/gtest.h>
 
-#include "db/factory/UDBObjectFactory.h"
 #include "db/UTableInfo.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UTableInfoMapper.h"
 #include "platform/rtl/USysUtils.h"
 

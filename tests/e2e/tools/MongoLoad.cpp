@@ -31,8 +31,9 @@ struct TArgs {
 };
 
 [[noreturn]] void Usage(const std::string& why) {
-    std::cerr << "qx_mongo_load: " << why << "\n"
-              << "usage: qx_mongo_load --uri URI --db DB --collection C (--jsonl FILE | --generate N) [--keep]\n";
+    std::cerr
+        << "qx_mongo_load: " << why << "\n"
+        << "usage: qx_mongo_load --uri URI --db DB --collection C (--jsonl FILE | --generate N) [--keep]\n";
     std::exit(2);
 }
 
@@ -59,7 +60,8 @@ TArgs ParseArgs(int argc, char** argv) {
         else
             Usage("unknown argument " + arg);
     }
-    if (a.Uri.empty() || a.Database.empty() || a.Collection.empty()) Usage("--uri, --db and --collection are needed");
+    if (a.Uri.empty() || a.Database.empty() || a.Collection.empty())
+        Usage("--uri, --db and --collection are needed");
     if (a.JsonLines.empty() == (a.Generate < 0)) Usage("give either --jsonl or --generate");
     return a;
 }
@@ -116,17 +118,19 @@ std::string GeneratedDocument(long long i) {
     static const char* kCategories[] = {"books", "music", "garden", "tools", "toys", "food"};
     const long long day = i % 28 + 1, month = i % 12 + 1;
     char date[64];
-    std::snprintf(date, sizeof date, "2024-%02lld-%02lldT%02lld:%02lld:%02lld.000Z", month, day, i % 24, i % 60,
-                  (i * 7) % 60);
-    return "{\"seq\": " + IntToStr(static_cast<int64_t>(i)) + ", \"code\": \"C" + IntToStr(static_cast<int64_t>(1000000 + i)) +
-           "\", \"name\": \"Customer " + IntToStr(static_cast<int64_t>(i)) + "\", \"qty\": " +
-           IntToStr(static_cast<int64_t>(i % 97)) + ", \"price\": " + IntToStr(static_cast<int64_t>(i % 1000)) + "." +
+    std::snprintf(date, sizeof date, "2024-%02lld-%02lldT%02lld:%02lld:%02lld.000Z", month, day, i % 24,
+                  i % 60, (i * 7) % 60);
+    return "{\"seq\": " + IntToStr(static_cast<int64_t>(i)) + ", \"code\": \"C" +
+           IntToStr(static_cast<int64_t>(1000000 + i)) + "\", \"name\": \"Customer " +
+           IntToStr(static_cast<int64_t>(i)) + "\", \"qty\": " + IntToStr(static_cast<int64_t>(i % 97)) +
+           ", \"price\": " + IntToStr(static_cast<int64_t>(i % 1000)) + "." +
            IntToStr(static_cast<int64_t>(10 + i % 90)) + ", \"active\": " + (i % 3 ? "true" : "false") +
            ", \"created\": {\"$date\": \"" + date + "\"}, \"category\": \"" + kCategories[i % 6] +
            "\", \"note\": \"order note number " + IntToStr(static_cast<int64_t>(i)) +
            " with some text\", \"address\": {\"city\": \"" + kCities[i % 5] + "\", \"zip\": \"" +
            IntToStr(static_cast<int64_t>(1000 + i % 9000)) + "\"}, \"tags\": [\"t" +
-           IntToStr(static_cast<int64_t>(i % 7)) + "\", \"t" + IntToStr(static_cast<int64_t>(i % 11)) + "\"]}";
+           IntToStr(static_cast<int64_t>(i % 7)) + "\", \"t" + IntToStr(static_cast<int64_t>(i % 11)) +
+           "\"]}";
 }
 
 }  // namespace
@@ -170,7 +174,8 @@ int main(int argc, char** argv) {
             }
         }
         flush();
-        std::cout << "qx_mongo_load: " << total << " documents in " << args.Database << "." << args.Collection << "\n";
+        std::cout << "qx_mongo_load: " << total << " documents in " << args.Database << "." << args.Collection
+                  << "\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "qx_mongo_load: " << e.what() << "\n";

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "db/factory/UDBLogon.h"
-#include "db/logon/UMongoCommand.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/browse/UBrowseWindows.h"
 #include "gui/browse/UDBConvertFormManager.h"
 #include "gui/browse/UMongoConvertFormManager.h"
@@ -21,7 +21,9 @@ namespace {
 
 class TKindLogonDialog : public ILogonDialog {
 public:
-    TKindLogonDialog(TBrowseTest* test, std::function<void()> connect) : Connect(std::move(connect)) { (void)test; }
+    TKindLogonDialog(TBrowseTest* test, std::function<void()> connect) : Connect(std::move(connect)) {
+        (void)test;
+    }
     bool Execute() override {
         Connect();
         return gMongoObjectFactory->GetMongoLogon().IsConnected() &&
@@ -45,7 +47,8 @@ void TBrowseTest::TearDown() {
     Settle();
     try {
         if (!Kind.empty() && Target().Connected()) {
-            if (Kind == "PostgreSQL" && !Schema.empty()) Target().ExecSQL("drop schema " + Schema + " cascade");
+            if (Kind == "PostgreSQL" && !Schema.empty())
+                Target().ExecSQL("drop schema " + Schema + " cascade");
             if (Kind == "MySQL" && !Schema.empty()) Target().ExecSQL("drop database " + Schema);
         }
         if (!MongoDb.empty() && gMongoObjectFactory->GetMongoLogon().IsConnected())

@@ -52,9 +52,9 @@ protected:
     std::string Mongo(const std::string& command) const;
 
     std::string Kind;
-    std::string Schema;       // PostgreSQL schema / MariaDB database made for the test
+    std::string Schema;  // PostgreSQL schema / MariaDB database made for the test
     std::string FbFile;
-    std::string MongoDb;      // set by RegisterLogon
+    std::string MongoDb;  // set by RegisterLogon
     std::unique_ptr<QTabWidget> Pages;
     std::unique_ptr<TDBConvertFormManager> SqlManager;
     std::unique_ptr<TMongoConvertFormManager> MongoManager;

@@ -34,8 +34,9 @@ protected:
     void Insert(const std::string& collection, int count) {
         std::string docs;
         for (int i = 1; i <= count; ++i)
-            docs += std::string(i > 1 ? "," : "") + "{\"_id\":" + IntToStr(i) + ",\"name\":\"n" + IntToStr(i) +
-                    "\",\"address\":{\"city\":\"c" + IntToStr(i) + "\",\"zip\":" + IntToStr(1000 + i) + "}}";
+            docs += std::string(i > 1 ? "," : "") + "{\"_id\":" + IntToStr(i) + ",\"name\":\"n" +
+                    IntToStr(i) + "\",\"address\":{\"city\":\"c" + IntToStr(i) +
+                    "\",\"zip\":" + IntToStr(1000 + i) + "}}";
         Mongo("{\"insert\":\"" + collection + "\",\"documents\":[" + docs + "]}");
     }
     TMongoQueryForm& Page() {
@@ -69,10 +70,12 @@ TEST_F(MongoQuery, AFindShowsItsDocumentsInTheGridAndAsJson) {
     EXPECT_EQ(f.pgcResult->currentWidget(), f.tsGrid);
     EXPECT_EQ(f.Model->rowCount(), 5);
     EXPECT_EQ(Titles(f), (std::vector<std::string>{"_id", "name", "address"}));
-    EXPECT_EQ(f.Model->DisplayText(0, 2).toStdString().find("\"city\" : \"c1\""), 2u) << f.Model->DisplayText(0, 2).toStdString();
+    EXPECT_EQ(f.Model->DisplayText(0, 2).toStdString().find("\"city\" : \"c1\""), 2u)
+        << f.Model->DisplayText(0, 2).toStdString();
     std::vector<std::string> preview = Lines(f.memJson);
     ASSERT_EQ(preview.size(), 5u);
-    EXPECT_NE(preview[0].find("\"address\" : { \"city\" : \"c1\", \"zip\" : 1001 }"), std::string::npos) << preview[0];
+    EXPECT_NE(preview[0].find("\"address\" : { \"city\" : \"c1\", \"zip\" : 1001 }"), std::string::npos)
+        << preview[0];
     EXPECT_EQ(f.StatusText().rfind("5 record(s) in ", 0), 0u) << f.StatusText();
 
     // Object As Columns: the embedded document's fields are columns titled by their own names.
@@ -104,7 +107,9 @@ TEST_F(MongoQuery, CountAndErrorsShowOnTheResultPageAnAggregatesRowsOnTheGrid) {
     EXPECT_NE(reply.find("\"n\" : 4"), std::string::npos) << reply;
     EXPECT_EQ(f.StatusText().rfind("Executed, ", 0), 0u);
 
-    Run(f, "{\"aggregate\":\"agg\",\"pipeline\":[{\"$match\":{\"_id\":{\"$lte\":2}}},{\"$project\":{\"city\":\"$address.city\"}}],\"cursor\":{}}");
+    Run(f,
+        "{\"aggregate\":\"agg\",\"pipeline\":[{\"$match\":{\"_id\":{\"$lte\":2}}},{\"$project\":{\"city\":\"$"
+        "address.city\"}}],\"cursor\":{}}");
     EXPECT_EQ(f.pgcResult->currentWidget(), f.tsGrid);  // where its rows are
     EXPECT_EQ(f.StatusText().rfind("Executed, ", 0), 0u);
     EXPECT_EQ(f.Model->rowCount(), 2);
@@ -114,7 +119,8 @@ TEST_F(MongoQuery, CountAndErrorsShowOnTheResultPageAnAggregatesRowsOnTheGrid) {
 
     Run(f, "{\"find\": oops}");
     EXPECT_EQ(f.pgcResult->currentWidget(), f.tsJson);
-    EXPECT_EQ(f.memJson->toPlainText().toStdString().rfind("Error: ", 0), 0u) << f.memJson->toPlainText().toStdString();
+    EXPECT_EQ(f.memJson->toPlainText().toStdString().rfind("Error: ", 0), 0u)
+        << f.memJson->toPlainText().toStdString();
     // A long message wraps instead of running off the page; documents keep their lines.
     EXPECT_EQ(f.memJson->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     Run(f, "{\"find\":\"agg\"}");

@@ -43,20 +43,22 @@ protected:
         }
         ConnectTarget(GetParam());
         T = Table("orders");
-        Exec("create table " + T + " (id integer not null primary key, name varchar(40), amount numeric(10,2))");
+        Exec("create table " + T +
+             " (id integer not null primary key, name varchar(40), amount numeric(10,2))");
     }
     void Fill(int rows) {
         if (Kind == "InterBase") {
             Target().StartTransaction();
             for (int i = 1; i <= rows; ++i)
-                Exec("insert into " + T + " (id, name, amount) values (" + IntToStr(i) + ", 'n" + IntToStr(i) + "', " +
-                     IntToStr(i) + ".25)");
+                Exec("insert into " + T + " (id, name, amount) values (" + IntToStr(i) + ", 'n" +
+                     IntToStr(i) + "', " + IntToStr(i) + ".25)");
             Target().Commit();
             return;
         }
         std::string sql = "insert into " + T + " (id, name, amount) values ";
         for (int i = 1; i <= rows; ++i)
-            sql += std::string(i > 1 ? "," : "") + "(" + IntToStr(i) + ", 'n" + IntToStr(i) + "', " + IntToStr(i) + ".25)";
+            sql += std::string(i > 1 ? "," : "") + "(" + IntToStr(i) + ", 'n" + IntToStr(i) + "', " +
+                   IntToStr(i) + ".25)";
         Exec(sql);
     }
     // " from rdb$database" where a select needs a table.
@@ -104,7 +106,8 @@ TEST_P(SqlForm, AScriptRunsStatementByStatementAndCountsItsAffectedRows) {
     EXPECT_EQ(NameOf(2), "c");
 
     // A failing statement stops the script; what ran before stays, the message stands in red.
-    Run(f, "insert into " + T + " (id, name) values (3, 'x');\ninsert into no_such_table values (1);\ninsert into " + T +
+    Run(f, "insert into " + T +
+               " (id, name) values (3, 'x');\ninsert into no_such_table values (1);\ninsert into " + T +
                " (id, name) values (4, 'y');");
     memo = f.MemoText();
     EXPECT_NE(memo.find("1 Affected"), std::string::npos) << memo;
@@ -236,7 +239,8 @@ TEST_P(SqlForm, AStatementTypedOverTheWholeTextRunsAndAnEmptyEditorRunsNothing) 
     typeOver("selec nothing from nowhere");
     EXPECT_FALSE(f.GridShown());
     EXPECT_EQ(f.memInfo->palette().color(QPalette::Text), QColor(Qt::red)) << f.MemoText();
-    EXPECT_NE(LowerCase(f.MemoText()).find("selec"), std::string::npos) << f.MemoText();  // the server's error
+    EXPECT_NE(LowerCase(f.MemoText()).find("selec"), std::string::npos)
+        << f.MemoText();  // the server's error
 
     for (const char* empty : {"", "  \n\t "}) {
         SetEditorText(f.edtSql, empty);
@@ -281,13 +285,19 @@ protected:
         ConnectTarget({"PostgreSQL", "PG"});
         Calls = Table("calls");
         Exec("create sequence " + Calls);
-        Exec("create function " + Table("refuse") + "() returns integer language plpgsql volatile as $$ begin "
-             "perform nextval('" + Calls + "'); raise exception 'refused on call %', currval('" + Calls + "'); end $$");
-        Exec("create function " + Table("answer") + "() returns integer language plpgsql volatile as $$ begin "
-             "return nextval('" + Calls + "'); end $$");
+        Exec("create function " + Table("refuse") +
+             "() returns integer language plpgsql volatile as $$ begin "
+             "perform nextval('" +
+             Calls + "'); raise exception 'refused on call %', currval('" + Calls + "'); end $$");
+        Exec("create function " + Table("answer") +
+             "() returns integer language plpgsql volatile as $$ begin "
+             "return nextval('" +
+             Calls + "'); end $$");
     }
     // How often the functions ran.
-    std::string CallCount() { return Scalar("select case when is_called then last_value else 0 end from " + Calls); }
+    std::string CallCount() {
+        return Scalar("select case when is_called then last_value else 0 end from " + Calls);
+    }
     static size_t Occurrences(const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -341,7 +351,8 @@ TEST_F(SqliteSqlForm, ALongScriptShowsItsProgressAndItsPageCannotBeClosedWhileIt
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         std::string text = f.MemoText();
-        if (StartsStr("Executing... ", text) && (progress.empty() || progress.back() != text)) progress.push_back(text);
+        if (StartsStr("Executing... ", text) && (progress.empty() || progress.back() != text))
+            progress.push_back(text);
         if (!progress.empty() && !triedClose) {
             triedClose = true;
             TMDIPager& pager = *SqlPages().Pager;
@@ -353,7 +364,8 @@ TEST_F(SqliteSqlForm, ALongScriptShowsItsProgressAndItsPageCannotBeClosedWhileIt
     SetEditorText(f.edtSql, script);
     f.actRunSql->trigger();
     watch.stop();
-    EXPECT_EQ(progress, (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"Executing... 1000 Affected", "Executing... 2000 Affected"}));
     EXPECT_TRUE(triedClose);
     EXPECT_EQ(LastMessage(), "This page is still busy. Close it when its work has ended.");
     EXPECT_EQ(Pages->count(), 1);

@@ -247,12 +247,14 @@ TEST_P(DBTree, TableDialogsSayWhenTheyAreNotThere) {
     EXPECT_EQ(LastMessage(), "The table-structure dialog is not available in this version of Quorlix yet.");
     // A registered dialog gets the table the user picked.
     std::string got;
-    TShellPlugins::ViewTableStruct = [&](TDBObjectFactory&, const std::string& schema, const std::string& table, QWidget*) {
+    TShellPlugins::ViewTableStruct = [&](TDBObjectFactory&, const std::string& schema,
+                                         const std::string& table, QWidget*) {
         got = schema + "|" + table;
         return false;
     };
     View().actViewTableStruct->trigger();
-    EXPECT_EQ(LowerCase(got), LowerCase((Kind == "PostgreSQL" || Kind == "MySQL" ? Schema : std::string()) + "|t_x"));
+    EXPECT_EQ(LowerCase(got),
+              LowerCase((Kind == "PostgreSQL" || Kind == "MySQL" ? Schema : std::string()) + "|t_x"));
 }
 
 const TTargetKind kKinds[] = {{"SQLite", ""}, {"PostgreSQL", "PG"}, {"MySQL", "MYSQL"}, {"InterBase", "FB"}};

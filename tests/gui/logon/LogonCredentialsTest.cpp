@@ -20,8 +20,12 @@ namespace {
 
 // The form's own load and save, as the connect flow and the recent logons call them.
 struct TFormSteps : TDBLogonForm {
-    static void Load(TDBLogonForm& form, TDBLogonOption& option) { (form.*&TFormSteps::LoadFromOption)(option); }
-    static void Save(TDBLogonForm& form, TDBLogonOption& option) { (form.*&TFormSteps::SaveToOption)(option); }
+    static void Load(TDBLogonForm& form, TDBLogonOption& option) {
+        (form.*&TFormSteps::LoadFromOption)(option);
+    }
+    static void Save(TDBLogonForm& form, TDBLogonOption& option) {
+        (form.*&TFormSteps::SaveToOption)(option);
+    }
 };
 
 // Each kind keeps the user name in its own option class.
@@ -33,7 +37,7 @@ std::string* NoUser(TDBLogonOption&) { return nullptr; }
 
 struct TCredentialsCase {
     const char* DBType;
-    const char* UserEdit;      // nullptr: the kind logs on without a user name
+    const char* UserEdit;  // nullptr: the kind logs on without a user name
     const char* PasswordEdit;
     std::string* (*User)(TDBLogonOption&);
     enum { Shown, Hidden, None } Unicode;  // Hidden: the box stays checked when the option has no text
@@ -65,8 +69,10 @@ TEST_P(LogonCredentials, AreShownFromTheOptionAndSavedBack) {
     auto* password = Find<QLineEdit>(&form, k.PasswordEdit);
     auto* save = Find<QCheckBox>(&form, "chkSavePassword");
     QLineEdit* user = k.UserEdit ? Find<QLineEdit>(&form, k.UserEdit) : nullptr;
-    QCheckBox* unicode = k.Unicode == TCredentialsCase::None ? nullptr : Find<QCheckBox>(&form, "chkUseUnicode");
-    ASSERT_TRUE(password && save && (user || !k.UserEdit) && (unicode || k.Unicode == TCredentialsCase::None));
+    QCheckBox* unicode =
+        k.Unicode == TCredentialsCase::None ? nullptr : Find<QCheckBox>(&form, "chkUseUnicode");
+    ASSERT_TRUE(password && save && (user || !k.UserEdit) &&
+                (unicode || k.Unicode == TCredentialsCase::None));
     if (unicode) {
         EXPECT_EQ(unicode->isVisibleTo(&form), k.Unicode == TCredentialsCase::Shown);
     }
@@ -111,11 +117,10 @@ TEST_P(LogonCredentials, AreShownFromTheOptionAndSavedBack) {
     EXPECT_EQ(saved->UseUnicode, unicode ? "True" : "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LogonCredentials, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.DBType;
-                             std::erase(name, ' ');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Kinds, LogonCredentials, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.DBType;
+    std::erase(name, ' ');
+    return name;
+});
 
 }  // namespace quorlix::test

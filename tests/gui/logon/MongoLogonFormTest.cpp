@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "LogonTestEnv.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
-#include "db/factory/UMongoObjectFactory.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "platform/dac/UUniConnection.h"

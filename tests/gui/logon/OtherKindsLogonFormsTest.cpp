@@ -11,8 +11,8 @@
 
 #include "LogonTestEnv.h"
 #include "app/UAppConfig.h"
-#include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/logon/UOracleClient.h"
 #include "gui/logon/UConfigCliDlg.h"
 #include "gui/logon/UDB2LogonForm.h"

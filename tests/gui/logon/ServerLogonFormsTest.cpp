@@ -14,9 +14,9 @@
 #include <fstream>
 
 #include "LogonTestEnv.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/UMysqlLogonForm.h"

@@ -26,8 +26,8 @@ TEST(WindowRegistry, TheProgramRegistersEveryBuiltWindow) {
     EXPECT_TRUE(TShellPlugins::EditTableStruct) << "edit-table dialog";
     EXPECT_TRUE(TSetTableDlg::NewTableCreator) << "the wizard's \"Create New Table\"";
     const TWizardPageCreators& pages = TWizardPageFactory::Creators;
-    EXPECT_TRUE(pages.SelectDestDBSchemaDlg && pages.ItemMapDlg && pages.PreviewSummaryDlg && pages.SimpleSummaryDlg &&
-                pages.OutputDlg && pages.OutputAllDlg && pages.TableDestDataViewer)
+    EXPECT_TRUE(pages.SelectDestDBSchemaDlg && pages.ItemMapDlg && pages.PreviewSummaryDlg &&
+                pages.SimpleSummaryDlg && pages.OutputDlg && pages.OutputAllDlg && pages.TableDestDataViewer)
         << "the wizards' later pages";
     ReleaseWindows();
     TShellPlugins::Reset();

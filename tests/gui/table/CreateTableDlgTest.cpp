@@ -1,17 +1,17 @@
 // The create-table dialog and its SQL window, driven by their controls; tables made on SQLite.
-#include <Qsci/qsciscintilla.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 
 #include "TableTestEnv.h"
-#include "db/catalog/UDBDictionary.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableCreateExecuteForm.h"
@@ -19,13 +19,13 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/table/UCreateTableCommand.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/UDataReader.h"
 #include "transfer/options/UDestTableCreator.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
 #include "transfer/read/UUniDBReader.h"
+#include "transfer/table/UCreateTableCommand.h"
 #include "transfer/table/UTableCreateHelper.h"
 
 namespace quorlix::test {
@@ -343,8 +343,9 @@ TEST_F(CreateOnSqlite, DestinationTableFromASource) {
 // A database table as the source: the dialog shows the source table's keys, flags and defaults,
 // mapped to the target, and creates it so.
 TEST_F(CreateOnSqlite, DestinationTableFromADatabaseTable) {
-    Db->Exec("create table items (id integer not null primary key, code varchar(20) default 'none' not null, "
-             "qty integer)");
+    Db->Exec(
+        "create table items (id integer not null primary key, code varchar(20) default 'none' not null, "
+        "qty integer)");
     TDBConvertObjectFactory convert;
     RegisterDBReaders();
     convert.SetConnection(Db->Factory->GetConnection());

@@ -4,8 +4,8 @@
 #include <QTabWidget>
 
 #include "TableTestEnv.h"
-#include "db/catalog/UDBDictionary.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"

@@ -61,7 +61,8 @@ TEST_F(DataViewer, ShowsTheTableWithMemosOnSqliteAndFetchesAsTheUserMoves) {
     // A name that must be quoted: it reaches the statement as the session holds it.
     Sql(R"(create table "odd ""name"" table" (id integer, note text))");
     std::string inserts;
-    for (int i = 1; i <= 120; ++i) inserts += Format("insert into \"odd \"\"name\"\" table\" values (%d, 'note %d');", i, i);
+    for (int i = 1; i <= 120; ++i)
+        inserts += Format("insert into \"odd \"\"name\"\" table\" values (%d, 'note %d');", i, i);
     Sql(inserts);
     auto dest = NewModel<TTableDestOptions>();
     dest->SetTable(R"(odd "name" table)");
@@ -97,8 +98,8 @@ TEST_F(DataViewer, ShowMemoWritesTextsInFullAndBinaryValuesAsTheGridsDo) {
         ASSERT_TRUE(f.ShowMemoBox()->isChecked());
         EXPECT_EQ(f.Grid()->item(0, 1)->text().toStdString(), body);
         EXPECT_EQ(CutCellText(*f.Grid(), f.Grid()->model()->index(0, 1)), body);  // the tooltip, whole
-        EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");  // not its bytes
-        EXPECT_EQ(f.Grid()->item(0, 3)->text().toStdString(), "12345.678");  // its shortest digits
+        EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");          // not its bytes
+        EXPECT_EQ(f.Grid()->item(0, 3)->text().toStdString(), "12345.678");       // its shortest digits
         f.ShowMemoBox()->setChecked(false);
         EXPECT_EQ(f.Grid()->item(0, 2)->text().toStdString(), "(BLOB)");
         // NULLs are empty, of a memo or a BLOB as of any other type.

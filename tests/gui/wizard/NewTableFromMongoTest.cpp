@@ -7,8 +7,8 @@
 #include <QCheckBox>
 
 #include "WizardTestEnv.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UTableDesign.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableDialogs.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
@@ -163,7 +163,8 @@ class NewTableFromMongoDocuments : public NewTableFromMongo {};
 TEST_P(NewTableFromMongoDocuments, ProposeAFieldFirstSeenInTheThirtiethDocument) {
     std::string docs;
     for (int i = 1; i <= 60; ++i)
-        docs += Format(R"(%s{"code": "c%d", "qty": %d%s})", i > 1 ? "," : "", i, i, i == 30 ? R"(, "late": 1.5)" : "");
+        docs += Format(R"(%s{"code": "c%d", "qty": %d%s})", i > 1 ? "," : "", i, i,
+                       i == 30 ? R"(, "late": 1.5)" : "");
     Insert("late", "[" + docs + "]");
     NewWizard(GetParam().ConvertType);
     auto& source = PageOf<TOpenMongoCollectionDlg>(0);
@@ -187,8 +188,9 @@ TEST_P(NewTableFromMongoDocuments, ProposeAFieldFirstSeenInTheThirtiethDocument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewTableFromMongoDocuments,
-                         ::testing::Values(TNewTableCase{"CollectionOnSqlite", "MongoCollectionToTable", false, false,
-                                                         "code|qty|late", "", "code:TEXT|qty:INTEGER|late:double"}),
+                         ::testing::Values(TNewTableCase{"CollectionOnSqlite", "MongoCollectionToTable",
+                                                         false, false, "code|qty|late", "",
+                                                         "code:TEXT|qty:INTEGER|late:double"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

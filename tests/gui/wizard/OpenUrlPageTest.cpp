@@ -16,19 +16,19 @@
 #include "QxTestEnv.h"
 #include "ShellTestEnv.h"
 #include "app/UAppConfig.h"
-#include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
-#include "platform/ui/UFileNameEdit.h"
-#include "transfer/session/UConvertSession.h"
-#include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
-#include "transfer/options/USourceSetOptions.h"
-#include "transfer/run/UFileDownloader.h"
-#include "transfer/options/UJsonSourceOptions.h"
 #include "gui/wizard/UOpenUrlDlg.h"
 #include "gui/wizard/UUrlOptionsForm.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "gui/wizard/UWizardWindows.h"
+#include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/ui/UFileNameEdit.h"
+#include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UJsonSourceOptions.h"
+#include "transfer/options/USourceSetOptions.h"
+#include "transfer/run/UFileDownloader.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix {
 namespace {
@@ -85,7 +85,9 @@ protected:
         page->InitPage();
         return page;
     }
-    TJsonSourceOptions& Source() { return dynamic_cast<TJsonSourceOptions&>(*Session->SourceSet().SourceOptions()); }
+    TJsonSourceOptions& Source() {
+        return dynamic_cast<TJsonSourceOptions&>(*Session->SourceSet().SourceOptions());
+    }
     template <class T>
     T* Child(const char* name) {
         T* c = Page->findChild<T*>(name);

@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 #include "WizardTestEnv.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/UWindowRegistry.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
@@ -22,11 +22,11 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
-#include "transfer/table/UCreateTableCommand.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/UTableDestOptions.h"
+#include "transfer/session/UConvertSession.h"
+#include "transfer/table/UCreateTableCommand.h"
 
 namespace quorlix {
 namespace {
@@ -260,7 +260,8 @@ TEST_F(SetTablePage, AtTheDefaultSizeTheMapShowsEveryColumnAndWholeDateFormats) 
     TStringGrid& grid = Grid(page);
     int end = 0;
     for (int c = 0; c < grid.columnCount(); ++c)
-        if (!grid.isColumnHidden(c)) end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
+        if (!grid.isColumnHidden(c))
+            end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
     EXPECT_LE(end, grid.viewport()->width());  // "NULLIF" too
     const int dateFormat = TSetTableDlg::colDateFormat + 1;
     ASSERT_EQ(grid.Cells(dateFormat, 2), "YYYY-MM-DD HH24:MI:SS.MS");

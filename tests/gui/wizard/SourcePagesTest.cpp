@@ -20,10 +20,10 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 namespace {

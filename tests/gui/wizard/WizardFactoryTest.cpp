@@ -9,8 +9,8 @@
 #include "gui/wizard/UWizardPageFactory.h"
 #include "gui/wizard/UWizardTree.h"
 #include "platform/rtl/UIniFile.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/run/UFileDownloader.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 namespace {

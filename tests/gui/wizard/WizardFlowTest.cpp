@@ -16,9 +16,9 @@
 #include "gui/wizard/UWizardPageFactory.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UTableDestOptions.h"
+#include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
 namespace {

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -18,15 +18,15 @@
 #include "WizardTestEnv.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UBrowseWindows.h"
+#include "gui/browse/UTextViewerForm.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
-#include "gui/wizard/UOpenMongoCollectionDlg.h"
 #include "gui/wizard/UDestSetPages.h"
+#include "gui/wizard/UOpenMongoCollectionDlg.h"
 #include "gui/wizard/UOutputDlg.h"
-#include "gui/wizard/USourceMongoCollectionListDlg.h"
-#include "gui/browse/UTextViewerForm.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
+#include "gui/wizard/USourceMongoCollectionListDlg.h"
 #include "gui/wizard/USummaryDlg.h"
 #include "gui/wizard/UViewDataForm.h"
 #include "gui/wizard/UWizardPageFactory.h"
@@ -70,7 +70,8 @@ protected:
         while (!q.Eof()) {
             std::string row;
             for (size_t i = 0; i < q.FieldCount(); ++i)
-                row += (i ? "|" : "") + (q.Fields()[i].IsNull() ? std::string("<null>") : q.Fields()[i].AsString());
+                row += (i ? "|" : "") +
+                       (q.Fields()[i].IsNull() ? std::string("<null>") : q.Fields()[i].AsString());
             rows.push_back(row);
             q.Next();
         }
@@ -105,9 +106,7 @@ protected:
             [action] { action(*ReadyPage<TOutputDlg>()); });
     }
 
-    static std::string Memo(QWidget* page, const char* name) {
-        return page->findChild<TMemo*>(name)->Text();
-    }
+    static std::string Memo(QWidget* page, const char* name) { return page->findChild<TMemo*>(name)->Text(); }
 };
 
 TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
@@ -159,7 +158,8 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
                     const QString before = edit->text();
                     QTest::keyClicks(edit, "typed");
                     EXPECT_EQ(edit->text(), before) << name;
-                    EXPECT_EQ(edit->palette().color(QPalette::Base), b.palette().color(QPalette::Window)) << name;
+                    EXPECT_EQ(edit->palette().color(QPalette::Base), b.palette().color(QPalette::Window))
+                        << name;
                 }
                 b.Options().ProgramFile = QX_QUORLIX_EXE;
                 WhenDialog<TTextViewerForm>([&](TTextViewerForm& v) {
@@ -246,7 +246,8 @@ TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
         // Two rows on one table are refused.
         g.SetCells(3, 2, "sales");
         Click(&p, "btnNext");
-        EXPECT_EQ(LastMessage(), "Destination item #2 should not same as Destination item #1 please change it.");
+        EXPECT_EQ(LastMessage(),
+                  "Destination item #2 should not same as Destination item #1 please change it.");
         g.SetCells(3, 2, "users");
         p.AutoConfigRow(2);
         Click(&p, "btnNext");
@@ -291,7 +292,8 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     auto tables = [&form] {
         std::vector<std::string> names;
         QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
-        for (int i = 0; i < folder->childCount(); ++i) names.push_back(folder->child(i)->text(0).toStdString());
+        for (int i = 0; i < folder->childCount(); ++i)
+            names.push_back(folder->child(i)->text(0).toStdString());
         return names;
     };
     ASSERT_EQ(tables(), (TRows{"kept"}));
@@ -338,7 +340,8 @@ TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
     OnPage<TSetTableDlg>("new table", [&](TSetTableDlg& p) {
         Click(&p, "btnNewTable");
         QTreeWidgetItem* tables = form.tvTargetDB->topLevelItem(0)->child(0);
-        for (int i = 0; i < tables->childCount(); ++i) shown.push_back(tables->child(i)->text(0).toStdString());
+        for (int i = 0; i < tables->childCount(); ++i)
+            shown.push_back(tables->child(i)->text(0).toStdString());
         Answer = false;
         Click(&p, "btnCancel");
     });
@@ -359,7 +362,8 @@ TEST_F(WizardRun, EmptyCollectionAmongTablesToCreateOnPostgres) {
     Sql("drop table if exists empty_coll");
     Sql("drop table if exists orders");
     TMainForm& form = LoggedOnForm();
-    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSourceMongoCollectionListDlg>("both",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
     OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) { Click(&p, "btnNext"); });
     OnPage<TItemMapDlg>("create both", [&](TItemMapDlg& p) {
         TStringGrid& g = *p.Grid();
@@ -374,7 +378,8 @@ TEST_F(WizardRun, EmptyCollectionAmongTablesToCreateOnPostgres) {
     OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
         const std::string out = Memo(&p, "memOutput");
         EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << out;
-        EXPECT_NE(out.find("The collection \"empty_coll\" is empty: no table is made for it"), std::string::npos)
+        EXPECT_NE(out.find("The collection \"empty_coll\" is empty: no table is made for it"),
+                  std::string::npos)
             << out;
         EXPECT_NE(out.find("Succeeded 2 collections"), std::string::npos) << out;
         EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 100);
@@ -384,7 +389,8 @@ TEST_F(WizardRun, EmptyCollectionAmongTablesToCreateOnPostgres) {
     RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "b|2"}));
-    EXPECT_TRUE(Rows("select table_name from information_schema.tables where table_name = 'empty_coll'").empty());
+    EXPECT_TRUE(
+        Rows("select table_name from information_schema.tables where table_name = 'empty_coll'").empty());
     Sql("drop table orders");
 }
 
@@ -396,7 +402,8 @@ TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     Sql("drop table if exists monthly");
     Sql("create table monthly (name text, qty integer)");
     TMainForm& form = LoggedOnForm();
-    OnPage<TSourceMongoCollectionListDlg>("both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSourceMongoCollectionListDlg>("both",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
     OnPage<TSetTableDlg>("monthly", [&](TSetTableDlg& p) {
         p.findChild<TPickComboBox*>("cbbDestTable")->SetText("monthly");
         Click(&p, "btnNext");
@@ -580,7 +587,8 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
         "stop while running",
         [] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->isVisible() && p->IsRunning()) return true;
+                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->isVisible() && p->IsRunning())
+                    return true;
             return false;
         },
         [&] {

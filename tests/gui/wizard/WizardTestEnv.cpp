@@ -5,10 +5,10 @@
 
 #include <chrono>
 
-#include "db/factory/UDBLogon.h"
-#include "db/logon/UMongoCommand.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/USqlExecutor.h"
+#include "db/factory/UDBLogon.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoCommand.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UMainFormActions.h"
 #include "platform/rtl/UStringList.h"

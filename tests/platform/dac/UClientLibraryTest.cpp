@@ -23,7 +23,9 @@ void ResolveMath(const TClientLibrary& lib, TMathApi& api) {
 struct TMissingApi {
     void* (*fn)() = nullptr;
 };
-void ResolveMissing(const TClientLibrary& lib, TMissingApi& api) { lib.Resolve(api.fn, "qx_no_such_function"); }
+void ResolveMissing(const TClientLibrary& lib, TMissingApi& api) {
+    lib.Resolve(api.fn, "qx_no_such_function");
+}
 
 TEST(ClientLibrary, ConfiguredPathComesFirstThenTheDefaults) {
     EXPECT_EQ(TClientLibrary::LoadConfigured("  libm.so.6 ", {"libqx_missing.so.1"}).Path(), "libm.so.6");
@@ -32,7 +34,9 @@ TEST(ClientLibrary, ConfiguredPathComesFirstThenTheDefaults) {
         TClientLibrary::LoadConfigured("libqx_missing.so.7", {"libqx_missing.so.1"});
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot load client library libqx_missing.so.7"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Cannot load client library libqx_missing.so.7"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
@@ -49,13 +53,16 @@ TEST(ClientLibrary, CallsAreResolvedOncePerLibrary) {
 }
 
 TEST(ClientLibrary, FirstOfCandidatesNamesEveryPlaceItLooked) {
-    EXPECT_EQ(TClientLibrary::LoadFirstOf("the math library", {"", "/nonexistent/libm.so", "libm.so.6"}).Path(), "libm.so.6");
+    EXPECT_EQ(
+        TClientLibrary::LoadFirstOf("the math library", {"", "/nonexistent/libm.so", "libm.so.6"}).Path(),
+        "libm.so.6");
     try {
         TClientLibrary::LoadFirstOf("the test library libqx.so", {"/a/libqx.so", "", "libqx.so"});
         FAIL();
     } catch (const EDatabaseError& e) {
         std::string m = e.what();
-        EXPECT_EQ(m.rfind("Cannot load the test library libqx.so; looked for /a/libqx.so, libqx.so (", 0), 0u) << m;
+        EXPECT_EQ(m.rfind("Cannot load the test library libqx.so; looked for /a/libqx.so, libqx.so (", 0), 0u)
+            << m;
         EXPECT_NE(m.find("/a/libqx.so:"), std::string::npos) << m;  // the loader's own reason
     }
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UDBValue.h"
 #include "platform/dac/UUniParams.h"
-#include "platform/dac/UDBError.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {

@@ -88,7 +88,8 @@ public:
         result.RowsAffected = row == 2 ? -1 : 1;
         result.LastInsertId = static_cast<int64_t>(100 + row);
     }
-    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult&) override {
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
+                      TExecResult&) override {
         ASSERT_EQ(params.Count(), 2u);
         Names = {params[0].Name, params[1].Name};
         Types = {params[0].DataType, params[1].DataType};

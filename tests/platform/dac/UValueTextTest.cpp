@@ -36,7 +36,8 @@ TEST_P(Escaping, WritesEachSpecialByteAsItsPairAndKeepsTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, Escaping,
     ::testing::Values(TEscapeCase{"Empty", "", "", ""},
-                      TEscapeCase{"Plain", "value-12 \xF0\x9F\x98\x80", "value-12 \xF0\x9F\x98\x80", "value-12 \xF0\x9F\x98\x80"},
+                      TEscapeCase{"Plain", "value-12 \xF0\x9F\x98\x80", "value-12 \xF0\x9F\x98\x80",
+                                  "value-12 \xF0\x9F\x98\x80"},
                       TEscapeCase{"Specials", "a\tb\nc\rd\\e", "a\\tb\\nc\\rd\\\\e", "a\\tb\\nc\\rd\\\\e"},
                       TEscapeCase{"OnlySpecials", "\\\\\t", "\\\\\\\\\\t", "\\\\\\\\\\t"},
                       TEscapeCase{"Nul", std::string("x\0y", 3), std::string("x\0y", 3), "x\\0y"},
@@ -55,8 +56,10 @@ TEST(ValueText, EscapingAgreesWithAByteWalkAtEveryPosition) {
                 case '\n': out += "\\n"; break;
                 case '\r': out += "\\r"; break;
                 case '\0':
-                    if (nul) out += "\\0";
-                    else out += ch;
+                    if (nul)
+                        out += "\\0";
+                    else
+                        out += ch;
                     break;
                 default: out += ch;
             }
@@ -72,7 +75,8 @@ TEST(ValueText, EscapingAgreesWithAByteWalkAtEveryPosition) {
                 for (bool nul : {false, true}) {
                     std::string out = "p";
                     AppendEscaped(out, in, nul ? kLoad : kCopy);
-                    ASSERT_EQ(out, "p" + walk(in, nul)) << "length " << length << " at " << at << " byte " << b;
+                    ASSERT_EQ(out, "p" + walk(in, nul))
+                        << "length " << length << " at " << at << " byte " << b;
                 }
             }
         }
@@ -80,14 +84,23 @@ TEST(ValueText, EscapingAgreesWithAByteWalkAtEveryPosition) {
 }
 
 TEST(ValueText, NumbersReadBackExactlyAndMatchAsString) {
-    const double floats[] = {0.1, -0.0, 1e300, 5e-324, 1.0 / 3, 66666.666666666672, 9007199254740993.0,
-                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+    const double floats[] = {0.1,
+                             -0.0,
+                             1e300,
+                             5e-324,
+                             1.0 / 3,
+                             66666.666666666672,
+                             9007199254740993.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity()};
     for (double d : floats) {
         std::string out;
         AppendFloat(out, d);
         EXPECT_EQ(out, TDBValue::Float(d).AsString());
-        if (std::isfinite(d)) { EXPECT_EQ(std::strtod(out.c_str(), nullptr), d) << out; }
+        if (std::isfinite(d)) {
+            EXPECT_EQ(std::strtod(out.c_str(), nullptr), d) << out;
+        }
     }
     std::string out;
     AppendFloat(out, std::numeric_limits<double>::quiet_NaN());
@@ -152,7 +165,9 @@ TEST(ValueText, TextFromClientsIsTypedOnlyWhenItIsWhole) {
         TDBValue v = TDBValue::Integer(1);
         SetValueFromText(v, c.Text.data(), c.Text.size(), c.Type);
         EXPECT_EQ(v.Kind(), c.Kind) << c.Text;
-        if (c.Kind == TValueKind::vkText) { EXPECT_EQ(v.RawText(), c.Text); }
+        if (c.Kind == TValueKind::vkText) {
+            EXPECT_EQ(v.RawText(), c.Text);
+        }
     }
     TDBValue v;
     SetValueFromText(v, "1.5", 3, ftFloat);

@@ -141,7 +141,9 @@ protected:
     void WriteKnownHost(const std::string& keyLine) {
         std::ofstream(Store.File("ssh_known_hosts")) << ServerName() << " " << keyLine << "\n";
     }
-    std::string ServerName() const { return "[" + ServiceVar("SSH", "HOST") + "]:" + ServiceVar("SSH", "PORT"); }
+    std::string ServerName() const {
+        return "[" + ServiceVar("SSH", "HOST") + "]:" + ServiceVar("SSH", "PORT");
+    }
     static int FreePort() {
         int port = 0;
         int fd = Listen(port);
@@ -293,7 +295,8 @@ TEST_F(SSHTunnel, ChangedKeyIsRefusedAndNotStored) {
     TSSHConnection ssh;
     Configure(ssh, false);
     // Another server's key under this server's name and port.
-    const std::string otherKey = "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIADh4dFbIRoduqx9UmpIO6FmpKAe5agIwfsPRAV/HVvJ";
+    const std::string otherKey =
+        "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIADh4dFbIRoduqx9UmpIO6FmpKAe5agIwfsPRAV/HVvJ";
     WriteKnownHost(otherKey);
     const std::string before = ReadWholeFile(ssh.KnownHostsFile());
     bool asked = false;
@@ -314,8 +317,8 @@ TEST_F(SSHTunnel, ChangedKeyIsRefusedAndNotStored) {
     EXPECT_EQ(ReadWholeFile(ssh.KnownHostsFile()), before);
 
     // The same key stored for another port of the same host does not count for this one.
-    std::ofstream(ssh.KnownHostsFile()) << "[" << ServiceVar("SSH", "HOST") << "]:1 " << ServiceVar("SSH", "HOSTKEY")
-                                        << "\n";
+    std::ofstream(ssh.KnownHostsFile())
+        << "[" << ServiceVar("SSH", "HOST") << "]:1 " << ServiceVar("SSH", "HOSTKEY") << "\n";
     asked = false;
     ssh.OpenTunnel();
     EXPECT_TRUE(asked);
@@ -371,7 +374,9 @@ TEST(SSHTunnelOffline, UnreachableServerIsReported) {
         ssh.OpenTunnel();
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Can not connect to SSH server 127.0.0.1:" + IntToStr(port) + ": ", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind(
+                      "Can not connect to SSH server 127.0.0.1:" + IntToStr(port) + ": ", 0),
+                  0u)
             << e.what();
     }
     EXPECT_FALSE(ssh.IsTunnelOpen());

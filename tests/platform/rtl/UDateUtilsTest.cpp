@@ -26,23 +26,18 @@ TEST_P(FormatDateTimePattern, FormatsTheSample) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatDateTimePattern,
-    ::testing::Values(TPatternCase{"yyyy-mm-dd hh.nn.ss.zzz", "2024-03-05 07.08.09.045"},
-                      TPatternCase{"yyyy-mm-dd hh:mm:ss:zzz", "2024-03-05 07:08:09:045"},  // mm after hh = minutes
-                      TPatternCase{"yyyy_mm_dd_hh_nn_ss", "2024_03_05_07_08_09"},
-                      TPatternCase{"yyyymmdd", "20240305"},
-                      TPatternCase{"hh:nn:ss", "07:08:09"},
-                      TPatternCase{"yyyy-mm-dd hh:nn:ss", "2024-03-05 07:08:09"},
-                      TPatternCase{"yy/m/d h:n:s.z", "24/3/5 7:8:9.45"},
-                      TPatternCase{"mmm mmmm ddd dddd", "Mar March Tue Tuesday"},
-                      TPatternCase{"YYYY-MM-DD HH:NN", "2024-03-05 07:08"},
-                      TPatternCase{"yyyy-mm-dd\"T\"hh:nn:ss", "2024-03-05T07:08:09"},
-                      TPatternCase{"'yyyy' \"mm\"", "yyyy mm"},
-                      TPatternCase{"yyyy-mm-ddThh:nn", "2024-03-05T07:08"},
-                      TPatternCase{"hh:nn:ss.zzzzzzz", "07:08:09.045"},
-                      TPatternCase{"h:nn am/pm", "7:08 am"},
-                      TPatternCase{"hh:nn AM/PM", "07:08 AM"},
-                      TPatternCase{"h a/p", "7 a"},
-                      TPatternCase{"", ""}));
+    ::testing::Values(
+        TPatternCase{"yyyy-mm-dd hh.nn.ss.zzz", "2024-03-05 07.08.09.045"},
+        TPatternCase{"yyyy-mm-dd hh:mm:ss:zzz", "2024-03-05 07:08:09:045"},  // mm after hh = minutes
+        TPatternCase{"yyyy_mm_dd_hh_nn_ss", "2024_03_05_07_08_09"}, TPatternCase{"yyyymmdd", "20240305"},
+        TPatternCase{"hh:nn:ss", "07:08:09"}, TPatternCase{"yyyy-mm-dd hh:nn:ss", "2024-03-05 07:08:09"},
+        TPatternCase{"yy/m/d h:n:s.z", "24/3/5 7:8:9.45"},
+        TPatternCase{"mmm mmmm ddd dddd", "Mar March Tue Tuesday"},
+        TPatternCase{"YYYY-MM-DD HH:NN", "2024-03-05 07:08"},
+        TPatternCase{"yyyy-mm-dd\"T\"hh:nn:ss", "2024-03-05T07:08:09"},
+        TPatternCase{"'yyyy' \"mm\"", "yyyy mm"}, TPatternCase{"yyyy-mm-ddThh:nn", "2024-03-05T07:08"},
+        TPatternCase{"hh:nn:ss.zzzzzzz", "07:08:09.045"}, TPatternCase{"h:nn am/pm", "7:08 am"},
+        TPatternCase{"hh:nn AM/PM", "07:08 AM"}, TPatternCase{"h a/p", "7 a"}, TPatternCase{"", ""}));
 
 TEST(FormatDateTime, TwelveHourClockAfterNoonAndAtMidnight) {
     EXPECT_EQ(FormatDateTime("h:nn am/pm", EncodeDateTime(2024, 1, 1, 13, 5, 0, 0)), "1:05 pm");
@@ -69,17 +64,17 @@ TEST_P(DecodeValue, ByConvention) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DecodeValue,
-    ::testing::Values(TDecodeCase{0.0, "1899-12-30 00:00:00.000"}, TDecodeCase{1.0, "1899-12-31 00:00:00.000"},
-                      TDecodeCase{2.5, "1900-01-01 12:00:00.000"},
-                      // Before the epoch the day counts backwards and the fraction is the time of that day.
-                      TDecodeCase{-1.25, "1899-12-29 06:00:00.000"}, TDecodeCase{-1.0, "1899-12-29 00:00:00.000"},
-                      TDecodeCase{-36524.5, "1799-12-30 12:00:00.000"},
-                      TDecodeCase{45356.5, "2024-03-05 12:00:00.000"},
-                      // Milliseconds are rounded to the nearest.
-                      TDecodeCase{45356.0 + 1.4 / 86400000.0, "2024-03-05 00:00:00.001"},
-                      TDecodeCase{45356.0 + 1.6 / 86400000.0, "2024-03-05 00:00:00.002"},
-                      TDecodeCase{45356.0 + 86399999.6 / 86400000.0, "2024-03-06 00:00:00.000"},
-                      TDecodeCase{-1.9999999999, "1899-12-30 00:00:00.000"}));
+    ::testing::Values(
+        TDecodeCase{0.0, "1899-12-30 00:00:00.000"}, TDecodeCase{1.0, "1899-12-31 00:00:00.000"},
+        TDecodeCase{2.5, "1900-01-01 12:00:00.000"},
+        // Before the epoch the day counts backwards and the fraction is the time of that day.
+        TDecodeCase{-1.25, "1899-12-29 06:00:00.000"}, TDecodeCase{-1.0, "1899-12-29 00:00:00.000"},
+        TDecodeCase{-36524.5, "1799-12-30 12:00:00.000"}, TDecodeCase{45356.5, "2024-03-05 12:00:00.000"},
+        // Milliseconds are rounded to the nearest.
+        TDecodeCase{45356.0 + 1.4 / 86400000.0, "2024-03-05 00:00:00.001"},
+        TDecodeCase{45356.0 + 1.6 / 86400000.0, "2024-03-05 00:00:00.002"},
+        TDecodeCase{45356.0 + 86399999.6 / 86400000.0, "2024-03-06 00:00:00.000"},
+        TDecodeCase{-1.9999999999, "1899-12-30 00:00:00.000"}));
 
 TEST(DateTime, EncodeDecodeRoundTripsAcrossTheCalendar) {
     const int years[] = {1, 4, 100, 1600, 1899, 1900, 1970, 2000, 2024, 2100, 9999};
@@ -120,7 +115,7 @@ TEST(DateTime, DayOfWeekDateOfTimeOf) {
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);  // Saturday
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 31)), 1);  // Sunday
     EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 29)), 6);
-    EXPECT_EQ(DayOfWeek(SampleValue()), 3);             // Tuesday
+    EXPECT_EQ(DayOfWeek(SampleValue()), 3);  // Tuesday
     EXPECT_EQ(DateOf(-1.25), -1.0);
     EXPECT_EQ(TimeOf(-1.25), 0.25);
     EXPECT_EQ(TimeOf(2.75), 0.75);
@@ -178,9 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TIsoCase{"1899-12-29 06:00", true, "1899-12-29 06:00:00.000"},
                       TIsoCase{"07:08:09", true, "1899-12-30 07:08:09.000"},
                       TIsoCase{"2024-02-30", false, ""}, TIsoCase{"2024-3-5", false, ""},
-                      TIsoCase{"2024-03-05 25:00", false, ""}, TIsoCase{"2024-03-05 07:08:09.1234", false, ""},
-                      TIsoCase{"2024-03-05x", false, ""}, TIsoCase{" 2024-03-05", false, ""},
-                      TIsoCase{"2024-03-05 07", false, ""}, TIsoCase{"", false, ""},
-                      TIsoCase{"07:08:", false, ""}));
+                      TIsoCase{"2024-03-05 25:00", false, ""},
+                      TIsoCase{"2024-03-05 07:08:09.1234", false, ""}, TIsoCase{"2024-03-05x", false, ""},
+                      TIsoCase{" 2024-03-05", false, ""}, TIsoCase{"2024-03-05 07", false, ""},
+                      TIsoCase{"", false, ""}, TIsoCase{"07:08:", false, ""}));
 
 }  // namespace

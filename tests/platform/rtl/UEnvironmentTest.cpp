@@ -85,14 +85,15 @@ TEST_P(DocumentsFolder, FollowsUserDirs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DocumentsFolder,
-    ::testing::Values(TDocsCase{nullptr, nullptr, "~"},
-                      TDocsCase{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
-                                nullptr, "~Dokumente/"},
-                      TDocsCase{"XDG_DOCUMENTS_DIR=\"/data/docs\"\r\n", nullptr, "/data/docs/"},
-                      TDocsCase{"XDG_DOCUMENTS_DIR=\"$HOME\"\n", nullptr, "~"},
-                      TDocsCase{"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", nullptr, "~My \"Docs\"/"},
-                      TDocsCase{"XDG_MUSIC_DIR=\"$HOME/Music\"\n", "/env/docs", "/env/docs/"},
-                      TDocsCase{nullptr, "relative", "~"}));
+    ::testing::Values(
+        TDocsCase{nullptr, nullptr, "~"},
+        TDocsCase{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+                  nullptr, "~Dokumente/"},
+        TDocsCase{"XDG_DOCUMENTS_DIR=\"/data/docs\"\r\n", nullptr, "/data/docs/"},
+        TDocsCase{"XDG_DOCUMENTS_DIR=\"$HOME\"\n", nullptr, "~"},
+        TDocsCase{"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", nullptr, "~My \"Docs\"/"},
+        TDocsCase{"XDG_MUSIC_DIR=\"$HOME/Music\"\n", "/env/docs", "/env/docs/"},
+        TDocsCase{nullptr, "relative", "~"}));
 
 TEST(Environment, ProgramFile) {
     std::string exe = GetProgramFile();

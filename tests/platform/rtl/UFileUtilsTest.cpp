@@ -33,15 +33,15 @@ TEST_P(PathText, CutsAtTheLastDelimiter) {
     EXPECT_EQ(ChangeFileExt(c.Name, ".ini"), c.Changed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PathText,
-    ::testing::Values(TPathCase{"/a/b.txt", "/a/", "/a", "b.txt", ".txt", "/a/b.ini"},
-                      TPathCase{"/a/b.tar.gz", "/a/", "/a", "b.tar.gz", ".gz", "/a/b.tar.ini"},
-                      TPathCase{"/a.d/b", "/a.d/", "/a.d", "b", "", "/a.d/b.ini"},
-                      TPathCase{"b.txt", "", "", "b.txt", ".txt", "b.ini"},
-                      TPathCase{"/b.txt", "/", "/", "b.txt", ".txt", "/b.ini"},
-                      TPathCase{"/a/", "/a/", "/a", "", "", "/a/.ini"},
-                      TPathCase{"", "", "", "", "", ".ini"}));
+INSTANTIATE_TEST_SUITE_P(Names, PathText,
+                         ::testing::Values(TPathCase{"/a/b.txt", "/a/", "/a", "b.txt", ".txt", "/a/b.ini"},
+                                           TPathCase{"/a/b.tar.gz", "/a/", "/a", "b.tar.gz", ".gz",
+                                                     "/a/b.tar.ini"},
+                                           TPathCase{"/a.d/b", "/a.d/", "/a.d", "b", "", "/a.d/b.ini"},
+                                           TPathCase{"b.txt", "", "", "b.txt", ".txt", "b.ini"},
+                                           TPathCase{"/b.txt", "/", "/", "b.txt", ".txt", "/b.ini"},
+                                           TPathCase{"/a/", "/a/", "/a", "", "", "/a/.ini"},
+                                           TPathCase{"", "", "", "", "", ".ini"}));
 
 TEST(PathText, Delimiters) {
     EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
@@ -69,15 +69,14 @@ TEST_P(FileMask, Matches) {
         << GetParam().Name << " ~ " << GetParam().Mask;
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, FileMask,
-                         ::testing::Values(TMaskCase{"a.txt", "*.txt", true}, TMaskCase{"a.txt.bak", "*.txt", false},
-                                           TMaskCase{"a.TXT", "*.txt", false}, TMaskCase{".txt", "*.txt", true},
-                                           TMaskCase{"noext", "*.*", true}, TMaskCase{"a.b", "*", true},
-                                           TMaskCase{"ab1.json", "ab?.json", true},
-                                           TMaskCase{"ab12.json", "ab?.json", false},
-                                           TMaskCase{"aXbXc", "a*b*c", true}, TMaskCase{"abcab", "*ab", true},
-                                           TMaskCase{"", "*", true}, TMaskCase{"", "?", false},
-                                           TMaskCase{"a*b", "a*b", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FileMask,
+    ::testing::Values(TMaskCase{"a.txt", "*.txt", true}, TMaskCase{"a.txt.bak", "*.txt", false},
+                      TMaskCase{"a.TXT", "*.txt", false}, TMaskCase{".txt", "*.txt", true},
+                      TMaskCase{"noext", "*.*", true}, TMaskCase{"a.b", "*", true},
+                      TMaskCase{"ab1.json", "ab?.json", true}, TMaskCase{"ab12.json", "ab?.json", false},
+                      TMaskCase{"aXbXc", "a*b*c", true}, TMaskCase{"abcab", "*ab", true},
+                      TMaskCase{"", "*", true}, TMaskCase{"", "?", false}, TMaskCase{"a*b", "a*b", true}));
 
 TEST(Files, ReadWriteAppendAndModes) {
     TTempDir dir;
@@ -153,7 +152,8 @@ TEST(Files, FindFilesByMask) {
     ForceDirectories(root + "folder.txt");  // a folder never counts as a file
     EXPECT_EQ(FindFiles(root, "*.txt"), (std::vector<std::string>{root + "a.txt", root + "b.txt"}));
     EXPECT_EQ(FindFiles(dir.Path().string(), "*.txt", true),
-              (std::vector<std::string>{root + "a.txt", root + "b.txt", root + "sub/d.txt", root + "sub/deeper/e.txt"}));
+              (std::vector<std::string>{root + "a.txt", root + "b.txt", root + "sub/d.txt",
+                                        root + "sub/deeper/e.txt"}));
     EXPECT_EQ(FindFiles(root, "*.*").size(), 3u);
     EXPECT_TRUE(FindFiles(root + "nothing", "*").empty());
 }

@@ -42,9 +42,10 @@ TEST_F(IniFile, WritesThroughWithCrLfAndUpdatesKeysInPlace) {
     ini.WriteString("TargetDB", "DBType", "SQLite");
     ini.WriteString("convert", "CONVERTTYPE", "MongoQueryToTable");  // other letter case: same key
     ini.WriteInteger("Convert", "ErrorsToAllow", 50);
-    EXPECT_EQ(ReadWholeFile(File),
-              "[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoCollection\r\nErrorsToAllow=50\r\n"
-              "\r\n[TargetDB]\r\nDBType=SQLite\r\n");
+    EXPECT_EQ(
+        ReadWholeFile(File),
+        "[Convert]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoCollection\r\nErrorsToAllow=50\r\n"
+        "\r\n[TargetDB]\r\nDBType=SQLite\r\n");
     // A second object sees what the first wrote.
     TIniFile other(File);
     EXPECT_EQ(other.ReadString("CONVERT", "converttype", ""), "MongoQueryToTable");
@@ -67,7 +68,8 @@ TEST_F(IniFile, KeepsCommentsBlankLinesAndUnknownLines) {
     ini.WriteString("A", "w", "new");
     ini.WriteString("B", "z", "30");
     EXPECT_EQ(ReadWholeFile(File),
-              "; written by hand\r\n[A]\r\nx = 1\r\n; about y\r\ny=20\r\nw=new\r\njunk line\r\n\r\n[B]\r\nz=30\r\n");
+              "; written by hand\r\n[A]\r\nx = 1\r\n; about y\r\ny=20\r\nw=new\r\njunk "
+              "line\r\n\r\n[B]\r\nz=30\r\n");
 }
 
 TEST_F(IniFile, ReadsLfCrLfAndByteOrderMarkAlike) {
@@ -85,7 +87,8 @@ TEST_F(IniFile, ReadsLfCrLfAndByteOrderMarkAlike) {
 }
 
 TEST_F(IniFile, ValuesAreRawButTrimmed) {
-    WriteWholeFile(File, "[S]\r\nquoted=\"a b\"\r\nsingle='x'\r\nblanks=  inner  text \t\r\neq=a=b\r\nempty=\r\n");
+    WriteWholeFile(File,
+                   "[S]\r\nquoted=\"a b\"\r\nsingle='x'\r\nblanks=  inner  text \t\r\neq=a=b\r\nempty=\r\n");
     TIniFile ini(File);
     EXPECT_EQ(ini.ReadString("S", "quoted", ""), "\"a b\"");
     EXPECT_EQ(ini.ReadString("S", "single", ""), "'x'");
@@ -148,12 +151,13 @@ TEST_F(IniFile, SectionListsDeleteAndErase) {
     ini.ReadSectionValues("A", list);
     EXPECT_EQ(list.Text(), "k1=a\r\nk2=b\r\n");
     EXPECT_EQ(ini.ReadString("A", "k1", ""), "a");  // the first of two wins
-    EXPECT_TRUE(ini.SectionExists("b"));           // a section without keys exists
+    EXPECT_TRUE(ini.SectionExists("b"));            // a section without keys exists
     EXPECT_FALSE(ini.SectionExists("top"));
 
     ini.DeleteKey("A", "k1");  // every line of the key goes
     EXPECT_FALSE(ini.ValueExists("A", "K1"));
-    EXPECT_EQ(ReadWholeFile(File), "top=ignored\r\n[A]\r\n;c=comment\r\nk2= b \r\nnokey\r\n[B]\r\n[a]\r\nk3=c\r\n");
+    EXPECT_EQ(ReadWholeFile(File),
+              "top=ignored\r\n[A]\r\n;c=comment\r\nk2= b \r\nnokey\r\n[B]\r\n[a]\r\nk3=c\r\n");
     ini.EraseSection("A");  // both sections named a/A go
     EXPECT_EQ(ReadWholeFile(File), "top=ignored\r\n[B]\r\n");
     ini.ReadSection("Missing", list);
@@ -199,8 +203,14 @@ TEST_F(IniFile, RefusesTextsThatWouldBreakTheFile) {
         const char* Section;
         const char* Key;
         const char* Value;
-    } bad[] = {{"S", "k", "a\r\nInjected=1"}, {"S", "k", "a\nb"}, {"S\n[X]", "k", "v"}, {"S", "a\nb", "v"},
-               {"S", "a=b", "v"},          {"S", "", "v"},     {"S", "  ", "v"},       {"S", ";k", "v"}};
+    } bad[] = {{"S", "k", "a\r\nInjected=1"},
+               {"S", "k", "a\nb"},
+               {"S\n[X]", "k", "v"},
+               {"S", "a\nb", "v"},
+               {"S", "a=b", "v"},
+               {"S", "", "v"},
+               {"S", "  ", "v"},
+               {"S", ";k", "v"}};
     for (const auto& c : bad) {
         EXPECT_THROW(ini.WriteString(c.Section, c.Key, c.Value), Exception) << c.Key << " " << c.Value;
     }

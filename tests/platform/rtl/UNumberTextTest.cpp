@@ -30,9 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TFloatTextCase{1.0 / 3, "0.3333333333333333"}, TFloatTextCase{123.25, "123.25"},
                       TFloatTextCase{1e-5, "0.00001"}, TFloatTextCase{1.5e-5, "0.000015"},
                       TFloatTextCase{1e-6, "1E-6"}, TFloatTextCase{1.5e-7, "1.5E-7"},
-                      TFloatTextCase{1e14, "100000000000000"}, TFloatTextCase{123456789012345.0, "123456789012345"},
-                      TFloatTextCase{1e15, "1E15"}, TFloatTextCase{1e20, "1E20"},
-                      TFloatTextCase{-2.5e300, "-2.5E300"}, TFloatTextCase{5e-324, "5E-324"},
+                      TFloatTextCase{1e14, "100000000000000"},
+                      TFloatTextCase{123456789012345.0, "123456789012345"}, TFloatTextCase{1e15, "1E15"},
+                      TFloatTextCase{1e20, "1E20"}, TFloatTextCase{-2.5e300, "-2.5E300"},
+                      TFloatTextCase{5e-324, "5E-324"},
                       TFloatTextCase{1.7976931348623157e308, "1.7976931348623157E308"}));
 
 // A grid's text of a double with at most n decimals: the shortest digits while they fit, else the
@@ -54,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TPlainTextCase{70.57, 14, "70.57"}, TPlainTextCase{12345.678, 14, "12345.678"},
                       TPlainTextCase{-70.57, 14, "-70.57"}, TPlainTextCase{2.0, 14, "2"},
                       TPlainTextCase{0.0, 14, "0"}, TPlainTextCase{-0.0, 14, "0"},
-                      TPlainTextCase{1.5e-7, 14, "0.00000015"}, TPlainTextCase{1e20, 14, "100000000000000000000"},
-                      TPlainTextCase{0.1 + 0.2, 14, "0.3"}, TPlainTextCase{1.0 / 3, 14, "0.33333333333333"},
+                      TPlainTextCase{1.5e-7, 14, "0.00000015"},
+                      TPlainTextCase{1e20, 14, "100000000000000000000"}, TPlainTextCase{0.1 + 0.2, 14, "0.3"},
+                      TPlainTextCase{1.0 / 3, 14, "0.33333333333333"},
                       TPlainTextCase{2.0 / 3, 14, "0.66666666666667"}, TPlainTextCase{1e-20, 14, "0"},
                       TPlainTextCase{-1e-20, 14, "0"}, TPlainTextCase{12.346, 2, "12.35"},
                       TPlainTextCase{12.6, 0, "13"}, TPlainTextCase{1.25, 2, "1.25"},
@@ -94,15 +96,18 @@ TEST_P(ReadFloat, AcceptsNumbersOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ReadFloat,
-    ::testing::Values(TReadCase{" 12.5 ", true, 12.5}, TReadCase{"+3", true, 3}, TReadCase{"-.5", true, -0.5},
-                      TReadCase{"5.", true, 5}, TReadCase{"1e3", true, 1000}, TReadCase{"1.5E-2", true, 0.015},
-                      TReadCase{"2e+2", true, 200}, TReadCase{"1e-400", true, 0}, TReadCase{"", false, 0},
-                      TReadCase{".", false, 0}, TReadCase{"-", false, 0}, TReadCase{"1e", false, 0},
-                      TReadCase{"1e+", false, 0}, TReadCase{"1.2.3", false, 0}, TReadCase{"12abc", false, 0},
-                      TReadCase{"1 000", false, 0}, TReadCase{"0x10", false, 0}, TReadCase{"inf", false, 0},
-                      TReadCase{"nan", false, 0}, TReadCase{"1e400", false, 0}, TReadCase{"1,000", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, ReadFloat,
+                         ::testing::Values(TReadCase{" 12.5 ", true, 12.5}, TReadCase{"+3", true, 3},
+                                           TReadCase{"-.5", true, -0.5}, TReadCase{"5.", true, 5},
+                                           TReadCase{"1e3", true, 1000}, TReadCase{"1.5E-2", true, 0.015},
+                                           TReadCase{"2e+2", true, 200}, TReadCase{"1e-400", true, 0},
+                                           TReadCase{"", false, 0}, TReadCase{".", false, 0},
+                                           TReadCase{"-", false, 0}, TReadCase{"1e", false, 0},
+                                           TReadCase{"1e+", false, 0}, TReadCase{"1.2.3", false, 0},
+                                           TReadCase{"12abc", false, 0}, TReadCase{"1 000", false, 0},
+                                           TReadCase{"0x10", false, 0}, TReadCase{"inf", false, 0},
+                                           TReadCase{"nan", false, 0}, TReadCase{"1e400", false, 0},
+                                           TReadCase{"1,000", false, 0}));
 
 TEST(FloatText, ErrorNamesTheText) {
     try {

@@ -33,15 +33,20 @@ TEST_P(RegExprMatch, FindsTheFirstMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Constructs, RegExprMatch,
-    ::testing::Values(TMatchCase{"\\d{4}", "on 2024-01-05", "2024", 4}, TMatchCase{"\\s+", "a \t b", " \t ", 2},
-                      TMatchCase{"\\w+", "--ab_1--", "ab_1", 3}, TMatchCase{"cat|dog", "hotdog", "dog", 4},
-                      TMatchCase{"^ab", "xab", nullptr, 0}, TMatchCase{"ab$", "abab", "ab", 3},
-                      TMatchCase{"^\\d+$", "123", "123", 1}, TMatchCase{"^\\d+$", "12a", nullptr, 0},
+    ::testing::Values(TMatchCase{"\\d{4}", "on 2024-01-05", "2024", 4},
+                      TMatchCase{"\\s+", "a \t b", " \t ", 2}, TMatchCase{"\\w+", "--ab_1--", "ab_1", 3},
+                      TMatchCase{"cat|dog", "hotdog", "dog", 4}, TMatchCase{"^ab", "xab", nullptr, 0},
+                      TMatchCase{"ab$", "abab", "ab", 3}, TMatchCase{"^\\d+$", "123", "123", 1},
+                      TMatchCase{"^\\d+$", "12a", nullptr, 0},
                       TMatchCase{"ISODATE", "isodate(", nullptr, 0},  // case-sensitive
-                      TMatchCase{"[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$", "10:00:00+02:00", "+02:00", 9},
+                      TMatchCase{"[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$", "10:00:00+02:00", "+02:00",
+                                 9},
                       TMatchCase{"DEFINE.*", "-- DEFINE a = 1", "DEFINE a = 1", 4},
                       TMatchCase{"\xC3\xBC+", "gr\xC3\xBC\xC3\xBC\xC3\x9F", "\xC3\xBC\xC3\xBC", 3},
-                      TMatchCase{"b", "a\xFF" "b", "b", 3},  // invalid UTF-8 in the text is no error
+                      TMatchCase{"b",
+                                 "a\xFF"
+                                 "b",
+                                 "b", 3},  // invalid UTF-8 in the text is no error
                       TMatchCase{"x*", "abc", "", 1}));
 
 TEST(RegExpr, GroupsAndSubExprMatchCount) {
@@ -70,7 +75,10 @@ TEST(RegExpr, ExecNextWalksAllMatches) {
     // Empty matches move on by one character (a whole UTF-8 character).
     TRegExpr e("x*");
     std::vector<long> positions;
-    for (bool ok = e.Exec("\xC3\xBC" "xa"); ok; ok = e.ExecNext()) positions.push_back(e.MatchPos(0));
+    for (bool ok = e.Exec("\xC3\xBC"
+                          "xa");
+         ok; ok = e.ExecNext())
+        positions.push_back(e.MatchPos(0));
     EXPECT_EQ(positions, (std::vector<long>{1, 3, 4, 5}));
     TRegExpr none("q");
     EXPECT_FALSE(none.ExecNext());
@@ -124,8 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TReplaceCase{"a1", "\\d", "\\$1", true, "a$1"},
                       TReplaceCase{"a1", "(\\d)", "$1", false, "a$1"},
                       TReplaceCase{"baa", "a*", "X", true, "XbXX"},
-                      TReplaceCase{"none", "\\d", "X", true, "none"},
-                      TReplaceCase{"", "x", "y", true, ""}));
+                      TReplaceCase{"none", "\\d", "X", true, "none"}, TReplaceCase{"", "x", "y", true, ""}));
 
 TEST(RegExpr, MatchesFunction) {
     EXPECT_TRUE(RegExMatches("value 12", "\\d+$"));

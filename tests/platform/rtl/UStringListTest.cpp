@@ -82,7 +82,8 @@ TEST_P(StringListSetText, SplitsAtEveryLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StringListSetText,
-                         ::testing::Values(TSetTextCase{"a\r\nb\r\n", {"a", "b"}}, TSetTextCase{"a\nb", {"a", "b"}},
+                         ::testing::Values(TSetTextCase{"a\r\nb\r\n", {"a", "b"}},
+                                           TSetTextCase{"a\nb", {"a", "b"}},
                                            TSetTextCase{"a\rb\r", {"a", "b"}},
                                            TSetTextCase{"a\r\n\r\nb", {"a", "", "b"}},
                                            TSetTextCase{"a\n\rb", {"a", "", "b"}}, TSetTextCase{"", {}},
@@ -117,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDelimitedCase{{"a b", "c"}, ',', false, "\"a b\",c"},
                       TDelimitedCase{{"say \"hi\"", "x,y"}, ',', false, "\"say \"\"hi\"\"\",\"x,y\""},
                       TDelimitedCase{{"", "b", ""}, ',', false, ",b,"},
-                      TDelimitedCase{{""}, ',', false, "\"\""},
-                      TDelimitedCase{{}, ',', false, ""},
+                      TDelimitedCase{{""}, ',', false, "\"\""}, TDelimitedCase{{}, ',', false, ""},
                       TDelimitedCase{{"a b", " c "}, ';', true, "a b; c "},
                       TDelimitedCase{{"a;b", "q\"", ""}, ';', true, "\"a;b\";\"q\"\"\";"},
                       TDelimitedCase{{"col1", "col 2"}, '|', true, "col1|col 2"}));

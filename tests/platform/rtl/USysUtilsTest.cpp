@@ -38,7 +38,10 @@ TEST(SysUtils, PosTextAndCopy) {
     EXPECT_EQ(Copy("", 1, 1), "");
     // Positions and lengths count bytes.
     EXPECT_EQ(Pos("\xC3\xBC", "a\xC3\xBC"), 2u);
-    EXPECT_EQ(Copy("a\xC3\xBC" "b", 2, 2), "\xC3\xBC");
+    EXPECT_EQ(Copy("a\xC3\xBC"
+                   "b",
+                   2, 2),
+              "\xC3\xBC");
 }
 
 struct TIntCase {
@@ -67,15 +70,17 @@ TEST_P(StrToIntCases, ReadsOrRaises) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, StrToIntCases,
-    ::testing::Values(TIntCase{"0", true, 0}, TIntCase{" -12 ", true, -12}, TIntCase{"+7", true, 7},
-                      TIntCase{"$FF", true, 255}, TIntCase{"0x10", true, 16}, TIntCase{"-$10", true, -16},
-                      TIntCase{"9223372036854775807", true, INT64_MAX},
-                      TIntCase{"-9223372036854775808", true, INT64_MIN}, TIntCase{"9223372036854775808", false, 0},
-                      TIntCase{"", false, 0}, TIntCase{" ", false, 0}, TIntCase{"12a", false, 0},
-                      TIntCase{"1.5", false, 0}, TIntCase{"1 2", false, 0}, TIntCase{"--1", false, 0},
-                      TIntCase{"0x", false, 0}, TIntCase{"$", false, 0}, TIntCase{"abc", false, 0}));
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntCases,
+                         ::testing::Values(TIntCase{"0", true, 0}, TIntCase{" -12 ", true, -12},
+                                           TIntCase{"+7", true, 7}, TIntCase{"$FF", true, 255},
+                                           TIntCase{"0x10", true, 16}, TIntCase{"-$10", true, -16},
+                                           TIntCase{"9223372036854775807", true, INT64_MAX},
+                                           TIntCase{"-9223372036854775808", true, INT64_MIN},
+                                           TIntCase{"9223372036854775808", false, 0}, TIntCase{"", false, 0},
+                                           TIntCase{" ", false, 0}, TIntCase{"12a", false, 0},
+                                           TIntCase{"1.5", false, 0}, TIntCase{"1 2", false, 0},
+                                           TIntCase{"--1", false, 0}, TIntCase{"0x", false, 0},
+                                           TIntCase{"$", false, 0}, TIntCase{"abc", false, 0}));
 
 TEST(SysUtils, StrToIntRange) {
     EXPECT_EQ(StrToInt("2147483647"), 2147483647);
@@ -101,15 +106,17 @@ TEST_P(QuoteCases, RoundTrip) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, QuoteCases,
                          ::testing::Values(TQuoteCase{"abc", '\'', "'abc'"}, TQuoteCase{"", '\'', "''"},
-                                           TQuoteCase{"it's", '\'', "'it''s'"}, TQuoteCase{"''", '\'', "''''''"},
-                                           TQuoteCase{"a\"b", '"', "\"a\"\"b\""}, TQuoteCase{"x'y", '"', "\"x'y\""}));
+                                           TQuoteCase{"it's", '\'', "'it''s'"},
+                                           TQuoteCase{"''", '\'', "''''''"},
+                                           TQuoteCase{"a\"b", '"', "\"a\"\"b\""},
+                                           TQuoteCase{"x'y", '"', "\"x'y\""}));
 
 TEST(SysUtils, DequotedStrOfOtherTexts) {
-    EXPECT_EQ(DequotedStr("abc"), "abc");        // not quoted
-    EXPECT_EQ(DequotedStr("'ab'cd"), "ab");      // text after the closing quote is dropped
-    EXPECT_EQ(DequotedStr("'abc"), "'abc");      // no closing quote: unchanged
+    EXPECT_EQ(DequotedStr("abc"), "abc");    // not quoted
+    EXPECT_EQ(DequotedStr("'ab'cd"), "ab");  // text after the closing quote is dropped
+    EXPECT_EQ(DequotedStr("'abc"), "'abc");  // no closing quote: unchanged
     EXPECT_EQ(DequotedStr("'"), "'");
-    EXPECT_EQ(DequotedStr("'a''"), "'a''");      // the doubled quote is no closing quote
+    EXPECT_EQ(DequotedStr("'a''"), "'a''");  // the doubled quote is no closing quote
     EXPECT_EQ(DequotedStr(""), "");
 }
 

@@ -29,8 +29,15 @@ const TFormatCase kFormats[] = {
 // Texts that a careless writer breaks: markup, escapes of the format itself, control characters,
 // characters beyond one byte and beyond the basic plane, blanks at the ends.
 const char* const kHostile[] = {
-    "a \"b\": {x}", "<tag a='1'>&amp;</tag>", "]]>", "ctl\x01\x02\x1f end", "tab\there\r\nline",
-    "_x0041_ stays", "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac", "emoji \xf0\x9f\x98\x80", "  both ends  ",
+    "a \"b\": {x}",
+    "<tag a='1'>&amp;</tag>",
+    "]]>",
+    "ctl\x01\x02\x1f end",
+    "tab\there\r\nline",
+    "_x0041_ stays",
+    "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac",
+    "emoji \xf0\x9f\x98\x80",
+    "  both ends  ",
 };
 
 class WorkbookFormats : public ::testing::TestWithParam<TFormatCase> {
@@ -104,7 +111,9 @@ TEST_P(WorkbookFormats, ReadAppendAndReplaceOurOwnFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookFormats, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<TFormatCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TFormatCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 // A workbook another program wrote keeps what the layer does not touch: styles, formulas, shared
 // strings, untouched sheets; rows go after its last used row.
@@ -145,7 +154,9 @@ TEST(WorkbookPackage, ChangesAWorkbookOfAnotherProducerInPlace) {
     again.WriteToFile(xls, TWorkbookFormat::Excel97, false);
     const auto old = SheetsOf(ReadBack("xls", xls));
     ASSERT_EQ(old.size(), 3u);
-    EXPECT_EQ(old[0].Rows, (TReadRows{{S("id"), S("name")}, {N(1), S("one")}, {N(2), S("two")}, {N(3), S("three & <more>")}}));
+    EXPECT_EQ(
+        old[0].Rows,
+        (TReadRows{{S("id"), S("name")}, {N(1), S("one")}, {N(2), S("two")}, {N(3), S("three & <more>")}}));
     EXPECT_EQ(old[2].Rows, sheets[2].Rows);
 }
 
@@ -173,8 +184,9 @@ TEST(WorkbookBiff, ExtendsAnExcelFileOfAnotherProducer) {
     EXPECT_TRUE(sheets[0].Rows[1].at(1).Text == longText) << sheets[0].Rows[1].at(1).Text.size();
     sheets[0].Rows[1].at(1) = S("long");
     // The formula of the other producer has no calculated result, so nothing to keep.
-    EXPECT_EQ(sheets[0].Rows,
-              (TReadRows{{S("id"), S("name")}, {N(1), S("long")}, {N(2.5), S("TRUE")}, {}, {N(4), S("four")}}));
+    EXPECT_EQ(
+        sheets[0].Rows,
+        (TReadRows{{S("id"), S("name")}, {N(1), S("long")}, {N(2.5), S("TRUE")}, {}, {N(4), S("four")}}));
     EXPECT_EQ(sheets[1].Rows, (TReadRows{{S("keep")}}));
 }
 
@@ -192,7 +204,8 @@ TEST(WorkbookLimits, SheetNamesAndCellPositions) {
     EXPECT_EQ(s->LastRowIndex(), 0);
     EXPECT_EQ(book.AddWorksheet("Empty")->LastRowIndex(), -1);
     TTempDir dir;
-    EXPECT_THROW(TWorkbook().WriteToFile(dir.File("none.xlsx"), TWorkbookFormat::OfficeOpenXml, true), Exception);
+    EXPECT_THROW(TWorkbook().WriteToFile(dir.File("none.xlsx"), TWorkbookFormat::OfficeOpenXml, true),
+                 Exception);
     EXPECT_THROW(TWorkbook().ReadFromFile(dir.File("missing.xlsx")), EInOutError);
     WriteWholeFile(dir.File("text.xlsx"), "id,name\r\n");
     EXPECT_THROW(TWorkbook().ReadFromFile(dir.File("text.xlsx")), Exception);
@@ -246,7 +259,8 @@ uint32_t Le32(const std::string& b, size_t at) {
     return v;
 }
 void SetLe(std::string& b, size_t at, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b.at(at + static_cast<size_t>(i)) = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        b.at(at + static_cast<size_t>(i)) = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Places in the files our writer makes (one 512-byte sector header, the Workbook stream from
@@ -278,12 +292,16 @@ void PrintTo(const TDamageCase& c, std::ostream* os) { *os << c.Name; }
 
 // Damage that the format shows: each such file must be refused.
 const TDamageCase kDamages[] = {
-    {"XlsFatSectorBeyondTheEnd", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 76, 0x00FFFFF0, 4); }},
-    {"XlsDirectoryBeyondTheEnd", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 48, 0x00FFFFF0, 4); }},
-    {"XlsSectorChainInALoop", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, XlsFatAt(b) + 4, 0, 4); }},
+    {"XlsFatSectorBeyondTheEnd", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, 76, 0x00FFFFF0, 4); }},
+    {"XlsDirectoryBeyondTheEnd", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, 48, 0x00FFFFF0, 4); }},
+    {"XlsSectorChainInALoop", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, XlsFatAt(b) + 4, 0, 4); }},
     {"XlsStreamLongerThanItsSectors", TWorkbookFormat::Excel97,
      [](std::string& b) { SetLe(b, XlsWorkbookEntryAt(b) + 120, static_cast<uint32_t>(b.size()) * 2, 4); }},
-    {"XlsRecordPastTheEndOfTheStream", TWorkbookFormat::Excel97, [](std::string& b) { SetLe(b, 512 + 2, 0xFFFF, 2); }},
+    {"XlsRecordPastTheEndOfTheStream", TWorkbookFormat::Excel97,
+     [](std::string& b) { SetLe(b, 512 + 2, 0xFFFF, 2); }},
     {"XlsSheetWithoutSubstream", TWorkbookFormat::Excel97,
      [](std::string& b) { SetLe(b, XlsRecordAt(b, 0x0085) + 4, 3, 4); }},
     // The shared string table says it holds one text: the cells naming the others have none.
@@ -335,7 +353,9 @@ TEST_P(DamagedWorkbook, IsRefusedNamingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedWorkbook, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<TDamageCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TDamageCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 // A file cut short is refused wherever the cut falls, down to the last byte of the file. Bytes
 // changed at random may be read (a changed character of an Excel 97-2003 text is a text too) or
@@ -373,7 +393,8 @@ TEST(WorkbookPackage, CellOfAMissingSharedStringIsRefused) {
     TTempDir dir;
     const std::string file = dir.File("lost.xlsx");
     ASSERT_TRUE(ReadBack("make_xlsx_lost_string", file).is_object());
-    EXPECT_THAT(ReadError(file), ::testing::HasSubstr("sheet \"Data\" is damaged (cell B2 names shared string 99"));
+    EXPECT_THAT(ReadError(file),
+                ::testing::HasSubstr("sheet \"Data\" is damaged (cell B2 names shared string 99"));
     EXPECT_FALSE(FileExists(file + ".xls"));
 }
 

@@ -181,7 +181,8 @@ TEST(StringGrid, ColumnKindsBehaveAsTheUserSeesThem) {
 int ColumnsEnd(const TStringGrid& grid) {
     int end = 0;
     for (int c = 0; c < grid.columnCount(); ++c)
-        if (!grid.isColumnHidden(c)) end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
+        if (!grid.isColumnHidden(c))
+            end = std::max(end, grid.columnViewportPosition(c) + grid.columnWidth(c));
     return end;
 }
 

@@ -42,11 +42,9 @@ struct TFbClient {
         dpb->insertString(&St, isc_dpb_password, password.c_str());
         dpb->insertString(&St, isc_dpb_lc_ctype, "UTF8");
         dpb->insertString(&St, isc_dpb_set_db_charset, "UTF8");
-        const std::string address =
-            ServiceVar("FB", "HOST") + "/" + ServiceVar("FB", "PORT") + ":" + file;
+        const std::string address = ServiceVar("FB", "HOST") + "/" + ServiceVar("FB", "PORT") + ":" + file;
         try {
-            IAttachment* att = Provider->createDatabase(&St, address.c_str(),
-                                                        dpb->getBufferLength(&St),
+            IAttachment* att = Provider->createDatabase(&St, address.c_str(), dpb->getBufferLength(&St),
                                                         dpb->getBuffer(&St));
             dpb->dispose();
             return att;
@@ -85,10 +83,10 @@ TEST(FirebirdService, SysdbaCreatesDatabaseStoresAndReturnsRows) {
         db.Att->execute(&fb.St, tra, 0, "CREATE TABLE t (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(40))",
                         SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
         tra->commitRetaining(&fb.St);
-        db.Att->execute(&fb.St, tra, 0, "INSERT INTO t VALUES (1, 'Zürich €')", SQL_DIALECT_V6,
-                        nullptr, nullptr, nullptr, nullptr);
-        db.Att->execute(&fb.St, tra, 0, "INSERT INTO t VALUES (2, NULL)", SQL_DIALECT_V6, nullptr,
+        db.Att->execute(&fb.St, tra, 0, "INSERT INTO t VALUES (1, 'Zürich €')", SQL_DIALECT_V6, nullptr,
                         nullptr, nullptr, nullptr);
+        db.Att->execute(&fb.St, tra, 0, "INSERT INTO t VALUES (2, NULL)", SQL_DIALECT_V6, nullptr, nullptr,
+                        nullptr, nullptr);
         tra->commitRetaining(&fb.St);
 
         IResultSet* cursor = db.Att->openCursor(&fb.St, tra, 0, "SELECT id, name FROM t ORDER BY id",

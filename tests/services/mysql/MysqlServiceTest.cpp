@@ -26,8 +26,7 @@ TMysql Connect(const std::string& password) {
     if (!mysql_real_connect(conn.get(), ServiceVar("MYSQL", "HOST").c_str(),
                             ServiceVar("MYSQL", "USER").c_str(), password.c_str(),
                             ServiceVar("MYSQL", "DATABASE").c_str(),
-                            static_cast<unsigned>(std::stoul(ServiceVar("MYSQL", "PORT"))), nullptr,
-                            0))
+                            static_cast<unsigned>(std::stoul(ServiceVar("MYSQL", "PORT"))), nullptr, 0))
         ADD_FAILURE() << "mysql_real_connect: " << mysql_error(conn.get());
     return conn;
 }
@@ -81,8 +80,10 @@ protected:
 };
 
 TEST_F(MysqlService, OwnDatabaseStoresAndReturnsUtf8mb4Rows) {
-    EXPECT_EQ(Rows(Conn.get(), "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
-                               "WHERE SCHEMA_NAME = '" + Database + "'"),
+    EXPECT_EQ(Rows(Conn.get(),
+                   "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA "
+                   "WHERE SCHEMA_NAME = '" +
+                       Database + "'"),
               (std::vector<std::vector<std::string>>{{"utf8mb4"}}));
     Exec(Conn.get(), "CREATE TABLE t (id INT PRIMARY KEY, name VARCHAR(40))");
     // Four-byte characters need utf8mb4 in the table, the connection and the server.
@@ -109,8 +110,7 @@ TEST(MysqlServiceLogin, WrongPasswordIsRefused) {
     const std::string password = ServiceVar("MYSQL", "PASSWORD") + "-wrong";
     EXPECT_EQ(mysql_real_connect(conn.get(), ServiceVar("MYSQL", "HOST").c_str(),
                                  ServiceVar("MYSQL", "USER").c_str(), password.c_str(), nullptr,
-                                 static_cast<unsigned>(std::stoul(ServiceVar("MYSQL", "PORT"))),
-                                 nullptr, 0),
+                                 static_cast<unsigned>(std::stoul(ServiceVar("MYSQL", "PORT"))), nullptr, 0),
               nullptr);
     EXPECT_EQ(mysql_errno(conn.get()), 1045u) << mysql_error(conn.get());  // access denied
 }

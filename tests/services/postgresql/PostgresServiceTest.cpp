@@ -19,18 +19,23 @@ TPgConn Connect(const std::string& password, const std::string& user = ServiceVa
     const std::string host = ServiceVar("PG", "HOST"), port = ServiceVar("PG", "PORT"),
                       db = ServiceVar("PG", "DATABASE");
     // Notices such as "table ... does not exist, skipping" are noise in test output.
-    const char* keys[] = {"host",   "port", "user",    "password", "dbname", "connect_timeout",
+    const char* keys[] = {"host",    "port", "user", "password", "dbname", "connect_timeout",
                           "options", nullptr};
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), password.c_str(), db.c_str(),
-                            "10",         "-c client_min_messages=warning", nullptr};
+    const char* values[] = {host.c_str(),
+                            port.c_str(),
+                            user.c_str(),
+                            password.c_str(),
+                            db.c_str(),
+                            "10",
+                            "-c client_min_messages=warning",
+                            nullptr};
     return TPgConn(PQconnectdbParams(keys, values, 0), &PQfinish);
 }
 
 // Runs a statement; a failure is reported with the server's message and an empty result returned.
 TPgResult Exec(PGconn* conn, const std::string& sql, int paramCount = 0,
                const char* const* params = nullptr) {
-    TPgResult r(PQexecParams(conn, sql.c_str(), paramCount, nullptr, params, nullptr, nullptr, 0),
-                &PQclear);
+    TPgResult r(PQexecParams(conn, sql.c_str(), paramCount, nullptr, params, nullptr, nullptr, 0), &PQclear);
     const ExecStatusType status = PQresultStatus(r.get());
     EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
         << sql << ": " << PQerrorMessage(conn);

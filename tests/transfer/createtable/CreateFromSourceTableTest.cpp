@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "QxKindDatabase.h"
-#include "db/catalog/UDBDictionary.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "QxKindDatabase.h"
-#include "db/catalog/UDBDictionary.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -98,7 +98,8 @@ TEST_P(TableSourceItemMap, NewDestinationTableIsACopyWithItsIndexesAfterTheRows)
     std::unique_ptr<TTableInfo> copy = catalog.GetTableInfo(Dest->Schema, created);
     ASSERT_EQ(copy->FieldNames.Count(), 3u) << copy->FieldNames.Text();
     const std::string id = copy->FieldNames[0], code = copy->FieldNames[1], qty = copy->FieldNames[2];
-    EXPECT_TRUE(SameText(id, "id") && SameText(code, "code") && SameText(qty, "qty")) << copy->FieldNames.Text();
+    EXPECT_TRUE(SameText(id, "id") && SameText(code, "code") && SameText(qty, "qty"))
+        << copy->FieldNames.Text();
     EXPECT_TRUE(TTableInfo::Flag(copy->PrimaryKeys, id));
     EXPECT_FALSE(TTableInfo::Flag(copy->PrimaryKeys, code));
     EXPECT_TRUE(TTableInfo::Flag(copy->NotNulls, code));
@@ -119,10 +120,11 @@ TEST_P(TableSourceItemMap, NewDestinationTableIsACopyWithItsIndexesAfterTheRows)
     EXPECT_FALSE(map->IsNewTable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TableSourceItemMap, ::testing::ValuesIn(OtherKindPairs()), [](const auto& info) {
-    std::string name = info.param.From.DBType;
-    return name + "_to_" + info.param.To.DBType;
-});
+INSTANTIATE_TEST_SUITE_P(Kinds, TableSourceItemMap, ::testing::ValuesIn(OtherKindPairs()),
+                         [](const auto& info) {
+                             std::string name = info.param.From.DBType;
+                             return name + "_to_" + info.param.To.DBType;
+                         });
 
 }  // namespace
 }  // namespace quorlix::test

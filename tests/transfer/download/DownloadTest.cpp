@@ -17,13 +17,13 @@
 #include "platform/net/UHttpClient.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/base/UDataConvertModel.h"
-#include "transfer/run/UProgressMonitor.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
-#include "transfer/run/UFileDownloader.h"
 #include "transfer/file/UHttpProxySettings.h"
 #include "transfer/options/UJsonSourceOptions.h"
+#include "transfer/run/UFileDownloader.h"
+#include "transfer/run/UProgressMonitor.h"
+#include "transfer/session/UCmdLineProcessor.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix::test {
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/sheet/UWorkbook.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UExcelWriter.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix::test {
 namespace {
@@ -50,7 +50,8 @@ protected:
     }
     static std::vector<std::vector<std::string>> Numbered(int from, int count) {
         std::vector<std::vector<std::string>> rows;
-        for (int i = from; i < from + count; ++i) rows.push_back({std::to_string(i), "r" + std::to_string(i)});
+        for (int i = from; i < from + count; ++i)
+            rows.push_back({std::to_string(i), "r" + std::to_string(i)});
         return rows;
     }
     // The ".bak" copy under a name the readers accept.
@@ -68,9 +69,10 @@ TEST_F(ExcelWriterTest, SheetNameIsCutAndColonsReplaced) {
     w.SetSheetName("a:b:c:d:e:f:g:h:i:j:k:l:m:n:o:p:q:r:s:t");
     EXPECT_EQ(w.SheetName, "a-b-c-d-e-f-g-h-i-j-k-l-m-n-");
     EXPECT_EQ(w.BaseSheetName, w.SheetName);
-    w.SetSheetName("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
-                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
+    w.SetSheetName(
+        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+        "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
     EXPECT_EQ(w.SheetName.size(), 56u);  // 28 characters of two bytes, none split
 }
 
@@ -112,8 +114,7 @@ TEST_P(ExcelRecordLimit, SheetsHoldTheLimitWithTheirHeading) {
         EXPECT_EQ(sheets[s].Name, s == 0 ? std::string("Data") : "Data_" + std::to_string(s + 1));
         ASSERT_EQ(sheets[s].Rows.size(), c.SheetRows[s]);
         EXPECT_EQ(sheets[s].Rows[0], (std::vector<TReadCell>{S("n"), S("t")}));
-        for (size_t r = 1; r < sheets[s].Rows.size(); ++r, ++next)
-            EXPECT_EQ(sheets[s].Rows[r][0], N(next));
+        for (size_t r = 1; r < sheets[s].Rows.size(); ++r, ++next) EXPECT_EQ(sheets[s].Rows[r][0], N(next));
     }
     EXPECT_EQ(next, c.Rows + 1);
 }
@@ -126,7 +127,9 @@ const TLimitCase kLimitCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExcelRecordLimit, ::testing::ValuesIn(kLimitCases),
-                         [](const ::testing::TestParamInfo<TLimitCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TLimitCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 struct TExistingCase {
     const char* Name;
@@ -204,17 +207,24 @@ TEST_P(ExcelExisting, AppendToAFullSheetGoesOnToTheNext) {
     ASSERT_EQ(sheets.size(), 3u);
     EXPECT_EQ(sheets[0].Rows.size(), 10u);
     EXPECT_EQ(sheets[2].Name, "Data_2");
-    EXPECT_EQ(sheets[2].Rows, (TReadRows{{S("n"), S("t")}, {N(1), S("r1")}, {N(2), S("r2")}, {N(3), S("r3")}}));
+    EXPECT_EQ(sheets[2].Rows,
+              (TReadRows{{S("n"), S("t")}, {N(1), S("r1")}, {N(2), S("r2")}, {N(3), S("r3")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExcelExisting, ::testing::ValuesIn(kExisting),
-                         [](const ::testing::TestParamInfo<TExistingCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TExistingCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST_F(ExcelWriterTest, CellKindsAndTexts) {
     const std::string file = Dir.File("kinds.xlsx");
     CommaSeparator = true;
     Run(file,
-        {{"1.5", "x"}, {"2,25", "y"}, {"n/a", "z"}, {"9007199254740993", "big"}, {"", std::string(40000, 'w')},
+        {{"1.5", "x"},
+         {"2,25", "y"},
+         {"n/a", "z"},
+         {"9007199254740993", "big"},
+         {"", std::string(40000, 'w')},
          {"null", "null"}},
         [](TExcelWriter& w) { w.SetDestHeading(false); });
     const auto sheets = SheetsOf(ReadBack("xlsx", file));
@@ -262,8 +272,9 @@ TEST_F(ExcelWriterTest, XlsRefusesMoreThan255Columns) {
         w.BeforeWork();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(),
-                  "Field count is more then XLS file max column count 255, please try Xlsx (Excel 2007) format.");
+        EXPECT_EQ(
+            e.Message(),
+            "Field count is more then XLS file max column count 255, please try Xlsx (Excel 2007) format.");
     }
     EXPECT_FALSE(FileExists(Dir.File("wide.XLS")));
 }

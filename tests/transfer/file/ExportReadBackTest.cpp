@@ -32,10 +32,17 @@ const TRows kRows = {
 // The records as JSON should give them.
 TJson ExpectedJsonRecords() {
     TJson records = TJson::array();
-    records.push_back({{"id", 1}, {"name", "a \"b\": {x}"}, {"price", 1.5}, {"ok", true},
+    records.push_back({{"id", 1},
+                       {"name", "a \"b\": {x}"},
+                       {"price", 1.5},
+                       {"ok", true},
                        {"doc", TJson::parse(kRows[0][4])}});
-    records.push_back({{"id", 2}, {"name", kRows[1][1]}, {"price", -0.25}, {"ok", false}, {"doc", kRows[1][4]}});
-    records.push_back({{"id", 3}, {"name", kRows[2][1]}, {"price", 1000.0}, {"ok", nullptr},
+    records.push_back(
+        {{"id", 2}, {"name", kRows[1][1]}, {"price", -0.25}, {"ok", false}, {"doc", kRows[1][4]}});
+    records.push_back({{"id", 3},
+                       {"name", kRows[2][1]},
+                       {"price", 1000.0},
+                       {"ok", nullptr},
                        {"doc", TJson::parse(kRows[2][4])}});
     records.push_back({{"id", 4}, {"name", kRows[3][1]}, {"price", nullptr}, {"ok", true}, {"doc", nullptr}});
     records.push_back({{"id", 5}, {"name", kRows[4][1]}, {"price", 12}, {"ok", false}, {"doc", "plain"}});
@@ -103,7 +110,9 @@ TEST_P(JsonExport, EveryLayoutParsesWithItsValuesAndTypes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, JsonExport, ::testing::ValuesIn(kJsonLayouts),
-                         [](const ::testing::TestParamInfo<TJsonLayoutCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TJsonLayoutCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 // XML cannot hold control characters other than tab and line ends.
 std::string AsXmlKeepsIt(const std::string& v) {
@@ -173,7 +182,9 @@ TEST_P(XmlExport, ElementsAndAttributesKeepEveryValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, XmlExport, ::testing::ValuesIn(kXmlCases),
-                         [](const ::testing::TestParamInfo<TXmlCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TXmlCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 // A column without a name keeps its values: the member "" in JSON, the element or attribute "_"
 // in XML, read back by Python's parsers.
@@ -308,7 +319,9 @@ TEST_P(SheetExport, NumbersAreNumberCellsAndTextsKeepEveryCharacter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SheetExport, ::testing::ValuesIn(kSheetCases),
-                         [](const ::testing::TestParamInfo<TSheetCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TSheetCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST(TextExport, CsvThroughItsOptionsReadsBackWithPythonsCsv) {
     TTempConfigHome home;
@@ -338,12 +351,13 @@ TEST(SqlExport, AppendModeWritesNoDeleteStatement) {
     TTempDir dir;
     const std::string file = dir.File("items.sql");
     const std::vector<TColumn> cols = {{"id", ftInteger}, {"name", ftString}};
-    const TExportResult r = RunExport("Sql", file, "UTF-8", cols, {{"1", "it's"}}, [&](TFileExportOptions& o) {
-        auto& s = static_cast<TSqlExportOptions&>(o);
-        s.SetDestDBType("SQLite");
-        s.DestTable = "items";
-        s.DestMode = "Append";
-    });
+    const TExportResult r =
+        RunExport("Sql", file, "UTF-8", cols, {{"1", "it's"}}, [&](TFileExportOptions& o) {
+            auto& s = static_cast<TSqlExportOptions&>(o);
+            s.SetDestDBType("SQLite");
+            s.DestTable = "items";
+            s.DestMode = "Append";
+        });
     ASSERT_EQ(r.LastError, "");
     const std::string script = ReadWholeFile(file);
     EXPECT_EQ(script.find("delete from"), std::string::npos) << script;

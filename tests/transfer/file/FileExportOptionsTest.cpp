@@ -11,17 +11,17 @@
 #include "QxTestEnv.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/options/UDestSetOptions.h"
-#include "transfer/table/UFieldProperties.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UExcelWriter.h"
-#include "transfer/options/UFileDestOptions.h"
-#include "transfer/options/UFileExportOptions.h"
 #include "transfer/file/UHtmlWriter.h"
 #include "transfer/file/UJsonWriter.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/file/UTxtWriter.h"
 #include "transfer/file/UXmlWriter.h"
+#include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UFileDestOptions.h"
+#include "transfer/options/UFileExportOptions.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix::test {
 namespace {
@@ -79,7 +79,9 @@ TEST_P(ExportOptionsByFormat, FactoryMakesTheModelAndItsWriter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ExportOptionsByFormat, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<TFormatCase>& i) { return std::string(i.param.Format); });
+                         [](const ::testing::TestParamInfo<TFormatCase>& i) {
+                             return std::string(i.param.Format);
+                         });
 
 TEST(ExportOptionsFactory, UnknownNamesRaise) {
     for (const char* name : {"csv", "EXCEL", "", "Pdf"}) {
@@ -87,7 +89,8 @@ TEST(ExportOptionsFactory, UnknownNamesRaise) {
             TFileExportOptionsFactory::NewFileExportOptions(name);
             FAIL() << name;
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), std::string("TFileExportOptionsFactory.NewFileExportOptions Error: ") + name);
+            EXPECT_EQ(e.Message(),
+                      std::string("TFileExportOptionsFactory.NewFileExportOptions Error: ") + name);
         }
     }
 }
@@ -104,11 +107,13 @@ void PrintTo(const TTxtKeysCase& c, std::ostream* os) { *os << c.Name; }
 
 const TTxtKeysCase kTxtKeys[] = {
     {"Defaults", "", "", "", true, false, false, true, "txt"},
-    {"OlderKeys", "Delimiter=;\r\nQuotedBy='\r\nHeader=1\r\nQuotedNumber=0\r\nTrailing=True\r\nReplaceCRLF=0\r\n", ";",
+    {"OlderKeys",
+     "Delimiter=;\r\nQuotedBy='\r\nHeader=1\r\nQuotedNumber=0\r\nTrailing=True\r\nReplaceCRLF=0\r\n", ";",
      "'", false, true, true, false, "txt"},
-    {"EmptyCurrentKeyFallsBack", "DestDelimiter=\r\nDelimiter=TAB\r\n", "TAB", "", true, false, false, true, "txt"},
-    {"CurrentKeysWin", "DestDelimiter=,\r\nDelimiter=;\r\nDestHeader=1\r\nHeader=0\r\n", ",", "", true, true, false,
-     true, "txt"},
+    {"EmptyCurrentKeyFallsBack", "DestDelimiter=\r\nDelimiter=TAB\r\n", "TAB", "", true, false, false, true,
+     "txt"},
+    {"CurrentKeysWin", "DestDelimiter=,\r\nDelimiter=;\r\nDestHeader=1\r\nHeader=0\r\n", ",", "", true, true,
+     false, true, "txt"},
     {"TypeFromDestType", "DestType=CsvSet\r\n", "", "", true, false, false, true, "csv"},
     {"FileTypeInLowerCase", "FileType=TSV\r\nDestType=CsvSet\r\n", "", "", true, false, false, true, "tsv"},
 };
@@ -131,7 +136,9 @@ TEST_P(TxtOptionKeys, LoadWithOlderNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TxtOptionKeys, ::testing::ValuesIn(kTxtKeys),
-                         [](const ::testing::TestParamInfo<TTxtKeysCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TTxtKeysCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST(TxtOptions, WritesOnlyCurrentKeysAndConfiguresTheWriter) {
     TTempDir dir;
@@ -271,11 +278,13 @@ TEST_P(SqlModes, ModeGivesTheLoadType) {
     EXPECT_EQ(static_cast<TSqlWriter&>(*o.Writer).DestTableStruct, o.DestStruct.get());
 }
 
+// clang-format off
 const TModeCase kModes[] = {
     {"", "Replace"},         {"Replace", "Replace"}, {"Append", "Append"}, {"APPEND", "Append"},
     {"Insert", "Insert"},    {"update", "Update"},   {"Upsert", "Upsert"}, {"Delete", "Delete"},
     {"anything", "Replace"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, SqlModes, ::testing::ValuesIn(kModes));
 
@@ -341,7 +350,8 @@ TEST(FileDestOptions, FieldsKeyRoundTrips) {
 
 TEST(FileDestOptions, OlderKeysOtherSeparatorAndParseError) {
     TTempDir dir;
-    WriteWholeFile(dir.File("s.ini"), "[Convert]\r\nDataFile=/x/old.csv\r\nUseUnicode=1\r\nFields=A,,F,|B,,,\r\n");
+    WriteWholeFile(dir.File("s.ini"),
+                   "[Convert]\r\nDataFile=/x/old.csv\r\nUseUnicode=1\r\nFields=A,,F,|B,,,\r\n");
     auto d = NewModel<TDest>("Txt");
     d->LoadFromFile(dir.File("s.ini"), "Convert");
     EXPECT_EQ(d->GetDestFileName(), "/x/old.csv");

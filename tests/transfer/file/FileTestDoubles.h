@@ -9,16 +9,16 @@
 #include "QxTestEnv.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UConvertItem.h"
+#include "transfer/base/UDataReader.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/base/UDataReader.h"
-#include "transfer/table/UFieldProperties.h"
-#include "transfer/run/UGridDataConverter.h"
-#include "transfer/options/USourceOptions.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/options/UFileDestOptions.h"
 #include "transfer/options/UFileExportOptions.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/run/UConvertItem.h"
+#include "transfer/run/UGridDataConverter.h"
+#include "transfer/table/UFieldProperties.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix::test {
 
@@ -106,8 +106,9 @@ struct TExportResult {
 
 // Exports rows of columns from a source named "items" to file through a file destination of
 // format; configure sets the export options before the run (file and encoding are set already).
-inline TExportResult RunExport(const std::string& format, const std::string& file, const std::string& encoding,
-                               const std::vector<TColumn>& columns, const TRows& rows,
+inline TExportResult RunExport(const std::string& format, const std::string& file,
+                               const std::string& encoding, const std::vector<TColumn>& columns,
+                               const TRows& rows,
                                const std::function<void(TFileExportOptions&)>& configure = {}) {
     auto type = TConvertTypeOptions::CreateByName("MongoCollectionToTable");
     auto source = NewModel<TRowsSourceOptions>();

@@ -14,7 +14,8 @@ using test::ReadWholeFile;
 
 class HtmlWriterTest : public ::testing::Test {
 protected:
-    std::string Run(const std::vector<std::vector<std::string>>& rows, std::initializer_list<const char*> names = {"id"}) {
+    std::string Run(const std::vector<std::vector<std::string>>& rows,
+                    std::initializer_list<const char*> names = {"id"}) {
         TStringList list;
         for (const char* n : names) list.Add(n);
         Writer.SetFieldNames(list);
@@ -58,7 +59,8 @@ TEST_F(HtmlWriterTest, MarkupInValuesNamesAndTableNameIsText) {
 TEST_F(HtmlWriterTest, TemplateWithoutHeaderTagPutsTheHeaderAfterTheHead) {
     test::WriteWholeFile(Dir.File("t.html"), "<p>{TableCaption}</p>{TableContent}<end>");
     Writer.SetTemplateFile(Dir.File("t.html"));
-    EXPECT_EQ(Run({{"1"}}), "<p>orders</p><tr>\r\n<th>id</th>\r\n</tr>\r\n<tr>\r\n<td>1</td>\r\n</tr>\r\n<end>\r\n");
+    EXPECT_EQ(Run({{"1"}}),
+              "<p>orders</p><tr>\r\n<th>id</th>\r\n</tr>\r\n<tr>\r\n<td>1</td>\r\n</tr>\r\n<end>\r\n");
 }
 
 TEST_F(HtmlWriterTest, TemplateErrors) {
@@ -77,7 +79,8 @@ TEST_F(HtmlWriterTest, TemplateErrors) {
         Writer.BeforeWork();
         FAIL() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), Dir.File("bad.html") + " is not a valid template file, no {TableContent} tag.");
+        EXPECT_EQ(e.Message(),
+                  Dir.File("bad.html") + " is not a valid template file, no {TableContent} tag.");
     }
     Writer.CloseOutput();
     EXPECT_EQ(ReadWholeFile(File), "");

@@ -65,7 +65,8 @@ TEST_F(JsonWriterTest, ArrayWithDottedNameNestsObjects) {
 TEST_F(JsonWriterTest, JsonLinesOneRecordPerLine) {
     Columns({{"id", ftInteger}, {"name", ftString}});
     Writer.SetJsonFormat("JSON Lines");
-    EXPECT_EQ(Run({{"1", "a\r\nb"}, {"2", "c\td"}}), "{\"id\":1,\"name\":\"a\\r\\nb\"}\r\n{\"id\":2,\"name\":\"c\\td\"}\r\n");
+    EXPECT_EQ(Run({{"1", "a\r\nb"}, {"2", "c\td"}}),
+              "{\"id\":1,\"name\":\"a\\r\\nb\"}\r\n{\"id\":2,\"name\":\"c\\td\"}\r\n");
 }
 
 TEST_F(JsonWriterTest, NoRowsStillParses) {
@@ -107,7 +108,9 @@ TEST_P(JsonNesting, SlashNamesBecomeObjects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonNesting, ::testing::ValuesIn(kNestCases),
-                         [](const ::testing::TestParamInfo<TNestCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TNestCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST_F(JsonWriterTest, NestedObjectsIndentedInMultiLineLayouts) {
     TStringList names;
@@ -141,7 +144,8 @@ const TValueCase kValueCases[] = {
     {"EmbeddedDocument", ftMemo, "{\"k\":\r\n\t[1, \"x\"]}", "{\"k\":   [1, \"x\"]}"},
     {"EmbeddedArray", ftUnknown, "[1,2]", "[1,2]"},
     // Looks like a document, but would add a member to the record.
-    {"CraftedMembers", ftString, "{\"x\":1}, \"admin\": {\"y\":2}", "\"{\\\"x\\\":1}, \\\"admin\\\": {\\\"y\\\":2}\""},
+    {"CraftedMembers", ftString, "{\"x\":1}, \"admin\": {\"y\":2}",
+     "\"{\\\"x\\\":1}, \\\"admin\\\": {\\\"y\\\":2}\""},
     {"BrokenDocument", ftString, "{\"x\": }", "\"{\\\"x\\\": }\""},
 };
 
@@ -157,7 +161,9 @@ TEST_P(JsonValues, BareOnlyWhenJson) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonValues, ::testing::ValuesIn(kValueCases),
-                         [](const ::testing::TestParamInfo<TValueCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TValueCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST_F(JsonWriterTest, FloatsWithCommaSeparatorGetAPoint) {
     Columns({{"f", ftFloat}});

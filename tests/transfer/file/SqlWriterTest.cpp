@@ -8,8 +8,8 @@
 #include "QxTestEnv.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 namespace {
@@ -101,7 +101,9 @@ TEST_F(SqlWriterTest, ARowThatDoesNotConvertLeavesNothing) {
 TEST_F(SqlWriterTest, Utf16Script) {
     const std::string script = Run("Replace", {}, "ucs2le");
     ASSERT_GE(script.size(), 4u);
-    EXPECT_EQ(script.substr(0, 4), std::string("\xFF\xFE" "d\x00", 4));
+    EXPECT_EQ(script.substr(0, 4), std::string("\xFF\xFE"
+                                               "d\x00",
+                                               4));
 }
 
 TEST_F(SqlWriterTest, OlderScriptMovesToBak) {

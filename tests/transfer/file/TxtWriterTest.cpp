@@ -174,15 +174,14 @@ TEST_P(Encodings, MarkAndConversion) {
     EXPECT_EQ(ReadWholeFile(dir.File("e.txt")), std::string(GetParam().Bytes, GetParam().Size));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Encodings,
-                         ::testing::Values(TEncodingCase{"utf8", "\xC3\xA9\r\n", 4},
-                                           TEncodingCase{"UTF-8 + BOM", "\xEF\xBB\xBF\xC3\xA9\r\n", 7},
-                                           TEncodingCase{"utf8bom", "\xEF\xBB\xBF\xC3\xA9\r\n", 7},
-                                           TEncodingCase{"UCS-2LE (Unicode Little Endian)",
-                                                         "\xFF\xFE\xE9\x00\r\x00\n\x00", 8},
-                                           TEncodingCase{"ucs2be", "\xFE\xFF\x00\xE9\x00\r\x00\n", 8},
-                                           TEncodingCase{"ANSI", "\xE9\r\n", 3},
-                                           TEncodingCase{"iso88591", "\xE9\r\n", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    All, Encodings,
+    ::testing::Values(TEncodingCase{"utf8", "\xC3\xA9\r\n", 4},
+                      TEncodingCase{"UTF-8 + BOM", "\xEF\xBB\xBF\xC3\xA9\r\n", 7},
+                      TEncodingCase{"utf8bom", "\xEF\xBB\xBF\xC3\xA9\r\n", 7},
+                      TEncodingCase{"UCS-2LE (Unicode Little Endian)", "\xFF\xFE\xE9\x00\r\x00\n\x00", 8},
+                      TEncodingCase{"ucs2be", "\xFE\xFF\x00\xE9\x00\r\x00\n", 8},
+                      TEncodingCase{"ANSI", "\xE9\r\n", 3}, TEncodingCase{"iso88591", "\xE9\r\n", 3}));
 
 TEST(FlatFileWriter, ExistingFileMovesToBak) {
     test::TTempDir dir;

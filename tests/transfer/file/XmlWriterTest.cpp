@@ -6,8 +6,8 @@
 #include <pugixml.hpp>
 
 #include "QxTestEnv.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/UXmlWriter.h"
+#include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
 namespace {
@@ -56,7 +56,8 @@ TEST_F(XmlWriterTest, NestedRootsAndNoRoots) {
     Names({"id"});
     Writer.SetRootName("a/b");
     Writer.SetWithoutXmlHeader(true);
-    EXPECT_EQ(Run({{"1"}}), "<a>\r\n\t<b>\r\n\t\t<Record>\r\n\t\t\t<id>1</id>\r\n\t\t</Record>\r\n\t</b>\r\n</a>\r\n");
+    EXPECT_EQ(Run({{"1"}}),
+              "<a>\r\n\t<b>\r\n\t\t<Record>\r\n\t\t\t<id>1</id>\r\n\t\t</Record>\r\n\t</b>\r\n</a>\r\n");
     TXmlWriter same;
     TStringList names;
     names.Add("id");
@@ -104,7 +105,8 @@ TEST_F(XmlWriterTest, LobValuesInSplitCdata) {
     Writer.SetRootName("r");
     const std::string text = Run({{"a]]>b\x01"}, {""}});
     EXPECT_EQ(text,
-              "<r>\r\n\t<Record>\r\n\t\t<memo>\r\n<![CDATA[\r\na]]]]><![CDATA[>b\xef\xbf\xbd\r\n]]>\r\n    </memo>\r\n"
+              "<r>\r\n\t<Record>\r\n\t\t<memo>\r\n<![CDATA[\r\na]]]]><![CDATA[>b\xef\xbf\xbd\r\n]]>\r\n    "
+              "</memo>\r\n"
               "\t</Record>\r\n\t<Record>\r\n\t\t<memo></memo>\r\n\t</Record>\r\n</r>\r\n");
     EXPECT_TRUE(WellFormed(text));
 }
@@ -113,8 +115,8 @@ TEST_F(XmlWriterTest, EmbeddedElementOnlyWhenItParses) {
     Names({"addr"});
     Writer.SetWithoutXmlHeader(true);
     Writer.SetRootName("r");
-    const std::string text =
-        Run({{"<addr><city>Bern &amp; Thun</city></addr>"}, {"<addr><city>x</addr>"}, {"<addr>a</addr><evil/>"}});
+    const std::string text = Run(
+        {{"<addr><city>Bern &amp; Thun</city></addr>"}, {"<addr><city>x</addr>"}, {"<addr>a</addr><evil/>"}});
     EXPECT_EQ(text,
               "<r>\r\n"
               "\t<Record>\r\n\t\t<addr>\t\t\t<city>Bern &amp; Thun</city>\r\n\t\t</addr>\r\n\t</Record>\r\n"
@@ -181,9 +183,10 @@ TEST_F(XmlWriterTest, OriginDocumentFromNodeKinds) {
     Writer.SetWithoutXmlHeader(true);
     Writer.SetRootName("orders");
     const std::string text = Run({{"7\"", "a;<item kind=\"x\">b</item>", "2;3", "<p>&</p>", "z"}});
-    EXPECT_EQ(text,
-              "<orders>\r\n\t<order id=\"7&quot;\"><item _qty=\"2\">a</item><item kind=\"x\" _qty=\"3\">b</item>"
-              "<note>&lt;p&gt;&amp;&lt;/p&gt;</note></order>\r\n</orders>\r\n");
+    EXPECT_EQ(
+        text,
+        "<orders>\r\n\t<order id=\"7&quot;\"><item _qty=\"2\">a</item><item kind=\"x\" _qty=\"3\">b</item>"
+        "<note>&lt;p&gt;&amp;&lt;/p&gt;</note></order>\r\n</orders>\r\n");
     EXPECT_TRUE(WellFormed(text));
 }
 

@@ -14,12 +14,12 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/base/UDataConvertModel.h"
-#include "transfer/read/UPartColumnDataReader.h"
 #include "transfer/file/UCustomColumn.h"
 #include "transfer/file/UFileReader.h"
 #include "transfer/file/UHttpProxySettings.h"
 #include "transfer/file/UJsonReader.h"
 #include "transfer/options/UJsonSourceOptions.h"
+#include "transfer/read/UPartColumnDataReader.h"
 
 namespace quorlix {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "JsonTestSupport.h"
 #include "QxTestEnv.h"
-#include "transfer/read/UPartRowDataReader.h"
 #include "transfer/file/UJsonNodeCache.h"
 #include "transfer/file/UJsonReader.h"
+#include "transfer/read/UPartRowDataReader.h"
 
 namespace quorlix {
 namespace {
@@ -186,8 +186,7 @@ TEST(JsonReader, ViewsOfARowAreItsOwnAcrossTheLookAhead) {
                 return TRow{"{\"id\":" + id + ",\"name\":\"a rather long name " + id + std::string(40, 'n') +
                                 "\",\"k\":\"K" + id + "\"}",
                             id, "a rather long name " + id + std::string(40, 'n'), "K" + id};
-            case 1:
-                return TRow{"{\"id\":" + id + ",\"name\":\"s" + id + "\"}", id, "s" + id, ""};
+            case 1: return TRow{"{\"id\":" + id + ",\"name\":\"s" + id + "\"}", id, "s" + id, ""};
             case 2:
                 return TRow{"{\"name\":\"r" + id + "\",\"k\":\"k" + id + "\",\"id\":" + id + "}", id,
                             "r" + id, "k" + id};

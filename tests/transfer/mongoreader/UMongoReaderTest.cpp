@@ -33,8 +33,8 @@ protected:
         std::string docs;
         for (int i = 0; i < count; ++i) {
             if (i) docs += ",";
-            docs += Format("{\"i\": %d, \"even\": %s, \"name\": \"n%d\"%s}", i, i % 2 == 0 ? "true" : "false", i,
-                           extra.c_str());
+            docs += Format("{\"i\": %d, \"even\": %s, \"name\": \"n%d\"%s}", i, i % 2 == 0 ? "true" : "false",
+                           i, extra.c_str());
         }
         RunMongo(*Db->Conn, "{\"insert\": \"" + coll + "\", \"documents\": [" + docs + "]}");
     }
@@ -121,9 +121,9 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
 // document: the size of the documents is not known before.)
 struct TUncountedCase {
     const char* Name;
-    int Documents;        // i = 0 .. Documents-1
-    const char* Command;  // %s: the collection
-    int Skip, Limit;      // of the one find sent; -1: the member is absent
+    int Documents;                 // i = 0 .. Documents-1
+    const char* Command;           // %s: the collection
+    int Skip, Limit;               // of the one find sent; -1: the member is absent
     int FirstRow, RowCount, Step;  // the expected i values: FirstRow, FirstRow+Step, ...
     int64_t CountAfterOpen;
 };
@@ -170,21 +170,26 @@ TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MongoReaderUncounted,
     ::testing::Values(
-        TUncountedCase{"Matching120", 150, R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})",
-                       -1, -1, 0, 120, 1, -1},
-        TUncountedCase{"MatchingExactly100", 150, R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})",
-                       -1, -1, 0, 100, 1, -1},
-        TUncountedCase{"EmptyFilterIsUncountedToo", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})", -1, -1,
-                       0, 60, 1, -1},
-        TUncountedCase{"Limit10", 150, R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})",
-                       -1, 10, 0, 10, 2, 10},
+        TUncountedCase{"Matching120", 150,
+                       R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})", -1, -1, 0, 120,
+                       1, -1},
+        TUncountedCase{"MatchingExactly100", 150,
+                       R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})", -1, -1, 0, 100,
+                       1, -1},
+        TUncountedCase{"EmptyFilterIsUncountedToo", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})",
+                       -1, -1, 0, 60, 1, -1},
+        TUncountedCase{"Limit10", 150,
+                       R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})", -1, 10,
+                       0, 10, 2, 10},
         TUncountedCase{"Limit120Of500", 500,
-                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})", -1, 120, 0,
-                       120, 1, -1},
-        TUncountedCase{"Skip30", 150, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})",
-                       30, -1, 30, 120, 1, -1},
+                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})", -1,
+                       120, 0, 120, 1, -1},
+        TUncountedCase{"Skip30", 150,
+                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})", 30,
+                       -1, 30, 120, 1, -1},
         TUncountedCase{"FewerThanAPageIsCounted", 150,
-                       R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})", -1, -1, 0, 20, 1, 20}),
+                       R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})", -1, -1, 0, 20, 1,
+                       20}),
     [](const ::testing::TestParamInfo<TUncountedCase>& info) { return std::string(info.param.Name); });
 
 // A read that fails while moving to the next block (the server lost the cursor) keeps the row
@@ -282,7 +287,9 @@ TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
     }
     // Going to the row where the reader stands sends nothing.
     reader->GotoIndex(101);
-    if (known) { EXPECT_EQ(FindsAfter("g", known).size(), 1u); }
+    if (known) {
+        EXPECT_EQ(FindsAfter("g", known).size(), 1u);
+    }
 }
 
 // GotoIndex keeps the columns of the first documents: documents further on that have another field
@@ -292,9 +299,10 @@ TEST_F(MongoReaderTest, GotoIndexKeepsTheColumnsOfTheFirstDocuments) {
     for (int i = 0; i < 120; ++i)
         docs += Format("%s{%s\"a\": %d, \"b\": \"b%d\"}", i ? "," : "", i < 60 ? "" : "\"x\": \"x\", ", i, i);
     RunMongo(*Db->Conn, "{\"insert\": \"shift\", \"documents\": [" + docs + "]}");
-    for (const char* command : {R"({"find": "shift", "sort": {"a": 1}})",
-                                R"({"find": "shift", "filter": {"a": {"$gte": 0}}, "sort": {"a": 1}})",
-                                R"({"aggregate": "shift", "pipeline": [{"$sort": {"a": 1}}], "cursor": {}})"}) {
+    for (const char* command :
+         {R"({"find": "shift", "sort": {"a": 1}})",
+          R"({"find": "shift", "filter": {"a": {"$gte": 0}}, "sort": {"a": 1}})",
+          R"({"aggregate": "shift", "pipeline": [{"$sort": {"a": 1}}], "cursor": {}})"}) {
         SCOPED_TRACE(command);
         auto reader = NewReader(command);
         reader->Open();
@@ -348,7 +356,8 @@ TEST_F(MongoReaderTest, ColumnNamesFromNestedFields) {
     std::vector<std::string> names;
     for (int i = 0; i < reader->GetFieldCount(); ++i) names.push_back(reader->GetFieldName(i));
     EXPECT_EQ(names, (std::vector<std::string>{"city", "zip", "billing.city", "b.c", "path"}));
-    EXPECT_EQ(reader->GetSourceFieldNames().Text(), "address.city\r\naddress.zip\r\nbilling.city\r\na.b.c\r\npath\r\n");
+    EXPECT_EQ(reader->GetSourceFieldNames().Text(),
+              "address.city\r\naddress.zip\r\nbilling.city\r\na.b.c\r\npath\r\n");
     ASSERT_TRUE(reader->HasRow());
     reader->Next();
     EXPECT_EQ(reader->GetValue(0), "Oslo");
@@ -361,7 +370,8 @@ TEST_F(MongoReaderTest, ColumnNamesFromNestedFields) {
     reader->Open();
     names.clear();
     for (int i = 0; i < reader->GetFieldCount(); ++i) names.push_back(reader->GetFieldName(i));
-    EXPECT_EQ(names, (std::vector<std::string>{"_id", "_ID_2", "city", "address._id", "zip", "billing.city", "b.c", "path"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"_id", "_ID_2", "city", "address._id", "zip", "billing.city",
+                                               "b.c", "path"}));
 
     reader->IncludeMongoID = false;
     reader->UseComplexData = true;
@@ -431,10 +441,12 @@ TEST_F(MongoReaderTest, ManyUncopiedFieldNamesAreBounded) {
     ReadColumn(*reader, "i");
     const std::string text = reader->GetUncopiedFieldsText();
     size_t named = 0;
-    for (size_t at = text.find(" in 1 document,"); at != std::string::npos; at = text.find(" in 1 document,", at + 1))
+    for (size_t at = text.find(" in 1 document,"); at != std::string::npos;
+         at = text.find(" in 1 document,", at + 1))
         ++named;
     EXPECT_EQ(named, 100u) << text;
-    EXPECT_NE(text.find("k99 in 1 document, and fields of other names in 5 documents."), std::string::npos) << text;
+    EXPECT_NE(text.find("k99 in 1 document, and fields of other names in 5 documents."), std::string::npos)
+        << text;
 }
 
 TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
@@ -448,7 +460,8 @@ TEST_F(MongoReaderTest, CommandWithoutCollectionIsReadToItsEnd) {
     EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 120));
 
     // A short result is known to be complete after the first block.
-    auto small = NewReader(R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 7}}}], "cursor": {}})");
+    auto small =
+        NewReader(R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 7}}}], "cursor": {}})");
     small->SourceType = "MongoQuery";
     small->Open();
     EXPECT_EQ(small->GetRecordCount(), 7);
@@ -546,10 +559,11 @@ TEST_F(MongoReaderTest, LargeValuesOfEveryRowOverSeveralBlocks) {
             char hex[7];
             std::snprintf(hex, sizeof hex, "%02x%02x%02x", bytes[0], bytes[1], bytes[2]);
             for (int k = 0; k < 12288; ++k) d.Hex += hex;
-            json += Format("%s{\"i\": %d, %s\"sub\": {\"t\": \"%s\"}, \"bin\": {\"$binary\": {\"base64\": \"%s\", "
-                           "\"subType\": \"00\"}}, \"name\": \"n%d\"}",
-                           json.empty() ? "" : ",", i, d.Big.empty() ? "" : ("\"big\": \"" + d.Big + "\", ").c_str(),
-                           d.Inner.c_str(), std::string(49152, kBase64[v]).c_str(), i);
+            json += Format(
+                "%s{\"i\": %d, %s\"sub\": {\"t\": \"%s\"}, \"bin\": {\"$binary\": {\"base64\": \"%s\", "
+                "\"subType\": \"00\"}}, \"name\": \"n%d\"}",
+                json.empty() ? "" : ",", i, d.Big.empty() ? "" : ("\"big\": \"" + d.Big + "\", ").c_str(),
+                d.Inner.c_str(), std::string(49152, kBase64[v]).c_str(), i);
         }
         RunMongo(*Db->Conn, "{\"insert\": \"lv\", \"documents\": [" + json + "]}");
     }
@@ -576,12 +590,14 @@ TEST_F(MongoReaderTest, LargeValuesOfEveryRowOverSeveralBlocks) {
                 EXPECT_EQ(reader->GetValue(column["name"]), "n" + IntToStr(i));
                 // Compared, not printed: the texts are long.
                 const std::string big(reader->FilteredValueView(column["big"], buffer));
-                EXPECT_TRUE(big == d.Big) << "row " << i << ": " << big.size() << " bytes of " << d.Big.size();
+                EXPECT_TRUE(big == d.Big)
+                    << "row " << i << ": " << big.size() << " bytes of " << d.Big.size();
                 const std::string sub = reader->GetValue(column[inner]);
                 const std::string subExpected = complex ? "{ \"t\" : \"" + d.Inner + "\" }" : d.Inner;
                 EXPECT_TRUE(sub == subExpected) << "row " << i << ": " << sub.size() << " bytes";
                 const std::string bin = reader->GetValue(column["bin"]);
-                EXPECT_TRUE(bin == d.Hex) << "row " << i << ": " << bin.substr(0, 12) << ", " << bin.size() << " bytes";
+                EXPECT_TRUE(bin == d.Hex)
+                    << "row " << i << ": " << bin.substr(0, 12) << ", " << bin.size() << " bytes";
             }
             EXPECT_FALSE(reader->HasRow());
             EXPECT_EQ(reader->CountUnreadRows(), 0);
@@ -660,8 +676,8 @@ TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
             EXPECT_EQ(reader->GetRecordCount(), 0) << command;
             EXPECT_FALSE(reader->HasRow()) << command;
         }
-        for (const char* command : {R"({"find": "ordrs"})", R"({"find": "ordrs", "filter": {"a": 1}})",
-                                    R"({"find": "Orders"})"}) {
+        for (const char* command :
+             {R"({"find": "ordrs"})", R"({"find": "ordrs", "filter": {"a": 1}})", R"({"find": "Orders"})"}) {
             auto reader = NewReader(command);
             try {
                 reader->Open();
@@ -669,18 +685,21 @@ TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
             } catch (const std::exception& e) {
                 const std::string name = TJson::parse(command)["find"];
                 EXPECT_EQ(std::string(e.what()), "The collection \"" + name +
-                                                     "\" does not exist in the MongoDB database \"" + Db->Name + "\".");
+                                                     "\" does not exist in the MongoDB database \"" +
+                                                     Db->Name + "\".");
             }
         }
     }
 }
 
 TEST(MongoReaderNames, CleanFileNamePart) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {"Orders", "Orders"},          {"a.b", "a.b"},         {"..", "__"},
         {".hidden", "_hidden"},        {"a/b\\c", "a_b_c"},    {"x:y*?\"<>|z", "x_y______z"},
         {"tab\there", "tab_here"},     {"", "data"},           {"Größe", "Größe"},
     };
+    // clang-format on
     for (const auto& [in, out] : cases) EXPECT_EQ(TMongoReader::CleanFileNamePart(in), out) << in;
     const std::string longName = std::string(199, 'a') + "é";  // é straddles byte 200
     EXPECT_EQ(TMongoReader::CleanFileNamePart(longName), std::string(199, 'a'));

@@ -77,7 +77,8 @@ TEST_F(MongoSourceOptionsServer, CollectionSourcePreparesAndReadsEveryDocument) 
     EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\n");
     EXPECT_EQ(source->SampleRows.size(), 10u);
     EXPECT_EQ(source->SelectedColumnNames.Text(), source->MetaColumnNames.Text());
-    EXPECT_EQ(source->MongoTableStruct()->FieldProperties().SelectedFieldNames.Text(), source->MetaColumnNames.Text());
+    EXPECT_EQ(source->MongoTableStruct()->FieldProperties().SelectedFieldNames.Text(),
+              source->MetaColumnNames.Text());
     EXPECT_EQ(source->MongoTableStruct()->FieldProperties().TableName, "orders");
 
     TDataReader* reader = source->DataReader();
@@ -125,7 +126,8 @@ struct TQueryLookCase {
 
 void PrintTo(const TQueryLookCase& c, std::ostream* os) { *os << c.Name; }
 
-class MongoQueryLooks : public MongoSourceOptionsServer, public ::testing::WithParamInterface<TQueryLookCase> {};
+class MongoQueryLooks : public MongoSourceOptionsServer,
+                        public ::testing::WithParamInterface<TQueryLookCase> {};
 
 TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
     const TQueryLookCase& c = GetParam();
@@ -190,11 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MongoQueryLooks,
     ::testing::Values(
         TQueryLookCase{"Find", R"({"find": "%s"})", 0, 10, 300},
-        TQueryLookCase{"Filtered", R"({"find": "%s", "filter": {"i": {"$gte": 100}}, "sort": {"i": -1}})", 0, 10, 200},
-        TQueryLookCase{"OwnSmallLimit", R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "limit": 5, "skip": 2})", 5, 5,
-                       5},
+        TQueryLookCase{"Filtered", R"({"find": "%s", "filter": {"i": {"$gte": 100}}, "sort": {"i": -1}})", 0,
+                       10, 200},
+        TQueryLookCase{"OwnSmallLimit",
+                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "limit": 5, "skip": 2})", 5, 5, 5},
         TQueryLookCase{"OwnLargeLimit", R"({"find": "%s", "limit": 1000})", 1000, 10, 300},
-        TQueryLookCase{"Aggregate", R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})",
+        TQueryLookCase{"Aggregate",
+                       R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})",
                        0, 10, 200}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -245,7 +249,8 @@ TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInT
     source->SetQuery(R"({"find": "once", "filter": {"i": {"$gte": 0}}})");
     auto finds = [&] {
         size_t n = 0;
-        for (const TJson& c : TJson::parse(test::RecordedMongoCommands(*Db->Conn, "once"))) n += c["name"] == "find";
+        for (const TJson& c : TJson::parse(test::RecordedMongoCommands(*Db->Conn, "once")))
+            n += c["name"] == "find";
         return n;
     };
     const bool recording = !test::RecordedMongoCommands(*Db->Conn, "once").empty();
@@ -263,7 +268,8 @@ TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInT
     EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\nadded\r\n");
     EXPECT_EQ(source->SampleRows.size(), 6u);
     source->FillTableStructWithAllColumns();
-    EXPECT_EQ(source->MongoTableStruct()->FieldProperties().SelectedFieldNames.Text(), source->MetaColumnNames.Text());
+    EXPECT_EQ(source->MongoTableStruct()->FieldProperties().SelectedFieldNames.Text(),
+              source->MetaColumnNames.Text());
     if (recording) {
         EXPECT_EQ(finds(), 2u);
     }
@@ -273,10 +279,12 @@ TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInT
 // near the server's largest document size: the look, the structure and the run read every one.
 // (The test server's limit of 64 KiB stands for 16 MiB, its documents of 60,000 bytes for 15 MB.)
 TEST_F(MongoSourceOptionsServer, LargeDocumentsFromAServerThatFillsItsReplies) {
-    if (!test::FillBatchesOf(Objects.GetConnection(), 64 << 10)) GTEST_SKIP() << "the server bounds its replies itself";
+    if (!test::FillBatchesOf(Objects.GetConnection(), 64 << 10))
+        GTEST_SKIP() << "the server bounds its replies itself";
     const std::string text(60000, 'x');
     std::string docs;
-    for (int i = 0; i < 24; ++i) docs += Format("%s{\"i\": %d, \"text\": \"%s\"}", i ? "," : "", i, text.c_str());
+    for (int i = 0; i < 24; ++i)
+        docs += Format("%s{\"i\": %d, \"text\": \"%s\"}", i ? "," : "", i, text.c_str());
     RunMongo(*Db->Conn, "{\"insert\": \"big\", \"documents\": [" + docs + "]}");
     auto source = NewModel<TMongoQuerySourceOptions>();
     source->SetQuery(R"({"find": "big", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})");

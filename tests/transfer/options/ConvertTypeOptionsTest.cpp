@@ -34,14 +34,14 @@ TEST_P(ConvertTypeByName, SplitsAtTheFirstToAndTellsTheKind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ConvertTypeByName,
-    ::testing::Values(TKindCase{"MongoCollectionToTable", "MongoCollection", "Table", true, false, false},
-                      TKindCase{"MongoQueryToTable", "MongoQuery", "Table", true, false, false},
-                      TKindCase{"MongoCollectionSetToTable", "MongoCollectionSet", "Table", false, true, false},
-                      TKindCase{"MongoCollectionSetToTableSet", "MongoCollectionSet", "TableSet", false, false, true},
-                      // A single source into a set matches no kind; the factories reject it.
-                      TKindCase{"MongoCollectionToTableSet", "MongoCollection", "TableSet", true, false, false},
-                      TKindCase{"", "", "", true, false, false},
-                      TKindCase{"Nothing", "", "", true, false, false}));
+    ::testing::Values(
+        TKindCase{"MongoCollectionToTable", "MongoCollection", "Table", true, false, false},
+        TKindCase{"MongoQueryToTable", "MongoQuery", "Table", true, false, false},
+        TKindCase{"MongoCollectionSetToTable", "MongoCollectionSet", "Table", false, true, false},
+        TKindCase{"MongoCollectionSetToTableSet", "MongoCollectionSet", "TableSet", false, false, true},
+        // A single source into a set matches no kind; the factories reject it.
+        TKindCase{"MongoCollectionToTableSet", "MongoCollection", "TableSet", true, false, false},
+        TKindCase{"", "", "", true, false, false}, TKindCase{"Nothing", "", "", true, false, false}));
 
 class ConvertTypeFile : public ::testing::Test {
 protected:
@@ -50,14 +50,17 @@ protected:
 };
 
 TEST_F(ConvertTypeFile, SectionIsTheFirstKnownHeaderInAnyLetterCase) {
-    WriteWholeFile(File, "[CONVERT]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoQuery\r\nDestType=Table\r\n");
+    WriteWholeFile(
+        File, "[CONVERT]\r\nConvertType=MongoQueryToTable\r\nSourceType=MongoQuery\r\nDestType=Table\r\n");
     EXPECT_EQ(TConvertTypeOptions::GetSectionName(File), "Convert");
     auto o = TConvertTypeOptions::CreateFromFile(File);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->ConvertType, "MongoQueryToTable");
     EXPECT_EQ(o->SourceType, "MongoQuery");
 
-    WriteWholeFile(File, "[Convert]\r\nSourceType=MongoQuery\r\nDestType=Table\r\n[Load]\r\nSourceType=A\r\nDestType=B\r\n");
+    WriteWholeFile(
+        File,
+        "[Convert]\r\nSourceType=MongoQuery\r\nDestType=Table\r\n[Load]\r\nSourceType=A\r\nDestType=B\r\n");
     EXPECT_EQ(TConvertTypeOptions::GetSectionName(File), "Load");
     o = TConvertTypeOptions::CreateFromFile(File);
     ASSERT_TRUE(o);

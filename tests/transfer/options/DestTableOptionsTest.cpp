@@ -1,5 +1,5 @@
-#include "transfer/options/UDestTableOptions.h"
 #include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UDestTableOptions.h"
 
 #include <gtest/gtest.h>
 

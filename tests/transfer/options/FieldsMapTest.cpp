@@ -70,7 +70,8 @@ TEST_F(FieldsMapTranslator, PlainNamesKeepThePlainForm) {
     Dest->Matcher().Allowed = {"CREATED_AT"};
     Dest->AddDestItemInfo({"CREATED_AT", "yyyy-mm-dd hh24:mi:ss", "", false});
     Dest->AddDestItemInfo({"ID", "", "", true});
-    EXPECT_EQ(Translator.ToFieldsMapString(), "-1;_id;ID;;-1|-1;tags;TAGS;;0|-1;created;CREATED_AT;yyyy-mm-dd hh24:mi:ss;0");
+    EXPECT_EQ(Translator.ToFieldsMapString(),
+              "-1;_id;ID;;-1|-1;tags;TAGS;;0|-1;created;CREATED_AT;yyyy-mm-dd hh24:mi:ss;0");
 
     Translator.FromFieldsMapString("-1;_id;ID;;0|0;tags;;;0|-1;created;CREATED_AT;yyyy-mm-dd hh24:mi:ss;0");
     EXPECT_EQ(Source->Columns.Lines(), (std::vector<std::string>{"0", "2"}));
@@ -78,7 +79,8 @@ TEST_F(FieldsMapTranslator, PlainNamesKeepThePlainForm) {
     EXPECT_EQ(Dest->FieldNames.Lines(), (std::vector<std::string>{"ID", "CREATED_AT"}));
     EXPECT_EQ(Dest->GetDateFormat(1), "yyyy-mm-dd hh24:mi:ss");
     // Written again, each included column keeps its own destination field.
-    EXPECT_EQ(Translator.ToFieldsMapString(), "-1;_id;ID;;0|0;tags;;;0|-1;created;CREATED_AT;yyyy-mm-dd hh24:mi:ss;0");
+    EXPECT_EQ(Translator.ToFieldsMapString(),
+              "-1;_id;ID;;0|0;tags;;;0|-1;created;CREATED_AT;yyyy-mm-dd hh24:mi:ss;0");
     // A selection in another order pairs by selection position.
     Translator.FromFieldsMapString("");
     Source->AddColumn(2, "created");
@@ -114,7 +116,8 @@ TEST_F(FieldsMapTranslator, BadMapLeavesBothSidesAsTheyWere) {
 
 // Names holding the separators, quotes, backslashes or line breaks survive a write and a read.
 TEST_F(FieldsMapTranslator, AnyCharacterInNamesSurvives) {
-    const std::vector<std::string> names{"a;b", "c|d", "e,f", "\"q\"", "back\\slash", "line\r\nbreak", "x", "\\"};
+    const std::vector<std::string> names{"a;b",         "c|d",           "e,f", "\"q\"",
+                                         "back\\slash", "line\r\nbreak", "x",   "\\"};
     const std::vector<std::string> dests{"A;B", "C|D", "E,F", "'Q'", "B\\S", "L\nB", "X;", "|"};
     MapAll(names, dests);
     Dest->Matcher().Allowed = {"X;"};
@@ -145,12 +148,8 @@ TEST(NameList, PlainUnlessANameNeedsEscaping) {
         std::vector<std::string> Names;
         bool Plain;
     } cases[] = {
-        {{"a", "b c", "d;e", "f\\g"}, true},
-        {{"a|b", "c"}, false},
-        {{"\\lead", "c"}, false},
-        {{" lead", "trail "}, false},
-        {{"line\nbreak"}, false},
-        {{"a", "", "b"}, true},
+        {{"a", "b c", "d;e", "f\\g"}, true}, {{"a|b", "c"}, false},    {{"\\lead", "c"}, false},
+        {{" lead", "trail "}, false},        {{"line\nbreak"}, false}, {{"a", "", "b"}, true},
     };
     for (const auto& c : cases) {
         TStringList names;

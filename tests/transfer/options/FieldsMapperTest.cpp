@@ -138,7 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ColumnMatchByName,
     ::testing::Values(
         // A table the session made names a nested field as the table creator does.
-        TByNameCase{"CreatedName", {"code", "billing.city"}, {"code", "billing_city"}, {"billing_city", "code"}, {1, 0}},
+        TByNameCase{"CreatedName",
+                    {"code", "billing.city"},
+                    {"code", "billing_city"},
+                    {"billing_city", "code"},
+                    {1, 0}},
         // A table made by hand may keep the field's own name.
         TByNameCase{"OwnName", {"a b"}, {"ab"}, {"x", "a b"}, {1}},
         // A target that folds names: "Name" went into "name", the second "name" into "name_2".

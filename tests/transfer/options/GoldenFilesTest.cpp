@@ -6,11 +6,11 @@
 
 #include "OptionsTestDoubles.h"
 #include "QxTestEnv.h"
+#include "transfer/base/ULobConvertOptions.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UItemMapOptions.h"
-#include "transfer/base/ULobConvertOptions.h"
 #include "transfer/options/USourceItemsOptions.h"
 
 using namespace quorlix;
@@ -27,7 +27,8 @@ struct TGoldenCase {
 };
 
 std::unique_ptr<TDataConvertModel> ConvertType(bool v) {
-    auto o = v ? TConvertTypeOptions::CreateByName("MongoCollectionSetToTable") : std::make_unique<TConvertTypeOptions>();
+    auto o = v ? TConvertTypeOptions::CreateByName("MongoCollectionSetToTable")
+               : std::make_unique<TConvertTypeOptions>();
     return o;
 }
 
@@ -71,7 +72,9 @@ std::unique_ptr<TDataConvertModel> Source(bool v) {
     return o;
 }
 
-std::unique_ptr<TDataConvertModel> Schema(bool v) { return std::make_unique<TDestSchemaOptions>(v ? "sales" : ""); }
+std::unique_ptr<TDataConvertModel> Schema(bool v) {
+    return std::make_unique<TDestSchemaOptions>(v ? "sales" : "");
+}
 
 std::unique_ptr<TDataConvertModel> Table(const char* loadType, const char* key, bool v) {
     auto o = std::make_unique<TDestTableOptions>();
@@ -107,7 +110,8 @@ std::unique_ptr<TDataConvertModel> ItemMapSource(bool v) {
 
 const TGoldenCase kCases[] = {
     {"ConvertType", ConvertType,
-     "[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\nDestType=Table\r\n"
+     "[Convert]\r\nConvertType=MongoCollectionSetToTable\r\nSourceType=MongoCollectionSet\r\nDestType="
+     "Table\r\n"
      "SourceStoreType=\r\n"},
     {"Misc", Misc, "[Convert]\r\nErrorsToAllow=7\r\nLogFile=/home/u/run.log\r\n"},
     {"RowsSelect", Rows, "[Convert]\r\nLoadRowsType=Part\r\nLoadRows=3000000000\r\nSkipRows=10\r\n"},

@@ -63,18 +63,18 @@ TEST_P(TypeNames, SetItemTypeAndWord) {
     EXPECT_EQ(IsFileSetType(c.Name), std::string(c.Word) == "files");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, TypeNames,
-    ::testing::Values(TTypeNameCase{"MongoCollectionSet", true, "MongoCollection", "collections"},
-                      TTypeNameCase{"TableSet", true, "Table", "tables"},
-                      TTypeNameCase{"SqlTableSet", true, "SqlTable", "tables"},
-                      TTypeNameCase{"HtmlTableSet", true, "HtmlTable", "html tables"},
-                      TTypeNameCase{"ExcelSheetSet", true, "ExcelSheet", "sheets"},
-                      TTypeNameCase{"RedisHashKeySet", true, "RedisHashKey", "keys"},
-                      TTypeNameCase{"MemcacheKeySet", true, "MemcacheKey", "files"},
-                      TTypeNameCase{"JsonSet", true, "Json", "files"},
-                      TTypeNameCase{"Table", false, "Table", "files"},
-                      TTypeNameCase{"tableset", false, "tableset", "files"},
-                      TTypeNameCase{"", false, "", "files"}));
+INSTANTIATE_TEST_SUITE_P(All, TypeNames,
+                         ::testing::Values(TTypeNameCase{"MongoCollectionSet", true, "MongoCollection",
+                                                         "collections"},
+                                           TTypeNameCase{"TableSet", true, "Table", "tables"},
+                                           TTypeNameCase{"SqlTableSet", true, "SqlTable", "tables"},
+                                           TTypeNameCase{"HtmlTableSet", true, "HtmlTable", "html tables"},
+                                           TTypeNameCase{"ExcelSheetSet", true, "ExcelSheet", "sheets"},
+                                           TTypeNameCase{"RedisHashKeySet", true, "RedisHashKey", "keys"},
+                                           TTypeNameCase{"MemcacheKeySet", true, "MemcacheKey", "files"},
+                                           TTypeNameCase{"JsonSet", true, "Json", "files"},
+                                           TTypeNameCase{"Table", false, "Table", "files"},
+                                           TTypeNameCase{"tableset", false, "tableset", "files"},
+                                           TTypeNameCase{"", false, "", "files"}));
 
 }  // namespace

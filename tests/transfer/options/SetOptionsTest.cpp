@@ -74,7 +74,8 @@ public:
 };
 
 struct TNToNSession {
-    std::unique_ptr<TConvertTypeOptions> Type = TConvertTypeOptions::CreateByName("MongoCollectionSetToTableSet");
+    std::unique_ptr<TConvertTypeOptions> Type =
+        TConvertTypeOptions::CreateByName("MongoCollectionSetToTableSet");
     std::unique_ptr<TNItemSourceSetOptions> Source;
     std::unique_ptr<TNItemDestSetOptions> Dest;
     std::unique_ptr<TNToNItemMapOptions> Map;
@@ -82,12 +83,13 @@ struct TNToNSession {
     explicit TNToNSession(std::vector<std::string> chosen) {
         auto choice = std::make_unique<TTestChoice>();
         choice->Chosen.AddStrings(chosen);
-        Source = std::make_unique<TNItemSourceSetOptions>(Type.get(), "SetTypeNToN", NewModel<TTestSourceOptions>(),
-                                                          std::move(choice));
+        Source = std::make_unique<TNItemSourceSetOptions>(Type.get(), "SetTypeNToN",
+                                                          NewModel<TTestSourceOptions>(), std::move(choice));
         Dest = std::make_unique<TNItemDestSetOptions>("Table", NewModel<TTestDestOptions>(),
                                                       std::make_unique<TTestContain>());
-        Map = std::make_unique<TNToNItemMapOptions>(Type.get(), std::make_unique<TItemMapSourceColumnOptions>(),
-                                                    std::make_unique<TTestDestColumns>());
+        Map =
+            std::make_unique<TNToNItemMapOptions>(Type.get(), std::make_unique<TItemMapSourceColumnOptions>(),
+                                                  std::make_unique<TTestDestColumns>());
         Map->SetSourceSet(Source.get());
         Map->SetDestSet(Dest.get());
         TStringList names;
@@ -176,7 +178,8 @@ TEST(NToNItemMap, LoadRebuildsEntriesFromTheChosenItems) {
     ASSERT_EQ(s.Map->Items.size(), 3u);
     EXPECT_TRUE(s.Map->Items[0]->Include);
     EXPECT_TRUE(s.Map->SourceColumnOptions()->IncludeAllSourceItems);
-    EXPECT_EQ(s.Map->SourceColumnOptions()->GetSourceItemNames().Lines(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(s.Map->SourceColumnOptions()->GetSourceItemNames().Lines(),
+              (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST(ItemMapSourceColumnOptions, MissingFlagLoadsTrue) {
@@ -204,7 +207,8 @@ TEST(NTo1ItemMap, FirstAndLastFlags) {
     for (int count : {3, 1}) {
         auto choice = std::make_unique<TTestChoice>();
         for (int i = 0; i < count; ++i) choice->Chosen.Add("c" + IntToStr(i));
-        TNItemSourceSetOptions source(type.get(), "SetTypeNTo1", NewModel<TTestSourceOptions>(), std::move(choice));
+        TNItemSourceSetOptions source(type.get(), "SetTypeNTo1", NewModel<TTestSourceOptions>(),
+                                      std::move(choice));
         T1ItemDestSetOptions dest("Table", NewModel<TTestDestOptions>());
         TNTo1ItemMapOptions map;
         map.SetSourceSet(&source);
@@ -216,7 +220,8 @@ TEST(NTo1ItemMap, FirstAndLastFlags) {
             map.ConfigItem(i);
             EXPECT_EQ(source.SourceOptions()->ItemName, "c" + IntToStr(i));
             EXPECT_TRUE(dest.DestOptions()->PartOfNTo1);
-            flags += std::string(dest.DestOptions()->IsFirstItem ? "F" : "-") + (dest.DestOptions()->IsLastItem ? "L" : "-");
+            flags += std::string(dest.DestOptions()->IsFirstItem ? "F" : "-") +
+                     (dest.DestOptions()->IsLastItem ? "L" : "-");
         }
         EXPECT_EQ(flags, count == 3 ? "F----L" : "FL");
     }
@@ -236,7 +241,8 @@ TEST(NItemSourceSet, LoadReadsTheSelectionOnlyWhenTheFileStoresOne) {
     std::string file = dir.File("s.ula");
     auto type = TConvertTypeOptions::CreateByName("MongoCollectionSetToTableSet");
     WriteWholeFile(file, "[Convert]\r\nChosen=a,b\r\nColumns=1\r\nSelectedColumnNames=x\r\n");
-    TNItemSourceSetOptions set(type.get(), "SetTypeNToN", NewModel<TTestSourceOptions>(), std::make_unique<TTestChoice>());
+    TNItemSourceSetOptions set(type.get(), "SetTypeNToN", NewModel<TTestSourceOptions>(),
+                               std::make_unique<TTestChoice>());
     set.LoadFromFile(file, "Convert");
     EXPECT_EQ(set.GetItemCount(), 2);
     EXPECT_TRUE(set.SourceOptions()->Columns.Empty());

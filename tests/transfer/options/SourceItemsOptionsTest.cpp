@@ -28,7 +28,8 @@ protected:
 TEST_F(SourceItems, NamesWithSeparatorsAndQuotesComeBackWhole) {
     TSourceItemsOptions o;
     TStringList names;
-    for (const char* n : {"plain", "a,b", "say \"hi\"", " lead", "x y", "semi;colon", "pipe|bar", "tab\tin", "Plain"})
+    for (const char* n :
+         {"plain", "a,b", "say \"hi\"", " lead", "x y", "semi;colon", "pipe|bar", "tab\tin", "Plain"})
         names.Add(n);
     o.SetItems(names);
     o.SaveToFile(File, "Convert");

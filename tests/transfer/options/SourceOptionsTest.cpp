@@ -1,5 +1,5 @@
-#include "transfer/options/USourceOptions.h"
 #include "transfer/base/USessionSettingError.h"
+#include "transfer/options/USourceOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ protected:
         Source->Reader()->Rows.clear();
         for (size_t r = 0; r < rows; ++r) {
             std::vector<std::string> row;
-            for (size_t c = 0; c < Source->Reader()->Names.size(); ++c) row.push_back(IntToStr(r) + "." + IntToStr(c));
+            for (size_t c = 0; c < Source->Reader()->Names.size(); ++c)
+                row.push_back(IntToStr(r) + "." + IntToStr(c));
             Source->Reader()->Rows.push_back(row);
         }
     }

@@ -22,8 +22,8 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/UDataReader.h"
-#include "transfer/read/UUniDBReader.h"
 #include "transfer/base/UDataWriter.h"
+#include "transfer/read/UUniDBReader.h"
 #include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {
@@ -87,6 +87,7 @@ protected:
 };
 
 TEST_F(ConvertFactoryWithKinds, ChoosesReaderAndWriterClassesByProviderName) {
+    // clang-format off
     const char* const writers[][2] = {
         {"", "TUniDBWriter"},        {"Access", "TAccessWriter"},       {"DB2", "TDB2Writer"},
         {"DBF", "TDBFWriter"},       {"InterBase", "TInterbaseWriter"}, {"MySQL", "TMysqlWriter"},
@@ -94,6 +95,7 @@ TEST_F(ConvertFactoryWithKinds, ChoosesReaderAndWriterClassesByProviderName) {
         {"SQLite", "TSqliteWriter"}, {"Redshift", "TRedshiftWriter"},   {"ODBC", "TUniDBWriter"},
         {"sqlite", "TUniDBWriter"},  {"Azure SQL", "TUniDBWriter"},     {"Nope", "TUniDBWriter"},
     };
+    // clang-format on
     for (const auto& w : writers) EXPECT_EQ(WriterClass(w[0]), w[1]) << w[0];
     EXPECT_EQ(ReaderClass("DB2"), "TDB2Reader");
     EXPECT_EQ(ReaderClass("ODBC"), "TUniDBReader");

@@ -21,6 +21,7 @@ void PrintTo(const TFixCase& c, std::ostream* os) {
         << (c.Estimate ? ", estimate" : "");
 }
 
+// clang-format off
 const TFixCase kFixCases[] = {
     {100, 97, 3, false, 100},  // failures explain the difference: the announced total stays
     {100, 98, 0, false, 98},   // no failures: what was converted is the total
@@ -30,6 +31,7 @@ const TFixCase kFixCases[] = {
     {-1, 12, 0, false, 12},
     {-1, 12, 1, false, -1},
 };
+// clang-format on
 
 class FixTotal : public ::testing::TestWithParam<TFixCase> {};
 
@@ -69,7 +71,8 @@ TEST(ConvertStatus, EveryEventReachesItsHandlerWithTheStatusAsSender) {
     status.FireError();
     status.FireStop();
     status.Finish();
-    EXPECT_EQ(fired, (std::vector<std::string>{"BeforeInit", "AfterInit", "Start", "Progress", "Error", "Stop", "End"}));
+    EXPECT_EQ(fired, (std::vector<std::string>{"BeforeInit", "AfterInit", "Start", "Progress", "Error",
+                                               "Stop", "End"}));
 }
 
 TEST(ConvertStatus, UnassignedEventsAreSkipped) {

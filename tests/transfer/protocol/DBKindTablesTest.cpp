@@ -8,17 +8,12 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "db/UTableInfo.h"
 #include "db/catalog/UAccessDBDictionary.h"
 #include "db/catalog/UDB2DBDictionary.h"
 #include "db/catalog/UDBFDBDictionary.h"
-#include "db/factory/UDBLogon.h"
-#include "db/logon/UDBLogonOption.h"
-#include "db/factory/UDBObjectFactory.h"
 #include "db/catalog/UInterbaseDBDictionary.h"
-#include "db/factory/UTableInfoMapper.h"
-#include "db/UTableInfo.h"
 #include "db/catalog/UMsSqlDBDictionary.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/catalog/UMysqlDBDictionary.h"
 #include "db/catalog/UODBCDBDictionary.h"
 #include "db/catalog/UOracleDBDictionary.h"
@@ -28,7 +23,6 @@
 #include "db/dialect/UAccessDateFormatParser.h"
 #include "db/dialect/UDB2DateFormatParser.h"
 #include "db/dialect/UDBFDateFormatParser.h"
-#include "db/factory/UDBFieldTypeMap.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDataSetFieldTypeMap.h"
 #include "db/dialect/UDateFormatParser.h"
@@ -41,14 +35,20 @@
 #include "db/dialect/URedshiftDateFormatParser.h"
 #include "db/dialect/USqliteDateFormatParser.h"
 #include "db/dialect/UTableCreator.h"
+#include "db/factory/UDBFieldTypeMap.h"
 #include "db/factory/UDBKindTable.h"
+#include "db/factory/UDBLogon.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/factory/UTableInfoMapper.h"
+#include "db/logon/UDBLogonOption.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniProvider.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/UDataReader.h"
-#include "transfer/read/UUniDBReader.h"
 #include "transfer/base/UDataWriter.h"
+#include "transfer/read/UUniDBReader.h"
 #include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {
@@ -107,8 +107,8 @@ TDialectAnswers AnswersOf(const TDBHelper& d, const std::string& editorSql) {
 struct TKindCase {
     TDBKind Kind;
     const char* TypeName;
-    const char* Provider;              // a new connection's provider name
-    const char* Dialect;               // ClassName of the dialect, "" for none (no table creator then either)
+    const char* Provider;  // a new connection's provider name
+    const char* Dialect;   // ClassName of the dialect, "" for none (no table creator then either)
     TDialectAnswers Answers;
     const char* BoolColumn;            // first-guess column type of ftBoolean, "" without a type table
     const char* QuoteRules;            // read-back rules: "`" backticks, "$" dollar quotes, "[" brackets

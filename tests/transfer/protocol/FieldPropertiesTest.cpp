@@ -13,18 +13,20 @@ TEST(FieldProperties, ClearKeepsTheDatabaseTypeAndNodeKinds) {
     p.TableName = "t";
     p.PrimaryKey = "id";
     p.LoadType = "Append";
-    for (THashedStringList* list : {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields,
-                                    &p.LobFields})
+    for (THashedStringList* list :
+         {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields, &p.LobFields})
         list->Add("a");
-    for (THashedStringList* list : {&p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations, &p.NodeKinds})
+    for (THashedStringList* list :
+         {&p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations, &p.NodeKinds})
         list->SetValue("a", "x");
     p.FieldTypes["a"] = ftString;
     p.Clear();
     EXPECT_EQ(p.LoadType, "Replace");
     EXPECT_EQ(p.DBType, "SQLite");
     EXPECT_EQ(p.Schema + p.TableName + p.PrimaryKey, "");
-    for (THashedStringList* list : {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields,
-                                    &p.LobFields, &p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations})
+    for (THashedStringList* list :
+         {&p.FieldNames, &p.SelectedFieldNames, &p.NumberFields, &p.DateTimeFields, &p.LobFields,
+          &p.FieldDBTypes, &p.DateFormats, &p.NullValues, &p.Collations})
         EXPECT_TRUE(list->Empty());
     EXPECT_TRUE(p.FieldTypes.empty());
     EXPECT_EQ(p.NodeKinds.Values("a"), "x");
@@ -54,15 +56,16 @@ TEST(FieldProperties, NullValuesCompareWithoutLetterCaseAndNeedAnEntry) {
     TFieldProperties p;
     p.NullValues.SetValue("a", "N/A");
     const TNullCase cases[] = {
-        {"a", "n/a", true}, {"A", "N/A", true}, {"a", "NA", false}, {"a", "", false},
-        {"b", "null", false}, {"b", "", false},
+        {"a", "n/a", true}, {"A", "N/A", true},   {"a", "NA", false},
+        {"a", "", false},   {"b", "null", false}, {"b", "", false},
     };
-    for (const TNullCase& c : cases) EXPECT_EQ(p.IsNullValue(c.Name, c.Value), c.Expected) << c.Name << "/" << c.Value;
+    for (const TNullCase& c : cases)
+        EXPECT_EQ(p.IsNullValue(c.Name, c.Value), c.Expected) << c.Name << "/" << c.Value;
 }
 
 TEST(FieldProperties, UnicodeColumnsByDeclaredType) {
     TFieldProperties p;
-    const char* const cases[][2] = {{"a", "NVARCHAR(20)"}, {"b", "ntext"}, {"c", "nchar(3)"},
+    const char* const cases[][2] = {{"a", "NVARCHAR(20)"}, {"b", "ntext"},  {"c", "nchar(3)"},
                                     {"d", "varchar(20)"},  {"e", "ntext2"}, {"f", "text"}};
     for (const auto& c : cases) p.FieldDBTypes.SetValue(c[0], c[1]);
     EXPECT_TRUE(p.IsUnicodeField("a"));
@@ -101,7 +104,8 @@ TEST(FieldProperties, FieldTypesOfTheSelectedColumns) {
     EXPECT_EQ(p.GetFieldType(3), ftUnknown);
     EXPECT_ANY_THROW(p.GetFieldType(4));
     const auto names = p.GetFieldTypeNames();
-    EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString", "id_1=ftLargeint", "extra="}));
+    EXPECT_EQ(names->Lines(),
+              (std::vector<std::string>{"id=ftInteger", "name=ftWideString", "id_1=ftLargeint", "extra="}));
     p.ResetNumberFormats();
     EXPECT_EQ(p.NumberFormats, std::vector<TNumberFormat>(4, nfUndefined));
 }

@@ -145,7 +145,8 @@ const TRangeCase kRanges[] = {
 };
 
 void PrintTo(const TRangeCase& c, std::ostream* os) {
-    *os << c.Rows << " rows" << (c.CountKnown ? "" : " (count unknown)") << ", skip " << c.Skip << ", load " << c.Load;
+    *os << c.Rows << " rows" << (c.CountKnown ? "" : " (count unknown)") << ", skip " << c.Skip << ", load "
+        << c.Load;
 }
 
 class PartRowDataReader : public ::testing::TestWithParam<TRangeCase> {};

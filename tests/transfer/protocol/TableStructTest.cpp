@@ -95,7 +95,8 @@ TEST(TableStruct, ReadsFieldTypesFromTheSample) {
     TFieldProperties& p = ts.FieldProperties();
     ts.SetFieldNames(Lines("id,created,amount,note"));
     ts.ReadSourceSampleForFieldTypes(Lines(kSampleNames), kSample);
-    EXPECT_EQ(ts.GetFieldTypeNames()->CommaText(), "id=ftInteger,created=ftDateTime,amount=ftFloat,note=ftString");
+    EXPECT_EQ(ts.GetFieldTypeNames()->CommaText(),
+              "id=ftInteger,created=ftDateTime,amount=ftFloat,note=ftString");
     // A selected column beyond the sample's columns.
     ts.SetFieldNames(Lines("id,extra"));
     try {

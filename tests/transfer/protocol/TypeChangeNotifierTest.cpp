@@ -5,9 +5,9 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/UDataWriter.h"
+#include "transfer/session/UConvertDBTypeChangeNotifier.h"
 
 namespace quorlix {
 namespace {

@@ -85,7 +85,8 @@ TEST_F(BadFile, FileAnotherRunIsWritingIsLeftAlone) {
     Bad.Close();
     EXPECT_EQ(ReadWholeFile(Path()), "other run");
     EXPECT_FALSE(FileExists(Path() + ".bak"));
-    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"), kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n");
+    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"),
+              kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n");
 
     Bad.EndRun();
     Bad.StartCreate(&Reader);
@@ -110,7 +111,8 @@ TEST_F(BadFile, ItemsOfOneRunWithTheSameFileNameKeepTheirFiles) {
     Bad.WriteRow();
     Bad.Close();
     EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"1\",\"a\"\"b c\"\r\n");
-    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"), kBom + "\"id\",\"text\"\r\n\"2\",\"\"\r\n");
+    EXPECT_EQ(ReadWholeFile(Home.ConfigPath() + "orders_bad_2.csv"),
+              kBom + "\"id\",\"text\"\r\n\"2\",\"\"\r\n");
     EXPECT_FALSE(FileExists(Path() + ".bak"));
 }
 
@@ -122,7 +124,8 @@ TEST_F(BadFile, RowsAfterATextBlockAreAppendedToTheSameFile) {
     Reader.Next();
     Bad.WriteRow();
     Bad.Close();
-    EXPECT_EQ(ReadWholeFile(Path()), kBom + "\"id\",\"text\"\r\n\"x\",\"batch\"\r\n\r\n\"1\",\"a\"\"b c\"\r\n");
+    EXPECT_EQ(ReadWholeFile(Path()),
+              kBom + "\"id\",\"text\"\r\n\"x\",\"batch\"\r\n\r\n\"1\",\"a\"\"b c\"\r\n");
     // The previous run's file, not this item's own first part.
     EXPECT_EQ(ReadWholeFile(Path() + ".bak"), "old run");
 }
@@ -132,8 +135,8 @@ TEST_F(BadFile, RowsAfterATextBlockAreAppendedToTheSameFile) {
 TEST_F(BadFile, RowsTheFileCannotTakeAreCountedLost) {
     struct TCase {
         const char* Name;
-        bool FullDisk;           // else the disk fills up after the first rows
-        bool TextBlock;          // the failed rows come as one batch writer's text
+        bool FullDisk;   // else the disk fills up after the first rows
+        bool TextBlock;  // the failed rows come as one batch writer's text
         const char* Reason;
     };
     const TCase cases[] = {
@@ -165,7 +168,8 @@ TEST_F(BadFile, RowsTheFileCannotTakeAreCountedLost) {
         }
         const std::string text = c.FullDisk ? std::string() : ReadWholeFile(Path());
         int64_t kept = 0;
-        for (int i = 0; i < 200; ++i) kept += text.find("\"text of row " + IntToStr(i) + "\"\r\n") != std::string::npos;
+        for (int i = 0; i < 200; ++i)
+            kept += text.find("\"text of row " + IntToStr(i) + "\"\r\n") != std::string::npos;
         if (c.TextBlock && text.find("\"batch\",\"rows\"\r\n") != std::string::npos) kept += 2;
         if (!c.FullDisk) {
             EXPECT_GT(kept, 0) << text;

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "QxTestEnv.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/ULogonOption.h"
@@ -16,13 +18,11 @@
 #include "db/logon/UMysqlDBLogonOption.h"
 #include "db/logon/UOracleDBLogonOption.h"
 #include "db/logon/UPostgresDBLogonOption.h"
-#include "db/factory/UMongoObjectFactory.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UEnvironment.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
-#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionManager.h"
 
@@ -78,7 +78,8 @@ TEST_F(CommandLine, SessionWithoutLogonsIsNotRun) {
 
 TEST_F(CommandLine, UnknownTargetTypeIsNamed) {
     const std::string session = Dir.File("s.uld");
-    WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n[TargetDB]\r\nDBType=Paradox\r\n");
+    WriteWholeFile(session,
+                   "[Convert]\r\nConvertType=MongoCollectionToTable\r\n[TargetDB]\r\nDBType=Paradox\r\n");
     bool ok = true;
     // The source logon is skipped: only the target is configured.
     TQuorlixCmdLineProcessor p;
@@ -101,7 +102,8 @@ TEST_F(CommandLine, LogonParametersAreRecognisedAndNeverLogged) {
     p.Params.Add("session=a.uld");
     EXPECT_FALSE(p.HasLogonParams());
 
-    const std::string log = Run({"logfile=" + Log, "mongo_server=127.0.0.1", "mongo_port=1", "mongo_password=s3cret"});
+    const std::string log =
+        Run({"logfile=" + Log, "mongo_server=127.0.0.1", "mongo_port=1", "mongo_password=s3cret"});
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
@@ -133,7 +135,7 @@ TEST(BatchFileTest, ScriptIsWrittenExecutable) {
     o.BatchFile = dir.File("a.sh");
     ASSERT_TRUE(o.Validate());
     o.WriteBatchFile();
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(o.BatchFile.c_str(), &st), 0);
     EXPECT_TRUE(st.st_mode & S_IXUSR);
     EXPECT_EQ(ReadWholeFile(o.BatchFile).rfind("#!/bin/sh\n", 0), 0u);
@@ -172,9 +174,10 @@ TEST(BatchFileTest, UnsavedPasswordsAreWarnedAboutAndInvalidLogonsRefused) {
     TLogonBatchOptions o;
     o.SourceLogonOption = &source;
     o.TargetLogonOption = &target;
-    EXPECT_EQ(o.GetWarningText(),
-              "Did not save password (\"Save Password\" in logon dialog) for source MongoDB, maybe cannot connect "
-              "to MongoDB via command line.\r\nContinue?");
+    EXPECT_EQ(
+        o.GetWarningText(),
+        "Did not save password (\"Save Password\" in logon dialog) for source MongoDB, maybe cannot connect "
+        "to MongoDB via command line.\r\nContinue?");
     source.SavePassword = true;
     EXPECT_EQ(o.GetWarningText(), "");
     target.Valid = false;
@@ -217,10 +220,13 @@ TEST(BatchFileTest, LogonsWithoutPasswordPassAndRefusalsNameTheirSide) {
         {[] { return DB2Logon(); }, true, ""},
         {[] { return ServerLogon<TPostgresDBLogonOption>("Server"); }, true,
          "Target logon (PostgreSQL): Please enter Server (hostname or ip)."},
-        {[] { return ServerLogon<TMysqlDBLogonOption>("Username"); }, true, "Target logon (MySQL): Please enter Username."},
-        {[] { return ServerLogon<TOracleDBLogonOption>("Database"); }, true, "Target logon (Oracle): Please enter Database."},
+        {[] { return ServerLogon<TMysqlDBLogonOption>("Username"); }, true,
+         "Target logon (MySQL): Please enter Username."},
+        {[] { return ServerLogon<TOracleDBLogonOption>("Database"); }, true,
+         "Target logon (Oracle): Please enter Database."},
         {[] { return DB2Logon("Username"); }, true, "Target logon (DB2): Please enter Username."},
-        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, false, "Source logon (MongoDB): Please choose Server."},
+        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, false,
+         "Source logon (MongoDB): Please choose Server."},
     };
     for (const TCase& c : cases) {
         std::unique_ptr<TLogonOption> target = c.Target();

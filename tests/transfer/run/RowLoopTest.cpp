@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "QxTestEnv.h"
-#include "app/ULog.h"
 #include "RunnerTestDoubles.h"
-#include "platform/rtl/UFileUtils.h"
-#include "transfer/run/UBadFileCreator.h"
+#include "app/ULog.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
-#include "transfer/run/UGridDataConverter.h"
+#include "platform/rtl/UFileUtils.h"
 #include "transfer/base/USessionSettingError.h"
+#include "transfer/run/UBadFileCreator.h"
+#include "transfer/run/UGridDataConverter.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UUniDBWriters.h"
 
@@ -92,9 +92,9 @@ TEST_P(RowLoop, AccountsForEveryRow) {
     }
     if (c.ErrorsToAllow == 1) {
         // The stop says how much of the source was never read.
-        EXPECT_EQ(loop.Status().StopMessage,
-                  "Maxinum error count (1) exceeded. " + IntToStr(c.Rows - c.Errors) +
-                      " records of the source were left unread.");
+        EXPECT_EQ(loop.Status().StopMessage, "Maxinum error count (1) exceeded. " +
+                                                 IntToStr(c.Rows - c.Errors) +
+                                                 " records of the source were left unread.");
     }
     if (c.Announced >= 0 && c.Errors == 0) {
         EXPECT_EQ(loop.Status().TotalRows, c.Converted);
@@ -103,7 +103,9 @@ TEST_P(RowLoop, AccountsForEveryRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowLoop, ::testing::ValuesIn(kLoopCases),
-                         [](const ::testing::TestParamInfo<TLoopCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TLoopCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 TEST(RowLoopTest, FailedBatchCountsItsRowsAndLaterRowsFollowItsText) {
     TTempConfigHome home;
@@ -111,7 +113,7 @@ TEST(RowLoopTest, FailedBatchCountsItsRowsAndLaterRowsFollowItsText) {
     s.SetRows(8);
     TScriptWriter& w = *s.Dest->Writer();
     w.Batch = true;
-    w.FailBatchRows = {1};  // the first batch of three rows fails
+    w.FailBatchRows = {1};     // the first batch of three rows fails
     w.RefuseValue = {{5, 0}};  // then a single row
     TGridDataConverter loop;
     loop.SetConvertItem(&s.Item);
@@ -121,7 +123,8 @@ TEST(RowLoopTest, FailedBatchCountsItsRowsAndLaterRowsFollowItsText) {
     EXPECT_EQ(w.Written.size(), 4u);
     const std::string bad = home.ConfigPath() + "items_bad.csv";
     // One mark and header, the batch's text, then the row refused later (no second file start).
-    EXPECT_EQ(ReadWholeFile(bad), "\xEF\xBB\xBF\"id\",\"name\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"6\",\"n6\"\r\n");
+    EXPECT_EQ(ReadWholeFile(bad),
+              "\xEF\xBB\xBF\"id\",\"name\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n\"6\",\"n6\"\r\n");
     EXPECT_FALSE(FileExists(bad + ".bak"));
 }
 
@@ -173,7 +176,8 @@ TEST(RowLoopTest, RowsOfAFailedFinalCommitGoToTheBadRowFile) {
     loop.Execute();
     EXPECT_EQ(loop.Status().ErrorCount, 2);
     EXPECT_EQ(loop.Status().ConvertedRows, 3);
-    EXPECT_NE(ReadWholeFile(home.ConfigPath() + "items_bad.csv").find("\"uncommitted\"\r\n"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(home.ConfigPath() + "items_bad.csv").find("\"uncommitted\"\r\n"),
+              std::string::npos);
 }
 
 TEST(RowLoopTest, RowsLeftUnreadByAReadErrorCountAsFailed) {
@@ -219,8 +223,9 @@ TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
     EXPECT_EQ(s.Dest->Writer()->Written.size(), 3u);
     EXPECT_EQ(loop.Status().ConvertedRows, 3);
     EXPECT_EQ(loop.Status().ErrorCount, 1);
-    EXPECT_EQ(loop.Status().StopMessage, "Cannot write file \"script\": No space left on device. 6 records of the "
-                                         "source were left unread.");
+    EXPECT_EQ(loop.Status().StopMessage,
+              "Cannot write file \"script\": No space left on device. 6 records of the "
+              "source were left unread.");
 }
 
 // Failed rows the bad-row file could not keep are said to be lost, with how many and why; the
@@ -239,9 +244,10 @@ TEST(RowLoopTest, FailedRowsTheBadRowFileCannotKeepAreReported) {
     loop.Status().OnError = [&](TConvertStatus& st) { errors += st.ErrorText + "\n"; };
     loop.Execute();
     EXPECT_EQ(loop.Status().ErrorCount, 2);
-    EXPECT_NE(errors.find("Failed rows could not be kept: 2 of the 2 failed rows are not in the bad-row file " + bad +
-                          " (Cannot write file \"" + bad + "\": No space left on device)."),
-              std::string::npos)
+    EXPECT_NE(
+        errors.find("Failed rows could not be kept: 2 of the 2 failed rows are not in the bad-row file " +
+                    bad + " (Cannot write file \"" + bad + "\": No space left on device)."),
+        std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("Please see the Bad File"), std::string::npos) << errors;
 }
@@ -306,9 +312,10 @@ TEST(ConvertItemTest, FewerWriterFieldsThanColumnsFailTheItem) {
     } catch (const ESessionSettingError& e) {
         // Raised before the writer is opened (nothing cleared or written), naming the key.
         EXPECT_EQ(e.Key, "DestFields");
-        EXPECT_EQ(e.Message(), "The source has 2 columns, but only 1 destination columns are named for them. "
-                               "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
-                               "SourceOptions.OriginColumnCount: 2. ");
+        EXPECT_EQ(e.Message(),
+                  "The source has 2 columns, but only 1 destination columns are named for them. "
+                  "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
+                  "SourceOptions.OriginColumnCount: 2. ");
         EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
     }
 }
@@ -340,8 +347,8 @@ TEST(ConvertItemTest, SeveralToOneWriterIsOpenedAndFinishedOnce) {
         const char* Name;
         bool FirstFails, LastFails;
     };
-    for (const TCase c : {TCase{"AllRun", false, false}, TCase{"FirstFails", true, false},
-                          TCase{"LastFails", false, true}}) {
+    for (const TCase c :
+         {TCase{"AllRun", false, false}, TCase{"FirstFails", true, false}, TCase{"LastFails", false, true}}) {
         SCOPED_TRACE(c.Name);
         TTempConfigHome home;
         TScriptItem s("MongoCollectionSetToTable");
@@ -394,7 +401,8 @@ TEST(ConvertItemTest, RowsOfAFailedSeveralToOneFinishAreReported) {
     }
     TLog::Global().RemoveAppender(&log);
     EXPECT_EQ(w.AfterWorkCalls, 1);
-    EXPECT_NE(log.GetText().find("Rows the target could not keep: \"uncommitted\""), std::string::npos) << log.GetText();
+    EXPECT_NE(log.GetText().find("Rows the target could not keep: \"uncommitted\""), std::string::npos)
+        << log.GetText();
 }
 
 }  // namespace
@@ -438,8 +446,9 @@ TEST(ConvertItemTest, SeveralToOneCommitFailuresStayWithTheirItem) {
     connection.ExecSQL("PRAGMA foreign_keys = ON");
     connection.ExecSQL("create table parent (id integer primary key)");
     connection.ExecSQL("insert into parent values (1)");
-    connection.ExecSQL("create table child (id integer primary key, pid integer references parent(id) "
-                       "deferrable initially deferred, name varchar(20))");
+    connection.ExecSQL(
+        "create table child (id integer primary key, pid integer references parent(id) "
+        "deferrable initially deferred, name varchar(20))");
     TTableStruct tableStruct;
     tableStruct.SetDBType("SQLite");
     TFieldProperties& p = tableStruct.FieldProperties();

@@ -11,13 +11,13 @@
 
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UConvertItem.h"
-#include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/base/UDataReader.h"
 #include "transfer/base/UDataWriter.h"
+#include "transfer/options/UConvertMiscOptions.h"
+#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/USourceOptions.h"
+#include "transfer/run/UConvertItem.h"
 
 namespace quorlix::test {
 
@@ -78,7 +78,9 @@ public:
             throw Exception("cannot give column " + IntToStr(i) + " of row " + IntToStr(CurrentRow));
         return GetValue(i);
     }
-    int64_t GetRecordCount() override { return Announced == -2 ? static_cast<int64_t>(Rows.size()) : Announced; }
+    int64_t GetRecordCount() override {
+        return Announced == -2 ? static_cast<int64_t>(Rows.size()) : Announced;
+    }
     int GetFieldCount() override { return static_cast<int>(Names.size()); }
     bool RecordCountIsEstimate() override { return Estimate; }
     std::string GetSourceText() override { return "From Script"; }

@@ -5,12 +5,12 @@
 #include "QxTestEnv.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionSettingError.h"
+#include "transfer/file/USqlWriter.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/UTableDestOptions.h"
 #include "transfer/options/UTableItemMapDestColumnOptions.h"
-#include "transfer/file/USqlWriter.h"
-#include "transfer/base/USessionSettingError.h"
 
 namespace quorlix::test {
 namespace {
@@ -45,7 +45,9 @@ TEST_P(DestFields, StoredFormsLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DestFields, ::testing::ValuesIn(kDestFieldsCases),
-                         [](const ::testing::TestParamInfo<TDestFieldsCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TDestFieldsCase>& i) {
+                             return std::string(i.param.Name);
+                         });
 
 // The message names the entry and the key, and what an entry holds.
 TEST(TableDestOptionsTest, TooFewPartsRaise) {
@@ -131,7 +133,8 @@ protected:
     }
     std::string ItemsText() const {
         std::string s;
-        for (const auto& i : Items) s += "[" + std::string(i->Include ? "+" : "-") + i->SourceItemName + ">" + i->DestItemName + "]";
+        for (const auto& i : Items)
+            s += "[" + std::string(i->Include ? "+" : "-") + i->SourceItemName + ">" + i->DestItemName + "]";
         return s;
     }
 

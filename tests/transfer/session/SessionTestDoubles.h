@@ -9,19 +9,19 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/run/UBatchOutputer.h"
-#include "transfer/run/UConvertItem.h"
+#include "transfer/base/UDataWriter.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/base/UDataWriter.h"
 #include "transfer/options/UDestOptions.h"
 #include "transfer/options/UDestSetOptions.h"
-#include "transfer/run/UGridDataConverter.h"
 #include "transfer/options/UItemMapOptions.h"
-#include "transfer/run/UOutputer.h"
-#include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/run/UBatchOutputer.h"
+#include "transfer/run/UConvertItem.h"
+#include "transfer/run/UGridDataConverter.h"
+#include "transfer/run/UOutputer.h"
+#include "transfer/session/UQuorlixSessionObjectFactory.h"
 
 namespace quorlix::test {
 
@@ -136,7 +136,8 @@ public:
         Table = TIniFile(fileName).ReadString(section, "TestTable", "");
     }
     bool SameAs(const TDataConvertModel& other) const override {
-        return Table == ModelCast<TTestDestOptions>(other, "TTestDestOptions").Table && TDestOptions::SameAs(other);
+        return Table == ModelCast<TTestDestOptions>(other, "TTestDestOptions").Table &&
+               TDestOptions::SameAs(other);
     }
     std::string ClassName() const override { return "TTestDestOptions"; }
 };
@@ -156,7 +157,9 @@ public:
 
 class TTestItemMapDestColumnOptions : public TItemMapDestColumnOptions {
 public:
-    std::string GetDestItemName(int index) override { return (*Items)[static_cast<size_t>(index)]->DestItemName; }
+    std::string GetDestItemName(int index) override {
+        return (*Items)[static_cast<size_t>(index)]->DestItemName;
+    }
     std::string ClassName() const override { return "TTestItemMapDestColumnOptions"; }
 };
 
@@ -164,10 +167,12 @@ public:
 class TTestSessionObjectFactory : public TQuorlixSessionObjectFactory {
 public:
     std::unique_ptr<TSourceOptions> NewSourceOptions(const std::string& sourceType) override {
-        if (sourceType == "MongoCollection" || sourceType == "MongoQuery") return NewModel<TTestSourceOptions>();
+        if (sourceType == "MongoCollection" || sourceType == "MongoQuery")
+            return NewModel<TTestSourceOptions>();
         return TQuorlixSessionObjectFactory::NewSourceOptions(sourceType);
     }
-    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const TConvertTypeOptions& t) override {
+    std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(
+        const TConvertTypeOptions& t) override {
         if (GetSetItemType(t.SourceType) == "MongoCollection") return NewModel<TTestChoiceOptions>();
         return TQuorlixSessionObjectFactory::NewSourceSetChoiceOptions(t);
     }
@@ -179,7 +184,8 @@ public:
         if (destType == "Table") return NewModel<TTestContainOptions>();
         return TQuorlixSessionObjectFactory::NewDestSetContainOptions(destType);
     }
-    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(const std::string& destType) override {
+    std::unique_ptr<TItemMapDestColumnOptions> NewItemMapDestColumnOptions(
+        const std::string& destType) override {
         if (destType == "TableSet") return NewModel<TTestItemMapDestColumnOptions>();
         return TQuorlixSessionObjectFactory::NewItemMapDestColumnOptions(destType);
     }
@@ -220,7 +226,8 @@ public:
         Status().FireBeforeInit();
         Status().FireAfterInit();
         // What Init does with the convert item: take the writer of the destination.
-        if (ConvertItem && ConvertItem->DestOptions) ConvertItem->Writer = ConvertItem->DestOptions->DataWriter();
+        if (ConvertItem && ConvertItem->DestOptions)
+            ConvertItem->Writer = ConvertItem->DestOptions->DataWriter();
         if (!s.Throw.empty()) {
             StepName = s.StepName;
             CurrentIndex = 7;

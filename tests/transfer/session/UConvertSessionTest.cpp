@@ -10,8 +10,8 @@
 #include "app/UMRUListFileStore.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/options/UConvertMiscOptions.h"
-#include "transfer/session/UConvertSession.h"
 #include "transfer/run/UOutputer.h"
+#include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
@@ -73,21 +73,28 @@ TEST(SessionObjectFactory, UnknownNamesRaiseTextsNamingMethodAndName) {
         }
         return std::string("<no exception>");
     };
-    EXPECT_EQ(message([&] { factory.NewDestOptions("TableSet"); }), "TQuorlixSessionObjectFactory.NewDestOptions Error: TableSet");
-    EXPECT_EQ(message([&] { factory.NewSourceOptions("Json"); }), "TQuorlixSessionObjectFactory.NewSourceOptions Error: Json");
+    EXPECT_EQ(message([&] { factory.NewDestOptions("TableSet"); }),
+              "TQuorlixSessionObjectFactory.NewDestOptions Error: TableSet");
+    EXPECT_EQ(message([&] { factory.NewSourceOptions("Json"); }),
+              "TQuorlixSessionObjectFactory.NewSourceOptions Error: Json");
     EXPECT_EQ(message([&] { factory.NewDestSetContainOptions("File"); }),
               "TQuorlixSessionObjectFactory.NewDestSetContainOptions Error: File");
     EXPECT_EQ(message([&] { factory.NewItemMapSourceColumnOptions("MongoQuery"); }),
               "TQuorlixSessionObjectFactory.NewItemMapSourceColumnOptionsError SourceType: MongoQuery");
     EXPECT_EQ(message([&] { factory.NewItemMapDestColumnOptions("Table"); }),
               "TQuorlixSessionObjectFactory.NewItemMapDestColumnOptionsError DestType: Table");
-    EXPECT_EQ(message([&] { factory.NewSourceSetChoiceOptions(*TConvertTypeOptions::CreateByName("MongoQuerySetToTable")); }),
-              "TQuorlixSessionObjectFactory.NewSourceSetChoiceOptions Error: MongoQuery");
+    EXPECT_EQ(
+        message([&] {
+            factory.NewSourceSetChoiceOptions(*TConvertTypeOptions::CreateByName("MongoQuerySetToTable"));
+        }),
+        "TQuorlixSessionObjectFactory.NewSourceSetChoiceOptions Error: MongoQuery");
     auto single = TConvertTypeOptions::CreateByName("MongoCollectionToTableSet");
     EXPECT_EQ(message([&] { factory.NewSourceSetOptions(*single); }),
-              "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " + single->GetTypeText());
-    EXPECT_EQ(message([&] { factory.NewItemMapOptions(*single); }),
-              "TConvertSessionObjectFactory.NewItemMapOptions Error ConvertTypeOptions: " + single->GetTypeText());
+              "TConvertSessionObjectFactory.NewSourceSetOptions Error ConvertTypeOptions: " +
+                  single->GetTypeText());
+    EXPECT_EQ(
+        message([&] { factory.NewItemMapOptions(*single); }),
+        "TConvertSessionObjectFactory.NewItemMapOptions Error ConvertTypeOptions: " + single->GetTypeText());
 }
 
 TEST(ConvertSession, ModelsByKind) {
@@ -138,7 +145,8 @@ TEST(ConvertSession, SaveWritesKeysInModelOrderBacksUpAndRegistersOnce) {
     ASSERT_GE(keys.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
               (std::vector<std::string>{"ConvertType", "SourceType", "DestType", "SourceStoreType"}));
-    EXPECT_EQ(std::vector<std::string>(keys.end() - 2, keys.end()), (std::vector<std::string>{"ErrorsToAllow", "LogFile"}));
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 2, keys.end()),
+              (std::vector<std::string>{"ErrorsToAllow", "LogFile"}));
 
     session->MiscOptions().ErrorsToAllow = 8;
     session->SaveToFile(file);
@@ -157,7 +165,10 @@ TEST(ConvertSession, SaveBacksUpOnlyAFileThatHeldSomething) {
     struct TCase {
         const char* Before;
         bool Backup;
-    } cases[] = {{"\r\n", false}, {"", false}, {" \n\t\r\n", false}, {"[Convert]\r\nConvertType=x\r\n", true},
+    } cases[] = {{"\r\n", false},
+                 {"", false},
+                 {" \n\t\r\n", false},
+                 {"[Convert]\r\nConvertType=x\r\n", true},
                  {"a note", true}};
     auto session = NewSession(scope.Factory, "MongoCollectionToTable");
     for (const TCase& c : cases) {
@@ -224,11 +235,15 @@ TEST(ConvertSession, OpensByContentOrByExtension) {
         const char* Text;
         const char* Type;
     } cases[] = {
-        {"q.ulq", "[Convert]\r\nSourceType=MongoQuery\r\nDestType=Table\r\nTestItem=orders\r\n", "MongoQueryToTable"},
-        {"s.uls", "[Convert]\r\nSourceType=MongoCollectionSet\r\nDestType=Table\r\n", "MongoCollectionSetToTable"},
+        {"q.ulq", "[Convert]\r\nSourceType=MongoQuery\r\nDestType=Table\r\nTestItem=orders\r\n",
+         "MongoQueryToTable"},
+        {"s.uls", "[Convert]\r\nSourceType=MongoCollectionSet\r\nDestType=Table\r\n",
+         "MongoCollectionSetToTable"},
         {"empty.ulq", "[Other]\r\nx=1\r\n", "MongoQueryToTable"},
-        {"typed.uld", "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
-                      "DestType=TableSet\r\n", "MongoCollectionSetToTableSet"},
+        {"typed.uld",
+         "[Convert]\r\nConvertType=MongoCollectionSetToTableSet\r\nSourceType=MongoCollectionSet\r\n"
+         "DestType=TableSet\r\n",
+         "MongoCollectionSetToTableSet"},
     };
     for (const auto& c : cases) {
         test::WriteWholeFile(dir.File(c.Name), c.Text);

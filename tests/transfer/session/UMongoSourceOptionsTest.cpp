@@ -35,7 +35,8 @@ TEST_F(MongoSourceOptionsTest, CollectionSourceKeysAndReaderCommand) {
     source->SetSourceCollection(" or\"ders");
     source->IncludeMongoID = true;
     source->ConfigDataReader();
-    EXPECT_EQ(source->MongoReader()->GetCommand(), R"({"find":" or\"ders"})");  // the name stays one JSON string
+    EXPECT_EQ(source->MongoReader()->GetCommand(),
+              R"({"find":" or\"ders"})");  // the name stays one JSON string
     EXPECT_EQ(source->MongoReader()->SourceType, "MongoCollection");
     EXPECT_TRUE(source->MongoReader()->IncludeMongoID);
     EXPECT_EQ(source->GetItemName(), "or\"ders");
@@ -45,8 +46,9 @@ TEST_F(MongoSourceOptionsTest, CollectionSourceKeysAndReaderCommand) {
     source->SaveToFile(file, "Convert");
     TStringList keys;
     TIniFile(file).ReadSection("Convert", keys);
-    EXPECT_EQ(keys.Lines(), (std::vector<std::string>{"Columns", "SelectedColumnNames", "MapColumns", "SourceCollection",
-                                                      "IncludeMongoID", "UseComplexData"}));
+    EXPECT_EQ(keys.Lines(),
+              (std::vector<std::string>{"Columns", "SelectedColumnNames", "MapColumns", "SourceCollection",
+                                        "IncludeMongoID", "UseComplexData"}));
     auto loaded = NewModel<TMongoCollectionSourceOptions>();
     loaded->LoadFromFile(file, "Convert");
     // An INI value loses its outer blanks: the name comes back trimmed.
@@ -113,8 +115,8 @@ TEST_F(MongoSourceOptionsTest, ChoiceOptionsKeysAndItems) {
     choice.SaveToFile(file, "Convert");
     TStringList keys;
     TIniFile(file).ReadSection("Convert", keys);
-    EXPECT_EQ(keys.Lines(), (std::vector<std::string>{"UseComplexData", "IncludeMongoID", "IncludeAllSourceCollections",
-                                                      "SelectedItems"}));
+    EXPECT_EQ(keys.Lines(), (std::vector<std::string>{"UseComplexData", "IncludeMongoID",
+                                                      "IncludeAllSourceCollections", "SelectedItems"}));
     TMongoCollectionsChoiceOptions loaded;
     loaded.LoadFromFile(file, "Convert");
     EXPECT_TRUE(loaded.SameAs(choice));

@@ -73,7 +73,8 @@ TEST(LogConvertOutputer, EndLineWithFailedRows) {
     status.Finish();
     auto lines = LogLines(log);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    2 records can not convert\.)")))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    2 records can not convert\.)")))
         << lines[0];
 
     status.ErrorCount = 0;
@@ -84,7 +85,8 @@ TEST(LogConvertOutputer, EndLineWithFailedRows) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "Form Mongo Collection: orders");
     EXPECT_EQ(lines[2], "To Table: orders");
-    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d)"))) << lines[3];
+    EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d)")))
+        << lines[3];
 }
 
 TEST(LogConvertOutputer, ErrorAndStopTextsGoToTheLog) {
@@ -145,8 +147,9 @@ TEST_F(ProgressConvertOutputerTest, EndLineNoticeAndMemo) {
     Status.StopMessage = "Maxinum error count (1) exceeded. ";
     Status.Finish();
     ASSERT_EQ(Memo.Lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(Memo.Lines[0],
-                                 std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    2 records can not convert\.)")))
+    EXPECT_TRUE(std::regex_match(
+        Memo.Lines[0],
+        std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    2 records can not convert\.)")))
         << Memo.Lines[0];
     EXPECT_EQ(Display.Message, Memo.Lines[0]);
     EXPECT_EQ(Display.Notice, "Error, please see log.    Maxinum error count (1) exceeded. ");
@@ -159,7 +162,10 @@ TEST_F(ProgressConvertOutputerTest, EndLineNoticeAndMemo) {
     Status.TargetText = "To Table: t";
     Display.Notice = "unchanged";
     Status.Finish();
-    EXPECT_TRUE(std::regex_match(Memo.Lines[1], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    From Mongo Query: \{\},    To Table: t\.    )")))
+    EXPECT_TRUE(std::regex_match(
+        Memo.Lines[1],
+        std::regex(
+            R"(998 records,    Elapsed: 00:00:03\.5\d\d\.    From Mongo Query: \{\},    To Table: t\.    )")))
         << Memo.Lines[1];
     EXPECT_EQ(Display.Notice, "unchanged");
     Out.Clear();

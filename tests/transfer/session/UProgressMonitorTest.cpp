@@ -124,9 +124,16 @@ TEST(ProgressMonitor, BarPositions) {
     struct {
         int64_t Position, Total;
         int Bar;
-    } cases[] = {{-5, 100, 0}, {0, 0, 100}, {5, -1, 100}, {101, 100, 100}, {1, 3, 33}, {2, 3, 67}, {3000000000LL, 6000000000LL, 50}};
+    } cases[] = {{-5, 100, 0},
+                 {0, 0, 100},
+                 {5, -1, 100},
+                 {101, 100, 100},
+                 {1, 3, 33},
+                 {2, 3, 67},
+                 {3000000000LL, 6000000000LL, 50}};
     for (const auto& c : cases)
-        EXPECT_EQ(TGUIProgressMonitor::BarPositionFor(c.Position, c.Total), c.Bar) << c.Position << "/" << c.Total;
+        EXPECT_EQ(TGUIProgressMonitor::BarPositionFor(c.Position, c.Total), c.Bar)
+            << c.Position << "/" << c.Total;
 }
 
 TEST(ProgressMonitor, CountsWithoutADisplay) {

@@ -7,9 +7,9 @@
 #include "QxTestEnv.h"
 #include "SessionTestDoubles.h"
 #include "app/UApp.h"
+#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/session/UConvertSession.h"
-#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/USessionExecutor.h"
 
 namespace quorlix {
@@ -23,7 +23,8 @@ protected:
     void MakeSession(const std::string& type, const std::string& items = "") {
         Session = Scope.Factory.NewConvertSession(*TConvertTypeOptions::CreateByName(type));
         if (!items.empty())
-            static_cast<test::TTestChoiceOptions*>(static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions())
+            static_cast<test::TTestChoiceOptions*>(
+                static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions())
                 ->Names.SetCommaText(items);
         else
             Session->SourceSet().SourceOptions()->SetItemName("orders");
@@ -41,12 +42,15 @@ protected:
         Executor->SetListener(&Listener);
         return Executor->Execute();
     }
-    test::TTestDestOptions* Dest() { return static_cast<test::TTestDestOptions*>(Session->DestSet().DestOptions()); }
+    test::TTestDestOptions* Dest() {
+        return static_cast<test::TTestDestOptions*>(Session->DestSet().DestOptions());
+    }
     // The output lines from "Total Convert Records: " on.
     std::vector<std::string> Totals() const {
         for (size_t i = 0; i < Out.Lines.size(); ++i)
             if (Out.Lines[i].rfind("Total Convert Records: ", 0) == 0)
-                return std::vector<std::string>(Out.Lines.begin() + static_cast<std::ptrdiff_t>(i), Out.Lines.end());
+                return std::vector<std::string>(Out.Lines.begin() + static_cast<std::ptrdiff_t>(i),
+                                                Out.Lines.end());
         return {};
     }
     bool HasLine(const std::string& line) const {
@@ -69,18 +73,18 @@ TEST_F(SessionExecutorTest, OneItemPrintsItsRowsAndNoKindTotals) {
     EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 1000", "End Convert"}));
     EXPECT_TRUE(Executor->AllItemsSucceeded());
     EXPECT_EQ(Listener.Calls, (std::vector<std::string>{"Start()", "SetTotal(1)", "SetSourceItem(orders)",
-                                                        "SetResult(Success)", "SetRows(1000)", "SetDestItem(target)",
-                                                        "Finish(1000)"}));
+                                                        "SetResult(Success)", "SetRows(1000)",
+                                                        "SetDestItem(target)", "Finish(1000)"}));
     EXPECT_EQ(Dest()->Writer()->CloseOutputCalls, 1);
 }
 
 TEST_F(SessionExecutorTest, TwoCollectionsOneRowFailed) {
     MakeSession("MongoCollectionSetToTable", "first,second");
     EXPECT_TRUE(Run({{1000, 0}, {999, 1}}));
-    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 1999", "End Convert", "Total 2 collections",
-                                                  "Converted 2 collections", "Succeeded 1 collections",
-                                                  "Failed (partly) 1 collections", "Failed (partly) collections:",
-                                                  "second"}));
+    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 1999", "End Convert",
+                                                  "Total 2 collections", "Converted 2 collections",
+                                                  "Succeeded 1 collections", "Failed (partly) 1 collections",
+                                                  "Failed (partly) collections:", "second"}));
     EXPECT_FALSE(Executor->AllItemsSucceeded());
     auto* choice = static_cast<test::TTestChoiceOptions*>(
         static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions());
@@ -99,9 +103,10 @@ TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
     EXPECT_TRUE(Run({{5, 0, "", "", true}, {10, 0}, {10, 0}}));
     EXPECT_EQ(Converter->Runs, 1u);
     EXPECT_TRUE(HasLine("Stopped"));
-    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 5", "End Convert", "Total 3 collections",
-                                                  "Converted 1 collections", "Succeeded 0 collections",
-                                                  "Failed (partly) 1 collections", "Failed (partly) collections:", "a"}));
+    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 5", "End Convert",
+                                                  "Total 3 collections", "Converted 1 collections",
+                                                  "Succeeded 0 collections", "Failed (partly) 1 collections",
+                                                  "Failed (partly) collections:", "a"}));
     EXPECT_FALSE(Executor->Stopped);  // cleared when the loop ends
     EXPECT_FALSE(Executor->AllItemsSucceeded());
 }
@@ -109,8 +114,9 @@ TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
 TEST_F(SessionExecutorTest, ARowLoopThatRaisesFailsItsItemOnly) {
     MakeSession("MongoCollectionSetToTable", "a,b");
     EXPECT_TRUE(Run({{0, 0, "cannot open the source", "HasNext"}, {4, 0}}));
-    const std::vector<std::string> expected{"Convert Failed", "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
-                                            "cannot open the source"};
+    const std::vector<std::string> expected{
+        "Convert Failed", "ConvertSessionExecutor.Convert GridDataConverter.Execute Exception",
+        "cannot open the source"};
     auto it = std::search(Out.Lines.begin(), Out.Lines.end(), expected.begin(), expected.end());
     EXPECT_NE(it, Out.Lines.end());
     EXPECT_EQ(Executor->FailedItems.CommaText(), "a");
@@ -187,7 +193,8 @@ TEST_F(SessionExecutorTest, RecentCopyOnlyWithTheWindow) {
         if (e.path().filename().string().rfind("recent_", 0) == 0) copies.push_back(e.path().string());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].substr(copies[0].size() - 4), ".uld");
-    EXPECT_EQ(std::filesystem::path(copies[0]).filename().string().size(), std::string("recent_2024_03_01_14_05_09.uld").size());
+    EXPECT_EQ(std::filesystem::path(copies[0]).filename().string().size(),
+              std::string("recent_2024_03_01_14_05_09.uld").size());
     const std::string text = test::ReadWholeFile(copies[0]);
     EXPECT_NE(text.find("ConvertType=MongoCollectionToTable"), std::string::npos);
     EXPECT_NE(text.find("HttpProxyPasswordEncrypted=1"), std::string::npos);

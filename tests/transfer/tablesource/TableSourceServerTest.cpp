@@ -14,11 +14,11 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/table/UDBTableStruct.h"
 #include "transfer/base/ULobConvertOptions.h"
-#include "transfer/read/UPartRowDataReader.h"
 #include "transfer/options/UTableSourceOptions.h"
+#include "transfer/read/UPartRowDataReader.h"
 #include "transfer/read/UUniDBReader.h"
+#include "transfer/table/UDBTableStruct.h"
 
 namespace quorlix {
 namespace {

@@ -9,18 +9,18 @@
 #include "QxTestEnv.h"
 #include "app/UDBUtil.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/factory/UDBObjectFactory.h"
-#include "db/factory/UMultipleProxyDBObjectFactory.h"
-#include "db/factory/UMongoObjectFactory.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UInterbaseDateFormatParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
 #include "db/dialect/UPostgresDateFormatParser.h"
 #include "db/dialect/USqliteDateFormatParser.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "db/factory/UMongoObjectFactory.h"
+#include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/table/UDBTableStruct.h"
 #include "transfer/read/UMongoTableStruct.h"
+#include "transfer/table/UDBTableStruct.h"
 
 namespace quorlix {
 namespace {
@@ -44,15 +44,14 @@ const TKind kKinds[] = {
 
 void PrintTo(const TKind& kind, std::ostream* os) { *os << kind.DBType; }
 
-std::string KindName(const ::testing::TestParamInfo<TKind>& info) {
-    return info.param.DBType;
-}
+std::string KindName(const ::testing::TestParamInfo<TKind>& info) { return info.param.DBType; }
 
 // A connection of one kind with a schema of its own (PostgreSQL: a schema, MariaDB: a database,
 // Firebird: a database file), removed with everything in it at the end.
 class TTarget {
 public:
-    explicit TTarget(const TKind& kind) : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
+    explicit TTarget(const TKind& kind)
+        : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
         if (Kind == "SQLite") {
             Connection.Database = Dir.File("struct.db");
             Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
@@ -95,7 +94,9 @@ public:
     }
     // A table name as the catalog stores an unquoted one (Firebird: upper case).
     std::string Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
-    std::string Qualified(const std::string& table) const { return Schema.empty() ? table : Schema + "." + table; }
+    std::string Qualified(const std::string& table) const {
+        return Schema.empty() ? table : Schema + "." + table;
+    }
 
     std::string Kind;
     test::TTempDir Dir;
@@ -139,11 +140,14 @@ TEST_P(DBTableStruct, ReadsTheColumnsOfATableInTableOrder) {
     const std::string title = p.FieldNames[1];
     EXPECT_TRUE(Struct.IsDateTimeColumn(created)) << FieldTypeToName(p.FieldTypes.at(created));
     EXPECT_FALSE(Struct.IsDateTimeColumn(title));
-    EXPECT_TRUE(IsNumericFieldType(p.FieldTypes.at(p.FieldNames[0]))) << FieldTypeToName(p.FieldTypes.at(p.FieldNames[0]));
-    EXPECT_TRUE(IsNumericFieldType(p.FieldTypes.at(p.FieldNames[3]))) << FieldTypeToName(p.FieldTypes.at(p.FieldNames[3]));
+    EXPECT_TRUE(IsNumericFieldType(p.FieldTypes.at(p.FieldNames[0])))
+        << FieldTypeToName(p.FieldTypes.at(p.FieldNames[0]));
+    EXPECT_TRUE(IsNumericFieldType(p.FieldTypes.at(p.FieldNames[3])))
+        << FieldTypeToName(p.FieldTypes.at(p.FieldNames[3]));
     // The declared types as the catalog gives them, one per column.
     EXPECT_EQ(p.FieldDBTypes.Count(), 4u) << p.FieldDBTypes.CommaText();
-    EXPECT_NE(LowerCase(p.FieldDBTypes.Values(title)).find("char"), std::string::npos) << p.FieldDBTypes.CommaText();
+    EXPECT_NE(LowerCase(p.FieldDBTypes.Values(title)).find("char"), std::string::npos)
+        << p.FieldDBTypes.CommaText();
     EXPECT_TRUE(p.Collations.Empty());  // only SQL Server reports collations
     EXPECT_EQ(Struct.GetFieldTypeNames()->Count(), 4u);
 }
@@ -151,7 +155,8 @@ TEST_P(DBTableStruct, ReadsTheColumnsOfATableInTableOrder) {
 TEST_P(DBTableStruct, FollowsTheResultColumnsOfTheSelectAllStatement) {
     const std::string first = Target->Name(UniqueName("one"));
     const std::string second = Target->Name(UniqueName("two"));
-    Target->Connection.ExecSQL("create table " + Target->Qualified(first) + " (z integer, a varchar(5), m integer)");
+    Target->Connection.ExecSQL("create table " + Target->Qualified(first) +
+                               " (z integer, a varchar(5), m integer)");
     Target->Connection.ExecSQL("create table " + Target->Qualified(second) + " (b varchar(5))");
     Fill(first);
     EXPECT_EQ(LowerCase(Struct.FieldProperties().SelectedFieldNames.CommaText()), "z,a,m");
@@ -223,8 +228,9 @@ protected:
 };
 
 TEST_F(MongoTableStruct, TakesTheColumnsOfTheCommandsResult) {
-    test::RunMongo(*Db->Conn,
-                   R"({"insert": "docs", "documents": [{"_id": 1, "name": "a", "qty": 5, "when": {"$date": "2020-01-02T03:04:05Z"}}]})");
+    test::RunMongo(
+        *Db->Conn,
+        R"({"insert": "docs", "documents": [{"_id": 1, "name": "a", "qty": 5, "when": {"$date": "2020-01-02T03:04:05Z"}}]})");
     EXPECT_EQ(Struct.FieldProperties().DBType, "MongoDB");
     EXPECT_EQ(typeid(Struct.DateFormatParser()), typeid(TDateFormatParser));
     Struct.IncludeMongoID = true;
@@ -251,9 +257,11 @@ TEST_F(MongoTableStruct, NestedFieldsAreNamedAndTypedAsTheReaderGivesThem) {
         const char* Types;
     };
     const TCase cases[] = {
-        {false, "qty=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,billing.city=ftMemo,when=ftDateTime"},
-        {true, "_id=ftInteger,qty=ftInteger,address._id=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,"
-               "billing.city=ftMemo,when=ftDateTime"},
+        {false,
+         "qty=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,billing.city=ftMemo,when=ftDateTime"},
+        {true,
+         "_id=ftInteger,qty=ftInteger,address._id=ftInteger,zip=ftInteger,city=ftMemo,geo.lat=ftFloat,"
+         "billing.city=ftMemo,when=ftDateTime"},
     };
     for (const TCase& c : cases) {
         Struct.IncludeMongoID = c.IncludeMongoID;
@@ -275,8 +283,9 @@ TEST_F(MongoTableStruct, MissingCollectionRaises) {
             Struct.FillStruct(R"({"find": "ordrs", "limit": 25})");
             ADD_FAILURE() << "no error for a missing collection";
         } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      "The collection \"ordrs\" does not exist in the MongoDB database \"" + Db->Name + "\".");
+            EXPECT_EQ(
+                std::string(e.what()),
+                "The collection \"ordrs\" does not exist in the MongoDB database \"" + Db->Name + "\".");
         }
     }
 }

@@ -183,7 +183,8 @@ TEST_P(BatchOverlap, FlushAndCloseFinishTheOutstandingBatch) {
         int Rows;
         bool Flush;
     };
-    for (const TStop stop : {TStop{kBatch, false}, TStop{kBatch + kBatch / 2, true}, TStop{2 * kBatch, true}}) {
+    for (const TStop stop :
+         {TStop{kBatch, false}, TStop{kBatch + kBatch / 2, true}, TStop{2 * kBatch, true}}) {
         Target->Exec("delete from " + Target->Table(Table));
         TTableStruct tableStruct;
         test::TForcedWriter writer;
@@ -199,8 +200,11 @@ TEST_P(BatchOverlap, FlushAndCloseFinishTheOutstandingBatch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, BatchOverlap, ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql),
-                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+INSTANTIATE_TEST_SUITE_P(AllKinds, BatchOverlap,
+                         ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql),
+                         [](const ::testing::TestParamInfo<TKind>& info) {
+                             return std::string(info.param.DBType);
+                         });
 
 }  // namespace
 }  // namespace quorlix

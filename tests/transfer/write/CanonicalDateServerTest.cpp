@@ -13,7 +13,8 @@ namespace quorlix {
 namespace {
 
 // The stored text of the row, "-" for NULL, or "error" when the insert failed.
-std::string InsertAndRead(test::TWriterTarget& target, const std::string& table, int id, const std::string& value) {
+std::string InsertAndRead(test::TWriterTarget& target, const std::string& table, int id,
+                          const std::string& value) {
     try {
         target.Exec("insert into " + table + " (id, c) values (" + IntToStr(id) + ", " + value + ")");
     } catch (const Exception&) {
@@ -46,8 +47,8 @@ TEST(CanonicalDateLiteral, MariaDbStoresWhatStrToDateStores) {
             const std::string table = target.Table(test::UniqueName("canon"));
             target.Exec("create table " + table + " (id integer primary key, c " + column.Type + ")");
             auto compare = [&](const char* value, const char* format) {
-                const std::string viaFunction =
-                    InsertAndRead(target, table, ++id, std::string("str_to_date('") + value + "','" + format + "')");
+                const std::string viaFunction = InsertAndRead(
+                    target, table, ++id, std::string("str_to_date('") + value + "','" + format + "')");
                 const std::string direct = InsertAndRead(target, table, ++id, std::string("'") + value + "'");
                 EXPECT_EQ(direct, viaFunction) << column.Type << " [" << mode << "] " << value;
                 ++compared;

@@ -44,7 +44,9 @@ std::map<int, std::string> PriceRows(TWriterTarget& target, const std::string& t
             std::snprintf(buf, sizeof buf, "%.2f", price.AsFloat());
             p = buf;
         }
-        auto text = [&](size_t i) { return query.Fields()[i].IsNull() ? std::string("-") : query.Fields()[i].AsString(); };
+        auto text = [&](size_t i) {
+            return query.Fields()[i].IsNull() ? std::string("-") : query.Fields()[i].AsString();
+        };
         rows[query.Fields()[0].AsInteger()] = p + "|" + text(2) + "|" + text(3);
     }
     return rows;
@@ -59,10 +61,11 @@ struct TInput {
 
 TInput Input(bool refusedRow) {
     TInput in;
-    in.Rows = {{"1", "", "", "empty"},          {"2", "null", "null", "null"}, {"3", "9.5", "3", "numbers"},
-               {"4", " ", "N/A", "blank"},      {"5", "12345678.91", "-7", "wide"}, {"6", "(2.25)", "NA", "paren"}};
-    in.Expected = {{1, "-|-|empty"},   {2, "-|-|-"},           {3, "9.50|3|numbers"},
-                   {4, "-|-|blank"},   {5, "12345678.91|-7|wide"}, {6, "-2.25|-|paren"}};
+    in.Rows = {
+        {"1", "", "", "empty"},     {"2", "null", "null", "null"},      {"3", "9.5", "3", "numbers"},
+        {"4", " ", "N/A", "blank"}, {"5", "12345678.91", "-7", "wide"}, {"6", "(2.25)", "NA", "paren"}};
+    in.Expected = {{1, "-|-|empty"},           {2, "-|-|-"},        {3, "9.50|3|numbers"}, {4, "-|-|blank"},
+                   {5, "12345678.91|-7|wide"}, {6, "-2.25|-|paren"}};
     if (refusedRow) in.Rows.push_back({"3", "", "", "again"});
     return in;
 }
@@ -136,13 +139,13 @@ std::vector<TNumberCase> NumberCases() {
 INSTANTIATE_TEST_SUITE_P(AllKinds, EmptyNumbers, ::testing::ValuesIn(NumberCases()), NumberCaseName);
 
 // (The InterBase dialect writes no upsert statement, so its script has no Upsert.)
-INSTANTIATE_TEST_SUITE_P(AllKinds, EmptyNumbersInScripts,
-                         ::testing::Values(TNumberCase{test::kSqlite, "Append", ""}, TNumberCase{test::kSqlite, "Upsert", ""},
-                                           TNumberCase{test::kPostgres, "Append", ""},
-                                           TNumberCase{test::kPostgres, "Upsert", ""},
-                                           TNumberCase{test::kMysql, "Append", ""}, TNumberCase{test::kMysql, "Upsert", ""},
-                                           TNumberCase{test::kFirebird, "Append", ""}),
-                         NumberCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, EmptyNumbersInScripts,
+    ::testing::Values(TNumberCase{test::kSqlite, "Append", ""}, TNumberCase{test::kSqlite, "Upsert", ""},
+                      TNumberCase{test::kPostgres, "Append", ""}, TNumberCase{test::kPostgres, "Upsert", ""},
+                      TNumberCase{test::kMysql, "Append", ""}, TNumberCase{test::kMysql, "Upsert", ""},
+                      TNumberCase{test::kFirebird, "Append", ""}),
+    NumberCaseName);
 
 }  // namespace
 }  // namespace quorlix

@@ -170,8 +170,8 @@ TEST_P(FailedLargeRows, KeepTheirWholeValuesForTheRetryAndTheBadRows) {
                 target.Helper->QuoteName("name") + ")");
     target.Seed(table, 100, 100);
     const std::string failingName = test::PeopleRow(kFailingId)[1];
-    target.Exec("update " + target.Table(table) + " set " + target.Helper->QuoteName("name") + " = '" + failingName +
-                "'");
+    target.Exec("update " + target.Table(table) + " set " + target.Helper->QuoteName("name") + " = '" +
+                failingName + "'");
     // The message of the failing row's own statement names the index (SQLite: the constraint).
     const std::string named = std::string(c.Kind.DBType) == "SQLite" ? "UNIQUE constraint failed" : index;
 

@@ -20,7 +20,9 @@ using test::TPeopleKey;
 using test::TWriterTarget;
 
 const char* KeyName(TPeopleKey key) {
-    return key == TPeopleKey::PrimaryKey ? "primary_key" : key == TPeopleKey::UniqueIndex ? "unique_index" : "no_key";
+    return key == TPeopleKey::PrimaryKey    ? "primary_key"
+           : key == TPeopleKey::UniqueIndex ? "unique_index"
+                                            : "no_key";
 }
 
 // The ids that hold more than one row, as "id x count" texts.
@@ -36,14 +38,16 @@ std::string RepeatedKeys(TWriterTarget& target, const std::string& table) {
 }
 
 // A text column of the table by id, "-" for NULL.
-std::map<int, std::string> ColumnById(TWriterTarget& target, const std::string& table, const std::string& column) {
+std::map<int, std::string> ColumnById(TWriterTarget& target, const std::string& table,
+                                      const std::string& column) {
     TUniQuery q(&target.Connection);
     q.SetSQL("select " + target.Helper->QuoteName("id") + "," + target.Helper->QuoteName(column) + " from " +
              target.Table(table));
     q.Open();
     std::map<int, std::string> out;
     for (; !q.Eof(); q.Next())
-        out[q.Fields()[0].AsInteger()] = q.Fields()[1].IsNull() ? std::string("-") : Trim(q.Fields()[1].AsString());
+        out[q.Fields()[0].AsInteger()] =
+            q.Fields()[1].IsNull() ? std::string("-") : Trim(q.Fields()[1].AsString());
     return out;
 }
 
@@ -172,13 +176,17 @@ TEST_P(UpsertOtherUniqueKey, NeverChangesTheRowOfAnotherKey) {
     const test::TRunResult result =
         test::RunRows(*writer, {{"3", "a", "three"}, {"2", "bb", "two again"}, {"4", "d", "four"}});
     EXPECT_EQ(result.Errors, 1) << result.Messages;
-    EXPECT_EQ(test::CompareRows({{1, "one"}, {2, "two again"}, {4, "four"}}, ColumnById(target, table, "name")), "");
+    EXPECT_EQ(
+        test::CompareRows({{1, "one"}, {2, "two again"}, {4, "four"}}, ColumnById(target, table, "name")),
+        "");
     EXPECT_EQ(test::CompareRows({{1, "a"}, {2, "bb"}, {4, "d"}}, ColumnById(target, table, "code")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, UpsertOtherUniqueKey,
                          ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
-                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+                         [](const ::testing::TestParamInfo<TKind>& info) {
+                             return std::string(info.param.DBType);
+                         });
 
 // A commit that fails (a deferred foreign key) in an upsert into a table without a key
 // constraint: the rows of the failed transaction are replayed one by one, updates and inserts
@@ -190,12 +198,14 @@ TEST(UpsertCommitFailure, ReplayKeepsOneRowPerKey) {
     target.Exec("PRAGMA synchronous = OFF");
     target.Exec("create table parent (id integer primary key)");
     target.Exec("insert into parent values (1)");
-    target.Exec("create table child (id integer, pid integer references parent(id) deferrable initially deferred, "
-                "name varchar(20), extra varchar(20))");
+    target.Exec(
+        "create table child (id integer, pid integer references parent(id) deferrable initially deferred, "
+        "name varchar(20), extra varchar(20))");
     for (int id = 1; id <= 10; ++id)
         target.Exec("insert into child values (" + IntToStr(id) + ", 1, 'old', 'kept')");
     TTableStruct tableStruct;
-    DescribeColumns(tableStruct, target, "child", {{"id", ftInteger}, {"pid", ftInteger}, {"name", ftString}});
+    DescribeColumns(tableStruct, target, "child",
+                    {{"id", ftInteger}, {"pid", ftInteger}, {"name", ftString}});
     auto writer = test::MakeWriter(target.Connection, "");
     writer->SetTableStruct(&tableStruct);
     std::vector<std::vector<std::string>> rows;
@@ -223,8 +233,9 @@ TEST(UpsertCommitFailure, ReplayedLargeRowsArriveWhole) {
     target.Exec("PRAGMA foreign_keys = ON");
     target.Exec("create table parent (id integer primary key)");
     target.Exec("insert into parent values (1)");
-    target.Exec("create table child (id integer, pid integer references parent(id) deferrable initially deferred, "
-                "note text)");
+    target.Exec(
+        "create table child (id integer, pid integer references parent(id) deferrable initially deferred, "
+        "note text)");
     TTableStruct tableStruct;
     DescribeColumns(tableStruct, target, "child", {{"id", ftInteger}, {"pid", ftInteger}, {"note", ftMemo}});
     auto writer = test::MakeWriter(target.Connection, "");

@@ -83,7 +83,9 @@ std::unique_ptr<TUniConnection> TWriterTarget::Connect() {
 
 void TWriterTarget::Exec(const std::string& sql) { Connection.ExecSQL(sql); }
 
-std::string TWriterTarget::Table(const std::string& name) const { return Helper->GetFullTableName(Schema, name); }
+std::string TWriterTarget::Table(const std::string& name) const {
+    return Helper->GetFullTableName(Schema, name);
+}
 
 std::string TWriterTarget::CreatePeople(TPeopleKey key) {
     const std::string k = Kind.DBType;
@@ -92,8 +94,9 @@ std::string TWriterTarget::CreatePeople(TPeopleKey key) {
     const std::string floatType = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
     const std::string memo = k == "InterBase" ? "blob sub_type text" : "text";
     Exec("create table " + Table(name) + " (" + q("id") + " integer not null" +
-         (key == TPeopleKey::PrimaryKey ? " primary key" : "") + ", " + q("name") + " varchar(100), " + q("qty") +
-         " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " + q("note") + " " + memo + ")");
+         (key == TPeopleKey::PrimaryKey ? " primary key" : "") + ", " + q("name") + " varchar(100), " +
+         q("qty") + " integer, " + q("amount") + " " + floatType + ", " + q("born") + " date, " + q("note") +
+         " " + memo + ")");
     if (key == TPeopleKey::UniqueIndex)
         Exec("create unique index ix_" + name + " on " + Table(name) + " (" + q("id") + ")");
     return name;
@@ -101,18 +104,23 @@ std::string TWriterTarget::CreatePeople(TPeopleKey key) {
 
 void TWriterTarget::Seed(const std::string& table, int from, int to) {
     for (int id = from; id <= to; ++id)
-        Exec("insert into " + Table(table) + " values (" + IntToStr(id) + ", 'old', 0, 0, '2000-01-01', 'old')");
+        Exec("insert into " + Table(table) + " values (" + IntToStr(id) +
+             ", 'old', 0, 0, '2000-01-01', 'old')");
 }
 
 std::map<int, std::string> TWriterTarget::Rows(const std::string& table) {
     std::map<int, std::string> rows;
     TUniQuery query(&Connection);
     auto q = [&](const char* c) { return Helper->QuoteName(c); };
-    query.SetSQL("select " + q("id") + "," + q("name") + "," + q("qty") + "," + q("amount") + "," + q("born") + "," +
-                 q("note") + " from " + Table(table));
+    query.SetSQL("select " + q("id") + "," + q("name") + "," + q("qty") + "," + q("amount") + "," +
+                 q("born") + "," + q("note") + " from " + Table(table));
     query.Open();
     while (!query.Eof()) {
-        auto text = [&](int i) { return query.Fields()[static_cast<size_t>(i)].IsNull() ? std::string("-") : query.Fields()[static_cast<size_t>(i)].AsString(); };
+        auto text = [&](int i) {
+            return query.Fields()[static_cast<size_t>(i)].IsNull()
+                       ? std::string("-")
+                       : query.Fields()[static_cast<size_t>(i)].AsString();
+        };
         std::string amount = "-";
         if (!query.Fields()[3].IsNull()) {
             char buf[64];
@@ -120,7 +128,8 @@ std::map<int, std::string> TWriterTarget::Rows(const std::string& table) {
             amount = buf;
         }
         const std::string born = query.Fields()[4].IsNull() ? "-" : Copy(text(4), 1, 10);
-        rows[query.Fields()[0].AsInteger()] = text(1) + "|" + text(2) + "|" + amount + "|" + born + "|" + text(5);
+        rows[query.Fields()[0].AsInteger()] =
+            text(1) + "|" + text(2) + "|" + amount + "|" + born + "|" + text(5);
         query.Next();
     }
     return rows;
@@ -145,7 +154,8 @@ TFieldProperties& TWriterTarget::DescribeTable(TTableStruct& tableStruct, const 
     return p;
 }
 
-void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table, const std::string& loadType) {
+void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table,
+                             const std::string& loadType) {
     TFieldProperties& p = DescribeTable(tableStruct, table, loadType);
     p.PrimaryKey = "id";
     struct TCol {
@@ -153,7 +163,7 @@ void TWriterTarget::Describe(TTableStruct& tableStruct, const std::string& table
         TFieldType Type;
         const char* DBType;
     };
-    const TCol columns[] = {{"id", ftInteger, "integer"}, {"name", ftString, "varchar(100)"},
+    const TCol columns[] = {{"id", ftInteger, "integer"},  {"name", ftString, "varchar(100)"},
                             {"qty", ftInteger, "integer"}, {"amount", ftFloat, "double"},
                             {"born", ftDate, "date"},      {"note", ftMemo, "text"}};
     for (const TCol& c : columns) {
@@ -204,7 +214,8 @@ std::string PeopleExpected(int id) {
     std::snprintf(amount, sizeof amount, "%.2f", id % 10 == 3 ? -id * 0.25 : id * 0.25);
     char born[16];
     std::snprintf(born, sizeof born, "%04d-%02d-%02d", 2000 + id % 20, 1 + id % 12, 1 + id % 28);
-    return v[1] + "|" + (v[2].empty() ? "-" : v[2]) + "|" + amount + "|" + born + "|" + (v[5] == "null" ? "-" : v[5]);
+    return v[1] + "|" + (v[2].empty() ? "-" : v[2]) + "|" + amount + "|" + born + "|" +
+           (v[5] == "null" ? "-" : v[5]);
 }
 
 std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::string& forced) {
@@ -262,7 +273,8 @@ TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::strin
     return r;
 }
 
-std::string CompareRows(const std::map<int, std::string>& expected, const std::map<int, std::string>& actual) {
+std::string CompareRows(const std::map<int, std::string>& expected,
+                        const std::map<int, std::string>& actual) {
     std::string report;
     int shown = 0;
     for (const auto& [id, text] : expected) {
@@ -270,7 +282,8 @@ std::string CompareRows(const std::map<int, std::string>& expected, const std::m
         if (it == actual.end()) {
             if (shown++ < 5) report += "missing " + IntToStr(id) + ": " + text + "\n";
         } else if (it->second != text) {
-            if (shown++ < 5) report += "differs " + IntToStr(id) + ": expected " + text + ", got " + it->second + "\n";
+            if (shown++ < 5)
+                report += "differs " + IntToStr(id) + ": expected " + text + ", got " + it->second + "\n";
         }
     }
     for (const auto& [id, text] : actual)

@@ -18,7 +18,7 @@ namespace quorlix::test {
 
 struct TKind {
     const char* DBType;
-    const char* Service;  // "" for SQLite
+    const char* Service;   // "" for SQLite
     const char* Dsn = "";  // ODBC: the data source of OdbcTestDsn.h
 };
 
@@ -68,7 +68,8 @@ private:
     void SetUpConnection(TUniConnection& c) const;
     bool IsOdbcMariadb() const;
     // The properties emptied and set to this target's table and load type.
-    TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
+    TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table,
+                                    const std::string& loadType);
 };
 
 // A test of cases on the server of each case's Kind: the kind's service is required (see

@@ -10,9 +10,9 @@
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/write/USqlCreator.h"
-#include "transfer/table/UTableStruct.h"
 #include "transfer/file/USqlWriter.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/USqlCreator.h"
 
 namespace quorlix {
 namespace {
@@ -22,8 +22,8 @@ using test::TWriterTarget;
 
 struct TLoad {
     const char* LoadType;
-    int SeedTo;            // rows 1..SeedTo exist before (0: none)
-    int From, To;          // ids written
+    int SeedTo;    // rows 1..SeedTo exist before (0: none)
+    int From, To;  // ids written
 };
 
 // Ids written and the table expected afterwards, per load type.
@@ -79,7 +79,9 @@ protected:
         Target = std::make_unique<TWriterTarget>(GetParam().Kind);
     }
     // A writer of the connection's class from the factory, or a forced one.
-    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) { return test::MakeWriter(Target->Connection, forced); }
+    std::unique_ptr<TUniDBWriter> MakeWriter(const char* forced) {
+        return test::MakeWriter(Target->Connection, forced);
+    }
     std::unique_ptr<TWriterTarget> Target;
 };
 
@@ -271,10 +273,13 @@ TEST_P(FailedRows, OnlyTheBadRowsFail) {
     const test::TRunResult result = test::RunRows(writer, rows);
     EXPECT_EQ(writer.WriteMethod, GetParam().Forced);
     EXPECT_EQ(result.Errors, 3) << result.Messages;
-    EXPECT_NE(result.Messages.find(DuplicateText(GetParam().Kind.DBType)), std::string::npos) << result.Messages;
+    EXPECT_NE(result.Messages.find(DuplicateText(GetParam().Kind.DBType)), std::string::npos)
+        << result.Messages;
     EXPECT_NE(result.Messages.find("\"abc\" is not a valid"), std::string::npos) << result.Messages;
     for (const char* name : {"name 5", "second fifty", "name 77"})
-        if (writer.IsBatchWrite()) { EXPECT_NE(result.BadRowsText.find(name), std::string::npos) << name; }
+        if (writer.IsBatchWrite()) {
+            EXPECT_NE(result.BadRowsText.find(name), std::string::npos) << name;
+        }
     EXPECT_EQ(result.BadRowsText.find("name 6"), std::string::npos);
     EXPECT_EQ(result.CloseError, "");
     EXPECT_EQ(test::CompareRows(expected, Target->Rows(table)), "");
@@ -286,7 +291,8 @@ std::string FailName(const ::testing::TestParamInfo<TFailCase>& info) {
 
 std::vector<TFailCase> FailCases() {
     std::vector<TFailCase> cases;
-    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql}) cases.push_back({kind, "values_array"});
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql})
+        cases.push_back({kind, "values_array"});
     for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird})
         for (const char* method : {"one_by_one", "batch_operate", "loader"}) cases.push_back({kind, method});
     return cases;
@@ -339,8 +345,11 @@ TEST_P(Commits, EveryCommitIntervalAndAtTheEnd) {
     EXPECT_EQ(Target->Count(table, other.get()), rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllKinds, Commits, ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
-                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+INSTANTIATE_TEST_SUITE_P(AllKinds, Commits,
+                         ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
+                         [](const ::testing::TestParamInfo<TKind>& info) {
+                             return std::string(info.param.DBType);
+                         });
 
 // An Append of every column into an SQLite table of the test's own.
 void DescribeSqliteAppend(TTableStruct& tableStruct, const std::string& table,
@@ -367,8 +376,9 @@ TEST(CommitFailure, RowsOfTheFailedTransactionAreReplayed) {
     target.Exec("PRAGMA synchronous = OFF");
     target.Exec("create table parent (id integer primary key)");
     target.Exec("insert into parent values (1)");
-    target.Exec("create table child (id integer primary key, pid integer references parent(id) "
-                "deferrable initially deferred, name varchar(20))");
+    target.Exec(
+        "create table child (id integer primary key, pid integer references parent(id) "
+        "deferrable initially deferred, name varchar(20))");
     TTableStruct tableStruct;
     DescribeSqliteAppend(tableStruct, "child", {{"id", ftInteger}, {"pid", ftInteger}, {"name", ftString}});
     test::TForcedWriter writer;
@@ -435,7 +445,8 @@ protected:
 // The script of a load, run on the server, gives the same table as the writer itself.
 TEST_P(SqlScripts, GiveTheSameTableAsTheWriter) {
     TLoad load = std::get<1>(GetParam());
-    if (std::string(load.LoadType) == "Append" || std::string(load.LoadType) == "Replace") load.To = load.From + 299;
+    if (std::string(load.LoadType) == "Append" || std::string(load.LoadType) == "Replace")
+        load.To = load.From + 299;
     const std::string byWriter = Target->CreatePeople();
     const std::string byScript = Target->CreatePeople();
     if (load.SeedTo) {
@@ -459,7 +470,8 @@ TEST_P(SqlScripts, GiveTheSameTableAsTheWriter) {
     script.SetFileName(file);
     script.SetEncoding("utf8");
     script.SetDestTableStruct(&scriptStruct);
-    if (std::string(std::get<0>(GetParam()).DBType) == "InterBase" && std::string(load.LoadType) == "Upsert") {
+    if (std::string(std::get<0>(GetParam()).DBType) == "InterBase" &&
+        std::string(load.LoadType) == "Upsert") {
         // The dialect has no upsert statement: the script is refused with that reason.
         try {
             script.BeforeWork();
@@ -507,7 +519,8 @@ TEST(WriterChecks, RefusesWhatCannotBeWritten) {
         writer.BeforeWork();
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), ("Target table \"" + table + "\" primary key \"code\" is not in column list.").c_str());
+        EXPECT_STREQ(e.what(),
+                     ("Target table \"" + table + "\" primary key \"code\" is not in column list.").c_str());
     }
     tableStruct.FieldProperties().LoadType = "Delete";
     EXPECT_THROW(writer.BeforeWork(), Exception);
@@ -550,8 +563,9 @@ TEST(CommitFailure, FinalCommitFailureStaysReadable) {
     TWriterTarget target(test::kSqlite);
     target.Exec("PRAGMA foreign_keys = ON");
     target.Exec("create table parent (id integer primary key)");
-    target.Exec("create table child (id integer primary key, pid integer references parent(id) "
-                "deferrable initially deferred)");
+    target.Exec(
+        "create table child (id integer primary key, pid integer references parent(id) "
+        "deferrable initially deferred)");
     TTableStruct tableStruct;
     tableStruct.SetDBType("SQLite");
     TFieldProperties& p = tableStruct.FieldProperties();
@@ -649,9 +663,9 @@ TEST_P(CreateDestTable, FromColumns) {
     TStringList columns;
     columns.Add("name=varchar(50)");
     columns.Add("items.item.price=" + std::string(std::string(GetParam().DBType) == "PostgreSQL" ||
-                                                         std::string(GetParam().DBType) == "InterBase"
-                                                     ? "double precision"
-                                                     : "double"));
+                                                          std::string(GetParam().DBType) == "InterBase"
+                                                      ? "double precision"
+                                                      : "double"));
     columns.Add("plain");
     const std::string wanted = test::UniqueName("dest") + " x";
     std::string created;
@@ -692,20 +706,24 @@ TEST_P(CreateDestTable, ColumnsDifferingInLetterCase) {
     auto writer = test::MakeWriter(Target->Connection, "");
     writer->SetTableStruct(&tableStruct);
     const std::string longer = "twenty-five characters ok";  // fits 30, not 20
-    const test::TRunResult result = test::RunRows(*writer, {{"1", "first", longer}, {"2", "second", "short"}});
+    const test::TRunResult result =
+        test::RunRows(*writer, {{"1", "first", longer}, {"2", "second", "short"}});
     EXPECT_EQ(result.Errors, 0) << result.Messages;
     TUniQuery q(&Target->Connection);
-    q.SetSQL("select " + Target->Helper->QuoteName(names[1]) + "," + Target->Helper->QuoteName(names[2]) + " from " +
-             Target->Table(created) + " order by " + Target->Helper->QuoteName(names[0]));
+    q.SetSQL("select " + Target->Helper->QuoteName(names[1]) + "," + Target->Helper->QuoteName(names[2]) +
+             " from " + Target->Table(created) + " order by " + Target->Helper->QuoteName(names[0]));
     q.Open();
     std::string rows;
-    for (; !q.Eof(); q.Next()) rows += Trim(q.Fields()[0].AsString()) + "|" + Trim(q.Fields()[1].AsString()) + ";";
+    for (; !q.Eof(); q.Next())
+        rows += Trim(q.Fields()[0].AsString()) + "|" + Trim(q.Fields()[1].AsString()) + ";";
     EXPECT_EQ(rows, "first|" + longer + ";second|short;");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, CreateDestTable,
                          ::testing::Values(test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird),
-                         [](const ::testing::TestParamInfo<TKind>& info) { return std::string(info.param.DBType); });
+                         [](const ::testing::TestParamInfo<TKind>& info) {
+                             return std::string(info.param.DBType);
+                         });
 
 }  // namespace
 }  // namespace quorlix

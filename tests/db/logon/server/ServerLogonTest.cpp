@@ -120,8 +120,9 @@ TEST_F(LogonTest, PostgresFromSectionAndParameters) {
     // The test database is UTF8: the client encoding is set to it.
     EXPECT_TRUE(log.Has("server encoding UTF8.")) << log.Text();
     EXPECT_TRUE(log.Has("set client_encoding from  to UTF8, ok.")) << log.Text();
-    EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@" + ServiceVar("PG", "HOST") + ":" +
-                                                     ServiceVar("PG", "PORT") + ":" + ServiceVar("PG", "DATABASE"));
+    EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@" + ServiceVar("PG", "HOST") +
+                                                    ":" + ServiceVar("PG", "PORT") + ":" +
+                                                    ServiceVar("PG", "DATABASE"));
     EXPECT_TRUE(logon.LogonFromParams(PostgresParams(ServiceVar("PG", "PASSWORD"))));
     EXPECT_TRUE(logon.IsConnected());
     logon.Logoff();
@@ -130,7 +131,8 @@ TEST_F(LogonTest, PostgresFromSectionAndParameters) {
 
 TEST_F(LogonTest, PostgresFailuresNameTheLogonSource) {
     QX_REQUIRE_SERVICE("PG");
-    const std::string where = "PostgreSQL database " + ServiceVar("PG", "HOST") + " " + ServiceVar("PG", "DATABASE");
+    const std::string where =
+        "PostgreSQL database " + ServiceVar("PG", "HOST") + " " + ServiceVar("PG", "DATABASE");
     TDBLogon logon("PostgreSQL");
     TPostgresDBLogonOption o;
     FillPostgres(o);
@@ -164,7 +166,8 @@ TEST_F(LogonTest, PostgresLatin1DatabaseKeepsItsClientEncoding) {
     const std::string db = UniqueName("latin1");
     TUniConnection admin;
     ConnectAdmin(admin, "PG");
-    admin.ExecSQL("create database " + db + " encoding 'LATIN1' lc_collate 'C' lc_ctype 'C' template template0");
+    admin.ExecSQL("create database " + db +
+                  " encoding 'LATIN1' lc_collate 'C' lc_ctype 'C' template template0");
     {
         TPostgresDBLogonOption o;
         FillPostgres(o);
@@ -273,8 +276,9 @@ TEST_F(LogonTest, MysqlRaisesMaxAllowedPacketAndSwitchesDatabases) {
             logon.LogonFromParams(p);
             FAIL();
         } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Can not via cmd login MySQL database " + ServiceVar("MYSQL", "HOST") +
-                                                      " " + ServiceVar("MYSQL", "DATABASE") + ". ",
+            EXPECT_EQ(std::string(e.what()).rfind("Can not via cmd login MySQL database " +
+                                                      ServiceVar("MYSQL", "HOST") + " " +
+                                                      ServiceVar("MYSQL", "DATABASE") + ". ",
                                                   0),
                       0u)
                 << e.what();
@@ -310,7 +314,8 @@ TEST_F(LogonTest, FirebirdFromSection) {
     {
         TDBLogon logon("InterBase");
         EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
-        EXPECT_EQ(Trim(FirstValue(*logon.GetConnection(), "select current_user from rdb$database")), "SYSDBA");
+        EXPECT_EQ(Trim(FirstValue(*logon.GetConnection(), "select current_user from rdb$database")),
+                  "SYSDBA");
         EXPECT_EQ(logon.GetConnectionDescription(),
                   ServiceVar("FB", "USER") + "@" + o.Server + ":" + o.Port + ":" + file);
         logon.Logoff();
@@ -319,8 +324,8 @@ TEST_F(LogonTest, FirebirdFromSection) {
             logon.LogonFromIni(Session, "TargetDB");
             FAIL();
         } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Can not via ini login InterBase database " + o.Server + " " + file +
-                                                      " (Empty Password). ",
+            EXPECT_EQ(std::string(e.what()).rfind("Can not via ini login InterBase database " + o.Server +
+                                                      " " + file + " (Empty Password). ",
                                                   0),
                       0u)
                 << e.what();
@@ -339,13 +344,14 @@ protected:
             if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
             GTEST_SKIP() << "service SSH not started";
         }
-        if (ServiceVar("SSH", "PASSWORD").empty()) GTEST_SKIP() << "the SSH test server has no password login";
+        if (ServiceVar("SSH", "PASSWORD").empty())
+            GTEST_SKIP() << "the SSH test server has no password login";
     }
     void TrustServer() {
         std::filesystem::create_directories(Home.ConfigPath());
         std::ofstream(Home.ConfigPath() + "ssh_known_hosts")
-            << "[" << ServiceVar("SSH", "HOST") << "]:" << ServiceVar("SSH", "PORT") << " " << ServiceVar("SSH", "HOSTKEY")
-            << "\n";
+            << "[" << ServiceVar("SSH", "HOST") << "]:" << ServiceVar("SSH", "PORT") << " "
+            << ServiceVar("SSH", "HOSTKEY") << "\n";
     }
     void SetTunnel(TDBLogonOption& o) {
         o.UseSSH = true;
@@ -433,9 +439,9 @@ TEST_F(TunnelLogonTest, MysqlReachedThroughTheTunnelAndReadBack) {
         EXPECT_EQ(back.Port, ServiceVar("MYSQL", "PORT"));
         EXPECT_EQ(back.Server, ServiceVar("MYSQL", "HOST"));
         EXPECT_EQ(back.SSHOption->Host, ServiceVar("SSH", "HOST"));
-        EXPECT_EQ(back.GetConnectionDescription(c), "SSH " + ServiceVar("MYSQL", "USER") + "@" + ServiceVar("SSH", "HOST") +
-                                                        ":" + ServiceVar("MYSQL", "PORT") + ":" +
-                                                        ServiceVar("MYSQL", "DATABASE"));
+        EXPECT_EQ(back.GetConnectionDescription(c),
+                  "SSH " + ServiceVar("MYSQL", "USER") + "@" + ServiceVar("SSH", "HOST") + ":" +
+                      ServiceVar("MYSQL", "PORT") + ":" + ServiceVar("MYSQL", "DATABASE"));
         logon.Logoff();
     }
     admin.ExecSQL("set global max_allowed_packet = " + original);
@@ -453,14 +459,18 @@ TEST_F(TunnelLogonTest, UnknownServerKeyIsRefusedWithoutTheWindow) {
         FAIL() << "logged on through an unknown server";
     } catch (const Exception& e) {
         const std::string m = e.what();
-        EXPECT_EQ(m.rfind("Can not via ini login database " + ServiceVar("PG", "DATABASE") + ". At SSH connect: ", 0), 0u)
+        EXPECT_EQ(
+            m.rfind("Can not via ini login database " + ServiceVar("PG", "DATABASE") + ". At SSH connect: ",
+                    0),
+            0u)
             << m;
         EXPECT_NE(m.find(ServiceVar("SSH", "FINGERPRINT")), std::string::npos) << m;
         EXPECT_NE(m.find("once in the program's window"), std::string::npos) << m;
     }
     EXPECT_FALSE(logon.IsConnected());
     EXPECT_FALSE(std::filesystem::exists(Home.ConfigPath() + "ssh_known_hosts") &&
-                 ReadWholeFile(Home.ConfigPath() + "ssh_known_hosts").find("ssh-ed25519") != std::string::npos);
+                 ReadWholeFile(Home.ConfigPath() + "ssh_known_hosts").find("ssh-ed25519") !=
+                     std::string::npos);
 }
 
 }  // namespace quorlix::test

@@ -3,15 +3,15 @@
 //   source "$(scripts/services/start-all mongo)"
 //   QX_LOOK_DIR=/tmp/look build/tests/gui/browse/look_browse_windows
 // and open the PNG files it writes (one per window, the main window in several states).
+#include <QAction>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QAction>
-#include <QMenu>
-#include <QTabWidget>
 #include <Qsci/qsciscintilla.h>
 
 #include <cstdlib>
@@ -42,10 +42,16 @@ TEST_F(Look, BrowsingWindows) {
     RegisterLogon({"SQLite", ""});
     TMainForm& f = Form();
     f.Actions->actLogon->trigger();
-    Exec("create table orders (id integer primary key, name varchar(40), amount numeric(10,2), note text, born date)");
-    Exec("insert into orders values (1, 'first order', 12.5, 'a note', '2024-01-02'), (2, 'second', 7, 'x', null)");
+    Exec(
+        "create table orders (id integer primary key, name varchar(40), amount numeric(10,2), note text, "
+        "born date)");
+    Exec(
+        "insert into orders values (1, 'first order', 12.5, 'a note', '2024-01-02'), (2, 'second', 7, 'x', "
+        "null)");
     Exec("create view v_orders as select id from orders");
-    Mongo("{\"insert\":\"customers\",\"documents\":[{\"name\":\"Ann\",\"address\":{\"city\":\"Oslo\",\"zip\":1},\"tags\":[1,2]},{\"name\":\"Bob\",\"address\":{\"city\":\"Rome\"}}]}");
+    Mongo(
+        "{\"insert\":\"customers\",\"documents\":[{\"name\":\"Ann\",\"address\":{\"city\":\"Oslo\",\"zip\":1}"
+        ",\"tags\":[1,2]},{\"name\":\"Bob\",\"address\":{\"city\":\"Rome\"}}]}");
     Mongo("{\"insert\":\"orders\",\"documents\":[{\"x\":1}]}");
     dynamic_cast<TMongoObjectView&>(*f.MongoObjectView).RefreshAction->trigger();
     dynamic_cast<TDBObjectView&>(*f.DBObjectView).actRefresh->trigger();
@@ -63,7 +69,9 @@ TEST_F(Look, BrowsingWindows) {
     Save(&f, "main_mongo_json");
     f.Actions->actQueryTarget->trigger();
     auto* sql = f.pgcChild->currentWidget()->findChild<TSqlForm*>();
-    SetEditorText(sql->edtSql, "insert into orders (id, name) values (3, 'c');\nupdate orders set name = 'x' where id = 99;\ninsert into nosuch values (1);");
+    SetEditorText(sql->edtSql,
+                  "insert into orders (id, name) values (3, 'c');\nupdate orders set name = 'x' where id = "
+                  "99;\ninsert into nosuch values (1);");
     sql->actRunSql->trigger();
     Save(&f, "main_sql_script");
     f.Actions->pmDBTree->popup(QPoint(100, 100));
@@ -76,10 +84,16 @@ TEST_F(Look, BrowsingWindows) {
     f.pgcChild->setCurrentIndex(0);
     auto* grid = f.pgcChild->currentWidget()->findChild<TSqlForm*>();
     grid->SqlGrid->setCurrentIndex(grid->dsQuery->index(0, 3));
-    WhenModal([&](QWidget* m) { Save(m, "editor_text"); static_cast<QDialog*>(m)->reject(); });
+    WhenModal([&](QWidget* m) {
+        Save(m, "editor_text");
+        static_cast<QDialog*>(m)->reject();
+    });
     grid->mniEditCell->trigger();
     grid->SqlGrid->setCurrentIndex(grid->dsQuery->index(0, 4));
-    WhenModal([&](QWidget* m) { Save(m, "editor_date"); static_cast<QDialog*>(m)->reject(); });
+    WhenModal([&](QWidget* m) {
+        Save(m, "editor_date");
+        static_cast<QDialog*>(m)->reject();
+    });
     grid->mniEditCell->trigger();
     grid->SqlGrid->setCurrentIndex(grid->dsQuery->index(0, 3));
     WhenModal([&](QWidget* m) {
@@ -92,9 +106,13 @@ TEST_F(Look, BrowsingWindows) {
     grid->mniEditCell->trigger();
     std::string file = Dir.File("viewer.txt");
     std::string text;
-    for (int i = 0; i < 1500; ++i) text += "line " + std::to_string(i) + " of the text file with some words\n";
+    for (int i = 0; i < 1500; ++i)
+        text += "line " + std::to_string(i) + " of the text file with some words\n";
     test::WriteWholeFile(file, text);
-    WhenModal([&](QWidget* m) { Save(m, "text_viewer"); static_cast<QDialog*>(m)->reject(); });
+    WhenModal([&](QWidget* m) {
+        Save(m, "text_viewer");
+        static_cast<QDialog*>(m)->reject();
+    });
     TTextViewerForm::ShowTextFile(file, "", 1000, &f);
     Save(&f, "main_last");
 }

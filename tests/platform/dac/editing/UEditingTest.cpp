@@ -122,8 +122,7 @@ protected:
         if (S) {
             try {
                 S->C.ExecSQL("drop table " + T);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     // A query as the SQL window opens one: rows on demand in blocks, cached updates.
@@ -299,10 +298,10 @@ TEST_P(Editing, OnlyPlainColumnsOfOneTableCanBeChanged) {
     swapped->Edit();
     EXPECT_THROW(swapped->FieldByName("born").SetAsString("2020-01-01"), EDatabaseError);
     swapped->Cancel();
-    for (const std::string& sql : {"select count(*) from " + T + " group by name",
-                                   "select distinct name from " + T,
-                                   "select a.id from " + T + " a join " + T + " b on a.id = b.id",
-                                   "select id from " + T + " union select id from " + T}) {
+    for (const std::string& sql :
+         {"select count(*) from " + T + " group by name", "select distinct name from " + T,
+          "select a.id from " + T + " a join " + T + " b on a.id = b.id",
+          "select id from " + T + " union select id from " + T}) {
         SCOPED_TRACE(sql);
         auto r = Open(sql, 2, false);
         EXPECT_FALSE(r->CanModify());

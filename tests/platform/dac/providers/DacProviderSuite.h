@@ -90,7 +90,9 @@ TEST_F(ProviderTest, RoundTripsEveryTypeIncludingNull) {
     std::string longText;
     for (int i = 0; i < 20000; ++i) longText += "line " + std::to_string(i) + "\n";
     TUniQuery ins(&Conn);
-    ins.SetSQL("insert into " + Table + " (id, i, b, f, n, s, m, x, d, ts, ok) values (:id, :i, :b, :f, :n, :s, :m, :x, :d, :ts, :ok)");
+    ins.SetSQL(
+        "insert into " + Table +
+        " (id, i, b, f, n, s, m, x, d, ts, ok) values (:id, :i, :b, :f, :n, :s, :m, :x, :d, :ts, :ok)");
     ASSERT_EQ(ins.ParamCount(), 11u);
     ins.ParamByName("id").SetAsInteger(1);
     ins.ParamByName("i").SetAsInteger(-2147483647);
@@ -135,11 +137,13 @@ TEST_F(ProviderTest, RoundTripsEveryTypeIncludingNull) {
     EXPECT_EQ(q.FieldByName("m").AsString(), longText);
     EXPECT_EQ(q.FieldByName("x").AsBytes(), AllBytes());
     EXPECT_EQ(q.FieldByName("d").AsString(), "2024-02-29");
-    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.FieldByName("ts").AsDateTime()), "1999-12-31 23:59:58.125");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.FieldByName("ts").AsDateTime()),
+              "1999-12-31 23:59:58.125");
     EXPECT_TRUE(q.FieldByName("ok").AsBoolean());
     q.Next();
     ASSERT_FALSE(q.Eof());
-    for (const char* f : {"i", "b", "f", "n", "s", "m", "x", "d", "ts", "ok"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
+    for (const char* f : {"i", "b", "f", "n", "s", "m", "x", "d", "ts", "ok"})
+        EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
     q.Next();
     EXPECT_TRUE(q.Eof());
     EXPECT_EQ(q.RecordCount(), 2);
@@ -223,7 +227,8 @@ TEST_F(ProviderTest, PreparedQueryRunsManyTimesAndReadsUnidirectionally) {
 TEST_F(ProviderTest, QueryRecCountCountsBeforeReading) {
     const auto& k = ProviderKit();
     Create("a " + k.Int);
-    for (int i = 0; i < 7; ++i) Conn.ExecSQL("insert into " + Table + " (a) values (" + std::to_string(i) + ")");
+    for (int i = 0; i < 7; ++i)
+        Conn.ExecSQL("insert into " + Table + " (a) values (" + std::to_string(i) + ")");
     TUniQuery q(&Conn);
     q.Options.QueryRecCount = true;
     q.UniDirectional = true;
@@ -248,7 +253,9 @@ TEST_F(ProviderTest, ArrayExecutionIsAllOrNothingAndNamesTheBadRow) {
         q.Execute(100);
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 57); }
+        if (k.ReportsFailedRow) {
+            EXPECT_EQ(e.FailedRow, 57);
+        }
         EXPECT_FALSE(std::string(e.what()).empty());
     }
     EXPECT_EQ(Count(), 0);
@@ -354,7 +361,8 @@ TEST_F(ProviderTest, SentTextsAreCollectedBeforeAnythingElseRuns) {
                     call();
                     ADD_FAILURE() << what << " ran with an execution outstanding";
                 } catch (const EDatabaseError& e) {
-                    EXPECT_NE(std::string(e.what()).find("sent and not collected"), std::string::npos) << what << ": " << e.what();
+                    EXPECT_NE(std::string(e.what()).find("sent and not collected"), std::string::npos)
+                        << what << ": " << e.what();
                 }
                 EXPECT_EQ(q.Outstanding(), 1u) << what;
             }
@@ -371,7 +379,8 @@ TEST_F(ProviderTest, SentTextsAreCollectedBeforeAnythingElseRuns) {
         }
         EXPECT_EQ(q.Outstanding(), 0u);
     }
-    const std::vector<std::string> expected = {"affected 1", "affected 1", "affected 1", "failed", "affected 1", "affected 1"};
+    const std::vector<std::string> expected = {"affected 1", "affected 1", "affected 1",
+                                               "failed",     "affected 1", "affected 1"};
     EXPECT_EQ(outcomes, expected);
     EXPECT_EQ(Count(), 5);
     {
@@ -477,8 +486,8 @@ TEST_F(ProviderTest, StatementsUseNoBufferTheCallerChangedSince) {
     plain.ParamCheck = false;
     for (int id = 20; id <= 21; ++id) {
         expected[id] = value(id, 16000);
-        plain.SetSQL("insert into " + Table + " (id, s, m) values (" + std::to_string(id) + ", '" + value(id, 150) +
-                     "', '" + expected[id] + "')");
+        plain.SetSQL("insert into " + Table + " (id, s, m) values (" + std::to_string(id) + ", '" +
+                     value(id, 150) + "', '" + expected[id] + "')");
         if (id == 21) plain.Prepare();
         plain.ExecSQL();
     }
@@ -502,7 +511,8 @@ TEST_F(ProviderTest, StatementsUseNoBufferTheCallerChangedSince) {
     for (const auto& [id, m] : expected) {
         EXPECT_EQ(actual.count(id), 1u) << id;
         if (actual.count(id)) {
-            EXPECT_TRUE(actual[id] == m) << id << ": " << actual[id].size() << " bytes, " << m.size() << " expected";
+            EXPECT_TRUE(actual[id] == m)
+                << id << ": " << actual[id].size() << " bytes, " << m.size() << " expected";
         }
     }
 }
@@ -543,7 +553,9 @@ TEST_F(ProviderTest, FailedUnitsInsideTransactionNameTheRowAndKeepTheTransaction
         q.Execute(200, 100);
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 250); }
+        if (k.ReportsFailedRow) {
+            EXPECT_EQ(e.FailedRow, 250);
+        }
     }
     EXPECT_EQ(Count(), 1);
     q.ParamByName("id")[250].SetAsInteger(250);
@@ -561,7 +573,9 @@ TEST_F(ProviderTest, FailedUnitsInsideTransactionNameTheRowAndKeepTheTransaction
         l.Load();
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 119); }
+        if (k.ReportsFailedRow) {
+            EXPECT_EQ(e.FailedRow, 119);
+        }
     }
     EXPECT_EQ(l.RowCount(), 300u);
     EXPECT_EQ(Count(), 201);
@@ -593,7 +607,9 @@ TEST_F(ProviderTest, MetadataListsTablesColumnsAndIndexes) {
     for (; !md.Eof(); md.Next()) {
         cols.push_back(LowerCase(md.FieldByName("COLUMN_NAME").AsString()));
         std::string col = cols.back();
-        if (col == "id") { EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0); }
+        if (col == "id") {
+            EXPECT_EQ(md.FieldByName("NULLABLE").AsInteger(), 0);
+        }
         if (col == "name") {
             EXPECT_EQ(LowerCase(md.FieldByName("DATA_TYPE").AsString()), "varchar");
             EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 200);
@@ -614,7 +630,8 @@ TEST_F(ProviderTest, MetadataListsTablesColumnsAndIndexes) {
     md.Open();
     bool unique = false;
     for (; !md.Eof(); md.Next())
-        if (LowerCase(md.FieldByName("INDEX_NAME").AsString()) == Table + "_ux") unique = md.FieldByName("UNIQUE").AsInteger() == 1;
+        if (LowerCase(md.FieldByName("INDEX_NAME").AsString()) == Table + "_ux")
+            unique = md.FieldByName("UNIQUE").AsInteger() == 1;
     EXPECT_TRUE(unique);
     md.Close();
 
@@ -641,8 +658,10 @@ TEST_F(ProviderTest, ScriptStopsAtTheFailingStatementOrGoesOnWhenTold) {
     const auto& k = ProviderKit();
     Create("a " + k.Int);
     TUniScript s(&Conn);
-    s.SetSQL("insert into " + Table + " (a) values (1);\ninsert into " + Table + " (a) values (2);\n"
-             "insert into no_such_table_qx (a) values (3);\ninsert into " + Table + " (a) values (4);");
+    s.SetSQL("insert into " + Table + " (a) values (1);\ninsert into " + Table +
+             " (a) values (2);\n"
+             "insert into no_such_table_qx (a) values (3);\ninsert into " +
+             Table + " (a) values (4);");
     std::vector<int64_t> affected;
     s.AfterExecute = [&](TUniScript&, const std::string&, int64_t rows) { affected.push_back(rows); };
     try {
@@ -654,7 +673,9 @@ TEST_F(ProviderTest, ScriptStopsAtTheFailingStatementOrGoesOnWhenTold) {
     EXPECT_EQ(s.ErrorStatementNo(), 3);
     EXPECT_EQ(affected, (std::vector<int64_t>{1, 1}));
     EXPECT_EQ(Count(), 2);
-    s.OnError = [](TUniScript&, const EDatabaseError&, const std::string&, TErrorAction& a) { a = eaContinue; };
+    s.OnError = [](TUniScript&, const EDatabaseError&, const std::string&, TErrorAction& a) {
+        a = eaContinue;
+    };
     s.Execute();
     EXPECT_EQ(Count(), 5);
     s.OnError = [](TUniScript&, const EDatabaseError&, const std::string&, TErrorAction& a) { a = eaAbort; };
@@ -683,7 +704,9 @@ TEST_F(ProviderTest, LoaderWritesAllRowsOrNoneAndNamesTheBadRow) {
         l.Load();
         FAIL() << "duplicate key not reported";
     } catch (const EDatabaseError& e) {
-        if (k.ReportsFailedRow) { EXPECT_EQ(e.FailedRow, 299); }
+        if (k.ReportsFailedRow) {
+            EXPECT_EQ(e.FailedRow, 299);
+        }
     }
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(l.RowCount(), 500u);
@@ -744,7 +767,8 @@ TEST_F(ProviderTest, LoaderRowsReusedAcrossBatchesStartEmpty) {
     for (int r = 1; r <= 50; ++r) {
         l.NewRow();
         l.SetValue(0, TDBValue::Integer(r));
-        l.SetValue(1, TDBValue::Text(r == 1 ? large : "full row " + std::to_string(r) + std::string(40, 'x')));
+        l.SetValue(1,
+                   TDBValue::Text(r == 1 ? large : "full row " + std::to_string(r) + std::string(40, 'x')));
         l.SetValue(2, TDBValue::Float(r + 0.5));
     }
     l.Load();
@@ -756,7 +780,9 @@ TEST_F(ProviderTest, LoaderRowsReusedAcrossBatchesStartEmpty) {
     ASSERT_EQ(l.RowCount(), 50u);
     for (size_t i = 0; i < l.RowCount(); ++i) {
         EXPECT_TRUE(l.Row(i)[2].IsNull()) << i;
-        if (i != 9) { EXPECT_TRUE(l.Row(i)[1].IsNull()) << i; }
+        if (i != 9) {
+            EXPECT_TRUE(l.Row(i)[1].IsNull()) << i;
+        }
     }
     l.Load();
     TUniQuery q(&Conn);

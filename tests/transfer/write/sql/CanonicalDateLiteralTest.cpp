@@ -13,7 +13,7 @@ struct TDateLiteralCase {
     TFieldType Type;
     const char* Format;  // the column's DB format
     const char* Value;
-    const char* Row;     // the filled row template
+    const char* Row;  // the filled row template
 };
 
 std::ostream& operator<<(std::ostream& os, const TDateLiteralCase& c) {
@@ -56,13 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
         TDateLiteralCase{"MySQL", ftDateTime, "%Y-%m-%d %H:%i:%s", "2001-02-03 04:05:06",
                          "  values (7,'2001-02-03 04:05:06') "},
         // Not canonical, not a valid date, or a column the server may read otherwise: the expression stays.
-        TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-2-3", "  values (7,str_to_date('2001-2-3','%Y-%m-%d')) "},
+        TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-2-3",
+                         "  values (7,str_to_date('2001-2-3','%Y-%m-%d')) "},
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-02-30",
                          "  values (7,str_to_date('2001-02-30','%Y-%m-%d')) "},
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d %H:%i:%s", "2001-02-03 04:05:06",
                          "  values (7,str_to_date('2001-02-03 04:05:06','%Y-%m-%d %H:%i:%s')) "},
-        TDateLiteralCase{"MySQL", ftTime, "%Y-%m-%d", "2001-02-03", "  values (7,str_to_date('2001-02-03','%Y-%m-%d')) "},
-        TDateLiteralCase{"MySQL", ftDate, "%d/%m/%Y", "03/02/2001", "  values (7,str_to_date('03/02/2001','%d/%m/%Y')) "},
+        TDateLiteralCase{"MySQL", ftTime, "%Y-%m-%d", "2001-02-03",
+                         "  values (7,str_to_date('2001-02-03','%Y-%m-%d')) "},
+        TDateLiteralCase{"MySQL", ftDate, "%d/%m/%Y", "03/02/2001",
+                         "  values (7,str_to_date('03/02/2001','%d/%m/%Y')) "},
         // An empty date is NULL in place of the whole expression, as before.
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "", "  values (7,null) "},
         TDateLiteralCase{"PostgreSQL", ftDate, "YYYY-MM-DD", "2001-02-03",

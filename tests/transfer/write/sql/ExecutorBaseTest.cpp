@@ -1,12 +1,12 @@
 // The shared parts of the write executors: the record list, the error log lines, batch sizes.
 #include <gtest/gtest.h>
 
+#include "platform/dac/UUniParams.h"
+#include "platform/rtl/USysUtils.h"
 #include "transfer/write/UBatchOperateExecutor.h"
 #include "transfer/write/UDBWriteExecutor.h"
 #include "transfer/write/UOneByOneExecutor.h"
-#include "platform/dac/UUniParams.h"
 #include "transfer/write/URecordList.h"
-#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 namespace {

@@ -101,50 +101,47 @@ TEST_P(Literals, ValueBecomesLiteral) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Literals,
-    ::testing::Values(TLiteralCase{"SQLite", ftString, "O'Brien", "'O''Brien'"},
-                      // An apostrophe before "&" is escaped like any other, never dropped.
-                      TLiteralCase{"SQLite", ftString, "a'&b", "'a''&b'"},
-                      TLiteralCase{"SQLite", ftString, "", "''"},
-                      TLiteralCase{"SQLite", ftString, "null", "null"},
-                      TLiteralCase{"SQLite", ftString, "line1\r\nline2", "'line1\r\nline2'"},
-                      TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b''c'"},
-                      TLiteralCase{"SQLite", ftInteger, "", "null"},
-                      TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
-                      // Numbers that are not finite are the target's own values where it has them.
-                      TLiteralCase{"SQLite", ftFloat, "INF", "9e999"},
-                      TLiteralCase{"SQLite", ftFloat, "-Infinity", "-9e999"},
-                      TLiteralCase{"PostgreSQL", ftFloat, "NaN", "'NaN'"},
-                      TLiteralCase{"PostgreSQL", ftFloat, "-INF", "'-Infinity'"},
-                      TLiteralCase{"SQLite", ftFloat, "12.50", "12.50"},
-                      // Accounting notation keeps its sign; a MongoDB wrapper gives its number.
-                      TLiteralCase{"SQLite", ftFloat, "(12.50)", "-12.50"},
-                      TLiteralCase{"SQLite", ftInteger, "NumberInt(5)", "5"},
-                      TLiteralCase{"SQLite", ftLargeint, "NumberLong(1234567890123)", "1234567890123"},
-                      TLiteralCase{"SQLite", ftFloat, "1,234.5", "1234.5"},
-                      TLiteralCase{"SQLite", ftFloat, "$12", "12"},
-                      TLiteralCase{"SQLite", ftInteger, "true", "1"},
-                      TLiteralCase{"PostgreSQL", ftBoolean, "true", "True"},
-                      TLiteralCase{"PostgreSQL", ftBoolean, "0", "False"},
-                      TLiteralCase{"MySQL", ftBoolean, "yes", "1"},
-                      TLiteralCase{"MySQL", ftBoolean, "", "null"},
-                      TLiteralCase{"MySQL", ftBoolean, "null", "null"},
-                      // Each kind's Boolean, read alike from every form of it.
-                      TLiteralCase{"InterBase", ftBoolean, "true", "TRUE"},
-                      TLiteralCase{"InterBase", ftBoolean, "0", "FALSE"},
-                      TLiteralCase{"ODBC", ftBoolean, "True", "'1'"},
-                      TLiteralCase{"SQLite", ftBoolean, "N/A", "null"},
-                      // A NUL character in the kind's own form (a NUL itself would end the statement).
-                      TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "'a'||char(0)||'b'"},
-                      TLiteralCase{"MySQL", ftString, {"a\0b", 3}, "'a\\0b'"},
-                      TLiteralCase{"InterBase", ftString, {"x\0", 2}, "'x'||ascii_char(0)||''"},
-                      TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
-                      TLiteralCase{"SQLite", ftDate, "", "null"},
-                      TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
+    ::testing::Values(
+        TLiteralCase{"SQLite", ftString, "O'Brien", "'O''Brien'"},
+        // An apostrophe before "&" is escaped like any other, never dropped.
+        TLiteralCase{"SQLite", ftString, "a'&b", "'a''&b'"}, TLiteralCase{"SQLite", ftString, "", "''"},
+        TLiteralCase{"SQLite", ftString, "null", "null"},
+        TLiteralCase{"SQLite", ftString, "line1\r\nline2", "'line1\r\nline2'"},
+        TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b''c'"},
+        TLiteralCase{"SQLite", ftInteger, "", "null"}, TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
+        // Numbers that are not finite are the target's own values where it has them.
+        TLiteralCase{"SQLite", ftFloat, "INF", "9e999"},
+        TLiteralCase{"SQLite", ftFloat, "-Infinity", "-9e999"},
+        TLiteralCase{"PostgreSQL", ftFloat, "NaN", "'NaN'"},
+        TLiteralCase{"PostgreSQL", ftFloat, "-INF", "'-Infinity'"},
+        TLiteralCase{"SQLite", ftFloat, "12.50", "12.50"},
+        // Accounting notation keeps its sign; a MongoDB wrapper gives its number.
+        TLiteralCase{"SQLite", ftFloat, "(12.50)", "-12.50"},
+        TLiteralCase{"SQLite", ftInteger, "NumberInt(5)", "5"},
+        TLiteralCase{"SQLite", ftLargeint, "NumberLong(1234567890123)", "1234567890123"},
+        TLiteralCase{"SQLite", ftFloat, "1,234.5", "1234.5"}, TLiteralCase{"SQLite", ftFloat, "$12", "12"},
+        TLiteralCase{"SQLite", ftInteger, "true", "1"}, TLiteralCase{"PostgreSQL", ftBoolean, "true", "True"},
+        TLiteralCase{"PostgreSQL", ftBoolean, "0", "False"}, TLiteralCase{"MySQL", ftBoolean, "yes", "1"},
+        TLiteralCase{"MySQL", ftBoolean, "", "null"}, TLiteralCase{"MySQL", ftBoolean, "null", "null"},
+        // Each kind's Boolean, read alike from every form of it.
+        TLiteralCase{"InterBase", ftBoolean, "true", "TRUE"},
+        TLiteralCase{"InterBase", ftBoolean, "0", "FALSE"}, TLiteralCase{"ODBC", ftBoolean, "True", "'1'"},
+        TLiteralCase{"SQLite", ftBoolean, "N/A", "null"},
+        // A NUL character in the kind's own form (a NUL itself would end the statement).
+        TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "'a'||char(0)||'b'"},
+        TLiteralCase{"MySQL", ftString, {"a\0b", 3}, "'a\\0b'"},
+        TLiteralCase{"InterBase", ftString, {"x\0", 2}, "'x'||ascii_char(0)||''"},
+        TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
+        TLiteralCase{"SQLite", ftDate, "", "null"},
+        TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));
 
 // Where the target has no such number the row fails, naming the value: never a silent NULL.
 TEST_F(SqlCreatorTest, NonFiniteNumberTheTargetCannotStoreFails) {
-    for (const auto& [kind, value] : {std::pair<const char*, const char*>{"SQLite", "NaN"}, {"MySQL", "INF"},
-                                      {"MySQL", "NaN"}, {"InterBase", "-INF"}, {"Redshift", "NaN"}}) {
+    for (const auto& [kind, value] : {std::pair<const char*, const char*>{"SQLite", "NaN"},
+                                      {"MySQL", "INF"},
+                                      {"MySQL", "NaN"},
+                                      {"InterBase", "-INF"},
+                                      {"Redshift", "NaN"}}) {
         TFieldProperties props;
         Describe(props, kind, {{"n", ftFloat}});
         TSqlCreator creator;
@@ -191,7 +188,8 @@ TEST_F(SqlCreatorTest, SubstituteFirstOrEveryOccurrence) {
 
 // Parameters are located by the lexer: whole tokens only, never inside literals or quoted names.
 TEST_F(SqlCreatorTest, SubstitutionFindsParametersByPosition) {
-    Describe(Props, "SQLite", {{"x", ftString}, {"x values", ftString}, {"a b", ftString}, {"a-b", ftString}});
+    Describe(Props, "SQLite",
+             {{"x", ftString}, {"x values", ftString}, {"a b", ftString}, {"a-b", ftString}});
     Creator.SetFieldProperties(&Props);
     const std::string sql = Creator.GetSql();
     ASSERT_EQ(Creator.GetParamName(2), "p_a_b_0");
@@ -202,8 +200,9 @@ TEST_F(SqlCreatorTest, SubstitutionFindsParametersByPosition) {
     s = Creator.SubstituteValue(s, 1, "second", false);
     s = Creator.SubstituteValue(s, 2, "third", false);
     s = Creator.SubstituteValue(s, 3, "fourth", false);
-    EXPECT_EQ(s, "insert into [T] ([x],[x values],[a b],[a-b]) \r\n  values (':p_x_values_0 and :p_a_b_0_001',"
-                 "'second','third','fourth') ");
+    EXPECT_EQ(s,
+              "insert into [T] ([x],[x values],[a b],[a-b]) \r\n  values (':p_x_values_0 and :p_a_b_0_001',"
+              "'second','third','fourth') ");
 }
 
 TEST_F(SqlCreatorTest, NationalCollationReplacesTheWholeExpression) {
@@ -226,13 +225,15 @@ TEST_F(SqlCreatorTest, EmptyDateReplacesTheFunctionAroundTheParameter) {
     Creator.SetFieldProperties(&Props);
     const std::string sql = Creator.GetSql();
     EXPECT_NE(sql.find("to_timestamp(:p_d_0,'DD/MM/YYYY')"), std::string::npos) << sql;
-    EXPECT_NE(Creator.SubstituteValue(sql, 0, "05/03/2024", false).find("to_timestamp('05/03/2024','DD/MM/YYYY')"),
-              std::string::npos);
+    EXPECT_NE(
+        Creator.SubstituteValue(sql, 0, "05/03/2024", false).find("to_timestamp('05/03/2024','DD/MM/YYYY')"),
+        std::string::npos);
     EXPECT_NE(Creator.SubstituteValue(sql, 0, "", false).find("values (null)"), std::string::npos);
 }
 
 TEST_F(SqlCreatorTest, TemplateFillsLikeSubstitution) {
-    Describe(Props, "MySQL", {{"id", ftInteger}, {"s", ftString}, {"d", ftDate}, {"f", ftFloat}}, "Upsert", "id");
+    Describe(Props, "MySQL", {{"id", ftInteger}, {"s", ftString}, {"d", ftDate}, {"f", ftFloat}}, "Upsert",
+             "id");
     Props.DateFormats.SetValue("d", "%d/%m/%Y");
     Creator.SetFieldProperties(&Props);
     const std::string sql = Creator.GetSql();
@@ -303,8 +304,8 @@ TEST_F(SqlCreatorTest, DialectFollowsALaterTypeChange) {
 // takes the empty text.
 TEST_F(SqlCreatorTest, EmptyValueOfEveryNumberTypeIsNull) {
     for (const char* kind : {"PostgreSQL", "MySQL", "SQLite", "InterBase"}) {
-        for (TFieldType type : {ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD,
-                                ftFMTBcd}) {
+        for (TFieldType type :
+             {ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftFloat, ftCurrency, ftBCD, ftFMTBcd}) {
             SCOPED_TRACE(std::string(kind) + " " + FieldTypeToName(type));
             Describe(Props, kind, {{"n", type}, {"s", ftString}});
             Creator.SetFieldProperties(&Props);
@@ -329,7 +330,7 @@ TEST_F(SqlCreatorTest, EmptyValueOfEveryNumberTypeIsNull) {
 // unique key, since any of them decides; PostgreSQL's and InterBase's (none) look the key up.
 struct TFitCase {
     const char* DBType;
-    const char* PrimaryKey;                       // comma-joined columns, "" for none
+    const char* PrimaryKey;                                    // comma-joined columns, "" for none
     std::vector<std::pair<const char*, const char*>> Indexes;  // columns, "UNIQUE" or "NON_UNIQUE"
     bool Fits;
 };
@@ -352,7 +353,8 @@ TEST_P(UpsertFits, ByTheKeysOfTheTable) {
         table.IndexColumns.SetValue(name, columns);
         table.IndexTypes.SetValue(name, type);
     }
-    EXPECT_EQ(creator.UpsertNeedsUniqueKey(), std::string(c.DBType) == "SQLite" || std::string(c.DBType) == "MySQL");
+    EXPECT_EQ(creator.UpsertNeedsUniqueKey(),
+              std::string(c.DBType) == "SQLite" || std::string(c.DBType) == "MySQL");
     EXPECT_EQ(creator.UpsertStatementFits(table), c.Fits);
 }
 
@@ -363,9 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"SQLite", "", {{"ID", "UNIQUE"}}, true},
                       TFitCase{"SQLite", "", {{"ID", "NON_UNIQUE"}}, false},
                       TFitCase{"SQLite", "", {{"ID,CODE", "UNIQUE"}}, false},
-                      TFitCase{"SQLite", "ID", {{"CODE", "UNIQUE"}}, true},
-                      TFitCase{"MySQL", "", {}, false}, TFitCase{"MySQL", "ID", {}, true},
-                      TFitCase{"MySQL", "", {{"ID", "UNIQUE"}}, true},
+                      TFitCase{"SQLite", "ID", {{"CODE", "UNIQUE"}}, true}, TFitCase{"MySQL", "", {}, false},
+                      TFitCase{"MySQL", "ID", {}, true}, TFitCase{"MySQL", "", {{"ID", "UNIQUE"}}, true},
                       // The primary key listed as an index as well is still one key.
                       TFitCase{"MySQL", "ID", {{"ID", "UNIQUE"}, {"CODE", "NON_UNIQUE"}}, true},
                       TFitCase{"MySQL", "ID", {{"CODE", "UNIQUE"}}, false},
@@ -397,7 +398,8 @@ TEST(NumberTexts, UnwrapAndLiteralCheck) {
     EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
     EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
     for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
-    for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"}) EXPECT_FALSE(IsNumberLiteral(bad)) << bad;
+    for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"})
+        EXPECT_FALSE(IsNumberLiteral(bad)) << bad;
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST(SqlParamHandler, FractionsReachTimestampColumns) {
         {"Oracle", ftTimeStamp, "TIMESTAMP(6)", "YYYY-MM-DD HH24:MI:SS.FF3",
          "to_timestamp(:p_d_0,'YYYY-MM-DD HH24:MI:SS.FF3')"},
         {"SQL Server", ftDateTime, "datetime2", "yyyy-mm-dd hh:mi:ss.nnn", "convert(datetime2,:p_d_0)"},
-        {"MySQL", ftDateTime, "datetime(6)", "%Y-%m-%d %H:%i:%s.%f", "str_to_date(:p_d_0,'%Y-%m-%d %H:%i:%s.%f')"},
+        {"MySQL", ftDateTime, "datetime(6)", "%Y-%m-%d %H:%i:%s.%f",
+         "str_to_date(:p_d_0,'%Y-%m-%d %H:%i:%s.%f')"},
     };
     for (const TCase& c : cases) {
         TFieldProperties p;

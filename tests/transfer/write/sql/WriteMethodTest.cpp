@@ -4,11 +4,11 @@
 #include <functional>
 #include <memory>
 
-#include "transfer/base/UDBConvertObjectFactory.h"
-#include "transfer/write/USqlCreator.h"
-#include "transfer/table/UTableStruct.h"
-#include "transfer/write/UUniDBWriters.h"
 #include "platform/dac/UUniConnection.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/table/UTableStruct.h"
+#include "transfer/write/USqlCreator.h"
+#include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {
 namespace {
@@ -42,30 +42,30 @@ TEST_P(WriteMethods, FollowTheTable) {
     writer.SqlCreator->Prepare();
     writer.InitWriteMethod();
     EXPECT_EQ(writer.WriteMethod, c.Method);
-    EXPECT_EQ(writer.IsBatchWrite(), std::string(c.Method) != "one_by_one" && std::string(c.Method) != "simple_upsert");
+    EXPECT_EQ(writer.IsBatchWrite(),
+              std::string(c.Method) != "one_by_one" && std::string(c.Method) != "simple_upsert");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WriteMethods,
-    ::testing::Values(TMethodCase{"ODBC", "Upsert", false, "one_by_one"},
-                      TMethodCase{"ODBC", "Append", false, "one_by_one"},
-                      TMethodCase{"", "Replace", false, "one_by_one"},
-                      TMethodCase{"Access", "Upsert", false, "simple_upsert"},
-                      TMethodCase{"Access", "append", false, "one_by_one"},
-                      TMethodCase{"DBF", "UPSERT", false, "simple_upsert"},
-                      TMethodCase{"InterBase", "Upsert", false, "simple_upsert"},
-                      TMethodCase{"InterBase", "Update", false, "one_by_one"},
-                      TMethodCase{"PostgreSQL", "Upsert", false, "one_by_one"},
-                      TMethodCase{"PostgreSQL", "Append", false, "values_array"},
-                      TMethodCase{"MySQL", "Append", true, "one_by_one"},
-                      TMethodCase{"MySQL", "Replace", false, "values_array"},
-                      TMethodCase{"SQL Server", "Append", false, "values_array"},
-                      TMethodCase{"SQLite", "Delete", false, "one_by_one"},
-                      TMethodCase{"DB2", "Append", false, "values_array"},
-                      TMethodCase{"Redshift", "Replace", false, "values_array"},
-                      TMethodCase{"Oracle", "Replace", false, "batch_operate"},
-                      TMethodCase{"Oracle", "Append", true, "one_by_one"},
-                      TMethodCase{"Oracle", "Upsert", false, "one_by_one"}));
+INSTANTIATE_TEST_SUITE_P(Table, WriteMethods,
+                         ::testing::Values(TMethodCase{"ODBC", "Upsert", false, "one_by_one"},
+                                           TMethodCase{"ODBC", "Append", false, "one_by_one"},
+                                           TMethodCase{"", "Replace", false, "one_by_one"},
+                                           TMethodCase{"Access", "Upsert", false, "simple_upsert"},
+                                           TMethodCase{"Access", "append", false, "one_by_one"},
+                                           TMethodCase{"DBF", "UPSERT", false, "simple_upsert"},
+                                           TMethodCase{"InterBase", "Upsert", false, "simple_upsert"},
+                                           TMethodCase{"InterBase", "Update", false, "one_by_one"},
+                                           TMethodCase{"PostgreSQL", "Upsert", false, "one_by_one"},
+                                           TMethodCase{"PostgreSQL", "Append", false, "values_array"},
+                                           TMethodCase{"MySQL", "Append", true, "one_by_one"},
+                                           TMethodCase{"MySQL", "Replace", false, "values_array"},
+                                           TMethodCase{"SQL Server", "Append", false, "values_array"},
+                                           TMethodCase{"SQLite", "Delete", false, "one_by_one"},
+                                           TMethodCase{"DB2", "Append", false, "values_array"},
+                                           TMethodCase{"Redshift", "Replace", false, "values_array"},
+                                           TMethodCase{"Oracle", "Replace", false, "batch_operate"},
+                                           TMethodCase{"Oracle", "Append", true, "one_by_one"},
+                                           TMethodCase{"Oracle", "Upsert", false, "one_by_one"}));
 
 TEST(DBWriter, ColumnMappingPlacesAndDropsValues) {
     TUniDBWriter writer;

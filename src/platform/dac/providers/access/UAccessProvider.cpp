@@ -27,13 +27,14 @@ const std::vector<std::string> kReadOnlyAccessDrivers = {"mdbodbc", "MDBTools"};
 std::string FindAccessDriver() {
     for (const auto& name : ListCliDrivers(LoadOdbcDriverManager()))
         if (ContainsText(name, "Access") || ContainsText(name, "MDB")) return name;
-    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/",
-                            "/usr/lib64/", "/usr/local/lib/"}) {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/",
+                            "/usr/lib/odbc/", "/usr/lib64/", "/usr/local/lib/"}) {
         std::string p = std::string(dir) + "libmdbodbc.so";
         if (std::filesystem::exists(p)) return p;
     }
-    throw EDatabaseError("Access: no Access ODBC driver is installed: no registered driver named Access or MDB and "
-                         "no libmdbodbc.so (mdbtools) in the system's ODBC driver folders");
+    throw EDatabaseError(
+        "Access: no Access ODBC driver is installed: no registered driver named Access or MDB and "
+        "no libmdbodbc.so (mdbtools) in the system's ODBC driver folders");
 }
 
 TCliProfile AccessProfile() {
@@ -48,8 +49,8 @@ TCliProfile AccessProfile() {
             // No driver on this system creates Access files (the ODBC way to do it is a Windows
             // setup call), so a file to be created is refused with the driver's name.
             if (ProviderBoolOption(c.Options, "ForceCreateDatabase", false))
-                throw EDatabaseError("Cannot create Access file \"" + file + "\": the Access driver " + driver +
-                                     " cannot create database files");
+                throw EDatabaseError("Cannot create Access file \"" + file + "\": the Access driver " +
+                                     driver + " cannot create database files");
             throw EDatabaseError("Cannot open Access file \"" + file + "\": the file does not exist");
         }
         TCliConnectTarget t;
@@ -71,7 +72,9 @@ public:
         Desc.Lex.Brackets = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return CreateCliConnection(AccessProfile()); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return CreateCliConnection(AccessProfile());
+    }
 
 private:
     TProviderInfo Desc;
@@ -80,8 +83,9 @@ private:
 }  // namespace
 
 std::string AccessConnectionString(const TConnectParams& params, const std::string& driver) {
-    std::string s = "DRIVER=" + (driver.find_first_of("{};= ") == std::string::npos ? driver
-                                                                                    : "{" + ReplaceAll(driver, "}", "}}") + "}");
+    std::string s = "DRIVER=" + (driver.find_first_of("{};= ") == std::string::npos
+                                     ? driver
+                                     : "{" + ReplaceAll(driver, "}", "}}") + "}");
     s += ";DBQ=" + CliConnectValue(Trim(params.Database));
     if (!Trim(params.Username).empty())
         s += ";UID=" + CliConnectValue(params.Username) + ";PWD=" + CliConnectValue(params.Password);

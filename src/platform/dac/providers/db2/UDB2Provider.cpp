@@ -57,7 +57,9 @@ public:
         Desc.ParamStyle = TParamStyle::psQuestion;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return CreateCliConnection(DB2Profile()); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return CreateCliConnection(DB2Profile());
+    }
 
 private:
     TProviderInfo Desc;
@@ -79,7 +81,8 @@ std::vector<std::string> DB2LibraryCandidates() {
     std::vector<std::string> out;
     std::string folder = GetDB2CliDriverFolder();
     if (!folder.empty())
-        for (const char* sub : {"lib/libdb2.so", "lib64/libdb2.so", "libdb2.so"}) out.push_back(JoinFolder(folder, sub));
+        for (const char* sub : {"lib/libdb2.so", "lib64/libdb2.so", "libdb2.so"})
+            out.push_back(JoinFolder(folder, sub));
     out.push_back("libdb2.so.1");
     out.push_back("libdb2.so");
     return out;
@@ -106,8 +109,9 @@ TDB2Target DB2ConnectTarget(const TConnectParams& params) {
     }
     if (port.empty()) port = "50000";
     t.ConnectionString = "DATABASE=" + CliConnectValue(database) + ";HOSTNAME=" + CliConnectValue(host) +
-                         ";PORT=" + CliConnectValue(port) + ";PROTOCOL=" + protocol + ";UID=" +
-                         CliConnectValue(params.Username) + ";PWD=" + CliConnectValue(params.Password) + ";";
+                         ";PORT=" + CliConnectValue(port) + ";PROTOCOL=" + protocol +
+                         ";UID=" + CliConnectValue(params.Username) +
+                         ";PWD=" + CliConnectValue(params.Password) + ";";
     t.Server = ServerAddress(host, StrToIntDef(port, 50000));
     return t;
 }

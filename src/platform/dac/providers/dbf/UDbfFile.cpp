@@ -24,6 +24,7 @@ struct TCodePageRow {
 };
 
 // The code pages of the "CodePage" option, with the language-driver marks readers know them by.
+// clang-format off
 constexpr TCodePageRow kCodePages[] = {
     {"UnitedStatesOEM", "CP437", 0x01},     {"GreekDOS", "CP737", 0x6A},
     {"WesternEuropeanDOS", "CP850", 0x02},  {"TurkishDOS", "CP857", 0x6B},
@@ -38,6 +39,7 @@ constexpr TCodePageRow kCodePages[] = {
     {"HebrewANSI", "CP1255", 0x7D},         {"ArabicANSI", "CP1256", 0x7E},
     {"BalticANSI", "CP1257", 0xCC},
 };
+// clang-format on
 
 // Further marks found in files of other programs.
 constexpr TCodePageRow kMoreMarks[] = {
@@ -48,6 +50,7 @@ struct TFormatRow {
     const char* Option;
     TDbfFormat Format;
 };
+// clang-format off
 constexpr TFormatRow kFormats[] = {
     {"dfAuto", TDbfFormat::dBaseVII},        {"dfdBaseIII", TDbfFormat::dBaseIII},
     {"dfdBaseIV", TDbfFormat::dBaseIV},      {"dfdBaseV", TDbfFormat::dBaseIV},
@@ -55,13 +58,20 @@ constexpr TFormatRow kFormats[] = {
     {"dfVisualFoxPro", TDbfFormat::VisualFoxPro}, {"dfHiPerSix", TDbfFormat::dBaseIII},
     {"dfCodebase", TDbfFormat::dBaseIII},    {"dfClipper", TDbfFormat::dBaseIII},
 };
+// clang-format on
 
 bool IsVfp(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 bool IsLevel7(uint8_t v) { return (v & 0x07) == 4; }
-bool IsMemoType(char t, uint8_t v) { return t == 'M' || t == 'G' || t == 'W' || t == 'P' || (t == 'B' && !IsVfp(v)); }
+bool IsMemoType(char t, uint8_t v) {
+    return t == 'M' || t == 'G' || t == 'W' || t == 'P' || (t == 'B' && !IsVfp(v));
+}
 
-uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-uint32_t Be32(const unsigned char* p) { return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint32_t Be32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 void PutLe32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -78,7 +88,8 @@ void ReadAt(std::FILE* f, uint64_t pos, void* buf, size_t n, const std::string& 
         throw EDatabaseError("Cannot read file \"" + path + "\": it ends early or is damaged");
 }
 void WriteAt(std::FILE* f, uint64_t pos, const void* buf, size_t n, const std::string& path) {
-    if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fwrite(buf, 1, n, f) != n) IoFail("Cannot write file", path);
+    if (fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 || std::fwrite(buf, 1, n, f) != n)
+        IoFail("Cannot write file", path);
 }
 uint64_t SizeOf(std::FILE* f) {
     fseeko(f, 0, SEEK_END);
@@ -145,19 +156,25 @@ void RaiseCannotOpenFile(const std::string& path, const std::string& why, const 
 
 TFieldType DbfFieldType(const TDbfField& f, uint8_t version) {
     switch (f.Type) {
-        case 'C': case 'V': return ftString;
+        case 'C':
+        case 'V': return ftString;
         case 'N':
             if (f.Decimals == 0 && f.Length <= 9) return ftInteger;
             if (f.Decimals == 0 && f.Length <= 18) return ftLargeint;
             return ftFloat;
-        case 'F': case 'O': return ftFloat;
+        case 'F':
+        case 'O': return ftFloat;
         case 'D': return ftDate;
         case 'L': return ftBoolean;
         case 'M': return ftMemo;
         case 'B': return IsVfp(version) ? ftFloat : ftBlob;
-        case 'G': case 'W': case 'P': return ftBlob;
-        case 'I': case '+': return ftInteger;
-        case '@': case 'T': return ftDateTime;
+        case 'G':
+        case 'W':
+        case 'P': return ftBlob;
+        case 'I':
+        case '+': return ftInteger;
+        case '@':
+        case 'T': return ftDateTime;
         case 'Y': return ftCurrency;
         case 'Q': return ftVarBytes;
         default: return ftString;
@@ -205,17 +222,20 @@ void TDbfFile::Create(const std::string& path, TDbfFormat format, const TDbfCode
         TDbfField& f = fields[i];
         std::string encoded = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Replace);
         if (f.Name.empty() || encoded.size() > maxName)
-            throw EDatabaseError("DBF column name \"" + f.Name + "\" is empty or longer than " + IntToStr(static_cast<int64_t>(maxName)) +
-                                 " characters, the limit of " + DbfFormatName(format));
+            throw EDatabaseError("DBF column name \"" + f.Name + "\" is empty or longer than " +
+                                 IntToStr(static_cast<int64_t>(maxName)) + " characters, the limit of " +
+                                 DbfFormatName(format));
         for (size_t k = 0; k < i; ++k)
-            if (SameText(fields[k].Name, f.Name)) throw EDatabaseError("DBF column \"" + f.Name + "\" is defined twice");
+            if (SameText(fields[k].Name, f.Name))
+                throw EDatabaseError("DBF column \"" + f.Name + "\" is defined twice");
         if (f.Length <= 0 || f.Length > 254 || f.Decimals < 0 || f.Decimals > 18)
             throw EDatabaseError("DBF column \"" + f.Name + "\" has an invalid size");
         memo = memo || IsMemoType(f.Type, vfp ? 0x30 : 0x03);
         f.Offset = static_cast<int>(recLen - 1);
         recLen += static_cast<uint32_t>(f.Length);
     }
-    if (recLen > 65535) throw EDatabaseError("DBF table \"" + path + "\" has records longer than 65535 bytes");
+    if (recLen > 65535)
+        throw EDatabaseError("DBF table \"" + path + "\" has records longer than 65535 bytes");
     uint8_t version;
     switch (format) {
         case TDbfFormat::dBaseIII: version = memo ? 0x83 : 0x03; break;
@@ -296,7 +316,8 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
     F = std::fopen(path.c_str(), writable ? "r+b" : "rb");
     if (!F) RaiseCannotOpenFile(path, std::strerror(errno));
     unsigned char h[32];
-    if (std::fread(h, 1, 32, F) != 32) throw EDatabaseError("File \"" + path + "\" is not a DBF table: it is too short");
+    if (std::fread(h, 1, 32, F) != 32)
+        throw EDatabaseError("File \"" + path + "\" is not a DBF table: it is too short");
     VersionByte = h[0];
     Count = Le32(h + 4);
     HeaderLength = h[8] | (h[9] << 8);
@@ -330,7 +351,8 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
         pos += descSize;
     }
     if (static_cast<uint32_t>(offset) + 1 != RecordLength)
-        throw EDatabaseError("File \"" + path + "\" is not a DBF table: its fields do not add up to its record length");
+        throw EDatabaseError("File \"" + path +
+                             "\" is not a DBF table: its fields do not add up to its record length");
     bool memo = false;
     for (const auto& f : FieldList) memo = memo || IsMemoType(f.Type, VersionByte);
     if (memo) OpenMemo(false);
@@ -392,8 +414,10 @@ void TDbfFile::Truncate(uint32_t n, bool resetMemo) {
     if (n == 0 && resetMemo && Memo) {
         char next[4];
         uint32_t first = MemoKind == TMemoKind::FPT ? 512 / MemoBlockSize : 1;
-        if (MemoKind == TMemoKind::FPT) PutBe32(next, first);
-        else PutLe32(next, first);
+        if (MemoKind == TMemoKind::FPT)
+            PutBe32(next, first);
+        else
+            PutLe32(next, first);
         WriteAt(Memo, 0, next, 4, MemoPath);
         TruncateTo(Memo, 512, MemoPath);
     }
@@ -465,7 +489,8 @@ std::string TDbfFile::ReadMemo(const std::string& pointer, bool& isNull) {
         std::string t = Trim(pointer);
         if (t.empty()) return std::string();
         int64_t b = 0;
-        if (!TryStrToInt64(t, b) || b < 0) throw EDatabaseError("Memo pointer \"" + t + "\" in \"" + FilePath + "\" is damaged");
+        if (!TryStrToInt64(t, b) || b < 0)
+            throw EDatabaseError("Memo pointer \"" + t + "\" in \"" + FilePath + "\" is damaged");
         block = static_cast<uint32_t>(b);
     }
     if (block == 0 || !Memo) return std::string();
@@ -503,7 +528,8 @@ std::string TDbfFile::ReadMemo(const std::string& pointer, bool& isNull) {
 }
 
 std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldLength) {
-    if (!Memo) throw EDatabaseError("Memo file of \"" + FilePath + "\" is missing: memo values cannot be written");
+    if (!Memo)
+        throw EDatabaseError("Memo file of \"" + FilePath + "\" is missing: memo values cannot be written");
     unsigned char hdr[4];
     ReadAt(Memo, 0, hdr, 4, MemoPath);
     uint32_t next = MemoKind == TMemoKind::FPT ? Be32(hdr) : Le32(hdr);
@@ -524,7 +550,8 @@ std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldL
         block += data;
     } else {
         if (data.find('\x1A') != std::string::npos)
-            throw EDatabaseError("dBase III memo files cannot hold the byte 0x1A; use dBase IV or later for binary data");
+            throw EDatabaseError(
+                "dBase III memo files cannot hold the byte 0x1A; use dBase IV or later for binary data");
         block = data + "\x1A\x1A";
     }
     size_t blocks = (block.size() + MemoBlockSize - 1) / MemoBlockSize;
@@ -532,8 +559,10 @@ std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldL
     WriteAt(Memo, static_cast<uint64_t>(next) * MemoBlockSize, block.data(), block.size(), MemoPath);
     char nh[4];
     uint32_t after = next + static_cast<uint32_t>(blocks);
-    if (MemoKind == TMemoKind::FPT) PutBe32(nh, after);
-    else PutLe32(nh, after);
+    if (MemoKind == TMemoKind::FPT)
+        PutBe32(nh, after);
+    else
+        PutLe32(nh, after);
     WriteAt(Memo, 0, nh, 4, MemoPath);
     if (fieldLength == 4) {
         std::string p(4, '\0');
@@ -541,7 +570,9 @@ std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldL
         return p;
     }
     std::string p = std::to_string(next);
-    return std::string(static_cast<size_t>(fieldLength) - std::min(p.size(), static_cast<size_t>(fieldLength)), ' ') + p;
+    return std::string(
+               static_cast<size_t>(fieldLength) - std::min(p.size(), static_cast<size_t>(fieldLength)), ' ') +
+           p;
 }
 
 TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDataErrors) {
@@ -549,7 +580,8 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
     std::string b = raw.substr(static_cast<size_t>(f.Offset) + 1, static_cast<size_t>(f.Length));
     auto bad = [&](const std::string& what) -> TDBValue {
         if (ignoreDataErrors) return TDBValue();
-        throw EDatabaseError("Value of column \"" + f.Name + "\" in \"" + FilePath + "\" is not a valid " + what + ": " + Trim(b));
+        throw EDatabaseError("Value of column \"" + f.Name + "\" in \"" + FilePath + "\" is not a valid " +
+                             what + ": " + Trim(b));
     };
     switch (f.Type) {
         case 'C':
@@ -568,7 +600,8 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
                 int64_t x = 0;
                 auto r = std::from_chars(t.data(), t.data() + t.size(), x);
                 if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
-                    if (DbfFieldType(f, VersionByte) == ftFloat) return TDBValue::Float(static_cast<double>(x));
+                    if (DbfFieldType(f, VersionByte) == ftFloat)
+                        return TDBValue::Float(static_cast<double>(x));
                     return TDBValue::Integer(x);
                 }
             }
@@ -596,7 +629,8 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
         case 'I':
         case '+': {
             if (b.size() != 4) return bad("integer");
-            return TDBValue::Integer(static_cast<int32_t>(Le32(reinterpret_cast<const unsigned char*>(b.data()))));
+            return TDBValue::Integer(
+                static_cast<int32_t>(Le32(reinterpret_cast<const unsigned char*>(b.data()))));
         }
         case 'Y': {
             if (b.size() != 8) return bad("currency");
@@ -636,10 +670,8 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
             if (f.Type == 'M') return TDBValue::Text(Decode(data));
             return TDBValue::Bytes(data);
         }
-        case 'Q':
-            return TDBValue::Bytes(b);
-        default:
-            return TDBValue::Text(Decode(b));
+        case 'Q': return TDBValue::Bytes(b);
+        default: return TDBValue::Text(Decode(b));
     }
 }
 
@@ -651,15 +683,17 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
         throw EDatabaseError("Value of column \"" + f.Name + "\" " + what + ": " + v.AsString());
     };
     if (v.IsNull()) {
-        bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' || (f.Type == 'B' && !IsVfp(VersionByte));
-        bool binaryNumber = f.Type == 'I' || f.Type == '+' || f.Type == 'Y' || f.Type == 'O' || f.Type == 'T' ||
-                            f.Type == '@' || (f.Type == 'B' && IsVfp(VersionByte));
+        bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' ||
+                        (f.Type == 'B' && !IsVfp(VersionByte));
+        bool binaryNumber = f.Type == 'I' || f.Type == '+' || f.Type == 'Y' || f.Type == 'O' ||
+                            f.Type == 'T' || f.Type == '@' || (f.Type == 'B' && IsVfp(VersionByte));
         // Binary numbers and binary memo pointers have no blank form: zero stands for none.
         put(std::string(len, binaryNumber || (memoType && len == 4) ? '\0' : ' '));
         return;
     }
     auto number = [&](double& out) {
-        if (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat || v.Kind() == TValueKind::vkBoolean) {
+        if (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat ||
+            v.Kind() == TValueKind::vkBoolean) {
             out = v.AsFloat();
             return;
         }
@@ -677,8 +711,10 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
     switch (f.Type) {
         case 'C':
         case 'V': {
-            std::string e = Encode(v.Kind() == TValueKind::vkDateTime ? v.AsString(ftDateTime) : v.AsString(), f.Name);
-            if (e.size() > len) fail("is longer than the column's " + IntToStr(static_cast<int64_t>(len)) + " bytes");
+            std::string e =
+                Encode(v.Kind() == TValueKind::vkDateTime ? v.AsString(ftDateTime) : v.AsString(), f.Name);
+            if (e.size() > len)
+                fail("is longer than the column's " + IntToStr(static_cast<int64_t>(len)) + " bytes");
             put(e + std::string(len - e.size(), ' '));
             return;
         }
@@ -692,9 +728,11 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
                 number(x);
                 if (!std::isfinite(x)) fail("is not a finite number");
                 t = Format("%.*f", f.Decimals, x);
-                if (t.size() > len && f.Type == 'F') t = Format("%.*E", std::max(0, static_cast<int>(len) - 7), x);
+                if (t.size() > len && f.Type == 'F')
+                    t = Format("%.*E", std::max(0, static_cast<int>(len) - 7), x);
             }
-            if (t.size() > len) fail("does not fit the column's " + IntToStr(static_cast<int64_t>(len)) + " digits");
+            if (t.size() > len)
+                fail("does not fit the column's " + IntToStr(static_cast<int64_t>(len)) + " digits");
             put(std::string(len - t.size(), ' ') + t);
             return;
         }
@@ -708,9 +746,12 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
             bool b = false;
             if (v.Kind() == TValueKind::vkText) {
                 std::string t = UpperCase(Trim(v.RawText()));
-                if (t == "T" || t == "Y" || t == "TRUE" || t == "YES" || t == "1") b = true;
-                else if (t == "F" || t == "N" || t == "FALSE" || t == "NO" || t == "0") b = false;
-                else fail("is not a logical value");
+                if (t == "T" || t == "Y" || t == "TRUE" || t == "YES" || t == "1")
+                    b = true;
+                else if (t == "F" || t == "N" || t == "FALSE" || t == "NO" || t == "0")
+                    b = false;
+                else
+                    fail("is not a logical value");
             } else {
                 b = v.AsBoolean();
             }
@@ -773,8 +814,7 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
             put(WriteMemo(data, !text, f.Length));
             return;
         }
-        default:
-            fail("cannot be written to a field of type " + std::string(1, f.Type));
+        default: fail("cannot be written to a field of type " + std::string(1, f.Type));
     }
 }
 

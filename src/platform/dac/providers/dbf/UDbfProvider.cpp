@@ -76,7 +76,9 @@ std::vector<TTok> Tokenize(const std::string& sql) {
     std::vector<TTok> out;
     size_t i = 0, n = sql.size();
     int params = 0;
-    auto fail = [&](const std::string& why) { throw EDatabaseError("DBF: " + why + " in statement: " + sql, sql); };
+    auto fail = [&](const std::string& why) {
+        throw EDatabaseError("DBF: " + why + " in statement: " + sql, sql);
+    };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(sql[i]);
         if (std::isspace(c)) {
@@ -117,9 +119,11 @@ std::vector<TTok> Tokenize(const std::string& sql) {
                 }
                 t.Text.push_back(sql[i++]);
             }
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        } else if (std::isdigit(c) ||
+                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
             t.Kind = TTokKind::Number;
-            while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.' || sql[i] == 'e' || sql[i] == 'E' ||
+            while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.' ||
+                             sql[i] == 'e' || sql[i] == 'E' ||
                              ((sql[i] == '+' || sql[i] == '-') && (sql[i - 1] == 'e' || sql[i - 1] == 'E'))))
                 t.Text.push_back(sql[i++]);
         } else if (std::isalpha(c) || c == '_' || c == '$' || c >= 0x80) {
@@ -168,12 +172,12 @@ struct TColumnDef {
 struct TStatement {
     enum { Create, Drop, Insert, Update, Delete, Select, Pack, Truncate } Kind = Select;
     std::string Table;
-    std::vector<TColumnDef> Defs;          // Create
-    std::vector<std::string> Columns;      // Insert, Update (set), Select (empty: all)
-    std::vector<TOperand> Values;          // Insert, Update (set)
+    std::vector<TColumnDef> Defs;      // Create
+    std::vector<std::string> Columns;  // Insert, Update (set), Select (empty: all)
+    std::vector<TOperand> Values;      // Insert, Update (set)
     std::vector<TCompare> Where;
-    bool Count = false;                    // Select COUNT(*)
-    bool CountOfCount = false;             // COUNT(*) over a COUNT(*) query
+    bool Count = false;         // Select COUNT(*)
+    bool CountOfCount = false;  // COUNT(*) over a COUNT(*) query
 };
 
 class TParser {
@@ -236,11 +240,11 @@ public:
     }
 
 private:
-    [[noreturn]] void Unsupported() {
-        throw EDatabaseError("DBF: statement not supported: " + Sql, Sql);
-    }
+    [[noreturn]] void Unsupported() { throw EDatabaseError("DBF: statement not supported: " + Sql, Sql); }
     const TTok& Peek(size_t ahead = 0) const { return Toks[std::min(Pos + ahead, Toks.size() - 1)]; }
-    bool IsWord(const TTok& t, const char* w) const { return t.Kind == TTokKind::Word && SameText(t.Text, w); }
+    bool IsWord(const TTok& t, const char* w) const {
+        return t.Kind == TTokKind::Word && SameText(t.Text, w);
+    }
     bool Accept(const char* w) {
         if (!IsWord(Peek(), w)) return false;
         ++Pos;
@@ -290,8 +294,10 @@ private:
             case TTokKind::Number: {
                 std::string text = (minus ? "-" : "") + v.Text;
                 int64_t i = 0;
-                if (text.find_first_of(".eE") == std::string::npos && TryStrToInt64(text, i)) o.Value = TDBValue::Integer(i);
-                else o.Value = TDBValue::Float(std::strtod(text.c_str(), nullptr));
+                if (text.find_first_of(".eE") == std::string::npos && TryStrToInt64(text, i))
+                    o.Value = TDBValue::Integer(i);
+                else
+                    o.Value = TDBValue::Float(std::strtod(text.c_str(), nullptr));
                 break;
             }
             case TTokKind::Word:
@@ -331,7 +337,8 @@ private:
         if (AcceptSym("*")) {
         } else if (Accept("count")) {
             ExpectSym("(");
-            if (!AcceptSym("*") && !(Peek().Kind == TTokKind::Number && Peek().Text == "1" && (++Pos, true))) Unsupported();
+            if (!AcceptSym("*") && !(Peek().Kind == TTokKind::Number && Peek().Text == "1" && (++Pos, true)))
+                Unsupported();
             ExpectSym(")");
             s.Count = true;
             Alias();
@@ -362,7 +369,9 @@ private:
             return;
         }
         const TTok& t = Peek();
-        if ((t.Kind == TTokKind::Word && !IsWord(t, "where") && !IsWord(t, "from")) || t.Kind == TTokKind::Name) ++Pos;
+        if ((t.Kind == TTokKind::Word && !IsWord(t, "where") && !IsWord(t, "from")) ||
+            t.Kind == TTokKind::Name)
+            ++Pos;
     }
     void ParseDefs(TStatement& s) {
         ExpectSym("(");
@@ -376,7 +385,8 @@ private:
                 TColumnDef d;
                 d.Name = Name();
                 std::string type;
-                while (Peek().Kind == TTokKind::Word && !IsColumnWord(Peek())) type += (type.empty() ? "" : " ") + LowerCase(Name());
+                while (Peek().Kind == TTokKind::Word && !IsColumnWord(Peek()))
+                    type += (type.empty() ? "" : " ") + LowerCase(Name());
                 if (type.empty()) Unsupported();
                 d.Type = type;
                 if (AcceptSym("(")) {
@@ -385,11 +395,15 @@ private:
                     ExpectSym(")");
                 }
                 while (Peek().Kind == TTokKind::Word) {
-                    if (Accept("not")) Expect("null");
+                    if (Accept("not"))
+                        Expect("null");
                     else if (Accept("null") || Accept("unique") || Accept("autoincrement")) {
-                    } else if (Accept("primary")) Expect("key");
-                    else if (Accept("default")) Value();
-                    else Unsupported();
+                    } else if (Accept("primary"))
+                        Expect("key");
+                    else if (Accept("default"))
+                        Value();
+                    else
+                        Unsupported();
                 }
                 s.Defs.push_back(std::move(d));
             }
@@ -413,8 +427,10 @@ private:
         return StrToIntDef(t.Text, 0);
     }
     void SkipKeyClause() {  // PRIMARY KEY (columns) or UNIQUE (columns)
-        if (Accept("primary")) Expect("key");
-        else Expect("unique");
+        if (Accept("primary"))
+            Expect("key");
+        else
+            Expect("unique");
         ExpectSym("(");
         NameList();
     }
@@ -426,13 +442,27 @@ private:
 
 // --- column types of CREATE TABLE ---------------------------------------------------------------
 
-enum class TDbfKind { Text, Numeric, Integer, BigInt, Float, Currency, Date, DateTime, Time, Logical, Memo, Binary };
+enum class TDbfKind {
+    Text,
+    Numeric,
+    Integer,
+    BigInt,
+    Float,
+    Currency,
+    Date,
+    DateTime,
+    Time,
+    Logical,
+    Memo,
+    Binary
+};
 
 struct TDbfTypeRow {
     const char* Name;
     TDbfKind Kind;
 };
 
+// clang-format off
 constexpr TDbfTypeRow kDbfTypes[] = {
     {"char", TDbfKind::Text},          {"varchar", TDbfKind::Text},       {"nchar", TDbfKind::Text},
     {"nvarchar", TDbfKind::Text},      {"character", TDbfKind::Text},     {"string", TDbfKind::Text},
@@ -454,13 +484,15 @@ constexpr TDbfTypeRow kDbfTypes[] = {
     {"bytea", TDbfKind::Binary},       {"graphic", TDbfKind::Binary},     {"ole object", TDbfKind::Binary},
     {"longbinary", TDbfKind::Binary},
 };
+// clang-format on
 
 TDbfField FieldOf(const TColumnDef& d, TDbfFormat format) {
     const TDbfTypeRow* row = nullptr;
     for (const auto& r : kDbfTypes)
         if (d.Type == r.Name) row = &r;
     if (!row)
-        throw EDatabaseError("DBF: column \"" + d.Name + "\" has type \"" + d.Type + "\", which DBF tables cannot hold");
+        throw EDatabaseError("DBF: column \"" + d.Name + "\" has type \"" + d.Type +
+                             "\", which DBF tables cannot hold");
     bool vfp = format == TDbfFormat::VisualFoxPro;
     int memoLen = vfp ? 4 : 10;
     TDbfField f;
@@ -468,7 +500,8 @@ TDbfField FieldOf(const TColumnDef& d, TDbfFormat format) {
     switch (row->Kind) {
         case TDbfKind::Text:
             if (d.Size > 254)
-                throw EDatabaseError("DBF: column \"" + d.Name + "\" is longer than 254 characters; use memo");
+                throw EDatabaseError("DBF: column \"" + d.Name +
+                                     "\" is longer than 254 characters; use memo");
             f.Type = 'C';
             f.Length = d.Size > 0 ? d.Size : 254;
             break;
@@ -478,8 +511,14 @@ TDbfField FieldOf(const TColumnDef& d, TDbfFormat format) {
             f.Decimals = d.Scale >= 0 ? d.Scale : (d.Size > 0 ? 0 : 6);
             if (f.Decimals > 0 && f.Length < f.Decimals + 2) f.Length = f.Decimals + 2;
             break;
-        case TDbfKind::Integer: f.Type = 'N'; f.Length = 11; break;
-        case TDbfKind::BigInt: f.Type = 'N'; f.Length = 20; break;
+        case TDbfKind::Integer:
+            f.Type = 'N';
+            f.Length = 11;
+            break;
+        case TDbfKind::BigInt:
+            f.Type = 'N';
+            f.Length = 20;
+            break;
         case TDbfKind::Float:
             f.Type = format == TDbfFormat::dBaseIII ? 'N' : 'F';
             f.Length = 20;
@@ -495,15 +534,30 @@ TDbfField FieldOf(const TColumnDef& d, TDbfFormat format) {
                 f.Decimals = 4;
             }
             break;
-        case TDbfKind::Date: f.Type = 'D'; f.Length = 8; break;
+        case TDbfKind::Date:
+            f.Type = 'D';
+            f.Length = 8;
+            break;
         case TDbfKind::DateTime:
             f.Type = vfp ? 'T' : format == TDbfFormat::dBaseVII ? '@' : 'D';
             f.Length = 8;
             break;
-        case TDbfKind::Time: f.Type = 'C'; f.Length = 12; break;
-        case TDbfKind::Logical: f.Type = 'L'; f.Length = 1; break;
-        case TDbfKind::Memo: f.Type = 'M'; f.Length = memoLen; break;
-        case TDbfKind::Binary: f.Type = 'G'; f.Length = memoLen; break;
+        case TDbfKind::Time:
+            f.Type = 'C';
+            f.Length = 12;
+            break;
+        case TDbfKind::Logical:
+            f.Type = 'L';
+            f.Length = 1;
+            break;
+        case TDbfKind::Memo:
+            f.Type = 'M';
+            f.Length = memoLen;
+            break;
+        case TDbfKind::Binary:
+            f.Type = 'G';
+            f.Length = memoLen;
+            break;
     }
     return f;
 }
@@ -532,7 +586,10 @@ class TDbfCursor : public IProviderCursor {
 public:
     TDbfCursor(std::unique_ptr<TDbfFile> file, std::vector<int> fields, std::vector<TCompare> where,
                std::function<TDBValue(const TOperand&)> resolve, bool ignoreDataErrors)
-        : File(std::move(file)), Fields(std::move(fields)), Where(std::move(where)), Ignore(ignoreDataErrors) {
+        : File(std::move(file)),
+          Fields(std::move(fields)),
+          Where(std::move(where)),
+          Ignore(ignoreDataErrors) {
         for (int i : Fields) {
             const TDbfField& f = File->Fields()[static_cast<size_t>(i)];
             TColumnDesc d = Col(f.Name, DbfFieldType(f, File->Version()));
@@ -560,12 +617,14 @@ public:
             if (block.size() <= n) block.emplace_back();
             TRow& row = block[n++];
             row.resize(Fields.size());
-            for (size_t k = 0; k < Fields.size(); ++k) row[k] = File->GetValue(raw, static_cast<size_t>(Fields[k]), Ignore);
+            for (size_t k = 0; k < Fields.size(); ++k)
+                row[k] = File->GetValue(raw, static_cast<size_t>(Fields[k]), Ignore);
         }
         return n;
     }
 
-    static bool Matches(TDbfFile& file, const std::string& raw, const std::vector<TCompare>& where, bool ignore);
+    static bool Matches(TDbfFile& file, const std::string& raw, const std::vector<TCompare>& where,
+                        bool ignore);
 
 private:
     static TOperand Fixed(const TDBValue& v) {
@@ -586,7 +645,8 @@ private:
 bool SameValue(const TDBValue& a, const TDBValue& b) {
     if (a.IsNull() || b.IsNull()) return false;
     auto numeric = [](const TDBValue& v) {
-        return v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat || v.Kind() == TValueKind::vkBoolean;
+        return v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat ||
+               v.Kind() == TValueKind::vkBoolean;
     };
     try {
         if (a.Kind() == TValueKind::vkDateTime || b.Kind() == TValueKind::vkDateTime)
@@ -598,12 +658,14 @@ bool SameValue(const TDBValue& a, const TDBValue& b) {
     return a.AsString() == b.AsString();
 }
 
-bool TDbfCursor::Matches(TDbfFile& file, const std::string& raw, const std::vector<TCompare>& where, bool ignore) {
+bool TDbfCursor::Matches(TDbfFile& file, const std::string& raw, const std::vector<TCompare>& where,
+                         bool ignore) {
     for (const auto& c : where) {
         auto value = [&](const TOperand& o) -> TDBValue {
             if (o.Kind != TOperand::kColumn) return o.Value;
             int i = file.FieldIndex(o.Column);
-            if (i < 0) throw EDatabaseError("DBF: table \"" + file.Path() + "\" has no column \"" + o.Column + "\"");
+            if (i < 0)
+                throw EDatabaseError("DBF: table \"" + file.Path() + "\" has no column \"" + o.Column + "\"");
             return file.GetValue(raw, static_cast<size_t>(i), ignore);
         };
         if (!SameValue(value(c.Left), value(c.Right))) return false;
@@ -617,7 +679,8 @@ public:
         Folder = Trim(p.Database);
         if (Folder.empty()) throw EDatabaseError("DBF: no folder given");
         std::error_code ec;
-        if (!fs::is_directory(Folder, ec)) throw EDatabaseError("DBF folder \"" + Folder + "\" does not exist");
+        if (!fs::is_directory(Folder, ec))
+            throw EDatabaseError("DBF folder \"" + Folder + "\" does not exist");
         FormatOption = Trim(ProviderOption(p.Options, "DBFFormat"));
         Format = DbfFormatFromOption(FormatOption);
         CodePageOption = Trim(ProviderOption(p.Options, "CodePage"));
@@ -651,10 +714,13 @@ public:
         InTransaction = false;
         while (!Levels.empty()) RollbackLevel();
     }
-    std::string ServerVersion() override { return "DBF folder (" + DbfFormatName(Format) + " for new tables)"; }
+    std::string ServerVersion() override {
+        return "DBF folder (" + DbfFormatName(Format) + " for new tables)";
+    }
     std::string ClientVersion() override { return "Quorlix DBF 1.0"; }
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     // The file of a table: an existing .dbf of that name (letter case ignored), else the name a
     // new one gets. Names that could leave the folder are refused.
@@ -671,7 +737,8 @@ public:
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(Folder, ec)) {
             std::string stem = e.path().stem().string();
-            if (e.is_regular_file() && SameText(e.path().extension().string(), ".dbf") && SameText(stem, name))
+            if (e.is_regular_file() && SameText(e.path().extension().string(), ".dbf") &&
+                SameText(stem, name))
                 return Paths[key] = e.path().string();
         }
         Paths.erase(key);
@@ -762,7 +829,8 @@ public:
         Conn.Unit([&] { result.RowsAffected = Run(params, row); });
     }
 
-    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
+                      TExecResult& result) override {
         int64_t total = 0;
         Conn.Unit([&] { total = ForEachArrayRow(offset, count, [&](size_t r) { return Run(params, r); }); });
         result.RowsAffected = total;
@@ -774,13 +842,16 @@ private:
     TDBValue Resolve(const TParams& params, size_t row, const TOperand& o) const {
         if (o.Kind != TOperand::kParam) return o.Value;
         if (o.Param < 0 || static_cast<size_t>(o.Param) >= Parsed.Slots.size())
-            throw EDatabaseError("DBF: parameter " + IntToStr(o.Param + 1) + " has no value", Parsed.NativeSql);
+            throw EDatabaseError("DBF: parameter " + IntToStr(o.Param + 1) + " has no value",
+                                 Parsed.NativeSql);
         const TParam& p = params[static_cast<size_t>(Parsed.Slots[static_cast<size_t>(o.Param)])];
         return p.Items(row).Value();
     }
     int FieldOrFail(TDbfFile& f, const std::string& name) const {
         int i = f.FieldIndex(name);
-        if (i < 0) throw EDatabaseError("DBF: table \"" + Stmt.Table + "\" has no column \"" + name + "\"", Parsed.NativeSql);
+        if (i < 0)
+            throw EDatabaseError("DBF: table \"" + Stmt.Table + "\" has no column \"" + name + "\"",
+                                 Parsed.NativeSql);
         return i;
     }
     // Wraps value errors with the statement.
@@ -803,13 +874,17 @@ private:
             if (Stmt.Count) {
                 std::vector<TCompare> where = Stmt.Where;
                 for (auto& c : where) {
-                    if (c.Left.Kind == TOperand::kParam) c.Left.Value = Resolve(params, row, c.Left), c.Left.Kind = TOperand::kLiteral;
-                    if (c.Right.Kind == TOperand::kParam) c.Right.Value = Resolve(params, row, c.Right), c.Right.Kind = TOperand::kLiteral;
+                    if (c.Left.Kind == TOperand::kParam)
+                        c.Left.Value = Resolve(params, row, c.Left), c.Left.Kind = TOperand::kLiteral;
+                    if (c.Right.Kind == TOperand::kParam)
+                        c.Right.Value = Resolve(params, row, c.Right), c.Right.Kind = TOperand::kLiteral;
                 }
                 int64_t n = 0;
                 std::string raw;
                 for (uint32_t i = 0; i < file->RecordCount() && !Stmt.CountOfCount; ++i)
-                    if (file->ReadRecord(i, raw) && TDbfCursor::Matches(*file, raw, where, Conn.IgnoreDataErrors)) ++n;
+                    if (file->ReadRecord(i, raw) &&
+                        TDbfCursor::Matches(*file, raw, where, Conn.IgnoreDataErrors))
+                        ++n;
                 if (Stmt.CountOfCount) n = 1;
                 auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{Col("COUNT", ftLargeint)});
                 c->AddRow({TDBValue::Integer(n)});
@@ -820,9 +895,9 @@ private:
                 for (size_t i = 0; i < file->Fields().size(); ++i) fields.push_back(static_cast<int>(i));
             else
                 for (const auto& name : Stmt.Columns) fields.push_back(FieldOrFail(*file, name));
-            return std::make_unique<TDbfCursor>(std::move(file), fields, Stmt.Where,
-                                                [&](const TOperand& o) { return Resolve(params, row, o); },
-                                                Conn.IgnoreDataErrors);
+            return std::make_unique<TDbfCursor>(
+                std::move(file), fields, Stmt.Where,
+                [&](const TOperand& o) { return Resolve(params, row, o); }, Conn.IgnoreDataErrors);
         });
     }
 
@@ -831,7 +906,9 @@ private:
             switch (Stmt.Kind) {
                 case TStatement::Create: {
                     std::string path = Conn.TablePath(Stmt.Table, Parsed.NativeSql);
-                    if (fs::exists(path)) throw EDatabaseError("DBF table \"" + Stmt.Table + "\" already exists", Parsed.NativeSql);
+                    if (fs::exists(path))
+                        throw EDatabaseError("DBF table \"" + Stmt.Table + "\" already exists",
+                                             Parsed.NativeSql);
                     std::vector<TDbfField> fields;
                     for (const auto& d : Stmt.Defs) fields.push_back(FieldOf(d, Conn.Format));
                     TDbfCodePage cp = DbfCodePageFromOption(Conn.CodePageOption, 0);
@@ -840,28 +917,36 @@ private:
                 }
                 case TStatement::Drop: {
                     std::string path = Conn.TablePath(Stmt.Table, Parsed.NativeSql);
-                    if (!fs::exists(path)) throw EDatabaseError("DBF table \"" + Stmt.Table + "\" does not exist", Parsed.NativeSql);
+                    if (!fs::exists(path))
+                        throw EDatabaseError("DBF table \"" + Stmt.Table + "\" does not exist",
+                                             Parsed.NativeSql);
                     for (auto& level : Conn.Levels) level.erase(path);
                     fs::path p(path);
                     std::error_code ec;
-                    for (const char* ext : {".fpt", ".FPT", ".dbt", ".DBT"}) fs::remove(fs::path(p).replace_extension(ext), ec);
-                    if (!fs::remove(p, ec)) throw EDatabaseError("Cannot remove file \"" + path + "\": " + ec.message(), Parsed.NativeSql);
+                    for (const char* ext : {".fpt", ".FPT", ".dbt", ".DBT"})
+                        fs::remove(fs::path(p).replace_extension(ext), ec);
+                    if (!fs::remove(p, ec))
+                        throw EDatabaseError("Cannot remove file \"" + path + "\": " + ec.message(),
+                                             Parsed.NativeSql);
                     return 0;
                 }
                 case TStatement::Insert: {
                     auto file = Conn.OpenTable(Stmt.Table, true, Parsed.NativeSql);
                     std::vector<int> fields;
                     if (Stmt.Columns.empty())
-                        for (size_t i = 0; i < file->Fields().size(); ++i) fields.push_back(static_cast<int>(i));
+                        for (size_t i = 0; i < file->Fields().size(); ++i)
+                            fields.push_back(static_cast<int>(i));
                     else
                         for (const auto& name : Stmt.Columns) fields.push_back(FieldOrFail(*file, name));
                     if (fields.size() != Stmt.Values.size())
-                        throw EDatabaseError("DBF: " + IntToStr(static_cast<int64_t>(fields.size())) + " columns but " +
-                                                 IntToStr(static_cast<int64_t>(Stmt.Values.size())) + " values",
-                                             Parsed.NativeSql);
+                        throw EDatabaseError(
+                            "DBF: " + IntToStr(static_cast<int64_t>(fields.size())) + " columns but " +
+                                IntToStr(static_cast<int64_t>(Stmt.Values.size())) + " values",
+                            Parsed.NativeSql);
                     std::string raw = file->BlankRecord();
                     for (size_t k = 0; k < fields.size(); ++k)
-                        file->SetValue(raw, static_cast<size_t>(fields[k]), Resolve(params, row, Stmt.Values[k]));
+                        file->SetValue(raw, static_cast<size_t>(fields[k]),
+                                       Resolve(params, row, Stmt.Values[k]));
                     file->AppendRecord(raw);
                     file->Flush();
                     return 1;
@@ -890,12 +975,15 @@ private:
                     int64_t n = 0;
                     std::string raw;
                     for (uint32_t i = 0; i < file->RecordCount(); ++i) {
-                        if (!file->ReadRecord(i, raw) || !TDbfCursor::Matches(*file, raw, where, Conn.IgnoreDataErrors)) continue;
+                        if (!file->ReadRecord(i, raw) ||
+                            !TDbfCursor::Matches(*file, raw, where, Conn.IgnoreDataErrors))
+                            continue;
                         Conn.BeforeOverwrite(*file, i);
                         if (Stmt.Kind == TStatement::Delete) {
                             raw[0] = '*';
                         } else {
-                            for (size_t k = 0; k < fields.size(); ++k) file->SetValue(raw, static_cast<size_t>(fields[k]), values[k]);
+                            for (size_t k = 0; k < fields.size(); ++k)
+                                file->SetValue(raw, static_cast<size_t>(fields[k]), values[k]);
                         }
                         file->WriteRecord(i, raw);
                         ++n;
@@ -927,8 +1015,7 @@ private:
                     file->Truncate(0, !Conn.InTransaction);
                     return n;
                 }
-                default:
-                    return 0;
+                default: return 0;
             }
         });
     }
@@ -961,11 +1048,13 @@ std::unique_ptr<IProviderCursor> TDbfConnection::OpenMetaData(const std::string&
             std::string stem = e.path().stem().string();
             if (table.empty() || SameText(stem, table)) names.push_back(stem);
         }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     auto text = [](const std::string& s) { return TDBValue::Text(s); };
     if (kind == "Tables") {
-        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString),
-                                                                          Col("TABLE_NAME", ftString), Col("TABLE_TYPE", ftString)});
+        auto c = std::make_unique<TMemoryCursor>(
+            std::vector<TColumnDesc>{Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString),
+                                     Col("TABLE_NAME", ftString), Col("TABLE_TYPE", ftString)});
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         if (type == "VIEW") return c;
         for (const auto& n : names) c->AddRow({text(""), text(""), text(n), text("TABLE")});
@@ -992,26 +1081,30 @@ std::unique_ptr<IProviderCursor> TDbfConnection::OpenMetaData(const std::string&
                 if (!column.empty() && !SameText(column, fld.Name)) continue;
                 bool text = fld.Type == 'C' || fld.Type == 'V';
                 bool number = fld.Type == 'N' || fld.Type == 'F';
-                c->AddRow({TDBValue::Text(""), TDBValue::Text(""), TDBValue::Text(n), TDBValue::Text(fld.Name), TDBValue::Integer(pos),
-                           TDBValue::Text(DbfTypeName(fld, f.Version())), text ? TDBValue::Integer(fld.Length) : TDBValue(),
-                           number ? TDBValue::Integer(fld.Length) : TDBValue(), number ? TDBValue::Integer(fld.Decimals) : TDBValue(),
-                           TDBValue::Integer(1), TDBValue()});
+                c->AddRow({TDBValue::Text(""), TDBValue::Text(""), TDBValue::Text(n),
+                           TDBValue::Text(fld.Name), TDBValue::Integer(pos),
+                           TDBValue::Text(DbfTypeName(fld, f.Version())),
+                           text ? TDBValue::Integer(fld.Length) : TDBValue(),
+                           number ? TDBValue::Integer(fld.Length) : TDBValue(),
+                           number ? TDBValue::Integer(fld.Decimals) : TDBValue(), TDBValue::Integer(1),
+                           TDBValue()});
             }
         }
         return c;
     }
     // DBF files carry no keys, and index files are not read: the index kinds answer no rows.
     if (kind == "Indexes")
-        return std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString),
-                                                                        Col("TABLE_NAME", ftString), Col("INDEX_NAME", ftString),
-                                                                        Col("UNIQUE", ftInteger)});
+        return std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString), Col("TABLE_NAME", ftString),
+            Col("INDEX_NAME", ftString), Col("UNIQUE", ftInteger)});
     if (kind == "IndexColumns")
         return std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString), Col("TABLE_NAME", ftString), Col("INDEX_NAME", ftString),
-            Col("COLUMN_NAME", ftString), Col("COLUMN_POSITION", ftInteger), Col("SORT_ORDER", ftString)});
-    return std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString),
-                                                                    Col("TABLE_NAME", ftString), Col("COLUMN_NAME", ftString),
-                                                                    Col("COLUMN_POSITION", ftInteger)});
+            Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString), Col("TABLE_NAME", ftString),
+            Col("INDEX_NAME", ftString), Col("COLUMN_NAME", ftString), Col("COLUMN_POSITION", ftInteger),
+            Col("SORT_ORDER", ftString)});
+    return std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+        Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString), Col("TABLE_NAME", ftString),
+        Col("COLUMN_NAME", ftString), Col("COLUMN_POSITION", ftInteger)});
 }
 
 // --- loader -------------------------------------------------------------------------------------
@@ -1026,12 +1119,14 @@ public:
             std::vector<int> fields;
             for (const auto& c : Cols) {
                 int i = file->FieldIndex(c.Name);
-                if (i < 0) throw EDatabaseError("DBF: table \"" + Table + "\" has no column \"" + c.Name + "\"");
+                if (i < 0)
+                    throw EDatabaseError("DBF: table \"" + Table + "\" has no column \"" + c.Name + "\"");
                 fields.push_back(i);
             }
             ForEachArrayRow(0, rows.size(), [&](size_t r) {
                 std::string raw = file->BlankRecord();
-                for (size_t k = 0; k < fields.size(); ++k) file->SetValue(raw, static_cast<size_t>(fields[k]), rows[r][k]);
+                for (size_t k = 0; k < fields.size(); ++k)
+                    file->SetValue(raw, static_cast<size_t>(fields[k]), rows[r][k]);
                 file->AppendRecord(raw);
                 return int64_t(0);
             });
@@ -1045,7 +1140,8 @@ private:
     std::vector<TLoaderColumn> Cols;
 };
 
-std::unique_ptr<IProviderLoader> TDbfConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TDbfConnection::CreateLoader(const std::string& table,
+                                                              const std::vector<TLoaderColumn>& cols) {
     return std::make_unique<TDbfLoader>(*this, table, cols);
 }
 
@@ -1059,7 +1155,9 @@ public:
         Desc.ReopenAfterScript = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TDbfConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TDbfConnection>();
+    }
 
 private:
     TProviderInfo Desc;

@@ -37,6 +37,7 @@ namespace quorlix {
 
 namespace {
 
+// clang-format off
 #define QX_IB_FUNCS(X)                                                                                     \
     X(isc_attach_database) X(isc_detach_database) X(isc_start_transaction) X(isc_commit_transaction)      \
     X(isc_rollback_transaction) X(isc_dsql_allocate_statement) X(isc_dsql_prepare) X(isc_dsql_describe_bind) \
@@ -44,6 +45,7 @@ namespace {
     X(isc_dsql_sql_info) X(isc_dsql_execute_immediate) X(fb_interpret) X(isc_sqlcode) X(isc_open_blob2)   \
     X(isc_get_segment) X(isc_close_blob) X(isc_create_blob2) X(isc_put_segment) X(isc_database_info)      \
     X(isc_get_client_version) X(isc_vax_integer)
+// clang-format on
 
 struct TIbApi {
     QX_IB_FUNCS(QX_CLIENT_CALL_DECL)
@@ -52,7 +54,8 @@ struct TIbApi {
 void ResolveIb(const TClientLibrary& lib, TIbApi& api) { QX_IB_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
 const TIbApi& LoadIbApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, {"libfbclient.so.2", "libfbclient.so"}).Calls(ResolveIb);
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libfbclient.so.2", "libfbclient.so"})
+        .Calls(ResolveIb);
 }
 
 struct TIbType {
@@ -60,15 +63,17 @@ struct TIbType {
     TFieldType Field;
 };
 
+// clang-format off
 constexpr TIbType kIbTypes[] = {
     {SQL_TEXT, ftFixedChar},   {SQL_VARYING, ftString},      {SQL_SHORT, ftSmallint},  {SQL_LONG, ftInteger},
     {SQL_INT64, ftLargeint},   {SQL_FLOAT, ftFloat},         {SQL_DOUBLE, ftFloat},    {SQL_D_FLOAT, ftFloat},
     {SQL_TIMESTAMP, ftDateTime}, {SQL_TYPE_DATE, ftDate},    {SQL_TYPE_TIME, ftTime},  {SQL_BLOB, ftBlob},
     {SQL_BOOLEAN, ftBoolean},  {SQL_NULL, ftString},
 };
+// clang-format on
 
-constexpr short kOctets = 1;          // character set id of OCTETS
-constexpr short kUtf8 = 4;            // character set id of UTF8
+constexpr short kOctets = 1;             // character set id of OCTETS
+constexpr short kUtf8 = 4;               // character set id of UTF8
 constexpr int kIscDateToDelphi = 15018;  // days from 1858-11-17 to 1899-12-30
 
 // The one place where a status vector becomes an EDatabaseError.
@@ -107,8 +112,8 @@ class TIbCursor;
 
 // A unit's own transaction goes through the client's calls (TIbConnection::UnitCalls). A new
 // savepoint replaces an older one of the same name, so an undone unit needs no release.
-const TTransactionStatements kIbUnit{"", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
-                                     "RELEASE SAVEPOINT qx_unit ONLY"};
+const TTransactionStatements kIbUnit{
+    "", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit", "RELEASE SAVEPOINT qx_unit ONLY"};
 // One statement: a transaction of its own outside the caller's, else it runs bare in the caller's
 // (a failed statement leaves nothing behind).
 const TTransactionStatements kIbStatementUnit{};
@@ -140,18 +145,21 @@ public:
         dpb.push_back(4);
         for (int shift = 0; shift < 32; shift += 8) dpb.push_back(static_cast<char>((bound >> shift) & 0xff));
         std::string path = p.Database;
-        if (!p.Server.empty()) path = p.Server + (p.Port > 0 ? "/" + std::to_string(p.Port) : "") + ":" + p.Database;
+        if (!p.Server.empty())
+            path = p.Server + (p.Port > 0 ? "/" + std::to_string(p.Port) : "") + ":" + p.Database;
         ISC_STATUS_ARRAY st;
         if (Api->isc_attach_database(st, 0, path.c_str(), &Db, static_cast<short>(dpb.size()), dpb.data())) {
             Db = 0;
             // The client gave up waiting: no database is created on a server that did not answer.
             if (deadline.UsedUp())
-                throw NoAnswerError(p.Server.empty() ? path : ServerAddress(p.Server, p.Port > 0 ? p.Port : 3050),
-                                    deadline.Milliseconds(), IbErrorText(*Api, st));
+                throw NoAnswerError(
+                    p.Server.empty() ? path : ServerAddress(p.Server, p.Port > 0 ? p.Port : 3050),
+                    deadline.Milliseconds(), IbErrorText(*Api, st));
             if (!ProviderBoolOption(o, "ForceCreateDatabase", false)) RaiseIbError(*Api, st, std::string());
             // "ForceCreateDatabase": a database that cannot be opened is created (as for the file kinds).
-            std::string sql = "CREATE DATABASE " + QuotedStr(path) + " USER " + QuotedStr(p.Username) + " PASSWORD " +
-                              QuotedStr(p.Password) + " DEFAULT CHARACTER SET " + (charset.empty() ? "UTF8" : charset);
+            std::string sql = "CREATE DATABASE " + QuotedStr(path) + " USER " + QuotedStr(p.Username) +
+                              " PASSWORD " + QuotedStr(p.Password) + " DEFAULT CHARACTER SET " +
+                              (charset.empty() ? "UTF8" : charset);
             isc_tr_handle none = 0;
             ISC_STATUS_ARRAY cst;
             if (Api->isc_dsql_execute_immediate(cst, &Db, &none, 0, sql.c_str(), 3, nullptr)) {
@@ -196,10 +204,12 @@ public:
         return buf;
     }
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     isc_tr_handle Begin() {
-        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+        static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                   isc_tpb_rec_version, isc_tpb_wait};
         isc_tr_handle t = 0;
         ISC_STATUS_ARRAY st;
         if (Api->isc_start_transaction(st, &t, 1, &Db, static_cast<unsigned short>(sizeof tpb), tpb))
@@ -222,7 +232,8 @@ public:
     }
     void ExecImmediate(isc_tr_handle t, const std::string& sql) {
         ISC_STATUS_ARRAY st;
-        if (Api->isc_dsql_execute_immediate(st, &Db, &t, 0, sql.c_str(), 3, nullptr)) RaiseIbError(*Api, st, sql);
+        if (Api->isc_dsql_execute_immediate(st, &Db, &t, 0, sql.c_str(), 3, nullptr))
+            RaiseIbError(*Api, st, sql);
     }
     // The calls of a unit (TTransactionGuard): its own transaction is started into own and ended
     // through the client; savepoint statements run in the caller's transaction. own must outlive
@@ -233,7 +244,8 @@ public:
         c.Begin = [this, &own] { own = Begin(); };
         c.Commit = [this, &own] {
             ISC_STATUS_ARRAY st;
-            if (Api->isc_commit_transaction(st, &own)) RaiseIbError(*Api, st, "COMMIT");  // still open: rolled back
+            if (Api->isc_commit_transaction(st, &own))
+                RaiseIbError(*Api, st, "COMMIT");  // still open: rolled back
             own = 0;
         };
         c.Rollback = [this, &own] {
@@ -258,8 +270,8 @@ public:
 
     const TIbApi* Api = nullptr;
     isc_db_handle Db = 0;
-    isc_tr_handle Tr = 0;           // the explicit transaction, 0 outside one
-    std::set<TIbCursor*> Cursors;   // not owned: open cursors
+    isc_tr_handle Tr = 0;          // the explicit transaction, 0 outside one
+    std::set<TIbCursor*> Cursors;  // not owned: open cursors
 };
 
 // --- values -------------------------------------------------------------------------------------
@@ -302,7 +314,8 @@ TColumnDesc DescribeVar(const XSQLVAR& v) {
 // Detach reads the rest into memory before the cursor's transaction ends.
 class TIbCursor : public TStreamingCursor {
 public:
-    TIbCursor(TIbConnection& conn, isc_stmt_handle st, TSqlda& out, isc_tr_handle tr, bool ownTr, const std::string& sql)
+    TIbCursor(TIbConnection& conn, isc_stmt_handle st, TSqlda& out, isc_tr_handle tr, bool ownTr,
+              const std::string& sql)
         : Conn(conn), St(st), Out(out), Tr(tr), OwnTr(ownTr), Sql(sql) {
         XSQLDA* da = Out.Da();
         for (int i = 0; i < da->sqld; ++i) Cols.push_back(DescribeVar(da->sqlvar[i]));
@@ -359,8 +372,10 @@ void TIbCursor::ReadBlob(ISC_QUAD id, bool text, TDBValue& v) {
         RaiseIbError(*Conn.Api, st, Sql);
     }
     Conn.Api->isc_close_blob(st, &b);
-    if (text) v.SetText(out);
-    else v.SetBytes(out);
+    if (text)
+        v.SetText(out);
+    else
+        v.SetBytes(out);
 }
 
 bool TIbCursor::ReadRow(TRow& row) {
@@ -413,8 +428,10 @@ bool TIbCursor::ReadRow(TRow& row) {
             case SQL_VARYING: {
                 short len;
                 std::memcpy(&len, p, 2);
-                if (IsBinaryFieldType(Cols[i].DataType)) v.SetBytes(p + 2, static_cast<size_t>(len));
-                else v.SetText(p + 2, static_cast<size_t>(len));
+                if (IsBinaryFieldType(Cols[i].DataType))
+                    v.SetBytes(p + 2, static_cast<size_t>(len));
+                else
+                    v.SetText(p + 2, static_cast<size_t>(len));
                 break;
             }
             case SQL_SHORT:
@@ -432,8 +449,10 @@ bool TIbCursor::ReadRow(TRow& row) {
                 } else {
                     std::memcpy(&x, p, 8);
                 }
-                if (var.sqlscale < 0) v.SetText(ScaledText(x, var.sqlscale));
-                else v.SetInteger(x);
+                if (var.sqlscale < 0)
+                    v.SetText(ScaledText(x, var.sqlscale));
+                else
+                    v.SetInteger(x);
                 break;
             }
             case SQL_FLOAT: {
@@ -511,7 +530,8 @@ class TIbStatement : public IProviderStatement {
 public:
     TIbStatement(TIbConnection& conn, const TParsedSql& sql) : Conn(conn), Parsed(sql) {
         ISC_STATUS_ARRAY st;
-        if (conn.Api->isc_dsql_allocate_statement(st, &conn.Db, &St)) RaiseIbError(*conn.Api, st, sql.NativeSql);
+        if (conn.Api->isc_dsql_allocate_statement(st, &conn.Db, &St))
+            RaiseIbError(*conn.Api, st, sql.NativeSql);
         Out.Resize(20);
         isc_tr_handle t = conn.Tr ? conn.Tr : conn.Begin();
         ISC_STATUS rc = conn.Api->isc_dsql_prepare(st, &t, &St, 0, Parsed.NativeSql.c_str(), 3, Out.Da());
@@ -535,7 +555,8 @@ public:
         AllocOut();
         In.Resize(static_cast<int>(Parsed.Slots.size()));
         if (!Parsed.Slots.empty()) {
-            if (conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da())) RaiseIbError(*conn.Api, st, Parsed.NativeSql);
+            if (conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da()))
+                RaiseIbError(*conn.Api, st, Parsed.NativeSql);
             if (In.Da()->sqld > In.Da()->sqln) {
                 In.Resize(In.Da()->sqld);
                 conn.Api->isc_dsql_describe_bind(st, &St, 1, In.Da());
@@ -549,7 +570,8 @@ public:
         }
         char item = isc_info_sql_stmt_type;
         char buf[16];
-        if (!conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) && buf[0] == isc_info_sql_stmt_type) {
+        if (!conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) &&
+            buf[0] == isc_info_sql_stmt_type) {
             short len = static_cast<short>(conn.Api->isc_vax_integer(buf + 1, 2));
             StmtType = static_cast<int>(conn.Api->isc_vax_integer(buf + 3, len));
         }
@@ -582,7 +604,8 @@ public:
         // The output values of EXECUTE PROCEDURE / RETURNING are not handed out as rows.
     }
 
-    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
+                      TExecResult& result) override {
         int64_t total = 0;
         Conn.Atomic([&](isc_tr_handle t) {
             total = ForEachArrayRow(offset, count, [&](size_t r) {
@@ -594,18 +617,23 @@ public:
     }
 
     // Binds one row of values (by marker) and executes.
-    void RunValues(isc_tr_handle t, const std::vector<const TDBValue*>& values, const std::vector<TFieldType>& types) {
+    void RunValues(isc_tr_handle t, const std::vector<const TDBValue*>& values,
+                   const std::vector<TFieldType>& types) {
         BindValues(t, values, types);
         ISC_STATUS_ARRAY st;
-        ISC_STATUS rc = Out.Da()->sqld > 0 && StmtType != isc_info_sql_stmt_select
-                            ? Conn.Api->isc_dsql_execute2(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da(), Out.Da())
-                            : Conn.Api->isc_dsql_execute(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da());
+        ISC_STATUS rc =
+            Out.Da()->sqld > 0 && StmtType != isc_info_sql_stmt_select
+                ? Conn.Api->isc_dsql_execute2(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da(),
+                                              Out.Da())
+                : Conn.Api->isc_dsql_execute(st, &t, &St, 1, Parsed.Slots.empty() ? nullptr : In.Da());
         if (rc) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
     }
 
     isc_stmt_handle Handle() const { return St; }
     TSqlda& Output() { return Out; }
-    bool IsSelect() const { return StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd; }
+    bool IsSelect() const {
+        return StmtType == isc_info_sql_stmt_select || StmtType == isc_info_sql_stmt_select_for_upd;
+    }
 
 private:
     void AllocOut() {
@@ -627,7 +655,8 @@ private:
         char item = isc_info_sql_records;
         char buf[64];
         ISC_STATUS_ARRAY st;
-        if (Conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) || buf[0] != isc_info_sql_records) return -1;
+        if (Conn.Api->isc_dsql_sql_info(st, &St, 1, &item, sizeof buf, buf) || buf[0] != isc_info_sql_records)
+            return -1;
         int64_t total = 0;
         char* p = buf + 3;
         while (*p != isc_info_end) {
@@ -636,7 +665,8 @@ private:
             p += 2;
             int64_t n = Conn.Api->isc_vax_integer(p, len);
             p += len;
-            if (code == isc_info_req_insert_count || code == isc_info_req_update_count || code == isc_info_req_delete_count)
+            if (code == isc_info_req_insert_count || code == isc_info_req_update_count ||
+                code == isc_info_req_delete_count)
                 total += n;
         }
         return total;
@@ -651,7 +681,8 @@ private:
         }
         RunValues(t, values, types);
     }
-    void BindValues(isc_tr_handle t, const std::vector<const TDBValue*>& values, const std::vector<TFieldType>& types) {
+    void BindValues(isc_tr_handle t, const std::vector<const TDBValue*>& values,
+                    const std::vector<TFieldType>& types) {
         XSQLDA* da = In.Da();
         InData.resize(static_cast<size_t>(da->sqld));
         InInd.assign(static_cast<size_t>(da->sqld), 0);
@@ -674,7 +705,9 @@ private:
             std::string text;
             switch (v.Kind()) {
                 case TValueKind::vkBoolean: text = v.RawInteger() ? "TRUE" : "FALSE"; break;
-                case TValueKind::vkDateTime: text = DateTimeBindText(v.RawFloat(), types[static_cast<size_t>(i)]); break;
+                case TValueKind::vkDateTime:
+                    text = DateTimeBindText(v.RawFloat(), types[static_cast<size_t>(i)]);
+                    break;
                 case TValueKind::vkText:
                 case TValueKind::vkBytes: text = v.RawText(); break;
                 default: text = v.AsString(); break;
@@ -689,7 +722,8 @@ private:
             }
             if (described == SQL_BOOLEAN) {
                 // The server converts texts to most types, but a Boolean wants its own form.
-                bool b = v.Kind() == TValueKind::vkBoolean ? v.RawInteger() != 0 : TDBValue::Text(text).AsBoolean();
+                bool b = v.Kind() == TValueKind::vkBoolean ? v.RawInteger() != 0
+                                                           : TDBValue::Text(text).AsBoolean();
                 buf.assign(1, b ? 1 : 0);
                 var.sqltype = SQL_BOOLEAN | 1;
                 var.sqllen = 1;
@@ -712,7 +746,8 @@ private:
         ISC_STATUS_ARRAY st;
         isc_blob_handle b = 0;
         ISC_QUAD id{};
-        if (Conn.Api->isc_create_blob2(st, &Conn.Db, &t, &b, &id, 0, nullptr)) RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
+        if (Conn.Api->isc_create_blob2(st, &Conn.Db, &t, &b, &id, 0, nullptr))
+            RaiseIbError(*Conn.Api, st, Parsed.NativeSql);
         for (size_t pos = 0; pos < data.size(); pos += 32768) {
             unsigned short n = static_cast<unsigned short>(std::min<size_t>(32768, data.size() - pos));
             if (Conn.Api->isc_put_segment(st, &b, n, data.data() + pos)) {
@@ -799,12 +834,15 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     if (kind == "Tables") {
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         std::string typeCond = type == "VIEW" ? " and rdb$view_blr is not null"
-                               : type.empty() ? "" : " and rdb$view_blr is null";
-        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
-                                                                    MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
-        for (auto& row : Rows("select rdb$relation_name, case when rdb$view_blr is null then 'TABLE' else 'VIEW' end from rdb$relations "
-                              "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + typeCond +
-                                  " order by rdb$relation_name",
+                               : type.empty() ? ""
+                                              : " and rdb$view_blr is null";
+        c = std::make_unique<TMemoryCursor>(
+            std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                     MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
+        for (auto& row : Rows("select rdb$relation_name, case when rdb$view_blr is null then 'TABLE' else "
+                              "'VIEW' end from rdb$relations "
+                              "where coalesce(rdb$system_flag, 0) = 0 and " +
+                                  cond("rdb$relation_name") + typeCond + " order by rdb$relation_name",
                               {table, table}))
             c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1])});
         return c;
@@ -812,18 +850,22 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     if (kind == "Columns") {
         std::string col = r.Values("COLUMN_NAME");
         c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-            MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-            MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"),
+            MetaColumn("DATA_LENGTH", ftInteger), MetaColumn("DATA_PRECISION", ftInteger),
+            MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
             MetaColumn("DEFAULT_VALUE", ftMemo)});
-        auto rows = Rows("select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, f.rdb$field_type, "
-                         "f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, "
-                         "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, f.rdb$default_source) "
-                         "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                         "join rdb$relations rl on rl.rdb$relation_name = rf.rdb$relation_name "
-                         "where coalesce(rl.rdb$system_flag, 0) = 0 and " + cond("rf.rdb$relation_name") + " and " +
-                             cond("rf.rdb$field_name") + " order by rf.rdb$relation_name, rf.rdb$field_position",
-                         {table, table, col, col});
+        auto rows = Rows(
+            "select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, f.rdb$field_type, "
+            "f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, "
+            "coalesce(rf.rdb$null_flag, f.rdb$null_flag, 0), coalesce(rf.rdb$default_source, "
+            "f.rdb$default_source) "
+            "from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+            "join rdb$relations rl on rl.rdb$relation_name = rf.rdb$relation_name "
+            "where coalesce(rl.rdb$system_flag, 0) = 0 and " +
+                cond("rf.rdb$relation_name") + " and " + cond("rf.rdb$field_name") +
+                " order by rf.rdb$relation_name, rf.rdb$field_position",
+            {table, table, col, col});
         for (auto& row : rows) {
             int64_t type = row[3].AsLargeInt(), sub = row[4].AsLargeInt(), scale = row[7].AsLargeInt();
             std::string name = IbTypeName(type, sub, scale);
@@ -839,46 +881,57 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
                 if (StartsText("DEFAULT ", d)) d = Trim(d.substr(8));
                 def = TDBValue::Text(d);
             }
-            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt() + 1),
-                       TDBValue::Text(name), len, prec, sc, TDBValue::Integer(row[8].AsLargeInt() ? 0 : 1), def});
+            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]),
+                       TDBValue::Integer(row[2].AsLargeInt() + 1), TDBValue::Text(name), len, prec, sc,
+                       TDBValue::Integer(row[8].AsLargeInt() ? 0 : 1), def});
         }
         return c;
     }
     std::string idx = r.Values("INDEX_NAME");
     if (kind == "Indexes") {
-        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
-                                                                    MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-                                                                    MetaColumn("UNIQUE", ftInteger)});
-        for (auto& row : Rows("select rdb$relation_name, rdb$index_name, coalesce(rdb$unique_flag, 0) from rdb$indices "
-                              "where coalesce(rdb$system_flag, 0) = 0 and " + cond("rdb$relation_name") + " and " +
-                                  cond("rdb$index_name") + " order by rdb$relation_name, rdb$index_name",
-                              {table, table, idx, idx}))
-            c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt())});
+        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+            MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)});
+        for (auto& row :
+             Rows("select rdb$relation_name, rdb$index_name, coalesce(rdb$unique_flag, 0) from rdb$indices "
+                  "where coalesce(rdb$system_flag, 0) = 0 and " +
+                      cond("rdb$relation_name") + " and " + cond("rdb$index_name") +
+                      " order by rdb$relation_name, rdb$index_name",
+                  {table, table, idx, idx}))
+            c->AddRow(
+                {TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt())});
         return c;
     }
     if (kind == "IndexColumns") {
         c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")});
-        for (auto& row : Rows("select i.rdb$relation_name, i.rdb$index_name, s.rdb$field_name, s.rdb$field_position, "
-                              "coalesce(i.rdb$index_type, 0) from rdb$indices i join rdb$index_segments s on "
-                              "s.rdb$index_name = i.rdb$index_name where coalesce(i.rdb$system_flag, 0) = 0 and " +
-                                  cond("i.rdb$relation_name") + " and " + cond("i.rdb$index_name") +
-                                  " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position",
-                              {table, table, idx, idx}))
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+            MetaColumn("INDEX_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger),
+            MetaColumn("SORT_ORDER")});
+        for (auto& row :
+             Rows("select i.rdb$relation_name, i.rdb$index_name, s.rdb$field_name, s.rdb$field_position, "
+                  "coalesce(i.rdb$index_type, 0) from rdb$indices i join rdb$index_segments s on "
+                  "s.rdb$index_name = i.rdb$index_name where coalesce(i.rdb$system_flag, 0) = 0 and " +
+                      cond("i.rdb$relation_name") + " and " + cond("i.rdb$index_name") +
+                      " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position",
+                  {table, table, idx, idx}))
             c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), txt(row[2]),
-                       TDBValue::Integer(row[3].AsLargeInt() + 1), TDBValue::Text(row[4].AsLargeInt() == 1 ? "DESC" : "ASC")});
+                       TDBValue::Integer(row[3].AsLargeInt() + 1),
+                       TDBValue::Text(row[4].AsLargeInt() == 1 ? "DESC" : "ASC")});
         return c;
     }
-    c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
-                                                                MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                                                                MetaColumn("COLUMN_POSITION", ftInteger)});
-    for (auto& row : Rows("select rc.rdb$relation_name, s.rdb$field_name, s.rdb$field_position from rdb$relation_constraints rc "
-                          "join rdb$index_segments s on s.rdb$index_name = rc.rdb$index_name where rc.rdb$constraint_type = "
-                          "'PRIMARY KEY' and " + cond("rc.rdb$relation_name") +
-                              " order by rc.rdb$relation_name, s.rdb$field_position",
-                          {table, table}))
-        c->AddRow({TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt() + 1)});
+    c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
+        MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+        MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)});
+    for (auto& row :
+         Rows("select rc.rdb$relation_name, s.rdb$field_name, s.rdb$field_position from "
+              "rdb$relation_constraints rc "
+              "join rdb$index_segments s on s.rdb$index_name = rc.rdb$index_name where "
+              "rc.rdb$constraint_type = "
+              "'PRIMARY KEY' and " +
+                  cond("rc.rdb$relation_name") + " order by rc.rdb$relation_name, s.rdb$field_position",
+              {table, table}))
+        c->AddRow(
+            {TDBValue(), TDBValue(), txt(row[0]), txt(row[1]), TDBValue::Integer(row[2].AsLargeInt() + 1)});
     return c;
 }
 
@@ -908,7 +961,8 @@ private:
     TParsedSql Sql;
 };
 
-std::unique_ptr<IProviderLoader> TIbConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TIbConnection::CreateLoader(const std::string& table,
+                                                             const std::vector<TLoaderColumn>& cols) {
     return std::make_unique<TIbLoader>(*this, table, cols);
 }
 
@@ -919,7 +973,9 @@ public:
         Desc.ParamStyle = TParamStyle::psQuestion;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TIbConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TIbConnection>();
+    }
 
 private:
     TProviderInfo Desc;

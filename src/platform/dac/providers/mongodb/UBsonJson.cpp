@@ -349,7 +349,8 @@ bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length
         out, [&] { return OpenTopDocument(out, data, length, false, levels) && WriteLevels(out, levels); });
 }
 
-bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset, uint32_t keyLength) {
+bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset,
+                           uint32_t keyLength) {
     bson_iter_t it;
     if (!bson_iter_init_from_data_at_offset(&it, data, length, offset, keyLength)) return false;
     TLevels& levels = LevelBuffer();

@@ -27,7 +27,8 @@ bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length
 
 // The JSON of one element's value as libbson writes it inside a document (an empty embedded
 // document as "{  }", an empty array as "[  ]").
-bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset, uint32_t keyLength);
+bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset,
+                           uint32_t keyLength);
 
 // The UTC date and time of a BSON date (milliseconds since 1970-01-01, proleptic Gregorian calendar).
 struct TUtcMillisParts {

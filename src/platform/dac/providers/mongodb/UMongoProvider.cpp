@@ -182,7 +182,8 @@ bool FormatUtcMillis(int64_t ms, std::string& out) {
     if (p.Year < 1 || p.Year > 9999) return false;
     out.clear();
     AppendUtcDateTime(out, p, ' ');
-    const char frac[4] = {'.', static_cast<char>('0' + p.Millisecond / 100), static_cast<char>('0' + p.Millisecond / 10 % 10),
+    const char frac[4] = {'.', static_cast<char>('0' + p.Millisecond / 100),
+                          static_cast<char>('0' + p.Millisecond / 10 % 10),
                           static_cast<char>('0' + p.Millisecond % 10)};
     out.append(frac, 4);
     return true;
@@ -424,12 +425,14 @@ private:
                 // A double holds integers exactly up to 2^53; a larger one keeps its digits as text.
                 else if (colType == ftFloat && n >= -(int64_t{1} << 53) && n <= (int64_t{1} << 53))
                     v.SetFloat(static_cast<double>(n));
-                else SetNumberText(v, n);
+                else
+                    SetNumberText(v, n);
                 break;
             }
             case BSON_TYPE_DOUBLE: {
                 double d = bson_iter_double(it);
-                if (colType == ftFloat) v.SetFloat(d);
+                if (colType == ftFloat)
+                    v.SetFloat(d);
                 else {
                     Scratch.clear();
                     AppendFloat(Scratch, d);  // the same text as in a double field
@@ -439,8 +442,10 @@ private:
             }
             case BSON_TYPE_BOOL: {
                 bool b = bson_iter_bool(it);
-                if (colType == ftBoolean) v.SetBoolean(b);
-                else v.SetText(b ? "True" : "False");
+                if (colType == ftBoolean)
+                    v.SetBoolean(b);
+                else
+                    v.SetText(b ? "True" : "False");
                 break;
             }
             case BSON_TYPE_DATE_TIME:
@@ -473,9 +478,7 @@ private:
                 break;
             }
             case BSON_TYPE_NULL:
-            case BSON_TYPE_UNDEFINED:
-                v.Clear();
-                break;
+            case BSON_TYPE_UNDEFINED: v.Clear(); break;
             case BSON_TYPE_DOCUMENT: {
                 uint32_t len = 0;
                 const uint8_t* data = nullptr;
@@ -486,9 +489,7 @@ private:
                 }
                 break;
             }
-            default:
-                SetJsonValue(v, it, name);
-                break;
+            default: SetJsonValue(v, it, name); break;
         }
     }
 
@@ -509,7 +510,7 @@ private:
     size_t Hint = 0;  // the column expected next (documents of one collection share their order)
     std::string Key;
     std::string Scratch;
-    std::string Path;  // the dotted name of the member being mapped (MapLevel)
+    std::string Path;                                 // the dotted name of the member being mapped (MapLevel)
     std::string Fault;                                // what of the row being mapped could not be read
     std::unordered_map<int64_t, std::string> Faults;  // by row, only rows with a fault
     int64_t MappedRows = 0;
@@ -583,8 +584,13 @@ public:
     TMongoCursor(std::mutex& clientLock, mongoc_cursor_t* cursor, mongoc_client_session_t* session,
                  bool complexAsString, std::string documentField, std::string command, size_t blockRows,
                  size_t replyBytes)
-        : ClientLock(clientLock), Cursor(cursor), Session(session), Mapper(complexAsString, std::move(documentField)),
-          Command(std::move(command)), BlockRows(blockRows), ReplyBytes(std::max<size_t>(1, replyBytes)) {}
+        : ClientLock(clientLock),
+          Cursor(cursor),
+          Session(session),
+          Mapper(complexAsString, std::move(documentField)),
+          Command(std::move(command)),
+          BlockRows(blockRows),
+          ReplyBytes(std::max<size_t>(1, replyBytes)) {}
     ~TMongoCursor() override {
         // The reader goes first: it may be in a getMore, which ends with the server's answer (or the
         // socket time-out), as a Fetch waiting for it would.
@@ -655,12 +661,14 @@ private:
             const bson_t* doc = nullptr;
             size_t bytes = 0;
             bool more = true;
-            while (Waiting.size() < maxRows && bytes < kDiscoveryBytes && (more = mongoc_cursor_next(Cursor, &doc))) {
+            while (Waiting.size() < maxRows && bytes < kDiscoveryBytes &&
+                   (more = mongoc_cursor_next(Cursor, &doc))) {
                 Waiting.emplace_back(bson_copy(doc));
                 bytes += doc->len;
                 Largest = std::max<size_t>(Largest, doc->len);
                 // A getMore needed for the block asks for the rest of it, as many as fit.
-                if (BlockRows > 0 && Waiting.size() < maxRows) SetWireBatch(std::min(maxRows - Waiting.size(), Fitting()));
+                if (BlockRows > 0 && Waiting.size() < maxRows)
+                    SetWireBatch(std::min(maxRows - Waiting.size(), Fitting()));
             }
             CheckError(!more);
             if (BlockRows > 0 && !Done) {
@@ -772,7 +780,7 @@ private:
     // The caller's thread.
     bool Started = false;
     std::deque<TBsonPtr> Waiting;  // documents of the first read, not handed out yet
-    TMongoDocumentChunk Chunk;  // documents handed over by the reader, mapped from InChunk on
+    TMongoDocumentChunk Chunk;     // documents handed over by the reader, mapped from InChunk on
     size_t InChunk = 0;
     size_t ChunkOffset = 0;
     std::unique_ptr<TMongoReadAhead> ReadAhead;  // last: stopped before the members above go
@@ -808,9 +816,10 @@ private:
 
 // Commands that read: they run with the client's read preference. Others run on the primary.
 bool IsReadCommand(std::string_view name) {
-    static const char* const kRead[] = {"find", "aggregate", "count", "distinct", "listCollections", "listIndexes",
-                                        "listDatabases", "dbStats", "collStats", "buildInfo", "ping", "hello",
-                                        "isMaster", "serverStatus", "explain"};
+    static const char* const kRead[] = {
+        "find",        "aggregate",     "count",    "distinct",     "listCollections",
+        "listIndexes", "listDatabases", "dbStats",  "collStats",    "buildInfo",
+        "ping",        "hello",         "isMaster", "serverStatus", "explain"};
     for (const char* r : kRead)
         if (name == r) return true;
     return false;
@@ -928,7 +937,8 @@ class TMongoConnection;
 class TMongoStatement : public IProviderStatement {
 public:
     TMongoStatement(TMongoConnection& conn, const std::string& text) : Conn(conn), Text(text) {}
-    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override;
     void ExecuteArray(const TParams&, size_t, size_t, const TExecOptions&, TExecResult&) override {
         throw EDatabaseError("Array execution is not supported by the MongoDB provider", Text);
     }
@@ -937,7 +947,7 @@ private:
     // With the connection's client lock held.
     void Run(const TExecOptions& options, TExecResult& result);
 
-    TMongoConnection& Conn;  // not owned: the connection outlives its statements
+    TMongoConnection& Conn;   // not owned: the connection outlives its statements
     const std::string& Text;  // the caller's (see IProviderConnection::Prepare)
 };
 
@@ -976,13 +986,15 @@ public:
             servers += (servers.empty() ? "" : ",") + std::string(h->host_and_port);
         Client = mongoc_client_new_from_uri_with_error(uri, &error);
         mongoc_uri_destroy(uri);
-        if (!Client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+        if (!Client)
+            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
         mongoc_client_set_error_api(Client, MONGOC_ERROR_API_VERSION_2);
         Database = Trim(params.Database);
         TBsonPtr ping(BCON_NEW("ping", BCON_INT32(1)));
         bson_t reply;
         const TConnectDeadline deadline(bound);
-        bool ok = mongoc_client_command_simple(Client, DatabaseName().c_str(), ping.get(), nullptr, &reply, &error);
+        bool ok =
+            mongoc_client_command_simple(Client, DatabaseName().c_str(), ping.get(), nullptr, &reply, &error);
         bson_destroy(&reply);
         if (!ok) {
             Disconnect();
@@ -1002,9 +1014,13 @@ public:
         return std::make_unique<TMongoStatement>(*this, sql.NativeSql);
     }
 
-    void StartTransaction() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
+    void StartTransaction() override {
+        throw EDatabaseError("Transactions are not supported by the MongoDB provider");
+    }
     void Commit() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
-    void Rollback() override { throw EDatabaseError("Transactions are not supported by the MongoDB provider"); }
+    void Rollback() override {
+        throw EDatabaseError("Transactions are not supported by the MongoDB provider");
+    }
 
     std::string ServerVersion() override {
         std::lock_guard<std::mutex> lock(Lock);
@@ -1036,7 +1052,8 @@ public:
         return out;
     }
 
-    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& restrictions) override {
+    std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind,
+                                                  const TStringList& restrictions) override {
         if (!SameText(kind, "Tables"))
             throw EDatabaseError("Metadata kind \"" + kind + "\" is not supported by the MongoDB provider");
         std::string dbName = Trim(restrictions.Values("TABLE_SCHEMA"));
@@ -1055,7 +1072,8 @@ public:
         mongoc_database_t* db = mongoc_client_get_database(CheckClient(), dbName.c_str());
         TBsonPtr opts(BCON_NEW("nameOnly", BCON_BOOL(true)));
         // The server may ignore the filter and list everything: the rows are compared below anyway.
-        if (!tableName.empty()) BCON_APPEND(opts.get(), "filter", "{", "name", BCON_UTF8(tableName.c_str()), "}");
+        if (!tableName.empty())
+            BCON_APPEND(opts.get(), "filter", "{", "name", BCON_UTF8(tableName.c_str()), "}");
         mongoc_cursor_t* cursor = mongoc_database_find_collections_with_opts(db, opts.get());
         const bson_t* doc = nullptr;
         while (mongoc_cursor_next(cursor, &doc)) {
@@ -1070,7 +1088,8 @@ public:
             }
             std::string kindText = type == "view" ? "VIEW" : "TABLE";
             if (!tableName.empty() && name != tableName) continue;
-            if (!tableType.empty() && !(tableType == kindText || (tableType == "BASE TABLE" && kindText == "TABLE")))
+            if (!tableType.empty() &&
+                !(tableType == kindText || (tableType == "BASE TABLE" && kindText == "TABLE")))
                 continue;
             TRow row(4);
             row[0].SetText("");
@@ -1087,7 +1106,8 @@ public:
         return result;
     }
 
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string&, const std::vector<TLoaderColumn>&) override {
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string&,
+                                                  const std::vector<TLoaderColumn>&) override {
         throw EDatabaseError("Bulk loading is not supported by the MongoDB provider");
     }
 
@@ -1123,7 +1143,8 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     bson_error_t error;
     bson_t parsed;
     std::string text = Trim(Text);
-    if (!bson_init_from_json(&parsed, text.data(), static_cast<ssize_t>(text.size()), &error)) RaiseMongoError(error, Text);
+    if (!bson_init_from_json(&parsed, text.data(), static_cast<ssize_t>(text.size()), &error))
+        RaiseMongoError(error, Text);
     TBsonPtr cmd(bson_copy(&parsed));
     bson_destroy(&parsed);
     bson_iter_t first;
@@ -1168,18 +1189,22 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     bson_t reply;
     bool ok;
     if (read)
-        ok = mongoc_client_read_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply, &error);
+        ok = mongoc_client_read_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(),
+                                                  &reply, &error);
     else if (write)
-        ok = mongoc_client_write_command_with_opts(client, dbName.c_str(), cmd.get(), opts.get(), &reply, &error);
+        ok = mongoc_client_write_command_with_opts(client, dbName.c_str(), cmd.get(), opts.get(), &reply,
+                                                   &error);
     else
-        ok = mongoc_client_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply, &error);
+        ok = mongoc_client_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply,
+                                             &error);
     TBsonPtr replyGuard(&reply);
     if (!ok) RaiseMongoError(error, Text);
     CheckReplyErrors(&reply, Text);
 
     bson_iter_t it;
     result.RowsAffected = -1;
-    if (bson_iter_init_find(&it, &reply, "n") && BSON_ITER_HOLDS_NUMBER(&it)) result.RowsAffected = bson_iter_as_int64(&it);
+    if (bson_iter_init_find(&it, &reply, "n") && BSON_ITER_HOLDS_NUMBER(&it))
+        result.RowsAffected = bson_iter_as_int64(&it);
 
     if (ReplyHasCursor(&reply)) {
         TBsonPtr cursorOpts(bson_new());
@@ -1187,7 +1212,8 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
         // As a 64-bit integer: the driver changes an option of that type in place when the batch
         // grows (one of another type would stay first and win).
         if (!fetchAll) BSON_APPEND_INT64(cursorOpts.get(), "batchSize", batchSize);
-        if (session && !mongoc_client_session_append(session, cursorOpts.get(), &error)) RaiseMongoError(error, Text);
+        if (session && !mongoc_client_session_append(session, cursorOpts.get(), &error))
+            RaiseMongoError(error, Text);
         // The cursor takes the reply over (and destroys it): no copy of the first batch.
         mongoc_cursor_t* cursor =
             mongoc_cursor_new_from_command_reply_with_opts(client, replyGuard.release(), cursorOpts.get());
@@ -1195,8 +1221,9 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);
         }
-        result.Cursor = std::make_unique<TMongoCursor>(Conn.ClientLock(), cursor, sessionGuard.release(),
-                                                       complexAsString, documentField, Text, blockRows, replyBytes);
+        result.Cursor =
+            std::make_unique<TMongoCursor>(Conn.ClientLock(), cursor, sessionGuard.release(), complexAsString,
+                                           documentField, Text, blockRows, replyBytes);
         return;
     }
     result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);
@@ -1211,13 +1238,17 @@ public:
         ProviderInfo.SqlText = false;
     }
     const TProviderInfo& Info() const override { return ProviderInfo; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TMongoConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TMongoConnection>();
+    }
 
 private:
     TProviderInfo ProviderInfo;
 };
 
-bool IsHexDigit(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // True when a single host text names its port ("h:1", "[::1]:1"); a bare IPv6 address has none.
 bool HostHasPort(const std::string& host) {
@@ -1282,11 +1313,13 @@ std::string BuildMongoUri(const TMongoUriSettings& settings) {
     return uri;
 }
 
-std::string RunMongoCommandText(const std::string& uri, const std::string& database, const std::string& command) {
+std::string RunMongoCommandText(const std::string& uri, const std::string& database,
+                                const std::string& command) {
     InitMongoClient();
     bson_error_t error;
     mongoc_uri_t* parsedUri = mongoc_uri_new_with_error(uri.c_str(), &error);
-    if (!parsedUri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+    if (!parsedUri)
+        throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
     mongoc_client_t* client = mongoc_client_new_from_uri_with_error(parsedUri, &error);
     mongoc_uri_destroy(parsedUri);
     if (!client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
@@ -1294,7 +1327,8 @@ std::string RunMongoCommandText(const std::string& uri, const std::string& datab
     mongoc_client_set_error_api(client, MONGOC_ERROR_API_VERSION_2);
     std::string text = Trim(command);
     bson_t cmd;
-    if (!bson_init_from_json(&cmd, text.data(), static_cast<ssize_t>(text.size()), &error)) RaiseMongoError(error, command);
+    if (!bson_init_from_json(&cmd, text.data(), static_cast<ssize_t>(text.size()), &error))
+        RaiseMongoError(error, command);
     TBsonPtr cmdGuard(&cmd);
     std::string dbName = Trim(database).empty() ? std::string("admin") : Trim(database);
     bson_t reply;

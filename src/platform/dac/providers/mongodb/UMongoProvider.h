@@ -114,9 +114,9 @@ void RegisterMongoProvider();
 
 // The settings a connection string is made of.
 struct TMongoUriSettings {
-    std::string Server;             // a host, a host with ":port", or a comma-separated host list
-    int Port = 0;                   // for a single host without its own port; 0 means 27017
-    std::string Username;           // empty: no credentials
+    std::string Server;    // a host, a host with ":port", or a comma-separated host list
+    int Port = 0;          // for a single host without its own port; 0 means 27017
+    std::string Username;  // empty: no credentials
     std::string Password;
     std::string AdditionalServers;  // appended to the host list after ","
     std::string Options;            // the query part, without "?"
@@ -136,7 +136,8 @@ std::string MongoPercentEncode(std::string_view text);
 // its own made from the connection string uri, and returns the reply document as relaxed Extended
 // JSON. Connection errors and failed commands ("ok" 0, write errors) raise EDatabaseError with the
 // client's or server's message; a message never repeats the connection string.
-std::string RunMongoCommandText(const std::string& uri, const std::string& database, const std::string& command);
+std::string RunMongoCommandText(const std::string& uri, const std::string& database,
+                                const std::string& command);
 
 // The mapping above applied to documents given as Extended JSON texts, as a cursor would hand them
 // out in blocks of blockSize (fields from the first block). For tests and tools; raises

@@ -44,6 +44,7 @@ namespace quorlix {
 
 namespace {
 
+// clang-format off
 #define QX_MY_FUNCS(X)                                                                                     \
     X(mysql_init) X(mysql_options) X(mysql_real_connect) X(mysql_close) X(mysql_error) X(mysql_errno)      \
     X(mysql_sqlstate) X(mysql_real_query) X(mysql_use_result) X(mysql_store_result) X(mysql_free_result)  \
@@ -57,6 +58,7 @@ namespace {
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id)    \
     X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)  \
     X(mysql_send_query) X(mysql_read_query_result)
+// clang-format on
 
 struct TMyApi {
     QX_MY_FUNCS(QX_CLIENT_CALL_DECL)
@@ -65,7 +67,8 @@ struct TMyApi {
 void ResolveMy(const TClientLibrary& lib, TMyApi& api) { QX_MY_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
 const TMyApi& LoadMyApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, {"libmariadb.so.3", "libmariadb.so"}).Calls(ResolveMy);
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libmariadb.so.3", "libmariadb.so"})
+        .Calls(ResolveMy);
 }
 
 struct TMyType {
@@ -74,6 +77,7 @@ struct TMyType {
     TFieldType Binary;  // with the binary character set
 };
 
+// clang-format off
 constexpr TMyType kMysqlTypes[] = {
     {MYSQL_TYPE_TINY, ftSmallint, ftSmallint},       {MYSQL_TYPE_SHORT, ftSmallint, ftSmallint},
     {MYSQL_TYPE_INT24, ftInteger, ftInteger},        {MYSQL_TYPE_LONG, ftInteger, ftInteger},
@@ -90,6 +94,7 @@ constexpr TMyType kMysqlTypes[] = {
     {MYSQL_TYPE_JSON, ftMemo, ftMemo},               {MYSQL_TYPE_BIT, ftLargeint, ftLargeint},
     {MYSQL_TYPE_GEOMETRY, ftBlob, ftBlob},           {MYSQL_TYPE_NULL, ftString, ftString},
 };
+// clang-format on
 
 constexpr unsigned kBinaryCharset = 63;
 
@@ -102,8 +107,10 @@ TColumnDesc DescribeMy(const MYSQL_FIELD& f, unsigned mbmaxlen) {
         if (t.Type == f.type) d.DataType = binary ? t.Binary : t.Field;
     bool isUnsigned = (f.flags & UNSIGNED_FLAG) != 0;
     if (isUnsigned) {
-        if (d.DataType == ftSmallint && f.type == MYSQL_TYPE_SHORT) d.DataType = ftInteger;
-        else if (d.DataType == ftInteger) d.DataType = ftLargeint;
+        if (d.DataType == ftSmallint && f.type == MYSQL_TYPE_SHORT)
+            d.DataType = ftInteger;
+        else if (d.DataType == ftInteger)
+            d.DataType = ftLargeint;
     }
     if (f.type == MYSQL_TYPE_TINY && f.length == 1) d.DataType = ftBoolean;
     d.Required = (f.flags & NOT_NULL_FLAG) != 0;
@@ -138,15 +145,18 @@ class TMyConnection;
 class TMyStatement;
 
 // A new savepoint replaces an older one of the same name, so an undone unit needs no release.
-const TTransactionStatements kMyUnit{"START TRANSACTION",           "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit",
-                                     "ROLLBACK TO SAVEPOINT qx_unit", "RELEASE SAVEPOINT qx_unit"};
+const TTransactionStatements kMyUnit{
+    "START TRANSACTION",        "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
+    "RELEASE SAVEPOINT qx_unit"};
 
 // The one place where a client error becomes an EDatabaseError.
 [[noreturn]] void RaiseMyError(const TMyApi& api, MYSQL* my, const std::string& sql) {
-    throw EDatabaseError(api.mysql_error(my), sql, static_cast<int>(api.mysql_errno(my)), api.mysql_sqlstate(my));
+    throw EDatabaseError(api.mysql_error(my), sql, static_cast<int>(api.mysql_errno(my)),
+                         api.mysql_sqlstate(my));
 }
 [[noreturn]] void RaiseStmtError(const TMyApi& api, MYSQL_STMT* st, const std::string& sql) {
-    throw EDatabaseError(api.mysql_stmt_error(st), sql, static_cast<int>(api.mysql_stmt_errno(st)), api.mysql_stmt_sqlstate(st));
+    throw EDatabaseError(api.mysql_stmt_error(st), sql, static_cast<int>(api.mysql_stmt_errno(st)),
+                         api.mysql_stmt_sqlstate(st));
 }
 
 class TMyConnection : public IProviderConnection {
@@ -180,9 +190,8 @@ public:
         bool ended = e.SqlState.rfind("40", 0) == 0 || e.ErrorCode == 2006 || e.ErrorCode == 2013;
         if (!ended && e.ErrorCode == 1205) {
             try {
-                Query("select @@innodb_rollback_on_timeout", [&](MYSQL_ROW row, unsigned long*) {
-                    ended = row[0] && std::string(row[0]) == "1";
-                });
+                Query("select @@innodb_rollback_on_timeout",
+                      [&](MYSQL_ROW row, unsigned long*) { ended = row[0] && std::string(row[0]) == "1"; });
             } catch (const EDatabaseError&) {
                 // A server that cannot say keeps its default: only the statement was rolled back.
             }
@@ -202,7 +211,8 @@ public:
         return out;
     }
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     // Before the session runs anything else: the rest of a streamed result is read into memory and
     // the answer to a sent execution is read and kept for its Collect.
@@ -283,7 +293,8 @@ public:
     std::string LoadToken;
     std::function<size_t(char*, size_t)> LoadRead;
     std::string LoadFailure;  // why the running load's data stopped, when it did
-    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+    const TTransactionCalls UnitCalls =
+        TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 };
 
 // --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------
@@ -344,13 +355,16 @@ void TMyConnection::Connect(const TConnectParams& p) {
     }
     if (!Api->mysql_real_connect(My, p.Server.empty() ? nullptr : p.Server.c_str(), p.Username.c_str(),
                                  p.Password.c_str(), p.Database.empty() ? nullptr : p.Database.c_str(),
-                                 static_cast<unsigned>(p.Port), nullptr, CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
-        EDatabaseError e(Api->mysql_error(My), std::string(), static_cast<int>(Api->mysql_errno(My)), Api->mysql_sqlstate(My));
+                                 static_cast<unsigned>(p.Port), nullptr,
+                                 CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
+        EDatabaseError e(Api->mysql_error(My), std::string(), static_cast<int>(Api->mysql_errno(My)),
+                         Api->mysql_sqlstate(My));
         Api->mysql_close(My);
         My = nullptr;
         // The client gave up waiting for the server (it ends about when the bound has passed).
         if (deadline.UsedUp())
-            throw NoAnswerError(ServerAddress(p.Server, p.Port > 0 ? p.Port : 3306), deadline.Milliseconds(), e.what());
+            throw NoAnswerError(ServerAddress(p.Server, p.Port > 0 ? p.Port : 3306), deadline.Milliseconds(),
+                                e.what());
         throw e;
     }
     Api->mysql_set_local_infile_handler(My, InfileInit, InfileRead, InfileEnd, InfileError, this);
@@ -363,7 +377,8 @@ void TMyConnection::Connect(const TConnectParams& p) {
 
 class TMyTextCursor : public TStreamingCursor {
 public:
-    TMyTextCursor(TMyConnection& conn, MYSQL_RES* res, const std::string& sql) : Conn(conn), Res(res), Sql(sql) {
+    TMyTextCursor(TMyConnection& conn, MYSQL_RES* res, const std::string& sql)
+        : Conn(conn), Res(res), Sql(sql) {
         unsigned n = conn.Api->mysql_num_fields(res);
         MYSQL_FIELD* f = conn.Api->mysql_fetch_fields(res);
         for (unsigned i = 0; i < n; ++i) {
@@ -381,7 +396,8 @@ private:
         MYSQL_ROW r = Conn.Api->mysql_fetch_row(Res);
         if (!r) {
             bool failed = Conn.Api->mysql_errno(Conn.My) != 0;
-            EDatabaseError e(failed ? Conn.Api->mysql_error(Conn.My) : "", Sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)));
+            EDatabaseError e(failed ? Conn.Api->mysql_error(Conn.My) : "", Sql,
+                             static_cast<int>(Conn.Api->mysql_errno(Conn.My)));
             Finish();
             if (failed) throw e;
             return false;
@@ -389,8 +405,10 @@ private:
         unsigned long* len = Conn.Api->mysql_fetch_lengths(Res);
         row.resize(Cols.size());
         for (size_t i = 0; i < Cols.size(); ++i) {
-            if (!r[i]) row[i].Clear();
-            else ReadMyValue(r[i], len[i], Cols[i], Types[i], row[i]);
+            if (!r[i])
+                row[i].Clear();
+            else
+                ReadMyValue(r[i], len[i], Cols[i], Types[i], row[i]);
         }
         return true;
     }
@@ -433,7 +451,9 @@ public:
             MYSQL_BIND& b = Binds[i];
             std::memset(&b, 0, sizeof b);
             // Every column comes as text; the client converts numbers and dates to their text forms.
-            b.buffer_type = (Types[i] == MYSQL_TYPE_BIT || IsBinaryFieldType(Cols[i].DataType)) ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+            b.buffer_type = (Types[i] == MYSQL_TYPE_BIT || IsBinaryFieldType(Cols[i].DataType))
+                                ? MYSQL_TYPE_BLOB
+                                : MYSQL_TYPE_STRING;
             b.buffer = Buffers[i].data();
             b.buffer_length = Buffers[i].size();
             b.length = &Lengths[i];
@@ -455,7 +475,8 @@ private:
             return false;
         }
         if (rc == 1) {
-            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Sql, static_cast<int>(Conn.Api->mysql_stmt_errno(St)));
+            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Sql,
+                             static_cast<int>(Conn.Api->mysql_stmt_errno(St)));
             Finish();
             throw e;
         }
@@ -544,7 +565,8 @@ public:
         TSent& sent = SentList.back();
         sent.OnWire = false;
         try {
-            if (Conn.Api->mysql_read_query_result(Conn.My)) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            if (Conn.Api->mysql_read_query_result(Conn.My))
+                RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
             if (Conn.Api->mysql_field_count(Conn.My) > 0) {
                 // Rows nobody asked for: read and dropped, as a sent statement returns none.
                 if (MYSQL_RES* res = Conn.Api->mysql_store_result(Conn.My)) Conn.Api->mysql_free_result(res);
@@ -605,7 +627,8 @@ private:
         St = Conn.Api->mysql_stmt_init(Conn.My);
         if (!St) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
         if (Conn.Api->mysql_stmt_prepare(St, Parsed.NativeSql.data(), Parsed.NativeSql.size())) {
-            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Parsed.NativeSql, static_cast<int>(Conn.Api->mysql_stmt_errno(St)),
+            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Parsed.NativeSql,
+                             static_cast<int>(Conn.Api->mysql_stmt_errno(St)),
                              Conn.Api->mysql_stmt_sqlstate(St));
             Conn.Api->mysql_stmt_close(St);
             St = nullptr;
@@ -641,7 +664,8 @@ private:
     void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
         std::string buffer;
         const std::string& sql = TextOf(params, row, buffer);
-        if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size())) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+        if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size()))
+            RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
         if (Conn.Api->mysql_field_count(Conn.My) > 0) {
             MYSQL_RES* res = Conn.Api->mysql_use_result(Conn.My);
             if (!res) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
@@ -686,7 +710,8 @@ private:
             const TParam& p = params[static_cast<size_t>(Parsed.Slots[k])];
             SetBindValue(Binds[k], p.Items(row).Value(), p.DataType, Stores[k]);
         }
-        if (n && Conn.Api->mysql_stmt_bind_param(St, Binds.data())) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+        if (n && Conn.Api->mysql_stmt_bind_param(St, Binds.data()))
+            RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
     }
 
     // Column-wise arrays: per marker, one text per row plus lengths and null indicators. Texts and
@@ -712,7 +737,10 @@ private:
                 switch (v.Kind()) {
                     case TValueKind::vkNull: BulkInd[k][r] = STMT_INDICATOR_NULL; continue;
                     case TValueKind::vkText: break;
-                    case TValueKind::vkBytes: blob = blob || !(p.DataType == ftMemo || p.DataType == ftString || p.DataType == ftWideMemo); break;
+                    case TValueKind::vkBytes:
+                        blob = blob ||
+                               !(p.DataType == ftMemo || p.DataType == ftString || p.DataType == ftWideMemo);
+                        break;
                     default: {
                         std::string& t = BulkTexts[k][r];
                         t.clear();
@@ -730,7 +758,8 @@ private:
             b.length = BulkLens[k].data();
             b.u.indicator = BulkInd[k].data();
         }
-        if (Conn.Api->mysql_stmt_bind_param(St, Binds.data())) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+        if (Conn.Api->mysql_stmt_bind_param(St, Binds.data()))
+            RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
     }
 
     TMyConnection& Conn;
@@ -770,41 +799,63 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
     if (kind == "Tables") {
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         std::string typeCond = type == "VIEW" ? " and TABLE_TYPE = 'VIEW'"
-                               : type.empty() ? "" : " and TABLE_TYPE = 'BASE TABLE'";
-        sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, case when TABLE_TYPE = 'VIEW' then 'VIEW' else 'TABLE' end "
-              "from information_schema.TABLES where TABLE_SCHEMA = " + schemaCond + tableCond + typeCond + " order by TABLE_NAME";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
+                               : type.empty() ? ""
+                                              : " and TABLE_TYPE = 'BASE TABLE'";
+        sql =
+            "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, case when TABLE_TYPE = 'VIEW' then 'VIEW' else "
+            "'TABLE' end "
+            "from information_schema.TABLES where TABLE_SCHEMA = " +
+            schemaCond + tableCond + typeCond + " order by TABLE_NAME";
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
         std::string col = r.Values("COLUMN_NAME");
-        sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, lower(DATA_TYPE), "
-              "CHARACTER_MAXIMUM_LENGTH, case when DATA_TYPE in ('decimal','numeric') then NUMERIC_PRECISION end, "
-              "case when DATA_TYPE in ('decimal','numeric') then NUMERIC_SCALE end, "
-              "case when IS_NULLABLE = 'YES' then 1 else 0 end, COLUMN_DEFAULT from information_schema.COLUMNS "
-              "where TABLE_SCHEMA = " + schemaCond + tableCond + (col.empty() ? "" : " and COLUMN_NAME = " + Literal(col)) +
-              " order by TABLE_NAME, ORDINAL_POSITION";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+        sql =
+            "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, "
+            "lower(DATA_TYPE), "
+            "CHARACTER_MAXIMUM_LENGTH, case when DATA_TYPE in ('decimal','numeric') then NUMERIC_PRECISION "
+            "end, "
+            "case when DATA_TYPE in ('decimal','numeric') then NUMERIC_SCALE end, "
+            "case when IS_NULLABLE = 'YES' then 1 else 0 end, COLUMN_DEFAULT from information_schema.COLUMNS "
+            "where TABLE_SCHEMA = " +
+            schemaCond + tableCond + (col.empty() ? "" : " and COLUMN_NAME = " + Literal(col)) +
+            " order by TABLE_NAME, ORDINAL_POSITION";
+        cols = {MetaColumn("TABLE_CATALOG"),
+                MetaColumn("TABLE_SCHEMA"),
+                MetaColumn("TABLE_NAME"),
+                MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger),
+                MetaColumn("DATA_TYPE"),
+                MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger),
+                MetaColumn("DATA_SCALE", ftInteger),
+                MetaColumn("NULLABLE", ftInteger),
                 MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else {
         std::string idx = r.Values("INDEX_NAME");
-        std::string where = " from information_schema.STATISTICS where TABLE_SCHEMA = " + schemaCond + tableCond +
-                            (idx.empty() ? "" : " and INDEX_NAME = " + Literal(idx));
+        std::string where = " from information_schema.STATISTICS where TABLE_SCHEMA = " + schemaCond +
+                            tableCond + (idx.empty() ? "" : " and INDEX_NAME = " + Literal(idx));
         if (kind == "Indexes") {
-            sql = "select distinct TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, case when NON_UNIQUE = 0 then 1 else 0 end" +
-                  where + " order by TABLE_NAME, INDEX_NAME";
-            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-                    MetaColumn("UNIQUE", ftInteger)};
+            sql =
+                "select distinct TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, case when NON_UNIQUE = "
+                "0 then 1 else 0 end" +
+                where + " order by TABLE_NAME, INDEX_NAME";
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                    MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)};
         } else if (kind == "IndexColumns") {
-            sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME, SEQ_IN_INDEX, "
-                  "case when COLLATION = 'D' then 'DESC' else 'ASC' end" + where + " order by TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
-            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-                    MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")};
+            sql =
+                "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, INDEX_NAME, COLUMN_NAME, SEQ_IN_INDEX, "
+                "case when COLLATION = 'D' then 'DESC' else 'ASC' end" +
+                where + " order by TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                    MetaColumn("TABLE_NAME"),    MetaColumn("INDEX_NAME"),
+                    MetaColumn("COLUMN_NAME"),   MetaColumn("COLUMN_POSITION", ftInteger),
+                    MetaColumn("SORT_ORDER")};
         } else {
             sql = "select TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, SEQ_IN_INDEX" + where +
                   " and INDEX_NAME = 'PRIMARY' order by TABLE_NAME, SEQ_IN_INDEX";
-            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                    MetaColumn("COLUMN_POSITION", ftInteger)};
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                    MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)};
         }
     }
     auto c = std::make_unique<TMemoryCursor>(cols);
@@ -812,8 +863,10 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
         TRow out(cols.size());
         for (size_t i = 0; i < cols.size(); ++i) {
             if (!row[i]) continue;
-            if (cols[i].DataType == ftInteger) out[i].SetInteger(StrToInt64Def(std::string(row[i], len[i]), 0));
-            else out[i].SetText(row[i], len[i]);
+            if (cols[i].DataType == ftInteger)
+                out[i].SetInteger(StrToInt64Def(std::string(row[i], len[i]), 0));
+            else
+                out[i].SetText(row[i], len[i]);
         }
         c->AddRow(std::move(out));
     });
@@ -830,7 +883,8 @@ constexpr TBackslashEscapes kLoadEscapes(true);
 // first rows while the rest are written, and the text of the whole load is never held at once.
 class TLoadText {
 public:
-    TLoadText(const std::vector<TRow>& rows, const std::vector<TLoaderColumn>& cols, const std::vector<bool>& hex)
+    TLoadText(const std::vector<TRow>& rows, const std::vector<TLoaderColumn>& cols,
+              const std::vector<bool>& hex)
         : Rows(rows), Cols(cols), Hex(hex) {}
 
     size_t Read(char* buf, size_t len) {
@@ -853,8 +907,10 @@ private:
             if (v.IsNull()) {
                 Pending += "\\N";
             } else if (Hex[i]) {
-                if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) AppendHex(Pending, v.RawText(), true);
-                else AppendHex(Pending, v.AsBytes(), true);
+                if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes)
+                    AppendHex(Pending, v.RawText(), true);
+                else
+                    AppendHex(Pending, v.AsBytes(), true);
             } else if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) {
                 AppendEscaped(Pending, v.RawText(), kLoadEscapes);
             } else {
@@ -867,8 +923,8 @@ private:
     const std::vector<TRow>& Rows;
     const std::vector<TLoaderColumn>& Cols;
     const std::vector<bool>& Hex;
-    size_t Next = 0;       // the next row to write
-    std::string Pending;   // text written and not yet read, from Pos
+    size_t Next = 0;      // the next row to write
+    std::string Pending;  // text written and not yet read, from Pos
     size_t Pos = 0;
 };
 
@@ -896,7 +952,8 @@ public:
         static int counter = 0;
         std::string token = "qx_load_" + std::to_string(++counter);
         std::string sql = "LOAD DATA LOCAL INFILE '" + token + "' INTO TABLE " + Table +
-                          " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES TERMINATED BY '\\n' (" +
+                          " CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' LINES "
+                          "TERMINATED BY '\\n' (" +
                           list + ")" + sets;
         Conn.Atomic([&] {
             TLoadText text(rows, Cols, hex);
@@ -907,8 +964,9 @@ public:
             Conn.LoadToken.clear();
             Conn.LoadRead = nullptr;
             if (rc) {
-                EDatabaseError e(Conn.LoadFailure.empty() ? std::string(Conn.Api->mysql_error(Conn.My)) : Conn.LoadFailure, sql,
-                                 static_cast<int>(Conn.Api->mysql_errno(Conn.My)), Conn.Api->mysql_sqlstate(Conn.My));
+                EDatabaseError e(
+                    Conn.LoadFailure.empty() ? std::string(Conn.Api->mysql_error(Conn.My)) : Conn.LoadFailure,
+                    sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)), Conn.Api->mysql_sqlstate(Conn.My));
                 e.FailedRow = RowOf(e.what());
                 throw e;
             }
@@ -916,7 +974,8 @@ public:
             // A server not in strict mode turns bad values into warnings: they fail the load too.
             if (Conn.Api->mysql_warning_count(Conn.My) > 0) {
                 std::string msg;
-                Conn.Query("SHOW WARNINGS LIMIT 1", [&](MYSQL_ROW w, unsigned long*) { msg = w[2] ? w[2] : ""; });
+                Conn.Query("SHOW WARNINGS LIMIT 1",
+                           [&](MYSQL_ROW w, unsigned long*) { msg = w[2] ? w[2] : ""; });
                 EDatabaseError e(msg, sql);
                 e.FailedRow = RowOf(msg);
                 throw e;
@@ -938,7 +997,8 @@ private:
     std::vector<TLoaderColumn> Cols;
 };
 
-std::unique_ptr<IProviderLoader> TMyConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TMyConnection::CreateLoader(const std::string& table,
+                                                             const std::vector<TLoaderColumn>& cols) {
     return std::make_unique<TMyLoader>(*this, table, cols);
 }
 
@@ -953,7 +1013,9 @@ public:
         Desc.Lex.DelimiterCommand = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TMyConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TMyConnection>();
+    }
 
 private:
     TProviderInfo Desc;

@@ -40,12 +40,14 @@ namespace quorlix {
 
 namespace {
 
+// clang-format off
 #define QX_CLI_FUNCS(X)                                                                                     \
     X(SQLAllocHandle) X(SQLFreeHandle) X(SQLSetEnvAttr) X(SQLSetConnectAttr) X(SQLConnect)                  \
     X(SQLDriverConnect) X(SQLDisconnect) X(SQLGetInfo) X(SQLGetDiagRec) X(SQLExecDirect) X(SQLPrepare)    \
     X(SQLExecute) X(SQLNumResultCols) X(SQLDescribeCol) X(SQLBindParameter) X(SQLFetch) X(SQLGetData)     \
     X(SQLRowCount) X(SQLMoreResults) X(SQLFreeStmt) X(SQLCloseCursor) X(SQLEndTran) X(SQLSetStmtAttr)     \
     X(SQLTables) X(SQLColumns) X(SQLStatistics) X(SQLPrimaryKeys)
+// clang-format on
 
 // The calls of the interface, resolved from one library.
 struct TCliApi {
@@ -62,7 +64,9 @@ void ResolveCli(const TClientLibrary& lib, TCliApi& api) {
 
 const TCliApi& ResolveApi(TClientLibrary& lib) { return lib.Calls(ResolveCli); }
 
-inline SQLCHAR* Chars(const std::string& s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str())); }
+inline SQLCHAR* Chars(const std::string& s) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
 
 // The diagnostic records of a handle as one message (records joined by line breaks).
 struct TCliDiag {
@@ -78,13 +82,15 @@ TCliDiag ReadDiag(const TCliApi& api, SQLSMALLINT type, SQLHANDLE h) {
         SQLINTEGER native = 0;
         std::vector<SQLCHAR> msg(4096);
         SQLSMALLINT len = 0;
-        SQLRETURN rc = api.SQLGetDiagRec(type, h, i, state, &native, msg.data(), static_cast<SQLSMALLINT>(msg.size()), &len);
+        SQLRETURN rc = api.SQLGetDiagRec(type, h, i, state, &native, msg.data(),
+                                         static_cast<SQLSMALLINT>(msg.size()), &len);
         if (!SQL_SUCCEEDED(rc)) break;
         if (i == 1) {
             d.SqlState = reinterpret_cast<char*>(state);
             d.Native = static_cast<int>(native);
         }
-        std::string m(reinterpret_cast<char*>(msg.data()), std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), msg.size() - 1));
+        std::string m(reinterpret_cast<char*>(msg.data()),
+                      std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), msg.size() - 1));
         if (!d.Message.empty()) d.Message += "\n";
         d.Message += m;
     }
@@ -103,6 +109,7 @@ struct TCliType {
     TFieldType Field;
 };
 
+// clang-format off
 constexpr TCliType kCliTypes[] = {
     {SQL_CHAR, ftFixedChar},          {SQL_WCHAR, ftFixedChar},        {SQL_VARCHAR, ftString},
     {SQL_WVARCHAR, ftString},         {SQL_LONGVARCHAR, ftMemo},       {SQL_WLONGVARCHAR, ftMemo},
@@ -115,6 +122,7 @@ constexpr TCliType kCliTypes[] = {
     {SQL_LONGVARBINARY, ftBlob},      {SQL_GUID, ftGuid},              {-152, ftMemo},
     {-150, ftMemo},                   {-154, ftTime},                  {-155, ftDateTime},
 };
+// clang-format on
 
 TFieldType CliFieldType(SQLSMALLINT sqlType) {
     for (const auto& t : kCliTypes)
@@ -178,7 +186,8 @@ public:
     }
     std::vector<std::string> GetDatabaseNames() override;
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     // Before a statement runs: a driver with one active result at a time gets the open result
     // buffered first.
@@ -204,12 +213,14 @@ public:
         char buf[512] = {0};
         SQLSMALLINT len = 0;
         if (!SQL_SUCCEEDED(Api->SQLGetInfo(Dbc, what, buf, sizeof buf, &len))) return std::string();
-        return std::string(buf, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), sizeof buf - 1));
+        return std::string(
+            buf, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), sizeof buf - 1));
     }
     void SetAutoCommit(bool on) {
-        SQLRETURN rc = Api->SQLSetConnectAttr(Dbc, SQL_ATTR_AUTOCOMMIT,
-                                              reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                                              SQL_IS_UINTEGER);
+        SQLRETURN rc = Api->SQLSetConnectAttr(
+            Dbc, SQL_ATTR_AUTOCOMMIT,
+            reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+            SQL_IS_UINTEGER);
         if (!SQL_SUCCEEDED(rc)) RaiseCli(*Api, SQL_HANDLE_DBC, Dbc, std::string());
     }
     void EndTran(SQLSMALLINT how) {
@@ -223,7 +234,9 @@ public:
         TCliDiag d;
         if (!SQL_SUCCEEDED(rc)) d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
         SetAutoCommit(true);
-        if (!SQL_SUCCEEDED(rc)) throw EDatabaseError(d.Message.empty() ? failure : d.Message, std::string(), d.Native, d.SqlState);
+        if (!SQL_SUCCEEDED(rc))
+            throw EDatabaseError(d.Message.empty() ? failure : d.Message, std::string(), d.Native,
+                                 d.SqlState);
     }
     // Runs work as one unit: a transaction of its own outside the caller's, else a savepoint.
     template <class F>
@@ -276,7 +289,8 @@ public:
             // is open; the guard rolls back.
             if (!SQL_SUCCEEDED(Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT))) {
                 TCliDiag d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
-                throw EDatabaseError(d.Message.empty() ? "Commit failed" : d.Message, std::string(), d.Native, d.SqlState);
+                throw EDatabaseError(d.Message.empty() ? "Commit failed" : d.Message, std::string(), d.Native,
+                                     d.SqlState);
             }
             SetAutoCommit(true);
         };
@@ -289,7 +303,8 @@ public:
     bool Connected = false;
     bool InBlock = false;
     bool OneActiveResult = false;
-    bool PlainBinary = false;  // bind long bytes as SQL_VARBINARY (psqlODBC's LONGVARBINARY is a large object)
+    bool PlainBinary =
+        false;  // bind long bytes as SQL_VARBINARY (psqlODBC's LONGVARBINARY is a large object)
     std::string ReadOnlyDriver;
     std::string Escape;  // the catalog calls' search-pattern escape
     std::string QuoteChar = "\"";
@@ -300,7 +315,8 @@ public:
 
 // Reads column col (1-based) of the current row as its bytes (SQL_C_CHAR without the terminator,
 // or SQL_C_BINARY); false for null.
-bool GetLong(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, bool binary, std::string& out, const std::string& sql) {
+bool GetLong(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, bool binary, std::string& out,
+             const std::string& sql) {
     out.clear();
     char buf[8192];
     SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_CHAR;
@@ -312,7 +328,8 @@ bool GetLong(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, bool binary, std:
         if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, sql);
         if (ind == SQL_NULL_DATA) return false;
         size_t got;
-        if (rc == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) + term > sizeof buf))
+        if (rc == SQL_SUCCESS_WITH_INFO &&
+            (ind == SQL_NO_TOTAL || static_cast<size_t>(ind) + term > sizeof buf))
             got = sizeof buf - term;  // truncated: more follows
         else
             got = static_cast<size_t>(ind);
@@ -331,8 +348,10 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
             unsigned char b = 0;
             rc = api.SQLGetData(h, col, SQL_C_BIT, &b, sizeof b, &ind);
             if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, sql);
-            if (ind == SQL_NULL_DATA) v.Clear();
-            else v.SetBoolean(b != 0);
+            if (ind == SQL_NULL_DATA)
+                v.Clear();
+            else
+                v.SetBoolean(b != 0);
             return;
         }
         case ftSmallint:
@@ -341,16 +360,20 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
             SQLBIGINT x = 0;
             rc = api.SQLGetData(h, col, SQL_C_SBIGINT, &x, sizeof x, &ind);
             if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, sql);
-            if (ind == SQL_NULL_DATA) v.Clear();
-            else v.SetInteger(static_cast<int64_t>(x));
+            if (ind == SQL_NULL_DATA)
+                v.Clear();
+            else
+                v.SetInteger(static_cast<int64_t>(x));
             return;
         }
         case ftFloat: {
             double x = 0;
             rc = api.SQLGetData(h, col, SQL_C_DOUBLE, &x, sizeof x, &ind);
             if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, sql);
-            if (ind == SQL_NULL_DATA) v.Clear();
-            else v.SetFloat(x);
+            if (ind == SQL_NULL_DATA)
+                v.Clear();
+            else
+                v.SetFloat(x);
             return;
         }
         case ftDate:
@@ -368,7 +391,8 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
                                       static_cast<int>(std::lround(ts.fraction / 1000000.0)) % 1000, x))
                     v.SetDateTime(x);
                 else
-                    v.SetText(Format("%04d-%02d-%02d %02d:%02d:%02d", ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
+                    v.SetText(Format("%04d-%02d-%02d %02d:%02d:%02d", ts.year, ts.month, ts.day, ts.hour,
+                                     ts.minute, ts.second));
                 return;
             }
             break;
@@ -379,24 +403,29 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
                 return;
             }
             TDateTime x = 0;
-            if (ParseDbDateTime(scratch, x)) v.SetDateTime(x);
-            else v.SetText(scratch);
+            if (ParseDbDateTime(scratch, x))
+                v.SetDateTime(x);
+            else
+                v.SetText(scratch);
             return;
         }
-        default:
-            break;
+        default: break;
     }
     bool binary = IsBinaryFieldType(d.DataType);
     if (!GetLong(api, h, col, binary, scratch, sql)) {
         v.Clear();
         return;
     }
-    if (binary) v.SetBytes(scratch);
+    if (binary)
+        v.SetBytes(scratch);
     else if (d.DataType == ftDateTime) {
         TDateTime x = 0;
-        if (ParseDbDateTime(scratch, x)) v.SetDateTime(x);
-        else v.SetText(scratch);
-    } else v.SetText(scratch);
+        if (ParseDbDateTime(scratch, x))
+            v.SetDateTime(x);
+        else
+            v.SetText(scratch);
+    } else
+        v.SetText(scratch);
 }
 
 // --- results ----------------------------------------------------------------------------------
@@ -409,11 +438,14 @@ public:
             SQLCHAR name[512] = {0};
             SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
-            if (!SQL_SUCCEEDED(Conn.Api->SQLDescribeCol(Stmt->H, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen,
-                                                        &type, &size, &digits, &nullable)))
+            if (!SQL_SUCCEEDED(Conn.Api->SQLDescribeCol(Stmt->H, static_cast<SQLUSMALLINT>(i), name,
+                                                        sizeof name, &nameLen, &type, &size, &digits,
+                                                        &nullable)))
                 RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, sql);
             TColumnDesc d;
-            d.Name.assign(reinterpret_cast<char*>(name), std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), sizeof name - 1));
+            d.Name.assign(
+                reinterpret_cast<char*>(name),
+                std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), sizeof name - 1));
             d.DataType = CliFieldType(type);
             d.Required = nullable == SQL_NO_NULLS;
             d.NativeType = std::to_string(type);
@@ -453,7 +485,8 @@ private:
         }
         row.resize(Cols.size());
         for (size_t i = 0; i < Cols.size(); ++i)
-            ReadCliValue(*Conn.Api, Stmt->H, static_cast<SQLUSMALLINT>(i + 1), Cols[i], Types[i], row[i], Scratch, Sql);
+            ReadCliValue(*Conn.Api, Stmt->H, static_cast<SQLUSMALLINT>(i + 1), Cols[i], Types[i], row[i],
+                         Scratch, Sql);
         return true;
     }
     void Finish() {
@@ -490,7 +523,8 @@ TTextRows ReadTextRows(const TCliApi& api, SQLHSTMT h, const std::string& what) 
         if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, what);
         std::vector<std::optional<std::string>> row(static_cast<size_t>(n));
         for (SQLSMALLINT i = 1; i <= n; ++i)
-            if (GetLong(api, h, static_cast<SQLUSMALLINT>(i), false, s, what)) row[static_cast<size_t>(i - 1)] = s;
+            if (GetLong(api, h, static_cast<SQLUSMALLINT>(i), false, s, what))
+                row[static_cast<size_t>(i - 1)] = s;
         rows.push_back(std::move(row));
     }
     api.SQLFreeStmt(h, SQL_CLOSE);
@@ -513,8 +547,8 @@ TBindKind ChooseKind(const TParam& p, size_t offset, size_t count) {
     if (IsBinaryFieldType(p.DataType)) return TBindKind::Binary;
     if (IsTextFieldType(p.DataType)) {
         for (size_t r = offset; r < offset + count; ++r)
-            if (p.Items(r).Value().Kind() == TValueKind::vkBytes && p.DataType != ftMemo && p.DataType != ftWideMemo &&
-                p.DataType != ftString)
+            if (p.Items(r).Value().Kind() == TValueKind::vkBytes && p.DataType != ftMemo &&
+                p.DataType != ftWideMemo && p.DataType != ftString)
                 return TBindKind::Binary;
         return TBindKind::Text;
     }
@@ -532,11 +566,17 @@ TBindKind ChooseKind(const TParam& p, size_t offset, size_t count) {
     if (bytes) return TBindKind::Binary;
     if (!any) {
         switch (p.DataType) {
-            case ftSmallint: case ftInteger: case ftWord: case ftLargeint: case ftAutoInc: return TBindKind::Integer;
-            case ftFloat: case ftCurrency: return TBindKind::Float;
+            case ftSmallint:
+            case ftInteger:
+            case ftWord:
+            case ftLargeint:
+            case ftAutoInc: return TBindKind::Integer;
+            case ftFloat:
+            case ftCurrency: return TBindKind::Float;
             case ftBoolean: return TBindKind::Boolean;
             case ftDate: return TBindKind::Date;
-            case ftDateTime: case ftTimeStamp: return TBindKind::Timestamp;
+            case ftDateTime:
+            case ftTimeStamp: return TBindKind::Timestamp;
             default: return TBindKind::Text;
         }
     }
@@ -573,7 +613,8 @@ public:
             Bind(params, 1, row);
             rc = Conn.Api->SQLExecute(Stmt->H);
         }
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
         CollectResults(result);
     }
 
@@ -616,7 +657,8 @@ private:
         return found;
     }
 
-    void RunArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options, TExecResult& result) {
+    void RunArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
+                  TExecResult& result) {
         ArrayFailed = false;
         int64_t total = 0;
         Conn.Atomic([&] {
@@ -625,8 +667,9 @@ private:
             if (!Parsed.Slots.empty() && count > 1 && ArraysWork) {
                 std::vector<SQLUSMALLINT> status(count, SQL_PARAM_UNUSED);
                 SQLULEN processed = 0;
-                bool ok = SQL_SUCCEEDED(Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMSET_SIZE,
-                                                                 reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(count)), 0));
+                bool ok = SQL_SUCCEEDED(
+                    Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMSET_SIZE,
+                                             reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(count)), 0));
                 if (ok) {
                     Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
                     Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
@@ -643,9 +686,11 @@ private:
                     if (failed) {
                         ArrayFailed = true;
                         TCliDiag d = ReadDiag(*Conn.Api, SQL_HANDLE_STMT, Stmt->H);
-                        if (bad < 0 && processed > 0 && processed <= count) bad = static_cast<int64_t>(processed) - 1;
+                        if (bad < 0 && processed > 0 && processed <= count)
+                            bad = static_cast<int64_t>(processed) - 1;
                         ResetArray();
-                        EDatabaseError e(d.Message.empty() ? "Array execution failed" : d.Message, Parsed.NativeSql, d.Native, d.SqlState);
+                        EDatabaseError e(d.Message.empty() ? "Array execution failed" : d.Message,
+                                         Parsed.NativeSql, d.Native, d.SqlState);
                         e.FailedRow = bad >= 0 ? static_cast<int64_t>(offset) + bad : -1;
                         throw e;
                     }
@@ -680,7 +725,8 @@ private:
         Prepared = true;
     }
     void ResetArray() {
-        Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(1)), 0);
+        Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMSET_SIZE,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(1)), 0);
         Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
         Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
     }
@@ -696,7 +742,8 @@ private:
         int64_t total = -1;
         for (;;) {
             SQLLEN n = -1;
-            if (SQL_SUCCEEDED(Conn.Api->SQLRowCount(Stmt->H, &n)) && n >= 0) total = (total < 0 ? 0 : total) + n;
+            if (SQL_SUCCEEDED(Conn.Api->SQLRowCount(Stmt->H, &n)) && n >= 0)
+                total = (total < 0 ? 0 : total) + n;
             SQLRETURN rc = Conn.Api->SQLMoreResults(Stmt->H);
             if (rc == SQL_NO_DATA || rc == SQL_INVALID_HANDLE) break;
             if (!SQL_SUCCEEDED(rc)) RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
@@ -709,7 +756,8 @@ private:
         }
         Conn.Api->SQLFreeStmt(Stmt->H, SQL_CLOSE);
         result.RowsAffected = total;
-        if (!Conn.Profile.LastIdentitySql.empty() && StatementStartsWith(Parsed.NativeSql, {"insert"}) && total > 0) {
+        if (!Conn.Profile.LastIdentitySql.empty() && StatementStartsWith(Parsed.NativeSql, {"insert"}) &&
+            total > 0) {
             auto s = Conn.NewStmt();
             if (SQL_SUCCEEDED(Conn.Api->SQLExecDirect(s->H, Chars(Conn.Profile.LastIdentitySql), SQL_NTS))) {
                 TTextRows rows = ReadTextRows(*Conn.Api, s->H, Conn.Profile.LastIdentitySql);
@@ -774,9 +822,12 @@ private:
                     if (c.Stride == 0) c.Stride = 1;
                     ctype = bin ? SQL_C_BINARY : SQL_C_CHAR;
                     bool isLong = longest > (bin ? 8000u : 4000u);
-                    if (bin) stype = isLong && !Conn.PlainBinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
-                    else if (Conn.Profile.WideTextParams) stype = isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-                    else stype = isLong ? SQL_LONGVARCHAR : SQL_VARCHAR;
+                    if (bin)
+                        stype = isLong && !Conn.PlainBinary ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                    else if (Conn.Profile.WideTextParams)
+                        stype = isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                    else
+                        stype = isLong ? SQL_LONGVARCHAR : SQL_VARCHAR;
                     colSize = std::max<size_t>(longest, 1);
                     break;
                 }
@@ -813,7 +864,8 @@ private:
                         DecodeDate(t, y, mo, d);
                         DecodeTime(t, h, mi, s, ms);
                         if (c.Kind == TBindKind::Date) {
-                            SQL_DATE_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(mo), static_cast<SQLUSMALLINT>(d)};
+                            SQL_DATE_STRUCT x{static_cast<SQLSMALLINT>(y), static_cast<SQLUSMALLINT>(mo),
+                                              static_cast<SQLUSMALLINT>(d)};
                             std::memcpy(dst, &x, sizeof x);
                             c.Ind[r] = sizeof x;
                         } else {
@@ -839,12 +891,15 @@ private:
                     }
                 }
             }
-            SQLRETURN rc = Conn.Api->SQLBindParameter(Stmt->H, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, ctype, stype,
-                                                      colSize, digits, c.Data.data(), c.Stride, c.Ind.data());
+            SQLRETURN rc =
+                Conn.Api->SQLBindParameter(Stmt->H, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT, ctype,
+                                           stype, colSize, digits, c.Data.data(), c.Stride, c.Ind.data());
             if (!SQL_SUCCEEDED(rc)) RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
         }
         if (count > 1)
-            Conn.Api->SQLSetStmtAttr(Stmt->H, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_PARAM_BIND_BY_COLUMN)), 0);
+            Conn.Api->SQLSetStmtAttr(
+                Stmt->H, SQL_ATTR_PARAM_BIND_TYPE,
+                reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_PARAM_BIND_BY_COLUMN)), 0);
     }
 
     TCliConnection& Conn;
@@ -867,22 +922,26 @@ void TCliConnection::Connect(const TConnectParams& p) {
         Env = SQL_NULL_HENV;
         throw EDatabaseError(Profile.KindName + ": cannot allocate an environment handle in " + lib.Path());
     }
-    Api->SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_OV_ODBC3)), 0);
+    Api->SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION,
+                       reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_OV_ODBC3)), 0);
     if (!SQL_SUCCEEDED(Api->SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc))) {
         Dbc = SQL_NULL_HDBC;
         TCliDiag d = ReadDiag(*Api, SQL_HANDLE_ENV, Env);
         Api->SQLFreeHandle(SQL_HANDLE_ENV, Env);
         Env = SQL_NULL_HENV;
-        throw EDatabaseError(d.Message.empty() ? Profile.KindName + ": cannot allocate a connection handle" : d.Message);
+        throw EDatabaseError(d.Message.empty() ? Profile.KindName + ": cannot allocate a connection handle"
+                                               : d.Message);
     }
     // The login timeout covers the driver's whole connect and ends with it; the connection timeout
     // (SQL_ATTR_CONNECTION_TIMEOUT) is left alone, as it would stay on every later statement.
     const TConnectDeadline deadline(ConnectTimeoutSeconds(p.Options) * 1000);
-    Api->SQLSetConnectAttr(Dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(deadline.Milliseconds() / 1000)), 0);
+    Api->SQLSetConnectAttr(
+        Dbc, SQL_ATTR_LOGIN_TIMEOUT,
+        reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(deadline.Milliseconds() / 1000)), 0);
     SQLRETURN rc;
     if (!target.Dsn.empty()) {
-        rc = Api->SQLConnect(Dbc, Chars(target.Dsn), SQL_NTS, Chars(target.Username), SQL_NTS, Chars(target.Password), SQL_NTS);
+        rc = Api->SQLConnect(Dbc, Chars(target.Dsn), SQL_NTS, Chars(target.Username), SQL_NTS,
+                             Chars(target.Password), SQL_NTS);
     } else {
         std::vector<SQLCHAR> out(2048);
         SQLSMALLINT outLen = 0;
@@ -946,11 +1005,13 @@ std::vector<std::string> TCliConnection::GetDatabaseNames() {
     Release();
     auto s = NewStmt();
     std::string all = SQL_ALL_CATALOGS, none;
-    if (!SQL_SUCCEEDED(Api->SQLTables(s->H, Chars(all), SQL_NTS, Chars(none), 0, Chars(none), 0, Chars(none), 0)))
+    if (!SQL_SUCCEEDED(
+            Api->SQLTables(s->H, Chars(all), SQL_NTS, Chars(none), 0, Chars(none), 0, Chars(none), 0)))
         RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLTables");
     std::vector<std::string> out;
     for (auto& row : ReadTextRows(*Api, s->H, "SQLTables"))
-        if (!row.empty() && row[0] && std::find(out.begin(), out.end(), *row[0]) == out.end()) out.push_back(*row[0]);
+        if (!row.empty() && row[0] && std::find(out.begin(), out.end(), *row[0]) == out.end())
+            out.push_back(*row[0]);
     return out;
 }
 
@@ -958,21 +1019,25 @@ std::vector<std::string> TCliConnection::GetDatabaseNames() {
 
 const std::vector<TColumnDesc>& MetaColumns(const std::string& kind) {
     static const std::map<std::string, std::vector<TColumnDesc>> cols = {
-        {"Tables", {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")}},
+        {"Tables",
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+          MetaColumn("TABLE_TYPE")}},
         {"Columns",
-         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-          MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-          MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+          MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"),
+          MetaColumn("DATA_LENGTH", ftInteger), MetaColumn("DATA_PRECISION", ftInteger),
+          MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
           MetaColumn("DEFAULT_VALUE", ftMemo)}},
         {"Indexes",
-         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-          MetaColumn("UNIQUE", ftInteger)}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+          MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)}},
         {"IndexColumns",
-         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-          MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+          MetaColumn("INDEX_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger),
+          MetaColumn("SORT_ORDER")}},
         {"SpecialColumns",
-         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-          MetaColumn("COLUMN_POSITION", ftInteger)}},
+         {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+          MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)}},
     };
     return cols.at(kind);
 }
@@ -989,7 +1054,8 @@ const std::optional<std::string>& At(const std::vector<std::optional<std::string
 
 std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
     Release();
-    std::string cat = r.Values("TABLE_CATALOG"), schema = r.Values("TABLE_SCHEMA"), table = r.Values("TABLE_NAME");
+    std::string cat = r.Values("TABLE_CATALOG"), schema = r.Values("TABLE_SCHEMA"),
+                table = r.Values("TABLE_NAME");
     auto arg = [](const std::string& s) { return s.empty() ? nullptr : Chars(s); };
     auto len = [](const std::string& s) { return static_cast<SQLSMALLINT>(s.empty() ? 0 : SQL_NTS); };
     auto cursor = std::make_unique<TMemoryCursor>(MetaColumns(kind));
@@ -1003,25 +1069,29 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
         if (kind == "Tables") {
             std::string type = UpperCase(r.Values("TABLE_TYPE"));
             std::string types = type == "VIEW" ? "VIEW" : type.empty() ? "TABLE,VIEW" : "TABLE";
-            if (!SQL_SUCCEEDED(Api->SQLTables(s->H, arg(cat), len(cat), arg(ps), len(ps), Chars(pt), SQL_NTS, Chars(types), SQL_NTS)))
+            if (!SQL_SUCCEEDED(Api->SQLTables(s->H, arg(cat), len(cat), arg(ps), len(ps), Chars(pt), SQL_NTS,
+                                              Chars(types), SQL_NTS)))
                 RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLTables");
             for (auto& row : ReadTextRows(*Api, s->H, "SQLTables")) {
                 if (!sameName(At(row, 1), schema) || !sameName(At(row, 2), table)) continue;
                 std::string t = UpperCase(At(row, 3).value_or(""));
                 if (t == "BASE TABLE") t = "TABLE";
                 if (t != "TABLE" && t != "VIEW") continue;
-                cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")), TextOrNull(At(row, 2)), TDBValue::Text(t)});
+                cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                                TextOrNull(At(row, 2)), TDBValue::Text(t)});
             }
             return cursor;
         }
         std::string col = r.Values("COLUMN_NAME");
         std::string pc = col.empty() ? std::string("%") : Pattern(col);
-        if (!SQL_SUCCEEDED(Api->SQLColumns(s->H, arg(cat), len(cat), arg(ps), len(ps), Chars(pt), SQL_NTS, Chars(pc), SQL_NTS)))
+        if (!SQL_SUCCEEDED(Api->SQLColumns(s->H, arg(cat), len(cat), arg(ps), len(ps), Chars(pt), SQL_NTS,
+                                           Chars(pc), SQL_NTS)))
             RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLColumns");
         int position = 0;
         std::string lastTable;
         for (auto& row : ReadTextRows(*Api, s->H, "SQLColumns")) {
-            if (!sameName(At(row, 1), schema) || !sameName(At(row, 2), table) || !sameName(At(row, 3), col)) continue;
+            if (!sameName(At(row, 1), schema) || !sameName(At(row, 2), table) || !sameName(At(row, 3), col))
+                continue;
             std::string tname = At(row, 2).value_or("");
             if (tname != lastTable) {
                 lastTable = tname;
@@ -1049,32 +1119,36 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             TFieldType ft = CliFieldType(static_cast<SQLSMALLINT>(sqlType));
             bool sized = ft == ftString || ft == ftFixedChar;
             std::string lowerType = LowerCase(typeName);
-            bool dec = ft == ftFMTBcd || lowerType == "numeric" || lowerType == "decimal" || lowerType == "number";
+            bool dec =
+                ft == ftFMTBcd || lowerType == "numeric" || lowerType == "decimal" || lowerType == "number";
             TDBValue pos = At(row, 16) ? IntOrNull(At(row, 16)) : TDBValue::Integer(position);
             int nullable = StrToIntDef(At(row, 10).value_or("1"), 1);
-            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")), TextOrNull(At(row, 2)),
-                            TextOrNull(At(row, 3)), pos, TDBValue::Text(typeName),
-                            sized ? IntOrNull(At(row, 6)) : TDBValue(), dec ? IntOrNull(At(row, 6)) : TDBValue(),
-                            dec ? IntOrNull(At(row, 8)) : TDBValue(), TDBValue::Integer(nullable == SQL_NO_NULLS ? 0 : 1),
-                            TextOrNull(At(row, 12))});
+            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                            TextOrNull(At(row, 2)), TextOrNull(At(row, 3)), pos, TDBValue::Text(typeName),
+                            sized ? IntOrNull(At(row, 6)) : TDBValue(),
+                            dec ? IntOrNull(At(row, 6)) : TDBValue(),
+                            dec ? IntOrNull(At(row, 8)) : TDBValue(),
+                            TDBValue::Integer(nullable == SQL_NO_NULLS ? 0 : 1), TextOrNull(At(row, 12))});
         }
         return cursor;
     }
-    if (table.empty()) throw EDatabaseError("Metadata kind \"" + kind + "\" needs the restriction TABLE_NAME");
+    if (table.empty())
+        throw EDatabaseError("Metadata kind \"" + kind + "\" needs the restriction TABLE_NAME");
     if (kind == "SpecialColumns") {
-        if (!SQL_SUCCEEDED(Api->SQLPrimaryKeys(s->H, arg(cat), len(cat), arg(schema), len(schema), Chars(table), SQL_NTS)))
+        if (!SQL_SUCCEEDED(Api->SQLPrimaryKeys(s->H, arg(cat), len(cat), arg(schema), len(schema),
+                                               Chars(table), SQL_NTS)))
             RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLPrimaryKeys");
         TTextRows rows = ReadTextRows(*Api, s->H, "SQLPrimaryKeys");
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
             return StrToIntDef(At(a, 4).value_or(""), 0) < StrToIntDef(At(b, 4).value_or(""), 0);
         });
         for (auto& row : rows)
-            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")), TextOrNull(At(row, 2)),
-                            TextOrNull(At(row, 3)), IntOrNull(At(row, 4))});
+            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                            TextOrNull(At(row, 2)), TextOrNull(At(row, 3)), IntOrNull(At(row, 4))});
         return cursor;
     }
-    if (!SQL_SUCCEEDED(Api->SQLStatistics(s->H, arg(cat), len(cat), arg(schema), len(schema), Chars(table), SQL_NTS,
-                                          SQL_INDEX_ALL, SQL_QUICK)))
+    if (!SQL_SUCCEEDED(Api->SQLStatistics(s->H, arg(cat), len(cat), arg(schema), len(schema), Chars(table),
+                                          SQL_NTS, SQL_INDEX_ALL, SQL_QUICK)))
         RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLStatistics");
     std::string wantIndex = r.Values("INDEX_NAME");
     std::vector<std::string> seen;
@@ -1086,12 +1160,14 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             if (std::find(seen.begin(), seen.end(), index) != seen.end()) continue;
             seen.push_back(index);
             bool unique = StrToIntDef(At(row, 3).value_or("1"), 1) == 0;
-            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")), TextOrNull(At(row, 2)),
-                            TDBValue::Text(index), TDBValue::Integer(unique ? 1 : 0)});
+            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                            TextOrNull(At(row, 2)), TDBValue::Text(index),
+                            TDBValue::Integer(unique ? 1 : 0)});
         } else {
             std::string order = UpperCase(At(row, 9).value_or("A")) == "D" ? "DESC" : "ASC";
-            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")), TextOrNull(At(row, 2)),
-                            TDBValue::Text(index), TextOrNull(At(row, 8)), IntOrNull(At(row, 7)), TDBValue::Text(order)});
+            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                            TextOrNull(At(row, 2)), TDBValue::Text(index), TextOrNull(At(row, 8)),
+                            IntOrNull(At(row, 7)), TDBValue::Text(order)});
         }
     }
     return cursor;
@@ -1115,7 +1191,8 @@ private:
     TParsedSql Parsed;
 };
 
-std::unique_ptr<IProviderLoader> TCliConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TCliConnection::CreateLoader(const std::string& table,
+                                                              const std::vector<TLoaderColumn>& cols) {
     CheckWritable("insert into " + table);
     return std::make_unique<TCliLoader>(*this, table, cols);
 }
@@ -1129,7 +1206,8 @@ struct TEnvGuard {
             Env = SQL_NULL_HENV;
             throw EDatabaseError("ODBC: cannot allocate an environment handle");
         }
-        Api.SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_OV_ODBC3)), 0);
+        Api.SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION,
+                          reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(SQL_OV_ODBC3)), 0);
     }
     ~TEnvGuard() {
         if (Env != SQL_NULL_HENV) Api.SQLFreeHandle(SQL_HANDLE_ENV, Env);
@@ -1148,7 +1226,8 @@ std::string CliConnectValue(const std::string& value) {
     return "{" + ReplaceAll(value, "}", "}}") + "}";
 }
 
-TClientLibrary& LoadClientLibraryFrom(const std::string& library, const std::vector<std::string>& candidates) {
+TClientLibrary& LoadClientLibraryFrom(const std::string& library,
+                                      const std::vector<std::string>& candidates) {
     return TClientLibrary::LoadFirstOf(library, candidates);
 }
 
@@ -1161,7 +1240,8 @@ std::vector<std::string> ListCliDataSources(TClientLibrary& library) {
     if (!api.SQLDataSources) throw EDatabaseError("Library " + library.Path() + " cannot list data sources");
     TEnvGuard env(api);
     std::vector<std::string> out;
-    for (SQLUSMALLINT first : {static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_SYSTEM), static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_USER)}) {
+    for (SQLUSMALLINT first : {static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_SYSTEM),
+                               static_cast<SQLUSMALLINT>(SQL_FETCH_FIRST_USER)}) {
         SQLUSMALLINT dir = first;
         for (;;) {
             SQLCHAR name[512], desc[1024];

@@ -24,7 +24,7 @@ class TClientLibrary;
 // How one connection is addressed: a data-source name (SQLConnect) or a connection string for the
 // driver (SQLDriverConnect).
 struct TCliConnectTarget {
-    std::string Dsn;               // when not empty: SQLConnect(Dsn, Username, Password)
+    std::string Dsn;  // when not empty: SQLConnect(Dsn, Username, Password)
     std::string Username;
     std::string Password;
     std::string ConnectionString;  // otherwise: SQLDriverConnect with this text
@@ -46,8 +46,8 @@ struct TCliProfile {
     // source that refuses the savepoint is used without one from then on. The default releases an
     // undone savepoint too, since data sources whose savepoints of one name stack (PostgreSQL,
     // SQLite) would otherwise keep one per failed unit.
-    TTransactionStatements Unit{"", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
-                                "RELEASE SAVEPOINT qx_unit", true};
+    TTransactionStatements Unit{
+        "", "", "", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit", "RELEASE SAVEPOINT qx_unit", true};
     // Run after an INSERT to read the generated id (first column of its row); empty: none.
     std::string LastIdentitySql;
     // Text parameters bound as wide SQL types (SQL_WVARCHAR), so a driver that converts them to the

@@ -30,7 +30,7 @@ struct TOdbcInstApi {
     QX_ODBCINST_FUNCS(QX_CLIENT_CALL_DECL)
 };
 
-void ResolveOdbcInst(const TClientLibrary& lib, TOdbcInstApi& api) { QX_ODBCINST_FUNCS(QX_CLIENT_CALL_RESOLVE) }
+void ResolveOdbcInst(const TClientLibrary& lib, TOdbcInstApi& api){QX_ODBCINST_FUNCS(QX_CLIENT_CALL_RESOLVE)}
 
 // One setting of the driver manager's configuration (file "odbc.ini": the data sources, the
 // user's before the system's; "odbcinst.ini": the drivers); empty when it is not set or the
@@ -63,12 +63,14 @@ TOdbcDataSource ReadDataSource(const std::string& dsn) {
         if (!host.empty()) break;
     }
     const std::string port = OdbcSetting(dsn, "Port", "odbc.ini");
-    d.Server = host.empty() && port.empty() ? "of data source " + dsn : ServerAddress(host, StrToIntDef(port, 0));
+    d.Server =
+        host.empty() && port.empty() ? "of data source " + dsn : ServerAddress(host, StrToIntDef(port, 0));
     // The driver: a library path, or the name of a driver whose library odbcinst.ini gives.
     std::string driver = OdbcSetting(dsn, "Driver", "odbc.ini");
-    if (!driver.empty() && driver.find('/') == std::string::npos) driver = OdbcSetting(driver, "Driver", "odbcinst.ini");
-    d.MariaDBDriverWithoutTimeout =
-        ContainsText(ExtractFileName(driver), "maodbc") && OdbcSetting(dsn, "CONN_TIMEOUT", "odbc.ini").empty();
+    if (!driver.empty() && driver.find('/') == std::string::npos)
+        driver = OdbcSetting(driver, "Driver", "odbcinst.ini");
+    d.MariaDBDriverWithoutTimeout = ContainsText(ExtractFileName(driver), "maodbc") &&
+                                    OdbcSetting(dsn, "CONN_TIMEOUT", "odbc.ini").empty();
     return d;
 }
 
@@ -103,7 +105,9 @@ public:
         Desc.ParamStyle = TParamStyle::psQuestion;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return CreateCliConnection(OdbcProfile()); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return CreateCliConnection(OdbcProfile());
+    }
 
 private:
     TProviderInfo Desc;

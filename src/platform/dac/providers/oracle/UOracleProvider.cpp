@@ -59,16 +59,17 @@ using OraText = unsigned char;
 
 constexpr sword OCI_SUCCESS = 0, OCI_SUCCESS_WITH_INFO = 1, OCI_NO_DATA = 100, OCI_NEED_DATA = 99;
 constexpr ub4 OCI_DEFAULT = 0, OCI_THREADED = 1;
-constexpr ub4 OCI_HTYPE_ENV = 1, OCI_HTYPE_ERROR = 2, OCI_HTYPE_SVCCTX = 3, OCI_HTYPE_STMT = 4, OCI_HTYPE_SERVER = 8,
-              OCI_HTYPE_SESSION = 9;
+constexpr ub4 OCI_HTYPE_ENV = 1, OCI_HTYPE_ERROR = 2, OCI_HTYPE_SVCCTX = 3, OCI_HTYPE_STMT = 4,
+              OCI_HTYPE_SERVER = 8, OCI_HTYPE_SESSION = 9;
 constexpr ub4 OCI_DTYPE_LOB = 50, OCI_DTYPE_PARAM = 53, OCI_DTYPE_TIMESTAMP = 68;
-constexpr ub4 OCI_ATTR_DATA_SIZE = 1, OCI_ATTR_DATA_TYPE = 2, OCI_ATTR_NAME = 4, OCI_ATTR_PRECISION = 5, OCI_ATTR_SCALE = 6,
-              OCI_ATTR_IS_NULL = 7, OCI_ATTR_SERVER = 6, OCI_ATTR_SESSION = 7, OCI_ATTR_ROW_COUNT = 9,
-              OCI_ATTR_PREFETCH_ROWS = 11, OCI_ATTR_PARAM_COUNT = 18, OCI_ATTR_USERNAME = 22, OCI_ATTR_PASSWORD = 23,
-              OCI_ATTR_STMT_TYPE = 24, OCI_ATTR_CHAR_SIZE = 286, OCI_ATTR_TYPE_NAME = 8;
+constexpr ub4 OCI_ATTR_DATA_SIZE = 1, OCI_ATTR_DATA_TYPE = 2, OCI_ATTR_NAME = 4, OCI_ATTR_PRECISION = 5,
+              OCI_ATTR_SCALE = 6, OCI_ATTR_IS_NULL = 7, OCI_ATTR_SERVER = 6, OCI_ATTR_SESSION = 7,
+              OCI_ATTR_ROW_COUNT = 9, OCI_ATTR_PREFETCH_ROWS = 11, OCI_ATTR_PARAM_COUNT = 18,
+              OCI_ATTR_USERNAME = 22, OCI_ATTR_PASSWORD = 23, OCI_ATTR_STMT_TYPE = 24,
+              OCI_ATTR_CHAR_SIZE = 286, OCI_ATTR_TYPE_NAME = 8;
 constexpr ub4 OCI_CRED_RDBMS = 1;
-constexpr ub4 OCI_SYSDBA = 0x2, OCI_SYSOPER = 0x4, OCI_SYSASM = 0x8000, OCI_SYSBKP = 0x20000, OCI_SYSDGD = 0x40000,
-              OCI_SYSKMT = 0x80000;
+constexpr ub4 OCI_SYSDBA = 0x2, OCI_SYSOPER = 0x4, OCI_SYSASM = 0x8000, OCI_SYSBKP = 0x20000,
+              OCI_SYSDGD = 0x40000, OCI_SYSKMT = 0x80000;
 constexpr ub4 OCI_NTV_SYNTAX = 1, OCI_COMMIT_ON_SUCCESS = 0x20;
 constexpr ub2 OCI_FETCH_NEXT = 2;
 constexpr ub2 OCI_STMT_SELECT = 1;
@@ -77,10 +78,11 @@ constexpr ub2 kAl32Utf8 = 873;
 constexpr ub1 SQLCS_IMPLICIT = 1;
 // External data types.
 constexpr ub2 SQLT_NTY = 108;  // a named (object) type, XMLTYPE among them
-constexpr ub2 SQLT_CHR = 1, SQLT_NUM = 2, SQLT_INT = 3, SQLT_FLT = 4, SQLT_STR = 5, SQLT_LNG = 8, SQLT_RID = 11,
-              SQLT_DAT = 12, SQLT_BIN = 23, SQLT_LBI = 24, SQLT_AFC = 96, SQLT_IBFLOAT = 100, SQLT_IBDOUBLE = 101,
-              SQLT_BDOUBLE = 22, SQLT_RDD = 104, SQLT_CLOB = 112, SQLT_BLOB = 113, SQLT_TIMESTAMP = 187,
-              SQLT_TIMESTAMP_TZ = 188, SQLT_INTERVAL_YM = 189, SQLT_INTERVAL_DS = 190, SQLT_TIMESTAMP_LTZ = 232;
+constexpr ub2 SQLT_CHR = 1, SQLT_NUM = 2, SQLT_INT = 3, SQLT_FLT = 4, SQLT_STR = 5, SQLT_LNG = 8,
+              SQLT_RID = 11, SQLT_DAT = 12, SQLT_BIN = 23, SQLT_LBI = 24, SQLT_AFC = 96, SQLT_IBFLOAT = 100,
+              SQLT_IBDOUBLE = 101, SQLT_BDOUBLE = 22, SQLT_RDD = 104, SQLT_CLOB = 112, SQLT_BLOB = 113,
+              SQLT_TIMESTAMP = 187, SQLT_TIMESTAMP_TZ = 188, SQLT_INTERVAL_YM = 189, SQLT_INTERVAL_DS = 190,
+              SQLT_TIMESTAMP_LTZ = 232;
 
 struct TOciApi {
     sword (*OCIEnvNlsCreate)(void**, ub4, void*, void*, void*, void*, size_t, void**, ub2, ub2) = nullptr;
@@ -94,10 +96,13 @@ struct TOciApi {
     sword (*OCIAttrGet)(const void*, ub4, void*, ub4*, ub4, void*) = nullptr;
     sword (*OCISessionBegin)(void*, void*, void*, ub4, ub4) = nullptr;
     sword (*OCISessionEnd)(void*, void*, void*, ub4) = nullptr;
-    sword (*OCIStmtPrepare2)(void*, void**, void*, const OraText*, ub4, const OraText*, ub4, ub4, ub4) = nullptr;
+    sword (*OCIStmtPrepare2)(void*, void**, void*, const OraText*, ub4, const OraText*, ub4, ub4,
+                             ub4) = nullptr;
     sword (*OCIStmtRelease)(void*, void*, const OraText*, ub4, ub4) = nullptr;
-    sword (*OCIBindByPos)(void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4, ub4*, ub4) = nullptr;
-    sword (*OCIBindByPos2)(void*, void**, void*, ub4, void*, sb8, ub2, void*, ub4*, ub2*, ub4, ub4*, ub4) = nullptr;
+    sword (*OCIBindByPos)(void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4, ub4*,
+                          ub4) = nullptr;
+    sword (*OCIBindByPos2)(void*, void**, void*, ub4, void*, sb8, ub2, void*, ub4*, ub2*, ub4, ub4*,
+                           ub4) = nullptr;
     sword (*OCIDefineByPos)(void*, void**, void*, ub4, void*, sb4, ub2, void*, ub2*, ub2*, ub4) = nullptr;
     sword (*OCIDefineByPos2)(void*, void**, void*, ub4, void*, sb8, ub2, void*, ub4*, ub2*, ub4) = nullptr;
     sword (*OCIStmtExecute)(void*, void*, void*, ub4, ub4, const void*, void*, ub4) = nullptr;
@@ -109,11 +114,14 @@ struct TOciApi {
     sword (*OCIServerVersion)(void*, void*, OraText*, ub4, ub1) = nullptr;
     void (*OCIClientVersion)(sword*, sword*, sword*, sword*, sword*) = nullptr;
     sword (*OCILobGetLength2)(void*, void*, void*, oraub8*) = nullptr;
-    sword (*OCILobRead2)(void*, void*, void*, oraub8*, oraub8*, oraub8, void*, oraub8, ub1, void*, void*, ub2, ub1) = nullptr;
-    sword (*OCIDateTimeConstruct)(void*, void*, void*, sb2, ub1, ub1, ub1, ub1, ub1, ub4, OraText*, size_t) = nullptr;
+    sword (*OCILobRead2)(void*, void*, void*, oraub8*, oraub8*, oraub8, void*, oraub8, ub1, void*, void*, ub2,
+                         ub1) = nullptr;
+    sword (*OCIDateTimeConstruct)(void*, void*, void*, sb2, ub1, ub1, ub1, ub1, ub1, ub4, OraText*,
+                                  size_t) = nullptr;
 };
 
 void ResolveOci(const TClientLibrary& lib, TOciApi& a) {
+    // clang-format off
 #define QX_OCI(f) lib.Resolve(a.f, #f);
     QX_OCI(OCIEnvNlsCreate) QX_OCI(OCIHandleAlloc) QX_OCI(OCIHandleFree) QX_OCI(OCIDescriptorAlloc)
     QX_OCI(OCIDescriptorFree) QX_OCI(OCIServerAttach) QX_OCI(OCIServerDetach) QX_OCI(OCIAttrSet) QX_OCI(OCIAttrGet)
@@ -122,13 +130,15 @@ void ResolveOci(const TClientLibrary& lib, TOciApi& a) {
     QX_OCI(OCITransCommit) QX_OCI(OCITransRollback) QX_OCI(OCIServerVersion) QX_OCI(OCIClientVersion)
     QX_OCI(OCILobGetLength2) QX_OCI(OCILobRead2) QX_OCI(OCIDateTimeConstruct)
 #undef QX_OCI
-    // Clients from 12c on take lengths beyond 64 KB.
-    lib.TryResolve(a.OCIBindByPos2, "OCIBindByPos2");
+        // clang-format on
+        // Clients from 12c on take lengths beyond 64 KB.
+        lib.TryResolve(a.OCIBindByPos2, "OCIBindByPos2");
     lib.TryResolve(a.OCIDefineByPos2, "OCIDefineByPos2");
 }
 
 const TOciApi& LoadOciApi() {
-    return TClientLibrary::LoadFirstOf("the Oracle client library libclntsh.so", OracleLibraryCandidates()).Calls(ResolveOci);
+    return TClientLibrary::LoadFirstOf("the Oracle client library libclntsh.so", OracleLibraryCandidates())
+        .Calls(ResolveOci);
 }
 
 // The one place where an OCI error becomes an EDatabaseError ("ORA-nnnnn: ..." verbatim).
@@ -234,7 +244,8 @@ public:
         return Format("%d.%d.%d.%d.%d", a, b, c, d, e);
     }
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     // Runs a statement without parameters; mode adds commit-on-success outside a transaction.
     void Exec(const std::string& sql);
@@ -273,14 +284,17 @@ void TOraConnection::Connect(const TConnectParams& p) {
     unsigned mode = OracleConnectMode(ProviderOption(p.Options, "ConnectMode"));
     const TConnectDeadline deadline(ConnectTimeoutSeconds(p.Options) * 1000);
     std::string connect = OracleConnectText(p.Server, deadline.Milliseconds() / 1000);
-    sword rc = Api->OCIEnvNlsCreate(&Env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, kAl32Utf8, kAl32Utf8);
-    if (!Ok(rc) || !Env) throw EDatabaseError("Oracle: the client cannot create an environment (OCIEnvNlsCreate failed)");
+    sword rc = Api->OCIEnvNlsCreate(&Env, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                    kAl32Utf8, kAl32Utf8);
+    if (!Ok(rc) || !Env)
+        throw EDatabaseError("Oracle: the client cannot create an environment (OCIEnvNlsCreate failed)");
     Api->OCIHandleAlloc(Env, &Err, OCI_HTYPE_ERROR, 0, nullptr);
     Api->OCIHandleAlloc(Env, &Srv, OCI_HTYPE_SERVER, 0, nullptr);
     Api->OCIHandleAlloc(Env, &Svc, OCI_HTYPE_SVCCTX, 0, nullptr);
     Api->OCIHandleAlloc(Env, &Ses, OCI_HTYPE_SESSION, 0, nullptr);
     try {
-        rc = Api->OCIServerAttach(Srv, Err, reinterpret_cast<const OraText*>(connect.data()), static_cast<sb4>(connect.size()), OCI_DEFAULT);
+        rc = Api->OCIServerAttach(Srv, Err, reinterpret_cast<const OraText*>(connect.data()),
+                                  static_cast<sb4>(connect.size()), OCI_DEFAULT);
         if (!Ok(rc)) {
             try {
                 RaiseOci(*Api, Err, rc, std::string());
@@ -293,16 +307,18 @@ void TOraConnection::Connect(const TConnectParams& p) {
         }
         Attached = true;
         Api->OCIAttrSet(Svc, OCI_HTYPE_SVCCTX, Srv, 0, OCI_ATTR_SERVER, Err);
-        Api->OCIAttrSet(Ses, OCI_HTYPE_SESSION, const_cast<char*>(p.Username.data()), static_cast<ub4>(p.Username.size()),
-                        OCI_ATTR_USERNAME, Err);
-        Api->OCIAttrSet(Ses, OCI_HTYPE_SESSION, const_cast<char*>(p.Password.data()), static_cast<ub4>(p.Password.size()),
-                        OCI_ATTR_PASSWORD, Err);
+        Api->OCIAttrSet(Ses, OCI_HTYPE_SESSION, const_cast<char*>(p.Username.data()),
+                        static_cast<ub4>(p.Username.size()), OCI_ATTR_USERNAME, Err);
+        Api->OCIAttrSet(Ses, OCI_HTYPE_SESSION, const_cast<char*>(p.Password.data()),
+                        static_cast<ub4>(p.Password.size()), OCI_ATTR_PASSWORD, Err);
         rc = Api->OCISessionBegin(Svc, Err, Ses, OCI_CRED_RDBMS, mode);
         if (!Ok(rc)) RaiseOci(*Api, Err, rc, std::string());
         SessionOn = true;
         Api->OCIAttrSet(Svc, OCI_HTYPE_SVCCTX, Ses, 0, OCI_ATTR_SESSION, Err);
-        Exec("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,' NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS' "
-             "NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3' NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3 TZH:TZM'");
+        Exec(
+            "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,' NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS' "
+            "NLS_TIMESTAMP_FORMAT = 'YYYY-MM-DD HH24:MI:SS.FF3' NLS_TIMESTAMP_TZ_FORMAT = 'YYYY-MM-DD "
+            "HH24:MI:SS.FF3 TZH:TZM'");
     } catch (...) {
         Disconnect();
         throw;
@@ -316,7 +332,10 @@ void TOraConnection::Disconnect() noexcept {
         Api->OCISessionEnd(Svc, Err, Ses, OCI_DEFAULT);
     }
     if (Attached) Api->OCIServerDetach(Srv, Err, OCI_DEFAULT);
-    for (auto [h, t] : {std::pair{Ses, OCI_HTYPE_SESSION}, {Svc, OCI_HTYPE_SVCCTX}, {Srv, OCI_HTYPE_SERVER}, {Err, OCI_HTYPE_ERROR}})
+    for (auto [h, t] : {std::pair{Ses, OCI_HTYPE_SESSION},
+                        {Svc, OCI_HTYPE_SVCCTX},
+                        {Srv, OCI_HTYPE_SERVER},
+                        {Err, OCI_HTYPE_ERROR}})
         if (h) Api->OCIHandleFree(h, t);
     Api->OCIHandleFree(Env, OCI_HTYPE_ENV);
     Env = Err = Srv = Svc = Ses = nullptr;
@@ -340,9 +359,11 @@ std::string PositionalSql(const TParsedSql& p) {
 
 class TOraStatement : public IProviderStatement {
 public:
-    TOraStatement(TOraConnection& conn, const TParsedSql& sql) : Conn(conn), Parsed(sql), Sql(PositionalSql(sql)) {
-        sword rc = Conn.Api->OCIStmtPrepare2(Conn.Svc, &Stmt, Conn.Err, reinterpret_cast<const OraText*>(Sql.data()),
-                                             static_cast<ub4>(Sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
+    TOraStatement(TOraConnection& conn, const TParsedSql& sql)
+        : Conn(conn), Parsed(sql), Sql(PositionalSql(sql)) {
+        sword rc =
+            Conn.Api->OCIStmtPrepare2(Conn.Svc, &Stmt, Conn.Err, reinterpret_cast<const OraText*>(Sql.data()),
+                                      static_cast<ub4>(Sql.size()), nullptr, 0, OCI_NTV_SYNTAX, OCI_DEFAULT);
         if (!Ok(rc)) RaiseOci(*Conn.Api, Conn.Err, rc, Sql);
         ub4 size = 0;
         Conn.Api->OCIAttrGet(Stmt, OCI_HTYPE_STMT, &Type, &size, OCI_ATTR_STMT_TYPE, Conn.Err);
@@ -352,7 +373,8 @@ public:
         if (Stmt) Conn.Api->OCIStmtRelease(Stmt, Conn.Err, nullptr, 0, OCI_DEFAULT);
     }
 
-    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override {
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override {
         Bind(params, 1, row);
         bool select = Type == OCI_STMT_SELECT;
         ub4 mode = (!select && !Conn.InBlock) ? OCI_COMMIT_ON_SUCCESS : OCI_DEFAULT;
@@ -360,7 +382,8 @@ public:
             ub4 prefetch = static_cast<ub4>(std::max(1, options.FetchRows));
             Conn.Api->OCIAttrSet(Stmt, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, Conn.Err);
         }
-        sword rc = Conn.Api->OCIStmtExecute(Conn.Svc, Stmt, Conn.Err, select ? 0 : 1, 0, nullptr, nullptr, mode);
+        sword rc =
+            Conn.Api->OCIStmtExecute(Conn.Svc, Stmt, Conn.Err, select ? 0 : 1, 0, nullptr, nullptr, mode);
         if (!Ok(rc) && rc != OCI_NO_DATA) RaiseOci(*Conn.Api, Conn.Err, rc, Sql);
         if (select) {
             result.Cursor = std::make_unique<TOraCursor>(Conn, Stmt, Sql, options.FetchRows);
@@ -371,10 +394,12 @@ public:
         result.RowsAffected = rows;
     }
 
-    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&, TExecResult& result) override {
+    void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions&,
+                      TExecResult& result) override {
         Conn.Atomic([&](bool) {
             Bind(params, count, offset);
-            sword rc = Conn.Api->OCIStmtExecute(Conn.Svc, Stmt, Conn.Err, static_cast<ub4>(count), 0, nullptr, nullptr, OCI_DEFAULT);
+            sword rc = Conn.Api->OCIStmtExecute(Conn.Svc, Stmt, Conn.Err, static_cast<ub4>(count), 0, nullptr,
+                                                nullptr, OCI_DEFAULT);
             ub4 rows = 0, size = 0;
             Conn.Api->OCIAttrGet(Stmt, OCI_HTYPE_STMT, &rows, &size, OCI_ATTR_ROW_COUNT, Conn.Err);
             if (!Ok(rc)) {
@@ -423,9 +448,12 @@ private:
                 ints = ints && (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkBoolean);
                 floats = floats && (v.Kind() == TValueKind::vkFloat || v.Kind() == TValueKind::vkInteger);
                 dates = dates && v.Kind() == TValueKind::vkDateTime;
-                bytes = bytes || (v.Kind() == TValueKind::vkBytes && p.DataType != ftMemo && p.DataType != ftString);
-                if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes) longest = std::max(longest, v.RawText().size());
-                else longest = std::max<size_t>(longest, 40);
+                bytes = bytes ||
+                        (v.Kind() == TValueKind::vkBytes && p.DataType != ftMemo && p.DataType != ftString);
+                if (v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes)
+                    longest = std::max(longest, v.RawText().size());
+                else
+                    longest = std::max<size_t>(longest, 40);
             }
             if (!any) ints = floats = dates = false;
             if (bytes) {
@@ -439,7 +467,10 @@ private:
             } else {
                 b.Type = longest > 4000 ? SQLT_LNG : SQLT_CHR;
             }
-            b.Stride = b.Type == SQLT_INT ? 8 : b.Type == SQLT_BDOUBLE ? 8 : b.Type == SQLT_TIMESTAMP ? sizeof(void*) : static_cast<sb8>(longest);
+            b.Stride = b.Type == SQLT_INT         ? 8
+                       : b.Type == SQLT_BDOUBLE   ? 8
+                       : b.Type == SQLT_TIMESTAMP ? sizeof(void*)
+                                                  : static_cast<sb8>(longest);
             b.Data.assign(static_cast<size_t>(b.Stride) * count, 0);
             b.Len.assign(count, 0);
             b.Len2.assign(count, 0);
@@ -472,20 +503,21 @@ private:
                         DecodeTime(t, h, mi, s, ms);
                         void*& desc = b.Stamps[r];
                         Conn.Api->OCIDescriptorAlloc(Conn.Env, &desc, OCI_DTYPE_TIMESTAMP, 0, nullptr);
-                        sword rc = Conn.Api->OCIDateTimeConstruct(Conn.Env, Conn.Err, desc, static_cast<sb2>(y), static_cast<ub1>(mo),
-                                                                  static_cast<ub1>(d), static_cast<ub1>(h), static_cast<ub1>(mi),
-                                                                  static_cast<ub1>(s), static_cast<ub4>(ms) * 1000000u, nullptr, 0);
+                        sword rc = Conn.Api->OCIDateTimeConstruct(
+                            Conn.Env, Conn.Err, desc, static_cast<sb2>(y), static_cast<ub1>(mo),
+                            static_cast<ub1>(d), static_cast<ub1>(h), static_cast<ub1>(mi),
+                            static_cast<ub1>(s), static_cast<ub4>(ms) * 1000000u, nullptr, 0);
                         if (!Ok(rc)) RaiseOci(*Conn.Api, Conn.Err, rc, Sql);
                         std::memcpy(dst, &desc, sizeof(void*));
                         len = sizeof(void*);
                         break;
                     }
                     default: {
-                        std::string t = v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes
-                                            ? v.RawText()
-                                            : v.Kind() == TValueKind::vkBoolean ? std::string(v.RawInteger() ? "1" : "0")
-                                            : v.Kind() == TValueKind::vkDateTime ? DateTimeBindText(v.RawFloat(), p.DataType)
-                                                                                 : v.AsString();
+                        std::string t =
+                            v.Kind() == TValueKind::vkText || v.Kind() == TValueKind::vkBytes ? v.RawText()
+                            : v.Kind() == TValueKind::vkBoolean  ? std::string(v.RawInteger() ? "1" : "0")
+                            : v.Kind() == TValueKind::vkDateTime ? DateTimeBindText(v.RawFloat(), p.DataType)
+                                                                 : v.AsString();
                         std::memcpy(dst, t.data(), t.size());
                         len = t.size();
                         break;
@@ -497,13 +529,16 @@ private:
             void* handle = nullptr;
             sword rc;
             if (Conn.Api->OCIBindByPos2) {
-                rc = Conn.Api->OCIBindByPos2(Stmt, &handle, Conn.Err, static_cast<ub4>(k + 1), b.Data.data(), b.Stride, b.Type,
-                                             b.Ind.data(), b.Len.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+                rc = Conn.Api->OCIBindByPos2(Stmt, &handle, Conn.Err, static_cast<ub4>(k + 1), b.Data.data(),
+                                             b.Stride, b.Type, b.Ind.data(), b.Len.data(), nullptr, 0,
+                                             nullptr, OCI_DEFAULT);
             } else {
                 if (b.Stride > 65535)
-                    throw EDatabaseError("Oracle: a parameter value is longer than this client can bind (64 KB)", Sql);
-                rc = Conn.Api->OCIBindByPos(Stmt, &handle, Conn.Err, static_cast<ub4>(k + 1), b.Data.data(), static_cast<sb4>(b.Stride),
-                                            b.Type, b.Ind.data(), b.Len2.data(), nullptr, 0, nullptr, OCI_DEFAULT);
+                    throw EDatabaseError(
+                        "Oracle: a parameter value is longer than this client can bind (64 KB)", Sql);
+                rc = Conn.Api->OCIBindByPos(Stmt, &handle, Conn.Err, static_cast<ub4>(k + 1), b.Data.data(),
+                                            static_cast<sb4>(b.Stride), b.Type, b.Ind.data(), b.Len2.data(),
+                                            nullptr, 0, nullptr, OCI_DEFAULT);
             }
             if (!Ok(rc)) RaiseOci(*Conn.Api, Conn.Err, rc, Sql);
         }
@@ -534,7 +569,8 @@ std::unique_ptr<IProviderStatement> TOraConnection::Prepare(const TParsedSql& sq
 
 // --- results ----------------------------------------------------------------------------------
 
-TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql, int) : Conn(conn), Stmt(stmt), Sql(sql) {
+TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql, int)
+    : Conn(conn), Stmt(stmt), Sql(sql) {
     const TOciApi& a = *Conn.Api;
     ub4 n = 0, size = 0;
     a.OCIAttrGet(Stmt, OCI_HTYPE_STMT, &n, &size, OCI_ATTR_PARAM_COUNT, Conn.Err);
@@ -575,12 +611,15 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
             }
         }
         if (type == SQLT_NUM) {
-            if (precision == 0 || scale == -127) d.DataType = ftFloat;  // NUMBER without precision, FLOAT
-            else if (scale == 0 && precision <= 9) d.DataType = ftInteger;
-            else if (scale == 0 && precision <= 18) d.DataType = ftLargeint;
+            if (precision == 0 || scale == -127)
+                d.DataType = ftFloat;  // NUMBER without precision, FLOAT
+            else if (scale == 0 && precision <= 9)
+                d.DataType = ftInteger;
+            else if (scale == 0 && precision <= 18)
+                d.DataType = ftLargeint;
             d.Precision = precision;
             // The scale is signed (-127 marks a FLOAT).
-            d.Scale = scale;                                 // NOLINT(bugprone-signed-char-misuse)
+            d.Scale = scale;                             // NOLINT(bugprone-signed-char-misuse)
             if (d.DataType == ftFMTBcd) d.Size = scale;  // NOLINT(bugprone-signed-char-misuse)
         }
         if (d.DataType == ftString || d.DataType == ftFixedChar) d.Size = charSize ? charSize : dataSize;
@@ -612,10 +651,11 @@ TOraCursor::TOraCursor(TOraConnection& conn, void* stmt, const std::string& sql,
         void* target = def.Lob ? static_cast<void*>(&def.Lob) : def.Buf.data();
         sb8 targetSize = def.Lob ? static_cast<sb8>(sizeof(void*)) : static_cast<sb8>(def.Buf.size());
         if (a.OCIDefineByPos2)
-            rc = a.OCIDefineByPos2(Stmt, &handle, Conn.Err, i, target, targetSize, def.Type, &def.Ind, &def.Len, nullptr, OCI_DEFAULT);
+            rc = a.OCIDefineByPos2(Stmt, &handle, Conn.Err, i, target, targetSize, def.Type, &def.Ind,
+                                   &def.Len, nullptr, OCI_DEFAULT);
         else
-            rc = a.OCIDefineByPos(Stmt, &handle, Conn.Err, i, target, static_cast<sb4>(targetSize), def.Type, &def.Ind, &def.Len2,
-                                  nullptr, OCI_DEFAULT);
+            rc = a.OCIDefineByPos(Stmt, &handle, Conn.Err, i, target, static_cast<sb4>(targetSize), def.Type,
+                                  &def.Ind, &def.Len2, nullptr, OCI_DEFAULT);
         if (!Ok(rc)) RaiseOci(a, Conn.Err, rc, Sql);
     }
 }
@@ -654,20 +694,24 @@ size_t TOraCursor::Fetch(std::vector<TRow>& block, size_t maxRows) {
                     // CLOB lengths count characters: room for four bytes each in AL32UTF8.
                     data.resize(static_cast<size_t>(d.Type == SQLT_CLOB ? total * 4 : total));
                     oraub8 bytes = d.Type == SQLT_CLOB ? 0 : total, chars = d.Type == SQLT_CLOB ? total : 0;
-                    sword lr = a.OCILobRead2(Conn.Svc, Conn.Err, d.Lob, &bytes, &chars, 1, data.data(), data.size(), OCI_ONE_PIECE,
-                                             nullptr, nullptr, 0, SQLCS_IMPLICIT);
+                    sword lr = a.OCILobRead2(Conn.Svc, Conn.Err, d.Lob, &bytes, &chars, 1, data.data(),
+                                             data.size(), OCI_ONE_PIECE, nullptr, nullptr, 0, SQLCS_IMPLICIT);
                     if (!Ok(lr) && lr != OCI_NEED_DATA) RaiseOci(a, Conn.Err, lr, Sql);
                     data.resize(static_cast<size_t>(bytes));
                 }
-                if (d.Type == SQLT_BLOB) v.SetBytes(data);
-                else v.SetText(data);
+                if (d.Type == SQLT_BLOB)
+                    v.SetBytes(data);
+                else
+                    v.SetText(data);
                 continue;
             }
             const char* p = d.Buf.data();
             // Timestamps read as date-times (their milliseconds kept), as dates do.
             const TFieldType ft = Cols[i].DataType == ftTimeStamp ? ftDateTime : Cols[i].DataType;
-            if (d.Type == SQLT_BIN || d.Type == SQLT_LBI) v.SetBytes(p, len);
-            else SetValueFromText(v, p, len, ft);
+            if (d.Type == SQLT_BIN || d.Type == SQLT_LBI)
+                v.SetBytes(p, len);
+            else
+                SetValueFromText(v, p, len, ft);
         }
     }
     return n;
@@ -697,17 +741,21 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             sql += tableCond("TABLE_NAME");
         }
         if (type.empty() || type == "VIEW") {
-            std::string views = "select null, OWNER, VIEW_NAME, 'VIEW' from ALL_VIEWS where OWNER = " + ownerCond;
+            std::string views =
+                "select null, OWNER, VIEW_NAME, 'VIEW' from ALL_VIEWS where OWNER = " + ownerCond;
             bindOwner();
             views += tableCond("VIEW_NAME");
             sql = sql.empty() ? views : sql + " union all " + views;
         }
         sql += " order by 3";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
-        sql = "select null, OWNER, TABLE_NAME, COLUMN_NAME, COLUMN_ID, lower(DATA_TYPE), "
-              "case when DATA_TYPE like '%CHAR%' then CHAR_LENGTH end, DATA_PRECISION, DATA_SCALE, "
-              "case when NULLABLE = 'Y' then 1 else 0 end, DATA_DEFAULT from ALL_TAB_COLUMNS where OWNER = " + ownerCond;
+        sql =
+            "select null, OWNER, TABLE_NAME, COLUMN_NAME, COLUMN_ID, lower(DATA_TYPE), "
+            "case when DATA_TYPE like '%CHAR%' then CHAR_LENGTH end, DATA_PRECISION, DATA_SCALE, "
+            "case when NULLABLE = 'Y' then 1 else 0 end, DATA_DEFAULT from ALL_TAB_COLUMNS where OWNER = " +
+            ownerCond;
         bindOwner();
         sql += tableCond("TABLE_NAME");
         std::string col = r.Values("COLUMN_NAME");
@@ -716,16 +764,26 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             values.push_back(col);
         }
         sql += " order by TABLE_NAME, COLUMN_ID";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+        cols = {MetaColumn("TABLE_CATALOG"),
+                MetaColumn("TABLE_SCHEMA"),
+                MetaColumn("TABLE_NAME"),
+                MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger),
+                MetaColumn("DATA_TYPE"),
+                MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger),
+                MetaColumn("DATA_SCALE", ftInteger),
+                MetaColumn("NULLABLE", ftInteger),
                 MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else if (kind == "Indexes" || kind == "IndexColumns") {
         bool columns = kind == "IndexColumns";
-        sql = columns ? "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, c.COLUMN_NAME, c.COLUMN_POSITION, c.DESCEND "
-                        "from ALL_INDEXES i join ALL_IND_COLUMNS c on c.INDEX_OWNER = i.OWNER and c.INDEX_NAME = i.INDEX_NAME "
+        sql = columns ? "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, c.COLUMN_NAME, "
+                        "c.COLUMN_POSITION, c.DESCEND "
+                        "from ALL_INDEXES i join ALL_IND_COLUMNS c on c.INDEX_OWNER = i.OWNER and "
+                        "c.INDEX_NAME = i.INDEX_NAME "
                         "where i.TABLE_OWNER = "
-                      : "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, case when i.UNIQUENESS = 'UNIQUE' then 1 else 0 end "
+                      : "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, case when i.UNIQUENESS = "
+                        "'UNIQUE' then 1 else 0 end "
                         "from ALL_INDEXES i where i.TABLE_OWNER = ";
         sql += ownerCond;
         bindOwner();
@@ -736,20 +794,28 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             values.push_back(idx);
         }
         sql += columns ? " order by 3, 4, 6" : " order by 3, 4";
-        cols = columns ? std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
-                                                  MetaColumn("INDEX_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger),
+        cols = columns ? std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"),
+                                                  MetaColumn("TABLE_SCHEMA"),
+                                                  MetaColumn("TABLE_NAME"),
+                                                  MetaColumn("INDEX_NAME"),
+                                                  MetaColumn("COLUMN_NAME"),
+                                                  MetaColumn("COLUMN_POSITION", ftInteger),
                                                   MetaColumn("SORT_ORDER")}
-                       : std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
-                                                  MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)};
+                       : std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                                  MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
+                                                  MetaColumn("UNIQUE", ftInteger)};
     } else {
-        sql = "select null, c.OWNER, c.TABLE_NAME, k.COLUMN_NAME, k.POSITION from ALL_CONSTRAINTS c join ALL_CONS_COLUMNS k "
-              "on k.OWNER = c.OWNER and k.CONSTRAINT_NAME = c.CONSTRAINT_NAME and k.TABLE_NAME = c.TABLE_NAME "
-              "where c.CONSTRAINT_TYPE = 'P' and c.OWNER = " + ownerCond;
+        sql =
+            "select null, c.OWNER, c.TABLE_NAME, k.COLUMN_NAME, k.POSITION from ALL_CONSTRAINTS c join "
+            "ALL_CONS_COLUMNS k "
+            "on k.OWNER = c.OWNER and k.CONSTRAINT_NAME = c.CONSTRAINT_NAME and k.TABLE_NAME = c.TABLE_NAME "
+            "where c.CONSTRAINT_TYPE = 'P' and c.OWNER = " +
+            ownerCond;
         bindOwner();
         sql += tableCond("c.TABLE_NAME");
         sql += " order by 3, 5";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger)};
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)};
     }
     TParams params;
     for (size_t i = 0; i < values.size(); ++i) params.Add("m" + std::to_string(i)).SetAsString(values[i]);
@@ -781,8 +847,10 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             for (size_t c = 0; c < cols.size() && c < block[i].size(); ++c) {
                 const TDBValue& v = block[i][c];
                 if (v.IsNull()) continue;
-                if (cols[c].DataType == ftInteger) out[c].SetInteger(v.AsLargeInt());
-                else out[c].SetText(TrimRight(v.AsString()));
+                if (cols[c].DataType == ftInteger)
+                    out[c].SetInteger(v.AsLargeInt());
+                else
+                    out[c].SetText(TrimRight(v.AsString()));
             }
             cursor->AddRow(std::move(out));
         }
@@ -807,7 +875,8 @@ private:
     TParsedSql Parsed;
 };
 
-std::unique_ptr<IProviderLoader> TOraConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TOraConnection::CreateLoader(const std::string& table,
+                                                              const std::vector<TLoaderColumn>& cols) {
     return std::make_unique<TOraLoader>(*this, table, cols);
 }
 
@@ -818,13 +887,17 @@ public:
         Desc.ParamStyle = TParamStyle::psQuestion;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TOraConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TOraConnection>();
+    }
 
 private:
     TProviderInfo Desc;
 };
 
-bool PlainPart(const std::string& s) { return !s.empty() && s.find_first_of("()=\"' \t\r\n") == std::string::npos; }
+bool PlainPart(const std::string& s) {
+    return !s.empty() && s.find_first_of("()=\"' \t\r\n") == std::string::npos;
+}
 
 }  // namespace
 
@@ -845,8 +918,8 @@ std::vector<std::string> OracleLibraryCandidates(const std::string& oratab) {
         std::vector<std::string> parts = SplitString(line, ":");
         if (parts.size() >= 2) addHome(parts[1]);
     }
-    for (const char* name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1", "libclntsh.so.18.1",
-                             "libclntsh.so.12.1", "libclntsh.so.11.1"})
+    for (const char* name : {"libclntsh.so", "libclntsh.so.23.1", "libclntsh.so.21.1", "libclntsh.so.19.1",
+                             "libclntsh.so.18.1", "libclntsh.so.12.1", "libclntsh.so.11.1"})
         out.emplace_back(name);
     return out;
 }
@@ -867,10 +940,12 @@ std::string OracleConnectText(const std::string& server, int connectTimeout) {
     }
     int portNo = 0;
     if (!PlainPart(host) || !TryStrToInt(port, portNo) || portNo <= 0 || !PlainPart(name))
-        throw EDatabaseError("Oracle: server text \"" + s + "\" is not host:port:sid, host:port:sid=SID or host:port:sn=SERVICE");
-    const std::string bounds = connectTimeout > 0 ? "(CONNECT_TIMEOUT=" + IntToStr(connectTimeout) +
-                                                         ")(TRANSPORT_CONNECT_TIMEOUT=" + IntToStr(connectTimeout) + ")"
-                                                   : std::string();
+        throw EDatabaseError("Oracle: server text \"" + s +
+                             "\" is not host:port:sid, host:port:sid=SID or host:port:sn=SERVICE");
+    const std::string bounds = connectTimeout > 0
+                                   ? "(CONNECT_TIMEOUT=" + IntToStr(connectTimeout) +
+                                         ")(TRANSPORT_CONNECT_TIMEOUT=" + IntToStr(connectTimeout) + ")"
+                                   : std::string();
     return "(DESCRIPTION=" + bounds + "(ADDRESS=(PROTOCOL=TCP)(HOST=" + host + ")(PORT=" + IntToStr(portNo) +
            "))(CONNECT_DATA=(" + key + "=" + name + ")))";
 }
@@ -880,8 +955,9 @@ unsigned OracleConnectMode(const std::string& option) {
         const char* Name;
         unsigned Mode;
     };
-    static const TMode kModes[] = {{"cmNormal", OCI_DEFAULT},     {"cmSYSDBA", OCI_SYSDBA}, {"cmSYSOPER", OCI_SYSOPER},
-                                   {"cmSYSASM", OCI_SYSASM},      {"cmSYSBACKUP", OCI_SYSBKP}, {"cmSYSDG", OCI_SYSDGD},
+    static const TMode kModes[] = {{"cmNormal", OCI_DEFAULT},   {"cmSYSDBA", OCI_SYSDBA},
+                                   {"cmSYSOPER", OCI_SYSOPER},  {"cmSYSASM", OCI_SYSASM},
+                                   {"cmSYSBACKUP", OCI_SYSBKP}, {"cmSYSDG", OCI_SYSDGD},
                                    {"cmSYSKM", OCI_SYSKMT}};
     std::string o = Trim(option);
     if (o.empty()) return OCI_DEFAULT;

@@ -45,6 +45,7 @@ namespace quorlix {
 
 namespace {
 
+// clang-format off
 #define QX_PG_FUNCS(X)                                                                                   \
     X(PQconnectdbParams) X(PQstatus) X(PQerrorMessage) X(PQfinish) X(PQexec) X(PQexecParams)            \
     X(PQprepare) X(PQexecPrepared) X(PQsendQueryParams) X(PQsendQueryPrepared) X(PQsendPrepare) X(PQsetSingleRowMode)     \
@@ -55,6 +56,7 @@ namespace {
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
     X(PQconnectionUsedPassword) X(PQsocket) X(PQconnectStartParams) X(PQconnectPoll) X(PQhost) X(PQport)  \
     X(PQsslInUse)
+// clang-format on
 
 struct TPgApi {
     QX_PG_FUNCS(QX_CLIENT_CALL_DECL)
@@ -71,6 +73,7 @@ struct TPgType {
     TFieldType Field;
 };
 
+// clang-format off
 constexpr TPgType kPgTypes[] = {
     {16, ftBoolean},    {17, ftBlob},     {18, ftFixedChar}, {19, ftString},     {20, ftLargeint},
     {21, ftSmallint},   {23, ftInteger},  {25, ftMemo},      {26, ftLargeint},   {114, ftMemo},
@@ -78,6 +81,7 @@ constexpr TPgType kPgTypes[] = {
     {1043, ftString},   {1082, ftDate},   {1083, ftTime},    {1114, ftDateTime}, {1184, ftDateTime},
     {1186, ftString},   {1266, ftTime},   {1700, ftFMTBcd},  {2950, ftGuid},     {3802, ftMemo},
 };
+// clang-format on
 
 TFieldType PgFieldType(Oid oid) {
     for (const auto& t : kPgTypes)
@@ -123,7 +127,8 @@ void HexDecode(const char* p, size_t n, TDBValue& v) {
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
         return 0;
     };
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(hex(p[2 + 2 * i]) * 16 + hex(p[3 + 2 * i]));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(hex(p[2 + 2 * i]) * 16 + hex(p[3 + 2 * i]));
     v.SetBytes(out);
 }
 
@@ -131,8 +136,10 @@ void ReadPgValue(const char* p, size_t n, TFieldType t, TDBValue& v) {
     switch (t) {
         case ftBoolean: v.SetBoolean(n > 0 && (p[0] == 't' || p[0] == 'T')); return;
         case ftBlob:
-            if (n >= 2 && p[0] == '\\' && p[1] == 'x') HexDecode(p, n, v);
-            else v.SetBytes(p, n);
+            if (n >= 2 && p[0] == '\\' && p[1] == 'x')
+                HexDecode(p, n, v);
+            else
+                v.SetBytes(p, n);
             return;
         default: SetValueFromText(v, p, n, t); return;  // infinity and BC dates stay texts
     }
@@ -180,8 +187,8 @@ private:
     std::string Sql;
     std::vector<TColumnDesc> Cols;
     std::vector<TFieldType> Types;  // Cols' types, read once per value
-    PGresult* Pending = nullptr;  // a fetched single-row result not handed out yet
-    bool StreamOpen = true;       // the session still delivers rows for this cursor
+    PGresult* Pending = nullptr;    // a fetched single-row result not handed out yet
+    bool StreamOpen = true;         // the session still delivers rows for this cursor
 };
 
 // Executions that may wait in the pipeline for their results: enough to keep the server busy while
@@ -207,7 +214,8 @@ class TPgStatement : public IProviderStatement {
 public:
     TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent);
     ~TPgStatement() override;
-    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override;
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                       TExecResult& result) override;
     void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) override;
@@ -220,7 +228,7 @@ public:
 
 private:
     struct TSentExecution {
-        size_t Count = 0;   // rows of an array unit; 0: one execution of row Offset
+        size_t Count = 0;  // rows of an array unit; 0: one execution of row Offset
         size_t Offset = 0;
         bool Done = false;  // its outcome is known (its results are read, or it ran at once)
         int64_t Affected = -1;
@@ -252,16 +260,16 @@ private:
     bool SplitInsert();
     TPgConnection& Conn;
     const TParsedSql& Parsed;  // the caller's (see IProviderConnection::Prepare)
-    std::string Name;  // server-side name of a persistent statement
+    std::string Name;          // server-side name of a persistent statement
     // A plain INSERT ... VALUES (...): its head and row tuple, for multi-row statements.
     int InsertShape = -1;  // -1 not looked at, 0 not plain, 1 plain
     std::string InsertHead, InsertTuple;
-    std::string CopySql;              // COPY ... FROM STDIN for a parameters-only INSERT
-    std::string CopyRelation;         // its table as the server names it in errors
-    std::vector<size_t> CopyMarkers;  // parameter index of each column of that COPY
+    std::string CopySql;                          // COPY ... FROM STDIN for a parameters-only INSERT
+    std::string CopyRelation;                     // its table as the server names it in errors
+    std::vector<size_t> CopyMarkers;              // parameter index of each column of that COPY
     std::map<size_t, std::string> MultiRowNames;  // rows per statement -> server-side name
-    TBound Scratch;  // the values of the last execution
-    std::deque<TSentExecution> Sent;  // sent and not collected, oldest first
+    TBound Scratch;                               // the values of the last execution
+    std::deque<TSentExecution> Sent;              // sent and not collected, oldest first
     size_t InPipeline = 0;  // the newest entries of Sent, whose results the session still owes
 };
 
@@ -309,15 +317,18 @@ public:
         std::string charset = Trim(ProviderOption(o, "Charset"));
         kv.emplace_back("client_encoding", charset.empty() ? "UTF8" : charset);
         static const std::pair<const char*, const char*> kModes[] = {
-            {"smDisable", "disable"}, {"smAllow", "allow"},         {"smPrefer", "prefer"},
+            {"smDisable", "disable"}, {"smAllow", "allow"},        {"smPrefer", "prefer"},
             {"smRequire", "require"}, {"smVerifyCA", "verify-ca"}, {"smVerifyFull", "verify-full"}};
         std::string mode = Trim(ProviderOption(o, "SSLMode"));
         std::string sslmode;
         for (auto& m : kModes)
             if (SameText(mode, m.first)) sslmode = m.second;
-        if (!Trim(ProviderOption(o, "SSLCACert")).empty()) kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
-        if (!Trim(ProviderOption(o, "SSLCert")).empty()) kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
-        if (!Trim(ProviderOption(o, "SSLKey")).empty()) kv.emplace_back("sslkey", Trim(ProviderOption(o, "SSLKey")));
+        if (!Trim(ProviderOption(o, "SSLCACert")).empty())
+            kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
+        if (!Trim(ProviderOption(o, "SSLCert")).empty())
+            kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
+        if (!Trim(ProviderOption(o, "SSLKey")).empty())
+            kv.emplace_back("sslkey", Trim(ProviderOption(o, "SSLKey")));
         // libpq's own connect_timeout is per host address and counts each attempt anew; the connect
         // is driven here instead, with one bound for every address and attempt.
         const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
@@ -379,7 +390,8 @@ public:
             if (state == PGRES_POLLING_OK) return TPgConnectEnd::Made;
             if (state == PGRES_POLLING_FAILED) return TPgConnectEnd::Failed;
             // The socket may change from one poll to the next (another address, the SSL retry).
-            pollfd pfd{Api->PQsocket(c), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+            pollfd pfd{Api->PQsocket(c),
+                       static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
             if (pfd.fd < 0) return TPgConnectEnd::Failed;
             const int left = deadline.Remaining();
             if (left <= 0) return TPgConnectEnd::NoAnswer;
@@ -414,7 +426,9 @@ public:
         InBlock = false;
         Exec(kPgUnit.Rollback);
     }
-    bool LostConnection(const EDatabaseError&) override { return Conn && Api->PQstatus(Conn) == CONNECTION_BAD; }
+    bool LostConnection(const EDatabaseError&) override {
+        return Conn && Api->PQstatus(Conn) == CONNECTION_BAD;
+    }
 
     std::string ServerVersion() override {
         const char* v = Api->PQparameterStatus(Conn, "server_version");
@@ -422,7 +436,8 @@ public:
     }
     std::string ClientVersion() override {
         int v = Api->PQlibVersion();
-        return v >= 100000 ? Format("%d.%d", v / 10000, v % 10000) : Format("%d.%d.%d", v / 10000, v / 100 % 100, v % 100);
+        return v >= 100000 ? Format("%d.%d", v / 10000, v % 10000)
+                           : Format("%d.%d.%d", v / 10000, v / 100 % 100, v % 100);
     }
     std::vector<std::string> GetDatabaseNames() override {
         std::vector<std::string> out;
@@ -432,7 +447,8 @@ public:
     }
 
     std::unique_ptr<IProviderCursor> OpenMetaData(const std::string& kind, const TStringList& r) override;
-    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) override;
+    std::unique_ptr<IProviderLoader> CreateLoader(const std::string& table,
+                                                  const std::vector<TLoaderColumn>& cols) override;
 
     // Frees the session of an open streaming result and of a pipeline before another command.
     void Release() {
@@ -452,7 +468,8 @@ public:
         Release();
         std::vector<const char*> v;
         for (auto& p : params) v.push_back(p.c_str());
-        PGresult* r = Api->PQexecParams(Conn, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        PGresult* r = Api->PQexecParams(Conn, sql.c_str(), static_cast<int>(v.size()), nullptr, v.data(),
+                                        nullptr, nullptr, 0);
         if (Api->PQresultStatus(r) != PGRES_TUPLES_OK) RaisePgError(*Api, Conn, r, sql);
         for (int i = 0; i < Api->PQntuples(r); ++i) each(r, i);
         Api->PQclear(r);
@@ -462,12 +479,13 @@ public:
 
     const TPgApi* Api = nullptr;
     PGconn* Conn = nullptr;
-    TPgCursor* Active = nullptr;  // not owned: the cursor the session is streaming for
+    TPgCursor* Active = nullptr;     // not owned: the cursor the session is streaming for
     TPgStatement* Piping = nullptr;  // not owned: the statement whose executions are in the pipeline
-    std::string CopyBuffer;       // COPY data on its way out; kept to keep its capacity
-    bool InBlock = false;         // inside StartTransaction .. Commit/Rollback
+    std::string CopyBuffer;          // COPY data on its way out; kept to keep its capacity
+    bool InBlock = false;            // inside StartTransaction .. Commit/Rollback
     int StatementNo = 0;
-    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+    const TTransactionCalls UnitCalls =
+        TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 };
 
 void CopyRows(TPgConnection& conn, const std::string& copySql, const std::string& relation, size_t count,
@@ -568,7 +586,8 @@ bool TPgCursor::ReadRow(TRow& row) {
 
 // --- statements ---------------------------------------------------------------------------------
 
-TPgStatement::TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent) : Conn(conn), Parsed(sql) {
+TPgStatement::TPgStatement(TPgConnection& conn, const TParsedSql& sql, bool persistent)
+    : Conn(conn), Parsed(sql) {
     if (!persistent) return;
     Name = conn.NextStatementName();
     PGresult* r = conn.Api->PQprepare(conn.Conn, Name.c_str(), Parsed.NativeSql.c_str(),
@@ -613,7 +632,8 @@ void TPgStatement::BindRow(const TParams& params, size_t row, TBound& b, size_t 
         switch (v.Kind()) {
             case TValueKind::vkNull: continue;
             case TValueKind::vkBytes:
-                if (!(p->DataType == ftMemo || p->DataType == ftWideMemo || p->DataType == ftString)) b.Formats[k] = 1;
+                if (!(p->DataType == ftMemo || p->DataType == ftWideMemo || p->DataType == ftString))
+                    b.Formats[k] = 1;
                 break;
             case TValueKind::vkText:
                 if (IsBinaryFieldType(p->DataType)) b.Formats[k] = 1;
@@ -638,10 +658,10 @@ void TPgStatement::Execute(const TParams& params, size_t row, const TExecOptions
     TBound& b = Scratch;
     BindRow(params, row, b);
     int n = static_cast<int>(Parsed.Names.size());
-    int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr, b.Values.data(),
-                                                 b.Lengths.data(), b.Formats.data(), 0)
-                          : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(), b.Lengths.data(),
-                                                   b.Formats.data(), 0);
+    int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr,
+                                                 b.Values.data(), b.Lengths.data(), b.Formats.data(), 0)
+                          : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(),
+                                                   b.Lengths.data(), b.Formats.data(), 0);
     if (!ok) RaisePgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
     pq.PQsetSingleRowMode(Conn.Conn);
     PGresult* r = pq.PQgetResult(Conn.Conn);
@@ -705,7 +725,8 @@ bool TPgStatement::SplitInsert() {
     std::string lower = LowerCase(sql);
     size_t v = std::string::npos;
     for (size_t p = lower.find("values"); p != std::string::npos; p = lower.find("values", p + 1)) {
-        bool before = p > 0 && (lower[p - 1] == ' ' || lower[p - 1] == ')' || lower[p - 1] == '\n' || lower[p - 1] == '\t');
+        bool before = p > 0 && (lower[p - 1] == ' ' || lower[p - 1] == ')' || lower[p - 1] == '\n' ||
+                                lower[p - 1] == '\t');
         size_t after = lower.find_first_not_of(" \t\r\n", p + 6);
         if (before && after != std::string::npos && lower[after] == '(') {
             v = after;
@@ -718,7 +739,8 @@ bool TPgStatement::SplitInsert() {
     std::string tuple = sql.substr(v, end - v + 1);
     // Only markers, literals and simple expressions: no nested query, no quotes that could hide parens.
     std::string lt = LowerCase(tuple);
-    if (lt.find("select") != std::string::npos || lt.find('\'') != std::string::npos || lt.find('"') != std::string::npos)
+    if (lt.find("select") != std::string::npos || lt.find('\'') != std::string::npos ||
+        lt.find('"') != std::string::npos)
         return false;
     int depth = 0;
     for (size_t i = 0; i < tuple.size(); ++i) {
@@ -778,7 +800,8 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
             }
         }
         std::string name = Conn.NextStatementName();
-        PGresult* r = pq.PQprepare(Conn.Conn, name.c_str(), text.c_str(), static_cast<int>(rows * perRow), nullptr);
+        PGresult* r =
+            pq.PQprepare(Conn.Conn, name.c_str(), text.c_str(), static_cast<int>(rows * perRow), nullptr);
         if (pq.PQresultStatus(r) != PGRES_COMMAND_OK) RaisePgError(pq, Conn.Conn, r, text);
         pq.PQclear(r);
         return MultiRowNames[rows] = name;
@@ -794,8 +817,8 @@ bool TPgStatement::ExecuteMultiRow(const TParams& params, size_t count, size_t o
             const std::string& name = nameFor(rows);
             all.Resize(rows * perRow);
             for (size_t r = 0; r < rows; ++r) BindRow(params, start + r, all, r * perRow);
-            PGresult* res = pq.PQexecPrepared(Conn.Conn, name.c_str(), static_cast<int>(all.Values.size()), all.Values.data(),
-                                              all.Lengths.data(), all.Formats.data(), 0);
+            PGresult* res = pq.PQexecPrepared(Conn.Conn, name.c_str(), static_cast<int>(all.Values.size()),
+                                              all.Values.data(), all.Lengths.data(), all.Formats.data(), 0);
             if (pq.PQresultStatus(res) != PGRES_COMMAND_OK) {
                 pq.PQclear(res);
                 return false;
@@ -829,14 +852,16 @@ void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t 
             return;
         }
         failed = true;
-        failure = EDatabaseError(TrimMessage(r ? pq.PQresultErrorMessage(r) : pq.PQerrorMessage(Conn.Conn)),
-                                 Parsed.NativeSql, 0,
-                                 r && pq.PQresultErrorField(r, PG_DIAG_SQLSTATE) ? pq.PQresultErrorField(r, PG_DIAG_SQLSTATE) : "");
+        failure = EDatabaseError(
+            TrimMessage(r ? pq.PQresultErrorMessage(r) : pq.PQerrorMessage(Conn.Conn)), Parsed.NativeSql, 0,
+            r && pq.PQresultErrorField(r, PG_DIAG_SQLSTATE) ? pq.PQresultErrorField(r, PG_DIAG_SQLSTATE)
+                                                            : "");
         failure.FailedRow = static_cast<int64_t>(rowIndex);
         if (r) pq.PQclear(r);
     };
     if (stmt.empty()) {
-        pq.PQsendPrepare(Conn.Conn, "", Parsed.NativeSql.c_str(), static_cast<int>(Parsed.Names.size()), nullptr);
+        pq.PQsendPrepare(Conn.Conn, "", Parsed.NativeSql.c_str(), static_cast<int>(Parsed.Names.size()),
+                         nullptr);
     }
     const size_t chunk = 256;
     TBound b;
@@ -845,14 +870,16 @@ void TPgStatement::ExecutePipelined(const TParams& params, size_t count, size_t 
         size_t end = std::min(offset + count, start + chunk);
         for (size_t r = start; r < end; ++r) {
             BindRow(params, r, b);
-            pq.PQsendQueryPrepared(Conn.Conn, stmt.c_str(), static_cast<int>(b.Values.size()), b.Values.data(),
-                                   b.Lengths.data(), b.Formats.data(), 0);
+            pq.PQsendQueryPrepared(Conn.Conn, stmt.c_str(), static_cast<int>(b.Values.size()),
+                                   b.Values.data(), b.Lengths.data(), b.Formats.data(), 0);
         }
         pq.PQpipelineSync(Conn.Conn);
         if (!prepareChecked) {
             PGresult* pr = pq.PQgetResult(Conn.Conn);
-            if (pq.PQresultStatus(pr) != PGRES_COMMAND_OK) fail(pr, start);
-            else pq.PQclear(pr);
+            if (pq.PQresultStatus(pr) != PGRES_COMMAND_OK)
+                fail(pr, start);
+            else
+                pq.PQclear(pr);
             while ((pr = pq.PQgetResult(Conn.Conn)) != nullptr) pq.PQclear(pr);
             prepareChecked = true;
         }
@@ -931,10 +958,11 @@ void TPgStatement::SendPipelined(const TParams& params, size_t count, size_t off
     TBound& b = Scratch;
     for (size_t i = 0; i < rows; ++i) {
         BindRow(params, offset + i, b);
-        const int ok = Name.empty() ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr,
-                                                           b.Values.data(), b.Lengths.data(), b.Formats.data(), 0)
-                                    : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(),
-                                                             b.Lengths.data(), b.Formats.data(), 0);
+        const int ok = Name.empty()
+                           ? pq.PQsendQueryParams(Conn.Conn, Parsed.NativeSql.c_str(), n, nullptr,
+                                                  b.Values.data(), b.Lengths.data(), b.Formats.data(), 0)
+                           : pq.PQsendQueryPrepared(Conn.Conn, Name.c_str(), n, b.Values.data(),
+                                                    b.Lengths.data(), b.Formats.data(), 0);
         if (ok) continue;
         if (i == 0) {
             // Nothing of this execution is queued: it fails here, the ones before it stay sent.
@@ -1047,52 +1075,76 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
     std::vector<TColumnDesc> cols;
     if (kind == "Tables") {
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
-        std::string kinds = type == "VIEW" ? "'v','m'" : (type.empty() ? "'r','p','v','m','f'" : "'r','p','f'");
-        sql = "select current_database(), n.nspname, c.relname, case when c.relkind in ('v','m') then 'VIEW' else 'TABLE' end "
-              "from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind in (" + kinds + ") and " +
-              schemaCond + " and ($2::text = '' or c.relname = $2) order by c.relname";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")};
+        std::string kinds =
+            type == "VIEW" ? "'v','m'" : (type.empty() ? "'r','p','v','m','f'" : "'r','p','f'");
+        sql =
+            "select current_database(), n.nspname, c.relname, case when c.relkind in ('v','m') then 'VIEW' "
+            "else 'TABLE' end "
+            "from pg_class c join pg_namespace n on n.oid = c.relnamespace where c.relkind in (" +
+            kinds + ") and " + schemaCond + " and ($2::text = '' or c.relname = $2) order by c.relname";
+        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                MetaColumn("TABLE_TYPE")};
     } else if (kind == "Columns") {
         params.push_back(r.Values("COLUMN_NAME"));
         std::string sc = "c.table_schema = coalesce(nullif($1::text, ''), current_schema())";
-        sql = "select c.table_catalog, c.table_schema, c.table_name, c.column_name, c.ordinal_position, "
-              "case c.data_type when 'character varying' then 'varchar' when 'character' then 'char' "
-              "when 'USER-DEFINED' then c.udt_name when 'ARRAY' then c.udt_name else c.data_type end, "
-              "c.character_maximum_length, "
-              "case when c.data_type in ('numeric','decimal') then c.numeric_precision end, "
-              "case when c.data_type in ('numeric','decimal') then c.numeric_scale end, "
-              "case when c.is_nullable = 'YES' then 1 else 0 end, c.column_default "
-              "from information_schema.columns c where " + sc + " and ($2::text = '' or c.table_name = $2) "
-              "and ($3::text = '' or c.column_name = $3) order by c.table_name, c.ordinal_position";
-        cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+        sql =
+            "select c.table_catalog, c.table_schema, c.table_name, c.column_name, c.ordinal_position, "
+            "case c.data_type when 'character varying' then 'varchar' when 'character' then 'char' "
+            "when 'USER-DEFINED' then c.udt_name when 'ARRAY' then c.udt_name else c.data_type end, "
+            "c.character_maximum_length, "
+            "case when c.data_type in ('numeric','decimal') then c.numeric_precision end, "
+            "case when c.data_type in ('numeric','decimal') then c.numeric_scale end, "
+            "case when c.is_nullable = 'YES' then 1 else 0 end, c.column_default "
+            "from information_schema.columns c where " +
+            sc +
+            " and ($2::text = '' or c.table_name = $2) "
+            "and ($3::text = '' or c.column_name = $3) order by c.table_name, c.ordinal_position";
+        cols = {MetaColumn("TABLE_CATALOG"),
+                MetaColumn("TABLE_SCHEMA"),
+                MetaColumn("TABLE_NAME"),
+                MetaColumn("COLUMN_NAME"),
+                MetaColumn("COLUMN_POSITION", ftInteger),
+                MetaColumn("DATA_TYPE"),
+                MetaColumn("DATA_LENGTH", ftInteger),
+                MetaColumn("DATA_PRECISION", ftInteger),
+                MetaColumn("DATA_SCALE", ftInteger),
+                MetaColumn("NULLABLE", ftInteger),
                 MetaColumn("DEFAULT_VALUE", ftMemo)};
     } else if (kind == "Indexes" || kind == "IndexColumns" || kind == "SpecialColumns") {
         params.push_back(r.Values("INDEX_NAME"));
         std::string from =
             " from pg_index x join pg_class t on t.oid = x.indrelid join pg_class i on i.oid = x.indexrelid "
             "join pg_namespace n on n.oid = t.relnamespace ";
-        std::string where = " where " + schemaCond + " and ($2::text = '' or t.relname = $2) and ($3::text = '' or i.relname = $3) ";
+        std::string where = " where " + schemaCond +
+                            " and ($2::text = '' or t.relname = $2) and ($3::text = '' or i.relname = $3) ";
         if (kind == "Indexes") {
-            sql = "select current_database(), n.nspname, t.relname, i.relname, case when x.indisunique then 1 else 0 end" +
-                  from + where + "order by t.relname, i.relname";
-            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-                    MetaColumn("UNIQUE", ftInteger)};
+            sql =
+                "select current_database(), n.nspname, t.relname, i.relname, case when x.indisunique then 1 "
+                "else 0 end" +
+                from + where + "order by t.relname, i.relname";
+            cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                    MetaColumn("INDEX_NAME"), MetaColumn("UNIQUE", ftInteger)};
         } else {
             std::string k = "select current_database(), n.nspname, t.relname, " +
                             std::string(kind == "IndexColumns" ? "i.relname, " : "") +
-                            "a.attname, k.ord::int" + (kind == "IndexColumns" ? ", case when x.indoption[k.ord - 1] & 1 = 1 then 'DESC' else 'ASC' end" : "") +
-                            from + "cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord) "
-                                   "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum" + where +
-                            (kind == "SpecialColumns" ? "and x.indisprimary " : "") + "order by t.relname, i.relname, k.ord";
+                            "a.attname, k.ord::int" +
+                            (kind == "IndexColumns"
+                                 ? ", case when x.indoption[k.ord - 1] & 1 = 1 then 'DESC' else 'ASC' end"
+                                 : "") +
+                            from +
+                            "cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord) "
+                            "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum" +
+                            where + (kind == "SpecialColumns" ? "and x.indisprimary " : "") +
+                            "order by t.relname, i.relname, k.ord";
             sql = k;
             if (kind == "IndexColumns")
-                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME"),
-                        MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("SORT_ORDER")};
+                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                        MetaColumn("TABLE_NAME"),    MetaColumn("INDEX_NAME"),
+                        MetaColumn("COLUMN_NAME"),   MetaColumn("COLUMN_POSITION", ftInteger),
+                        MetaColumn("SORT_ORDER")};
             else
-                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-                        MetaColumn("COLUMN_POSITION", ftInteger)};
+                cols = {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+                        MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)};
         }
     }
     auto c = std::make_unique<TMemoryCursor>(cols);
@@ -1102,8 +1154,10 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
             int f = static_cast<int>(i);
             if (Api->PQgetisnull(res, row, f)) continue;
             const char* v = Api->PQgetvalue(res, row, f);
-            if (cols[i].DataType == ftInteger) out[i].SetInteger(StrToInt64Def(v, 0));
-            else out[i].SetText(v);
+            if (cols[i].DataType == ftInteger)
+                out[i].SetInteger(StrToInt64Def(v, 0));
+            else
+                out[i].SetText(v);
         }
         c->AddRow(std::move(out));
     });
@@ -1186,8 +1240,10 @@ void CopyRows(TPgConnection& conn, const std::string& copySql, const std::string
     // The COPY's result, then the release's; after a failed COPY the server skips the release.
     PGresult* failed = nullptr;
     while (PGresult* res = pq.PQgetResult(conn.Conn)) {
-        if (!failed && pq.PQresultStatus(res) != PGRES_COMMAND_OK) failed = res;
-        else pq.PQclear(res);
+        if (!failed && pq.PQresultStatus(res) != PGRES_COMMAND_OK)
+            failed = res;
+        else
+            pq.PQclear(res);
     }
     if (failed) fail(failed);
     if (unit) unit->Dismiss();  // its release went out with the COPY
@@ -1222,7 +1278,8 @@ private:
     std::string Relation;
 };
 
-std::unique_ptr<IProviderLoader> TPgConnection::CreateLoader(const std::string& table, const std::vector<TLoaderColumn>& cols) {
+std::unique_ptr<IProviderLoader> TPgConnection::CreateLoader(const std::string& table,
+                                                             const std::vector<TLoaderColumn>& cols) {
     return std::make_unique<TPgLoader>(*this, table, cols);
 }
 
@@ -1234,7 +1291,9 @@ public:
         Desc.Lex.DollarQuotes = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TPgConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TPgConnection>();
+    }
 
 private:
     TProviderInfo Desc;
@@ -1242,7 +1301,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) { return std::make_unique<TPgProvider>(name); }
+std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) {
+    return std::make_unique<TPgProvider>(name);
+}
 
 std::string PgCopyRelationName(const std::string& target) {
     std::string last;
@@ -1252,8 +1313,10 @@ std::string PgCopyRelationName(const std::string& target) {
         if (target[i] == '"') {
             for (++i; i < target.size(); ++i) {
                 if (target[i] == '"') {
-                    if (i + 1 < target.size() && target[i + 1] == '"') ++i;
-                    else break;
+                    if (i + 1 < target.size() && target[i + 1] == '"')
+                        ++i;
+                    else
+                        break;
                 }
                 last.push_back(target[i]);
             }
@@ -1285,7 +1348,8 @@ int64_t PgCopyContextLine(const std::string& context, const std::string& relatio
     size_t digits = context.find_first_of("0123456789", at + relation.size());
     if (digits == std::string::npos || digits > end) return 0;
     size_t stop = context.find_first_not_of("0123456789", digits);
-    return StrToInt64Def(context.substr(digits, stop == std::string::npos ? std::string::npos : stop - digits), 0);
+    return StrToInt64Def(
+        context.substr(digits, stop == std::string::npos ? std::string::npos : stop - digits), 0);
 }
 
 }  // namespace quorlix

@@ -51,6 +51,7 @@ struct TSqliteType {
     TFieldType Field;
 };
 
+// clang-format off
 constexpr TSqliteType kSqliteTypes[] = {
     {"INTEGER", ftInteger},        {"INT", ftInteger},          {"MEDIUMINT", ftInteger},
     {"SMALLINT", ftSmallint},      {"TINYINT", ftSmallint},     {"INT2", ftSmallint},
@@ -68,6 +69,7 @@ constexpr TSqliteType kSqliteTypes[] = {
     {"TIME", ftTime},              {"DATETIME", ftDateTime},    {"TIMESTAMP", ftTimeStamp},
     {"GUID", ftGuid},              {"UNIQUEIDENTIFIER", ftGuid},
 };
+// clang-format on
 
 // Declared type text -> column description (type, size, precision, scale).
 void DescribeDeclared(const std::string& declared, TColumnDesc& d) {
@@ -326,7 +328,7 @@ private:
 
     TSqliteConnection& Conn;
     sqlite3* Db;
-    sqlite3_stmt* St;  // not owned: the statement's
+    sqlite3_stmt* St;        // not owned: the statement's
     const std::string& Sql;  // the text of the statement, kept by its caller while the cursor lives
     bool HasRow;
     std::vector<TColumnDesc> Cols;
@@ -341,7 +343,8 @@ public:
         SettleConnection(Conn);
         for (auto* s : Parts) sqlite3_finalize(s);
     }
-    void Execute(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) override;
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override;
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
                       TExecResult& result) override;
     void Send(const TParams& params, size_t count, size_t offset, const TExecOptions& options) override;
@@ -365,8 +368,8 @@ private:
     const std::string& Sql;  // the caller's (see IProviderConnection::Prepare)
     bool Compiled = false;
     std::deque<std::unique_ptr<TSent>> SentList;  // oldest first; the newest may be running
-    std::vector<sqlite3_stmt*> Parts;  // the statements of the text, in order
-    std::vector<std::vector<size_t>> ParamMaps;  // per part: parameter index of each marker
+    std::vector<sqlite3_stmt*> Parts;             // the statements of the text, in order
+    std::vector<std::vector<size_t>> ParamMaps;   // per part: parameter index of each marker
     size_t ParamCount;
 };
 
@@ -389,7 +392,8 @@ public:
                                  "\": encrypted databases are not supported by this SQLite library");
         if (Trim(p.Database).empty()) throw EDatabaseError("SQLite database file name is empty");
         int flags = SQLITE_OPEN_READWRITE;
-        if (ProviderBoolOption(o, "ForceCreateDatabase", false)) flags |= SQLITE_OPEN_CREATE;
+        if (ProviderBoolOption(o, "ForceCreateDatabase", false))
+            flags |= SQLITE_OPEN_CREATE;
         else if (p.Database != ":memory:" && !std::filesystem::exists(p.Database))
             throw EDatabaseError("SQLite database file \"" + p.Database + "\" does not exist");
         // One thread uses a connection (the layer's contract), so SQLite's per-call locking is not needed.
@@ -404,7 +408,8 @@ public:
         }
         sqlite3_extended_result_codes(Db, 1);
         sqlite3_busy_timeout(Db, 5000);
-        if (SameText(Trim(ProviderOption(o, "LockingMode")), "lmExclusive")) Exec("PRAGMA locking_mode=EXCLUSIVE");
+        if (SameText(Trim(ProviderOption(o, "LockingMode")), "lmExclusive"))
+            Exec("PRAGMA locking_mode=EXCLUSIVE");
     }
 
     void Disconnect() noexcept override {
@@ -464,7 +469,8 @@ public:
     }
 
     sqlite3* Db = nullptr;
-    const TTransactionCalls UnitCalls = TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+    const TTransactionCalls UnitCalls =
+        TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 
 private:
     std::unique_ptr<TSqliteWorker> Worker;  // made at the first sent execution
@@ -504,7 +510,8 @@ void TSqliteStatement::Compile() {
             int n = sqlite3_bind_parameter_count(st);
             for (int i = 1; i <= n; ++i) {
                 const char* name = sqlite3_bind_parameter_name(st, i);
-                map.push_back(name && name[0] == '?' ? static_cast<size_t>(std::atoi(name + 1)) - 1 : static_cast<size_t>(i - 1));
+                map.push_back(name && name[0] == '?' ? static_cast<size_t>(std::atoi(name + 1)) - 1
+                                                     : static_cast<size_t>(i - 1));
             }
             ParamMaps.push_back(std::move(map));
         }
@@ -552,14 +559,15 @@ void TSqliteStatement::Execute(const TParams& params, size_t row, const TExecOpt
         }
         // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE: a statement that
         // changed nothing (a pragma, a CREATE) reports none of its own.
-        if (sqlite3_total_changes64(Conn.Db) != totalBefore) result.RowsAffected += sqlite3_changes64(Conn.Db);
+        if (sqlite3_total_changes64(Conn.Db) != totalBefore)
+            result.RowsAffected += sqlite3_changes64(Conn.Db);
         result.LastInsertId = sqlite3_last_insert_rowid(Conn.Db);
         sqlite3_reset(st);
     }
 }
 
-void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
-                                    TExecResult& result) {
+void TSqliteStatement::ExecuteArray(const TParams& params, size_t count, size_t offset,
+                                    const TExecOptions& options, TExecResult& result) {
     Conn.Settle();
     Compile();
     Conn.Atomic([&] { ExecuteRowByRow(*this, params, count, offset, options, result); });
@@ -576,7 +584,8 @@ void TSqliteStatement::Send(const TParams& params, size_t count, size_t offset, 
     }
     sent->Values.SetArraySize(rows);
     for (size_t i = 0; i < params.Count(); ++i)
-        for (size_t r = 0; r < rows; ++r) sent->Values[i].Items(r).SetValue(params[i].Items(offset + r).Value());
+        for (size_t r = 0; r < rows; ++r)
+            sent->Values[i].Items(r).SetValue(params[i].Items(offset + r).Value());
     sent->Count = count;
     sent->Offset = offset;
     sent->Options = options;
@@ -598,7 +607,8 @@ void TSqliteStatement::Run(TSent& sent) noexcept {
             try {
                 ExecuteArray(sent.Values, sent.Count, 0, sent.Options, sent.Result);
             } catch (EDatabaseError& e) {
-                if (e.FailedRow >= 0) e.FailedRow += static_cast<int64_t>(sent.Offset);  // a row of the caller's arrays
+                if (e.FailedRow >= 0)
+                    e.FailedRow += static_cast<int64_t>(sent.Offset);  // a row of the caller's arrays
                 throw;
             }
         }
@@ -622,7 +632,8 @@ void TSqliteStatement::Collect(TExecResult& result) {
 
 std::string QuoteLiteral(const std::string& s) { return QuotedStr(s); }
 
-std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::string& kind, const TStringList& r) {
+std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::string& kind,
+                                                                 const TStringList& r) {
     Settle();
     auto query = [&](const std::string& sql, const std::function<void(sqlite3_stmt*)>& each) {
         sqlite3_stmt* st = nullptr;
@@ -639,17 +650,19 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     auto tableNames = [&](bool tables, bool views) {
         std::vector<std::pair<std::string, std::string>> out;
         std::string filter = r.Values("TABLE_NAME");
-        query("select name, type from sqlite_master where type in ('table','view') order by name", [&](sqlite3_stmt* st) {
-            std::string name = text(st, 0), type = text(st, 1);
-            if (!filter.empty() && name != filter) return;
-            if ((type == "table" && tables) || (type == "view" && views)) out.emplace_back(name, type);
-        });
+        query("select name, type from sqlite_master where type in ('table','view') order by name",
+              [&](sqlite3_stmt* st) {
+                  std::string name = text(st, 0), type = text(st, 1);
+                  if (!filter.empty() && name != filter) return;
+                  if ((type == "table" && tables) || (type == "view" && views)) out.emplace_back(name, type);
+              });
         return out;
     };
     std::string db = "main";
     if (kind == "Tables") {
-        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
+        auto c = std::make_unique<TMemoryCursor>(
+            std::vector<TColumnDesc>{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                     MetaColumn("TABLE_NAME"), MetaColumn("TABLE_TYPE")});
         std::string type = UpperCase(r.Values("TABLE_TYPE"));
         bool tables = type.empty() || type == "TABLE" || type == "BASE TABLE";
         bool views = type.empty() || type == "VIEW";
@@ -660,14 +673,16 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     if (kind == "Columns") {
         auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"),
-            MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"), MetaColumn("DATA_LENGTH", ftInteger),
-            MetaColumn("DATA_PRECISION", ftInteger), MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
+            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"),
+            MetaColumn("DATA_LENGTH", ftInteger), MetaColumn("DATA_PRECISION", ftInteger),
+            MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
             MetaColumn("DEFAULT_VALUE", ftMemo)});
         std::string colFilter = r.Values("COLUMN_NAME");
         for (auto& [table, t] : tableNames(true, true)) {
             int pos = 0;
-            query("select name, type, \"notnull\", dflt_value from pragma_table_info(" + QuoteLiteral(table) + ")",
+            query("select name, type, \"notnull\", dflt_value from pragma_table_info(" + QuoteLiteral(table) +
+                      ")",
                   [&](sqlite3_stmt* st) {
                       ++pos;
                       std::string name = text(st, 0);
@@ -694,7 +709,8 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     if (kind == "Indexes" || kind == "IndexColumns") {
         bool cols = kind == "IndexColumns";
-        std::vector<TColumnDesc> desc{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME")};
+        std::vector<TColumnDesc> desc{MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"),
+                                      MetaColumn("TABLE_NAME"), MetaColumn("INDEX_NAME")};
         if (cols) {
             desc.push_back(MetaColumn("COLUMN_NAME"));
             desc.push_back(MetaColumn("COLUMN_POSITION", ftInteger));
@@ -718,8 +734,9 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
                 query("select seqno, name, \"desc\" from pragma_index_xinfo(" + QuoteLiteral(idx) +
                           ") where key = 1 order by seqno",
                       [&](sqlite3_stmt* st) {
-                          c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(idx),
-                                     TDBValue::Text(text(st, 1)), TDBValue::Integer(sqlite3_column_int(st, 0) + 1),
+                          c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table),
+                                     TDBValue::Text(idx), TDBValue::Text(text(st, 1)),
+                                     TDBValue::Integer(sqlite3_column_int(st, 0) + 1),
                                      TDBValue::Text(sqlite3_column_int(st, 2) ? "DESC" : "ASC")});
                       });
             }
@@ -728,12 +745,13 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
     }
     // SpecialColumns: the primary-key columns.
     auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-        MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"), MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)});
+        MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
+        MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)});
     for (auto& [table, t] : tableNames(true, false))
         query("select name, pk from pragma_table_info(" + QuoteLiteral(table) + ") where pk > 0 order by pk",
               [&](sqlite3_stmt* st) {
-                  c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table), TDBValue::Text(text(st, 0)),
-                             TDBValue::Integer(sqlite3_column_int(st, 1))});
+                  c->AddRow({TDBValue::Text(db), TDBValue(), TDBValue::Text(table),
+                             TDBValue::Text(text(st, 0)), TDBValue::Integer(sqlite3_column_int(st, 1))});
               });
     return c;
 }
@@ -770,7 +788,7 @@ private:
 };
 
 std::unique_ptr<IProviderLoader> TSqliteConnection::CreateLoader(const std::string& table,
-                                                                const std::vector<TLoaderColumn>& columns) {
+                                                                 const std::vector<TLoaderColumn>& columns) {
     return std::make_unique<TSqliteLoader>(*this, table, columns);
 }
 
@@ -784,7 +802,9 @@ public:
         Desc.Lex.TriggerBlocks = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return std::make_unique<TSqliteConnection>(); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return std::make_unique<TSqliteConnection>();
+    }
 
 private:
     TProviderInfo Desc;

@@ -27,13 +27,14 @@ namespace {
 std::string FindTdsDriver() {
     for (const auto& name : ListCliDrivers(LoadOdbcDriverManager()))
         if (ContainsText(name, "FreeTDS")) return name;
-    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/", "/usr/lib/odbc/",
-                            "/usr/lib64/", "/usr/local/lib/"}) {
+    for (const char* dir : {"/usr/lib/x86_64-linux-gnu/odbc/", "/usr/lib/aarch64-linux-gnu/odbc/",
+                            "/usr/lib/odbc/", "/usr/lib64/", "/usr/local/lib/"}) {
         std::string p = std::string(dir) + "libtdsodbc.so";
         if (std::filesystem::exists(p)) return p;
     }
-    throw EDatabaseError("SQL Server: FreeTDS's ODBC driver (libtdsodbc.so) is not installed: no registered driver "
-                         "named FreeTDS and no libtdsodbc.so in the system's ODBC driver folders");
+    throw EDatabaseError(
+        "SQL Server: FreeTDS's ODBC driver (libtdsodbc.so) is not installed: no registered driver "
+        "named FreeTDS and no libtdsodbc.so in the system's ODBC driver folders");
 }
 
 TCliProfile MsSqlProfile() {
@@ -62,7 +63,9 @@ public:
         Desc.Lex.Brackets = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
-    std::unique_ptr<IProviderConnection> CreateConnection() override { return CreateCliConnection(MsSqlProfile()); }
+    std::unique_ptr<IProviderConnection> CreateConnection() override {
+        return CreateCliConnection(MsSqlProfile());
+    }
 
 private:
     TProviderInfo Desc;
@@ -98,7 +101,8 @@ std::string MsSqlConnectionString(const TConnectParams& params, const std::strin
     int port = 0;
     MsSqlHostAndPort(params, host, port);
     bool instance = host.find('\\') != std::string::npos;
-    std::string s = "DRIVER=" + (driver.find_first_of("{};=") == std::string::npos && driver.find(' ') == std::string::npos
+    std::string s = "DRIVER=" + (driver.find_first_of("{};=") == std::string::npos &&
+                                         driver.find(' ') == std::string::npos
                                      ? driver
                                      : "{" + ReplaceAll(driver, "}", "}}") + "}");
     s += ";SERVER=" + CliConnectValue(host);
@@ -111,7 +115,8 @@ std::string MsSqlConnectionString(const TConnectParams& params, const std::strin
     } else {
         s += ";Trusted_Connection=Yes";
     }
-    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) || SameText(params.ProviderName, DBKindTypeName(TDBKind::dkAzureSQL));
+    bool encrypt = ProviderBoolOption(params.Options, "Encrypt", false) ||
+                   SameText(params.ProviderName, DBKindTypeName(TDBKind::dkAzureSQL));
     s += std::string(";Encryption=") + (encrypt ? "require" : "request");
     s += ";ClientCharset=UTF-8;TDS_Version=7.4";
     return s;

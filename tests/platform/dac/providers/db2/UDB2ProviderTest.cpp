@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "DATABASE=SAMPLE;HOSTNAME=db2host;PORT=50000;PROTOCOL=TCPIP;UID=db2inst1;PWD={a;b};"},
         TDB2Case{"PairsInServer", "Database=PROD;Protocol=TCPIP;Hostname=h2;Port=50100", 0, "", "pw", "",
                  "DATABASE=PROD;HOSTNAME=h2;PORT=50100;PROTOCOL=TCPIP;UID=db2inst1;PWD=pw;"},
-        TDB2Case{"PairsWithStandardProtocol", "Database=PROD;Protocol=Standard;Hostname=;Port=", 0, "", "pw", "PROD", ""}),
+        TDB2Case{"PairsWithStandardProtocol", "Database=PROD;Protocol=Standard;Hostname=;Port=", 0, "", "pw",
+                 "PROD", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(DB2Target, DatabaseIsRequired) {

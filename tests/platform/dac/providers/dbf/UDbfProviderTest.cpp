@@ -33,8 +33,8 @@ std::string DbfRead(const std::string& file, const std::string& encoding = "") {
                    "    print(' | '.join(repr(v) for v in r.values()))\n");
     // Debian's interpreter, which the python3-dbfread package installs for.
     std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    std::string cmd = python + " '" + script + "' '" + file + "' '" + encoding + "' > '" + out.File("out.txt") +
-                      "' 2> '" + out.File("err.txt") + "'";
+    std::string cmd = python + " '" + script + "' '" + file + "' '" + encoding + "' > '" +
+                      out.File("out.txt") + "' 2> '" + out.File("err.txt") + "'";
     int rc = std::system(cmd.c_str());
     if (rc != 0) {
         ADD_FAILURE() << "dbfread failed: " << ReadWholeFile(out.File("err.txt"));
@@ -65,9 +65,9 @@ protected:
 
 struct TFormatCase {
     const char* Option;
-    const char* Memo;     // memo file extension, "" for none
-    bool OtherReader;     // dbfread knows the format
-    const char* DateTime; // how dbfread shows the datetime column's first value
+    const char* Memo;      // memo file extension, "" for none
+    bool OtherReader;      // dbfread knows the format
+    const char* DateTime;  // how dbfread shows the datetime column's first value
 };
 
 class DbfFormats : public DbfTest, public ::testing::WithParamInterface<TFormatCase> {};
@@ -76,18 +76,25 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
     const auto& c = GetParam();
     Open(c.Option);
     // As the table creator writes it.
-    Conn.ExecSQL("create table items (\r\n[id] Integer not null ,\r\n[name] char(20),\r\n[price] numeric(15,4),\r\n"
-                 "[ratio] Double,\r\n[born] Date,\r\n[seen] DateTime,\r\n[ok] Logical,\r\n[notes] Memo,\r\n[pic] Blob,\r\n"
-                 "CONSTRAINT pk_items PRIMARY KEY([id])\r\n)");
+    Conn.ExecSQL(
+        "create table items (\r\n[id] Integer not null ,\r\n[name] char(20),\r\n[price] numeric(15,4),\r\n"
+        "[ratio] Double,\r\n[born] Date,\r\n[seen] DateTime,\r\n[ok] Logical,\r\n[notes] Memo,\r\n[pic] "
+        "Blob,\r\n"
+        "CONSTRAINT pk_items PRIMARY KEY([id])\r\n)");
     EXPECT_TRUE(std::filesystem::exists(Dir.File("items.dbf")));
-    if (*c.Memo) { EXPECT_TRUE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo))); }
+    if (*c.Memo) {
+        EXPECT_TRUE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+    }
     TUniQuery ins(&Conn);
-    ins.SetSQL("insert into items ([id],[name],[price],[ratio],[born],[seen],[ok],[notes],[pic]) \r\n"
-               "  values (:p_id_0,:p_name_1,:p_price_2,:p_ratio_3,:p_born_4,:p_seen_5,:p_ok_6,:p_notes_7,:p_pic_8) ");
+    ins.SetSQL(
+        "insert into items ([id],[name],[price],[ratio],[born],[seen],[ok],[notes],[pic]) \r\n"
+        "  values "
+        "(:p_id_0,:p_name_1,:p_price_2,:p_ratio_3,:p_born_4,:p_seen_5,:p_ok_6,:p_notes_7,:p_pic_8) ");
     ASSERT_EQ(ins.ParamCount(), 9u);
     const std::string notes = "line one\r\nline two with 'quotes' and \"more\"";
     std::string pic;
-    for (int i = 0; i < 700; ++i) pic.push_back(static_cast<char>(i % 251 == 26 ? 27 : i % 251));  // no 0x1A (dBase III)
+    for (int i = 0; i < 700; ++i)
+        pic.push_back(static_cast<char>(i % 251 == 26 ? 27 : i % 251));  // no 0x1A (dBase III)
     ins.Params()[0].SetAsInteger(1);
     ins.Params()[1].SetAsString("Widget");
     ins.Params()[2].SetAsString("12.5");
@@ -123,12 +130,14 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
     EXPECT_DOUBLE_EQ(q.FieldByName("ratio").AsFloat(), 1.5e-3);
     EXPECT_EQ(q.FieldByName("born").AsString(), "2024-02-29");
     std::string seen = FormatDateTime("yyyy-mm-dd hh:nn:ss", q.FieldByName("seen").AsDateTime());
-    EXPECT_EQ(seen, StartsStr("datetime.datetime", c.DateTime) ? "2021-03-04 05:06:07" : "2021-03-04 00:00:00");
+    EXPECT_EQ(seen,
+              StartsStr("datetime.datetime", c.DateTime) ? "2021-03-04 05:06:07" : "2021-03-04 00:00:00");
     EXPECT_TRUE(q.FieldByName("ok").AsBoolean());
     EXPECT_EQ(q.FieldByName("notes").AsString(), notes);
     EXPECT_EQ(q.FieldByName("pic").AsBytes(), pic);
     q.Next();
-    for (const char* f : {"name", "price", "ratio", "born", "seen", "ok", "notes", "pic"}) EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
+    for (const char* f : {"name", "price", "ratio", "born", "seen", "ok", "notes", "pic"})
+        EXPECT_TRUE(q.FieldByName(f).IsNull()) << f;
     q.Next();
     EXPECT_EQ(q.FieldByName("name").AsString(), "It's");
     EXPECT_DOUBLE_EQ(q.FieldByName("price").AsFloat(), -0.25);
@@ -140,7 +149,8 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
     if (c.OtherReader) {
         std::string rows = DbfRead(Dir.File("items.dbf"));
         std::string first = rows.substr(0, rows.find('\n'));
-        EXPECT_NE(first.find("1 | 'Widget' | 12.5 | 0.0015 | datetime.date(2024, 2, 29) | " + std::string(c.DateTime) + " | True | "),
+        EXPECT_NE(first.find("1 | 'Widget' | 12.5 | 0.0015 | datetime.date(2024, 2, 29) | " +
+                             std::string(c.DateTime) + " | True | "),
                   std::string::npos)
             << rows;
         EXPECT_NE(first.find("line one\\r\\nline two with"), std::string::npos) << rows;
@@ -177,7 +187,9 @@ TEST_P(DbfFormats, WritesTheProgramsStatementsAndReadsThemBack) {
     EXPECT_EQ(Count("items"), 0);
     Conn.ExecSQL("drop table items");
     EXPECT_FALSE(std::filesystem::exists(Dir.File("items.dbf")));
-    if (*c.Memo) { EXPECT_FALSE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo))); }
+    if (*c.Memo) {
+        EXPECT_FALSE(std::filesystem::exists(Dir.File(std::string("items.") + c.Memo)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,7 +211,9 @@ TEST_F(DbfTest, CodePagesAreWrittenAndMarkedSoOtherReadersDecodeThem) {
     q.ExecSQL();
     std::string bytes = ReadWholeFile(Dir.File("ru.dbf"));
     EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC9);  // the mark of CP1251
-    EXPECT_NE(bytes.find(ConvertEncoding("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "UTF-8", "CP1251")), std::string::npos);
+    EXPECT_NE(
+        bytes.find(ConvertEncoding("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "UTF-8", "CP1251")),
+        std::string::npos);
     EXPECT_EQ(DbfRead(Dir.File("ru.dbf")), "'\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82'\n");
     // A character the code page cannot hold fails the row and names the column.
     q.ParamByName("n").SetAsString("\xE2\x82\xAC and \xE4\xB8\xAD");
@@ -291,7 +305,9 @@ TEST_F(DbfTest, ArraysLoadsAndTransactionsAreAllOrNothing) {
 TEST_F(DbfTest, CountQueriesAndConditionsWorkAsTheReadersUseThem) {
     Open("dfdBaseIV");
     Conn.ExecSQL("create table c (a integer, b char(3))");
-    for (int i = 0; i < 7; ++i) Conn.ExecSQL("insert into c (a, b) values (" + std::to_string(i) + ", '" + (i % 2 ? "odd" : "ev") + "')");
+    for (int i = 0; i < 7; ++i)
+        Conn.ExecSQL("insert into c (a, b) values (" + std::to_string(i) + ", '" + (i % 2 ? "odd" : "ev") +
+                     "')");
     TUniQuery q(&Conn);
     q.Options.QueryRecCount = true;
     q.SetSQL("select * from c where b = :b");
@@ -315,8 +331,9 @@ TEST_F(DbfTest, CountQueriesAndConditionsWorkAsTheReadersUseThem) {
 TEST_F(DbfTest, StatementsItDoesNotInterpretFailNamingTheStatement) {
     Open("dfdBaseIV");
     Conn.ExecSQL("create table u (a integer)");
-    for (const char* sql : {"select a from u order by a", "create index ux on u (a)", "alter table u add b integer",
-                            "update u set a = a + 1", "select * from u where a > 1", "merge into u using x"}) {
+    for (const char* sql :
+         {"select a from u order by a", "create index ux on u (a)", "alter table u add b integer",
+          "update u set a = a + 1", "select * from u where a > 1", "merge into u using x"}) {
         try {
             Conn.ExecSQL(sql);
             FAIL() << sql;
@@ -378,8 +395,11 @@ TEST_F(DbfTest, MetadataListsTablesAndColumnsAndNoIndexes) {
     md.Open();
     std::vector<std::string> cols;
     for (; !md.Eof(); md.Next()) {
-        cols.push_back(md.FieldByName("COLUMN_NAME").AsString() + ":" + md.FieldByName("DATA_TYPE").AsString());
-        if (md.FieldByName("COLUMN_NAME").AsString() == "name") { EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 40); }
+        cols.push_back(md.FieldByName("COLUMN_NAME").AsString() + ":" +
+                       md.FieldByName("DATA_TYPE").AsString());
+        if (md.FieldByName("COLUMN_NAME").AsString() == "name") {
+            EXPECT_EQ(md.FieldByName("DATA_LENGTH").AsInteger(), 40);
+        }
         if (md.FieldByName("COLUMN_NAME").AsString() == "amount") {
             EXPECT_EQ(md.FieldByName("DATA_PRECISION").AsInteger(), 12);
             EXPECT_EQ(md.FieldByName("DATA_SCALE").AsInteger(), 3);

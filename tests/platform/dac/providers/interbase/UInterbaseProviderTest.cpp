@@ -75,8 +75,8 @@ TEST_F(ProviderTest, InterbaseSetTermScriptAndScaledNumbers) {
     Create("a integer, n numeric(9,2), c char(5)");
     TUniScript s(&Conn);
     s.SetSQL("SET TERM ^ ;\ncreate procedure " + Table + "_p as begin insert into " + Table +
-             " (a, n, c) values (1, -0.05, 'ab'); end^\nSET TERM ; ^\nexecute procedure " + Table + "_p;\ndrop procedure " +
-             Table + "_p;");
+             " (a, n, c) values (1, -0.05, 'ab'); end^\nSET TERM ; ^\nexecute procedure " + Table +
+             "_p;\ndrop procedure " + Table + "_p;");
     s.Execute();
     TUniQuery q(&Conn);
     q.SetSQL("select a, n, c from " + Table);
@@ -95,7 +95,8 @@ TEST_F(ProviderTest, InterbaseSetTermScriptAndScaledNumbers) {
 TEST_F(ProviderTest, InterbasePreparedNullAfterAValueKeepsTheOtherValues) {
     Create("id integer, qty integer, price double precision, born date, note blob sub_type text");
     TUniQuery q(&Conn);
-    q.SetSQL("insert into " + Table + " (id, qty, price, born, note) values (:id, :qty, :price, :born, :note)");
+    q.SetSQL("insert into " + Table +
+             " (id, qty, price, born, note) values (:id, :qty, :price, :born, :note)");
     q.Prepare();
     for (int id = 1; id <= 4; ++id) {
         q.ParamByName("id").SetAsInteger(id);

@@ -45,8 +45,8 @@ std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, co
     return conn;
 }
 
-std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command, const std::string& fetchAll,
-                                    int fetchRows) {
+std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command,
+                                    const std::string& fetchAll, int fetchRows) {
     auto q = std::make_unique<TUniQuery>(&conn);
     q->FetchRows = fetchRows;
     q->SpecificOptions.SetValue("FetchAll", fetchAll);
@@ -66,8 +66,8 @@ void InsertNumbered(TUniConnection& conn, const std::string& collection, int cou
 
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection) {
     try {
-        auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection + "\", \"db\": \"" +
-                                    conn.Database + "\"}");
+        auto q = RunMongo(conn, "{\"qxRecordedCommands\": 1, \"collection\": \"" + collection +
+                                    "\", \"db\": \"" + conn.Database + "\"}");
         return q->FieldByName("commands").AsString();
     } catch (const EDatabaseError&) {
         return std::string();  // not the test server
@@ -88,12 +88,14 @@ bool FillBatchesOf(TUniConnection& conn, int maxBsonObjectSize) {
     // handshake are answered so: the tests running beside this one are not.
     const std::string app = UniqueName("fill");
     try {
-        RunMongo(conn, "{\"qxFillBatches\": \"" + app + "\", \"maxBsonObjectSize\": " + IntToStr(maxBsonObjectSize) + "}");
+        RunMongo(conn, "{\"qxFillBatches\": \"" + app +
+                           "\", \"maxBsonObjectSize\": " + IntToStr(maxBsonObjectSize) + "}");
     } catch (const EDatabaseError&) {
         return false;  // not the test server
     }
     std::string options = conn.SpecificOptions.Values("MongoDB.ConnectionOptions");
-    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", options + (options.empty() ? "" : "&") + "appname=" + app);
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions",
+                                  options + (options.empty() ? "" : "&") + "appname=" + app);
     conn.Disconnect();
     conn.Connect();
     return true;

@@ -10,7 +10,7 @@
 namespace quorlix::test {
 
 struct TMongoServerSettings {
-    std::string Hosts;  // host list with ports
+    std::string Hosts;               // host list with ports
     std::string Username, Password;  // as written in the URI (percent-encoded)
     std::string Options;
 };
@@ -20,7 +20,8 @@ TMongoServerSettings ParseTestMongoUri(const std::string& uri);
 
 // A connected "MongoDB" connection to the server of QX_TEST_MONGO_URI (or of the given URI) on the
 // database; credentials of the URI are used.
-std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, const std::string& uri = std::string());
+std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database,
+                                                 const std::string& uri = std::string());
 
 // Runs one command on the connection's database; returns the query (open when it gave rows).
 std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& command,
@@ -29,8 +30,8 @@ std::unique_ptr<TUniQuery> RunMongo(TUniConnection& conn, const std::string& com
 // Inserts count documents {i, name: "n<i>", nested: {k: 2 * i}} into the collection, in one command.
 void InsertNumbered(TUniConnection& conn, const std::string& collection, int count);
 
-// The commands the test server recorded for the collection of the connection's database, as JSON text of an array; empty when
-// the server is not the test server (a real MongoDB server does not record).
+// The commands the test server recorded for the collection of the connection's database, as JSON text of an
+// array; empty when the server is not the test server (a real MongoDB server does not record).
 std::string RecordedMongoCommands(TUniConnection& conn, const std::string& collection);
 
 // Makes listCollections on the connection's database ignore its filter and list every collection

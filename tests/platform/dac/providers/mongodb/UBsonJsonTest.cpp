@@ -53,8 +53,9 @@ std::string WithShortestDoubles(const std::string& json) {
             size_t j = i + 1;
             while (j < json.size() && std::strchr("0123456789+-.eE", json[j]) && json[j] != '\0') ++j;
             const std::string number = json.substr(i, j - i);
-            out += number.find_first_of(".eE") == std::string::npos ? number
-                                                                     : ShortestDouble(std::strtod(number.c_str(), nullptr));
+            out += number.find_first_of(".eE") == std::string::npos
+                       ? number
+                       : ShortestDouble(std::strtod(number.c_str(), nullptr));
             i = j;
         } else {
             out += c;
@@ -168,10 +169,32 @@ const TJsonCase kCases[] = {
      nullptr},
     {"Doubles",
      [](bson_t* b) {
-         AppendDoubles(b, {1.0, 0.1, -0.0, 0.0, 3.14, 100.0, 1e15, 1e16, 1e17, 1e20, 1e21, 1e22, 1e-7, 1e-5,
-                           1e300, -1e-300, 5e-324, 2.2250738585072014e-308, 2.2250738585072009e-308,
-                           std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-                           9007199254740993.0, 123456789012345678.0, 0.30000000000000004, -2.5, 12345.678});
+         AppendDoubles(b, {1.0,
+                           0.1,
+                           -0.0,
+                           0.0,
+                           3.14,
+                           100.0,
+                           1e15,
+                           1e16,
+                           1e17,
+                           1e20,
+                           1e21,
+                           1e22,
+                           1e-7,
+                           1e-5,
+                           1e300,
+                           -1e-300,
+                           5e-324,
+                           2.2250738585072014e-308,
+                           2.2250738585072009e-308,
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           9007199254740993.0,
+                           123456789012345678.0,
+                           0.30000000000000004,
+                           -2.5,
+                           12345.678});
      },
      nullptr},
     {"NonFiniteDoubles",
@@ -222,8 +245,17 @@ const TJsonCase kCases[] = {
      "{ \"d\" : { \"s\" : \"caf\xe9\" }, \"a\" : [ \"x\", \"\xfe\" ], \"k\xff\" : { \"n\xc0\" : 2 } }"},
     {"Dates",
      [](bson_t* b) {
-         const int64_t ms[] = {0, 1, 999, 1000, 1700000000123, 951782400000 /* 2000-02-29 */, 253402300799999,
-                               -1, -1000, -62135596800000, INT64_MIN};
+         const int64_t ms[] = {0,
+                               1,
+                               999,
+                               1000,
+                               1700000000123,
+                               951782400000 /* 2000-02-29 */,
+                               253402300799999,
+                               -1,
+                               -1000,
+                               -62135596800000,
+                               INT64_MIN};
          int i = 0;
          for (int64_t m : ms) bson_append_date_time(b, ("t" + std::to_string(i++)).c_str(), -1, m);
      },
@@ -279,7 +311,8 @@ const TJsonCase kCases[] = {
          bson_append_code(b, "c", -1, "function(){return \"x\";}\n");
          bson_append_symbol(b, "s", -1, "sym\x01", -1);
          bson_decimal128_t dec;
-         for (const char* d : {"1.2345E+300", "-0", "NaN", "-Infinity", "0.000001", "12345678901234567890123456789012345"}) {
+         for (const char* d :
+              {"1.2345E+300", "-0", "NaN", "-Infinity", "0.000001", "12345678901234567890123456789012345"}) {
              bson_decimal128_from_string(d, &dec);
              bson_append_decimal128(b, d, -1, &dec);
          }
@@ -329,6 +362,7 @@ TEST(BsonJson, DoublesInTheirShortestForm) {
         double Value;
         const char* Text;
     };
+    // clang-format off
     const TDoubleCase cases[] = {
         {70.57, "70.57"},     {0.1, "0.1"},         {-2.5, "-2.5"},       {0.30000000000000004, "0.30000000000000004"},
         {1.0, "1.0"},         {100.0, "100.0"},     {-0.0, "-0.0"},       {0.0, "0.0"},
@@ -338,6 +372,7 @@ TEST(BsonJson, DoublesInTheirShortestForm) {
         {std::numeric_limits<double>::infinity(), "{ \"$numberDouble\" : \"Infinity\" }"},
         {-std::numeric_limits<double>::infinity(), "{ \"$numberDouble\" : \"-Infinity\" }"},
     };
+    // clang-format on
     for (const TDoubleCase& c : cases) {
         bson_t doc = BSON_INITIALIZER, sub, arr;
         bson_append_double(&doc, "d", -1, c.Value);
@@ -353,7 +388,8 @@ TEST(BsonJson, DoublesInTheirShortestForm) {
                                      ", \"i\" : 1 }, \"arr\" : [ " + text + " ] }");
         // libbson reads the text back as the same double, a double still.
         bson_error_t error;
-        bson_t* back = bson_new_from_json(reinterpret_cast<const uint8_t*>(OurJson(&doc).c_str()), -1, &error);
+        bson_t* back =
+            bson_new_from_json(reinterpret_cast<const uint8_t*>(OurJson(&doc).c_str()), -1, &error);
         ASSERT_NE(back, nullptr) << error.message;
         bson_iter_t it;
         ASSERT_TRUE(bson_iter_init_find(&it, back, "d"));
@@ -422,9 +458,12 @@ TEST(BsonJson, UtcDateTimeOfMillis) {
         int64_t Ms;
         const char* Text;
     };
-    const TDateCase cases[] = {{0, "1970-01-01 00:00:00"},           {-1, "1969-12-31 23:59:59"},
-                               {951825600000, "2000-02-29 12:00:00"}, {-62135596800000, "0001-01-01 00:00:00"},
-                               {253402300799999, "9999-12-31 23:59:59"}, {-62162121600000, "0000-02-29 00:00:00"}};
+    const TDateCase cases[] = {{0, "1970-01-01 00:00:00"},
+                               {-1, "1969-12-31 23:59:59"},
+                               {951825600000, "2000-02-29 12:00:00"},
+                               {-62135596800000, "0001-01-01 00:00:00"},
+                               {253402300799999, "9999-12-31 23:59:59"},
+                               {-62162121600000, "0000-02-29 00:00:00"}};
     for (const TDateCase& c : cases) {
         std::string out;
         AppendUtcDateTime(out, SplitUtcMillis(c.Ms), ' ');
@@ -458,9 +497,29 @@ private:
     bool Chance(int percent) { return Pick(1, 100) <= percent; }
 
     std::string Text(bool allowNul) {
-        static const char* const kPieces[] = {"a", "Z", " ", "\"", "\\", "/", "\n", "\t", "\r", "\b", "\f", "\x01",
-                                              "\x1f", "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                                              "\xed\x9f\xbf", "\xee\x80\x80", "\xf4\x8f\xbf\xbf", "\xdf\xbf", "0", "{"};
+        static const char* const kPieces[] = {"a",
+                                              "Z",
+                                              " ",
+                                              "\"",
+                                              "\\",
+                                              "/",
+                                              "\n",
+                                              "\t",
+                                              "\r",
+                                              "\b",
+                                              "\f",
+                                              "\x01",
+                                              "\x1f",
+                                              "\x7f",
+                                              "\xc3\xa9",
+                                              "\xe2\x82\xac",
+                                              "\xf0\x9f\x98\x80",
+                                              "\xed\x9f\xbf",
+                                              "\xee\x80\x80",
+                                              "\xf4\x8f\xbf\xbf",
+                                              "\xdf\xbf",
+                                              "0",
+                                              "{"};
         std::string s;
         const int n = Pick(0, 12);
         for (int i = 0; i < n; ++i) {
@@ -489,12 +548,18 @@ private:
                 std::memcpy(&d, &bits, sizeof d);
                 return d;  // any pattern: subnormals, huge exponents, NaNs
             }
-            case 1: return static_cast<double>(std::uniform_int_distribution<int64_t>(-1000000, 1000000)(Rng));
+            case 1:
+                return static_cast<double>(std::uniform_int_distribution<int64_t>(-1000000, 1000000)(Rng));
             case 2: return Pick(-100000, 100000) / std::pow(10.0, Pick(0, 8));
             case 3: return std::ldexp(1.0, Pick(-1074, 1023)) * (Chance(50) ? -1 : 1);
             case 4: {
-                static const double kSpecial[] = {0.0, -0.0, 1e21, 1e-7, 9007199254740993.0,
-                                                  std::numeric_limits<double>::infinity(), std::nan("")};
+                static const double kSpecial[] = {0.0,
+                                                  -0.0,
+                                                  1e21,
+                                                  1e-7,
+                                                  9007199254740993.0,
+                                                  std::numeric_limits<double>::infinity(),
+                                                  std::nan("")};
                 return kSpecial[Pick(0, static_cast<int>(std::size(kSpecial)) - 1)];
             }
             default: return static_cast<double>(std::uniform_int_distribution<int64_t>()(Rng));
@@ -516,8 +581,9 @@ private:
             case 4: bson_append_bool(b, k, len, Chance(50)); break;
             case 5: bson_append_null(b, k, len); break;
             case 6: {
-                int64_t ms = Chance(80) ? std::uniform_int_distribution<int64_t>(-62135596800000, 253402300799999)(Rng)
-                                        : std::uniform_int_distribution<int64_t>()(Rng);
+                int64_t ms =
+                    Chance(80) ? std::uniform_int_distribution<int64_t>(-62135596800000, 253402300799999)(Rng)
+                               : std::uniform_int_distribution<int64_t>()(Rng);
                 if (Chance(30)) ms -= ms % 1000;
                 bson_append_date_time(b, k, len, ms);
                 break;
@@ -564,7 +630,8 @@ private:
                 bson_decimal128_t dec;
                 dec.high = std::uniform_int_distribution<uint64_t>()(Rng);
                 dec.low = std::uniform_int_distribution<uint64_t>()(Rng);
-                if (Chance(50)) bson_decimal128_from_string(std::to_string(Pick(-100000, 100000)).c_str(), &dec);
+                if (Chance(50))
+                    bson_decimal128_from_string(std::to_string(Pick(-100000, 100000)).c_str(), &dec);
                 bson_append_decimal128(b, k, len, &dec);
                 break;
             }

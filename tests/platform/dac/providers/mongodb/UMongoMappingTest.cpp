@@ -46,11 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
         TValueCase{"DoubleWhole", "{\"$numberDouble\": \"3.0\"}", ftFloat, "3"},
         TValueCase{"DoubleLarge", "{\"$numberDouble\": \"1e20\"}", ftFloat, "1e+20"},
         TValueCase{"Decimal", "{\"$numberDecimal\": \"1.50\"}", ftFMTBcd, "1.50"},
-        TValueCase{"True", "true", ftBoolean, "True"},
-        TValueCase{"False", "false", ftBoolean, "False"},
-        TValueCase{"Date", "{\"$date\": \"2024-02-29T23:59:58.123Z\"}", ftDateTime, "2024-02-29 23:59:58.123"},
-        TValueCase{"DateWholeSecond", "{\"$date\": {\"$numberLong\": \"0\"}}", ftDateTime, "1970-01-01 00:00:00.000"},
-        TValueCase{"DateBefore1970", "{\"$date\": {\"$numberLong\": \"-1\"}}", ftDateTime, "1969-12-31 23:59:59.999"},
+        TValueCase{"True", "true", ftBoolean, "True"}, TValueCase{"False", "false", ftBoolean, "False"},
+        TValueCase{"Date", "{\"$date\": \"2024-02-29T23:59:58.123Z\"}", ftDateTime,
+                   "2024-02-29 23:59:58.123"},
+        TValueCase{"DateWholeSecond", "{\"$date\": {\"$numberLong\": \"0\"}}", ftDateTime,
+                   "1970-01-01 00:00:00.000"},
+        TValueCase{"DateBefore1970", "{\"$date\": {\"$numberLong\": \"-1\"}}", ftDateTime,
+                   "1969-12-31 23:59:59.999"},
         TValueCase{"DateYear1", "{\"$date\": {\"$numberLong\": \"-62135596800000\"}}", ftDateTime,
                    "0001-01-01 00:00:00.000"},
         TValueCase{"DateYear9999", "{\"$date\": {\"$numberLong\": \"253402300799999\"}}", ftDateTime,
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "{ \"$date\" : { \"$numberLong\" : \"-62135596800001\" } }"},
         TValueCase{"DateYear10000", "{\"$date\": {\"$numberLong\": \"253402300800000\"}}", ftDateTime,
                    "{ \"$date\" : \"10000-01-01T00:00:00Z\" }"},
-        TValueCase{"ObjectId", "{\"$oid\": \"65A1B2C3D4E5F60718293A4B\"}", ftString, "65a1b2c3d4e5f60718293a4b"},
+        TValueCase{"ObjectId", "{\"$oid\": \"65A1B2C3D4E5F60718293A4B\"}", ftString,
+                   "65a1b2c3d4e5f60718293a4b"},
         TValueCase{"Binary", "{\"$binary\": {\"base64\": \"AP8K\", \"subType\": \"00\"}}", ftMemo, "00ff0a"},
         TValueCase{"Null", "null", ftMemo, nullptr},
         TValueCase{"Undefined", "{\"$undefined\": true}", ftMemo, nullptr},
@@ -72,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(MongoFieldDiscovery, FirstBlockDecidesFieldsInFirstSeenOrder) {
-    auto m = MapMongoDocuments({R"({"a": 1, "b": "x"})", R"({"c": true, "a": 2})", R"({"b": "y", "late": 5})"},
-                               false, 2);
+    auto m = MapMongoDocuments(
+        {R"({"a": 1, "b": "x"})", R"({"c": true, "a": 2})", R"({"b": "y", "late": 5})"}, false, 2);
     ASSERT_EQ(m.Columns.size(), 3u);
     EXPECT_EQ(m.Columns[0].Name, "a");
     EXPECT_EQ(m.Columns[1].Name, "b");
@@ -138,8 +141,18 @@ TEST(MongoFieldDiscovery, MembersAfterADeeperLevelKeepTheirOwnPrefix) {
 
 // A double in a column of mixed types is text: the same text as TDBValue's of the double.
 TEST(MongoFieldDiscovery, DoublesInAMixedColumnHaveTheDoubleText) {
-    const char* doubles[] = {"0.1", "-0.0", "3.0", "5e-324", "2.2250738585072014e-308", "1e21", "1e-7",
-                             "9007199254740993", "-1.7976931348623157e308", "NaN", "Infinity", "-Infinity"};
+    const char* doubles[] = {"0.1",
+                             "-0.0",
+                             "3.0",
+                             "5e-324",
+                             "2.2250738585072014e-308",
+                             "1e21",
+                             "1e-7",
+                             "9007199254740993",
+                             "-1.7976931348623157e308",
+                             "NaN",
+                             "Infinity",
+                             "-Infinity"};
     std::vector<std::string> docs = {R"({"v": "x"})"};
     for (const char* d : doubles) docs.push_back(std::string("{\"v\": {\"$numberDouble\": \"") + d + "\"}}");
     auto m = MapMongoDocuments(docs, true, docs.size());
@@ -162,8 +175,9 @@ TEST(MongoFieldDiscovery, DoublesInJsonTextAreShort) {
         std::map<std::string, std::string> values;
         for (size_t i = 0; i < m.Columns.size(); ++i) values[m.Columns[i].Name] = m.Rows[0][i].AsString();
         if (complexAsString) {
-            EXPECT_EQ(values["item"], "{ \"price\" : 70.57, \"weight\" : 1.0, \"count\" : 3, \"big\" : 1e+300, "
-                                      "\"neg\" : -0.0, \"when\" : { \"$date\" : \"2024-01-02T03:04:05.678Z\" } }");
+            EXPECT_EQ(values["item"],
+                      "{ \"price\" : 70.57, \"weight\" : 1.0, \"count\" : 3, \"big\" : 1e+300, "
+                      "\"neg\" : -0.0, \"when\" : { \"$date\" : \"2024-01-02T03:04:05.678Z\" } }");
         } else {
             EXPECT_EQ(values["item.price"], "70.57");
         }
@@ -348,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TUriCase{"", 0, "", "", "", "", "mongodb://localhost:27017/"},
                       TUriCase{"db1", 27018, "", "", "", "", "mongodb://db1:27018/"},
                       TUriCase{"db1:1234", 27018, "", "", "", "", "mongodb://db1:1234/"},
-                      TUriCase{"h1:1,h2:2", 27017, "", "", "", "replicaSet=rs", "mongodb://h1:1,h2:2/?replicaSet=rs"},
+                      TUriCase{"h1:1,h2:2", 27017, "", "", "", "replicaSet=rs",
+                               "mongodb://h1:1,h2:2/?replicaSet=rs"},
                       TUriCase{"h1", 5, "", "", "h2:6", "", "mongodb://h1:5,h2:6/"},
                       TUriCase{"::1", 0, "", "", "", "", "mongodb://[::1]:27017/"},
                       TUriCase{"db", 0, "me", "p@ss:w/rd%", "", "authSource=admin",

@@ -19,7 +19,6 @@ using test::InsertNumbered;
 using test::RunMongo;
 using test::TMongoTestDatabase;
 
-
 TEST(MongoConnection, ConnectsAndReportsVersionsAndDatabases) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
@@ -39,7 +38,8 @@ TEST(MongoConnection, UnreachableServerRaisesClientMessage) {
     conn.ProviderName = "MongoDB";
     conn.Server = "127.0.0.1";
     conn.Port = 1;  // nothing listens there
-    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", "serverSelectionTimeoutMS=2000&connectTimeoutMS=2000");
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions",
+                                  "serverSelectionTimeoutMS=2000&connectTimeoutMS=2000");
     try {
         conn.Connect();
         FAIL() << "connected to a closed port";
@@ -142,7 +142,8 @@ TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
     auto cmds = nlohmann::json::parse(recorded);
     std::vector<std::string> finds;
     for (auto& c : cmds)
-        if (c["name"] == "find") finds.push_back(c["command"].contains("batchSize") ? c["command"]["batchSize"].dump() : "-");
+        if (c["name"] == "find")
+            finds.push_back(c["command"].contains("batchSize") ? c["command"]["batchSize"].dump() : "-");
     EXPECT_EQ(finds, (std::vector<std::string>{"7", "-", "-"}));
 }
 
@@ -214,10 +215,11 @@ TEST(MongoQuery, AggregateGivesCursorRows) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
     InsertNumbered(*db.Conn, "agg", 10);
-    auto q = RunMongo(*db.Conn,
-                      R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 4}}}, {"$sort": {"i": -1}},
+    auto q =
+        RunMongo(*db.Conn,
+                 R"({"aggregate": "agg", "pipeline": [{"$match": {"i": {"$lt": 4}}}, {"$sort": {"i": -1}},
                           {"$project": {"_id": 0, "i": 1}}], "cursor": {}})",
-                      "False", 2);
+                 "False", 2);
     std::vector<int> got;
     for (; !q->Eof(); q->Next()) got.push_back(q->FieldByName("i").AsInteger());
     EXPECT_EQ(got, (std::vector<int>{3, 2, 1, 0}));
@@ -285,11 +287,13 @@ TEST_P(MongoFilledBatches, StayWithinTheServersLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MongoFilledBatches,
-    ::testing::Values(
-        TFilledCase{"NearTheLimit", 24, 60000, R"({"find": "%s", "sort": {"i": 1}})"},
-        TFilledCase{"SixteenthOfIt", 300, 4000, R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})"},
-        TFilledCase{"FirstOfThem", 50, 4000, R"({"find": "%s", "sort": {"i": 1}, "limit": 50})"},
-        TFilledCase{"Aggregate", 300, 4000, R"({"aggregate": "%s", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})"}),
+    ::testing::Values(TFilledCase{"NearTheLimit", 24, 60000, R"({"find": "%s", "sort": {"i": 1}})"},
+                      TFilledCase{"SixteenthOfIt", 300, 4000,
+                                  R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}})"},
+                      TFilledCase{"FirstOfThem", 50, 4000,
+                                  R"({"find": "%s", "sort": {"i": 1}, "limit": 50})"},
+                      TFilledCase{"Aggregate", 300, 4000,
+                                  R"({"aggregate": "%s", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TErrorCase {
@@ -317,8 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MongoCommandErrors,
     ::testing::Values(TErrorCase{"UnknownCommand", R"({"qxNoSuchCommand": 1})", "no such command"},
                       TErrorCase{"DuplicateKey", R"({"insert": "e", "documents": [{"_id": 1}]})", "E11000"},
-                      TErrorCase{"InvalidJson", R"({"find": )", "JSON"},
-                      TErrorCase{"Empty", "{}", "empty"},
+                      TErrorCase{"InvalidJson", R"({"find": )", "JSON"}, TErrorCase{"Empty", "{}", "empty"},
                       TErrorCase{"CollectionExists", R"({"create": "e"})", "already exists"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -376,7 +379,8 @@ TEST(MongoDocuments, DeepNestingIsReadWhole) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
     constexpr unsigned kLevels = 1000;
-    if (!InsertDeepDocument(db.Name, "deep", kLevels)) GTEST_SKIP() << "the server refuses documents nested this deep";
+    if (!InsertDeepDocument(db.Name, "deep", kLevels))
+        GTEST_SKIP() << "the server refuses documents nested this deep";
     for (const bool complexAsString : {true, false}) {
         SCOPED_TRACE(complexAsString ? "as JSON text" : "as dotted fields");
         TUniQuery q(db.Conn.get());

@@ -116,7 +116,6 @@ TEST(MongoReadAhead, StopEndsTheReaderWhetherItWaitsForRoomOrForItsRead) {
 
 // ---- cursors on the test server ----
 
-
 // The recorded commands named name (find, getMore, killCursors) on the collection, as
 // "name:batchSize" (batchSize 0 when the command has none).
 std::vector<std::string> Recorded(TUniConnection& conn, const std::string& coll, const std::string& name) {
@@ -190,7 +189,8 @@ TEST_P(MongoReadAheadHeld, RowsBeforeAndAfterAHeldGetMore) {
         EXPECT_EQ(ReadRows(*q, 100), 900);
         q->Close();
         EXPECT_EQ(Recorded(*db.Conn, "held", "getMore"),
-                  (std::vector<std::string>{"getMore:49", "getMore:100", "getMore:200", "getMore:400", "getMore:800"}));
+                  (std::vector<std::string>{"getMore:49", "getMore:100", "getMore:200", "getMore:400",
+                                            "getMore:800"}));
         return;
     }
     int rows = 100;

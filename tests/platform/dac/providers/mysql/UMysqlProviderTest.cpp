@@ -89,8 +89,9 @@ TEST(MysqlConnect, ConnectBoundDoesNotCutLaterStatements) {
 }
 
 TEST_F(ProviderTest, MysqlPreparedStatementsReadEveryTypeAndReportInsertIds) {
-    Create("id int auto_increment primary key, s varchar(20), b varbinary(10), d decimal(8,2), t time, "
-           "flag bit(4), dt datetime");
+    Create(
+        "id int auto_increment primary key, s varchar(20), b varbinary(10), d decimal(8,2), t time, "
+        "flag bit(4), dt datetime");
     TUniQuery ins(&Conn);
     ins.SetSQL("insert into " + Table + " (s, b, d, t, flag, dt) values (:s, :b, :d, :t, b'1010', :dt)");
     ins.Prepare();

@@ -35,13 +35,15 @@ inline const TTempDir& OdbcTestConfig() {
                            "\n\n[QxMDBTools]\nDriver=" + OdbcDriverFile("libmdbodbc.so") + "\n");
         // Booleans as SQL_BIT and bytea as long binary, so the types read as the other kinds'.
         WriteWholeFile(dir.File("odbc.ini"),
-                       "[qx_pg]\nDriver=QxPostgreSQL\nServername=" + ServiceVar("PG", "HOST") +
-                           "\nPort=" + ServiceVar("PG", "PORT") + "\nDatabase=" + ServiceVar("PG", "DATABASE") +
+                       "[qx_pg]\nDriver=QxPostgreSQL\nServername=" + ServiceVar("PG", "HOST") + "\nPort=" +
+                           ServiceVar("PG", "PORT") + "\nDatabase=" + ServiceVar("PG", "DATABASE") +
                            "\nBoolsAsChar=0\nByteaAsLongVarBinary=1\n\n"
-                           "[qx_maria]\nDriver=QxMariaDB\nServer=" + ServiceVar("MYSQL", "HOST") +
-                           "\nPort=" + ServiceVar("MYSQL", "PORT") + "\nDatabase=" + ServiceVar("MYSQL", "DATABASE") +
+                           "[qx_maria]\nDriver=QxMariaDB\nServer=" +
+                           ServiceVar("MYSQL", "HOST") + "\nPort=" + ServiceVar("MYSQL", "PORT") +
+                           "\nDatabase=" + ServiceVar("MYSQL", "DATABASE") +
                            "\nCharset=utf8mb4\n\n"
-                           "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=" + dir.File("suite.db") + "\n");
+                           "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=" +
+                           dir.File("suite.db") + "\n");
         setenv("ODBCSYSINI", dir.Path().c_str(), 1);
         setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
         return true;

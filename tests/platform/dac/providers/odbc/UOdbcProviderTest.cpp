@@ -13,13 +13,15 @@ namespace quorlix::test {
 TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
     const TTempDir& dir = OdbcTestConfig();  // system: qx_pg, qx_maria, qx_sqlite
     TTempDir user;
-    WriteWholeFile(user.File("odbc.ini"), "[qx_user_only]\nDriver=QxSQLite3\nDatabase=/nonexistent\n\n"
-                                          "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=/nonexistent\n");
+    WriteWholeFile(user.File("odbc.ini"),
+                   "[qx_user_only]\nDriver=QxSQLite3\nDatabase=/nonexistent\n\n"
+                   "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=/nonexistent\n");
     // The system file is the one in ODBCSYSINI; ODBCINI names the user's.
     setenv("ODBCINI", user.File("odbc.ini").c_str(), 1);
     std::vector<std::string> names = GetOdbcDataSourceNames();
     setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
-    EXPECT_EQ(names, (std::vector<std::string>{"qx_pg", "qx_maria", "qx_sqlite", "qx_user_only", "qx_sqlite"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"qx_pg", "qx_maria", "qx_sqlite", "qx_user_only", "qx_sqlite"}));
 }
 
 TEST(OdbcConnect, UnknownOrMissingDataSourceNamesFailWithTheManagersMessage) {
@@ -70,7 +72,8 @@ TEST_P(CliConnectValueTest, BracesEveryValueThatCouldAddAttributes) {
 INSTANTIATE_TEST_SUITE_P(Values, CliConnectValueTest,
                          ::testing::Values(TConnectValueCase{"plain", "plain"}, TConnectValueCase{"", ""},
                                            TConnectValueCase{"a;PWD=x", "{a;PWD=x}"},
-                                           TConnectValueCase{"a}b", "{a}}b}"}, TConnectValueCase{" pad", "{ pad}"},
+                                           TConnectValueCase{"a}b", "{a}}b}"},
+                                           TConnectValueCase{" pad", "{ pad}"},
                                            TConnectValueCase{"{x}", "{{x}}}"}));
 
 }  // namespace quorlix::test

@@ -33,8 +33,10 @@ TEST(OracleConnect, MissingLibraryNamesItAndEveryPlaceLookedIn) {
         EXPECT_EQ(m.find("tiger"), std::string::npos) << m;
     }
     EXPECT_FALSE(c.Connected());
-    if (old) setenv("ORACLE_HOME", saved.c_str(), 1);
-    else unsetenv("ORACLE_HOME");
+    if (old)
+        setenv("ORACLE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("ORACLE_HOME");
 }
 
 TEST(OracleConnect, OratabHomesAreLookedInAfterOracleHome) {
@@ -49,8 +51,10 @@ TEST(OracleConnect, OratabHomesAreLookedInAfterOracleHome) {
     EXPECT_EQ(c[1], "/u01/app/oracle/product/19c/lib/libclntsh.so");
     EXPECT_EQ(c[2], "/opt/xe/lib/libclntsh.so");
     EXPECT_EQ(c[3], "libclntsh.so");
-    if (old) setenv("ORACLE_HOME", saved.c_str(), 1);
-    else unsetenv("ORACLE_HOME");
+    if (old)
+        setenv("ORACLE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("ORACLE_HOME");
 }
 
 struct TOraTextCase {
@@ -60,24 +64,30 @@ struct TOraTextCase {
 class OracleConnectTextTest : public ::testing::TestWithParam<TOraTextCase> {};
 TEST_P(OracleConnectTextTest, TurnsServerTextsIntoConnectTexts) {
     const auto& c = GetParam();
-    if (c.Text) EXPECT_EQ(OracleConnectText(c.Server), c.Text);
-    else EXPECT_THROW(OracleConnectText(c.Server), EDatabaseError);
+    if (c.Text)
+        EXPECT_EQ(OracleConnectText(c.Server), c.Text);
+    else
+        EXPECT_THROW(OracleConnectText(c.Server), EDatabaseError);
 }
 INSTANTIATE_TEST_SUITE_P(
     Texts, OracleConnectTextTest,
     ::testing::Values(
         TOraTextCase{"SALES", "SALES"}, TOraTextCase{"HR-DB.EXAMPLE", "HR-DB.EXAMPLE"},
-        TOraTextCase{"db1:1521:ORCL", "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"},
-        TOraTextCase{"db1:1522:sid=XE", "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1522))(CONNECT_DATA=(SID=XE)))"},
+        TOraTextCase{"db1:1521:ORCL",
+                     "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))(CONNECT_DATA=(SID=ORCL)))"},
+        TOraTextCase{"db1:1522:sid=XE",
+                     "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1522))(CONNECT_DATA=(SID=XE)))"},
         TOraTextCase{"db1:1521:sn=orclpdb1",
-                     "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME=orclpdb1)))"},
+                     "(DESCRIPTION=(ADDRESS=(PROTOCOL=TCP)(HOST=db1)(PORT=1521))(CONNECT_DATA=(SERVICE_NAME="
+                     "orclpdb1)))"},
         TOraTextCase{"db1:port:ORCL", nullptr}, TOraTextCase{"db1:1521:X)(SERVER=DEDICATED", nullptr},
         TOraTextCase{"h(x:1521:ORCL", nullptr}, TOraTextCase{"", nullptr}));
 
 TEST(OracleConnectText, DescriptorsCarryTheConnectBound) {
-    EXPECT_EQ(OracleConnectText("db1:1521:ORCL", 15),
-              "(DESCRIPTION=(CONNECT_TIMEOUT=15)(TRANSPORT_CONNECT_TIMEOUT=15)(ADDRESS=(PROTOCOL=TCP)(HOST=db1)"
-              "(PORT=1521))(CONNECT_DATA=(SID=ORCL)))");
+    EXPECT_EQ(
+        OracleConnectText("db1:1521:ORCL", 15),
+        "(DESCRIPTION=(CONNECT_TIMEOUT=15)(TRANSPORT_CONNECT_TIMEOUT=15)(ADDRESS=(PROTOCOL=TCP)(HOST=db1)"
+        "(PORT=1521))(CONNECT_DATA=(SID=ORCL)))");
     EXPECT_EQ(OracleConnectText("SALES", 15), "SALES");  // the alias's own description holds its bounds
 }
 

@@ -58,7 +58,8 @@ TEST(PostgresConnect, WrongPasswordAndMissingServerGiveTheClientsMessage) {
         c.Connect();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("password authentication failed"), std::string::npos)
+            << e.what();
     }
     EXPECT_FALSE(c.Connected());
     ConfigurePg(c);
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TPgRefusalCase{"PreferWithoutSslOnTheServer", "smPrefer", true, kNoDatabase},
                       TPgRefusalCase{"AllowWithSslOffered", "smAllow", false, kNoDatabase},
                       // SSL demanded of a server without it: that is the reason.
-                      TPgRefusalCase{"RequireWithoutSslOnTheServer", "smRequire", true, "does not support SSL"}),
+                      TPgRefusalCase{"RequireWithoutSslOnTheServer", "smRequire", true,
+                                     "does not support SSL"}),
     [](const ::testing::TestParamInfo<TPgRefusalCase>& i) { return std::string(i.param.Name); });
 
 TEST(PostgresConnect, RedshiftIsServedByTheSameClient) {
@@ -141,9 +143,10 @@ TEST(PostgresConnect, RedshiftIsServedByTheSameClient) {
 
 TEST_F(ProviderTest, PostgresCastsDollarQuotesAndTypes) {
     TUniQuery q(&Conn);
-    q.SetSQL("select :a::int + 1 as n, $$ :not $$ as t, '\\x41'::bytea as b, 1.50::numeric(5,2) as d, "
-             "'c0ffee00-0000-0000-0000-000000000000'::uuid as u, '{\"a\":1}'::jsonb as j, "
-             "'12:30:00'::time as tm");
+    q.SetSQL(
+        "select :a::int + 1 as n, $$ :not $$ as t, '\\x41'::bytea as b, 1.50::numeric(5,2) as d, "
+        "'c0ffee00-0000-0000-0000-000000000000'::uuid as u, '{\"a\":1}'::jsonb as j, "
+        "'12:30:00'::time as tm");
     ASSERT_EQ(q.ParamCount(), 1u);
     q.ParamByName("a").SetAsInteger(41);
     q.Open();
@@ -241,7 +244,8 @@ TEST_F(ProviderTest, PostgresBulkPathsInAnAbortedTransactionReportTheRefusal) {
 TEST_F(ProviderTest, PostgresArraysBeyondCopyBindEveryKindAndNameTheBadRow) {
     Create("id integer primary key, twice bigint, f double precision, ok boolean, d date, x bytea, s text");
     TUniQuery ins(&Conn);
-    ins.SetSQL("insert into " + Table + " (id, twice, f, ok, d, x, s) values (:id, :id * 2, :f, :ok, :d, :x, upper(:s))");
+    ins.SetSQL("insert into " + Table +
+               " (id, twice, f, ok, d, x, s) values (:id, :id * 2, :f, :ok, :d, :x, upper(:s))");
     ins.ParamByName("d").DataType = ftDate;
     ins.ParamByName("x").DataType = ftBlob;
     ins.Params().SetArraySize(40);
@@ -258,7 +262,8 @@ TEST_F(ProviderTest, PostgresArraysBeyondCopyBindEveryKindAndNameTheBadRow) {
     EXPECT_EQ(ins.RowsAffected(), 40);
     Conn.StartTransaction();
     ins.ParamByName("id")[33].SetAsInteger(3);  // a duplicate key
-    for (size_t i = 0; i < 40; ++i) ins.ParamByName("id")[i].SetAsInteger(ins.ParamByName("id")[i].AsInteger() + (i == 33 ? 0 : 100));
+    for (size_t i = 0; i < 40; ++i)
+        ins.ParamByName("id")[i].SetAsInteger(ins.ParamByName("id")[i].AsInteger() + (i == 33 ? 0 : 100));
     try {
         ins.Execute(40);
         FAIL();
@@ -335,18 +340,22 @@ INSTANTIATE_TEST_SUITE_P(
         TCopyContextCase{"Chinese", "COPY qx_t_4242_7, \xE8\xA1\x8C 2, \xE5\x88\x97 v: \"x\"", 2},
         // "COPY" after the table, ideographic commas: "<table>のCOPY、行 2、列 v"
         TCopyContextCase{"Japanese",
-                         "qx_t_4242_7\xE3\x81\xAE" "COPY\xE3\x80\x81\xE8\xA1\x8C 2\xE3\x80\x81\xE5\x88\x97 v: \"x\"", 2},
+                         "qx_t_4242_7\xE3\x81\xAE"
+                         "COPY\xE3\x80\x81\xE8\xA1\x8C 2\xE3\x80\x81\xE5\x88\x97 v: \"x\"",
+                         2},
         // "COPY" translated and the word after the number: "<table> 복사, 2번째 줄, v 열"
         TCopyContextCase{"Korean",
-                         "qx_t_4242_7 \xEB\xB3\xB5\xEC\x82\xAC, 2\xEB\xB2\x88\xEC\xA7\xB8 \xEC\xA4\x84, v \xEC\x97\xB4: \"x\"",
+                         "qx_t_4242_7 \xEB\xB3\xB5\xEC\x82\xAC, 2\xEB\xB2\x88\xEC\xA7\xB8 \xEC\xA4\x84, v "
+                         "\xEC\x97\xB4: \"x\"",
                          2},
-        TCopyContextCase{"KoreanNull", "COPY qx_t_4242_7, 2\xED\x96\x89, v \xEC\x97\xB4: null \xEC\x9E\x85\xEB\xA0\xA5", 2},
+        TCopyContextCase{"KoreanNull",
+                         "COPY qx_t_4242_7, 2\xED\x96\x89, v \xEC\x97\xB4: null \xEC\x9E\x85\xEB\xA0\xA5", 2},
         // A trigger's lines come first; the COPY's own line is the last.
         TCopyContextCase{"AfterATrigger",
-                         "PL/pgSQL function qx_t_4242_7_trg() line 3 at RAISE\nCOPY qx_t_4242_7, line 41", 41},
+                         "PL/pgSQL function qx_t_4242_7_trg() line 3 at RAISE\nCOPY qx_t_4242_7, line 41",
+                         41},
         TCopyContextCase{"NoCopyLine", "SQL statement \"SELECT 1 FROM ONLY \"public\".\"p\" x\"", 0},
-        TCopyContextCase{"OtherTable", "COPY qx_t_4242_8, line 2", 0},
-        TCopyContextCase{"Empty", "", 0}),
+        TCopyContextCase{"OtherTable", "COPY qx_t_4242_8, line 2", 0}, TCopyContextCase{"Empty", "", 0}),
     [](const auto& info) { return std::string(info.param.Language); });
 
 TEST(PostgresCopyRelation, IsTheNameTheServerPrints) {
@@ -356,7 +365,10 @@ TEST(PostgresCopyRelation, IsTheNameTheServerPrints) {
     EXPECT_EQ(PgCopyRelationName("public.\"My \"\"T\"\" 1\""), "My \"T\" 1");
     EXPECT_EQ(PgCopyRelationName("\"s.x\" . T2 (a, b)"), "t2");
     EXPECT_EQ(PgCopyRelationName("Sch.\"T\"(a)"), "T");
-    EXPECT_EQ(PgCopyRelationName("\xC3\x9C" "ber"), "\xC3\x9C" "ber");  // only ASCII letters fold
+    EXPECT_EQ(PgCopyRelationName("\xC3\x9C"
+                                 "ber"),
+              "\xC3\x9C"
+              "ber");  // only ASCII letters fold
 }
 
 // The bulk paths name the failing row of a table whose name is quoted, qualified, mixed in case
@@ -554,7 +566,8 @@ TEST_F(ProviderTest, PostgresRowsInFlightAreFinishedBeforeAnythingElse) {
             Count();
             ADD_FAILURE() << "another statement ran while rows were in flight";
         } catch (const EDatabaseError& e) {
-            EXPECT_NE(std::string(e.what()).find("20 executions sent and not collected"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("20 executions sent and not collected"), std::string::npos)
+                << e.what();
         }
         EXPECT_EQ(q.Outstanding(), 20u);
         for (int i = 0; i < 20; ++i) EXPECT_FALSE(CollectOne(q).Failed);

@@ -149,7 +149,8 @@ TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError
     }
     SetDacLogSink(previous);
     EXPECT_FALSE(Conn.InTransaction());
-    EXPECT_NE(log.find("The rollback of a unit of work failed (ROLLBACK TO qx_unit)"), std::string::npos) << log;
+    EXPECT_NE(log.find("The rollback of a unit of work failed (ROLLBACK TO qx_unit)"), std::string::npos)
+        << log;
     EXPECT_EQ(Count(), 0);
 }
 

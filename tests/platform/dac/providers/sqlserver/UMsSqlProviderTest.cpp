@@ -49,19 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
         TMsSqlTextCase{"ServerLogin", "SQL Server", "db1", 1433, "auServer", "False", "sa", "pw",
                        "DRIVER=FreeTDS;SERVER=db1;PORT=1433;DATABASE=sales;UID=sa;PWD=pw;Encryption=request;"
                        "ClientCharset=UTF-8;TDS_Version=7.4"},
-        TMsSqlTextCase{"WindowsLoginEncrypted", "SQL Server", "db1", 14330, "auWindows", "True", "", "",
-                       "DRIVER=FreeTDS;SERVER=db1;PORT=14330;DATABASE=sales;Trusted_Connection=Yes;Encryption=require;"
-                       "ClientCharset=UTF-8;TDS_Version=7.4"},
-        TMsSqlTextCase{"PasswordCannotAddAttributes", "SQL Server", "db1", 1433, "auServer", "", "sa", "x;Encryption=off",
+        TMsSqlTextCase{
+            "WindowsLoginEncrypted", "SQL Server", "db1", 14330, "auWindows", "True", "", "",
+            "DRIVER=FreeTDS;SERVER=db1;PORT=14330;DATABASE=sales;Trusted_Connection=Yes;Encryption=require;"
+            "ClientCharset=UTF-8;TDS_Version=7.4"},
+        TMsSqlTextCase{"PasswordCannotAddAttributes", "SQL Server", "db1", 1433, "auServer", "", "sa",
+                       "x;Encryption=off",
                        "DRIVER=FreeTDS;SERVER=db1;PORT=1433;DATABASE=sales;UID=sa;PWD={x;Encryption=off};"
                        "Encryption=request;ClientCharset=UTF-8;TDS_Version=7.4"},
-        TMsSqlTextCase{"NamedInstanceOnTheDefaultPort", "SQL Server", "db1\\SQLEXPRESS", 1433, "auServer", "", "u", "p",
+        TMsSqlTextCase{"NamedInstanceOnTheDefaultPort", "SQL Server", "db1\\SQLEXPRESS", 1433, "auServer", "",
+                       "u", "p",
                        "DRIVER=FreeTDS;SERVER=db1\\SQLEXPRESS;DATABASE=sales;UID=u;PWD=p;Encryption=request;"
                        "ClientCharset=UTF-8;TDS_Version=7.4"},
         TMsSqlTextCase{"HostCommaPort", "SQL Server", "db1,2433", 1433, "auServer", "", "u", "p",
                        "DRIVER=FreeTDS;SERVER=db1;PORT=2433;DATABASE=sales;UID=u;PWD=p;Encryption=request;"
                        "ClientCharset=UTF-8;TDS_Version=7.4"},
-        TMsSqlTextCase{"AzureAlwaysEncrypts", "Azure SQL", "x.database.windows.net", 1433, "auServer", "False", "u", "p",
+        TMsSqlTextCase{"AzureAlwaysEncrypts", "Azure SQL", "x.database.windows.net", 1433, "auServer",
+                       "False", "u", "p",
                        "DRIVER=FreeTDS;SERVER=x.database.windows.net;PORT=1433;DATABASE=sales;UID=u;PWD=p;"
                        "Encryption=require;ClientCharset=UTF-8;TDS_Version=7.4"}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -15,7 +15,7 @@ const TProviderKit& ProviderKit() {
         k.Blob = "blob";
         k.Timestamp = "timestamp";
         k.DecimalField = ftFloat;  // the driver reports numeric columns as SQL_DOUBLE
-        k.BlobField = ftBytes;  // and blobs as SQL_BINARY
+        k.BlobField = ftBytes;     // and blobs as SQL_BINARY
         return k;
     }();
     return kit;
