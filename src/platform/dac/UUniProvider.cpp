@@ -210,6 +210,21 @@ TColumnDesc MetaColumn(const char* name, TFieldType type) {
     return d;
 }
 
+const std::vector<TColumnDesc>& ColumnsMetaColumns() {
+    static const std::vector<TColumnDesc> columns = {MetaColumn("TABLE_CATALOG"),
+                                                     MetaColumn("TABLE_SCHEMA"),
+                                                     MetaColumn("TABLE_NAME"),
+                                                     MetaColumn("COLUMN_NAME"),
+                                                     MetaColumn("COLUMN_POSITION", ftInteger),
+                                                     MetaColumn("DATA_TYPE"),
+                                                     MetaColumn("DATA_LENGTH", ftInteger),
+                                                     MetaColumn("DATA_PRECISION", ftInteger),
+                                                     MetaColumn("DATA_SCALE", ftInteger),
+                                                     MetaColumn("NULLABLE", ftInteger),
+                                                     MetaColumn("DEFAULT_VALUE", ftMemo)};
+    return columns;
+}
+
 std::string ProviderOption(const TStringList* options, const std::string& name, const std::string& def) {
     if (!options || options->IndexOfName(name) < 0) return def;
     return options->Values(name);

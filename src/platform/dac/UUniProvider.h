@@ -318,6 +318,10 @@ TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColum
 
 // A column of a metadata result.
 TColumnDesc MetaColumn(const char* name, TFieldType type = ftString);
+// The columns of every provider's "Columns" metadata, in their order: TABLE_CATALOG, TABLE_SCHEMA,
+// TABLE_NAME, COLUMN_NAME, COLUMN_POSITION, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,
+// NULLABLE, DEFAULT_VALUE.
+const std::vector<TColumnDesc>& ColumnsMetaColumns();
 
 // Helpers for providers reading their options.
 std::string ProviderOption(const TStringList* options, const std::string& name,

@@ -849,12 +849,7 @@ std::unique_ptr<IProviderCursor> TIbConnection::OpenMetaData(const std::string& 
     }
     if (kind == "Columns") {
         std::string col = r.Values("COLUMN_NAME");
-        c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
-            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"),
-            MetaColumn("DATA_LENGTH", ftInteger), MetaColumn("DATA_PRECISION", ftInteger),
-            MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
-            MetaColumn("DEFAULT_VALUE", ftMemo)});
+        c = std::make_unique<TMemoryCursor>(ColumnsMetaColumns());
         auto rows = Rows(
             "select rf.rdb$relation_name, rf.rdb$field_name, rf.rdb$field_position, f.rdb$field_type, "
             "f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, "

@@ -820,17 +820,7 @@ std::unique_ptr<IProviderCursor> TMyConnection::OpenMetaData(const std::string& 
             "where TABLE_SCHEMA = " +
             schemaCond + tableCond + (col.empty() ? "" : " and COLUMN_NAME = " + Literal(col)) +
             " order by TABLE_NAME, ORDINAL_POSITION";
-        cols = {MetaColumn("TABLE_CATALOG"),
-                MetaColumn("TABLE_SCHEMA"),
-                MetaColumn("TABLE_NAME"),
-                MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger),
-                MetaColumn("DATA_TYPE"),
-                MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger),
-                MetaColumn("DATA_SCALE", ftInteger),
-                MetaColumn("NULLABLE", ftInteger),
-                MetaColumn("DEFAULT_VALUE", ftMemo)};
+        cols = ColumnsMetaColumns();
     } else {
         std::string idx = r.Values("INDEX_NAME");
         std::string where = " from information_schema.STATISTICS where TABLE_SCHEMA = " + schemaCond +

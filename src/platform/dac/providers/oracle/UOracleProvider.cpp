@@ -764,17 +764,7 @@ std::unique_ptr<IProviderCursor> TOraConnection::OpenMetaData(const std::string&
             values.push_back(col);
         }
         sql += " order by TABLE_NAME, COLUMN_ID";
-        cols = {MetaColumn("TABLE_CATALOG"),
-                MetaColumn("TABLE_SCHEMA"),
-                MetaColumn("TABLE_NAME"),
-                MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger),
-                MetaColumn("DATA_TYPE"),
-                MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger),
-                MetaColumn("DATA_SCALE", ftInteger),
-                MetaColumn("NULLABLE", ftInteger),
-                MetaColumn("DEFAULT_VALUE", ftMemo)};
+        cols = ColumnsMetaColumns();
     } else if (kind == "Indexes" || kind == "IndexColumns") {
         bool columns = kind == "IndexColumns";
         sql = columns ? "select null, i.TABLE_OWNER, i.TABLE_NAME, i.INDEX_NAME, c.COLUMN_NAME, "

@@ -1099,17 +1099,7 @@ std::unique_ptr<IProviderCursor> TPgConnection::OpenMetaData(const std::string& 
             sc +
             " and ($2::text = '' or c.table_name = $2) "
             "and ($3::text = '' or c.column_name = $3) order by c.table_name, c.ordinal_position";
-        cols = {MetaColumn("TABLE_CATALOG"),
-                MetaColumn("TABLE_SCHEMA"),
-                MetaColumn("TABLE_NAME"),
-                MetaColumn("COLUMN_NAME"),
-                MetaColumn("COLUMN_POSITION", ftInteger),
-                MetaColumn("DATA_TYPE"),
-                MetaColumn("DATA_LENGTH", ftInteger),
-                MetaColumn("DATA_PRECISION", ftInteger),
-                MetaColumn("DATA_SCALE", ftInteger),
-                MetaColumn("NULLABLE", ftInteger),
-                MetaColumn("DEFAULT_VALUE", ftMemo)};
+        cols = ColumnsMetaColumns();
     } else if (kind == "Indexes" || kind == "IndexColumns" || kind == "SpecialColumns") {
         params.push_back(r.Values("INDEX_NAME"));
         std::string from =

@@ -672,12 +672,7 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
         return c;
     }
     if (kind == "Columns") {
-        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
-            MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger), MetaColumn("DATA_TYPE"),
-            MetaColumn("DATA_LENGTH", ftInteger), MetaColumn("DATA_PRECISION", ftInteger),
-            MetaColumn("DATA_SCALE", ftInteger), MetaColumn("NULLABLE", ftInteger),
-            MetaColumn("DEFAULT_VALUE", ftMemo)});
+        auto c = std::make_unique<TMemoryCursor>(ColumnsMetaColumns());
         std::string colFilter = r.Values("COLUMN_NAME");
         for (auto& [table, t] : tableNames(true, true)) {
             int pos = 0;
