@@ -16,6 +16,9 @@ namespace {
 
 using TJson = nlohmann::ordered_json;
 
+// Adds the fields and documents of from to into (defined below).
+void AddUnmappedFields(TUnmappedFields& into, const TUnmappedFields& from);
+
 constexpr const char* kDollar = "_dollar_";
 
 // The command as a JSON object with every "$" written as "_dollar_" (keys such as "$gt" survive
@@ -83,13 +86,15 @@ void TMongoReader::Open() {
     TLog::Global().Debug("TMongoReader.Open");
     FirstRows = 0;
     StartIndex = 0;
-    OpenCommand(true);
+    Uncopied = TUnmappedFields();
+    OpenCommand();
 }
 
 void TMongoReader::Close() {
     KeepUncopiedFields();
     Query->Close();
     PageFields.clear();
+    UnboundFields.clear();
     Values.clear();  // the last row's texts, which a large document makes large
     RecordCount = 0;
     MoveFailure = nullptr;
@@ -100,7 +105,8 @@ void TMongoReader::OpenFirst(int n) {
     TLog::Global().Debug("TMongoReader.OpenFirst");
     FirstRows = n;
     StartIndex = 0;
-    OpenCommand(true);
+    Uncopied = TUnmappedFields();
+    OpenCommand();
 }
 
 void TMongoReader::GotoIndex(int64_t index) {
@@ -111,22 +117,20 @@ void TMongoReader::GotoIndex(int64_t index) {
     const bool keepColumns = !ColumnNames.Empty() && ColumnsOf == ColumnsKey();
     FirstRows = 0;
     StartIndex = index;
-    OpenCommand(false, keepColumns);
+    KeepUncopiedFields();  // the fields without a column are added to those of the open before
+    OpenCommand(keepColumns);
 }
 
 std::string TMongoReader::ColumnsKey() const {
     return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0");
 }
 
-void TMongoReader::OpenCommand(bool countAfresh, bool keepColumns) {
+void TMongoReader::OpenCommand(bool keepColumns) {
     TLog::Global().Debug(Command);
-    if (countAfresh)
-        Uncopied = TUnmappedFields();
-    else
-        KeepUncopiedFields();
     // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
     Query->Close();
     PageFields.clear();
+    UnboundFields.clear();
     Values.clear();
     AtEnd = true;
     MoveFailure = nullptr;
@@ -184,10 +188,12 @@ void TMongoReader::OpenCommand(bool countAfresh, bool keepColumns) {
     // A find on a collection that is not there reads nothing, just like an empty collection: a
     // misspelt name must not pass for an empty source.
     if (!Streamed && StartIndex == 0 && firstBlock == 0) CheckCollectionExists();
-    if (keepColumns)
+    if (keepColumns) {
         BindFields();
-    else
+        FindUnboundFields();
+    } else {
         LoadFieldNames();
+    }
     ResetValues();
 }
 
@@ -331,6 +337,16 @@ void TMongoReader::BindFields() {
         PageFields[i] = Query->FindField(SourceFieldNames[i]);
 }
 
+void TMongoReader::FindUnboundFields() {
+    UnboundFields.clear();
+    if (!Query->Active()) return;
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
+    for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID))
+        if (SourceFieldNames.IndexOf(fields[c.Field]) < 0)
+            if (TField* field = Query->FindField(fields[c.Field])) UnboundFields.push_back(field);
+}
+
 void TMongoReader::ResetValues() {
     Values.assign(ColumnNames.Count(), std::string());
     ReadRowValues(false);
@@ -390,6 +406,12 @@ void TMongoReader::Next() {
         std::rethrow_exception(failure);
     }
     ReadRowValues(true);
+    if (!UnboundFields.empty() && Query->Active() && !Query->Eof()) {
+        TUnmappedFields held;
+        for (TField* field : UnboundFields)
+            if (!field->Value().IsNull()) held.Fields.push_back({field->FieldName(), 1});
+        AddUnmappedFields(Uncopied, held);
+    }
     ++RecNo;
     MovePending = true;
 }

@@ -133,10 +133,10 @@ public:
     static std::string CleanFileNamePart(const std::string& name);
 
 private:
-    // countAfresh: the fields without a column are counted from here on (Open, OpenFirst), else
-    // added to those of the query before (GotoIndex). keepColumns: the columns of the open before
+    // Opens Command at StartIndex. Open and OpenFirst count the fields without a column afresh,
+    // GotoIndex adds them to those of the open before. keepColumns: the columns of the open before
     // stay, bound to the fields of this one.
-    void OpenCommand(bool countAfresh, bool keepColumns = false);
+    void OpenCommand(bool keepColumns = false);
     // The command and flags the columns are discovered for.
     std::string ColumnsKey() const;
     void ReadCommandLimits();
@@ -157,6 +157,8 @@ private:
     void CheckRowFault() const;
     // The query's fields without a column go into Uncopied before the query closes.
     void KeepUncopiedFields();
+    // Finds UnboundFields after BindFields kept the columns of an earlier open.
+    void FindUnboundFields();
 
     TUniConnection* Connection = nullptr;  // not owned
     std::unique_ptr<TUniQuery> Query;
@@ -184,7 +186,10 @@ private:
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
-    TUnmappedFields Uncopied;         // of the queries closed since Open or OpenFirst
+    // After a GotoIndex that kept the columns: the fields of this open that have no column (not
+    // owned); the documents holding one go into Uncopied as they are read.
+    std::vector<TField*> UnboundFields;
+    TUnmappedFields Uncopied;  // of the queries closed since Open or OpenFirst
 };
 
 }  // namespace quorlix

@@ -314,6 +314,15 @@ TEST_F(MongoReaderTest, GotoIndexKeepsTheColumnsOfTheFirstDocuments) {
         reader->Next();
         EXPECT_EQ(reader->GetValue(0), "70");
         EXPECT_EQ(reader->GetValue(1), "b70");
+        // The field the kept columns lack is named with the documents read from the row on (a
+        // stream, read from its start, also counts the documents it passed on the way).
+        while (reader->HasRow()) reader->Next();
+        const bool streamed = std::string(command).find("aggregate") != std::string::npos;
+        EXPECT_EQ(
+            reader->GetUncopiedFieldsText(),
+            std::string("Fields not copied (they first appear after the documents the columns are taken "
+                        "from): x in ") +
+                (streamed ? "60" : "50") + " documents.");
         // A new open takes the columns again.
         reader->SetCommand(R"({"find": "shift", "skip": 60})");
         reader->Open();

@@ -1061,11 +1061,7 @@ std::unique_ptr<IProviderCursor> TDbfConnection::OpenMetaData(const std::string&
         return c;
     }
     if (kind == "Columns") {
-        auto c = std::make_unique<TMemoryCursor>(std::vector<TColumnDesc>{
-            Col("TABLE_CATALOG", ftString), Col("TABLE_SCHEMA", ftString), Col("TABLE_NAME", ftString),
-            Col("COLUMN_NAME", ftString), Col("COLUMN_POSITION", ftInteger), Col("DATA_TYPE", ftString),
-            Col("DATA_LENGTH", ftInteger), Col("DATA_PRECISION", ftInteger), Col("DATA_SCALE", ftInteger),
-            Col("NULLABLE", ftInteger), Col("DEFAULT_VALUE", ftMemo)});
+        auto c = std::make_unique<TMemoryCursor>(ColumnsMetaColumns());
         std::string column = r.Values("COLUMN_NAME");
         for (const auto& n : names) {
             TDbfFile f;
