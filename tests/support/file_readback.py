@@ -12,6 +12,10 @@ usage: file_readback.py KIND FILE [ENCODING]
   html       html.parser: {"caption", "title", "header": [...], "rows": [[...]], "tags_in_cells": [...]}
   xlsx       openpyxl: {"sheets": [{"name", "rows": [[cell, ...], ...]}]}
   xls        xlrd, the same shape
+  dbf        dbfread: {"fields": [{"name", "type", "length", "decimals"}], "records": [[value, ...]]},
+             a value ["i", digits], ["f", repr of the float], ["s", text], ["b", bool], ["d", "YYYY-MM-DD"],
+             ["t", "YYYY-MM-DD HH:MM:SS.ffffff"] or null; ENCODING is the table's code page (default:
+             the one its header names)
   make_xls   writes an Excel 97-2003 workbook of another producer (xlwt) to FILE: sheet "Data" with
              integers (RK cells), a float, a formula, a long text and a Boolean; sheet "Keep"
   make_xlsx  writes a workbook of another producer (openpyxl) to FILE: sheet "Data" with a bold
@@ -183,6 +187,31 @@ def read_xls(path, encoding):
             rows.append(row)
         sheets.append({"name": ws.name, "rows": rows})
     return {"sheets": sheets}
+
+
+def read_dbf(path, encoding):
+    import datetime
+    import dbfread
+
+    def value(v):
+        if v is None:
+            return None
+        if isinstance(v, bool):
+            return ["b", v]
+        if isinstance(v, int):
+            return ["i", str(v)]
+        if isinstance(v, float):
+            return ["f", repr(v)]
+        if isinstance(v, datetime.datetime):
+            return ["t", v.strftime("%Y-%m-%d %H:%M:%S.%f")]
+        if isinstance(v, datetime.date):
+            return ["d", v.isoformat()]
+        return ["s", str(v)]
+
+    t = dbfread.DBF(path, encoding=encoding or None, char_decode_errors="strict")
+    fields = [{"name": f.name, "type": f.type, "length": f.length, "decimals": f.decimal_count}
+              for f in t.fields]
+    return {"fields": fields, "records": [[value(v) for v in r.values()] for r in t]}
 
 
 def read_make_xlsx(path, encoding):

@@ -33,8 +33,7 @@ std::string TDBDictionary::GetCatalogQualifiedName(const std::string& schema,
     if (!DBHelper) throw Exception("The dictionary has no connection.");
     std::string t = Trim(table);
     if (DBHelper->GetServerName(t) == t) return GetQualifiedName(schema, table);
-    std::string close(1, DBHelper->CloseQuote());
-    std::string quoted = std::string(1, DBHelper->OpenQuote()) + ReplaceAll(t, close, close + close) + close;
+    std::string quoted = DBHelper->QuoteServerName(t);
     std::string s = Trim(schema);
     return s.empty() ? quoted : DBHelper->QuoteName(s) + "." + quoted;
 }

@@ -37,7 +37,10 @@ public:
     // Reads the "DBFFormat" option of the destination connection (GetDestConnection); nothing
     // happens while none is set.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
-    // The rewrite for one DBF format ("dfAuto" counts as "dfdBaseVII").
+    // The rewrite for one DBF format ("dfAuto" and an empty one count as "dfdBaseVII"); none for
+    // Visual FoxPro. varchar(n) becomes char(n) (varchar(255) char(254)), integer numeric, and
+    // datetime date where the format has no timestamp field (all but dBase VII); double and float
+    // stay, for the format's own double or floating field.
     static void AdjustFieldTypesForFormat(TStringList& fieldTypes, const std::string& dbfFormat);
 
     // Set by the object factory: the connection of the destination object set (not owned), or

@@ -13,7 +13,9 @@ void TDBFDateFormatParser::RewriteValue() {
         CurrentValue = rule->Rule(CurrentValue);
 }
 
-void TDBFDateFormatParser::CleanValue() { CleanLiteralValue(); }
+// The fraction stays: the timestamp fields keep milliseconds, and the provider reads a date or
+// date-time text with or without one.
+void TDBFDateFormatParser::CleanValue() { CleanLiteralValue(true); }
 
 std::string TDBFDateFormatParser::ConvertFormat(const std::string& detectorFormat) {
     return ConvertLiteralFormat(detectorFormat);

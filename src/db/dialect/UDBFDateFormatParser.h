@@ -1,6 +1,7 @@
 #pragma once
 // DBF: takes no format text; values of the listed layouts are rearranged into year-month-day texts
-// (UDateValueRewrite), the others are cleaned of zones, fractions and day names.
+// (UDateValueRewrite), the others are cleaned of zones and day names (their fraction of a second
+// kept for the timestamp fields).
 #include "db/dialect/UDateFormatParser.h"
 
 namespace quorlix {

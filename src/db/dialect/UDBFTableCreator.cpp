@@ -15,14 +15,9 @@ void TDBFTableCreator::LoadDataTypes() {
 
 void TDBFTableCreator::LoadLobTypes() { Fill(LobTypes, {"General", "Memo"}); }
 
-TUniConnection* TDBFTableCreator::Connection() const {
-    auto* uni = dynamic_cast<TUniSqlExecutor*>(SqlExecutor);
-    return uni ? uni->GetConnection() : nullptr;
-}
-
 void TDBFTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
     SqlExecutor = executor;
-    TUniConnection* connection = Connection();
+    TUniConnection* connection = ExecutorConnection();
     if (!connection) throw Exception("The DBF table creator needs an executor on a database connection.");
     DBFFormat = connection->SpecificOptions.Values("DBFFormat");
     if (DBFFormat.empty() || DBFFormat == "dfAuto") DBFFormat = "dfdBaseVII";
@@ -52,14 +47,14 @@ void TDBFTableCreator::BuildCreateIndexSqls() {
 }
 
 void TDBFTableCreator::Reopen(const std::string& format) {
-    TUniConnection* connection = Connection();
+    TUniConnection* connection = ExecutorConnection();
     connection->Disconnect();
     connection->SpecificOptions.SetValue("DBFFormat", format);
     connection->Connect();
 }
 
 void TDBFTableCreator::BeforeExecute() {
-    TUniConnection* connection = Connection();
+    TUniConnection* connection = ExecutorConnection();
     if (connection && connection->SpecificOptions.Values("DBFFormat") == "dfAuto") {
         Reopen("dfdBaseVII");
         FormatSwitched = true;

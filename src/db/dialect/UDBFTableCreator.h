@@ -36,7 +36,6 @@ protected:
     void BuildCreateIndexSqls() override;
 
 private:
-    TUniConnection* Connection() const;
     void Reopen(const std::string& format);
 };
 

@@ -8,8 +8,12 @@
 namespace quorlix {
 
 std::string TDBHelper::QuoteName(const std::string& name) const {
+    return QuoteServerName(GetServerName(name));
+}
+
+std::string TDBHelper::QuoteServerName(const std::string& name) const {
     std::string close(1, CloseQuote());
-    return std::string(1, OpenQuote()) + ReplaceAll(GetServerName(name), close, close + close) + close;
+    return std::string(1, OpenQuote()) + ReplaceAll(name, close, close + close) + close;
 }
 
 std::string TDBHelper::GetFullTableName(const std::string& schema, const std::string& table) const {

@@ -9,6 +9,7 @@
 // The ALTER, RENAME and DROP texts place the table, column and index names exactly as the caller
 // passes them: callers pass names already quoted with QuoteName (GetColumnDefinition quotes its
 // column itself).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,27 @@ public:
     // The name as the server knows it, for code that quotes names itself (the bulk loader): the
     // name QuoteName encloses.
     virtual std::string GetServerName(const std::string& name) const { return name; }
+    // A name exactly as the server spells it (a catalog's name), enclosed in the quote characters
+    // with no folding of GetServerName.
+    std::string QuoteServerName(const std::string& name) const;
+
+    // The longest name of a table, column or index the server takes, counted in characters or
+    // in bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
+    struct TNameLimit {
+        int Length = 0;
+        bool Characters = false;
+    };
+    // connection: the target (not owned, may be null: then the limit every server of the kind
+    // takes).
+    virtual TNameLimit GetNameLimit(TUniConnection* connection) const {
+        (void)connection;
+        return {};
+    }
+    // Whether a name of the kind can hold the character (a code point).
+    virtual bool NameHoldsChar(uint32_t ch) const {
+        (void)ch;
+        return true;
+    }
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;

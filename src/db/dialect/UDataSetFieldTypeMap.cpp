@@ -17,8 +17,9 @@ struct TTypeRow {
 constexpr TTypeRow kRows[] = {
     {"integer",
      {"integer", "int", "number", "bigint", "integer", "integer", "integer", "integer", "integer"}},
-    {"largeint",
-     {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric", "integer"}},
+    // 64-bit integers: a DBF numeric of 20 digits and none after the point, InterBase's
+    // (Firebird's) bigint; an "integer" there holds 32 bits only.
+    {"largeint", {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "bigint", "bigint"}},
     {"bytes",
      {"longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string", "varchar(254)",
       "blob"}},
@@ -39,9 +40,10 @@ constexpr TTypeRow kRows[] = {
      {"timestamp", "datetime2", "timestamp", "timestamp(6)", "timestamp", "timestamp", "timestamp",
       "datetime", "timestamp"}},
     // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
+    // A DBF "double" is the format's own double or floating field, which keeps the digits, where a
+    // numeric(15,4) rounds to four decimals.
     {"float",
-     {"number", "float", "number", "double", "double", "numeric", "double", "numeric(15,4)",
-      "double precision"}},
+     {"number", "float", "number", "double", "double", "numeric", "double", "double", "double precision"}},
     {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
     {"widestring",
      {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",

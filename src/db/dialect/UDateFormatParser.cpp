@@ -642,13 +642,13 @@ void TDateFormatParser::MonthNameToNumberIfNeeded() {
     }
 }
 
-void TDateFormatParser::CleanLiteralValue() {
+void TDateFormatParser::CleanLiteralValue(bool keepFraction) {
     TranslateMonthNameIfNeeded();
     TranslateAmPmIfNeeded();
     UnwrapIsoDate();
     RemoveTimeZone();
     RemoveTrailingZ();
-    RemoveFraction();
+    if (!keepFraction) RemoveFraction();
     ReplaceDateTimeSeparator();
     RemoveDayName();
 }

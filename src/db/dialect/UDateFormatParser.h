@@ -168,9 +168,9 @@ protected:
     static std::string JoinDateParts(const TDateTextParts& parts, bool completeTime,
                                      size_t maxFractionDigits);
     // The clean-up chain of the targets that read values without a format text (Access, DBF):
-    // month names and AM/PM translated, ISODate unwrapped, zone, "Z" and fraction removed, the
-    // date-time "T" made a blank, a leading day name dropped.
-    void CleanLiteralValue();
+    // month names and AM/PM translated, ISODate unwrapped, zone, "Z" and (unless keepFraction)
+    // fraction removed, the date-time "T" made a blank, a leading day name dropped.
+    void CleanLiteralValue(bool keepFraction = false);
     // CurrentValue rebuilt from its parts as JoinDateParts writes them (local names translated,
     // an ISODate wrapper taken off and its inner text read by its own layout); false, with
     // CurrentValue translated but not rebuilt, when the value does not split by its format.

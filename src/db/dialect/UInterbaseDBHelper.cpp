@@ -1,5 +1,8 @@
 #include "db/dialect/UInterbaseDBHelper.h"
 
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -49,6 +52,26 @@ std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$')) plainLower = false;
     return plainLower ? UpperCase(name) : name;
+}
+
+TDBHelper::TNameLimit TInterbaseDBHelper::GetNameLimit(TUniConnection* connection) const {
+    if (!connection || !connection->Connected()) return NameLimitOfVersion(std::string());
+    try {
+        return NameLimitOfVersion(connection->ServerVersion());
+    } catch (const std::exception& e) {
+        // A server that does not say its version gets the limit every server takes.
+        TLog::Global().Debug(std::string("TInterbaseDBHelper.GetNameLimit: ") + e.what());
+        return NameLimitOfVersion(std::string());
+    }
+}
+
+TDBHelper::TNameLimit TInterbaseDBHelper::NameLimitOfVersion(const std::string& version) {
+    // "LI-V4.0.2.2816 Firebird 4.0": the major version after "-V".
+    const size_t v = version.find("-V");
+    int major = 0;
+    if (v != std::string::npos && TryStrToInt(TextBefore(version.substr(v + 2), "."), major) && major >= 4)
+        return {63, true};
+    return {31, false};
 }
 
 }  // namespace quorlix

@@ -13,6 +13,13 @@ public:
     // Any other name stands exactly as given.
     std::string GetServerName(const std::string& name) const override;
     bool HasSchemas() const override { return false; }
+    // Firebird 4 and later take 63 characters, Firebird 3 (and a server not known yet) 31 bytes.
+    TNameLimit GetNameLimit(TUniConnection* connection) const override;
+    // The limit of a server by its version text (isc_info_firebird_version, "LI-V4.0.2.2816
+    // Firebird 4.0"); 31 bytes for a text that names no version of 4 or later.
+    static TNameLimit NameLimitOfVersion(const std::string& version);
+    // Names are stored in UNICODE_FSS, which holds no character beyond U+FFFF.
+    bool NameHoldsChar(uint32_t ch) const override { return ch != 0 && ch <= 0xFFFF; }
 
     bool UseTransaction() const override { return false; }
     // A BOOLEAN column takes TRUE and FALSE, never a number.

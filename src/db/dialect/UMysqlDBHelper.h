@@ -10,6 +10,9 @@ public:
 
     char OpenQuote() const override { return '`'; }
     char CloseQuote() const override { return '`'; }
+    TNameLimit GetNameLimit(TUniConnection*) const override { return {64, true}; }
+    // Names are stored in utf8mb3: no character beyond U+FFFF.
+    bool NameHoldsChar(uint32_t ch) const override { return ch != 0 && ch <= 0xFFFF; }
     // A quote is doubled rather than written after a backslash: a doubled quote stays inside the
     // literal whether or not the server reads backslash escapes (sql_mode NO_BACKSLASH_ESCAPES), so
     // a value can never end it. Backslashes are doubled for the server's default reading.

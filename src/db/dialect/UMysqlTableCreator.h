@@ -11,8 +11,6 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TMysqlDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    int GetMaxTableNameLength() override { return 64; }
-    int GetMaxFieldNameLength() override { return 64; }
     std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
     bool SupportsAutoIncrement() override { return true; }
     // utf8mb4, so that any Unicode text fits.

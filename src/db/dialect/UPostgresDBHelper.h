@@ -9,6 +9,9 @@ public:
     std::string ClassName() const override { return "TPostgresDBHelper"; }
 
     bool UseTransaction() const override { return false; }
+    // NAMEDATALEN - 1: a longer name is cut by the server itself.
+    TNameLimit GetNameLimit(TUniConnection*) const override { return {63, false}; }
+    bool NameHoldsChar(uint32_t ch) const override { return ch != 0; }
     // Its texts hold no NUL character: a value holding one is refused, never cut at it.
     std::string_view NulInLiteral() const override { return std::string_view(); }
     bool TextsHoldNul(TUniConnection*) const override { return false; }

@@ -11,7 +11,6 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TPostgresDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    int GetMaxFieldNameLength() override { return 63; }
     std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
     bool IndexNamesPerTable() override { return false; }
 

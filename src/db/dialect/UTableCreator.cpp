@@ -8,6 +8,7 @@
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/rtl/UUtf8.h"
 
 namespace quorlix {
 
@@ -96,12 +97,36 @@ void TTableCreator::Initialize() {
     Fill(SeparatorChars, {" ", "\t", "|", "/", ".", ",", ";", ":", "-", "+", "<br/>", "<br>"});
     Fill(WideParens, {"\xEF\xBC\x88", "\xEF\xBC\x89"});
     CreateDBHelper();
+    NameLimit = DBHelper->GetNameLimit(nullptr);
     // The kind's own quote characters go too (a backtick for MySQL).
     for (char q : {DBHelper->OpenQuote(), DBHelper->CloseQuote()})
         if (QuoteChars.IndexOf(std::string(1, q)) < 0) QuoteChars.Add(std::string(1, q));
     FieldTypeModes.Add(LowerCase(DefaultFieldType));
     FieldTypeModes.Add(LowerCase(DBHelper->GetWideClobTypeName()));
     if (!gDefaultFieldType.empty()) DefaultFieldType = gDefaultFieldType;
+}
+
+void TTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
+    SqlExecutor = executor;
+    NameLimit = DBHelper->GetNameLimit(ExecutorConnection());
+}
+
+TUniConnection* TTableCreator::ExecutorConnection() const {
+    auto* uni = dynamic_cast<TUniSqlExecutor*>(SqlExecutor);
+    return uni ? uni->GetConnection() : nullptr;
+}
+
+size_t TTableCreator::NameLength(const std::string& name) const {
+    return NameLimit.Length > 0 && NameLimit.Characters ? Utf8CharCount(name) : name.size();
+}
+
+std::string TTableCreator::CutName(const std::string& name, size_t maxLength) const {
+    if (NameLimit.Length > 0 && NameLimit.Characters) return std::string(Utf8Head(name, maxLength));
+    return CutUtf8(name, maxLength);
+}
+
+std::string TTableCreator::NameLengthUnit() const {
+    return NameLimit.Length > 0 && NameLimit.Characters ? "characters" : "bytes";
 }
 
 std::string TTableCreator::GetFullTableName() {
@@ -191,11 +216,16 @@ void TTableCreator::MakeUniqueNames(const TStringList& names, TStringList& uniqu
     unique.Clear();
     size_t maxLen = static_cast<size_t>(GetMaxFieldNameLength());
     for (const std::string& original : names) {
-        std::string name = CutUtf8(original, maxLen);
+        std::string name = CutName(original, maxLen);
         if (unique.IndexOf(name) >= 0) {
-            if (name.size() == maxLen) name = CutUtf8(name, maxLen - 2);
+            // The suffix stays within the limit: the name gives up what it needs (two characters
+            // for "_2" at the full length).
             for (int k = 2;; ++k) {
-                std::string candidate = name + "_" + IntToStr(k);
+                const std::string suffix = "_" + IntToStr(k);
+                std::string base = name;
+                if (NameLength(base) + suffix.size() > maxLen)
+                    base = CutName(base, maxLen > suffix.size() ? maxLen - suffix.size() : 0);
+                std::string candidate = base + suffix;
                 if (unique.IndexOf(candidate) < 0) {
                     name = candidate;
                     break;
@@ -246,7 +276,7 @@ void TTableCreator::BuildCreateTableSql() {
     if (!keys.empty() && !ContainsText(CreateTableSql, "PRIMARY KEY")) {
         keys.pop_back();
         std::string name = "pk_" + ReplaceAll(ReplaceAll(TableInfo->TableName, " ", ""), "-", "_");
-        name = PlainIdentifier(CutUtf8(name, static_cast<size_t>(GetMaxFieldNameLength())));
+        name = PlainIdentifier(CutName(name, static_cast<size_t>(GetMaxFieldNameLength())));
         CreateTableSql += "CONSTRAINT " + name + " PRIMARY KEY(" + keys + ")";
     } else {
         CreateTableSql = Trim(CreateTableSql);
@@ -269,7 +299,7 @@ void TTableCreator::BuildCreateIndexSqls() {
         std::string name = GetValidIndexName(indexName);
         if (name.size() > 3)
             while (used.IndexOf(name) >= 0)
-                name = name.substr(0, name.size() - 3) + "_" + IntToStr(RandomSuffix());
+                name = CutUtf8(name, name.size() - 3) + "_" + IntToStr(RandomSuffix());
         used.Add(name);
         std::string list;
         for (size_t k = 0; k < columns.size(); ++k) {
@@ -293,8 +323,24 @@ std::string TTableCreator::CleanName(const std::string& name, int maxLength, boo
     for (const std::string& q : SeparatorChars) s = ReplaceAll(s, q, "_");
     for (const std::string& q : WideParens) s = ReplaceAll(s, q, "_");
     s = RemoveControlChars(s);
-    s = CutUtf8(s, static_cast<size_t>(maxLength));
+    s = ReplaceUnheldChars(s);
+    s = CutName(s, static_cast<size_t>(maxLength));
     return AdjustNameCase(s);
+}
+
+std::string TTableCreator::ReplaceUnheldChars(const std::string& name) const {
+    std::string out;
+    out.reserve(name.size());
+    size_t pos = 0;
+    while (pos < name.size()) {
+        const size_t start = pos;
+        const uint32_t ch = NextUtf8Char(name, pos);
+        if (DBHelper->NameHoldsChar(ch))
+            out.append(name, start, pos - start);
+        else
+            out += '_';
+    }
+    return out;
 }
 
 std::string TTableCreator::GetValidTableName(const std::string& name) {
@@ -316,14 +362,15 @@ std::string TTableCreator::GetValidIndexName(const std::string& name) {
     std::string table = TableInfo ? TableInfo->TableName : std::string();
     if (!IndexNamesPerTable() && !EndsText(table, s)) s += "_" + table;
     s = ReplaceAll(s, " ", "");
-    s = CutUtf8(s, static_cast<size_t>(GetMaxFieldNameLength()));
+    s = CutName(s, static_cast<size_t>(GetMaxFieldNameLength()));
     s = ReplaceAll(s, ".", "_");
     return PlainIdentifier(s);
 }
 
 std::string TTableCreator::CheckName(const std::string& name, const std::string& kind, int maxLength) {
-    if (name.size() > static_cast<size_t>(maxLength))
-        return kind + " length can not > " + IntToStr(maxLength) + ".";
+    if (const size_t length = NameLength(name); length > static_cast<size_t>(maxLength))
+        return kind + " length can not > " + IntToStr(maxLength) + ". \"" + name + "\" has " +
+               IntToStr(static_cast<int64_t>(length)) + " " + NameLengthUnit() + ".";
     std::string found;
     for (const std::string& c : SpecialChars)
         if (name.find(c) != std::string::npos) found += c + " ";

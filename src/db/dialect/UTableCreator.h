@@ -7,7 +7,12 @@
 // run, freed by its user. Each build replaces CreateTableSql, CreateIndexSqls and
 // UniqueFieldNames; ApplyKeyNotNull leaves its not-null marks in the caller's TTableInfo.
 // Errors of the executor propagate at once (later statements and AfterExecute do not run).
-// Lengths count bytes of the UTF-8 text; a cut never splits a multi-byte character.
+// Lengths count bytes of the UTF-8 text, or characters where the server counts them (the
+// dialect's GetNameLimit); a cut never splits a multi-byte character.
+//
+// Name limits: a kind whose dialect gives the server's limit (GetNameLimit) takes it from the
+// connection of the executor it is given (SetSqlExecutor), else the limit every server of the
+// kind takes; the other kinds have their own fixed limits (GetMaxTableNameLength, ...).
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,6 +24,7 @@
 namespace quorlix {
 
 class TSqlExecutor;
+class TUniConnection;
 
 class TTableCreator {
 public:
@@ -52,10 +58,12 @@ public:
     virtual bool IndexNamesPerTable() { return true; }
     virtual void LoadDataTypes() = 0;
     virtual void LoadLobTypes() = 0;
-    virtual void SetSqlExecutor(TSqlExecutor* executor) { SqlExecutor = executor; }
-    virtual int GetMaxTableNameLength() { return 255; }
+    // Also takes the server's name limit from the executor's connection.
+    virtual void SetSqlExecutor(TSqlExecutor* executor);
+    // The server's limit where the dialect gives one, else 255.
+    virtual int GetMaxTableNameLength() { return NameLimit.Length > 0 ? NameLimit.Length : 255; }
     // Also the limit of index names and of the primary-key constraint name.
-    virtual int GetMaxFieldNameLength() { return 255; }
+    virtual int GetMaxFieldNameLength() { return NameLimit.Length > 0 ? NameLimit.Length : 255; }
     virtual std::string AdjustNameCase(const std::string& name) { return name; }
     virtual bool SupportsAutoIncrement() { return false; }
     virtual bool SupportsDefaultValue() { return true; }
@@ -84,6 +92,12 @@ public:
     // unique as CREATE TABLE makes them), in the same order.
     TStringList GetCreatedFieldNames(const TStringList& names);
     std::string GetValidIndexName(const std::string& name);
+    // The length of a name as the limits count it (characters or bytes), and a name cut to a
+    // length so counted.
+    size_t NameLength(const std::string& name) const;
+    std::string CutName(const std::string& name, size_t maxLength) const;
+    // "characters" or "bytes", as NameLength counts.
+    std::string NameLengthUnit() const;
     // A message naming what is wrong, empty when the name is acceptable.
     std::string CheckTableName(const std::string& name);
     std::string CheckFieldName(const std::string& name);
@@ -97,6 +111,8 @@ protected:
     // The construction steps; each kind's constructor calls it last.
     void Initialize();
     static void Fill(TStringList& list, std::initializer_list<const char*> items);
+    // The connection of a TUniSqlExecutor (nullptr for none or another executor).
+    TUniConnection* ExecutorConnection() const;
     bool Run(const std::string& sql);
 
     void ApplyKeyNotNull();
@@ -108,8 +124,13 @@ protected:
     void BuildCreateTableSql();
     virtual void BuildCreateIndexSqls();
 
+    // The server's name limit (see above); set by Initialize and SetSqlExecutor.
+    TDBHelper::TNameLimit NameLimit;
+
 private:
     std::string CleanName(const std::string& name, int maxLength, bool nested);
+    // Every character the kind's names cannot hold becomes "_".
+    std::string ReplaceUnheldChars(const std::string& name) const;
     std::string CheckName(const std::string& name, const std::string& kind, int maxLength);
 };
 

@@ -122,11 +122,11 @@ void TNToNItemMapOptions::ConfigItem(int index) {
 
     try {
         DestColumnOptions()->ApplyFieldsMap(source);
-    } catch (const std::exception& e) {
-        // A table that could not be created leaves no destination fields to map: the item's error
-        // names that cause first, not only what followed from it.
+    } catch (const std::exception&) {
+        // A table that could not be created (or found) leaves no destination fields to map: the
+        // item's error is that cause, which names the table; what failed after it adds nothing.
         if (checkFailure.empty()) throw;
-        throw Exception(dest + ": " + checkFailure + " (" + e.what() + ")");
+        throw Exception(checkFailure);
     }
 }
 

@@ -71,7 +71,12 @@ void TMongoCollectionsChoiceOptions::ConfigSourceItem(TSourceOptions& sourceOpti
 }
 
 int TMongoCollectionsChoiceOptions::IndexOfItem(const std::string& name) {
-    return OwnedCollections->Items.IndexOf(name);
+    // MongoDB names are case-sensitive: "Mixed" and "mixed" are two collections, each found as
+    // written. A name in other letter case than the chosen one still finds it when none is equal.
+    const TStringList& items = OwnedCollections->Items;
+    for (size_t i = 0; i < items.Count(); ++i)
+        if (items[i] == name) return static_cast<int>(i);
+    return items.IndexOf(name);
 }
 
 const TStringList& TMongoCollectionsChoiceOptions::GetItems() { return OwnedCollections->Items; }

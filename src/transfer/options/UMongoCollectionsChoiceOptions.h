@@ -36,7 +36,7 @@ public:
     int GetItemCount() override;
     // sourceOptions must be a TMongoCollectionSourceOptions.
     void ConfigSourceItem(TSourceOptions& sourceOptions, int index) override;
-    // Letter case is ignored.
+    // The chosen name equal to name; failing that, one equal but for letter case.
     int IndexOfItem(const std::string& name) override;
     const TStringList& GetItems() override;
     // The current database of the MongoDB connection.

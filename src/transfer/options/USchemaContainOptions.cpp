@@ -80,6 +80,15 @@ void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TRef
 
 bool TSchemaContainOptions::IsNewItem(const std::string& name) { return TableNames.IndexOf(name) < 0; }
 
+std::string TSchemaContainOptions::FindTable(const std::string& name, const std::string& madeName) const {
+    for (const std::string& n : {name, madeName})
+        for (const std::string& table : TableNames)
+            if (table == n) return table;
+    for (const std::string& n : {name, madeName})
+        if (const int i = TableNames.IndexOf(n); i >= 0) return TableNames[static_cast<size_t>(i)];
+    return std::string();
+}
+
 std::string TSchemaContainOptions::GetSetName() {
     if (!GetSchema().empty()) return GetSchema();
     TDBDictionary* dictionary = DestDBObjectFactory ? DestDBObjectFactory->GetDictionary() : nullptr;

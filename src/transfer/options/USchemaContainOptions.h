@@ -51,6 +51,10 @@ public:
     // structure is read again.
     void ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) override;
     bool IsNewItem(const std::string& name) override;
+    // The table of the schema that stands for name, as the catalog spells it: name itself, else
+    // madeName (the name a table made for name gets: cleaned, cut and folded as the target does),
+    // each first exactly, then without letter case. Empty when there is none.
+    std::string FindTable(const std::string& name, const std::string& madeName) const;
     // The schema, or the destination database's name when the schema is empty.
     std::string GetSetName() override;
 

@@ -3,6 +3,7 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
@@ -28,6 +29,15 @@ namespace {
 constexpr const char* kSqlFile = "SQL File";
 
 }  // namespace
+
+std::string TableColumnName(const TStringList& columns, const std::string& name, const TDBHelper* dialect) {
+    const std::string folded = dialect ? dialect->GetServerName(name) : name;
+    for (const std::string& n : {name, folded})
+        for (const std::string& column : columns)
+            if (column == n) return column;
+    if (const int i = columns.IndexOf(name); i >= 0) return columns[static_cast<size_t>(i)];
+    return folded;
+}
 
 std::string GetDestCurrentSchema() {
     TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
@@ -172,7 +182,15 @@ void TTableDestOptions::Refresh() {
     p.LoadType = GetLoadType();
     p.PrimaryKey = GetUpdateKey();
     s.FillStruct();
-    s.SetFieldNames(FieldNames);
+    // The writer names each column as the table spells it, so that a name written in another
+    // letter case finds its column the way the target folds names.
+    const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(p.DBType);
+    TStringList columns;
+    for (const std::string& name : FieldNames)
+        columns.Add(TableColumnName(p.FieldNames, name, dialect.get()));
+    s.SetFieldNames(columns);
+    if (!Trim(p.PrimaryKey).empty())
+        p.PrimaryKey = TableColumnName(p.FieldNames, p.PrimaryKey, dialect.get());
     p.DateFormats.Assign(DateFormats);
     p.NullValues.Assign(NullIfs);
 }

@@ -22,6 +22,7 @@
 
 namespace quorlix {
 
+class TDBHelper;
 class TDBTableStruct;
 class TDBWriter;
 class TDestSchemaOptions;
@@ -121,5 +122,10 @@ private:
 
 // The current schema of the destination connection; empty when there is none or it cannot be read.
 std::string GetDestCurrentSchema();
+
+// The column of columns (a table's, as its catalog spells them) that a destination field name
+// stands for: the name itself, else the name as the target folds it (dialect's GetServerName),
+// else the first column equal to it but for letter case. Without such a column: the folded name.
+std::string TableColumnName(const TStringList& columns, const std::string& name, const TDBHelper* dialect);
 
 }  // namespace quorlix

@@ -16,8 +16,10 @@
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/options/UTableDestOptions.h"
 #include "transfer/options/UTableSourceOptions.h"
 #include "transfer/table/UCreateDestTableCommand.h"
+#include "transfer/table/UDBTableStruct.h"
 
 namespace quorlix {
 
@@ -146,6 +148,14 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
     }
     const std::string schema = Trim(Container().GetSchema());
     const std::string table = (schema.empty() ? std::string() : schema + ".") + dest.GetItemShortName();
+    if (columns.Empty()) {
+        // No columns read: the table is not there under that name, or it cannot be read.
+        auto* tableDest = dynamic_cast<TTableDestOptions*>(&dest);
+        const std::string why = tableDest ? tableDest->TableStruct().ReadError : std::string();
+        throw ESessionSettingError("TableMaps", "The target table \"" + table +
+                                                    "\" does not exist or cannot be read" +
+                                                    (why.empty() ? std::string() : ": " + why));
+    }
     if (!fields.Empty() && unmatched.size() == fields.Count())
         throw ESessionSettingError(kFieldsMapsKey, "The table \"" + table +
                                                        "\" has no column for any field of \"" + itemName +
@@ -162,16 +172,25 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     IsNewTable = false;
     TSchemaContainOptions& container = Container();
     container.Refresh();
-    if (!container.IsNewItem(name)) return name;
+    // The table there under the name itself, or under the name a table made for it gets (as a
+    // former run made it: folded, cut, characters replaced), is the item's table.
+    const std::string madeName = TableCreator().GetValidTableName(name);
+    if (const std::string table = container.FindTable(name, madeName); !table.empty()) return table;
     IsNewTable = true;
     TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
     if (!source) throw Exception("TTableItemMapDestColumnOptions.CheckDestItem: no source");
     std::string created;
     // A database table is copied whole; its indexes follow in AfterConvertItem, after the rows.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(source)) {
-        CreateDestTableCommand().CreateFromSourceTable(
-            table->GetDBType(), table->GetSchema(), table->GetTable(), container.GetSchema(), name, created);
+        try {
+            CreateDestTableCommand().CreateFromSourceTable(table->GetDBType(), table->GetSchema(),
+                                                           table->GetTable(), container.GetSchema(), name,
+                                                           created);
+        } catch (const std::exception& e) {
+            throw Exception("The table \"" + madeName + "\" could not be created: " + e.what());
+        }
         TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
+        ItemNote = CreateDestTableCommand().DescribeChangedNames(name);
         return created;
     }
     source->FillTableStructWithAllColumns();
@@ -188,9 +207,14 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
         return name;
     }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
-    CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes,
-                                               created);
+    try {
+        CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes,
+                                                   created);
+    } catch (const std::exception& e) {
+        throw Exception("The table \"" + madeName + "\" could not be created: " + e.what());
+    }
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
+    ItemNote = CreateDestTableCommand().DescribeChangedNames(name);
     return created;
 }
 

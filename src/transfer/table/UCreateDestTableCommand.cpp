@@ -28,10 +28,11 @@ void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const
     Info = std::make_unique<TTableInfo>();
     Info->Schema = schema;
     Info->TableName = TableCreator->GetValidTableName(tableName);
+    AskedFieldNames.clear();
     for (const std::string& line : columnTypes) {
         const size_t eq = line.find(columnTypes.NameValueSeparator);
-        const std::string name =
-            TableCreator->GetValidFieldName(eq == std::string::npos ? line : line.substr(0, eq));
+        AskedFieldNames.push_back(eq == std::string::npos ? line : line.substr(0, eq));
+        const std::string name = TableCreator->GetValidFieldName(AskedFieldNames.back());
         const std::string type = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         Info->FieldNames.Add(name);
         Info->FieldTypes.AddPair(name, type);
@@ -53,11 +54,25 @@ void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBT
     // Named as a table made from columns would be, so the item map finds it under that name.
     Info = mapper.Map(sourceDBType, sourceSchema, sourceTable, DBType, destSchema,
                       TableCreator->GetValidTableName(destTable));
+    AskedFieldNames.assign(Info->FieldNames.Lines().begin(), Info->FieldNames.Lines().end());
     TableCreator->SetTableInfo(Info.get());
     TableCreator->ExecuteCreateTable();
     createdName = Info->TableName;
 }
 
 void TCreateDestTableCommand::CreateIndexes() { TableCreator->ExecuteCreateIndexes(); }
+
+std::string TCreateDestTableCommand::DescribeChangedNames(const std::string& tableName) const {
+    if (!Info) return std::string();
+    std::vector<std::string> changes;
+    if (Info->TableName != tableName)
+        changes.push_back("the table \"" + tableName + "\" is \"" + Info->TableName + "\"");
+    const TStringList& made = TableCreator->UniqueFieldNames;
+    for (size_t i = 0; i < AskedFieldNames.size() && i < made.Count(); ++i)
+        if (!SameText(AskedFieldNames[i], made[i]))
+            changes.push_back("the field \"" + AskedFieldNames[i] + "\" is the column \"" + made[i] + "\"");
+    if (changes.empty()) return std::string();
+    return "Names changed to fit the target " + DBType + ": " + JoinStrings(changes, ", ") + ".";
+}
 
 }  // namespace quorlix

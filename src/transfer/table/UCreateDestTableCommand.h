@@ -7,6 +7,7 @@
 // after that table's rows are written (CreateIndexes).
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorlix {
 
@@ -46,9 +47,16 @@ public:
                                const std::string& destTable, std::string& createdName);
     // The CREATE INDEX statements built for the last table.
     void CreateIndexes();
+    // What the names of the table made last became, for the log: empty when the target took them
+    // as they were; else one sentence naming the table when its name is not tableName and each
+    // column whose name changed beyond letter case (cut, characters replaced, suffixed to keep it
+    // apart from another). A change of letter case alone is the target folding names as it does.
+    std::string DescribeChangedNames(const std::string& tableName) const;
 
 private:
     std::unique_ptr<TTableInfo> Info;
+    // The column names asked for, in column order (the source's, before cleaning).
+    std::vector<std::string> AskedFieldNames;
 };
 
 }  // namespace quorlix

@@ -53,6 +53,7 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
     p.FieldNames.Clear();
     p.SelectedFieldNames.Clear();
     p.FieldTypes.clear();
+    p.FieldNamesFromTable = false;
     ReadError.clear();
     TUniQuery query(factory.GetConnection());
     query.Options.QueryRecCount = false;
@@ -76,6 +77,7 @@ void TDBTableStruct::FetchFieldNamesAndTypes(const std::string& sql) {
         p.SelectedFieldNames.Add(field.FieldName());
         p.FieldTypes[field.FieldName()] = field.DataType();
     }
+    p.FieldNamesFromTable = true;
 }
 
 }  // namespace quorlix

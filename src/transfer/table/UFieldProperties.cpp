@@ -9,6 +9,7 @@ void TFieldProperties::Clear() {
     TableName.clear();
     PrimaryKey.clear();
     LoadType = "Replace";
+    FieldNamesFromTable = false;
     for (THashedStringList* list : {&FieldNames, &SelectedFieldNames, &NumberFields, &DateTimeFields,
                                     &LobFields, &FieldDBTypes, &DateFormats, &NullValues, &Collations})
         list->Clear();

@@ -38,6 +38,9 @@ public:
     // Every column of the structure in table order; for a sample-based structure the source
     // column names of the sample rows.
     THashedStringList FieldNames;
+    // FieldNames were read from the target table, spelled as its catalog spells them (the
+    // statements then name those columns exactly so); false for a structure made otherwise.
+    bool FieldNamesFromTable = false;
     // The columns written, in write order.
     THashedStringList SelectedFieldNames;
     THashedStringList NumberFields;

@@ -272,10 +272,23 @@ std::string TSqlCreator::GetFullTableName() const {
 }
 
 std::string TSqlCreator::GetServerName(const std::string& name) const {
+    // A column of the table's structure is named as the table spells it: the dialect's folding of
+    // a name written by hand would miss a column such as "select" made quoted in lower case.
+    if (IsTableColumn(name)) return name;
     return Dialect().GetServerName(name);
 }
 
-std::string TSqlCreator::QuoteName(const std::string& name) const { return Dialect().QuoteName(name); }
+std::string TSqlCreator::QuoteName(const std::string& name) const {
+    if (IsTableColumn(name)) return Dialect().QuoteServerName(name);
+    return Dialect().QuoteName(name);
+}
+
+bool TSqlCreator::IsTableColumn(const std::string& name) const {
+    if (!Props().FieldNamesFromTable) return false;
+    for (const std::string& column : Props().FieldNames)
+        if (column == name) return true;
+    return false;
+}
 
 std::string TSqlCreator::GetSql() {
     Prepare();

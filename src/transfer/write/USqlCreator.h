@@ -98,6 +98,8 @@ public:
     // Texts.
     std::string GetFullTableName() const;
     // A column name as the target server knows it (for the bulk loader, which quotes names itself).
+    // A name exactly as the table spells it when it is one of the columns read from the table
+    // (FieldNames with FieldNamesFromTable), else as the dialect names it.
     std::string GetServerName(const std::string& name) const;
     std::string QuoteName(const std::string& name) const;
     // Prepare, then the statement of the load type (lower case): "update", "upsert", "delete",
@@ -167,6 +169,8 @@ public:
     const TSqlLexRules& LexRules() const { return Rules; }
 
 private:
+    // name is one of the columns read from the table, exactly as spelled there.
+    bool IsTableColumn(const std::string& name) const;
     // What the literal of a column's values depends on, taken from the field properties by Prepare.
     struct TColumnInfo {
         bool DateTime = false, Number = false, Boolean = false, National = false;

@@ -590,6 +590,7 @@ TEST(AdjustFieldTypes, DbfPerFormat) {
     t.SetValue("c", "Date");
     t.SetValue("d", "datetime");
     t.SetValue("e", "Integer");
+    t.SetValue("f", "double");
     TStringList keep = t;
     auto dbf = Helper("DBF");
     dbf->AdjustFieldTypes(t);  // no destination connection: nothing happens
@@ -600,7 +601,12 @@ TEST(AdjustFieldTypes, DbfPerFormat) {
     TDBFDBHelper::GetDestConnection = [&dest] { return &dest; };
     dbf->AdjustFieldTypes(t);
     TDBFDBHelper::GetDestConnection = nullptr;
-    EXPECT_EQ(t.Text(), "a=char(80)\r\nb=char(254)\r\nc=Date\r\nd=date\r\ne=numeric\r\n");
+    // A double keeps its type (a floating field keeps its digits); dBase IV has no timestamp field.
+    EXPECT_EQ(t.Text(), "a=char(80)\r\nb=char(254)\r\nc=Date\r\nd=date\r\ne=numeric\r\nf=double\r\n");
+    // dBase VII (also the default of "dfAuto") keeps the date-time for its timestamp field.
+    TStringList vii = keep;
+    TDBFDBHelper::AdjustFieldTypesForFormat(vii, "dfAuto");
+    EXPECT_EQ(vii.Text(), "a=char(80)\r\nb=char(254)\r\nc=Date\r\nd=datetime\r\ne=numeric\r\nf=double\r\n");
 
     TStringList fox = keep;
     TDBFDBHelper::AdjustFieldTypesForFormat(fox, "dfVisualFoxPro");

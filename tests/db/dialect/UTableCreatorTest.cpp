@@ -5,6 +5,7 @@
 #include "db/UDBImportSettings.h"
 #include "db/USqlExecutor.h"
 #include "db/dialect/UDBFTableCreator.h"
+#include "db/dialect/UInterbaseDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
@@ -84,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "MyName", "1101"},
                       TCreatorCase{"DB2", 20, "smallint", "varchar(255)", "varchar(255)|clob", 5, 255, 255,
                                    "MYNAME", "0111"},
+                      // Without a server: the 31 bytes every Firebird takes.
                       TCreatorCase{"InterBase", 13, "blob", "varchar(255)", "varchar(255)|blob sub_type text",
-                                   1, 64, 64, "MYNAME", "1011"},
+                                   1, 31, 31, "MYNAME", "1011"},
                       TCreatorCase{"DBF", 12, "Varchar(254)", "Varchar(254)", "varchar(254)|memo", 2, 255, 32,
                                    "MyName", "1000"},
                       TCreatorCase{"SQL Server", 33, "bigint", "nvarchar(255)", "nvarchar(255)|nvarchar(max)",
@@ -96,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    "MyName", "1011"},
                       TCreatorCase{"Oracle", 17, "binary_double", "nvarchar2(255)", "nvarchar2(255)|clob", 5,
                                    30, 30, "MYNAME", "0011"},
-                      TCreatorCase{"PostgreSQL", 33, "smallint", "varchar(255)", "varchar(255)|text", 3, 255,
+                      TCreatorCase{"PostgreSQL", 33, "smallint", "varchar(255)", "varchar(255)|text", 3, 63,
                                    63, "myname", "0011"},
                       TCreatorCase{"SQLite", 14, "NVARCHAR(255)", "NVARCHAR(255)", "nvarchar(255)|clob", 1,
                                    255, 255, "MyName", "0111"},
-                      TCreatorCase{"Redshift", 31, "smallint", "varchar(255)", "varchar(255)|text", 3, 255,
-                                   63, "myname", "0011"}));
+                      TCreatorCase{"Redshift", 31, "smallint", "varchar(255)", "varchar(255)|text", 3, 63, 63,
+                                   "myname", "0011"}));
 
 TEST(CreatorValues, ConfiguredDefaultTypeReplacesTheKindsOwn) {
     gDefaultFieldType = "text";
@@ -362,10 +364,76 @@ TEST(ValidNames, CutsNeverSplitACharacter) {
 
 TEST(NameChecks, Messages) {
     auto c = Creator("Oracle");
-    EXPECT_EQ(c->CheckTableName(std::string(31, 'a')), "Table Name length can not > 30.");
+    EXPECT_EQ(c->CheckTableName(std::string(31, 'a')),
+              "Table Name length can not > 30. \"" + std::string(31, 'a') + "\" has 31 bytes.");
     EXPECT_EQ(c->CheckFieldName("a# b"), "Field Name can not contain char \" #    \".");
     EXPECT_EQ(c->CheckIndexName("ix"), "");
     EXPECT_EQ(c->CheckFieldName("a\"b[c]"), "");
+}
+
+// The servers' own name limits: MariaDB counts 64 characters, PostgreSQL 63 bytes, Firebird 3
+// 31 bytes and Firebird 4 and later 63 characters; names are cut within them, checked against
+// them, and keep no character the server's names cannot hold.
+TEST(NameLimits, NamesFitTheServer) {
+    const std::string e = "\xC3\xA9";              // é, two bytes
+    const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes, beyond U+FFFF
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    struct TCase {
+        const char* Kind;
+        std::string Name, Valid, Check;
+    };
+    const TCase cases[] = {
+        {"MySQL", repeat(e, 64), repeat(e, 64), ""},
+        {"MySQL", repeat(e, 65), repeat(e, 64),
+         "Field Name length can not > 64. \"" + repeat(e, 65) + "\" has 65 characters."},
+        {"MySQL", "a" + emoji + "b", "a_b", ""},
+        {"PostgreSQL", repeat(e, 32), repeat(e, 31),
+         "Field Name length can not > 63. \"" + repeat(e, 32) + "\" has 64 bytes."},
+        {"PostgreSQL", "a" + emoji + "b", "a" + emoji + "b", ""},
+        {"InterBase", std::string(32, 'a'), std::string(31, 'A'),
+         "Field Name length can not > 31. \"" + std::string(32, 'a') + "\" has 32 bytes."},
+        {"InterBase", "a" + emoji + e, "A_" + e, ""},
+        {"SQLite", "a" + emoji, "a" + emoji, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Name);
+        auto t = Creator(c.Kind);
+        EXPECT_EQ(t->GetValidFieldName(c.Name), c.Valid);
+        EXPECT_EQ(t->CheckFieldName(c.Name), c.Check);
+    }
+    const struct {
+        const char* Version;
+        int Length;
+        bool Characters;
+    } versions[] = {{"LI-V3.0.11.33703 Firebird 3.0", 31, false},
+                    {"LI-V4.0.2.2816 Firebird 4.0", 63, true},
+                    {"WI-V5.0.0.1306 Firebird 5.0", 63, true},
+                    {"WI-V2.5.9.27139 Firebird 2.5", 31, false},
+                    {"", 31, false}};
+    for (const auto& v : versions) {
+        const TDBHelper::TNameLimit limit = TInterbaseDBHelper::NameLimitOfVersion(v.Version);
+        EXPECT_EQ(limit.Length, v.Length) << v.Version;
+        EXPECT_EQ(limit.Characters, v.Characters) << v.Version;
+    }
+}
+
+// Names that become equal once cut are kept apart, and a suffix never takes a name over the limit.
+TEST(NameLimits, TwinsStayApartWithinTheLimit) {
+    auto t = Creator("InterBase");
+    TTableInfo info;
+    info.TableName = "T";
+    for (const std::string& n :
+         {std::string(40, 'a') + "1", std::string(40, 'a') + "2", std::string(30, 'b'), std::string(30, 'b')})
+        AddColumn(info, t->GetValidFieldName(n), "integer");
+    t->SetTableInfo(&info);
+    t->BuildSql();
+    const std::vector<std::string> expected = {std::string(31, 'A'), std::string(29, 'A') + "_2",
+                                               std::string(30, 'B'), std::string(29, 'B') + "_2"};
+    EXPECT_EQ(t->UniqueFieldNames.Lines(), expected);
 }
 
 TEST(KindRules, AccessAutoNumberAndTypeWords) {

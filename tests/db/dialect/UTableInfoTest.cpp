@@ -35,6 +35,7 @@ struct TMapCase {
     const char* Float;     // a double precision type wherever the server has one
     const char* DateTime;  // keeps fractions of a second wherever the server has such a type
     const char* Timestamp;
+    const char* Largeint;  // holds every 64-bit integer wherever the server has such a type
 };
 class DataSetFieldTypeMap : public ::testing::TestWithParam<TMapCase> {};
 TEST_P(DataSetFieldTypeMap, PerTable) {
@@ -48,31 +49,32 @@ TEST_P(DataSetFieldTypeMap, PerTable) {
     EXPECT_EQ(map.GetColumnType("ftFloat"), GetParam().Float);
     EXPECT_EQ(map.GetColumnType("ftDateTime"), GetParam().DateTime);
     EXPECT_EQ(map.GetColumnType("ftTimeStamp"), GetParam().Timestamp);
+    EXPECT_EQ(map.GetColumnType("ftLargeint"), GetParam().Largeint);
 }
 INSTANTIATE_TEST_SUITE_P(
     AllTables, DataSetFieldTypeMap,
     ::testing::Values(TMapCase{"Access", "integer", "longbinary", "memo", "text(255)", "text(255)", "number",
-                               "datetime", "timestamp"},
+                               "datetime", "timestamp", "number"},
                       TMapCase{"SQL Server", "int", "binary", "varchar(MAX)", "varchar(255)",
-                               "uniqueidentifier", "float", "datetime2", "datetime2"},
+                               "uniqueidentifier", "float", "datetime2", "datetime2", "bigint"},
                       TMapCase{"Azure SQL", "int", "binary", "varchar(MAX)", "varchar(255)",
-                               "uniqueidentifier", "float", "datetime2", "datetime2"},
+                               "uniqueidentifier", "float", "datetime2", "datetime2", "bigint"},
                       TMapCase{"Oracle", "number", "blob", "clob", "varchar2(255)", "varchar2(255)", "number",
-                               "timestamp", "timestamp"},
+                               "timestamp", "timestamp", "number"},
                       TMapCase{"MySQL", "bigint", "binary", "longtext", "varchar(255)", "varchar(255)",
-                               "double", "datetime(6)", "timestamp(6)"},
+                               "double", "datetime(6)", "timestamp(6)", "bigint"},
                       TMapCase{"DB2", "integer", "graphic(127)", "blob", "varchar(255)", "varchar(255)",
-                               "double", "timestamp", "timestamp"},
+                               "double", "timestamp", "timestamp", "bigint"},
                       TMapCase{"PostgreSQL", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
-                               "numeric", "timestamp", "timestamp"},
+                               "numeric", "timestamp", "timestamp", "bigint"},
                       TMapCase{"Redshift", "integer", "bit(127)", "text", "varchar(255)", "varchar(255)",
-                               "numeric", "timestamp", "timestamp"},
+                               "numeric", "timestamp", "timestamp", "bigint"},
                       TMapCase{"SQLite", "integer", "string", "text", "varchar(255)", "varchar(255)",
-                               "double", "datetime", "timestamp"},
+                               "double", "datetime", "timestamp", "bigint"},
                       TMapCase{"DBF", "integer", "varchar(254)", "memo", "varchar(254)", "varchar(254)",
-                               "numeric(15,4)", "datetime", "datetime"},
+                               "double", "datetime", "datetime", "bigint"},
                       TMapCase{"InterBase", "integer", "blob", "blob sub_type text", "varchar(255)",
-                               "varchar(255)", "double precision", "timestamp", "timestamp"}));
+                               "varchar(255)", "double precision", "timestamp", "timestamp", "bigint"}));
 
 TEST(DataSetFieldTypeMap, SelectionRules) {
     TDataSetFieldTypeMap map;

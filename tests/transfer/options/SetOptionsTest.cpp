@@ -132,13 +132,14 @@ TEST(NToNItemMap, NewDestinationsAndFailedChecks) {
     EXPECT_EQ(s.Map->Items[0]->DestItemName, "t_orders");
     s.Map->ConfigItem(1);  // the check fails: logged, the name is used as given
     EXPECT_EQ(s.Map->Items[1]->DestItemName, "bad");
-    // When the item then cannot map its fields, its error names the failed check first.
+    // When the item then cannot map its fields, its error is the failed check's alone (the check
+    // names the table): what failed after it follows from it.
     s.DestColumns().FailApply = true;
     try {
         s.Map->ConfigItem(1);
         FAIL();
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "bad: bad name (no destination field)");
+        EXPECT_STREQ(e.what(), "bad name");
     }
     s.DestColumns().FailApply = false;
     static_cast<TTestChoice*>(s.Source->ChoiceOptions())->Chosen.Delete(2);

@@ -49,6 +49,12 @@ TEST_F(SqlCreatorTest, InsertTextIsExact) {
     Creator.SetFieldProperties(&Props);
     // Plain lower-case names mean the upper-case names on InterBase.
     EXPECT_EQ(Creator.GetSql(), "insert into \"T\" (\"A\",\"B\") \r\n  values (:p_a_0,:p_b_0) ");
+    // Columns read from the table are named as it spells them, also in lower case (made quoted).
+    Describe(Props, "InterBase", {{"select", ftString}, {"Group", ftInteger}, {"Value X", ftInteger}});
+    Props.FieldNamesFromTable = true;
+    EXPECT_EQ(Creator.GetSql(),
+              "insert into \"T\" (\"select\",\"Group\",\"Value X\") \r\n  values "
+              "(:p_select_0,:p_Group_0,:p_Value_X_0) ");
 }
 
 TEST_F(SqlCreatorTest, LoadTypesChooseTheirStatement) {

@@ -111,7 +111,73 @@ std::string FindMemoFile(const std::string& path) {
     return std::string();
 }
 
-constexpr double kJulianOfZero = 2415019.0;  // Julian day number of 1899-12-30, day 0 of TDateTime
+constexpr int64_t kJulianOfZero = 2415019;  // Julian day number of 1899-12-30, day 0 of TDateTime
+constexpr int64_t kMsPerDay = 86400000;
+
+// A date-time field's day (Julian) and milliseconds of the day: counted on a straight time line,
+// so that a time before 1899-12-30 stays on its own day.
+TDateTime DateTimeOfJulian(uint32_t day, uint32_t ms) {
+    return IncMilliSecond(0, (static_cast<int64_t>(day) - kJulianOfZero) * kMsPerDay + ms);
+}
+
+void JulianOfDateTime(TDateTime value, int64_t& day, uint32_t& ms) {
+    const int64_t linear = MilliSecondsBetween(0, value);
+    day = linear / kMsPerDay;
+    int64_t rest = linear % kMsPerDay;
+    if (rest < 0) {
+        --day;
+        rest += kMsPerDay;
+    }
+    day += kJulianOfZero;
+    ms = static_cast<uint32_t>(rest);
+}
+
+// The exponent without "+" and leading zeros ("1.5e-05" -> "1.5e-5", "1e+20" -> "1e20"), so that
+// more digits fit a field.
+std::string CompactExponent(const std::string& text) {
+    const size_t e = text.find_first_of("eE");
+    if (e == std::string::npos) return text;
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = text.substr(e + 1);
+    const bool negative = !exponent.empty() && exponent[0] == '-';
+    if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) exponent.erase(0, 1);
+    exponent.erase(0, std::min(exponent.find_first_not_of('0'), exponent.size() - 1));
+    return mantissa + "e" + (negative ? "-" : "") + exponent;
+}
+
+bool ReadsBackAs(const std::string& text, double x) {
+    double y = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), y);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && y == x;
+}
+
+// A text value that is a whole number of 64 bits (as the writers bind integers, keeping their
+// digits).
+bool IsWholeNumberText(const TDBValue& v, int64_t& out) {
+    if (v.Kind() != TValueKind::vkText) return false;
+    const std::string t = Trim(v.RawText());
+    const char* begin = t.data() + (!t.empty() && t[0] == '+' ? 1 : 0);
+    const auto r = std::from_chars(begin, t.data() + t.size(), out);
+    return !t.empty() && r.ec == std::errc() && r.ptr == t.data() + t.size();
+}
+
+// The text of a double in a floating (F) field of width len: the declared decimals when they give
+// the value back exactly; else the shortest text that does (fixed or with an exponent); else the
+// value's 16 or 15 significant digits. Empty when not even that fits.
+std::string FloatFieldText(double x, int decimals, size_t len) {
+    const std::string fixed = Format("%.*f", decimals, x);
+    if (fixed.size() <= len && ReadsBackAs(fixed, x)) return fixed;
+    char buf[64];
+    const auto text = [&](auto&&... format) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, format...);
+        return CompactExponent(std::string(buf, r.ptr));
+    };
+    for (const std::string& t :
+         {text(), text(std::chars_format::scientific), text(std::chars_format::scientific, 15),
+          text(std::chars_format::scientific, 14)})
+        if (t.size() <= len) return t;
+    return std::string();
+}
 
 }  // namespace
 
@@ -160,7 +226,8 @@ TFieldType DbfFieldType(const TDbfField& f, uint8_t version) {
         case 'V': return ftString;
         case 'N':
             if (f.Decimals == 0 && f.Length <= 9) return ftInteger;
-            if (f.Decimals == 0 && f.Length <= 18) return ftLargeint;
+            // 20 characters hold every 64-bit integer, the sign included.
+            if (f.Decimals == 0 && f.Length <= 20) return ftLargeint;
             return ftFloat;
         case 'F':
         case 'O': return ftFloat;
@@ -650,7 +717,8 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
             const auto* p = reinterpret_cast<const unsigned char*>(b.data());
             uint32_t day = Le32(p), ms = Le32(p + 4);
             if (day == 0) return TDBValue();
-            return TDBValue::DateTime(static_cast<double>(day) - kJulianOfZero + ms / 86400000.0);
+            if (ms >= kMsPerDay) return bad("date-time");
+            return TDBValue::DateTime(DateTimeOfJulian(day, ms));
         }
         case 'B':
             if (IsVfp(VersionByte)) {
@@ -720,19 +788,31 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
         }
         case 'N':
         case 'F': {
+            const std::string size = std::string(1, f.Type) + "(" + IntToStr(static_cast<int64_t>(len)) +
+                                     (f.Decimals > 0 ? "," + IntToStr(f.Decimals) : std::string()) + ")";
             std::string t;
-            if (f.Decimals == 0 && v.Kind() == TValueKind::vkInteger) {
-                t = std::to_string(v.RawInteger());
+            int64_t whole = 0;
+            if (v.Kind() == TValueKind::vkInteger || IsWholeNumberText(v, whole)) {
+                // Every digit of the integer (a double holds 53 bits of it only).
+                t = std::to_string(v.Kind() == TValueKind::vkInteger ? v.RawInteger() : whole);
+                if (f.Decimals > 0) t += "." + std::string(static_cast<size_t>(f.Decimals), '0');
             } else {
                 double x = 0;
                 number(x);
                 if (!std::isfinite(x)) fail("is not a finite number");
-                t = Format("%.*f", f.Decimals, x);
-                if (t.size() > len && f.Type == 'F')
-                    t = Format("%.*E", std::max(0, static_cast<int>(len) - 7), x);
+                if (f.Type == 'F') {
+                    // A floating field holds the value, not its rounding to the declared decimals.
+                    t = FloatFieldText(x, f.Decimals, len);
+                    if (t.empty()) fail("does not fit the column's " + size + " with 15 significant digits");
+                } else {
+                    t = Format("%.*f", f.Decimals, x);
+                }
             }
-            if (t.size() > len)
-                fail("does not fit the column's " + IntToStr(static_cast<int64_t>(len)) + " digits");
+            if (t.size() > len) {
+                const int64_t before = static_cast<int64_t>(len) - f.Decimals - (f.Decimals > 0 ? 1 : 0);
+                fail("does not fit the column's " + size + ": it takes at most " + IntToStr(before) +
+                     " characters before the decimal point, the sign included");
+            }
             put(std::string(len - t.size(), ' ') + t);
             return;
         }
@@ -785,14 +865,12 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
         case '@': {
             TDateTime x = 0;
             dateTime(x);
-            double day = std::floor(x);
-            auto ms = static_cast<uint32_t>(std::llround((x - day) * 86400000.0));
-            if (ms >= 86400000u) {
-                day += 1;
-                ms -= 86400000u;
-            }
+            int64_t day = 0;
+            uint32_t ms = 0;
+            JulianOfDateTime(x, day, ms);
+            if (day < 1 || day > 0xFFFFFFFFLL) fail("is not a date the column can hold");
             char p[8];
-            PutLe32(p, static_cast<uint32_t>(day + kJulianOfZero));
+            PutLe32(p, static_cast<uint32_t>(day));
             PutLe32(p + 4, ms);
             put(std::string(p, 8));
             return;

@@ -7,7 +7,9 @@
 // memo) and Visual FoxPro (0x30, .fpt memo, binary memo pointers, a 263-byte back link). Clipper,
 // Codebase and HiPer-Six tables are written as dBase III tables. Any of these is read.
 //
-// Values: C text (blanks trimmed on read), N/F numbers as text, D "YYYYMMDD", L "T"/"F", M/G/B/W
+// Values: C text (blanks trimmed on read), N/F numbers as text (N rounded to its decimals, F with
+// the digits that give the double back: the declared decimals when they do, else the shortest such
+// text, an exponent allowed, else 15 significant digits), D "YYYYMMDD", L "T"/"F", M/G/B/W
 // memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency, T (Visual
 // FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit numbers: the Julian day and the
 // milliseconds of the day. A field that is all blanks (or zero for the binary date-times) reads as

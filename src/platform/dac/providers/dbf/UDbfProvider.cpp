@@ -22,13 +22,14 @@
 //   char/varchar/nchar/nvarchar/character/string (n, 254 at most; 254 without n) -> C(n)
 //   numeric/decimal/number (p,s) -> N(p,s), without sizes N(20,6)
 //   integer/int/smallint/tinyint/mediumint/autoinc/counter/serial -> N(11,0); bigint/largeint -> N(20,0)
-//   float/double/real/double precision -> N(20,10) for III, else F(20,10)
+//   float/double/real/double precision -> F(20,10), whose values are written with their digits (see
+//   UDbfFile.h)
 //   currency/money -> Y for VFP, else N(20,4); date -> D; logical/boolean/bool/bit/yesno -> L
 //   datetime/timestamp -> T for VFP, @ for VII, D (the date only) for the others; time -> C(12)
 //   memo/text/ntext/clob/longtext/mediumtext/long varchar -> M; blob/general/binary/varbinary/
 //   image/longblob/bytea/graphic/ole object/longbinary -> G
 // Result columns: C -> ftString, N -> ftInteger (no decimals, up to 9 digits), ftLargeint (up to
-// 18), else ftFloat; F/O -> ftFloat, D -> ftDate, L -> ftBoolean, M -> ftMemo, G/B/W -> ftBlob,
+// 20), else ftFloat; F/O -> ftFloat, D -> ftDate, L -> ftBoolean, M -> ftMemo, G/B/W -> ftBlob,
 // I -> ftInteger, T/@ -> ftDateTime, Y -> ftCurrency.
 //
 // Transactions: changes of a unit (one statement, one array execution, one load, or everything
@@ -520,7 +521,11 @@ TDbfField FieldOf(const TColumnDef& d, TDbfFormat format) {
             f.Length = 20;
             break;
         case TDbfKind::Float:
-            f.Type = format == TDbfFormat::dBaseIII ? 'N' : 'F';
+            // A floating field, whose text keeps the value's digits and whose blanks keep a null:
+            // the binary doubles (dBase VII's O, Visual FoxPro's B) have no form for a null, which
+            // would come back as 0. dBase III has no floating field of its own; the later
+            // formats' F is read by the readers of it.
+            f.Type = 'F';
             f.Length = 20;
             f.Decimals = 10;
             break;

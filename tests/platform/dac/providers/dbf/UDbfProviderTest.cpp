@@ -202,6 +202,147 @@ INSTANTIATE_TEST_SUITE_P(
                       TFormatCase{"dfClipper", "dbt", true, "datetime.date(2021, 3, 4)"}),
     [](const auto& info) { return std::string(info.param.Option).substr(2); });
 
+// A floating field keeps each double whole (the declared decimals when they hold it, else the
+// shortest text that does); a numeric field keeps its decimals and every digit of an integer, and
+// a value it cannot hold fails naming the digits it takes before the point.
+TEST_F(DbfTest, NumberFieldsKeepTheirValuesOrSayWhatTheyHold) {
+    Open("dfdBaseIV");
+    Conn.ExecSQL("create table nums (f double, n numeric(20,6), m numeric(15,4))");
+    struct TCase {
+        const char* F;  // bound as a float; "" for null
+        const char* N;  // bound as the writers bind numbers: text
+        const char* M;
+        const char *FRead, *NRead, *MRead;  // as dbfread gives them back (repr)
+    };
+    const TCase cases[] = {
+        {"3.141592653589793", "1234567890123", "3.141592653589793", "3.141592653589793", "1234567890123.0",
+         "3.1416"},
+        {"1e-05", "-999999999999", "0.00005", "1e-05", "-999999999999.0", "0.0001"},
+        {"-2.5e+100", "0.5", "-0.00004", "-2.5e+100", "0.5", "-0.0"},
+        {"9.5", "", "", "9.5", "None", "None"},
+        {"", "7", "1", "None", "7.0", "1.0"},
+    };
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into nums (f, n, m) values (:f, :n, :m)");
+    for (const TCase& c : cases) {
+        if (*c.F)
+            ins.ParamByName("f").SetAsFloat(std::stod(c.F));
+        else
+            ins.ParamByName("f").Clear();
+        if (*c.N)
+            ins.ParamByName("n").SetAsString(c.N);
+        else
+            ins.ParamByName("n").Clear();
+        if (*c.M)
+            ins.ParamByName("m").SetAsString(c.M);
+        else
+            ins.ParamByName("m").Clear();
+        ins.ExecSQL();
+    }
+    TUniQuery q(&Conn);
+    q.SetSQL("select f from nums");
+    q.Open();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.F);
+        EXPECT_EQ(q.Fields()[0].IsNull(), !*c.F);
+        if (*c.F) {
+            EXPECT_EQ(q.Fields()[0].AsFloat(), std::stod(c.F));
+        }
+        q.Next();
+    }
+    q.Close();
+    std::string expected;
+    for (const TCase& c : cases) expected += std::string(c.FRead) + " | " + c.NRead + " | " + c.MRead + "\n";
+    EXPECT_EQ(DbfRead(Dir.File("nums.dbf")), expected);
+
+    // Every digit of a 64-bit integer, in a column wide enough for it.
+    Conn.ExecSQL("create table big (b bigint)");
+    TUniQuery b(&Conn);
+    b.SetSQL("insert into big (b) values (:b)");
+    for (const char* v : {"9223372036854775807", "-9223372036854775808", "9007199254740993"}) {
+        b.ParamByName("b").SetAsString(v);
+        b.ExecSQL();
+    }
+    TUniQuery rb(&Conn);
+    rb.SetSQL("select b from big");
+    rb.Open();
+    EXPECT_EQ(rb.Fields()[0].DataType(), ftLargeint);
+    for (const char* v : {"9223372036854775807", "-9223372036854775808", "9007199254740993"}) {
+        EXPECT_EQ(rb.Fields()[0].AsString(), v);
+        rb.Next();
+    }
+    rb.Close();
+    EXPECT_EQ(DbfRead(Dir.File("big.dbf")), "9223372036854775807\n-9223372036854775808\n9007199254740993\n");
+
+    // What does not fit is refused, saying what the column takes.
+    const struct {
+        const char* Column;
+        const char* Value;
+        const char* Says;
+    } refused[] = {
+        {"n", "1234567890123456789",
+         "does not fit the column's N(20,6): it takes at most 13 characters before "
+         "the decimal point, the sign included"},
+        {"f", "-1.2345678901234567e-300", "does not fit the column's F(20,10) with 15 significant digits"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.Column);
+        TUniQuery one(&Conn);
+        one.SetSQL(std::string("insert into nums (") + r.Column + ") values (:v)");
+        if (std::string(r.Column) == "f")
+            one.ParamByName("v").SetAsFloat(std::stod(r.Value));
+        else
+            one.ParamByName("v").SetAsString(r.Value);
+        try {
+            one.ExecSQL();
+            ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.Says), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + r.Column + "\""), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// Date-times of the timestamp fields keep their milliseconds, also before 1899-12-30, where the
+// day counts backwards and the time of day forwards.
+TEST_F(DbfTest, TimestampFieldsKeepTheDayAndTheMilliseconds) {
+    const TDateTime values[] = {
+        EncodeDateTime(1899, 12, 29, 6, 0, 0, 123), EncodeDateTime(1899, 12, 30, 23, 59, 59, 999),
+        EncodeDateTime(1, 1, 1, 0, 0, 0, 1),        EncodeDateTime(1850, 6, 15, 12, 30, 0, 500),
+        EncodeDateTime(2024, 5, 6, 7, 8, 9, 456),   EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)};
+    for (const char* format : {"dfdBaseVII", "dfVisualFoxPro"}) {
+        SCOPED_TRACE(format);
+        Open(format);
+        const std::string table = std::string("t") + (format[2] == 'd' ? "vii" : "vfp");
+        Conn.ExecSQL("create table " + table + " (at datetime)");
+        TUniQuery ins(&Conn);
+        ins.SetSQL("insert into " + table + " (at) values (:at)");
+        for (TDateTime v : values) {
+            ins.ParamByName("at").SetAsDateTime(v);
+            ins.ExecSQL();
+        }
+        TUniQuery q(&Conn);
+        q.SetSQL("select at from " + table);
+        q.Open();
+        std::string read;
+        for (TDateTime v : values) {
+            EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", q.Fields()[0].AsDateTime()),
+                      FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", v));
+            const TDateParts p = DecodeDateTime(v);
+            read += "datetime.datetime(";
+            for (int part : {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second})
+                read += IntToStr(part) + ", ";
+            read += IntToStr(static_cast<int64_t>(p.MilliSecond) * 1000) + ")\n";
+            q.Next();
+        }
+        q.Close();
+        if (std::string(format) == "dfVisualFoxPro") {
+            EXPECT_EQ(DbfRead(Dir.File(table + ".dbf")), read);
+        }
+    }
+}
+
 TEST_F(DbfTest, CodePagesAreWrittenAndMarkedSoOtherReadersDecodeThem) {
     Open("dfdBaseIV", "dpCyrillicANSI");
     Conn.ExecSQL("create table ru (name char(30))");
