@@ -51,7 +51,8 @@ protected:
         else if (Kind() == "InterBase")
             sql = "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0";
         else
-            sql = "select table_name from information_schema.tables where table_schema = '" + Target->Schema + "'";
+            sql = "select table_name from information_schema.tables where table_schema = '" + Target->Schema +
+                  "'";
         std::vector<std::string> names;
         for (const auto& row : Target->Rows(sql)) names.push_back(row[0]);
         std::sort(names.begin(), names.end());
@@ -66,8 +67,8 @@ protected:
             sql = "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = '" + table +
                   "' order by rdb$field_position";
         else
-            sql = "select column_name from information_schema.columns where table_schema = '" + Target->Schema +
-                  "' and table_name = '" + table + "' order by ordinal_position";
+            sql = "select column_name from information_schema.columns where table_schema = '" +
+                  Target->Schema + "' and table_name = '" + table + "' order by ordinal_position";
         std::vector<std::string> names;
         for (const auto& row : Target->Rows(sql)) names.push_back(row[0]);
         return names;
@@ -118,8 +119,8 @@ TEST_P(TargetNames, CollectionsFindTheTablesMadeForThemOnEveryRun) {
         {"orderItems", {"orderItems", "orderitems", "orderitems", "ORDERITEMS"}},
         {"My Coll", {"My_Coll", "my_coll", "my_coll", "MY_COLL"}},
         {kLongName, {kLongName, kLongName.substr(0, 63), kLongName.substr(0, 64), longUpper}},
-        {"caf\xC3\xA9\xF0\x9F\x98\x80", {"caf\xC3\xA9\xF0\x9F\x98\x80", "caf\xC3\xA9\xF0\x9F\x98\x80",
-                                          "caf\xC3\xA9_", "CAF\xC3\xA9_"}},
+        {"caf\xC3\xA9\xF0\x9F\x98\x80",
+         {"caf\xC3\xA9\xF0\x9F\x98\x80", "caf\xC3\xA9\xF0\x9F\x98\x80", "caf\xC3\xA9_", "CAF\xC3\xA9_"}},
     };
     std::string collections, maps;
     std::vector<std::string> expected;
@@ -141,14 +142,15 @@ TEST_P(TargetNames, CollectionsFindTheTablesMadeForThemOnEveryRun) {
             const std::string table = c.Table[KindIndex(Kind())];
             SCOPED_TRACE(table);
             EXPECT_LE(Length(table), Limit());
-            EXPECT_EQ(Target->Rows("select count(*) from " + QuotedTable(table)), (TTextRows{{IntToStr(2 * run)}}));
+            EXPECT_EQ(Target->Rows("select count(*) from " + QuotedTable(table)),
+                      (TTextRows{{IntToStr(2 * run)}}));
             const std::string note = "the table \"" + c.Collection + "\" is \"" + table + "\"";
             EXPECT_EQ(CountOf(r.Log, note), run == 1 && table != c.Collection ? 1u : 0u) << r.Log;
         }
     }
     const std::string table = cases[0].Table[KindIndex(Kind())];
-    EXPECT_TRUE(SameRows(Target->Rows("select " + Target->Name("code") + ", " + Target->Name("qty") + " from " +
-                                      QuotedTable(table)),
+    EXPECT_TRUE(SameRows(Target->Rows("select " + Target->Name("code") + ", " + Target->Name("qty") +
+                                      " from " + QuotedTable(table)),
                          {{"c1", "1"}, {"c2", "2"}, {"c1", "1"}, {"c2", "2"}, {"c1", "1"}, {"c2", "2"}}));
 }
 
@@ -177,11 +179,13 @@ TEST_P(TargetNames, CreatedColumnsFitTheTarget) {
     }
     // A cut name is named in the log with the column it became.
     if (Length(longA) > Limit()) {
-        EXPECT_NE(r.Log.find("the field \"" + longA + "\" is the column \"" + columns[1] + "\""), std::string::npos)
+        EXPECT_NE(r.Log.find("the field \"" + longA + "\" is the column \"" + columns[1] + "\""),
+                  std::string::npos)
             << r.Log;
     }
     if (Kind() == "MySQL" || Kind() == "InterBase") {
-        EXPECT_NE(r.Log.find("the field \"" + emoji + "\" is the column \"" + columns[3] + "\""), std::string::npos)
+        EXPECT_NE(r.Log.find("the field \"" + emoji + "\" is the column \"" + columns[3] + "\""),
+                  std::string::npos)
             << r.Log;
     }
     const TTextRows once = {{"c1", "A1", "B1", "E1", "P1"}, {"c2", "A2", "B2", "E2", "P2"}};
@@ -217,18 +221,19 @@ TEST_P(TargetNames, CollectionsDifferingInLetterCaseAreEachReadOnce) {
 
 // 64-bit integers get a column that holds them: every digit reads back.
 TEST_P(TargetNames, CreatedTablesHoldWholeInt64Values) {
-    const std::vector<std::string> values = {"9007199254740993", "-9223372036854775808", "9223372036854775807",
-                                             "7", "-2147483649", "4294967296", "1000000000000000001"};
+    const std::vector<std::string> values = {
+        "9007199254740993", "-9223372036854775808", "9223372036854775807", "7",
+        "-2147483649",      "4294967296",           "1000000000000000001"};
     std::vector<std::string> docs;
     for (size_t i = 0; i < values.size(); ++i)
-        docs.push_back("{\"code\": \"c" + IntToStr(static_cast<int64_t>(i)) + "\", \"big\": {\"$numberLong\": \"" +
-                       values[i] + "\"}}");
+        docs.push_back("{\"code\": \"c" + IntToStr(static_cast<int64_t>(i)) +
+                       "\", \"big\": {\"$numberLong\": \"" + values[i] + "\"}}");
     Mongo->Insert("longs", docs);
     const TRunResult r = RunSession(TableSetKeys("longs", "-1;longs;longs"), "longs.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
-    const TTextRows rows = Target->Rows("select " + Target->Name("code") + ", " + Target->Name("big") + " from " +
-                                        Target->Qualified(Target->Name("longs")) + " order by " +
-                                        Target->Name("code"));
+    const TTextRows rows =
+        Target->Rows("select " + Target->Name("code") + ", " + Target->Name("big") + " from " +
+                     Target->Qualified(Target->Name("longs")) + " order by " + Target->Name("code"));
     ASSERT_EQ(rows.size(), values.size()) << r.Log;
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(rows[i][1], values[i]) << rows[i][0];
 }
@@ -240,12 +245,14 @@ TEST_P(TargetNames, CreatedTablesHoldWholeInt64Values) {
 TEST_P(TargetNames, DestinationFieldsFindTheirColumnsAsTheTableSpellsThem) {
     Target->Exec("create table " + QuotedTable("OrderItems") + " (" + Quoted("select") + " varchar(20), " +
                  Quoted("Group") + " integer, " + Quoted("Value X") + " " + GetParam().TimestampType + ")");
-    Target->Exec("create table " + Target->Qualified("plain") + " (code varchar(20), qty integer, flag boolean, seen " +
-                 GetParam().TimestampType + ")");
-    Mongo->Insert("quoted", {R"({"select": "a", "Group": 1, "Value X": {"$date": "2024-05-06T07:08:09.000Z"}})",
-                             R"({"select": "b", "Group": null, "Value X": null})"});
-    Mongo->Insert("lower", {R"({"code": "a", "qty": 1, "flag": true, "seen": {"$date": "2024-05-06T07:08:09.000Z"}})",
-                            R"({"code": "b", "qty": null, "flag": null, "seen": null})"});
+    Target->Exec("create table " + Target->Qualified("plain") +
+                 " (code varchar(20), qty integer, flag boolean, seen " + GetParam().TimestampType + ")");
+    Mongo->Insert("quoted",
+                  {R"({"select": "a", "Group": 1, "Value X": {"$date": "2024-05-06T07:08:09.000Z"}})",
+                   R"({"select": "b", "Group": null, "Value X": null})"});
+    Mongo->Insert("lower",
+                  {R"({"code": "a", "qty": 1, "flag": true, "seen": {"$date": "2024-05-06T07:08:09.000Z"}})",
+                   R"({"code": "b", "qty": null, "flag": null, "seen": null})"});
     struct TCase {
         const char* Collection;
         std::string Table;
@@ -254,11 +261,15 @@ TEST_P(TargetNames, DestinationFieldsFindTheirColumnsAsTheTableSpellsThem) {
         TTextRows Rows;
     };
     const TCase cases[] = {
-        {"quoted", "OrderItems", "select;;;|Group;;;|Value X;;;",
+        {"quoted",
+         "OrderItems",
+         "select;;;|Group;;;|Value X;;;",
          "select " + Quoted("select") + ", " + Quoted("Group") + ", " + Quoted("Value X") + " from " +
              QuotedTable("OrderItems"),
          {{"a", "1", "2024-05-06 07:08:09"}, {"b", "<null>", "<null>"}}},
-        {"lower", "plain", "code;;;|qty;;;|flag;;;|seen;;;",
+        {"lower",
+         "plain",
+         "code;;;|qty;;;|flag;;;|seen;;;",
          "select code, qty, seen from " + Target->Qualified("plain") + " where flag is null or flag = " +
              (Kind() == "InterBase" || Kind() == "PostgreSQL" ? "true" : "1"),
          {{"a", "1", "2024-05-06 07:08:09"}, {"b", "<null>", "<null>"}}},
@@ -302,12 +313,15 @@ TEST_P(TargetNamesRefused, RefusedTableFailsWithTheServersMessage) {
     }
     Mongo->Insert("taken", {doc + "}"});
     Mongo->Insert("narrow", {R"({"code": "n1"})"});
-    const TRunResult r = RunSession(TableSetKeys("taken,narrow", "-1;taken;taken|-1;narrow;narrow"), "refused.ula");
+    const TRunResult r =
+        RunSession(TableSetKeys("taken,narrow", "-1;taken;taken|-1;narrow;narrow"), "refused.ula");
     EXPECT_EQ(r.Status, 1) << r.Log;
-    EXPECT_NE(r.Log.find("The table \"" + Target->Name("taken") + "\" could not be created: "), std::string::npos)
+    EXPECT_NE(r.Log.find("The table \"" + Target->Name("taken") + "\" could not be created: "),
+              std::string::npos)
         << r.Log;
     EXPECT_EQ(r.Log.find("Fields map"), std::string::npos) << r.Log;
-    EXPECT_EQ(Target->Rows("select code from " + Target->Qualified(Target->Name("narrow"))), (TTextRows{{"n1"}}));
+    EXPECT_EQ(Target->Rows("select code from " + Target->Qualified(Target->Name("narrow"))),
+              (TTextRows{{"n1"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TargetNamesRefused, ::testing::ValuesIn(kTargetKinds), KindName);
@@ -331,7 +345,8 @@ protected:
     TRunResult Run(const TKeys& keys) {
         std::string text = "[Convert]\r\n";
         for (const auto& [name, value] : keys) text += name + "=" + value + "\r\n";
-        text += "\r\n" + Mongo->Section() + "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" + Dir.Path().string() +
+        text += "\r\n" + Mongo->Section() +
+                "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" + Dir.Path().string() +
                 "\r\nDBFFormat=" + GetParam().Format + "\r\nCodePage=dpDefault\r\n";
         const std::string file = Dir.File("dbf.ula");
         WriteWholeFile(file, text);
@@ -355,16 +370,20 @@ TEST_P(TargetNamesDbf, CreatedColumnsHoldTheirValues) {
         const char* At;  // "" for none
     };
     const TRow rows[] = {
-        {"a", R"("x": 3.141592653589793, "y": 1e-05, "big": {"$numberLong": "9223372036854775807"}, "at": {"$date": "1899-12-29T06:00:00.123Z"})",
+        {"a",
+         R"("x": 3.141592653589793, "y": 1e-05, "big": {"$numberLong": "9223372036854775807"}, "at": {"$date": "1899-12-29T06:00:00.123Z"})",
          3.141592653589793, 1e-05, "9223372036854775807", "1899-12-29 06:00:00.123"},
-        {"b", R"("x": -2.5e+100, "y": 0.1, "big": {"$numberLong": "-9007199254740993"}, "at": {"$date": "2024-05-06T07:08:09.456Z"})",
+        {"b",
+         R"("x": -2.5e+100, "y": 0.1, "big": {"$numberLong": "-9007199254740993"}, "at": {"$date": "2024-05-06T07:08:09.456Z"})",
          -2.5e+100, 0.1, "-9007199254740993", "2024-05-06 07:08:09.456"},
-        {"c", R"("x": 123456789.12345679, "y": -0.000123456789012345, "big": {"$numberLong": "1"}, "at": {"$date": "1899-12-30T23:59:59.999Z"})",
+        {"c",
+         R"("x": 123456789.12345679, "y": -0.000123456789012345, "big": {"$numberLong": "1"}, "at": {"$date": "1899-12-30T23:59:59.999Z"})",
          123456789.12345679, -0.000123456789012345, "1", "1899-12-30 23:59:59.999"},
         {"d", R"("big": {"$numberLong": "0"})", std::nullopt, std::nullopt, "0", ""},
     };
     std::vector<std::string> docs;
-    for (const TRow& row : rows) docs.push_back("{\"code\": \"" + std::string(row.Code) + "\", " + row.Doc + "}");
+    for (const TRow& row : rows)
+        docs.push_back("{\"code\": \"" + std::string(row.Code) + "\", " + row.Doc + "}");
     Mongo->Insert("vals", docs);
     const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                         {"SourceType", "MongoCollectionSet"},
@@ -402,7 +421,8 @@ TEST_P(TargetNamesDbf, CreatedColumnsHoldTheirValues) {
         }
         EXPECT_EQ(q.FieldByName("big").AsString(), row.Big);
         const TField& f = q.FieldByName("at");
-        EXPECT_EQ(f.IsNull() ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime()), at(row));
+        EXPECT_EQ(f.IsNull() ? std::string() : FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime()),
+                  at(row));
         q.Next();
     }
     q.Close();
@@ -442,13 +462,12 @@ TEST_P(TargetNamesDbf, CreatedColumnsHoldTheirValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TargetNamesDbf,
-                         ::testing::Values(TDbfCase{"dfAuto", true, false}, TDbfCase{"dfdBaseIII", false, true},
-                                           TDbfCase{"dfdBaseIV", false, true}, TDbfCase{"dfFoxPro2", false, true},
-                                           TDbfCase{"dfVisualFoxPro", true, true}),
-                         [](const ::testing::TestParamInfo<TDbfCase>& info) {
-                             return std::string(info.param.Format).substr(2);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TargetNamesDbf,
+    ::testing::Values(TDbfCase{"dfAuto", true, false}, TDbfCase{"dfdBaseIII", false, true},
+                      TDbfCase{"dfdBaseIV", false, true}, TDbfCase{"dfFoxPro2", false, true},
+                      TDbfCase{"dfVisualFoxPro", true, true}),
+    [](const ::testing::TestParamInfo<TDbfCase>& info) { return std::string(info.param.Format).substr(2); });
 
 }  // namespace
 }  // namespace quorlix::test

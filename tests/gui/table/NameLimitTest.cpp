@@ -121,7 +121,9 @@ public:
 };
 class TLongNamesSource : public TSourceOptions {
 public:
-    std::unique_ptr<TDataReader> CreateDataReader() override { return std::make_unique<TLongNamesReader>(Field); }
+    std::unique_ptr<TDataReader> CreateDataReader() override {
+        return std::make_unique<TLongNamesReader>(Field);
+    }
     void ConfigDataReader() override {}
     std::string GetItemName() override { return ItemName; }
     std::string GetItemShortName() override { return ItemName; }
