@@ -186,6 +186,32 @@ qx_export() {
     printf 'export %s=%q\n' "$2" "$3" >>"$file"
 }
 
+# qx_make_test_certs <sd>: in <sd>/ssl a CA of this start (ca.crt) and a server certificate it
+# signs (server.crt, server.key) for the name "localhost" only (no IP address), so a client that
+# checks host names accepts "localhost" and refuses "127.0.0.1". Prints nothing; fails when openssl
+# does.
+qx_make_test_certs() {
+    local ssl=$1/ssl
+    mkdir -m 0700 "$ssl"
+    # Chained: set -e does not hold inside a function called as a condition.
+    (
+        cd "$ssl" && umask 077 &&
+            openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 7 \
+                -subj "/CN=Quorlix test CA" -addext basicConstraints=critical,CA:TRUE \
+                -addext keyUsage=critical,keyCertSign,cRLSign -keyout ca.key -out ca.crt &&
+            openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+                -subj "/CN=localhost" -keyout server.key -out server.csr &&
+            printf '%s\n' 'subjectAltName=DNS:localhost' 'basicConstraints=CA:FALSE' \
+                'keyUsage=critical,digitalSignature' 'extendedKeyUsage=serverAuth' >server.ext &&
+            openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 7 \
+                -extfile server.ext -out server.crt &&
+            # The CA's key is not needed again; clients read the CA certificate.
+            rm -f ca.key ca.srl server.csr server.ext &&
+            chmod 0644 ca.crt server.crt
+    ) >"$1/openssl.log" 2>&1 || return 1
+    if qx_is_root; then chown -R "$(qx_run_user):" "$ssl" || return 1; fi
+}
+
 # qx_main <name> "$@": dispatches start/stop to the script's qx_start/qx_stop.
 qx_main() {
     local name=$1

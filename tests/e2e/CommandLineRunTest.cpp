@@ -14,6 +14,8 @@
 
 #include "CutProxy.h"
 #include "E2EEnv.h"
+#include "db/logon/UMongoConnectionString.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
@@ -481,6 +483,12 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
          uri("mongodb://reader:hidden-pw@" + SectionValue(section, "Server") + ":99999/" + db),
          {"\"99999\" is not a port", "key \"URI\""},
          {notTried, "hidden-pw"}},
+        // The MongoDB logon has no tunnel: one asked for is refused, not left out.
+        {"SourceUseSsh",
+         Both(SetKey("SourceDB", "UseSSH", "1"), SetKey("SourceDB", "SSHHost", "127.0.0.1")),
+         {"UseSSH=1 asks for an SSH tunnel to the MongoDB server (key \"UseSSH\" of section \"SourceDB\" in "
+          "the file <file>)"},
+         {notTried}},
         {"ConnectTypeOfNeitherWay",
          SetKey("SourceDB", "ConnectType", "uri"),
          {"\"uri\" is not a way to connect", "key \"ConnectType\" of section \"SourceDB\""},
@@ -616,6 +624,44 @@ TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
             << r.Log;
         EXPECT_EQ(CountRows("items"), rows += 60);
     }
+}
+
+// A session's password is the password itself, also for the "<password>" of its URI: one that
+// holds the characters a connection string reserves (@ / : ? # %41 and a blank) logs on to the
+// server and database the URI names, and the log shows no part of it, also when it is wrong.
+TEST_P(CommandLineRunSqlite, APasswordOfReservedCharactersIsTakenAsItIs) {
+    const std::string user = ServiceVar("MONGO", "USER2"), password = ServiceVar("MONGO", "PASSWORD2");
+    if (!HasService("MONGO_AUTH") || user.empty()) {
+        if (RunningUnderCI()) FAIL() << "QX_TEST_MONGO_USER2 is not set under CI";
+        GTEST_SKIP() << "the MongoDB test server has no second user";
+    }
+    const std::string authUri = ServiceVar("MONGO", "AUTH_URI");
+    const std::string hosts = authUri.substr(10, authUri.find('/', 10) - 10);
+    const std::string db = UniqueName("pwrun");
+    RunMongoCommandText(
+        "mongodb://" + user + ":" + PercentEncodeUriPart(password) + "@" + hosts + "/?authSource=admin", db,
+        R"({"insert": "items", "documents": [{"code": "C-0001", "qty": 1, "price": 1.5}]})");
+    CreateItems("items");
+    const std::string good = SessionText(Keys("items", "items", "0"), *Mongo, *Target);
+    const std::string head = good.substr(0, good.find("[SourceDB]"));
+    const std::string tail = good.substr(good.find("[TargetDB]"));
+    auto session = [&](const std::string& pw) {
+        return head + "[SourceDB]\r\nDBType=MongoDB\r\nConnectType=URI\r\nURI=mongodb://" + user +
+               ":<password>@" + hosts + "/" + db + "?authSource=admin\r\nSavePassword=1\r\n" +
+               "PasswordEncrypted=0\r\nPassword=" + pw + "\r\n" + tail;
+    };
+    const TRunResult ok = Run(Write(session(password), "pw.uld"));
+    EXPECT_EQ(ok.Status, 0) << ok.Log;
+    EXPECT_EQ(CountRows("items"), 1);
+    const TRunResult wrong = Run(Write(session(password + "x"), "wrongpw.uld"));
+    EXPECT_EQ(wrong.Status, 1) << wrong.Log;
+    EXPECT_NE(wrong.Log.find("Can not via ini login database " + db + ". "), std::string::npos) << wrong.Log;
+    for (const TRunResult* r : {&ok, &wrong})
+        for (const std::string& part : {std::string("ss/w"), std::string("w:rd"), password.substr(15)})
+            EXPECT_EQ(r->Log.find(part), std::string::npos) << part << " in " << r->Log;
+    RunMongoCommandText(
+        "mongodb://" + user + ":" + PercentEncodeUriPart(password) + "@" + hosts + "/?authSource=admin", db,
+        R"({"dropDatabase": 1})");
 }
 
 TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {

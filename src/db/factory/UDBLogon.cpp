@@ -3,9 +3,11 @@
 #include "db/factory/UDBKindTable.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonOption.h"
 #include "db/logon/USSHServerKeyPrompt.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -73,6 +75,9 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
     // Settings change only on a closed connection (and a closed tunnel is reopened below).
     Logoff();
     option.LoadFromIni(fileName, section);
+    const std::string file = ExpandFileName(fileName);
+    option.CheckSettings(
+        [&](const std::string& key, const std::string&) { return IniKeyPlace(file, section, key); });
     option.ApplyToConnectionWithSSH(*Connection, *SSHConnection);
     if (option.UseSSH) {
         try {
@@ -99,6 +104,7 @@ bool TDBLogon::LogonFromParams(const TStringList& params) {
     TDBLogonOption& option = Option();
     Logoff();
     option.LoadFromParams(params);
+    option.CheckSettings([](const std::string&, const std::string& param) { return ParamPlace(param); });
     option.ApplyToConnectionWithSSH(*Connection, *SSHConnection);
     ConnectOrRaise("Can not via cmd login (re-try) %s database %s %s. %s",
                    "Can not via cmd login %s database %s %s. %s", nullptr);

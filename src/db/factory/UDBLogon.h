@@ -48,11 +48,14 @@ public:
     TDBLogonOption* GetLogonOption() const { return LogonOption.get(); }
     TUniConnection* GetConnection() const { return Connection.get(); }
 
-    // Loads the option from a session-file section, applies it, opens the SSH tunnel when the
-    // option says so, connects and runs the option's after-connect step; returns the connected
-    // state. Failures raise Exception with the texts "Can not via ini login ...".
+    // Loads the option from a session-file section, checks it (CheckSettings: a setting that
+    // cannot be used raises, naming its key, before anything connects), applies it, opens the SSH
+    // tunnel when the option says so, connects and runs the option's after-connect step; returns
+    // the connected state. Failures to connect raise Exception with the texts "Can not via ini
+    // login ...".
     bool LogonFromIni(const std::string& fileName, const std::string& section);
-    // The same from command-line name=value pairs (never through SSH): "Can not via cmd login ...".
+    // The same from command-line name=value pairs (never through SSH; a check names the
+    // parameter): "Can not via cmd login ...".
     bool LogonFromParams(const TStringList& params);
     // Disconnects, then closes the tunnel.
     void Logoff();

@@ -7,6 +7,7 @@
 // once; a logon from a session section or from parameters loads the option (LoadFromIni /
 // LoadFromParams), applies it (ApplyToConnectionWithSSH), connects, hands a failed connect to
 // RetryConnect when CanRetryConnect, and calls AfterConnect. Parameters never switch SSH on.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,13 @@ public:
     virtual void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh);
     // The SSH settings to the tunnel (always), then ApplyToConnection.
     virtual void ApplyToConnectionWithSSH(TUniConnection& connection, TSSHConnection& ssh);
+    // Where a setting was read, for a message: the section key or the command-line parameter of
+    // the setting (IniKeyPlace / ParamPlace).
+    using TSettingPlace = std::function<std::string(const std::string& key, const std::string& param)>;
+    // Raises Exception naming the place when a loaded setting cannot be used; the logon calls it
+    // after LoadFromIni / LoadFromParams, before anything connects or is loaded. Nothing to check
+    // in the base.
+    virtual void CheckSettings(const TSettingPlace& place) const {}
     // Prepares a new connection once, right after the logon object made it.
     virtual void InitConnection(TUniConnection& connection) {}
     // Runs after a logon from a session section or parameters opened the connection.

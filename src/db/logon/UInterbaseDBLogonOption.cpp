@@ -1,6 +1,8 @@
 #include "db/logon/UInterbaseDBLogonOption.h"
 
+#include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/interbase/UInterbaseProvider.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -10,6 +12,34 @@ namespace quorlix {
 const TServerLogonNames& TInterbaseDBLogonOption::ServerLogonNames() const {
     static constexpr TServerLogonNames kNames{"interbase", false, 3050};
     return kNames;
+}
+
+bool TInterbaseDBLogonOption::Validate() { return TServerDBLogonOption::Validate() && ValidateDatabase(); }
+
+bool TInterbaseDBLogonOption::ValidateWithoutPassword() {
+    return TServerDBLogonOption::ValidateWithoutPassword() && ValidateDatabase();
+}
+
+bool TInterbaseDBLogonOption::ValidateDatabase() {
+    if (!Trim(Database).empty()) return true;
+    ValidateMessage = "Please enter Database.";
+    return false;
+}
+
+void TInterbaseDBLogonOption::CheckSettings(const TSettingPlace& place) const {
+    if (Trim(Database).empty())
+        throw Exception(
+            "No database is named (" + place("Database", "interbase_database") +
+            "): an InterBase or Firebird logon needs the database's path or alias on the server.");
+    if (Trim(ClientLibrary).empty()) return;
+    const std::string fault =
+        ClientLibraryFault(ClientLibrary, place("ClientLibrary", "interbase_client_library"));
+    if (!fault.empty()) throw Exception(fault);
+}
+
+std::string TInterbaseDBLogonOption::ClientLibraryFault(const std::string& library,
+                                                        const std::string& place) {
+    return TClientLibrary::LibraryNameFault(library, InterbaseClientLibraryNames(), place);
 }
 
 void TInterbaseDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {

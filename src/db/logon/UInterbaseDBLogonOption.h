@@ -12,6 +12,17 @@ public:
     std::string ClientLibrary;
 
     std::string GetDBType() const override { return "InterBase"; }
+    // The server kinds' checks, then the database: "Please enter Database." (without one the
+    // client would open a local file of the server's name).
+    bool Validate() override;
+    bool ValidateWithoutPassword() override;
+    // A database is named, and a client library is one of InterbaseClientLibraryNames (a library of
+    // another name is never loaded: its code would run).
+    void CheckSettings(const TSettingPlace& place) const override;
+    // Empty when library (a path or file name) is one of the client libraries of InterBase and
+    // Firebird (libfbclient.so*, libgds.so*); else the message refusing it, naming place when given.
+    static std::string ClientLibraryFault(const std::string& library,
+                                          const std::string& place = std::string());
     // Through an open tunnel the connection points at the tunnel's local end: server and port are
     // taken from the tunnel's destination instead.
     void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) override;
@@ -27,6 +38,9 @@ protected:
     void LoadKindOptions(const TUniConnection& connection) override;
     // "ClientLibrary", then "UseUnicode".
     void ApplyKindOptions(TUniConnection& connection) override;
+
+private:
+    bool ValidateDatabase();
 };
 
 }  // namespace quorlix

@@ -47,6 +47,26 @@ std::string BuildMongoConnectionString(const TUniConnection& connection) {
 
 std::string PercentEncodeUriPart(std::string_view text) { return MongoPercentEncode(text); }
 
+std::string PercentDecodeUriPart(std::string_view text) {
+    auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 std::string GetUriPassword(const std::string& uri) {
     size_t scheme = uri.find("://");
     if (scheme == std::string::npos) return std::string();

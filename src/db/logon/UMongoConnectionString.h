@@ -19,10 +19,13 @@ std::string ResolveMongoSrvHosts(const std::string& host);
 // options "AdditionalServers" and "MongoDB.ConnectionOptions".
 std::string BuildMongoConnectionString(const TUniConnection& connection);
 
-// Percent-encoding of a URI's user or password: bytes outside 33..126, the reserved characters
-// " # ' / : ; < = > ? @ [ \ ] ^ ` { | } and a "%" that starts no escape become "%XX"; an existing
-// "%XX" escape is kept.
+// Percent-encoding of a user name or password for a URI: bytes outside 33..126, every "%" and the
+// reserved characters " # ' / : ; < = > ? @ [ \ ] ^ ` { | } become "%XX" (MongoPercentEncode).
+// text is the name or password itself, so "ab%41c" gives "ab%2541c".
 std::string PercentEncodeUriPart(std::string_view text);
+// The other way: each "%XX" (two hexadecimal digits) of a URI's user or password becomes its byte;
+// a "%" that starts no escape stays as it is.
+std::string PercentDecodeUriPart(std::string_view text);
 
 // The password of "scheme://user:password@...", empty when the URI names none.
 std::string GetUriPassword(const std::string& uri);

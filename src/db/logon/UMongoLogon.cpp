@@ -66,6 +66,19 @@ bool TMongoLogon::LogonFromParams(const TStringList& params) {
 
 void TMongoLogon::Logoff() { Connection->Disconnect(); }
 
+void TMongoLogon::SwitchDatabase(const std::string& database) {
+    const std::string before = Connection->Database;
+    Connection->Database = database;
+    Connection->Disconnect();
+    try {
+        Connection->Connect();
+    } catch (...) {
+        Connection->Database = before;
+        throw;
+    }
+    LogonOption->FollowDatabase(database);
+}
+
 std::string TMongoLogon::GetConnectionDescription() const {
     return LogonOption->GetConnectionDescription(*Connection);
 }

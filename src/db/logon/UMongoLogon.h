@@ -45,6 +45,10 @@ public:
     bool LogonFromParams(const TStringList& params);
     void Logoff();
     bool IsConnected() const { return Connection->Connected(); }
+    // Works on database from here on: the connection reconnects to it (an error leaves the
+    // connection's database as it was and raises), and the option names it, so that what is saved
+    // from the logon (a session's "SourceDB") reads the same database.
+    void SwitchDatabase(const std::string& database);
     std::string GetConnectionDescription() const;
 
 private:

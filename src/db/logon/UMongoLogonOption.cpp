@@ -1,5 +1,7 @@
 #include "db/logon/UMongoLogonOption.h"
 
+#include <initializer_list>
+
 #include "app/UStringUtils.h"
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
@@ -32,13 +34,48 @@ bool FindOption(const std::string& options, const std::string& key, size_t& star
     return false;
 }
 
+// The first of keys that options name, as written there ("SSL=0"); empty when none is named.
+std::string FindOptionItem(const std::string& options, std::initializer_list<const char*> keys) {
+    size_t start, valueStart, end;
+    for (const char* key : keys)
+        if (FindOption(options, key, start, valueStart, end)) return options.substr(start, end - start);
+    return std::string();
+}
+
+bool NamesOption(const std::string& options, std::initializer_list<const char*> keys) {
+    return !FindOptionItem(options, keys).empty();
+}
+
+std::string WithOption(const std::string& options, const std::string& key, const std::string& value) {
+    return (options.empty() ? "" : options + "&") + key + "=" + value;
+}
+
 // The options of a seed-list connection: "ssl=true" added when the text names neither "ssl" nor
 // "tls" (in any letter case); a choice the text makes stands.
 std::string WithDefaultTls(const std::string& options) {
-    size_t start, valueStart, end;
-    for (const char* key : {"ssl", "tls"})
-        if (FindOption(options, key, start, valueStart, end)) return options;
-    return options.empty() ? std::string("ssl=true") : options + "&ssl=true";
+    if (NamesOption(options, {"ssl", "tls"})) return options;
+    return WithOption(options, "ssl", "true");
+}
+
+// The options of a connection that UseSSL asks to be encrypted: TLS on, and the CA file and the
+// client certificate of the SSL keys where the options do not name their own. Host names are
+// checked (the client's default; only the connection string itself can turn that off). Raises when
+// the options switch TLS off.
+std::string WithTlsOptions(const std::string& options, const TSSLConnectionOption& ssl) {
+    std::string out = options;
+    if (const std::string tls = FindOptionItem(options, {"tls", "ssl"}); !tls.empty()) {
+        if (!SameText(Trim(TextAfter(tls, "=")), "true"))
+            throw Exception("UseSSL asks for an encrypted connection, but the connection string says \"" +
+                            tls + "\": the connection is not made in the clear.");
+    } else {
+        out = WithOption(out, "tls", "true");
+    }
+    const std::string ca = Trim(ssl.CACert), cert = Trim(ssl.Cert);
+    if (!ca.empty() && !NamesOption(options, {"tlsCAFile", "sslCertificateAuthorityFile"}))
+        out = WithOption(out, "tlsCAFile", PercentEncodeUriPart(ca));
+    if (!cert.empty() && !NamesOption(options, {"tlsCertificateKeyFile", "sslClientCertificateKeyFile"}))
+        out = WithOption(out, "tlsCertificateKeyFile", PercentEncodeUriPart(cert));
+    return out;
 }
 
 }  // namespace
@@ -60,7 +97,15 @@ bool TMongoLogonOption::Validate() {
         ValidateMessage = "Please input URI.";
         return false;
     }
+    if (!UriNamesDatabase(URI)) {
+        ValidateMessage = kUriWithoutDatabaseMessage;
+        return false;
+    }
     return true;
+}
+
+bool TMongoLogonOption::UriNamesDatabase(const std::string& uri) {
+    return !Trim(SplitMongoUri(Trim(uri)).Database).empty();
 }
 
 void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
@@ -69,7 +114,8 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
     ConnectType = ini->ReadString(section, "ConnectType", "Options");
     if (!IsOptionsMode()) {
         URI = ini->ReadString(section, "URI", "");
-        if (!Password.empty()) URI = ReplaceFirst(URI, "<password>", Password);
+        // The password is the password itself; in the URI it is written percent-encoded.
+        if (!Password.empty()) URI = ReplaceFirst(URI, "<password>", PercentEncodeUriPart(Password));
     } else {
         Server = ini->ReadString(section, "Server", "");
         if (Server.empty()) Server = ini->ReadString(section, "Host", "localhost");
@@ -84,10 +130,10 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
     if (ConnectType == "URI") {
         std::string uriPassword = GetUriPassword(URI);
         if (!uriPassword.empty()) {
-            // The password never stays in the URI text; it is stored (enciphered) only when the
-            // user chose to save the password.
+            // The password never stays in the URI text; it is stored (enciphered, as the password
+            // itself, not its encoded form) only when the user chose to save the password.
             storedUri = ReplaceUriPassword(URI, uriPassword);
-            Password = uriPassword;
+            Password = PercentDecodeUriPart(uriPassword);
         }
     }
     TDBLogonOption::SaveToIni(fileName, section);
@@ -135,6 +181,7 @@ void TMongoLogonOption::LoadFromConnection(const TUniConnection& connection) {
 void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
     ConnectionOptions.clear();
     if (ConnectType == "URI") ParseUri();
+    if (UseSSL) ConnectionOptions = WithTlsOptions(ConnectionOptions, *SSLOption);
     connection.Server = Server;
     connection.Port = Port;
     connection.Database = Database;
@@ -145,12 +192,17 @@ void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
     SetOption(connection, "MongoDB.ClientLibrary", GetMongoClientLibraryPath());
 }
 
+void TMongoLogonOption::FollowDatabase(const std::string& database) {
+    Database = database;
+    if (!IsOptionsMode()) URI = ReplaceUriDatabase(URI, database);
+}
+
 std::string TMongoLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
     if (!IsOptionsMode()) {
         // The database chosen after the logon (the main window's list) is the one the URI names now.
         const std::string uri =
             connection.Database != Database ? ReplaceUriDatabase(URI, connection.Database) : URI;
-        return ReplaceFirst(ReplaceUriPassword(uri, connection.Password), ":<password>", "");
+        return ReplaceFirst(MaskUriPassword(uri), ":<password>", "");
     }
     return TDBLogonOption::GetConnectionDescription(connection);
 }
@@ -160,6 +212,12 @@ void TMongoLogonOption::CheckRunSettings(
     if (ConnectType != "Options" && ConnectType != "URI")
         throw Exception("\"" + ConnectType + "\" is not a way to connect (" + place("ConnectType") +
                         "): write Options (the keys Server, Port, Database) or URI (a connection string).");
+    // A tunnel asked for and not made would reach the server some other way than the user meant.
+    if (UseSSH)
+        throw Exception("UseSSH=1 asks for an SSH tunnel to the MongoDB server (" + place("UseSSH") +
+                        "), but the MongoDB logon has no SSH tunnel, and the run does not connect without "
+                        "it: write UseSSH=0 to connect to the server directly.");
+    if (UseSSL) CheckTlsSettings(place);
     if (IsOptionsMode()) {
         if (Trim(Database).empty())
             throw Exception("No source database is named (" + place("Database") +
@@ -169,11 +227,29 @@ void TMongoLogonOption::CheckRunSettings(
     if (Trim(URI).empty())
         throw Exception("No URI is given (" + place("URI") + "): write mongodb://host:port/database.");
     CheckMongoUri(URI, place("URI"));
-    if (Trim(SplitMongoUri(Trim(URI)).Database).empty())
+    if (!UriNamesDatabase(URI))
         throw Exception(
             "The URI \"" + MaskUriPassword(Trim(URI)) + "\" (" + place("URI") +
             ") names no database: the run copies from the collections of one database, named after "
             "the server: mongodb://host:port/database.");
+}
+
+void TMongoLogonOption::CheckTlsSettings(
+    const std::function<std::string(const std::string& key)>& place) const {
+    const TSSLConnectionOption& ssl = *SSLOption;
+    if (!Trim(ssl.Key).empty() && Trim(ssl.Key) != Trim(ssl.Cert))
+        throw Exception(
+            "The MongoDB logon takes the client certificate and its private key from one PEM "
+            "file, the file of SSLCert (" +
+            place("SSLKey") + "): put the key into that file and leave SSLKey empty.");
+    if (!Trim(ssl.CipherList).empty())
+        throw Exception("The MongoDB logon cannot choose the TLS ciphers (" + place("SSLCipherList") +
+                        "): leave the key empty.");
+    if (!Trim(ssl.ServerCertDN).empty())
+        throw Exception("The MongoDB logon cannot check the subject of the server's certificate (" +
+                        place("SSLServerCertDN") +
+                        "): it checks the certificate against the CA file (SSLCACert) and the server's host "
+                        "name; leave the key empty.");
 }
 
 void TMongoLogonOption::ParseUri() {
@@ -190,8 +266,8 @@ void TMongoLogonOption::ParseUri() {
     Database = parts.Database;
     const std::string& hostPart = parts.Hosts;
     if (parts.HasUser && parts.UserPart.find(':') != std::string::npos) {
-        Username = TextBefore(parts.UserPart, ":");
-        Password = TextAfter(parts.UserPart, ":");
+        Username = PercentDecodeUriPart(TextBefore(parts.UserPart, ":"));
+        Password = PercentDecodeUriPart(TextAfter(parts.UserPart, ":"));
     }
 
     if (srv) {

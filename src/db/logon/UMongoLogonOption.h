@@ -6,8 +6,12 @@
 //
 // The password keys, "UseUnicode", "UseSSH", "UseSSL", "DBType", the SSH and SSL keys, the saved
 // logons (MongoDB_<time stamp>.ini, recent_mongodb_list.txt) and the log line come from
-// TDBLogonOption. The MongoDB side opens no SSH tunnel and has no SSL settings of its own (TLS is
-// a connection option of the URI): those keys are only kept.
+// TDBLogonOption. The MongoDB side opens no SSH tunnel: a run refuses UseSSH (CheckRunSettings).
+// UseSSL makes the connection use TLS with the CA file and client certificate of the SSL keys, in
+// either mode (a connection string's own TLS options stand).
+//
+// User names and passwords are held as they are; inside a URI they are percent-encoded. The
+// "Password" key holds the password itself, also for a URI's "<password>".
 #include <functional>
 #include <string>
 
@@ -32,8 +36,15 @@ public:
 
     std::string GetDBType() const override { return "MongoDB"; }
 
-    // Options: "Please choose Server." / "Please choose Database."; URI: "Please input URI.".
+    // Options: "Please choose Server." / "Please choose Database."; URI: "Please input URI.", and
+    // kUriWithoutDatabaseMessage for a URI that names no database (a run reads one database: the
+    // server's first one would be another than the user's).
     bool Validate() override;
+    static constexpr const char* kUriWithoutDatabaseMessage =
+        "The URI names no database: write the database after the server, as in "
+        "mongodb://host:port/database.";
+    // Whether the connection string names a database (its path after the hosts).
+    static bool UriNamesDatabase(const std::string& uri);
     // The inherited keys, then "ConnectType" and either "URI" (its "<password>" replaced by the
     // stored password, when there is one) or "Server" (else "Host"), "Port", "Username", "Database".
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
@@ -47,29 +58,35 @@ public:
     // " name=\"value\"" per setting; never a password (a URI's is masked).
     std::string ToCmdLineParams() const override;
     void LoadFromConnection(const TUniConnection& connection) override;
-    // URI mode: ParseUri first (an SRV host is looked up here and may raise). Then the connection's
-    // settings and its options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary",
-    // "MongoDB.ClientLibrary".
+    // URI mode: ParseUri first (an SRV host is looked up here and may raise). With UseSSL the
+    // options get "tls=true", "tlsCAFile" (SSLCACert) and "tlsCertificateKeyFile" (SSLCert) where
+    // they lack them; options that switch TLS off raise. Then the connection's settings and its
+    // options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary", "MongoDB.ClientLibrary".
     void ApplyToConnection(TUniConnection& connection) override;
+    // The logon now works on database: Database names it, and in URI mode so does the URI's path.
+    void FollowDatabase(const std::string& database);
     // URI mode: the URI without its password; otherwise user@server:port:database.
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
 
     // The settings a run logs on with, checked before it connects: ConnectType is "Options" or
-    // "URI"; in URI mode the URI is a MongoDB connection string (CheckMongoUri) that names a
-    // database, in "Options" mode a database is named (a run reads one database). place(key) says
-    // where the setting of key ("ConnectType", "URI", "Database") was read (IniKeyPlace,
-    // ParamPlace); the Exception raised names it.
+    // "URI"; UseSSH is off (there is no tunnel to go through); with UseSSL the SSL keys are ones
+    // the MongoDB client can apply (no separate SSLKey, no SSLCipherList or SSLServerCertDN); in
+    // URI mode the URI is a MongoDB connection string (CheckMongoUri) that names a database, in
+    // "Options" mode a database is named (a run reads one database). place(key) says where the
+    // setting of key ("ConnectType", "UseSSH", "SSLKey", "URI", "Database", ...) was read
+    // (IniKeyPlace, ParamPlace); the Exception raised names it.
     void CheckRunSettings(const std::function<std::string(const std::string& key)>& place) const;
 
     // Raises (CheckMongoUri) when URI names no server to connect to; otherwise fills Server, Port,
-    // Database, Username, Password and ConnectionOptions from URI. The user and
-    // password stay percent-encoded, as in the URI. A "mongodb+srv" URI resolves its host list and
+    // Database, Username, Password and ConnectionOptions from URI. The user and password are
+    // percent-decoded (the connection holds them as they are). A "mongodb+srv" URI resolves its host list and
     // uses TLS unless its options name "tls" or "ssl" themselves; a URI with credentials and a
     // database but no "authSource" authenticates against that database, as the URI says.
     void ParseUri();
 
 private:
     bool IsOptionsMode() const { return ConnectType == "Options"; }
+    void CheckTlsSettings(const std::function<std::string(const std::string& key)>& place) const;
 };
 
 }  // namespace quorlix

@@ -172,16 +172,7 @@ void TMongoObjectView::RefreshCollections() {
 
 void TMongoObjectView::DatabaseChanged() {
     const std::string name = DatabaseCombo->currentText().toStdString();
-    TUniConnection& connection = MongoObjectFactory->GetConnection();
-    std::string before = connection.Database;
-    connection.Database = name;
-    connection.Disconnect();
-    try {
-        connection.Connect();
-    } catch (...) {
-        connection.Database = before;
-        throw;
-    }
+    MongoObjectFactory->GetMongoLogon().SwitchDatabase(name);
     if (QTreeWidgetItem* root = Tree->topLevelItemCount() ? Tree->topLevelItem(0) : nullptr)
         root->setText(0, QString::fromStdString(name));
     if (OnDatabaseChanged) OnDatabaseChanged();

@@ -181,8 +181,10 @@ void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
 void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
     TMongoLogonOption& option = MongoOption(o);
     option.ConnectType = SelectedItem(rgConnectType, kConnectTypes);
-    // The MongoDB side never goes through a tunnel, whatever a loaded logon said.
+    // The MongoDB side never goes through a tunnel, whatever a loaded logon said; TLS is what the
+    // connection string says (the form has no SSL settings to show).
     option.UseSSH = false;
+    option.UseSSL = false;
     if (!OptionsMode()) {
         option.URI = URIText();
         option.SavePassword = chkSaveURIPassword->isChecked();
@@ -220,13 +222,19 @@ void TMongoLogonForm::btnEditClick() {
 }
 
 bool TMongoLogonForm::Validate() {
+    // The logon works on one database; without one the tree would open whichever the server
+    // lists first, and a session saved from it could not run from the command line.
     if (OptionsMode()) {
         if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
+        if (!ListingDatabases && Trim(cbbDatabase->Text()).empty())
+            return Refuse("Please choose Database.", cbbDatabase);
         return true;
     }
     const std::string uri = Trim(URIText());
     if (uri.empty()) return Refuse("Please input URL.", memURI);
     if (!StartsStr("mongodb", uri)) return Refuse("Please check your URL.", memURI);
+    if (!TMongoLogonOption::UriNamesDatabase(uri))
+        return Refuse(TMongoLogonOption::kUriWithoutDatabaseMessage, memURI);
     return true;
 }
 
@@ -244,7 +252,15 @@ void TMongoLogonForm::cbbDatabaseDropDown() {
         TrimmedText(edServer) + ":" + TrimmedText(edtPort) + ":" + TrimmedText(Credentials.UserEdit);
     if (DatabasesListed && text == ListedDatabaseText && server == ListedServer) return;
     TBusyCursor busy;
-    if (!ConnectToServer()) return;
+    {
+        // The list is what the user picks a database from: it needs none yet.
+        ListingDatabases = true;
+        struct TDone {
+            bool& Flag;
+            ~TDone() { Flag = false; }
+        } done{ListingDatabases};
+        if (!ConnectToServer()) return;
+    }
     std::unique_ptr<TStringList> names;
     try {
         TMongoDictionary dictionary(Connection());

@@ -43,6 +43,7 @@ public:
     std::string ListedDatabaseText;
     std::string ListedServer;  // what the database list was read from
     bool DatabasesListed = false;
+    bool ListingDatabases = false;  // while the database list is read: no database needed
 
     void rgConnectTypeClick();
     void btnEditClick();

@@ -33,10 +33,32 @@ TClientLibrary& TClientLibrary::Load(const std::vector<std::string>& names) {
     throw EDatabaseError("Cannot load client library " + first + ": " + reason);
 }
 
+bool TClientLibrary::IsLibraryFileName(const std::string& path, const std::vector<std::string>& names) {
+    const std::string file = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    for (const std::string& name : names)
+        if (file == name || (StartsStr(name + ".", file) && file.size() > name.size() + 1)) return true;
+    return false;
+}
+
+std::string TClientLibrary::LibraryNameFault(const std::string& path, const std::vector<std::string>& names,
+                                             const std::string& place) {
+    if (IsLibraryFileName(Trim(path), names)) return std::string();
+    std::string accepted;
+    for (const std::string& name : names) accepted += (accepted.empty() ? "" : ", ") + name + "*";
+    // Loading a library runs its code: a file that is not the kind's client is never opened.
+    return "The client library \"" + path + "\"" + (place.empty() ? "" : " (" + place + ")") +
+           " is not loaded: its file name is none of the client libraries " + accepted + ".";
+}
+
 TClientLibrary& TClientLibrary::LoadConfigured(const std::string& configured,
+                                               const std::vector<std::string>& fileNames,
                                                std::initializer_list<const char*> defaults) {
     std::vector<std::string> names;
-    if (!Trim(configured).empty()) names.push_back(Trim(configured));
+    if (!Trim(configured).empty()) {
+        const std::string fault = LibraryNameFault(Trim(configured), fileNames);
+        if (!fault.empty()) throw EDatabaseError(fault);
+        names.push_back(Trim(configured));
+    }
     for (const char* d : defaults) names.emplace_back(d);
     return Load(names);
 }

@@ -28,9 +28,19 @@ public:
     // library (the first name) and the loader's reason when none loads.
     static TClientLibrary& Load(const std::vector<std::string>& names);
     // The library a provider option names (trimmed; ignored when empty), else the first of the
-    // default names that loads; errors as Load.
+    // default names that loads; errors as Load. A configured library whose file name is none of
+    // the kind's fileNames (IsLibraryFileName) is refused before anything is loaded:
+    // EDatabaseError with LibraryNameFault's text.
     static TClientLibrary& LoadConfigured(const std::string& configured,
+                                          const std::vector<std::string>& fileNames,
                                           std::initializer_list<const char*> defaults);
+    // Whether the file name of path (its folder left out) is one of names, or one of them followed
+    // by "." and a version: for "libfbclient.so", "libfbclient.so" and "libfbclient.so.3.0.11".
+    static bool IsLibraryFileName(const std::string& path, const std::vector<std::string>& names);
+    // Empty when path is a library of those names; else why it is not taken, naming it (and
+    // place, where it was read, when that is not empty).
+    static std::string LibraryNameFault(const std::string& path, const std::vector<std::string>& names,
+                                        const std::string& place = std::string());
     // The first of candidates that loads (empty ones skipped). Raises EDatabaseError "Cannot load
     // <description>; looked for <candidates> (...)" with the first loader's reason when none does.
     static TClientLibrary& LoadFirstOf(const std::string& description,

@@ -457,6 +457,9 @@ TEST(LogonValidate, FirstEmptyFieldIsNamed) {
           "Please enter Server (hostname or ip)."},
          {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Port; }, "1"),
           "Please enter Port."},
+         // Without a database the client would open a local file named after the server.
+         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Database; }, "d"),
+          "Please enter Database."},
          {"InterBase", nullptr, ""}},
         {{"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Server; }, "s"),
           "Please choose Server."},

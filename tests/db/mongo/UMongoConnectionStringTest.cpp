@@ -1,6 +1,7 @@
 // Connection strings, URI parsing and the SRV look-up of the MongoDB logon, without a server.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "QxTestEnv.h"
@@ -79,11 +80,82 @@ TEST(MongoUriDatabase, DescriptionNamesTheDatabaseInUse) {
     }
 }
 
-TEST(MongoUriPassword, PercentEncodeUriPart) {
-    EXPECT_EQ(PercentEncodeUriPart("a b@c"), "a%20b%40c");
-    EXPECT_EQ(PercentEncodeUriPart("50%25"), "50%25");
-    EXPECT_EQ(PercentEncodeUriPart("100%"), "100%25");
-    EXPECT_EQ(PercentEncodeUriPart(""), "");
+// The text is the password itself: every "%" of it is a character, so "ab%41c" stays "ab%41c" on
+// the server instead of becoming "abAc".
+TEST(MongoUriPassword, PercentEncodeAndDecodeUriPart) {
+    const struct {
+        const char* Text;
+        const char* Encoded;
+    } cases[] = {
+        {"a b@c", "a%20b%40c"},
+        {"50%25", "50%2525"},
+        {"ab%41c", "ab%2541c"},
+        {"100%", "100%25"},
+        {"", ""},
+        {"j:k\\l@x/y", "j%3Ak%5Cl%40x%2Fy"},
+        {"?#&=+;", "%3F%23&%3D+%3B"},
+        {"\xC3\xA9", "%C3%A9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PercentEncodeUriPart(c.Text), c.Encoded) << c.Text;
+        EXPECT_EQ(PercentDecodeUriPart(c.Encoded), c.Text) << c.Encoded;
+    }
+    // A "%" that starts no escape is kept as it is written.
+    EXPECT_EQ(PercentDecodeUriPart("50%"), "50%");
+    EXPECT_EQ(PercentDecodeUriPart("a%4"), "a%4");
+    EXPECT_EQ(PercentDecodeUriPart("%zz%41"), "%zzA");
+}
+
+// A password put into a URI for its "<password>", or given beside the options, reaches the
+// connection as it is (the connection string encodes it), and the URI still names the server and
+// database it named; nothing shown or saved holds it.
+TEST(MongoUriPassword, ReservedCharactersReachTheConnectionAsTheyAre) {
+    test::TTempConfigHome home;
+    test::TTempDir dir;
+    const char* const passwords[] = {"p@ss", "j:k\\l@127.0.0.2:1/other", "ab%41c", "a b?#&=/", "x%"};
+    for (const char* password : passwords) {
+        SCOPED_TRACE(password);
+        const std::string file = dir.File("s.uld");
+        TIniFile ini(file);
+        ini.WriteString("SourceDB", "ConnectType", "URI");
+        ini.WriteString("SourceDB", "URI", "mongodb://me:<password>@h:1/db?authSource=admin");
+        ini.WriteString("SourceDB", "SavePassword", "1");
+        ini.WriteString("SourceDB", "PasswordEncrypted", "0");
+        ini.WriteString("SourceDB", "Password", password);
+        TMongoLogonOption o;
+        o.LoadFromIni(file, "SourceDB");
+        TUniConnection c;
+        o.ApplyToConnection(c);
+        EXPECT_EQ(c.Server, "h");
+        EXPECT_EQ(c.Port, 1);
+        EXPECT_EQ(c.Database, "db");
+        EXPECT_EQ(c.Username, "me");
+        EXPECT_EQ(c.Password, password);
+        EXPECT_EQ(BuildMongoConnectionString(c),
+                  "mongodb://me:" + PercentEncodeUriPart(password) + "@h:1/?authSource=admin");
+        EXPECT_EQ(o.GetConnectionDescription(c), "mongodb://me@h:1/db?authSource=admin");
+
+        // Saved again (a batch file's session): the password itself, enciphered; the URI comes back.
+        const std::string saved = dir.File("saved.uld");
+        o.SaveToIni(saved, "SourceDB");
+        EXPECT_EQ(TIniFile(saved).ReadString("SourceDB", "URI", ""),
+                  "mongodb://me:<password>@h:1/db?authSource=admin");
+        TMongoLogonOption back;
+        back.LoadFromIni(saved, "SourceDB");
+        EXPECT_EQ(back.Password, password);
+        EXPECT_EQ(back.URI, o.URI);
+
+        // The options form: the password as typed.
+        TMongoLogonOption options;
+        options.Server = "h";
+        options.Username = "u@x";
+        options.Password = password;
+        options.Database = "db";
+        options.ApplyToConnection(c);
+        EXPECT_EQ(c.Password, password);
+        EXPECT_EQ(BuildMongoConnectionString(c),
+                  "mongodb://u%40x:" + PercentEncodeUriPart(password) + "@h:27017/");
+    }
 }
 
 TEST(MongoConnectionString, BuiltFromConnection) {
@@ -135,8 +207,11 @@ TEST_P(MongoParseUri, FillsTheSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MongoParseUri,
     ::testing::Values(
+        // User and password are decoded: the connection holds them as they are.
         TParseCase{"EncodedAtInPassword", "mongodb://user:p%40ss@host:27018/sales?authSource=admin", "host",
-                   27018, "sales", "user", "p%40ss", "authSource=admin"},
+                   27018, "sales", "user", "p@ss", "authSource=admin"},
+        TParseCase{"EncodedUserAndPercent", "mongodb://us%3Aer:ab%2541c@host/sales?authSource=admin", "host",
+                   27017, "sales", "us:er", "ab%41c", "authSource=admin"},
         TParseCase{"SeveralHosts", "mongodb://h1:1,h2:2/db?replicaSet=rs", "h1:1,h2:2", 27017, "db", "", "",
                    "replicaSet=rs"},
         TParseCase{"NoPort", "mongodb://host/db", "host", 27017, "db", "", "", ""},
@@ -260,6 +335,128 @@ TEST(MongoLogonOption, Validate) {
     o.ConnectType = "URI";
     EXPECT_FALSE(o.Validate());
     EXPECT_EQ(o.ValidateMessage, "Please input URI.");
+    // A URI without a database would open whichever the server lists first (a batch file made from
+    // such a logon would not run).
+    for (const char* uri : {"mongodb://h:1/", "mongodb://h:1", "mongodb://u:p@h/?authSource=admin",
+                            "mongodb+srv://cluster0.example.net/"}) {
+        o.URI = uri;
+        EXPECT_FALSE(o.Validate()) << uri;
+        EXPECT_EQ(o.ValidateMessage,
+                  "The URI names no database: write the database after the server, as in "
+                  "mongodb://host:port/database.")
+            << uri;
+    }
+    o.URI = "mongodb://h:1/db";
+    EXPECT_TRUE(o.Validate());
+}
+
+// UseSSL asks for an encrypted connection: the options get TLS and the SSL keys' CA file and
+// client certificate, in both modes; what a connection string says itself stands, and one that
+// switches TLS off is refused.
+TEST(MongoLogonOption, UseSslMakesTheConnectionUseTls) {
+    const struct {
+        const char* Name;
+        const char* ConnectType;
+        const char* Uri;
+        bool UseSSL;
+        const char* Options;  // nullptr: ApplyToConnection raises
+    } cases[] = {
+        {"OptionsWithoutSsl", "Options", "", false, ""},
+        {"OptionsWithSsl", "Options", "", true,
+         "tls=true&tlsCAFile=%2Fcerts%2Fmy%20ca.pem&tlsCertificateKeyFile=%2Fcerts%2Fclient.pem"},
+        {"UriWithoutTls", "URI", "mongodb://h/db", true,
+         "tls=true&tlsCAFile=%2Fcerts%2Fmy%20ca.pem&tlsCertificateKeyFile=%2Fcerts%2Fclient.pem"},
+        {"UriOwnTlsChoices", "URI", "mongodb://h/db?ssl=true&tlsCAFile=/own.pem", true,
+         "ssl=true&tlsCAFile=/own.pem&tlsCertificateKeyFile=%2Fcerts%2Fclient.pem"},
+        {"UriWithoutSslKeys", "URI", "mongodb://h/db?tls=true", false, "tls=true"},
+        {"UriSwitchesTlsOff", "URI", "mongodb://h/db?tls=false", true, nullptr},
+        {"UriSwitchesSslOff", "URI", "mongodb://h/db?SSL=0", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMongoLogonOption o;
+        o.ConnectType = c.ConnectType;
+        o.URI = c.Uri;
+        o.Server = "h";
+        o.Database = "db";
+        o.UseSSL = c.UseSSL;
+        o.SSLOption->CACert = "/certs/my ca.pem";
+        o.SSLOption->Cert = "/certs/client.pem";
+        TUniConnection conn;
+        if (!c.Options) {
+            try {
+                o.ApplyToConnection(conn);
+                ADD_FAILURE() << "applied: " << o.ConnectionOptions;
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find("UseSSL asks for an encrypted connection"), std::string::npos)
+                    << e.Message();
+            }
+            continue;
+        }
+        o.ApplyToConnection(conn);
+        EXPECT_EQ(conn.SpecificOptions.Values("MongoDB.ConnectionOptions"), c.Options);
+    }
+}
+
+// What a run refuses before it connects, naming the key: a tunnel the MongoDB logon cannot make,
+// and SSL keys its client cannot apply.
+TEST(MongoLogonOption, RunRefusesSettingsItCannotHonour) {
+    const struct {
+        const char* Name;
+        std::function<void(TMongoLogonOption&)> Set;
+        const char* Said;  // nullptr: accepted
+    } cases[] = {
+        {"Plain", [](TMongoLogonOption&) {}, nullptr},
+        {"UseSsh", [](TMongoLogonOption& o) { o.UseSSH = true; },
+         "UseSSH=1 asks for an SSH tunnel to the MongoDB server (<UseSSH>), but the MongoDB logon has no SSH "
+         "tunnel"},
+        {"SslWithItsFiles",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.SSLOption->CACert = "/ca.pem";
+             o.SSLOption->Cert = o.SSLOption->Key = "/client.pem";
+         },
+         nullptr},
+        {"SslKeyApart",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.SSLOption->Cert = "/client.crt";
+             o.SSLOption->Key = "/client.key";
+         },
+         "from one PEM file, the file of SSLCert (<SSLKey>)"},
+        {"SslCiphers",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.SSLOption->CipherList = "HIGH";
+         },
+         "cannot choose the TLS ciphers (<SSLCipherList>)"},
+        {"SslServerDN",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.SSLOption->ServerCertDN = "CN=db";
+         },
+         "cannot check the subject of the server's certificate (<SSLServerCertDN>)"},
+        // Keys of a connection that is not encrypted are not read.
+        {"SslKeysWithoutSsl", [](TMongoLogonOption& o) { o.SSLOption->CipherList = "HIGH"; }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMongoLogonOption o;
+        o.Server = "h";
+        o.Database = "db";
+        c.Set(o);
+        const auto place = [](const std::string& key) { return "<" + key + ">"; };
+        if (!c.Said) {
+            EXPECT_NO_THROW(o.CheckRunSettings(place));
+            continue;
+        }
+        try {
+            o.CheckRunSettings(place);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(c.Said), std::string::npos) << e.Message();
+        }
+    }
 }
 
 TEST(MongoLogonOption, UriPasswordIsStoredOnlyWhenSaved) {

@@ -3,10 +3,12 @@
 
 #include <functional>
 
+#include "QxHttpTestServer.h"
 #include "QxSilentServer.h"
 #include "QxTestEnv.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoCommand.h"
+#include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UDBError.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
@@ -44,7 +46,6 @@ protected:
         TIniFile ini(Ini);
         ini.WriteString("SourceDB", "ConnectType", "URI");
         ini.WriteString("SourceDB", "URI", WithDatabase(test::ServiceVar("MONGO", "URI"), Database));
-        ini.WriteString("SourceDB", "UseSSH", "1");  // the MongoDB side has no tunnel: ignored
         Factory = std::make_unique<TMongoObjectFactory>();
         ASSERT_TRUE(Factory->GetMongoLogon().LogonFromIni(Ini, "SourceDB"));
     }
@@ -181,6 +182,194 @@ TEST(MongoLogon, LogsOnFromParametersWithCredentials) {
     } catch (const Exception& e) {
         EXPECT_TRUE(StartsStr("Can not via cmd login database ", e.what())) << e.what();
         EXPECT_NE(std::string(e.what()).find("Authentication failed"), std::string::npos) << e.what();
+    }
+}
+
+// The second user of the authenticating test server, whose password holds the characters a
+// connection string reserves (@ / : ? # %41 and a blank).
+#define QX_REQUIRE_MONGO_USER2()                                                             \
+    do {                                                                                     \
+        QX_REQUIRE_SERVICE("MONGO_AUTH");                                                    \
+        if (test::ServiceVar("MONGO", "USER2").empty()) {                                    \
+            if (test::RunningUnderCI()) FAIL() << "QX_TEST_MONGO_USER2 is not set under CI"; \
+            GTEST_SKIP() << "the MongoDB test server has no second user";                    \
+        }                                                                                    \
+    } while (0)
+
+// A password is the password itself wherever a run reads it: beside the options, for the
+// "<password>" of a URI, or percent-encoded inside a URI the user writes. A wrong one fails, and
+// no message shows a part of it.
+TEST(MongoLogon, PasswordsOfReservedCharactersLogOnAsTheyAre) {
+    QX_REQUIRE_MONGO_USER2();
+    const std::string hosts = HostsOf(test::ServiceVar("MONGO", "AUTH_URI"));
+    const std::string user = test::ServiceVar("MONGO", "USER2");
+    const std::string password = test::ServiceVar("MONGO", "PASSWORD2");
+    const std::string database = test::UniqueName("mongopw");
+    test::TTempDir dir;
+    const std::string ini = dir.File("s.uld");
+    auto options = [&](const std::string& pw) {
+        TIniFile(ini).EraseSection("SourceDB");
+        TIniFile f(ini);
+        f.WriteString("SourceDB", "ConnectType", "Options");
+        f.WriteString("SourceDB", "Server", hosts.substr(0, hosts.rfind(':')));
+        f.WriteString("SourceDB", "Port", hosts.substr(hosts.rfind(':') + 1));
+        f.WriteString("SourceDB", "Database", database);
+        f.WriteString("SourceDB", "Username", user);
+        f.WriteString("SourceDB", "SavePassword", "1");
+        f.WriteString("SourceDB", "Password", pw);
+    };
+    auto placeholder = [&](const std::string& pw) {
+        TIniFile(ini).EraseSection("SourceDB");
+        TIniFile f(ini);
+        f.WriteString("SourceDB", "ConnectType", "URI");
+        f.WriteString("SourceDB", "URI",
+                      "mongodb://" + user + ":<password>@" + hosts + "/" + database + "?authSource=admin");
+        f.WriteString("SourceDB", "SavePassword", "1");
+        f.WriteString("SourceDB", "Password", pw);
+    };
+    auto params = [&](const std::string& pw) {
+        TStringList p;
+        p.SetValue("mongo_server", hosts.substr(0, hosts.rfind(':')));
+        p.SetValue("mongo_port", hosts.substr(hosts.rfind(':') + 1));
+        p.SetValue("mongo_database", database);
+        p.SetValue("mongo_username", user);
+        p.SetValue("mongo_password", pw);
+        return p;
+    };
+    auto uriParams = [&](const std::string& pw) {
+        TStringList p;
+        p.SetValue("mongo_connect_type", "URI");
+        p.SetValue("mongo_uri", "mongodb://" + user + ":" + PercentEncodeUriPart(pw) + "@" + hosts + "/" +
+                                    database + "?authSource=admin");
+        return p;
+    };
+    const struct {
+        const char* Name;
+        std::function<bool(TMongoLogon&, const std::string&)> Logon;
+    } cases[] = {
+        {"SectionOptions",
+         [&](TMongoLogon& l, const std::string& pw) {
+             options(pw);
+             return l.LogonFromIni(ini, "SourceDB");
+         }},
+        {"SectionUriPlaceholder",
+         [&](TMongoLogon& l, const std::string& pw) {
+             placeholder(pw);
+             return l.LogonFromIni(ini, "SourceDB");
+         }},
+        {"ParameterOptions",
+         [&](TMongoLogon& l, const std::string& pw) { return l.LogonFromParams(params(pw)); }},
+        {"ParameterUri",
+         [&](TMongoLogon& l, const std::string& pw) { return l.LogonFromParams(uriParams(pw)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMongoLogon logon;
+        ASSERT_TRUE(c.Logon(logon, password));
+        EXPECT_EQ(logon.GetConnection().Database, database);
+        EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""), std::string::npos);
+        const std::string description = logon.GetConnectionDescription();
+        EXPECT_EQ(description.find("w:rd"), std::string::npos) << description;
+        logon.Logoff();
+
+        // One character more: refused by the server, and the message keeps the password to itself.
+        try {
+            c.Logon(logon, password + "@x");
+            ADD_FAILURE() << "a wrong password logged on";
+        } catch (const Exception& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("database " + database + ". "), std::string::npos) << m;
+            EXPECT_NE(m.find("Authentication failed"), std::string::npos) << m;
+            for (const std::string& part : {std::string("ss/w"), std::string("w:rd"), password.substr(15)})
+                EXPECT_EQ(m.find(part), std::string::npos) << part << " in " << m;
+        }
+        EXPECT_FALSE(logon.IsConnected());
+    }
+}
+
+// The MongoDB logon has no SSH tunnel: a session asking for one is refused before anything
+// connects, instead of connecting directly.
+TEST(MongoLogon, UseSshIsRefusedBeforeAnythingConnects) {
+    test::TSilentServer server;
+    test::TTempDir dir;
+    const std::string ini = dir.File("s.uld");
+    TIniFile f(ini);
+    f.WriteString("SourceDB", "ConnectType", "URI");
+    f.WriteString("SourceDB", "URI", "mongodb://127.0.0.1:" + IntToStr(server.Port()) + "/db");
+    f.WriteString("SourceDB", "UseSSH", "1");
+    f.WriteString("SourceDB", "SSHHost", "127.0.0.1");
+    TMongoLogon logon;
+    try {
+        logon.LogonFromIni(ini, "SourceDB");
+        FAIL() << "logged on";
+    } catch (const Exception& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("UseSSH=1 asks for an SSH tunnel to the MongoDB server (key \"UseSSH\" of section "
+                         "\"SourceDB\" in the file " +
+                         ini + ")"),
+                  std::string::npos)
+            << m;
+        EXPECT_EQ(m.find("Can not via"), std::string::npos) << m;
+    }
+    EXPECT_FALSE(logon.IsConnected());
+    EXPECT_EQ(server.Accepted(), 0u);
+}
+
+// UseSSL=1 makes the connection use TLS in both forms, with the CA file of SSLCACert and the
+// server's host name checked. Our TLS-only test server stands for a MongoDB server with
+// net.tls.mode requireTLS; its certificate names "localhost", not 127.0.0.1.
+TEST(MongoLogon, UseSslConnectsOnlyEncryptedAndChecksTheServer) {
+    QX_REQUIRE_SERVICE("MONGO_TLS");
+    const std::string tlsHosts = HostsOf(test::ServiceVar("MONGO", "TLS_URI"));
+    const std::string tlsPort = tlsHosts.substr(tlsHosts.rfind(':') + 1);
+    const std::string plainHosts = HostsOf(test::ServiceVar("MONGO", "URI"));
+    test::TTempDir dir;
+    const std::string otherCa = test::THttpTestCert::Make(dir.Path()).CertFile;
+    const std::string ca = test::ServiceVar("MONGO", "TLS_CA");
+    const struct {
+        const char* Name;
+        const char* ConnectType;
+        std::string Hosts;
+        bool UseSSL;
+        std::string CACert;
+        bool Connects;
+    } cases[] = {
+        {"Options", "Options", "localhost:" + tlsPort, true, ca, true},
+        {"Uri", "URI", "localhost:" + tlsPort, true, ca, true},
+        {"NameNotOnTheCertificate", "Options", "127.0.0.1:" + tlsPort, true, ca, false},
+        {"OtherCA", "Options", "localhost:" + tlsPort, true, otherCa, false},
+        // The server takes nothing in the clear: the cases above went through TLS.
+        {"WithoutSsl", "Options", "localhost:" + tlsPort, false, "", false},
+        // Against a server without TLS nothing is sent in the clear either.
+        {"PlainServer", "Options", plainHosts, true, ca, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string database = test::UniqueName("mongotls");
+        const std::string ini = dir.File(std::string(c.Name) + ".uld");
+        TIniFile f(ini);
+        f.WriteString("SourceDB", "ConnectType", c.ConnectType);
+        f.WriteString("SourceDB", "URI",
+                      "mongodb://" + c.Hosts + "/" + database + "?serverSelectionTimeoutMS=5000");
+        f.WriteString("SourceDB", "Server", c.Hosts.substr(0, c.Hosts.rfind(':')));
+        f.WriteString("SourceDB", "Port", c.Hosts.substr(c.Hosts.rfind(':') + 1));
+        f.WriteString("SourceDB", "Database", database);
+        f.WriteString("SourceDB", "UseSSL", c.UseSSL ? "1" : "0");
+        f.WriteString("SourceDB", "SSLCACert", c.CACert);
+        TMongoLogon logon;
+        if (c.Connects) {
+            ASSERT_TRUE(logon.LogonFromIni(ini, "SourceDB"));
+            EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""),
+                      std::string::npos);
+            continue;
+        }
+        try {
+            logon.LogonFromIni(ini, "SourceDB");
+            ADD_FAILURE() << "logged on";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(StartsStr("Can not via ini login database " + database + ". ", e.what())) << e.what();
+        }
+        EXPECT_FALSE(logon.IsConnected());
     }
 }
 

@@ -132,6 +132,12 @@ TEST_F(MongoTree, PickingAnotherDatabaseShowsItsCollections) {
     const std::string title = f.windowTitle().toStdString();
     EXPECT_NE(title.find(other + "  Target "), std::string::npos) << title;
     EXPECT_EQ(title.rfind("Quorlix -- Source Mongo: ", 0), 0u) << title;
+    // What a batch file writes of the logon names the database in use, so its run reads the same.
+    const std::string session = Dir.File("s.uld");
+    gMongoObjectFactory->GetMongoLogon().GetLogonOption().SaveToIni(session, "SourceDB");
+    TMongoLogon run;
+    ASSERT_TRUE(run.LogonFromIni(session, "SourceDB"));
+    EXPECT_EQ(run.GetConnection().Database, other);
     Mongo("{\"dropDatabase\":1}");
     f.cbbMongoDatabase->setCurrentIndex(f.cbbMongoDatabase->findText(QString::fromStdString(MongoDb)));
     EXPECT_EQ(Children(Collections()), (std::vector<std::string>{"in_first"}));

@@ -193,6 +193,62 @@ TEST_F(MongoLogonForm, WrongPasswordInTheConnectionStringCannotConnect) {
     EXPECT_EQ(ConnectErrors[0].find("not-the-password"), std::string::npos) << "no password in the message";
 }
 
+// The logon works on one database: without one the form asks for it before it connects (instead
+// of opening whichever the server lists first), its database list still needs none, and what it
+// connected with runs from a session file as it is.
+TEST_F(MongoLogonForm, ADatabaseIsAskedForBeforeTheConnect) {
+    const std::string db = MakeDatabase();
+    auto [host, port] = HostAndPort(ServiceVar("MONGO", "URI"));
+    TCountingProxy proxy(host, StrToInt(port));
+    const std::string server = "127.0.0.1:" + IntToStr(proxy.Port);
+    TMongoLogonForm& form = Form();
+    for (const std::string& uri :
+         {"mongodb://" + server + "/", "mongodb://" + server, "mongodb://" + server + "/?appname=x"}) {
+        UseUri(form, uri);
+        ClickConnect(form);
+        EXPECT_EQ(LastMessage(),
+                  "The URI names no database: write the database after the server, as in "
+                  "mongodb://host:port/database.")
+            << uri;
+        EXPECT_EQ(Status(form), "Not Connected.") << uri;
+    }
+    form.rgConnectType->SetItemIndex(0);
+    form.rgConnectTypeClick();
+    Type(form.edServer, "127.0.0.1");
+    Type(form.edtPort, IntToStr(proxy.Port));
+    Type(form.cbbDatabase, "");
+    ClickConnect(form);
+    EXPECT_EQ(LastMessage(), "Please choose Database.");
+    EXPECT_EQ(Status(form), "Not Connected.");
+    EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
+    proxy.Drain();
+    EXPECT_EQ(proxy.Connections(), 0);
+
+    const size_t asked = Messages().size();
+    form.cbbDatabase->showPopup();
+    form.cbbDatabase->hidePopup();
+    ASSERT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
+    EXPECT_EQ(Messages().size(), asked);  // listing needs no database
+    const int at = form.cbbDatabase->findText(QString::fromStdString(db));
+    ASSERT_GE(at, 0);
+    form.cbbDatabase->setCurrentIndex(at);
+
+    UseUri(form, "mongodb://" + server + "/" + db);
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+    TMongoLogon& logon = gMongoObjectFactory->GetMongoLogon();
+    EXPECT_EQ(logon.GetConnection().Database, db);
+    EXPECT_EQ(logon.GetConnectionDescription(), "mongodb://" + server + "/" + db);
+    // What a batch file writes of this logon, and a run from it.
+    EXPECT_TRUE(logon.GetLogonOption().Validate()) << logon.GetLogonOption().ValidateMessage;
+    const std::string session = Dir.File("s.uld");
+    logon.GetLogonOption().SaveToIni(session, "SourceDB");
+    TMongoLogon run;
+    ASSERT_TRUE(run.LogonFromIni(session, "SourceDB"));
+    EXPECT_EQ(run.GetConnection().Database, db);
+}
+
 TEST_F(MongoLogonForm, ConnectionStringsAreCheckedAndExamplesFilledIn) {
     TMongoLogonForm& form = Form();
     UseUri(form, "  ");

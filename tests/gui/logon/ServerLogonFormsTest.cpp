@@ -14,6 +14,8 @@
 #include <fstream>
 
 #include "LogonTestEnv.h"
+#include "QxFirebirdDatabase.h"
+#include "QxHttpTestServer.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
@@ -44,22 +46,6 @@ std::string FirstValue(TUniConnection& c, const std::string& sql) {
     return v;
 }
 
-// A Firebird database file of its own below the server's database folder.
-std::string MakeFirebirdDatabase() {
-    const std::string file = ServiceVar("FB", "DBDIR") + "/" + UniqueName("form") + ".fdb";
-    TUniConnection create;
-    create.ProviderName = "InterBase";
-    create.Server = ServiceVar("FB", "HOST");
-    create.Port = StrToInt(ServiceVar("FB", "PORT"));
-    create.Username = ServiceVar("FB", "USER");
-    create.Password = ServiceVar("FB", "PASSWORD");
-    create.Database = file;
-    create.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    create.Connect();
-    create.Disconnect();
-    return file;
-}
-
 // One server kind: the target type of its form, the service and the names of its controls.
 struct TServerCase {
     const char* DBType;
@@ -83,8 +69,8 @@ protected:
             if (RunningUnderCI()) FAIL() << "service " << Kind.Service << " is not running under CI";
             GTEST_SKIP() << "service " << Kind.Service << " not started";
         }
-        Database =
-            std::string(Kind.Service) == "FB" ? MakeFirebirdDatabase() : ServiceVar(Kind.Service, "DATABASE");
+        Database = std::string(Kind.Service) == "FB" ? MakeFirebirdDatabase("form")
+                                                     : ServiceVar(Kind.Service, "DATABASE");
     }
     void TearDown() override {
         TLogonTest::TearDown();
@@ -248,7 +234,16 @@ TEST(MysqlDefaultDatabase, SkipsTheSystemDatabases) {
     EXPECT_EQ(pick({}), "");
 }
 
-class MysqlForm : public TLogonTest {};
+class MysqlForm : public TLogonTest {
+protected:
+    // Types the host, the port and the service's user and password into a server kind's form.
+    void TypeLogon(TServerLogonForm& form, const std::string& host, int port, const char* service) {
+        Type(form.edServer, host);
+        Type(form.PortEdit, IntToStr(port));
+        Type(form.Credentials.UserEdit, ServiceVar(service, "USER"));
+        Type(form.Credentials.PasswordEdit, ServiceVar(service, "PASSWORD"));
+    }
+};
 
 TEST_F(MysqlForm, WithoutADatabaseEndsOnAUserDatabase) {
     QX_REQUIRE_SERVICE("MYSQL");
@@ -266,6 +261,62 @@ TEST_F(MysqlForm, WithoutADatabaseEndsOnAUserDatabase) {
         EXPECT_NE(c.Database, system);
     EXPECT_EQ(FirstValue(c, "select database()"), c.Database);
     EXPECT_EQ(form.cbbDatabase->currentText().toStdString(), c.Database);
+}
+
+// "localhost" with a port is the server at that port (by TCP), not the client's default socket.
+TEST_F(MysqlForm, LocalhostWithAPortReachesThatPort) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TCountingProxy proxy(ServiceVar("MYSQL", "HOST"), StrToInt(ServiceVar("MYSQL", "PORT")));
+    auto& form = TargetFormAs<TMysqlLogonForm>("MySQL");
+    TypeLogon(form, "localhost", proxy.Port, "MYSQL");
+    Type(form.cbbDatabase, ServiceVar("MYSQL", "DATABASE"));
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_EQ(FirstValue(*form.Connection(), "select database()"), ServiceVar("MYSQL", "DATABASE"));
+    form.Connection()->Disconnect();
+    proxy.Drain();
+    EXPECT_EQ(proxy.Logins(), 1);
+
+    const int closed = THttpTestServer::ClosedPort();
+    Type(form.PortEdit, IntToStr(closed));
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ConnectErrors.size(), 1u);
+    EXPECT_NE(ConnectErrors[0].find("(tried TCP localhost:" + IntToStr(closed) + ")"), std::string::npos)
+        << ConnectErrors[0];
+}
+
+// Without a database the Firebird client would open a local file named after the server: the form
+// asks for it first, as for the other fields it needs; a client library must be one of the kind's.
+TEST_F(MysqlForm, FirebirdAsksForTheDatabaseAndItsOwnClientLibrary) {
+    QX_REQUIRE_SERVICE("FB");
+    TCountingProxy proxy(ServiceVar("FB", "HOST"), StrToInt(ServiceVar("FB", "PORT")));
+    auto& form = TargetFormAs<TInterbaseLogonForm>("InterBase");
+    TypeLogon(form, "127.0.0.1", proxy.Port, "FB");
+    Type(form.edtDatabase, "  ");
+    ClickConnect(form);
+    EXPECT_EQ(LastMessage(), "Please enter Database.");
+    EXPECT_EQ(Status(form), "Not Connected.");
+
+    const std::string database = MakeFirebirdDatabase("form");
+    Type(form.edtDatabase, database);
+    form.edtClientLibrary->SetFileName(Dir.File("fbclient.so"));
+    ClickConnect(form);
+    EXPECT_EQ(LastMessage(), "The client library \"" + Dir.File("fbclient.so") +
+                                 "\" is not loaded: its file name is none of the client libraries "
+                                 "libfbclient.so*, libgds.so*.");
+    EXPECT_EQ(Status(form), "Not Connected.");
+    proxy.Drain();
+    EXPECT_EQ(proxy.Connections(), 0);
+
+    form.edtClientLibrary->SetFileName("");
+    ClickConnect(form);
+    ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
+    EXPECT_EQ(Status(form), "Connected.");
+    form.Connection()->Disconnect();
+    std::error_code ec;
+    std::filesystem::remove(database, ec);
 }
 
 TEST_F(MysqlForm, RedshiftFormLogsOnThroughItsEndpoint) {
@@ -412,7 +463,7 @@ TEST_F(TunnelForm, SshChecksBringTheirPageToTheFront) {
 
 TEST_F(TunnelForm, HiddenSshPageNeverOpensATunnel) {
     QX_REQUIRE_SERVICE("FB");
-    const std::string database = MakeFirebirdDatabase();
+    const std::string database = MakeFirebirdDatabase("form");
     {
         // A saved logon that says UseSSH, to a tunnel that could not even be opened.
         TInterbaseDBLogonOption o;

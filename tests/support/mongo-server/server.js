@@ -46,12 +46,14 @@
 // that are not valid UTF-8, BSON it cannot read) keeps its received bytes, which a reply handing
 // out the stored document whole sends (see "Documents kept as received" below).
 //
-// Usage: node server.js [--port N] [--port-file FILE]
+// Usage: node server.js [--port N] [--port-file FILE] [--tls-cert FILE --tls-key FILE]
 //   Listens on 127.0.0.1 only; port 0 (the default) picks a free port. The port is printed as
-//   "listening <port>" on stdout and written to FILE when given.
+//   "listening <port>" on stdout and written to FILE when given. With a certificate and its key
+//   (PEM) it takes TLS connections only.
 //   With the environment variables QX_MONGO_SERVER_USER and QX_MONGO_SERVER_PASSWORD set, the
 //   server requires SCRAM-SHA-256 authentication of that user (defined in the "admin" database)
-//   for every command except the handshake, ping, buildInfo and the SASL steps.
+//   for every command except the handshake, ping, buildInfo and the SASL steps;
+//   QX_MONGO_SERVER_USER2 and QX_MONGO_SERVER_PASSWORD2 add a second user.
 'use strict';
 
 const net = require('net');
@@ -74,26 +76,23 @@ const MAX_RECORDS = 200000;
 // Options
 
 function parseArgs(argv) {
-  const o = { port: 0, portFile: '' };
+  const o = { port: 0, portFile: '', tlsCert: '', tlsKey: '' };
   for (let i = 2; i < argv.length; i++) {
     if (argv[i] === '--port') o.port = Number(argv[++i]);
     else if (argv[i] === '--port-file') o.portFile = argv[++i];
+    else if (argv[i] === '--tls-cert') o.tlsCert = argv[++i];
+    else if (argv[i] === '--tls-key') o.tlsKey = argv[++i];
     else throw new Error('unknown argument ' + argv[i]);
   }
   return o;
 }
 
 const options = parseArgs(process.argv);
-const authUser = process.env.QX_MONGO_SERVER_USER || '';
-const authPassword = process.env.QX_MONGO_SERVER_PASSWORD || '';
-const authRequired = authUser !== '';
-
-// SCRAM-SHA-256 credentials of the one user (RFC 5802 / 7677).
-const scram = (() => {
-  if (!authRequired) return null;
+// SCRAM-SHA-256 credentials of a user (RFC 5802 / 7677).
+function scramCredentials(password) {
   const salt = crypto.randomBytes(28);
   const iterations = 4096;
-  const salted = crypto.pbkdf2Sync(Buffer.from(authPassword.normalize('NFKC'), 'utf8'), salt, iterations, 32, 'sha256');
+  const salted = crypto.pbkdf2Sync(Buffer.from(password.normalize('NFKC'), 'utf8'), salt, iterations, 32, 'sha256');
   const hmac = (key, text) => crypto.createHmac('sha256', key).update(text).digest();
   const clientKey = hmac(salted, 'Client Key');
   return {
@@ -103,7 +102,17 @@ const scram = (() => {
     serverKey: hmac(salted, 'Server Key'),
     hmac,
   };
-})();
+}
+
+// The users of the "admin" database: QX_MONGO_SERVER_USER, and QX_MONGO_SERVER_USER2 beside it.
+const users = new Map();
+for (const suffix of ['', '2']) {
+  const name = process.env['QX_MONGO_SERVER_USER' + suffix] || '';
+  if (name !== '') users.set(name, scramCredentials(process.env['QX_MONGO_SERVER_PASSWORD' + suffix] || ''));
+}
+const authRequired = users.size > 0;
+// What an unknown user's exchange goes through, so that it fails only at its proof, as on a server.
+const unknownUser = scramCredentials(crypto.randomBytes(16).toString('hex'));
 
 // ---------------------------------------------------------------------------------------------
 // Values
@@ -481,7 +490,8 @@ function helloReply(conn, cmd, legacy) {
     readOnly: false,
   });
   if (authRequired && typeof cmd.saslSupportedMechs === 'string') {
-    if (cmd.saslSupportedMechs === 'admin.' + authUser) r.saslSupportedMechs = ['SCRAM-SHA-256'];
+    const [db, ...name] = cmd.saslSupportedMechs.split('.');
+    if (db === 'admin' && users.has(name.join('.'))) r.saslSupportedMechs = ['SCRAM-SHA-256'];
   }
   r.ok = 1;
   return r;
@@ -508,6 +518,7 @@ function saslStart(conn, dbName, cmd) {
   const attrs = parseScramAttributes(bare);
   const user = (attrs.n || '').replace(/=2C/g, ',').replace(/=3D/g, '=');
   const serverNonce = attrs.r + crypto.randomBytes(24).toString('base64');
+  const scram = users.get(user) || unknownUser;
   const serverFirst = `r=${serverNonce},s=${scram.salt.toString('base64')},i=${scram.iterations}`;
   const options = cmd.options || {};
   conn.sasl = { id: (conn.saslIds = (conn.saslIds || 0) + 1), bare, serverFirst, serverNonce, user, db: dbName, skipEmpty: !!options.skipEmptyExchange, step: 1 };
@@ -528,6 +539,7 @@ function saslContinue(conn, dbName, cmd) {
   const text = Buffer.from(cmd.payload.buffer).toString('utf8');
   const attrs = parseScramAttributes(text);
   if (attrs.r !== s.serverNonce || !attrs.p) authFailed();
+  const scram = users.get(s.user) || unknownUser;
   const withoutProof = text.slice(0, text.lastIndexOf(',p='));
   const authMessage = `${s.bare},${s.serverFirst},${withoutProof}`;
   const clientSignature = scram.hmac(scram.storedKey, authMessage);
@@ -536,7 +548,7 @@ function saslContinue(conn, dbName, cmd) {
   const clientKey = Buffer.alloc(proof.length);
   for (let i = 0; i < proof.length; i++) clientKey[i] = proof[i] ^ clientSignature[i];
   const stored = crypto.createHash('sha256').update(clientKey).digest();
-  if (s.user !== authUser || s.db !== 'admin' || !crypto.timingSafeEqual(stored, scram.storedKey)) authFailed();
+  if (!users.has(s.user) || s.db !== 'admin' || !crypto.timingSafeEqual(stored, scram.storedKey)) authFailed();
   conn.authenticated = true;
   const serverSignature = scram.hmac(scram.serverKey, authMessage).toString('base64');
   const payload = new Binary(Buffer.from('v=' + serverSignature));
@@ -984,12 +996,25 @@ function handleMessage(conn, socket, msg) {
   throw new Error('unsupported opCode ' + opCode);
 }
 
-const server = net.createServer((socket) => {
+// With a certificate the server speaks TLS only, as a server of "net.tls.mode: requireTLS".
+function onConnection(socket) {
   const conn = { id: nextConnectionId++, authenticated: false, sasl: null, filled: null };
   let pending = Buffer.alloc(0);
   socket.setNoDelay(true);
+  let first = true;
   socket.on('data', (chunk) => {
     pending = pending.length ? Buffer.concat([pending, chunk]) : chunk;
+    // A TLS ClientHello as the first bytes of a plain server's connection (record type 22, version
+    // 3.x, handshake type 1) ends the connection at once, as a server without TLS support does
+    // ("SSL handshake received but server is started without SSL support"), instead of being
+    // waited on as the start of a message of some 33 MB.
+    if (first && pending.length >= 6) {
+      first = false;
+      if (!options.tlsCert && pending[0] === 0x16 && pending[1] === 0x03 && pending[2] <= 4 && pending[5] === 1) {
+        socket.destroy();
+        return;
+      }
+    }
     while (pending.length >= 4) {
       const len = pending.readInt32LE(0);
       if (len < 16 || len > MAX_MESSAGE) {
@@ -1010,7 +1035,12 @@ const server = net.createServer((socket) => {
     if (pending.length === 0) pending = Buffer.alloc(0);
   });
   socket.on('error', () => {});
-});
+}
+
+const server = options.tlsCert
+  ? require('tls').createServer({ cert: fs.readFileSync(options.tlsCert), key: fs.readFileSync(options.tlsKey) }, onConnection)
+  : net.createServer(onConnection);
+if (options.tlsCert) server.on('tlsClientError', () => {});
 
 server.listen(options.port, '127.0.0.1', () => {
   const port = server.address().port;

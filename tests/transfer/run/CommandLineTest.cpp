@@ -209,8 +209,9 @@ std::unique_ptr<TLogonOption> DB2Logon(const std::string& emptied = std::string(
 TEST(BatchFileTest, LogonsWithoutPasswordPassAndRefusalsNameTheirSide) {
     struct TCase {
         std::function<std::unique_ptr<TLogonOption>()> Target;
-        bool SourceServer;  // false: the source logon lacks its server
-        const char* Error;  // empty: passes
+        bool SourceServer;                // false: the source logon lacks its server
+        const char* Error;                // empty: passes
+        const char* SourceUri = nullptr;  // set: the source logon is this connection string
     };
     const TCase cases[] = {
         {[] { return ServerLogon<TPostgresDBLogonOption>(); }, true, ""},
@@ -227,12 +228,24 @@ TEST(BatchFileTest, LogonsWithoutPasswordPassAndRefusalsNameTheirSide) {
         {[] { return DB2Logon("Username"); }, true, "Target logon (DB2): Please enter Username."},
         {[] { return ServerLogon<TPostgresDBLogonOption>(); }, false,
          "Source logon (MongoDB): Please choose Server."},
+        // A Firebird logon without a database, and a connection string without one, would not run.
+        {[] { return ServerLogon<TInterbaseDBLogonOption>("Database"); }, true,
+         "Target logon (InterBase): Please enter Database."},
+        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, true,
+         "Source logon (MongoDB): The URI names no database: write the database after the server, as in "
+         "mongodb://host:port/database.",
+         "mongodb://localhost:27017/"},
+        {[] { return ServerLogon<TPostgresDBLogonOption>(); }, true, "", "mongodb://localhost:27017/db"},
     };
     for (const TCase& c : cases) {
         std::unique_ptr<TLogonOption> target = c.Target();
         TMongoLogonOption source;
         source.Server = c.SourceServer ? "localhost" : "";
         source.Database = "db";
+        if (c.SourceUri) {
+            source.ConnectType = "URI";
+            source.URI = c.SourceUri;
+        }
         TLogonBatchOptions o;
         o.SourceLogonOption = &source;
         o.TargetLogonOption = target.get();

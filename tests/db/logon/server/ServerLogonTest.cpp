@@ -1,8 +1,13 @@
 // Logons from session sections and parameters against the servers scripts/test starts, directly
 // and through the SSH tunnel.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "QxFirebirdDatabase.h"
 #include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
@@ -13,6 +18,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/net/USSHConnection.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -288,28 +294,20 @@ TEST_F(LogonTest, MysqlRaisesMaxAllowedPacketAndSwitchesDatabases) {
     admin.ExecSQL("set global max_allowed_packet = " + original);
 }
 
-TEST_F(LogonTest, FirebirdFromSection) {
-    QX_REQUIRE_SERVICE("FB");
-    const std::string file = ServiceVar("FB", "DBDIR") + "/" + UniqueName("logon") + ".fdb";
-    {
-        TUniConnection create;
-        create.ProviderName = "InterBase";
-        create.Server = ServiceVar("FB", "HOST");
-        create.Port = StrToInt(ServiceVar("FB", "PORT"));
-        create.Username = ServiceVar("FB", "USER");
-        create.Password = ServiceVar("FB", "PASSWORD");
-        create.Database = file;
-        create.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        create.Connect();
-        create.Disconnect();
-    }
-    TInterbaseDBLogonOption o;
+void FillFirebird(TInterbaseDBLogonOption& o, const std::string& database) {
     o.Server = ServiceVar("FB", "HOST");
     o.Port = ServiceVar("FB", "PORT");
     o.Username = ServiceVar("FB", "USER");
     o.Password = ServiceVar("FB", "PASSWORD");
     o.SavePassword = true;
-    o.Database = file;
+    o.Database = database;
+}
+
+TEST_F(LogonTest, FirebirdFromSection) {
+    QX_REQUIRE_SERVICE("FB");
+    const std::string file = MakeFirebirdDatabase("logon");
+    TInterbaseDBLogonOption o;
+    FillFirebird(o, file);
     o.SaveToIni(Session, "TargetDB");
     {
         TDBLogon logon("InterBase");
@@ -333,6 +331,110 @@ TEST_F(LogonTest, FirebirdFromSection) {
     }
     std::error_code ec;
     std::filesystem::remove(file, ec);
+}
+
+// The path the dynamic loader opened for a library it has loaded already.
+std::string LoadedLibraryPath(const char* name) {
+    void* handle = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return std::string();
+    link_map* map = nullptr;
+    std::string path;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) path = map->l_name;
+    dlclose(handle);
+    return path;
+}
+
+// A client library is taken from a session section or a parameter only when its file name is one
+// of Firebird's and InterBase's (libfbclient.so*, libgds.so*): another file is refused by name
+// before it is loaded (its code would run first), the defaults are not tried in its place, and a
+// logon without a database is refused before it connects.
+TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
+    QX_REQUIRE_SERVICE("FB");
+    const std::string database = MakeFirebirdDatabase("logon");
+    const std::string mark = Dir.File("loaded");
+    ASSERT_EQ(setenv("QX_FOREIGN_LIBRARY_MARK", mark.c_str(), 1), 0);
+    // The same foreign library under a name that looks like a client's, but is not one of them.
+    const std::string renamed = Dir.File("fbclient.so");
+    std::filesystem::copy_file(QX_FOREIGN_LIBRARY, renamed);
+    TStringList params;
+    params.Add("interbase_server=" + ServiceVar("FB", "HOST"));
+    params.Add("interbase_port=" + ServiceVar("FB", "PORT"));
+    params.Add("interbase_username=" + ServiceVar("FB", "USER"));
+    params.Add("interbase_password=" + ServiceVar("FB", "PASSWORD"));
+    params.Add("interbase_database=" + database);
+    const struct {
+        const char* Name;
+        std::string Library;
+        std::string Database;
+        std::string SectionSays;  // in the message of the logon from the section
+        std::string ParamSays;    // ... from the parameters
+    } cases[] = {
+        {"ForeignLibrary", QX_FOREIGN_LIBRARY, database,
+         std::string("The client library \"") + QX_FOREIGN_LIBRARY +
+             "\" (key \"ClientLibrary\" of section \"TargetDB\" in the file " + ExpandFileName(Session) +
+             ") is not loaded: its file name is none of the client libraries libfbclient.so*, libgds.so*.",
+         "(parameter \"interbase_client_library\") is not loaded"},
+        {"LookalikeName", renamed, database, "\"" + renamed + "\" (key \"ClientLibrary\"",
+         "\"" + renamed + "\" (parameter \"interbase_client_library\")"},
+        {"NoDatabase", "", "",
+         "No database is named (key \"Database\" of section \"TargetDB\" in the file " +
+             ExpandFileName(Session) +
+             "): an InterBase or Firebird logon needs the database's path or alias on the server.",
+         "No database is named (parameter \"interbase_database\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInterbaseDBLogonOption o;
+        FillFirebird(o, c.Database);
+        o.ClientLibrary = c.Library;
+        o.SaveToIni(Session, "TargetDB");
+        TStringList p = params;
+        p.SetValue("interbase_database", c.Database);
+        p.SetValue("interbase_client_library", c.Library);
+        const std::pair<std::string, std::function<bool(TDBLogon&)>> ways[] = {
+            {c.SectionSays, [&](TDBLogon& l) { return l.LogonFromIni(Session, "TargetDB"); }},
+            {c.ParamSays, [&](TDBLogon& l) { return l.LogonFromParams(p); }}};
+        for (const auto& [says, logonFrom] : ways) {
+            TDBLogon logon("InterBase");
+            try {
+                logonFrom(logon);
+                ADD_FAILURE() << "logged on";
+            } catch (const Exception& e) {
+                EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("Can not via"), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(logon.IsConnected());
+        }
+        EXPECT_FALSE(std::filesystem::exists(mark)) << "the foreign library was loaded";
+    }
+
+    // The client library itself, named by its path, as a client folder chosen in the window gives it.
+    {
+        TDBLogon first("InterBase");
+        TInterbaseDBLogonOption o;
+        FillFirebird(o, database);
+        o.SaveToIni(Session, "TargetDB");
+        ASSERT_TRUE(first.LogonFromIni(Session, "TargetDB"));
+    }
+    const std::string client = LoadedLibraryPath("libfbclient.so.2");
+    ASSERT_TRUE(StartsStr("/", client)) << client;
+    TInterbaseDBLogonOption o;
+    FillFirebird(o, database);
+    o.ClientLibrary = client;
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("InterBase");
+    EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
+    EXPECT_EQ(Trim(FirstValue(*logon.GetConnection(), "select current_user from rdb$database")), "SYSDBA");
+    logon.Logoff();
+
+    // The check above means something: loading the foreign library does make the mark.
+    void* foreign = dlopen(QX_FOREIGN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(foreign, nullptr) << dlerror();
+    EXPECT_TRUE(std::filesystem::exists(mark));
+    dlclose(foreign);
+    unsetenv("QX_FOREIGN_LIBRARY_MARK");
+    std::error_code ec;
+    std::filesystem::remove(database, ec);
 }
 
 // --- through the SSH tunnel -----------------------------------------------------------------------

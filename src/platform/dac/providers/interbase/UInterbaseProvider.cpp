@@ -12,10 +12,10 @@
 // Outside StartTransaction each statement runs in a transaction of its own, committed when the
 // statement ends (for a query: when its rows are read or the query closes). Parameters travel as
 // text that the server converts to the parameter's type; blob parameters are written as blobs.
-// Options: "ClientLibrary", "Charset" (default UTF8), "Role", "ForceCreateDatabase" (create a
-// database that cannot be opened), "ConnectionTimeout" (seconds, the bound of the connect:
-// UConnectTimeout.h); "UseUnicode" is kept. A server with a
-// port is addressed as host/port:database.
+// Options: "ClientLibrary" (a file named as InterbaseClientLibraryNames says), "Charset" (default UTF8),
+// "Role", "ForceCreateDatabase" (create a database that cannot be opened), "ConnectionTimeout" (seconds, the
+// bound of the connect: UConnectTimeout.h); "UseUnicode" is kept. A server with a port is addressed as
+// host/port:database.
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
 
 #include <ibase.h>
@@ -34,6 +34,11 @@
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
+const std::vector<std::string>& InterbaseClientLibraryNames() {
+    static const std::vector<std::string> names{"libfbclient.so", "libgds.so"};
+    return names;
+}
 
 namespace {
 
@@ -54,7 +59,8 @@ struct TIbApi {
 void ResolveIb(const TClientLibrary& lib, TIbApi& api) { QX_IB_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
 const TIbApi& LoadIbApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, {"libfbclient.so.2", "libfbclient.so"})
+    return TClientLibrary::LoadConfigured(clientLibrary, InterbaseClientLibraryNames(),
+                                          {"libfbclient.so.2", "libfbclient.so"})
         .Calls(ResolveIb);
 }
 

@@ -1246,10 +1246,6 @@ private:
     TProviderInfo ProviderInfo;
 };
 
-bool IsHexDigit(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // True when a single host text names its port ("h:1", "[::1]:1"); a bare IPv6 address has none.
 bool HostHasPort(const std::string& host) {
     if (!host.empty() && host.front() == '[') return host.find("]:") != std::string::npos;
@@ -1273,15 +1269,10 @@ std::string MongoPercentEncode(std::string_view text) {
     static const std::string_view kReserved = "\"#'/:;<=>?@[\\]^`{|}";
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2])) {
-            out.append(text.substr(i, 3));
-            i += 2;
-            continue;
-        }
-        // A "%" that starts no escape is encoded too, or the connection string would be invalid.
-        if (c < 33 || c > 126 || c == '%' || kReserved.find(static_cast<char>(c)) != std::string_view::npos) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        // Every "%" is a character of the text: a password "ab%41c" is not "abAc".
+        if (c < 33 || c > 126 || c == '%' || kReserved.find(ch) != std::string_view::npos) {
             out += '%';
             out += kHex[c >> 4];
             out += kHex[c & 15];

@@ -127,9 +127,10 @@ struct TMongoUriSettings {
 // port gets ":" + Port (27017 when 0); a host list keeps the ports it has.
 std::string BuildMongoUri(const TMongoUriSettings& settings);
 
-// The UTF-8 bytes of text with every byte below 33 or above 126 and each of the reserved characters
-// " # ' / : ; < = > ? @ [ \ ] ^ ` { | } written as "%" and two upper-case hexadecimal digits; a "%"
-// followed by two hexadecimal digits is kept as it is (so an encoded text stays the same).
+// The UTF-8 bytes of text with every byte below 33 or above 126, every "%" and each of the reserved
+// characters " # ' / : ; < = > ? @ [ \ ] ^ ` { | } written as "%" and two upper-case hexadecimal
+// digits. The text is the user name or password itself (never an encoded form): the server gets
+// back exactly these bytes.
 std::string MongoPercentEncode(std::string_view text);
 
 // Runs one command (JSON text, as a query's) on database ("admin" when empty) through a client of

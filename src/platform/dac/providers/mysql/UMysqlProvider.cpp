@@ -17,6 +17,9 @@
 // rest of that result. The session is opened with CLIENT_FOUND_ROWS, so an UPDATE reports the rows
 // it matched, not only those whose values changed.
 //
+// Server is a host name or address reached by TCP at Port (3306 when 0), "localhost" too; an
+// absolute path is the server's Unix socket. A failed connect's message ends with what was tried.
+//
 // LOAD DATA LOCAL: the client serves only the loader's own rows, written as text while the server
 // reads them; a server that asks for any other file is refused. Options: "Protocol" (mpSSL requires
 // TLS), "SSLCACert" (also turns on verification of the server certificate), "SSLCert", "SSLKey",
@@ -67,7 +70,8 @@ struct TMyApi {
 void ResolveMy(const TClientLibrary& lib, TMyApi& api) { QX_MY_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
 const TMyApi& LoadMyApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, {"libmariadb.so.3", "libmariadb.so"})
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libmariadb.so"},
+                                          {"libmariadb.so.3", "libmariadb.so"})
         .Calls(ResolveMy);
 }
 
@@ -353,17 +357,30 @@ void TMyConnection::Connect(const TConnectParams& p) {
             Api->mysql_options(My, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
         }
     }
-    if (!Api->mysql_real_connect(My, p.Server.empty() ? nullptr : p.Server.c_str(), p.Username.c_str(),
-                                 p.Password.c_str(), p.Database.empty() ? nullptr : p.Database.c_str(),
-                                 static_cast<unsigned>(p.Port), nullptr,
+    // The client takes the host "localhost" for its Unix socket and then ignores the port: the
+    // server is reached by TCP at the host and port given, by a socket only when Server names one
+    // (an absolute path).
+    const std::string server = Trim(p.Server);
+    const bool bySocket = StartsStr("/", server);
+    const std::string host = bySocket         ? std::string("localhost")
+                             : server.empty() ? std::string("localhost")
+                                              : server;
+    unsigned int protocol = bySocket ? MYSQL_PROTOCOL_SOCKET : MYSQL_PROTOCOL_TCP;
+    Api->mysql_options(My, MYSQL_OPT_PROTOCOL, &protocol);
+    const int port = p.Port > 0 ? p.Port : 3306;
+    if (!Api->mysql_real_connect(My, host.c_str(), p.Username.c_str(), p.Password.c_str(),
+                                 p.Database.empty() ? nullptr : p.Database.c_str(),
+                                 static_cast<unsigned>(port), bySocket ? server.c_str() : nullptr,
                                  CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
-        EDatabaseError e(Api->mysql_error(My), std::string(), static_cast<int>(Api->mysql_errno(My)),
-                         Api->mysql_sqlstate(My));
+        // The client's message names a host at most: what was tried is said after it.
+        const std::string tried = bySocket ? "the Unix socket " + server : "TCP " + ServerAddress(host, port);
+        EDatabaseError e(std::string(Api->mysql_error(My)) + " (tried " + tried + ")", std::string(),
+                         static_cast<int>(Api->mysql_errno(My)), Api->mysql_sqlstate(My));
         Api->mysql_close(My);
         My = nullptr;
         // The client gave up waiting for the server (it ends about when the bound has passed).
         if (deadline.UsedUp())
-            throw NoAnswerError(ServerAddress(p.Server, p.Port > 0 ? p.Port : 3306), deadline.Milliseconds(),
+            throw NoAnswerError(bySocket ? server : ServerAddress(host, port), deadline.Milliseconds(),
                                 e.what());
         throw e;
     }

@@ -65,7 +65,8 @@ struct TPgApi {
 void ResolvePg(const TClientLibrary& lib, TPgApi& api) { QX_PG_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
 const TPgApi& LoadPgApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, {"libpq.so.5", "libpq.so"}).Calls(ResolvePg);
+    return TClientLibrary::LoadConfigured(clientLibrary, {"libpq.so"}, {"libpq.so.5", "libpq.so"})
+        .Calls(ResolvePg);
 }
 
 struct TPgType {

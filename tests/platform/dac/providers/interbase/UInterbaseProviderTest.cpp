@@ -64,11 +64,24 @@ TEST(InterbaseConnect, WrongPasswordAndMissingClientLibraryAreReported) {
     c.Port = 1;
     EXPECT_THROW(c.Connect(), EDatabaseError);
     ConfigureFb(c);
-    c.SpecificOptions.SetValue("ClientLibrary", "/nonexistent/libqxclient.so");
+    c.SpecificOptions.SetValue("ClientLibrary", "/nonexistent/libfbclient.so.9");
     // A named client library that does not load falls back to the system one; a missing system
     // library is named in the message (checked by the loader itself).
     c.Connect();
     EXPECT_TRUE(c.Connected());
+    c.Disconnect();
+    // A library of another name is never loaded (its code would run), nor replaced by the system one.
+    c.SpecificOptions.SetValue("ClientLibrary", "/nonexistent/libqxclient.so");
+    try {
+        c.Connect();
+        FAIL() << "connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("The client library \"/nonexistent/libqxclient.so\" is not loaded"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(c.Connected());
 }
 
 TEST_F(ProviderTest, InterbaseSetTermScriptAndScaledNumbers) {

@@ -369,9 +369,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TUriCase{"db", 0, "me", "p@ss:w/rd%", "", "authSource=admin",
                                "mongodb://me:p%40ss%3Aw%2Frd%25@db:27017/?authSource=admin"}));
 
-TEST(MongoPercentEncode, EncodesReservedAndKeepsEscapes) {
+// The text is a user name or password itself: a "%" in it is a character, also before two
+// hexadecimal digits ("ab%41c" is not "abAc").
+TEST(MongoPercentEncode, EncodesReservedAndEveryPercent) {
     EXPECT_EQ(MongoPercentEncode("a b@c"), "a%20b%40c");
-    EXPECT_EQ(MongoPercentEncode("50%25"), "50%25");
+    EXPECT_EQ(MongoPercentEncode("50%25"), "50%2525");
+    EXPECT_EQ(MongoPercentEncode("ab%41c"), "ab%2541c");
     EXPECT_EQ(MongoPercentEncode("50%2g"), "50%252g");
     EXPECT_EQ(MongoPercentEncode(""), "");
     EXPECT_EQ(MongoPercentEncode("\"#'/:;<=>?@[\\]^`{|}"),

@@ -4,6 +4,8 @@
 #include <optional>
 #include <thread>
 
+#include "QxHttpTestServer.h"
+
 namespace quorlix::test {
 
 namespace {
@@ -68,6 +70,58 @@ TEST(MysqlConnect, WrongPasswordAndMissingServerGiveTheClientsMessage) {
         FAIL();
     } catch (const EDatabaseError& e) {
         EXPECT_NE(std::string(e.what()).find("Can't connect"), std::string::npos) << e.what();
+    }
+}
+
+// The client takes "localhost" for its Unix socket and would ignore the port: the host and port
+// are reached by TCP, a socket only when the server names one (its path), and a failed connect
+// says what it tried.
+TEST(MysqlConnect, LocalhostIsReachedByTcpAtItsPortAndASocketOnlyWhenNamed) {
+    QX_REQUIRE_SERVICE("MYSQL");
+    TUniConnection c;
+    ConfigureMy(c);
+    c.Server = "localhost";
+    c.Connect();
+    TUniQuery q(&c);
+    q.SetSQL("select @@port");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), ServiceVar("MYSQL", "PORT"));
+    q.Close();
+    c.Disconnect();
+
+    const int closed = THttpTestServer::ClosedPort();
+    c.Port = closed;
+    try {
+        c.Connect();
+        FAIL() << "connected to a closed port";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("(tried TCP localhost:" + IntToStr(closed) + ")"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    const std::string socket = ServiceVar("MYSQL", "SOCKET");
+    if (socket.empty()) {
+        if (RunningUnderCI()) FAIL() << "QX_TEST_MYSQL_SOCKET is not set under CI";
+        GTEST_SKIP() << "the MariaDB test server names no socket";
+    }
+    ConfigureMy(c);
+    c.Server = socket;
+    c.Port = closed;  // not used by a socket
+    c.Connect();
+    q.SetSQL("select @@socket");
+    q.Open();
+    EXPECT_EQ(q.Fields()[0].AsString(), socket);
+    q.Close();
+    c.Disconnect();
+    c.Server = socket + ".missing";
+    try {
+        c.Connect();
+        FAIL() << "connected through a missing socket";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("(tried the Unix socket " + socket + ".missing)"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
