@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "app/UDBUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
@@ -46,6 +48,7 @@
 #include "platform/ui/UDBNavigator.h"
 #include "platform/ui/UDataSetModel.h"
 #include "platform/ui/UFormUtil.h"
+#include "platform/ui/UGridFetchFollower.h"
 #include "platform/ui/UMessageBox.h"
 
 namespace quorlix {
@@ -129,6 +132,9 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     SqlGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     SqlGrid->horizontalHeader()->setSectionsMovable(true);
+    // One line a row: a value cut at its column's width shows as far as it fits (a wrapped one
+    // would stop at its first blank or hyphen).
+    SqlGrid->setWordWrap(false);
     SqlGrid->verticalHeader()->setDefaultSectionSize(SqlGrid->fontMetrics().height() + 6);
     SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     gridLayout->addWidget(SqlGrid, 1);
@@ -180,6 +186,13 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     dsQuery = std::make_unique<TDataSetModel>();
     dsQuery->SetDataSet(qrySql.get());
     dsQuery->BindView(SqlGrid);
+    ShowCutCellTexts(*SqlGrid);  // a value wider than the column's cap shows whole when hovered
+    SqlGridFollower = new TGridFetchFollower(SqlGrid, kGridColumnCap,
+                                             [this] { dsQuery->FetchTo(std::numeric_limits<int>::max()); });
+    connect(dsQuery.get(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                Guarded([&] { SqlGridFollower->WidenToRows(first, last); });
+            });
     dbnvgr1->SetModel(dsQuery.get());
     dbnvgr1->OnRefresh = [this] { actRunSqlExecute(); };
 
@@ -368,7 +381,7 @@ void TSqlForm::actRunSqlExecute() {
         ShowGrid(true);
         SetNumericDisplayFormats(*qrySql);
         dsQuery->DataSetChanged();
-        FitGridColumns(SqlGrid, 200);
+        SqlGridFollower->FitColumns();
         Elapsed = static_cast<double>(clock.elapsed());
         std::string status;
         if (qrySql->Options.QueryRecCount)

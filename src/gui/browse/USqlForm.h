@@ -36,6 +36,7 @@ class TDBNavigator;
 class TDBObjectFactory;
 class TDefinedValuesParser;
 class TFieldEditor;
+class TGridFetchFollower;
 class TSqlMruList;
 class TStringEditor;
 class TTextViewerForm;
@@ -85,6 +86,10 @@ public:
     QToolBar* ToolBar1;
     TDBNavigator* dbnvgr1;
     QTableView* SqlGrid;
+    // Ctrl+End and the scroll bar's end fetch the rest; fetched rows widen the columns up to
+    // kGridColumnCap (a child of the grid).
+    TGridFetchFollower* SqlGridFollower;
+    static constexpr int kGridColumnCap = 200;
     QWidget* pnlInfo;
     QPlainTextEdit* memInfo;
     QStatusBar* SqlStatusBar;

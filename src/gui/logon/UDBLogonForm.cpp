@@ -187,6 +187,13 @@ void TDBLogonForm::InitRecentDatabases() {
     }
 }
 
+void TDBLogonForm::ShowLogonOf(const std::string& fileName, const std::string& section) {
+    if (!DBLogonOption) return;
+    DBLogonOption->LoadFromIni(fileName, section);
+    TFieldWatchPause loading(*this);
+    LoadFromOption(*DBLogonOption);
+}
+
 void TDBLogonForm::RecentDatabaseChange() {
     DBLogonOption->LoadLogon(cbbRecentDatabases->currentText().toStdString());
     LoadFromOption(*DBLogonOption);

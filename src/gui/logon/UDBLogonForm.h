@@ -71,6 +71,9 @@ public:
     // validation failed.
     bool ConnectToServer();
     void ShowConnectStatus();
+    // Loads the form's option from a logon section of a file (a session's "TargetDB") and shows it,
+    // as a saved logon chosen from the recent list shows.
+    void ShowLogonOf(const std::string& fileName, const std::string& section);
     void ShowHelp();
     // The help page of the form's kind ("database/<name>_logon.html" of the web site).
     std::string HelpUrl() const;

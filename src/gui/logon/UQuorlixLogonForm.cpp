@@ -13,6 +13,7 @@
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
+#include "gui/logon/UDBLogonForm.h"
 #include "gui/logon/ULogonWindows.h"
 #include "gui/logon/UMongoLogonForm.h"
 #include "gui/logon/USwitchableDBLogonUI.h"
@@ -177,9 +178,40 @@ bool TQuorlixLogonForm::Execute() {
     return result;
 }
 
+void TQuorlixLogonForm::PresetTarget(const std::string& fileName, const std::string& section) {
+    const std::string type = ReadIniString(fileName, section, "DBType", "");
+    const int index = cbbDBType->findText(QString::fromStdString(LogonTypeItem(type)));
+    if (type.empty() || index < 0) return;
+    pgcDB->setCurrentWidget(tsDest);
+    cbbDBType->SetItemIndex(index);
+    SwitchableUI->SwitchLogonForm();
+    TDBLogonForm* form = SwitchableUI->CurrentForm();
+    if (form && !TDBGlobalStore::DestDBObjectFactory->GetDBLogon()->IsConnected())
+        form->ShowLogonOf(fileName, section);
+}
+
 bool TLogonDialog::Execute() {
     TQuorlixLogonForm dialog(Owner);
     return dialog.Execute();
+}
+
+bool TLogonDialog::ExecuteForTarget(const std::string& fileName, const std::string& section) {
+    TMultipleProxyDBObjectFactory* proxy = TDBGlobalStore::DestDBObjectFactory;
+    const std::string before = proxy->GetDBType();
+    bool connected = false;
+    {
+        TQuorlixLogonForm dialog(Owner);
+        dialog.PresetTarget(fileName, section);
+        connected = dialog.Execute();
+    }
+    // A cancelled switch leaves the target as it was, also when the dialog showed another kind.
+    if (!connected && proxy->GetDBType() != before) {
+        TConvertDBTypeChangeNotifier restore;
+        restore.ProxyFactory = proxy;
+        restore.ConvertObjectFactory = gDBConvertObjectFactory;
+        restore.DBTypeChanged(before);
+    }
+    return connected;
 }
 
 }  // namespace quorlix

@@ -46,6 +46,10 @@ public:
     // Modal; true when both sides are connected afterwards (the target type is then remembered
     // as "DestLastDBType").
     bool Execute();
+    // Before Execute: the target page in front with the kind of the section's "DBType" chosen and,
+    // unless that kind is connected already, its form showing the section's logon. A section
+    // without a known kind changes nothing.
+    void PresetTarget(const std::string& fileName, const std::string& section);
     void btConnectClick();
     void btCancelClick();
     void btnHelpClick();
@@ -65,6 +69,7 @@ class TLogonDialog : public ILogonDialog {
 public:
     explicit TLogonDialog(QWidget* owner) : Owner(owner) {}
     bool Execute() override;
+    bool ExecuteForTarget(const std::string& fileName, const std::string& section) override;
 
 private:
     QWidget* Owner;  // not owned

@@ -20,12 +20,14 @@
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBFacade.h"
+#include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UMongoCommand.h"
 #include "gui/shell/UDialogFactory.h"
 #include "gui/shell/UMainFormActions.h"
 #include "gui/shell/UShellLinks.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFileNameEdit.h"
@@ -194,6 +196,7 @@ void TMainForm::BuildControls() {
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog, true);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    SqlFolder = OpenDialog->directory().absolutePath().toStdString();
 
     resize(1000, 700);
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
@@ -271,6 +274,10 @@ void TMainForm::Logon() {
         ApplyConnectionState(source, target);
         return;
     }
+    ShowLoggedOn();
+}
+
+void TMainForm::ShowLoggedOn() {
     EnableDBActions();
     MongoObjectView->Refresh(*gMongoObjectFactory);
     pgcDB->setTabText(0, "Mongo (Source)");
@@ -367,10 +374,41 @@ void TMainForm::OpenSessionFile(const std::string& fileName) {
         ShowMessage(fault);
         return;
     }
+    if (!TakeSessionTarget(fileName)) return;
     TConvertTypeOptions options;
     options.LoadFromFile(fileName, "Convert");
     TShellPlugins::RunConvertWizardForSession(fileName, options, this);
     ShowCreatedTables();
+}
+
+bool TMainForm::TakeSessionTarget(const std::string& fileName) {
+    const std::string made = SessionTargetDBType(fileName);
+    const std::string current = DBObjectFactory ? DBObjectFactory->GetDBType() : std::string();
+    if (made.empty() || made == current || !FindDBKind(made) || !DBFacade->IsConnected()) return true;
+    // The kinds by the words session files and the logon dialog use ("MySQL" for MariaDB too).
+    if (!AskYesNo("The session \"" + fileName + "\" was made for a target of kind " + made +
+                  "; you are logged on to " + current + ".\r\nLog on to " + made +
+                  " now? (No opens it with " + current + ".)"))
+        return true;
+    if (!LogonForm) {
+        NotAvailable("The logon dialog");
+        return false;
+    }
+    // The target's pages run on its connection, which goes when the target changes.
+    if (Busy()) {
+        ShowMessage("A page is still busy. Open the session when its work has ended.");
+        return false;
+    }
+    // Cancelled: the window stays with the target it had, and the session is not opened.
+    if (!LogonForm->ExecuteForTarget(fileName, "TargetDB")) return false;
+    const std::string now = DBObjectFactory->GetDBType();
+    if (now != current) {
+        DBPageManager->CloseAllForms();
+        if (TDBObjectFactory* before = DBObjectFactory->FindFactory(current))
+            if (TDBLogon* logon = before->GetDBLogon()) logon->Logoff();
+    }
+    ShowLoggedOn();
+    return true;
 }
 
 void TMainForm::ExecuteTask(const std::string& task) {
@@ -400,9 +438,11 @@ void TMainForm::ExecuteTask(const std::string& task) {
     }
 }
 
-std::string TMainForm::ExecuteOpenDialog(const std::string& filter, const std::string& defaultExt) {
+std::string TMainForm::ExecuteOpenDialog(const std::string& filter, const std::string& defaultExt,
+                                         const std::string& folder) {
     PrepareFileDialog(*OpenDialog, filter, defaultExt);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
+    if (!folder.empty()) OpenDialog->setDirectory(QString::fromStdString(folder));
     OpenDialog->selectFile(QString());
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return {};
     return OpenDialog->selectedFiles().first().toStdString();
@@ -411,15 +451,20 @@ std::string TMainForm::ExecuteOpenDialog(const std::string& filter, const std::s
 void TMainForm::OpenSessionDialog(const std::string& extension) {
     for (const TSessionKind& kind : kSessionKinds) {
         if (extension != kind.Extension) continue;
-        std::string file = ExecuteOpenDialog(kind.Filter, kind.DefaultExt);
-        if (!file.empty()) OpenSessionFile(file);
+        std::string file = ExecuteOpenDialog(kind.Filter, kind.DefaultExt, GetSessionFolder());
+        if (file.empty()) return;
+        RememberSessionFolder(file);
+        OpenSessionFile(file);
         return;
     }
 }
 
 void TMainForm::OpenTargetSqlFile() {
-    std::string file = ExecuteOpenDialog("Sql File (*.sql)|*.sql", "sql");
-    if (!file.empty()) DBPageManager->OpenSqlFile(file, "Target " + TargetDisplayName() + ":");
+    // SQL files keep their own folder: the one dialog also serves the sessions, which open in theirs.
+    std::string file = ExecuteOpenDialog("Sql File (*.sql)|*.sql", "sql", SqlFolder);
+    if (file.empty()) return;
+    SqlFolder = ExtractFilePath(file);
+    DBPageManager->OpenSqlFile(file, "Target " + TargetDisplayName() + ":");
 }
 
 void TMainForm::ViewCollectionData() {

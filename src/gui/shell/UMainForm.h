@@ -63,8 +63,11 @@ public:
     QTabWidget* pgcChild;
     TImageList ilMongoObject;
     TImageList ilDBObject;
-    // The one file-open dialog of the window, given a filter and a default extension before each use.
+    // The one file-open dialog of the window, given a filter, a default extension and a folder
+    // before each use: sessions open where they are saved (GetSessionFolder), SQL files in the
+    // folder of the last one opened (at first the working folder).
     QFileDialog* OpenDialog;
+    std::string SqlFolder;
 
     void RunWizard(const std::string& convertType);
     void OpenSessionFile(const std::string& fileName);
@@ -75,6 +78,12 @@ public:
 
     void Logon();
     void Logoff();
+    // The trees, tabs and caption of the logged-on window.
+    void ShowLoggedOn();
+    // A session made for another kind of target than the one logged on (its "TargetDB" says so):
+    // asks whether to log on to the session's kind first. False when the session is not to be
+    // opened (that logon was cancelled or cannot be made now).
+    bool TakeSessionTarget(const std::string& fileName);
     // The logged-on caption, naming both connections as they are now.
     void ShowLogonCaption();
     // The window's state for the connections as they are: logged on with both, logged off with
@@ -85,8 +94,10 @@ public:
     // The session-file dialog of one kind (".uld", ".ulq", ".uls", ".ula"); opens the chosen file.
     void OpenSessionDialog(const std::string& extension);
     void OpenTargetSqlFile();
-    // Runs the file dialog; the chosen file, empty when cancelled.
-    std::string ExecuteOpenDialog(const std::string& filter, const std::string& defaultExt);
+    // Runs the file dialog in folder (empty: where it was last); the chosen file, empty when
+    // cancelled.
+    std::string ExecuteOpenDialog(const std::string& filter, const std::string& defaultExt,
+                                  const std::string& folder);
     // The provider name of the target connection ("Target " + it + ":" captions its pages).
     std::string TargetDisplayName() const;
     // What runs once, on the first activation or show.

@@ -30,6 +30,14 @@ class ILogonDialog {
 public:
     virtual ~ILogonDialog() = default;
     virtual bool Execute() = 0;
+    // The dialog on the target page with the kind and the logon a session file's section (its
+    // "TargetDB") names filled in. True when both sides are connected afterwards; otherwise the
+    // target kind that was current before is current again.
+    virtual bool ExecuteForTarget(const std::string& fileName, const std::string& section) {
+        (void)fileName;
+        (void)section;
+        return Execute();
+    }
 };
 
 // The controls of the "Source MongoDB" tab that the MongoDB tree's controller drives (not owned).

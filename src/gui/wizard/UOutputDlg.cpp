@@ -15,6 +15,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
+#include "platform/ui/UMessageBox.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
@@ -166,7 +167,10 @@ void TOutputDlg::Build() {
     connect(btnView, &QPushButton::clicked, this, [this] { Guarded([this] { ViewClick(); }); });
 }
 
-void TOutputDlg::AddLine(const std::string& line) { memOutput->AddLine(line); }
+void TOutputDlg::AddLine(const std::string& line) {
+    memOutput->AddLine(line);
+    if (StopRequested) StopLines += (StopLines.empty() ? "" : "\r\n") + line;
+}
 void TOutputDlg::Clear() { memOutput->clear(); }
 
 void TOutputDlg::InitPage() { ScheduleRun(); }
@@ -194,6 +198,8 @@ void TOutputDlg::RunSession() {
     if (Running) return;
     if (!Session) throw Exception(ClassName() + ": no session");
     Running = true;
+    StopRequested = false;
+    StopLines.clear();
     ++RunCount;
     SetRunningButtons(true);
     try {
@@ -220,6 +226,8 @@ void TOutputDlg::FinishPendingClose() {
     // Left to the event loop: the run's own handler returns first.
     QTimer::singleShot(0, this, [this, pending] {
         Guarded([this, pending] {
+            // The window goes with the run's output: what the stopped run did is told first.
+            if (!StopLines.empty()) quorlix::ShowMessage(StopLines, this);
             if (pending == TPendingClose::Button)
                 CloseButtonClick();
             else
@@ -230,8 +238,13 @@ void TOutputDlg::FinishPendingClose() {
 
 void TOutputDlg::StopClick() {
     TLog::Global().Debug(ClassName() + " Stop");
-    if (Running) OwnedExecutor->Stop();
+    if (Running) RequestStop();
     btnClose->setEnabled(true);
+}
+
+void TOutputDlg::RequestStop() {
+    StopRequested = true;
+    OwnedExecutor->Stop();
 }
 
 void TOutputDlg::ViewClick() {
@@ -255,7 +268,7 @@ void TOutputDlg::SaveSessionClick() {
 void TOutputDlg::CloseButtonClick() {
     if (Running) {
         // Stop first; the page closes when the run has returned.
-        OwnedExecutor->Stop();
+        if (!StopRequested) RequestStop();
         PendingClose = TPendingClose::Button;
         return;
     }
@@ -266,7 +279,12 @@ void TOutputDlg::CloseButtonClick() {
 void TOutputDlg::closeEvent(QCloseEvent* event) {
     if (Running) {
         event->ignore();
-        OwnedExecutor->Stop();
+        // A run already stopping (Stop, a close asked before) is not asked about again. The run
+        // waits under the question: it is still running when the answer comes.
+        if (!StopRequested) {
+            if (!AskYesNo(kStopAndCloseQuestion, "", this)) return;
+            RequestStop();
+        }
         if (PendingClose == TPendingClose::None) PendingClose = TPendingClose::Window;
         return;
     }

@@ -6,9 +6,11 @@
 // Close and the other windows respond. Afterwards the user can view the written data, save the
 // session, go back (arriving again runs again) or close the wizard.
 //
-// Stop and closing the page while a run is in progress stop the run at the next row boundary; the
-// close itself waits until the run has returned, so the wizard is never ended (nor freed) under the
-// page's running code. GUI thread only.
+// Stop stops a run in progress at the next row boundary. Closing the page while a run is in
+// progress first asks (kStopAndCloseQuestion): No keeps the run going, Yes stops it as Stop does.
+// The close itself waits until the run has returned, so the wizard is never ended (nor freed)
+// under the page's running code, and then shows the lines the run wrote from the stop on (its
+// totals) before the wizard goes. GUI thread only.
 #include <memory>
 #include <string>
 
@@ -55,6 +57,7 @@ public:
     ~TOutputDlg() override;
 
     std::string ClassName() const override { return "TOutputDlg"; }
+    static constexpr const char* kStopAndCloseQuestion = "A transfer is running. Stop it and close?";
     // Both start the run.
     void InitPage() override;
     void RestorePage() override;
@@ -93,6 +96,8 @@ private:
     void Build();
     void ScheduleRun();
     void SetRunningButtons(bool running);
+    // Stops the run at the next row boundary; the lines written from here on are kept (StopLines).
+    void RequestStop();
     void FinishPendingClose();
 
     std::unique_ptr<TConvertSessionExecutor> OwnedExecutor;
@@ -101,6 +106,9 @@ private:
     std::unique_ptr<TDestDataViewer> OwnedDataViewer;
     bool Running = false;
     bool RunScheduled = false;
+    // A stop was asked for during the current run; the output lines since then.
+    bool StopRequested = false;
+    std::string StopLines;
     TPendingClose PendingClose = TPendingClose::None;
 
 protected:

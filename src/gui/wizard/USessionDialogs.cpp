@@ -125,7 +125,8 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg(std::unique_ptr<TBatchOptio
     auto* layout = new QGridLayout(this);
     lblSessionFile = NewLabel(this, "lblSessionFile", "Session File");
     edtSessionFile = NewFileEdit(this, "edtSessionFile");
-    edtSessionFile->DialogKind = TFileNameEdit::TDialogKind::Save;
+    // The session is one saved before: picked in an open dialog, which asks nothing about replacing.
+    edtSessionFile->DialogKind = TFileNameEdit::TDialogKind::Open;
     lblLogFile = NewLabel(this, "lblLogFile", "Log File");
     edtLogFile = NewFileEdit(this, "edtLogFile");
     edtLogFile->DialogKind = TFileNameEdit::TDialogKind::Save;
@@ -159,6 +160,7 @@ TSimpleBatchFileCreateDlg::TSimpleBatchFileCreateDlg(std::unique_ptr<TBatchOptio
     edtSessionFile->OnChange = [this] {
         const std::string chosen = edtSessionFile->FileName();
         if (chosen == SessionFileName) return;
+        RememberSessionFolder(chosen);
         FromEdits();
         SetSessionFile(chosen);
         ToEdits();

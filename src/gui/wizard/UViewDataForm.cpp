@@ -29,6 +29,7 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UDataSetModel.h"
 #include "platform/ui/UFormUtil.h"
+#include "platform/ui/UGridFetchFollower.h"
 #include "transfer/options/UTableDestOptions.h"
 
 namespace quorlix {
@@ -89,7 +90,9 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
     grdData->setObjectName("grdData");
     grdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ShowCutCellTexts(*grdData);  // a memo narrowed to the column's width shows whole when hovered
+    grdData->setWordWrap(false);  // a value cut at its column's width shows as far as it fits
+    ShowCutCellTexts(*grdData);   // a memo narrowed to the column's width shows whole when hovered
+    GridFollower = new TGridFetchFollower(grdData, kMaxColumnWidth, [this] { FetchRest(); });
     layout->addWidget(grdData, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -112,8 +115,7 @@ TViewDataForm::TViewDataForm(QWidget* parent) : QDialog(parent) {
             [this, moveTo] { Guarded([&] { moveTo(grdData->currentRow() + 1); }); });
     connect(btnLast, &QToolButton::clicked, this, [this] {
         Guarded([this] {
-            TBusyCursor busy;
-            while (FetchMore(1000)) {}
+            GridFollower->FetchRest();
             if (grdData->rowCount() > 0) grdData->selectRow(grdData->rowCount() - 1);
         });
     });
@@ -176,8 +178,11 @@ void TViewDataForm::OpenQuery(const std::string& sql) {
             static_cast<int>(i),
             new QTableWidgetItem(QString::fromStdString(qrySql->Fields()[i].FieldName())));
     FetchMore(kFetchRows);
-    grdData->resizeColumnsToContents();
-    LimitColumnWidths();
+    GridFollower->FitColumns();
+}
+
+void TViewDataForm::FetchRest() {
+    while (FetchMore(1000)) {}
 }
 
 bool TViewDataForm::FetchMore(int count) {
@@ -185,8 +190,8 @@ bool TViewDataForm::FetchMore(int count) {
     // "Show MEMO" writes the texts of memo columns into the cells; binary values show as every
     // grid of the program shows them ("(BLOB)"), never as their raw bytes.
     const bool showMemo = chkShowMemo->isChecked();
-    for (int n = 0; n < count; ++n) {
-        if (qrySql->Eof()) return false;
+    const int before = grdData->rowCount();
+    for (int n = 0; n < count && !qrySql->Eof(); ++n) {
         const int row = grdData->rowCount();
         grdData->insertRow(row);
         for (size_t i = 0; i < qrySql->FieldCount(); ++i) {
@@ -201,12 +206,8 @@ bool TViewDataForm::FetchMore(int count) {
         }
         qrySql->Next();
     }
+    if (grdData->rowCount() > before) GridFollower->WidenToRows(before, grdData->rowCount() - 1);
     return !qrySql->Eof();
-}
-
-void TViewDataForm::LimitColumnWidths() {
-    for (int c = 0; c < grdData->columnCount(); ++c)
-        if (grdData->columnWidth(c) > kMaxColumnWidth) grdData->setColumnWidth(c, kMaxColumnWidth);
 }
 
 void TViewDataForm::ShowMemoChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 // The windows that show what a transfer wrote and what the program runs on: TViewDataForm (the
-// rows of a target table in a grid, fetched 50 at a time as the user scrolls), TTableDestDataViewer
+// rows of a target table in a grid, fetched 50 at a time as the user scrolls, the rest at once by
+// Ctrl+End, Last or a drag of the scroll bar to its end), TTableDestDataViewer
 // (the output pages' View for table destinations: the table in TViewDataForm, or the SQL script in
 // the text viewer) and TQuorlixInfoDlg ("Database Information", with "Copy" to the clipboard).
 // GUI thread only.
@@ -20,6 +21,7 @@ class QToolButton;
 namespace quorlix {
 
 class TDBObjectFactory;
+class TGridFetchFollower;
 class TMemo;
 class TUniQuery;
 
@@ -48,7 +50,8 @@ public:
 private:
     void ShowMemoChanged();
     void ShowCount(const std::string& sql);
-    void LimitColumnWidths();
+    // Every row still to come.
+    void FetchRest();
 
     TDBObjectFactory* ObjectFactory = nullptr;  // not owned
     std::unique_ptr<TUniQuery> qrySql;
@@ -61,6 +64,9 @@ private:
     QCheckBox* chkShowMemo;
     QLabel* txtCount;
     QTableWidget* grdData;
+    // Ctrl+End and the scroll bar's end fetch the rest; fetched rows widen the columns up to
+    // kMaxColumnWidth (a child of the grid).
+    TGridFetchFollower* GridFollower;
     QPushButton* btnClose;
 };
 

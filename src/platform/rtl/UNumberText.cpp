@@ -19,25 +19,39 @@ locale_t CLocale() {
 }
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The shortest round-trip digits of a finite, non-zero value and the decimal exponent of the first.
+struct TShortestDigits {
+    bool Negative = false;
+    std::string Digits;
+    int Exponent = 0;
+};
+
+TShortestDigits ShortestDigits(double value) {
+    // As "d.dddde[+-]x".
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
+    TShortestDigits d;
+    d.Negative = sci[0] == '-';
+    if (d.Negative) sci.remove_prefix(1);
+    size_t ePos = sci.find('e');
+    for (char c : sci.substr(0, ePos))
+        if (IsDigit(c)) d.Digits.push_back(c);
+    d.Exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    return d;
+}
 }  // namespace
 
 std::string FloatToStr(double value, char decimalSeparator) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
-    // Shortest round-trip digits, as "d.dddde[+-]x".
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-    bool negative = sci[0] == '-';
-    if (negative) sci.remove_prefix(1);
-    size_t ePos = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, ePos))
-        if (IsDigit(c)) digits.push_back(c);
-    int exponent = std::atoi(std::string(sci.substr(ePos + 1)).c_str());
+    const TShortestDigits shortest = ShortestDigits(value);
+    const std::string& digits = shortest.Digits;
+    const int exponent = shortest.Exponent;
 
-    std::string out = negative ? "-" : "";
+    std::string out = shortest.Negative ? "-" : "";
     if (exponent >= -5 && exponent < 15) {
         if (exponent < 0) {
             out += '0';
@@ -65,8 +79,17 @@ std::string FloatToStr(double value, char decimalSeparator) {
 }
 
 std::string FloatToPlainStr(double value, int maxDecimals) {
-    if (!std::isfinite(value)) return FloatToStr(value);
+    if (!std::isfinite(value) || std::fabs(value) >= 1e21) return FloatToStr(value);
     if (maxDecimals < 0) maxDecimals = 0;
+    // From 2^53 on a double is a whole number, and the fixed form would write every digit of its
+    // binary value ("999999999999999868928"): the shortest digits, padded with zeros, instead.
+    if (std::fabs(value) >= 9007199254740992.0) {
+        const TShortestDigits shortest = ShortestDigits(value);
+        const size_t whole = static_cast<size_t>(shortest.Exponent) + 1;
+        if (whole >= shortest.Digits.size())
+            return (shortest.Negative ? "-" : "") + shortest.Digits +
+                   std::string(whole - shortest.Digits.size(), '0');
+    }
     char buf[400];  // the longest fixed text of a double: 309 digits before the point, sign, point
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     std::string text(buf, static_cast<size_t>(res.ptr - buf));

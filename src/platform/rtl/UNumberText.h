@@ -20,7 +20,11 @@ std::string FloatToStr(double value, char decimalSeparator = '.');
 // The shortest digits that read back to the same double, written without an exponent ("70.57",
 // "0.00000015", "100000000000000000000"), when they need at most maxDecimals decimals; otherwise
 // the value rounded to maxDecimals decimals, trailing zeros dropped ("0.3" for 0.1 + 0.2 with 14).
-// "-0" is written "0"; non-finite values as FloatToStr writes them.
+// Whole numbers past the digits a double holds have those digits padded with zeros
+// ("999999999999999900000", not its binary value "999999999999999868928"); from 1E21 on (either
+// sign) that would be more than 21 digits, nearly all of them padding, and the value is written as
+// FloatToStr writes it ("1.7976931348623157E308"). "-0" is written "0"; non-finite values as
+// FloatToStr writes them.
 std::string FloatToPlainStr(double value, int maxDecimals);
 
 // Raises EConvertError naming the text.

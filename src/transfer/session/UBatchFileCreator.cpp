@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include "app/UApp.h"
+#include "app/UAppConfig.h"
 #include "app/USystemUtils.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/ULogonOption.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix {
 
@@ -35,6 +37,16 @@ bool HoldsSavedPassword(const TLogonOption* option) {
 }  // namespace
 
 std::string ShellQuote(const std::string& text) { return "'" + ReplaceAll(text, "'", "'\\''") + "'"; }
+
+std::string SessionTargetDBType(const std::string& sessionFile) {
+    if (sessionFile.empty() || !FileExists(sessionFile)) return std::string();
+    try {
+        return Trim(ReadIniString(sessionFile, "TargetDB", "DBType", ""));
+    } catch (const std::exception&) {
+        // A file that cannot be read names no kind; opening or running it says what is wrong.
+        return std::string();
+    }
+}
 
 // ---- TBatchOptions ----
 
@@ -104,6 +116,15 @@ void TLogonBatchOptions::WriteBatchFile() {
 
 std::string TLogonBatchOptions::GetWarningText() {
     std::string text;
+    if (const auto* target = TargetLogonOption) {
+        const std::string made = SessionTargetDBType(SessionFile);
+        const std::string current = target->GetDBTypeName();
+        if (!made.empty() && made != current)
+            text = "The session \"" + SessionFile + "\" was made for a target of kind " + made +
+                   ", but the target logged on is " + current + ": its batch file would run it on " +
+                   current + " and the session's " + made +
+                   " logon would be replaced. To keep it, answer No " + "and log on to " + made + " first.";
+    }
     const std::pair<const char*, TLogonOption*> logons[] = {{"source", SourceLogonOption},
                                                             {"target", TargetLogonOption}};
     for (const auto& [side, option] : logons) {
@@ -125,7 +146,9 @@ TBatchFileCreateDlg::TBatchFileCreateDlg(std::unique_ptr<TBatchOptions> options)
     : OwnedOptions(std::move(options)) {
     if (!OwnedOptions) OwnedOptions = std::make_unique<TBatchOptions>();
     const std::string documents = GetDocumentsPath();
-    SessionInitialDir = LogInitialDir = BatchInitialDir = documents;
+    LogInitialDir = BatchInitialDir = documents;
+    // The session is picked among the saved ones.
+    SessionInitialDir = GetSessionFolder();
 }
 
 TBatchFileCreateDlg::~TBatchFileCreateDlg() = default;
@@ -158,8 +181,15 @@ void TBatchFileCreateDlg::InitDialogs() {
     if (!BatchFileName.empty()) BatchInitialDir = ExtractFilePath(BatchFileName);
 }
 
+void TBatchFileCreateDlg::TakeNames() {
+    OwnedOptions->SessionFile = SessionFileName;
+    OwnedOptions->LogFile = LogFileName;
+    OwnedOptions->BatchFile = BatchFileName;
+}
+
 bool TBatchFileCreateDlg::CheckWarning() {
     Declined = false;
+    TakeNames();
     const std::string warning = OwnedOptions->GetWarningText();
     if (!warning.empty() && !AskYesNo(warning, "Save")) {
         Declined = true;
@@ -169,9 +199,7 @@ bool TBatchFileCreateDlg::CheckWarning() {
 }
 
 bool TBatchFileCreateDlg::CreateBatch() {
-    OwnedOptions->SessionFile = SessionFileName;
-    OwnedOptions->LogFile = LogFileName;
-    OwnedOptions->BatchFile = BatchFileName;
+    TakeNames();
     if (!OwnedOptions->Validate()) {
         ShowMessage(OwnedOptions->ErrorMessage);
         return false;

@@ -50,6 +50,11 @@ public:
 // Single-quotes text for a POSIX shell (an embedded quote becomes '\'').
 std::string ShellQuote(const std::string& text);
 
+// The kind of target a session file was made for, as its logon section "TargetDB" names it
+// ("DBType": "MySQL", "InterBase", ...); empty when the file holds none (a session saved without a
+// batch file) or cannot be read.
+std::string SessionTargetDBType(const std::string& sessionFile);
+
 class TLogonBatchOptions : public TBatchOptions {
 public:
     // The logon options of the application's current source and target logons; not owned, either
@@ -64,7 +69,9 @@ public:
     // The logons into "SourceDB" and "TargetDB" of the session file, then the script. A session
     // file that receives a saved password is made readable by its owner only.
     void WriteBatchFile() override;
-    // One line per logon whose password is set but not saved, then "Continue?".
+    // A line when the session file was made for another kind of target than the target logon's
+    // (its logon would be replaced), one line per logon whose password is set but not saved, then
+    // "Continue?".
     std::string GetWarningText() override;
 };
 
@@ -116,6 +123,8 @@ public:
     bool CreateBatch();
 
 protected:
+    // The names of the edits into the options.
+    void TakeNames();
     // What the window supplies.
     virtual void ShowMessage(const std::string& text) = 0;
     virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;

@@ -16,6 +16,21 @@ TSessionManager* gSessionManager = nullptr;
 TLogonBatchFileCreator* gLogonBatchFileCreator = nullptr;
 TStoreInfoMRUList* gTaskMRUList = nullptr;
 
+namespace {
+constexpr const char* kSessionFolderKey = "SessionFolder";
+}  // namespace
+
+std::string GetSessionFolder() {
+    const std::string folder = ReadAppConfig(kSessionFolderKey);
+    if (!folder.empty() && DirectoryExists(folder)) return IncludeTrailingPathDelimiter(folder);
+    return GetAppConfigPath("Quorlix");
+}
+
+void RememberSessionFolder(const std::string& sessionFile) {
+    if (sessionFile.empty()) return;
+    WriteAppConfig(kSessionFolderKey, ExtractFilePath(ExpandFileName(sessionFile)));
+}
+
 // ---- TSessionSaveDlgBase ----
 
 bool TSessionSaveDlgBase::CompleteSessionFileName(std::string& name, const std::string& defaultExt,
@@ -87,7 +102,10 @@ void TSessionSaver::Save() {
     dialog->DefaultExt = Session.DefaultExt;
     dialog->InitialDir = GetDocumentsPath();
     dialog->Description = "Save Session (" + ReplaceAll(Session.GetDisplayName(), "\r\n", "  ") + ")";
-    if (dialog->Execute()) Session.SaveToFile(dialog->FileName);
+    if (dialog->Execute()) {
+        Session.SaveToFile(dialog->FileName);
+        RememberSessionFolder(dialog->FileName);
+    }
     MakeBatch = dialog->MakeBatch;
 }
 

@@ -96,6 +96,13 @@ public:
     void ShowBatchFileDialog();
 };
 
+// The folder the dialogs that pick a saved session open in: the folder of the last session opened
+// or saved through a dialog (conf.ini "SessionFolder") while it exists, else the configuration
+// folder, where a session saved under a plain name goes.
+std::string GetSessionFolder();
+// Remembers the folder of a session file just opened or saved, for GetSessionFolder.
+void RememberSessionFolder(const std::string& sessionFile);
+
 extern TSessionManager* gSessionManager;
 extern TLogonBatchFileCreator* gLogonBatchFileCreator;
 // The session manager's recent tasks ("task", 5 entries); set by the application object.

@@ -4,12 +4,14 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UDBNavigator.h"
 #include "platform/ui/UDataSetModel.h"
+#include "platform/ui/UFormUtil.h"
 
 namespace quorlix {
 namespace {
@@ -209,6 +212,58 @@ TEST_P(SqlForm, AWideColumnIsShownTwoHundredPixelsWide) {
     EXPECT_LT(f.SqlGrid->horizontalHeader()->sectionSize(1), 200);
 }
 
+// 300 rows fetched a block at a time: Ctrl+End, a drag of the scroll bar to its end and Last reach
+// the real last row, and the keys that come later widen their column (up to the cap, beyond it
+// the tooltip holds the whole text), unless the user gave the column a width.
+TEST_P(SqlForm, RowsPastTheFetchedBlockComeAndWidenTheirColumn) {
+    Fill(300);
+    const std::string medium(12, 'w'), wide(40, 'W');
+    Exec("update " + T + " set name = '" + medium + "' where id = 260");
+    TSqlForm& f = NewSqlForm();
+    const std::string select = "select id, name from " + T + " order by id";
+    const int name = 1;
+    QHeaderView* header = f.SqlGrid->horizontalHeader();
+    auto open = [&] {
+        Run(f, select);
+        ASSERT_TRUE(f.GridShown()) << f.MemoText();
+        QCoreApplication::processEvents();      // the grid lays its rows out
+        ASSERT_LT(f.dsQuery->rowCount(), 250);  // the first block only
+        f.SqlGrid->setFocus();
+    };
+    auto cut = [&](int row) { return CutCellText(*f.SqlGrid, f.dsQuery->index(row, name)); };
+
+    open();
+    const int narrow = header->sectionSize(name);
+    QTest::keyClick(f.SqlGrid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f.dsQuery->rowCount(), 300);
+    EXPECT_EQ(f.SqlGrid->currentIndex().row(), 299);
+    EXPECT_EQ(f.dsQuery->DisplayText(299, 0).toStdString(), "300");
+    const int widened = header->sectionSize(name);
+    EXPECT_GT(widened, narrow);
+    EXPECT_LT(widened, TSqlForm::kGridColumnCap);
+    f.SqlGrid->resizeColumnToContents(name);  // as wide as the grid makes it for all its rows
+    EXPECT_EQ(header->sectionSize(name), widened);
+
+    Exec("update " + T + " set name = '" + wide + "' where id = 290");
+    open();
+    QScrollBar* bar = f.SqlGrid->verticalScrollBar();
+    bar->setSliderDown(true);  // the user drags the thumb to the end and lets go
+    bar->setSliderPosition(bar->maximum());
+    bar->setSliderDown(false);
+    EXPECT_EQ(f.dsQuery->rowCount(), 300);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(header->sectionSize(name), TSqlForm::kGridColumnCap);
+    EXPECT_EQ(cut(289), wide);
+
+    open();
+    header->resizeSection(name, 30);  // the user's width stays
+    f.dbnvgr1->findChild<QAction*>("nbLast")->trigger();
+    EXPECT_EQ(f.dsQuery->rowCount(), 300);
+    EXPECT_EQ(f.dsQuery->CurrentRow(), 299);
+    EXPECT_EQ(f.SqlGrid->currentIndex().row(), 299);
+    EXPECT_EQ(header->sectionSize(name), 30);
+}
+
 TEST_P(SqlForm, WithASelectionOnlyTheSelectionRuns) {
     TSqlForm& f = NewSqlForm();
     SetEditorText(f.edtSql, "select 5 as a" + NoTable() + "\nthis is no sql");
@@ -258,11 +313,13 @@ TEST_P(SqlForm, DoublesShowTheirShortestDigitsAndNullsOfEveryTypeShowEmpty) {
     Exec("insert into " + t + " (id, d) values (1, 70.57)");
     Exec("insert into " + t + " (id, d) values (2, 12345.678)");
     Exec("insert into " + t + " (id, d) values (3, 0.1)");
+    // The largest double: its exponent form, not 309 digits.
+    Exec("insert into " + t + " (id, d) values (4, 1.7976931348623157e308)");
     TSqlForm& f = NewSqlForm();
     Run(f, "select d, b, m from " + t + " order by id");
     ASSERT_TRUE(f.GridShown()) << f.MemoText();
-    const std::vector<std::string> doubles = {"70.57", "12345.678", "0.1"};
-    for (int row = 0; row < 3; ++row) {
+    const std::vector<std::string> doubles = {"70.57", "12345.678", "0.1", "1.7976931348623157E308"};
+    for (int row = 0; row < 4; ++row) {
         EXPECT_EQ(f.dsQuery->DisplayText(row, 0).toStdString(), doubles[static_cast<size_t>(row)]);
         EXPECT_EQ(f.dsQuery->DisplayText(row, 1).toStdString(), "") << "a NULL " << blob;
         EXPECT_EQ(f.dsQuery->DisplayText(row, 2).toStdString(), "") << "a NULL " << memo;

@@ -16,6 +16,8 @@
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
+#include "db/logon/UMysqlDBLogonOption.h"
+#include "gui/logon/UDBLogonForm.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
 #include "gui/logon/ULogonWindows.h"
@@ -27,10 +29,12 @@
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/options/UConvertTypeOptions.h"
 
 namespace quorlix::test {
 
@@ -225,6 +229,77 @@ TEST_F(LogonDialog, RemembersTheTargetTypeAndOffersNoOdbc) {
         LogonTypeItems(false),
         (std::vector<std::string>{"Access", "DB2", "DBF", "InterBase / FireBird", "MySQL / MariaDB", "ODBC",
                                   "Oracle", "PostgreSQL", "Redshift", "SQL Server", "Azure SQL", "SQLite"}));
+}
+
+// A session made for MariaDB opened while the window is logged on to SQLite: Yes to the question
+// opens the logon dialog on the target page, "MySQL / MariaDB" chosen and the session's logon
+// filled in. Cancelled, the window keeps SQLite and opens nothing; connected there, the window
+// is on MariaDB and the session opens. (Our MariaDB server stands for both kinds of that item.)
+TEST_F(LogonDialog, ASessionMadeForAnotherKindOpensTheLogonOnItsKind) {
+    QX_REQUIRE_SERVICE("MONGO");
+    QX_REQUIRE_SERVICE("MYSQL");
+    LogonMongoSource(UniqueName("dialog"));
+    LogonSqliteTarget(Dir.File("target.db"));
+    std::vector<std::string> opened;
+    TShellPlugins::RunConvertWizardForSession = [&](const std::string& file, TConvertTypeOptions&, QWidget*) {
+        opened.push_back(file);
+    };
+    TMainForm& window = Form();
+    window.ShowLoggedOn();
+    const std::string session = Dir.File("maria.uld");
+    TIniFile(session).WriteString("Convert", "ConvertType", "MongoCollectionToTable");
+    TMysqlDBLogonOption made;
+    made.Server = ServiceVar("MYSQL", "HOST");
+    made.Port = ServiceVar("MYSQL", "PORT");
+    made.Database = ServiceVar("MYSQL", "DATABASE");
+    made.Username = ServiceVar("MYSQL", "USER");
+    made.Password = ServiceVar("MYSQL", "PASSWORD");
+    made.SavePassword = true;
+    made.SaveToIni(session, "TargetDB");
+    TMultipleProxyDBObjectFactory* proxy = TDBGlobalStore::DestDBObjectFactory;
+    Answer = true;
+
+    auto onDialog = [&](const std::function<void(TQuorlixLogonForm&, TDBLogonForm&)>& step) {
+        WhenModal([&, step](QWidget* modal) {
+            auto* dialog = qobject_cast<TQuorlixLogonForm*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->pgcDB->currentWidget(), dialog->tsDest);
+            EXPECT_EQ(dialog->cbbDBType->currentText().toStdString(), "MySQL / MariaDB");
+            TDBLogonForm* form = dialog->SwitchableUI->CurrentForm();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(Find<QLineEdit>(form, "edServer")->text().toStdString(), made.Server);
+            EXPECT_EQ(Find<QLineEdit>(form, "edPort")->text().toStdString(), made.Port);
+            EXPECT_EQ(Find<QLineEdit>(form, "edUsername")->text().toStdString(), made.Username);
+            EXPECT_EQ(Find<QComboBox>(form, "cbbDatabase")->currentText().toStdString(), made.Database);
+            step(*dialog, *form);
+        });
+        window.OpenSessionFile(session);
+        Settle();
+    };
+
+    onDialog(
+        [](TQuorlixLogonForm& dialog, TDBLogonForm&) { QTest::mouseClick(dialog.btCancel, Qt::LeftButton); });
+    EXPECT_NE(LastMessage().find("was made for a target of kind MySQL; you are logged on to SQLite."),
+              std::string::npos)
+        << LastMessage();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(proxy->GetDBType(), "SQLite");
+    EXPECT_TRUE(proxy->GetDBLogon()->IsConnected());
+    EXPECT_EQ(gDBConvertObjectFactory->Connection, proxy->GetConnection());
+
+    onDialog([&](TQuorlixLogonForm& dialog, TDBLogonForm& form) {
+        QTest::mouseClick(form.btnConnect, Qt::LeftButton);
+        Settle();
+        EXPECT_EQ(form.lblConnect->text().toStdString(), "Connected.");
+        QTest::mouseClick(dialog.btConnect, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
+    EXPECT_EQ(opened, std::vector<std::string>{session});
+    EXPECT_EQ(proxy->GetDBType(), "MySQL");
+    EXPECT_TRUE(proxy->GetDBLogon()->IsConnected());
+    EXPECT_FALSE(proxy->FindFactory("SQLite")->GetDBLogon()->IsConnected());
+    EXPECT_EQ(gDBConvertObjectFactory->Connection, proxy->GetConnection());
+    EXPECT_EQ(window.pgcDB->tabText(1).toStdString(), "MySQL (Target)");
 }
 
 TEST_F(LogonDialog, HelpNamesThePageOfTheSideInFront) {

@@ -32,10 +32,13 @@
 #include "gui/shell/UMDIPager.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix {
 namespace {
@@ -464,6 +467,153 @@ TEST_F(MainForm, SessionDialogsHaveTheirFiltersAndDefaultExtensions) {
     typeName("q", true);
     f.Actions->actOpenTargetSql->trigger();
     EXPECT_EQ(gCalls.back(), "sql file " + Dir.File("q.sql") + " [Target :]");
+}
+
+// Sessions open where they are saved: the configuration folder (where a plain name goes) until a
+// session is opened from another folder, which the session dialogs then start in, also after a
+// restart; the one dialog keeps a folder of its own for SQL files.
+TEST_F(MainForm, SessionDialogsOpenWhereSessionsAreSavedAndRememberTheLastFolder) {
+    RegisterPieces();
+    TMainForm& f = Form();
+    f.EnableDBActions();
+    const std::string sessions = Dir.File("sessions"), scripts = Dir.File("scripts");
+    ForceDirectories(sessions);
+    ForceDirectories(scripts);
+    const std::string abc = WriteSession("sessions/abc.uld", "MongoCollectionToTable");
+    test::WriteWholeFile(scripts + "/q.sql", "select 1");
+    std::string seen;
+    // The dialog's folder when it opens; then the file typed is chosen (or the dialog cancelled).
+    auto open = [&](QAction* action, const std::string& choose) {
+        WhenModal([&, choose](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            seen = dialog->directory().absolutePath().toStdString();
+            if (choose.empty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(choose));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        action->trigger();
+    };
+    const std::string config = ExcludeTrailingPathDelimiter(GetAppConfigPath("Quorlix"));
+    open(f.Actions->actCollectionToTableSession, "");
+    EXPECT_EQ(seen, config);
+    open(f.Actions->actCollectionToTableSession, abc);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"session " + abc + " MongoCollectionToTable"});
+    open(f.Actions->actQueryToTableSession, "");
+    EXPECT_EQ(seen, sessions);
+    // The start-task link of a kind opens the same dialog.
+    WhenModal([&](QWidget* modal) {
+        seen = qobject_cast<QFileDialog*>(modal)->directory().absolutePath().toStdString();
+        qobject_cast<QFileDialog*>(modal)->reject();
+    });
+    f.ExecuteTask("SessionSimilar");
+    EXPECT_EQ(seen, sessions);
+
+    open(f.Actions->actOpenTargetSql, "");
+    EXPECT_NE(seen, sessions);  // not the sessions' folder
+    open(f.Actions->actOpenTargetSql, scripts + "/q.sql");
+    open(f.Actions->actCollectionsToTablesSession, "");
+    EXPECT_EQ(seen, sessions);
+    open(f.Actions->actOpenTargetSql, "");
+    EXPECT_EQ(seen, scripts);
+
+    // Remembered in the configuration; a folder that has gone gives the configuration folder again.
+    TShellTest::MainForm.reset();
+    TMainForm& again = Form();
+    again.EnableDBActions();
+    open(again.Actions->actCollectionToTableSession, "");
+    EXPECT_EQ(seen, sessions);
+    std::filesystem::remove_all(sessions);
+    open(again.Actions->actCollectionToTableSession, "");
+    EXPECT_EQ(seen, config);
+}
+
+// The logon dialog as a session made for another kind of target uses it: records what it was
+// asked and, when Connect is set, logs on from the session's section as the user would by
+// pressing Ok on what it shows.
+class TSessionTargetLogon : public ILogonDialog {
+public:
+    bool Execute() override { return false; }
+    bool ExecuteForTarget(const std::string& fileName, const std::string& section) override {
+        Asked.push_back(section + " of " + fileName);
+        if (!Connect) return false;
+        TMultipleProxyDBObjectFactory* proxy = TDBGlobalStore::DestDBObjectFactory;
+        proxy->SetDBType(ReadIniString(fileName, section, "DBType", ""));
+        gDBConvertObjectFactory->SetConnection(proxy->GetConnection());
+        return proxy->GetDBLogon()->LogonFromIni(fileName, section);
+    }
+    static inline std::vector<std::string> Asked;
+    static inline bool Connect = false;
+};
+
+// A session whose "TargetDB" names another kind than the target logged on: the window says so,
+// naming both; No opens it with the current target, Yes logs on to the session's kind first (a
+// cancelled logon opens nothing and leaves the target as it was).
+TEST_F(MainForm, ASessionMadeForAnotherKindOfTargetAsksBeforeItOpens) {
+    RegisterPieces();
+    TShellPlugins::LogonDialog = [](QWidget*) -> std::unique_ptr<ILogonDialog> {
+        return std::make_unique<TSessionTargetLogon>();
+    };
+    TSessionTargetLogon::Asked.clear();
+    TSessionTargetLogon::Connect = false;
+    TMainForm& f = Form();
+    test::LogonSqliteTarget(Dir.File("target.db"));
+    f.ShowLoggedOn();
+    TMultipleProxyDBObjectFactory* proxy = TDBGlobalStore::DestDBObjectFactory;
+    const std::string folder = Dir.File("dbf");
+    ForceDirectories(folder);
+    auto session = [&](const std::string& name, const std::string& kind) {
+        const std::string file = WriteSession(name, "MongoCollectionToTable");
+        TIniFile ini(file);
+        if (!kind.empty()) ini.WriteString("TargetDB", "DBType", kind);
+        if (kind == "DBF") ini.WriteString("TargetDB", "Database", folder);
+        return file;
+    };
+    const std::string dbf = session("dbf.uld", "DBF");
+    const auto opened = [](const std::string& file) {
+        return std::find(gCalls.begin(), gCalls.end(), "session " + file + " MongoCollectionToTable") !=
+               gCalls.end();
+    };
+
+    for (const std::string& file : {session("same.uld", "SQLite"), session("none.uld", "")}) {
+        gCalls.clear();
+        const size_t asked = Recorded.size();
+        f.OpenSessionFile(file);
+        EXPECT_EQ(Recorded.size(), asked) << file;  // no question
+        EXPECT_TRUE(opened(file)) << file;
+    }
+
+    Answer = false;
+    gCalls.clear();
+    f.OpenSessionFile(dbf);
+    EXPECT_EQ(LastMessage(), "The session \"" + dbf +
+                                 "\" was made for a target of kind DBF; you are logged on to SQLite.\r\n"
+                                 "Log on to DBF now? (No opens it with SQLite.)");
+    EXPECT_EQ(Recorded.back().Buttons, TMsgButtons::YesNo);
+    EXPECT_TRUE(opened(dbf));
+    EXPECT_TRUE(TSessionTargetLogon::Asked.empty());
+
+    Answer = true;
+    gCalls.clear();
+    f.OpenSessionFile(dbf);
+    EXPECT_EQ(TSessionTargetLogon::Asked, std::vector<std::string>{"TargetDB of " + dbf});
+    EXPECT_FALSE(opened(dbf));
+    EXPECT_EQ(proxy->GetDBType(), "SQLite");
+    EXPECT_TRUE(proxy->GetDBLogon()->IsConnected());
+
+    TSessionTargetLogon::Connect = true;
+    gCalls.clear();
+    f.OpenSessionFile(dbf);
+    EXPECT_TRUE(opened(dbf));
+    EXPECT_EQ(proxy->GetDBType(), "DBF");
+    EXPECT_TRUE(proxy->GetDBLogon()->IsConnected());
+    EXPECT_FALSE(proxy->FindFactory("SQLite")->GetDBLogon()->IsConnected());  // the other kind went
+    EXPECT_EQ(gDBConvertObjectFactory->Connection, proxy->GetConnection());
+    EXPECT_EQ(f.pgcDB->tabText(1).toStdString(), "DBF (Target)");
+    EXPECT_NE(std::find(gCalls.begin(), gCalls.end(), "db refresh DBF"), gCalls.end());
 }
 
 TEST_F(MainForm, ViewDataCommandsNeedASelection) {

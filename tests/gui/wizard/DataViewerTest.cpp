@@ -7,7 +7,9 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -81,6 +83,62 @@ TEST_F(DataViewer, ShowsTheTableWithMemosOnSqliteAndFetchesAsTheUserMoves) {
         f.findChild<QPushButton*>("btnClose")->click();
     });
     viewer->View(*dest);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// Keys from row 101 on are wider than those the columns were sized from, one of row 290 wider
+// than the cap: rows fetched by scrolling widen the column, a drag of the scroll bar to its end
+// and Ctrl+End fetch the rest, and the widest key is cut at the cap with its tooltip whole.
+TEST_F(DataViewer, RowsPastTheFetchedBlockComeAndWidenTheirColumn) {
+    Sql("create table keys (id integer, code text)");
+    const std::string medium(20, 'k'), wide(80, 'K');
+    std::string inserts = "begin;";
+    for (int i = 1; i <= 300; ++i)
+        inserts += Format("insert into keys values (%d, '%s');", i,
+                          i == 290  ? wide.c_str()
+                          : i > 100 ? medium.c_str()
+                                    : ("k" + IntToStr(i)).c_str());
+    Sql(inserts + "commit;");
+    auto dest = NewModel<TTableDestOptions>();
+    dest->SetTable("keys");
+    bool seen = false;
+    WhenDialog<TViewDataForm>([&](TViewDataForm& f) {
+        seen = true;
+        QTableWidget& grid = *f.Grid();
+        QScrollBar* bar = grid.verticalScrollBar();
+        auto cut = [&](int row) { return CutCellText(grid, grid.model()->index(row, 1)); };
+        ASSERT_EQ(grid.rowCount(), TViewDataForm::kFetchRows);
+        const int narrow = grid.columnWidth(1);
+        for (int i = 0; i < 10 && grid.rowCount() < 150; ++i) {  // scrolled down block by block
+            QCoreApplication::processEvents();
+            bar->setValue(bar->maximum());
+        }
+        ASSERT_GE(grid.rowCount(), 150);
+        const int widened = grid.columnWidth(1);
+        EXPECT_GT(widened, narrow);
+        EXPECT_LT(widened, TViewDataForm::kMaxColumnWidth);
+        grid.resizeColumnToContents(1);  // as wide as the grid makes it for all the rows there
+        EXPECT_EQ(grid.columnWidth(1), widened);
+        bar->setSliderDown(true);  // the thumb dragged from the top to the end and let go
+        bar->setSliderPosition(0);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        EXPECT_EQ(grid.rowCount(), 300);
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_EQ(grid.columnWidth(1), TViewDataForm::kMaxColumnWidth);
+        EXPECT_EQ(cut(289), wide);
+
+        f.ShowMemoBox()->toggle();  // runs the statement again: the first blocks
+        ASSERT_LT(grid.rowCount(), 300);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(grid.rowCount(), 300);
+        EXPECT_EQ(grid.currentRow(), 299);
+        EXPECT_EQ(grid.item(299, 0)->text().toStdString(), "300");
+        f.findChild<QPushButton*>("btnClose")->click();
+    });
+    TTableDestDataViewer().View(*dest);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }

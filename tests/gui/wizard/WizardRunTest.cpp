@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "WizardTestEnv.h"
@@ -41,6 +43,7 @@
 #include "platform/ui/UStringGrid.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
+#include "transfer/session/USessionManager.h"
 
 namespace quorlix {
 namespace {
@@ -172,7 +175,8 @@ TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
         });
         Click(&p, "btnSaveConfig");
         EXPECT_EQ(p.Session->FileName, sessionFile);
-        Click(&p, "btnClose");  // saved and unchanged: no question
+        EXPECT_EQ(GetSessionFolder(), ExtractFilePath(sessionFile));  // where Open Session starts
+        Click(&p, "btnClose");                                        // saved and unchanged: no question
     });
     RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
     EXPECT_TRUE(Errors.empty()) << Errors.front();
@@ -495,6 +499,38 @@ TEST_F(WizardRun, ALogonWithoutPasswordGetsItsBatchFileFromBothEntryPoints) {
     Sql("drop table " + name);
 }
 
+// Tools > Create Batch File: the session is picked among the saved ones in an open dialog (which
+// asks nothing about replacing the file chosen), and the log and batch names follow it.
+TEST_F(WizardRun, TheBatchFileDialogPicksASavedSessionInAnOpenDialog) {
+    TMainForm& form = LoggedOnForm();
+    const std::string folder = File("saved");
+    ForceDirectories(folder);
+    const std::string session = folder + "/orders.uld";
+    test::WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n");
+    RememberSessionFolder(session);  // as its save did
+    bool picked = false;
+    WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+        auto* edit = b.findChild<TFileNameEdit*>("edtSessionFile");
+        WhenDialog<QFileDialog>([&](QFileDialog& d) {
+            EXPECT_EQ(d.acceptMode(), QFileDialog::AcceptOpen);
+            EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+            EXPECT_EQ(d.directory().absolutePath().toStdString(), folder);
+            d.findChild<QLineEdit*>("fileNameEdit")->setText("orders.uld");
+            QMetaObject::invokeMethod(&d, "accept");
+            picked = true;
+        });
+        edit->Button()->click();
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(edit->FileName(), session);
+        EXPECT_EQ(b.findChild<TFileNameEdit*>("edtLogFile")->FileName(), folder + "/orders.log");
+        EXPECT_EQ(b.findChild<TFileNameEdit*>("edtBatchFile")->FileName(), folder + "/orders.sh");
+        b.findChild<QPushButton*>("BtnCancel")->click();
+    });
+    form.Actions->actCreateBatchFile->trigger();
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
 TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
     Sql("create table orders (name text, qty integer)");
@@ -567,11 +603,14 @@ TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
 }
 
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
-// the table holds, and the wizard ends only after the run has returned.
-class WizardStop : public WizardRun, public ::testing::WithParamInterface<bool> {};
+// the table holds, and the wizard ends only after the run has returned. Closing the window asks
+// first: Yes stops as Stop does and tells the totals before the wizard goes, No keeps it running.
+enum class TStopBy { StopButton, CloseWindowYes, CloseWindowNo };
+class WizardStop : public WizardRun, public ::testing::WithParamInterface<TStopBy> {};
 
 TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
-    const bool closeWindow = GetParam();
+    const TStopBy by = GetParam();
+    const bool closeWindow = by != TStopBy::StopButton;
     InsertNumbered("big", 20000);
     Sql("create table big (i integer, name text)");
     TMainForm& form = LoggedOnForm();
@@ -583,6 +622,7 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
     OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
     TOutputDlg* page = nullptr;
     int64_t converted = -1;
+    size_t questionAt = 0;
     Step(
         "stop while running",
         [] {
@@ -597,15 +637,22 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
             EXPECT_TRUE(page->findChild<QPushButton*>("btnStop")->isEnabled());
             EXPECT_FALSE(page->BackButton()->isEnabled());
             if (closeWindow) {
-                page->close();
-                EXPECT_TRUE(page->isVisible());  // the page waits for the run
+                Answer = by == TStopBy::CloseWindowYes;
+                questionAt = Recorded.size();
+                page->close();  // Alt+F4
+                ASSERT_EQ(Recorded.size(), questionAt + 1);
+                EXPECT_EQ(Recorded.back().Text, TOutputDlg::kStopAndCloseQuestion);
+                EXPECT_EQ(Recorded.back().Buttons, TMsgButtons::YesNo);
+                EXPECT_TRUE(page->isVisible());  // the page waits for the run, or goes on with it
+                EXPECT_TRUE(page->IsRunning());
+                Answer = true;
             } else {
                 Click(page, "btnStop");
                 EXPECT_TRUE(page->findChild<QPushButton*>("btnClose")->isEnabled());
             }
         });
-    if (!closeWindow)
-        OnRunEnded("stopped", 1, [&](TOutputDlg& p) {
+    if (by != TStopBy::CloseWindowYes)
+        OnRunEnded("ended", 1, [&](TOutputDlg& p) {
             EXPECT_TRUE(p.BackButton()->isEnabled());
             EXPECT_FALSE(p.findChild<QPushButton*>("btnStop")->isEnabled());
             converted = p.Executor().TotalRows;
@@ -616,15 +663,37 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     ASSERT_NE(page, nullptr);
     const int64_t rows = StrToInt64(Rows("select count(*) from big").at(0));
-    EXPECT_LT(rows, 20000);
-    if (!closeWindow) {
-        EXPECT_EQ(rows, converted);
+    switch (by) {
+        case TStopBy::StopButton:
+            EXPECT_LT(rows, 20000);
+            EXPECT_EQ(rows, converted);
+            break;
+        case TStopBy::CloseWindowYes: {
+            EXPECT_LT(rows, 20000);
+            // The box after the question tells what the stopped run did, in the run's own lines.
+            ASSERT_GE(Recorded.size(), questionAt + 2);
+            const std::string totals = Recorded[questionAt + 1].Text;
+            EXPECT_EQ(totals.rfind("Stopped", 0), 0u) << totals;
+            EXPECT_NE(totals.find("Total Convert Records: " + IntToStr(rows)), std::string::npos) << totals;
+            break;
+        }
+        case TStopBy::CloseWindowNo:
+            EXPECT_EQ(rows, 20000);
+            EXPECT_EQ(converted, 20000);
+            break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(StopOrClose, WizardStop, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "CloseWindow" : "StopButton");
+INSTANTIATE_TEST_SUITE_P(StopOrClose, WizardStop,
+                         ::testing::Values(TStopBy::StopButton, TStopBy::CloseWindowYes,
+                                           TStopBy::CloseWindowNo),
+                         [](const ::testing::TestParamInfo<TStopBy>& info) {
+                             switch (info.param) {
+                                 case TStopBy::StopButton: return std::string("StopButton");
+                                 case TStopBy::CloseWindowYes: return std::string("CloseWindowYes");
+                                 case TStopBy::CloseWindowNo: break;
+                             }
+                             return std::string("CloseWindowNo");
                          });
 
 }  // namespace

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TFloatTextCase{1.7976931348623157e308, "1.7976931348623157E308"}));
 
 // A grid's text of a double with at most n decimals: the shortest digits while they fit, else the
-// value rounded to n decimals; never an exponent.
+// value rounded to n decimals; an exponent only from 1E21 on, where the plain digits would be
+// mostly zeros (DBL_MAX would take 309).
 struct TPlainTextCase {
     double Value;
     int Decimals;
@@ -61,7 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TPlainTextCase{2.0 / 3, 14, "0.66666666666667"}, TPlainTextCase{1e-20, 14, "0"},
                       TPlainTextCase{-1e-20, 14, "0"}, TPlainTextCase{12.346, 2, "12.35"},
                       TPlainTextCase{12.6, 0, "13"}, TPlainTextCase{1.25, 2, "1.25"},
-                      TPlainTextCase{std::numeric_limits<double>::infinity(), 14, "INF"}));
+                      TPlainTextCase{std::numeric_limits<double>::infinity(), 14, "INF"},
+                      TPlainTextCase{9.999999999999999e20, 14, "999999999999999900000"},
+                      TPlainTextCase{-1.2345678901234567e19, 14, "-12345678901234567000"},
+                      TPlainTextCase{9007199254740992.0, 14, "9007199254740992"},
+                      TPlainTextCase{1e21, 14, "1E21"}, TPlainTextCase{-2.5e300, 2, "-2.5E300"},
+                      TPlainTextCase{1.7976931348623157e308, 14, "1.7976931348623157E308"},
+                      TPlainTextCase{-1.7976931348623157e308, 0, "-1.7976931348623157E308"}));
 
 TEST(FloatText, DecimalSeparatorIsUsedBothWays) {
     EXPECT_EQ(FloatToStr(1.5, ','), "1,5");

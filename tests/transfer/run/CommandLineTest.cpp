@@ -5,10 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "QxTestEnv.h"
+#include "app/UAppConfig.h"
+#include "app/USystemUtils.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UDB2DBLogonOption.h"
@@ -262,12 +265,16 @@ public:
     using TBatchFileCreateDlg::TBatchFileCreateDlg;
     bool Answer = true;
     std::vector<std::string> Messages;
+    std::vector<std::string> Questions;
     bool Closed = false;
     bool Execute() override { return Created; }
 
 protected:
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    bool AskYesNo(const std::string&, const std::string&) override { return Answer; }
+    bool AskYesNo(const std::string& text, const std::string&) override {
+        Questions.push_back(text);
+        return Answer;
+    }
     void ShowTextFile(const std::string&) override {}
     void CloseDialog() override { Closed = true; }
 };
@@ -296,6 +303,54 @@ TEST(BatchFileTest, DeclinedWarningWritesNothing) {
     EXPECT_TRUE(dlg.Declined);
     EXPECT_FALSE(dlg.Created);
     EXPECT_FALSE(FileExists(dir.File("a.sh")));
+}
+
+// A session whose "TargetDB" was written for another kind than the target logged on: the batch
+// file would replace that logon, so the dialog asks first, naming both kinds; No writes nothing.
+// A session made for the kind logged on, or with no logon in it yet, is not asked about.
+TEST(BatchFileTest, ASessionMadeForAnotherKindIsAskedAboutBeforeItsLogonIsReplaced) {
+    TTempConfigHome home;
+    TTempDir dir;
+    struct TCase {
+        const char* Made;  // "TargetDB" "DBType" of the file; empty: no section
+        bool Answer;
+        bool Asked;
+        const char* TargetAfter;  // "DBType" in the file afterwards
+    };
+    for (const TCase& c :
+         {TCase{"MySQL", false, true, "MySQL"}, TCase{"MySQL", true, true, "InterBase"},
+          TCase{"InterBase", true, false, "InterBase"}, TCase{"", true, false, "InterBase"}}) {
+        const std::string session = dir.File("a.uld");
+        std::string text = "[Convert]\r\nConvertType=MongoCollectionToTable\r\n";
+        if (*c.Made) text += std::string("[TargetDB]\r\nDBType=") + c.Made + "\r\nServer=made\r\n";
+        WriteFileBytes(session, text, 0600);
+        std::filesystem::remove(dir.File("a.sh"));
+        std::unique_ptr<TLogonOption> target = ServerLogon<TInterbaseDBLogonOption>();
+        auto options = std::make_unique<TLogonBatchOptions>();
+        options->TargetLogonOption = target.get();
+        options->ProgramFile = "/bin/true";
+        TScriptedBatchDlg dlg(std::move(options));
+        dlg.SetSessionFile(session);
+        dlg.Answer = c.Answer;
+        dlg.OKClick();
+        const std::string label = std::string(c.Made) + (c.Answer ? " yes" : " no");
+        if (c.Asked) {
+            ASSERT_EQ(dlg.Questions.size(), 1u) << label;
+            EXPECT_EQ(dlg.Questions[0],
+                      "The session \"" + session +
+                          "\" was made for a target of kind MySQL, but the target logged on "
+                          "is InterBase: its batch file would run it on InterBase and the "
+                          "session's MySQL logon would be replaced. To keep it, answer No "
+                          "and log on to MySQL first.\r\nContinue?");
+        } else {
+            EXPECT_TRUE(dlg.Questions.empty()) << label << ": " << dlg.Questions.front();
+        }
+        EXPECT_EQ(dlg.Created, c.Answer) << label;
+        EXPECT_EQ(FileExists(dir.File("a.sh")), c.Answer) << label;
+        EXPECT_EQ(ReadIniString(session, "TargetDB", "DBType", ""), c.TargetAfter) << label;
+        EXPECT_EQ(SessionTargetDBType(session), c.TargetAfter) << label;
+    }
+    EXPECT_EQ(SessionTargetDBType(dir.File("missing.uld")), "");
 }
 
 // The session file that receives a saved password is the owner's before the password is in it,
@@ -359,6 +414,22 @@ TEST(SessionSaveTest, BareNamesGoToTheConfigurationFolder) {
     name = "/proc/none/x.uld";
     EXPECT_FALSE(TSessionSaveDlgBase::CompleteSessionFileName(name, "uld", message));
     EXPECT_EQ(message.rfind("Can not create Session file \"/proc/none/x.uld\": ", 0), 0u) << message;
+}
+
+// The session pickers start where sessions are saved: the configuration folder, then the folder
+// of the last session opened or saved through a dialog while it exists.
+TEST(SessionSaveTest, SessionPickersStartInTheFolderOfTheLastSession) {
+    TTempConfigHome home;
+    TTempDir dir;
+    EXPECT_EQ(GetSessionFolder(), home.ConfigPath());
+    ForceDirectories(dir.File("kept"));
+    RememberSessionFolder(dir.File("kept/orders.uld"));
+    EXPECT_EQ(GetSessionFolder(), dir.File("kept") + "/");
+    TScriptedBatchDlg dlg(std::make_unique<TBatchOptions>());
+    EXPECT_EQ(dlg.SessionInitialDir, dir.File("kept") + "/");
+    EXPECT_EQ(dlg.LogInitialDir, GetDocumentsPath());
+    std::filesystem::remove_all(dir.File("kept"));
+    EXPECT_EQ(GetSessionFolder(), home.ConfigPath());
 }
 
 TEST(SessionSaveTest, ManagerKeepsTheTwoLists) {
