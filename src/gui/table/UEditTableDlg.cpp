@@ -200,12 +200,14 @@ void TEditTableDlg::CancelBtnClick() {
 void TEditTableDlg::CloseBtnClick() { accept(); }
 
 void TEditTableDlg::InsertRow(TStringGrid* grid) {
-    const int at = grid->hasFocus() && grid->Row() >= 1 ? grid->Row() + 1 : 1;
+    // A cell being edited counts as the grid's focus: the user is on its row.
+    const int at = grid->HasFocusWithin() && grid->Row() >= 1 ? grid->Row() + 1 : 1;
     InsertGridRow(grid, at);
 }
 
 void TEditTableDlg::DeleteRow(TStringGrid* grid, int idColumn, const char* what, bool column) {
     if (grid->RowCount() <= 1) return;
+    grid->CommitEdit();
     const int last = grid->RowCount() - 1;
     if (grid->Row() > last) grid->SetRow(last);
     const int row = grid->Row();

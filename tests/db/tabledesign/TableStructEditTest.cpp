@@ -125,7 +125,7 @@ TEST_F(StructEdit, NewNamesAreCheckedLoadedOnesAreNot) {
     Use("PostgreSQL");
     EXPECT_EQ(Check(), "");  // "my col" holds a blank, as the table already has it
     Row("my_col").Name = "My Col";
-    EXPECT_EQ(Check(), "Field Name can not contain char \"    \". Row: 4");
+    EXPECT_EQ(Check(), "Field Name can not contain char \"    \" (blank). Row: 4");
     Row("My Col").Name = "MY COL";
     Row("MY COL").Name = "my_col";
     TDesignColumn added;
