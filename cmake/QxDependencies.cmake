@@ -4,7 +4,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-pkg_check_modules(QX_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+# 3.35: ALTER TABLE ... DROP COLUMN (the edit-table dialog drops columns with it).
+pkg_check_modules(QX_SQLITE REQUIRED IMPORTED_TARGET sqlite3>=3.35)
 pkg_check_modules(QX_PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(QX_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(QX_SSH REQUIRED IMPORTED_TARGET libssh)

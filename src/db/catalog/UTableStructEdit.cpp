@@ -1,8 +1,11 @@
 #include "db/catalog/UTableStructEdit.h"
 
 #include "app/UFlagUtils.h"
+#include "app/ULog.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniScript.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -21,8 +24,8 @@ std::string KeyChange(const std::string& name) {
 
 }  // namespace
 
-TTableStructEdit::TTableStructEdit(TTableCreator& creator, TDBHelper& helper)
-    : Creator(creator), Helper(helper) {}
+TTableStructEdit::TTableStructEdit(TTableCreator& creator, TDBHelper& helper, TUniConnection* target)
+    : Target(target), Creator(creator), Helper(helper) {}
 
 void TTableStructEdit::Load(const TTableInfo& info, TTableDesign& design) {
     LoadedFields.clear();
@@ -179,55 +182,77 @@ std::string TTableStructEdit::IndexNameForDrop(const std::string& schema, const 
 
 std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std::string& tableName,
                                             const TTableDesign& design, std::string* statementsSoFar) {
-    std::string sql;
+    std::vector<TAlterStep> steps;
     if (statementsSoFar) statementsSoFar->clear();
-    auto add = [&](const std::string& statement) {
-        if (statement.empty()) return;
-        sql += (sql.empty() ? "" : "\r\n") + statement;
-        if (statementsSoFar) *statementsSoFar = sql;
-    };
+    try {
+        BuildSteps(schema, tableName, design, steps);
+    } catch (...) {
+        if (statementsSoFar) *statementsSoFar = Helper.GetStructChangeSql(steps);
+        throw;
+    }
+    return Helper.GetStructChangeSql(steps);
+}
+
+void TTableStructEdit::BuildSteps(const std::string& schema, const std::string& tableName,
+                                  const TTableDesign& design, std::vector<TAlterStep>& steps) {
     const std::string oldTable = Helper.GetFullTableName(schema, LoadedTableName);
     const std::string newName = TableNameAfter(tableName);
     const std::string table = Helper.GetFullTableName(schema, newName);
+    auto add = [&](TAlterStep::TKind kind) -> TAlterStep& {
+        TAlterStep& s = steps.emplace_back();
+        s.Kind = kind;
+        s.Table = table;
+        return s;
+    };
 
     // 1. The table's name.
     if (RenamesTable(tableName)) {
         if (!Helper.SupportsRenameTable()) NotSupported("rename table " + Quoted(LoadedTableName) + ".");
-        add(Helper.GetRenameTableSql(oldTable,
-                                     Helper.QualifiesRenamedTable() ? table : Helper.QuoteName(newName)));
+        TAlterStep& s = add(TAlterStep::RenameTable);
+        s.Table = oldTable;
+        s.Name = Helper.QualifiesRenamedTable() ? table : Helper.QuoteName(newName);
     }
 
-    // 2. New columns, each after the column of the row above (where the database places columns).
+    // 2. Dropped indexes, before the columns change: a column that an index holds cannot be
+    // dropped (Firebird, SQLite) or takes the index with it (PostgreSQL), and an index replaced by
+    // one of the same name goes before the new one.
+    for (const std::string& id : DeletedIndexIds)
+        add(TAlterStep::DropIndex).Name = IndexNameForDrop(schema, LoadedIndexes.at(id).Name);
+
+    // 3. New columns, each after the column of the row above (where the database places columns).
     for (size_t i = 0; i < design.Columns.size(); ++i) {
         const TDesignColumn& row = design.Columns[i];
         if (!row.ColumnId.empty()) continue;
         TFieldInfo field = RowField(row);
-        std::string preceding;
+        std::string preceding, precedingAfter;
         if (i > 0) {
             // The row above keeps its old name until the renames below run.
             const TDesignColumn& above = design.Columns[i - 1];
             auto it = LoadedFields.find(above.ColumnId);
-            preceding =
-                Helper.QuoteName(it != LoadedFields.end() ? it->second.Field.Name : StatementName(above));
+            precedingAfter = Helper.QuoteName(StatementName(above));
+            preceding = it != LoadedFields.end() ? Helper.QuoteName(it->second.Field.Name) : precedingAfter;
         }
-        std::string statement = Helper.GetAddColumnSql(table, preceding, field);
         if (field.AutoIncrement) {
             TFieldInfo plain = field;
             plain.AutoIncrement = false;
-            if (Helper.GetAddColumnSql(table, preceding, plain) == statement)
+            if (Helper.GetAddColumnSql(table, preceding, plain) ==
+                Helper.GetAddColumnSql(table, preceding, field))
                 NotSupported(KeyChange(field.Name));
         }
-        add(statement);
+        TAlterStep& s = add(TAlterStep::AddColumn);
+        s.Name = preceding;
+        s.NewName = precedingAfter;
+        s.Field = field;
     }
 
-    // 3. Dropped columns.
+    // 4. Dropped columns.
     for (const std::string& id : DeletedColumnIds) {
         const std::string& name = LoadedFields.at(id).Field.Name;
         if (!Helper.SupportsDropColumn()) NotSupported("drop column " + Quoted(name) + ".");
-        add(Helper.GetDropColumnSql(table, Helper.QuoteName(name)));
+        add(TAlterStep::DropColumn).Name = Helper.QuoteName(name);
     }
 
-    // 4. Changed columns.
+    // 5. Changed columns.
     for (const TDesignColumn& row : design.Columns) {
         auto it = LoadedFields.find(row.ColumnId);
         if (it == LoadedFields.end()) continue;
@@ -236,7 +261,9 @@ std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std
         if (Trim(row.Name) != it->second.GridName) {
             if (!Helper.SupportsRenameColumn())
                 NotSupported("change column name " + Quoted(o.Name) + " to " + Quoted(g.Name) + ".");
-            add(Helper.GetRenameColumnSql(table, Helper.QuoteName(o.Name), Helper.QuoteName(g.Name)));
+            TAlterStep& s = add(TAlterStep::RenameColumn);
+            s.Name = Helper.QuoteName(o.Name);
+            s.NewName = Helper.QuoteName(g.Name);
         }
         const bool typeChanged = g.DataType != o.DataType, defaultChanged = g.DefaultValue != o.DefaultValue;
         const bool nullChanged = g.NotNull != o.NotNull, keyChanged = g.PrimaryKey != o.PrimaryKey;
@@ -245,7 +272,7 @@ std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std
         if (!Helper.SupportsAlterColumn()) NotSupported("alter column " + Quoted(g.Name) + ".");
         if (defaultChanged && !Helper.SupportsAlterColumnDefault())
             NotSupported("change column " + Quoted(g.Name) + " default value.");
-        if (nullChanged && !Helper.SupportsAlterColumnNullable())
+        if (nullChanged && !Helper.AltersColumnNullable(Target))
             NotSupported("change column " + Quoted(g.Name) + " nullable.");
         if ((keyChanged || autoChanged) && !Helper.SupportsAlterColumnKey()) NotSupported(KeyChange(g.Name));
         // No dialect's column change adds a column to the key or takes one out of it.
@@ -267,21 +294,19 @@ std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std
             NotSupported("change column " + Quoted(g.Name) + " nullable.");
         if (autoChanged && !carried([&](TFieldInfo& f) { f.AutoIncrement = o.AutoIncrement; }))
             NotSupported(KeyChange(g.Name));
-        add(statement);
+        TAlterStep& s = add(TAlterStep::AlterColumn);
+        s.Name = Helper.QuoteName(o.Name);
+        s.OldField = before;
+        s.Field = g;
     }
-
-    // 5. Dropped indexes, before the new ones: an index replaced by one of the same name goes first.
-    for (const std::string& id : DeletedIndexIds)
-        add(Helper.GetDropIndexSql(table, IndexNameForDrop(schema, LoadedIndexes.at(id).Name)));
 
     // 6. New indexes.
     for (const TDesignIndex& row : design.Indexes) {
         if (!row.IndexId.empty()) continue;
-        TIndexInfo index;
+        TIndexInfo& index = add(TAlterStep::CreateIndex).Index;
         index.Name = Helper.QuoteName(Creator.AdjustNameCase(Trim(row.Name)));
         index.Columns = IndexColumnList(row.Columns, design);
         index.IndexType = Trim(row.IndexType);
-        add(Helper.GetCreateIndexSql(table, index));
     }
 
     // 7. Changed indexes: no database alters an index.
@@ -292,7 +317,41 @@ std::string TTableStructEdit::BuildAlterSql(const std::string& schema, const std
         if (row.Name != o.Name || row.Columns != o.Columns || row.IndexType != o.IndexType)
             if (!Helper.SupportsAlterIndex()) NotSupported("alter index " + Quoted(row.Name) + ".");
     }
-    return sql;
+}
+
+void TTableStructEdit::Execute(TUniConnection& connection, const std::string& script) const {
+    TLog::Global().Debug(script);
+    TUniScript run(&connection);
+    run.SetSQL(script);
+    const std::vector<TScriptStatement> statements = run.Statements();
+    std::vector<std::string> ran;
+    run.AfterExecute = [&ran](TUniScript&, const std::string& sql, int64_t) { ran.push_back(Trim(sql)); };
+    const bool whole = Helper.StructChangesInTransaction() && !connection.InTransaction();
+    try {
+        if (whole) connection.StartTransaction();
+        run.Execute();
+        if (whole) connection.Commit();
+    } catch (const std::exception& e) {
+        std::string message = e.what();
+        if (whole && connection.InTransaction()) {
+            try {
+                connection.Rollback();
+            } catch (const std::exception& r) {
+                TLog::Global().Error(std::string("The table change could not be rolled back: ") + r.what());
+                throw Exception(message + "\r\n\r\nThe change could not be rolled back: " + r.what());
+            }
+        }
+        if (whole || ran.empty()) throw Exception(message + "\r\n\r\nThe table was not changed.");
+        // The server committed each statement that ran: the user must know them to mend the table.
+        const size_t failed = ran.size();
+        std::string text = message + "\r\n\r\nThe change stopped at statement " +
+                           IntToStr(static_cast<int64_t>(failed) + 1) + " of " +
+                           IntToStr(static_cast<int64_t>(statements.size()));
+        if (failed < statements.size()) text += ":\r\n" + statements[failed].Text;
+        text += "\r\nThese statements ran before it and stay applied:";
+        for (const std::string& statement : ran) text += "\r\n" + statement;
+        throw Exception(text);
+    }
 }
 
 }  // namespace quorlix

@@ -167,6 +167,24 @@ std::string TDBHelper::GetCreateIndexSql(const std::string& table, const TIndexI
            " ON " + table + " (" + index.Columns + ");";
 }
 
+std::string TDBHelper::GetStructChangeSql(const std::vector<TAlterStep>& steps) const {
+    std::string sql;
+    for (const TAlterStep& s : steps) {
+        std::string statement;
+        switch (s.Kind) {
+            case TAlterStep::RenameTable: statement = GetRenameTableSql(s.Table, s.Name); break;
+            case TAlterStep::DropIndex: statement = GetDropIndexSql(s.Table, s.Name); break;
+            case TAlterStep::AddColumn: statement = GetAddColumnSql(s.Table, s.Name, s.Field); break;
+            case TAlterStep::DropColumn: statement = GetDropColumnSql(s.Table, s.Name); break;
+            case TAlterStep::RenameColumn: statement = GetRenameColumnSql(s.Table, s.Name, s.NewName); break;
+            case TAlterStep::AlterColumn: statement = GetAlterColumnSql(s.Table, s.OldField, s.Field); break;
+            case TAlterStep::CreateIndex: statement = GetCreateIndexSql(s.Table, s.Index); break;
+        }
+        if (!statement.empty()) sql += (sql.empty() ? "" : "\r\n") + statement;
+    }
+    return sql;
+}
+
 std::string TDBHelper::KeyValue(const TStringList& valueExpressions, const TStringList& columns,
                                 const std::string& keyColumn) {
     int i = columns.IndexOf(keyColumn);

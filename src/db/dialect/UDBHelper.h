@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/UTableInfo.h"
 #include "platform/dac/UFieldTypes.h"
@@ -34,6 +35,25 @@ enum class TUpsertKeyNeed {
     // the table (ON DUPLICATE KEY), so another one would update the row of another key, and
     // without any it inserts a second row for the key.
     OnlyUniqueKey,
+};
+
+// One step of a table's structure change (TTableStructEdit), in the order the steps run. Names in
+// the texts are quoted; Table is the table the step's own statement names (the new name after a
+// rename of the table).
+struct TAlterStep {
+    enum TKind { RenameTable, DropIndex, AddColumn, DropColumn, RenameColumn, AlterColumn, CreateIndex };
+    TKind Kind = AddColumn;
+    std::string Table;
+    // RenameTable: the new name; DropIndex: the index as GetDropIndexSql takes it; AddColumn: the
+    // column before the new one as it is named when the step runs (empty: the first place);
+    // DropColumn, RenameColumn, AlterColumn: the column as it is named before the change.
+    std::string Name;
+    // RenameColumn: the new name; AddColumn: the column before the new one as it is named once
+    // every step ran.
+    std::string NewName;
+    TFieldInfo OldField;  // AlterColumn: the column as loaded (named as the step names it)
+    TFieldInfo Field;     // AddColumn: the new column; AlterColumn: the column as changed
+    TIndexInfo Index;     // CreateIndex
 };
 
 class TDBHelper {
@@ -144,6 +164,7 @@ public:
     virtual std::string GetColumnDefinition(const TFieldInfo& field) const;
     virtual bool SupportsColumnPosition() const { return false; }
     virtual bool SupportsDropColumn() const { return true; }
+    virtual std::string GetDropColumnSql(const std::string& table, const std::string& column) const;
     virtual bool SupportsRenameColumn() const { return true; }
     virtual std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
                                            const std::string& newName) const;
@@ -152,9 +173,23 @@ public:
                                           const TFieldInfo& newField) const;
     virtual bool SupportsAlterColumnDefault() const { return true; }
     virtual bool SupportsAlterColumnNullable() const { return true; }
+    // Whether the server behind target (not owned, may be null: the kind alone) changes a
+    // column's not-null flag, for a kind whose versions differ; GetAlterColumnSql carries the
+    // change where it does.
+    virtual bool AltersColumnNullable(TUniConnection* target) const {
+        (void)target;
+        return SupportsAlterColumnNullable();
+    }
     virtual bool SupportsAlterColumnKey() const { return true; }
     virtual std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const;
     virtual bool SupportsAlterIndex() const { return false; }
+    // The statements of a table's structure change, one or more lines each: by default each
+    // step's own statement from the members above. A kind whose single ALTER TABLE takes every
+    // step at once (all applied or none) joins them into one statement.
+    virtual std::string GetStructChangeSql(const std::vector<TAlterStep>& steps) const;
+    // The kind's structure changes run in one transaction that undoes them all when one fails
+    // (false: each statement commits on its own, or the server commits them).
+    virtual bool StructChangesInTransaction() const { return false; }
     // Whether the data-access layer may count the rows of sql before fetching.
     virtual bool CanCountRecords(TUniConnection* connection, const std::string& sql) const { return true; }
     // The longest stored text of a column (255 unless the kind can ask); query is a query on the
@@ -214,7 +249,6 @@ public:
     std::string QuoteNameList(const TStringList& names) const;
     std::string GetAddColumnSql(const std::string& table, const std::string& precedingColumn,
                                 const TFieldInfo& field) const;
-    std::string GetDropColumnSql(const std::string& table, const std::string& column) const;
     std::string GetCreateIndexSql(const std::string& table, const TIndexInfo& index) const;
 
     // Building blocks of the kinds' texts.

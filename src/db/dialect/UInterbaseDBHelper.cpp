@@ -44,7 +44,28 @@ std::string TInterbaseDBHelper::GetAlterColumnSql(const std::string& table, cons
         std::string clause = Trim(GetDefaultClause(newField));
         out += "\r\n" + prefix + (clause.empty() ? " DROP DEFAULT;" : " SET " + clause + ";");
     }
+    if (oldField.NotNull != newField.NotNull)
+        out += "\r\n" + prefix + (newField.NotNull ? " SET NOT NULL;" : " DROP NOT NULL;");
     return Trim(out);
+}
+
+std::string TInterbaseDBHelper::GetDropColumnSql(const std::string& table, const std::string& column) const {
+    return "ALTER TABLE " + table + " DROP " + column + ";";
+}
+
+std::string TInterbaseDBHelper::GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                                   const std::string& newName) const {
+    return "ALTER TABLE " + table + " ALTER COLUMN " + oldName + " TO " + newName + ";";
+}
+
+bool TInterbaseDBHelper::AltersColumnNullable(TUniConnection* target) const {
+    if (!target || !target->Connected()) return false;
+    // "LI-V3.0.11.33703 Firebird 3.0"
+    const std::string version = target->ServerVersion();
+    const size_t at = version.find("Firebird ");
+    int major = 0;
+    return at != std::string::npos && TryStrToInt(TextBefore(version.substr(at + 9), "."), major) &&
+           major >= 3;
 }
 
 std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {

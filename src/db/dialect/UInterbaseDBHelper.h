@@ -33,13 +33,23 @@ public:
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     bool SupportsRenameTable() const override { return false; }
     std::string GetColumnDefinition(const TFieldInfo& field) const override;
-    bool SupportsRenameColumn() const override { return false; }
+    // "DROP c": the server knows no DROP COLUMN.
+    std::string GetDropColumnSql(const std::string& table, const std::string& column) const override;
+    // "ALTER COLUMN c TO n".
+    std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
+                                   const std::string& newName) const override;
     // One statement per change, in the forms Firebird takes: "ALTER COLUMN c TYPE t", "SET DEFAULT",
-    // "DROP DEFAULT".
+    // "DROP DEFAULT", "SET NOT NULL", "DROP NOT NULL" (the last two where AltersColumnNullable).
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+    // InterBase and Firebird before 3 have no statement for it.
     bool SupportsAlterColumnNullable() const override { return false; }
+    // Firebird 3 and later (the version the server reports; InterBase reports none).
+    bool AltersColumnNullable(TUniConnection* target) const override;
     bool SupportsAlterColumnKey() const override { return false; }
+    // The server runs DDL inside the transaction and makes it visible at the commit, all of it or
+    // none; a statement sees what the transaction's earlier ones changed.
+    bool StructChangesInTransaction() const override { return true; }
 };
 
 }  // namespace quorlix

@@ -29,13 +29,25 @@ std::string TMsSqlDBHelper::GetLimitedSql(const std::string& sql, int rowCount, 
     return dialect::SelectTop(sql, rowCount);
 }
 
+namespace {
+
+// sp_rename reads its first argument as a name, brackets included, and takes its second one
+// literally: a bracketed new name would keep its brackets.
+std::string BareName(const std::string& quoted) {
+    if (quoted.size() < 2 || quoted.front() != '[' || quoted.back() != ']') return quoted;
+    return ReplaceAll(quoted.substr(1, quoted.size() - 2), "]]", "]");
+}
+
+}  // namespace
+
 std::string TMsSqlDBHelper::GetRenameTableSql(const std::string& oldName, const std::string& newName) const {
-    return "sp_rename " + oldName + ", " + newName + ";";
+    return "EXEC sp_rename " + QuotedStr(oldName) + ", " + QuotedStr(BareName(newName)) + ";";
 }
 
 std::string TMsSqlDBHelper::GetRenameColumnSql(const std::string& table, const std::string& oldName,
                                                const std::string& newName) const {
-    return "EXEC sp_rename " + QuotedStr(table + "." + oldName) + ", " + QuotedStr(newName) + ", 'COLUMN';";
+    return "EXEC sp_rename " + QuotedStr(table + "." + oldName) + ", " + QuotedStr(BareName(newName)) +
+           ", 'COLUMN';";
 }
 
 std::string TMsSqlDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo&,

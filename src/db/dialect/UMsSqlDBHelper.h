@@ -23,6 +23,7 @@ public:
     std::string GetClobTypeName() const override { return "[N]TEXT, [N]VARCHAR(MAX)"; }
     std::string GetWideClobTypeName() const override { return "NVARCHAR(MAX)"; }
     std::string GetAutoIncrementClause() const override { return "IDENTITY"; }
+    // EXEC sp_rename with the names as text literals, the new one without its brackets.
     std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
     std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
                                    const std::string& newName) const override;
@@ -34,6 +35,8 @@ public:
     // An empty memo goes as its LOB: the empty text would be bound as a short string.
     bool BindsEmptyMemoAsText() const override { return false; }
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
+    // ALTER TABLE, CREATE/DROP INDEX and sp_rename all roll back with the transaction.
+    bool StructChangesInTransaction() const override { return true; }
 
 private:
     bool HasUpsertSql() const override { return true; }

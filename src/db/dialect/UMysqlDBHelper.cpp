@@ -38,6 +38,42 @@ std::string TMysqlDBHelper::GetAlterColumnSql(const std::string& table, const TF
     return "ALTER TABLE " + table + " MODIFY COLUMN " + GetColumnDefinition(newField) + ";";
 }
 
+std::string TMysqlDBHelper::GetStructChangeSql(const std::vector<TAlterStep>& steps) const {
+    if (steps.empty()) return "";
+    auto alteredToo = [&](const std::string& column) {
+        for (const TAlterStep& s : steps)
+            if (s.Kind == TAlterStep::AlterColumn && s.Name == column) return true;
+        return false;
+    };
+    std::string clauses;
+    for (const TAlterStep& s : steps) {
+        std::string clause;
+        switch (s.Kind) {
+            case TAlterStep::RenameTable: clause = "RENAME TO " + s.Name; break;
+            case TAlterStep::DropIndex: clause = "DROP INDEX " + s.Name; break;
+            case TAlterStep::AddColumn:
+                clause = "ADD " + GetColumnDefinition(s.Field) +
+                         (s.NewName.empty() ? " FIRST" : " AFTER " + s.NewName);
+                break;
+            case TAlterStep::DropColumn: clause = "DROP COLUMN " + s.Name; break;
+            case TAlterStep::RenameColumn:
+                if (!alteredToo(s.Name)) clause = "RENAME COLUMN " + s.Name + " TO " + s.NewName;
+                break;
+            case TAlterStep::AlterColumn:
+                clause =
+                    (s.Name == QuoteName(s.Field.Name) ? "MODIFY COLUMN " : "CHANGE COLUMN " + s.Name + " ") +
+                    GetColumnDefinition(s.Field);
+                break;
+            case TAlterStep::CreateIndex:
+                clause = "ADD " + std::string(s.Index.IndexType == "UNIQUE" ? "UNIQUE " : "") + "INDEX " +
+                         s.Index.Name + " (" + s.Index.Columns + ")";
+                break;
+        }
+        if (!clause.empty()) clauses += (clauses.empty() ? "" : ",\r\n  ") + clause;
+    }
+    return "ALTER TABLE " + steps.front().Table + " " + clauses + ";";
+}
+
 std::string TMysqlDBHelper::GetDropIndexSql(const std::string& table, const std::string& indexName) const {
     return "ALTER TABLE " + table + " DROP INDEX " + indexName + ";";
 }

@@ -34,6 +34,11 @@ public:
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
+    // One ALTER TABLE of every step, joined by commas: the server applies them all or none (each
+    // DDL statement commits on its own, so separate statements would leave a failed change half
+    // made). A new column is placed after its neighbour's name once every step ran, and a column
+    // renamed and changed is one CHANGE COLUMN (the statement's clauses see the new names).
+    std::string GetStructChangeSql(const std::vector<TAlterStep>& steps) const override;
     // Long varchar columns become text when the row would exceed the server's row size.
     void AdjustFieldTypes(TStringList& fieldTypes) const override;
     TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::OnlyUniqueKey; }

@@ -54,10 +54,6 @@ std::string TOracleDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     return TDBHelper::GetDefaultClause(field);
 }
 
-std::string TOracleDBHelper::GetRenameTableSql(const std::string& oldName, const std::string& newName) const {
-    return "RENAME " + oldName + " TO " + newName + ";";
-}
-
 std::string TOracleDBHelper::GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                                const TFieldInfo& newField) const {
     std::string change = newField.DataType;

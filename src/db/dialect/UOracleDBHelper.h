@@ -19,7 +19,8 @@ public:
                                           const std::string& format) const override;
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
-    std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const override;
+    // A table is renamed by the common ALTER TABLE ... RENAME TO: RENAME refuses a table named
+    // with its schema, as the edit-table dialog names it.
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
     bool InsertsLiteralRowsByInsertAll() const override { return true; }

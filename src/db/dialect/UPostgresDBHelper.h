@@ -28,6 +28,7 @@ public:
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
+    bool StructChangesInTransaction() const override { return true; }
 
 private:
     bool HasUpsertSql() const override { return true; }

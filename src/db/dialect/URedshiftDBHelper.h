@@ -13,6 +13,11 @@ public:
     bool BackslashEscapes() const override { return true; }
     // None: a row with NaN or an infinity in a number column fails, naming the value.
     std::string GetNonFiniteLiteral(const std::string& word) const override;
+    // A column's default and not-null flag are fixed once the table exists.
+    bool SupportsAlterColumnDefault() const override { return false; }
+    bool SupportsAlterColumnNullable() const override { return false; }
+    // A column's type (a longer varchar) cannot change inside a transaction block.
+    bool StructChangesInTransaction() const override { return false; }
 };
 
 }  // namespace quorlix

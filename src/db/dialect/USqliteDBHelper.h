@@ -29,8 +29,10 @@ public:
     int GetMaxDataLength(TUniQuery& query, const std::string& table,
                          const std::string& column) const override;
     std::string GetAutoIncrementClause() const override { return "PRIMARY KEY AUTOINCREMENT"; }
-    bool SupportsDropColumn() const override { return false; }
+    // ALTER TABLE adds, renames and drops columns (DROP COLUMN since SQLite 3.35, the oldest
+    // library the build takes); a column's type, default or not-null flag cannot change.
     bool SupportsAlterColumn() const override { return false; }
+    bool StructChangesInTransaction() const override { return true; }
     TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::UniqueKey; }
     bool HasSchemas() const override { return false; }
     // Declared lengths are no limit: a varchar column holds texts of any length.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "db/UDBImportSettings.h"
@@ -377,7 +378,13 @@ std::string TTableCreator::CheckName(const std::string& name, const std::string&
     for (const std::string& c : SeparatorChars)
         if (name.find(c) != std::string::npos) found += c + " ";
     if (found.empty()) return "";
-    return kind + " can not contain char \" " + found + " \".";
+    // A blank or a tab between the quotes cannot be seen: the message names them after the list.
+    static constexpr std::pair<const char*, const char*> kInvisible[] = {{" ", "blank"}, {"\t", "tab"}};
+    std::string names;
+    for (const auto& [c, word] : kInvisible)
+        if (name.find(c) != std::string::npos) names += (names.empty() ? "" : ", ") + std::string(word);
+    return kind + " can not contain char \" " + found + " \"" + (names.empty() ? "" : " (" + names + ")") +
+           ".";
 }
 
 std::string TTableCreator::CheckTableName(const std::string& name) {

@@ -213,6 +213,7 @@ void TCreateTableDlg::InsertRow(TStringGrid* grid) {
 
 void TCreateTableDlg::DeleteRow(TStringGrid* grid, const char* what) {
     if (grid->RowCount() <= 1) return;
+    grid->CommitEdit();
     const int row = grid->Row();
     if (row < 1) {
         ShowMessage(std::string("Please select the ") + what + " you want to delete.", this);

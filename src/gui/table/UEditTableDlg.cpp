@@ -13,6 +13,7 @@
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBObjectFactory.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
@@ -84,7 +85,7 @@ void TEditTableDlg::SetFactory(TDBObjectFactory* factory) {
     Dictionary = factory->GetDictionary();
     ApplyDictionary(Dictionary);
     ApplyCreator(*TableCreator);
-    Edit = std::make_unique<TTableStructEdit>(*TableCreator, *DBHelper);
+    Edit = std::make_unique<TTableStructEdit>(*TableCreator, *DBHelper, factory->GetConnection());
 }
 
 void TEditTableDlg::LoadTable(const std::string& schema, const std::string& table) {
@@ -152,13 +153,16 @@ void TEditTableDlg::Apply() {
     const std::string tableAfter = edit.TableNameAfter(edtTableName->text().toStdString());
     try {
         TBusyCursor busy;
-        if (!SqlExecutor) throw Exception("TEditTableDlg: no SQL executor");
-        SqlExecutor->Execute(script);
+        TUniConnection* connection = SqlExecutor ? SqlExecutor->GetConnection() : nullptr;
+        if (!connection) throw Exception("TEditTableDlg: no SQL executor");
+        edit.Execute(*connection, script);
     } catch (const std::exception& e) {
         const std::string message = e.what();
         TLog::Global().Error(script);
         TLog::Global().Error(message);
         ReloadAfterFailure(schema, tableAfter);
+        // The grids hold what to mend: Apply builds the statements from them again.
+        ShowDesignView();
         throw Exception(message);
     }
     Modified = true;
@@ -168,8 +172,9 @@ void TEditTableDlg::Apply() {
 }
 
 void TEditTableDlg::ReloadAfterFailure(const std::string& schema, const std::string& tableAfter) {
-    // Statements before the failing one ran: the grids must show the table as it now is, or the
-    // next Apply would run them again. A failure reading it is logged; the script's error counts.
+    // Where the change was not one transaction, or the user's own script held several statements,
+    // those before the failing one ran: the grids must show the table as it now is, or the next
+    // Apply would run them again. A failure reading it is logged; the script's error counts.
     try {
         TTableStructEdit& edit = Editor();
         std::string name = edit.LoadedTableName;
@@ -195,12 +200,14 @@ void TEditTableDlg::CancelBtnClick() {
 void TEditTableDlg::CloseBtnClick() { accept(); }
 
 void TEditTableDlg::InsertRow(TStringGrid* grid) {
-    const int at = grid->hasFocus() && grid->Row() >= 1 ? grid->Row() + 1 : 1;
+    // A cell being edited counts as the grid's focus: the user is on its row.
+    const int at = grid->HasFocusWithin() && grid->Row() >= 1 ? grid->Row() + 1 : 1;
     InsertGridRow(grid, at);
 }
 
 void TEditTableDlg::DeleteRow(TStringGrid* grid, int idColumn, const char* what, bool column) {
     if (grid->RowCount() <= 1) return;
+    grid->CommitEdit();
     const int last = grid->RowCount() - 1;
     if (grid->Row() > last) grid->SetRow(last);
     const int row = grid->Row();

@@ -1,8 +1,8 @@
 #pragma once
 // TEditTableDlg ("Edit Table"): an existing table of the connected target database in the columns
 // and indexes grids; the differences to the loaded structure become the dialect's ALTER TABLE,
-// CREATE INDEX and DROP INDEX statements (db/catalog/UTableStructEdit.h), shown and run after a
-// confirmation. GUI thread only.
+// CREATE INDEX and DROP INDEX statements (db/catalog/UTableStructEdit.h), shown and run as one
+// change after a confirmation (TTableStructEdit::Execute). GUI thread only.
 #include <memory>
 #include <string>
 
@@ -14,7 +14,7 @@ namespace quorlix {
 
 class TDBHelper;
 class TDBObjectFactory;
-class TSqlExecutor;
+class TUniSqlExecutor;
 class TTableStructEdit;
 
 class TEditTableDlg : public TTableDesignForm {
@@ -30,7 +30,7 @@ public:
     TDBObjectFactory* Factory = nullptr;  // not owned
     TDBDictionary* Dictionary = nullptr;  // the factory's; not owned
     std::unique_ptr<TTableCreator> TableCreator;
-    TSqlExecutor* SqlExecutor = nullptr;  // the factory's; not owned
+    TUniSqlExecutor* SqlExecutor = nullptr;  // the factory's; not owned
     std::unique_ptr<TDBHelper> DBHelper;
     std::unique_ptr<TTableStructEdit> Edit;
     bool Modified = false;

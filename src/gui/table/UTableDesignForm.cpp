@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +73,17 @@ void WidenToContents(TStringGrid* grid, std::initializer_list<int> gridColumns) 
         const int wanted = std::min(text + 16, 320);
         if (wanted > grid->columnWidth(view)) grid->setColumnWidth(view, wanted);
     }
+}
+
+// The pick list's longest item shows whole in the column, beside the arrow of the cell's editor
+// (never shrinks, at most 320 px).
+void WidenToItems(TStringGrid* grid, int col, const std::vector<std::string>& items) {
+    const int arrow = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    int text = 0;
+    for (const std::string& item : items)
+        text = std::max(text, grid->fontMetrics().horizontalAdvance(Q(item)));
+    const int wanted = std::min(text + arrow, 320);
+    if (wanted > grid->columnWidth(col - 1)) grid->setColumnWidth(col - 1, wanted);
 }
 
 }  // namespace
@@ -244,6 +256,7 @@ void TTableDesignForm::ShowPagesInOrder() {
 
 void TTableDesignForm::ApplyCreator(TTableCreator& creator) {
     grdColumns->SetPickList(gcDataType, Lines(creator.DataTypes));
+    WidenToItems(grdColumns, gcDataType, Lines(creator.DataTypes));
     grdColumns->SetColumnVisible(gcAutoIncrement, creator.SupportsAutoIncrement());
     grdColumns->SetColumnVisible(gcDefault, creator.SupportsDefaultValue());
     grdColumns->SetColumnVisible(gcNotNull, creator.SupportsNotNull());
@@ -291,6 +304,7 @@ void TTableDesignForm::SetGridsReadOnly() {
 }
 
 int TTableDesignForm::InsertGridRow(TStringGrid* grid, int at) {
+    grid->CommitEdit();
     const int last = grid->AddRow();
     at = std::clamp(at, 1, last);
     for (int r = last; r > at; --r)

@@ -39,6 +39,8 @@ public:
             combo->setObjectName("PickListEditor");
             combo->setEditable(c->Kind == TGridColumnKind::PickListEditable);
             for (const auto& item : c->PickList) combo->addItem(Q(item));
+            // The list shows its items whole however narrow the column is.
+            AdjustDropDownWidth(combo);
             return combo;
         }
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -332,6 +334,21 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
 
 void TStringGrid::SetRow(int row) {
     if (row >= 1 && row < RowCount()) setCurrentCell(row - 1, std::max(0, currentColumn()));
+}
+
+bool TStringGrid::HasFocusWithin() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
+void TStringGrid::CommitEdit() {
+    if (state() != QAbstractItemView::EditingState) return;
+    // The delegate's editor is the child of the viewport that has the focus.
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && editor->parentWidget() != viewport()) editor = editor->parentWidget();
+    if (!editor) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TStringGrid::ItemChanged(QTableWidgetItem* item) {

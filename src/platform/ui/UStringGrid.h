@@ -64,6 +64,12 @@ public:
     // The current data row (1-based); 0 when none.
     int Row() const { return currentRow() + 1; }
     void SetRow(int row);
+    // The grid or the editor of one of its cells has the keyboard focus.
+    bool HasFocusWithin() const;
+    // The cell being edited takes the editor's text and the editor closes, as when the user
+    // leaves the cell (nothing when no cell is being edited). Call it before moving cell texts:
+    // an open editor stays on its cell and would write its text there afterwards.
+    void CommitEdit();
 
     // Keeps the columns fitted as described above, after every change of cells or size.
     void SetFitColumnsToWidth(bool fit);

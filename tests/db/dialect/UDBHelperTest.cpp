@@ -436,34 +436,35 @@ TEST(ColumnDefinition, BaseAccessAndInterbase) {
 struct TEditFlagsCase {
     const char* Kind;
     // AlterTable RenameTable ColumnPosition DropColumn RenameColumn AlterColumn AlterDefault
-    // AlterNullable AlterKey, as '1'/'0'
+    // AlterNullable AlterKey StructChangesInTransaction, as '1'/'0'
     const char* Flags;
 };
 class EditFlags : public ::testing::TestWithParam<TEditFlagsCase> {};
 TEST_P(EditFlags, PerKind) {
     auto h = Helper(GetParam().Kind);
     std::string flags;
-    for (bool b :
-         {h->SupportsAlterTable(), h->SupportsRenameTable(), h->SupportsColumnPosition(),
-          h->SupportsDropColumn(), h->SupportsRenameColumn(), h->SupportsAlterColumn(),
-          h->SupportsAlterColumnDefault(), h->SupportsAlterColumnNullable(), h->SupportsAlterColumnKey()})
+    for (bool b : {h->SupportsAlterTable(), h->SupportsRenameTable(), h->SupportsColumnPosition(),
+                   h->SupportsDropColumn(), h->SupportsRenameColumn(), h->SupportsAlterColumn(),
+                   h->SupportsAlterColumnDefault(), h->SupportsAlterColumnNullable(),
+                   h->SupportsAlterColumnKey(), h->StructChangesInTransaction()})
         flags += b ? '1' : '0';
     EXPECT_EQ(flags, GetParam().Flags);
 }
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, EditFlags,
-    ::testing::Values(TEditFlagsCase{"Access", "100101100"}, TEditFlagsCase{"DB2", "110111111"},
-                      TEditFlagsCase{"DBF", "000111111"}, TEditFlagsCase{"InterBase", "100101100"},
-                      TEditFlagsCase{"SQL Server", "110111010"}, TEditFlagsCase{"MySQL", "111111111"},
-                      TEditFlagsCase{"ODBC", "010111111"}, TEditFlagsCase{"Oracle", "110111111"},
-                      TEditFlagsCase{"PostgreSQL", "110111111"}, TEditFlagsCase{"Redshift", "110111111"},
-                      TEditFlagsCase{"SQLite", "110010111"}));
+    ::testing::Values(TEditFlagsCase{"Access", "1001011000"}, TEditFlagsCase{"DB2", "1101111110"},
+                      TEditFlagsCase{"DBF", "0001111110"}, TEditFlagsCase{"InterBase", "1001111001"},
+                      TEditFlagsCase{"SQL Server", "1101110101"}, TEditFlagsCase{"MySQL", "1111111110"},
+                      TEditFlagsCase{"ODBC", "0101111110"}, TEditFlagsCase{"Oracle", "1101111110"},
+                      TEditFlagsCase{"PostgreSQL", "1101111111"}, TEditFlagsCase{"Redshift", "1101110010"},
+                      TEditFlagsCase{"SQLite", "1101101111"}));
 
 struct TEditTextCase {
     const char* Kind;
     const char* RenameTable;   // ("a", "b")
     const char* RenameColumn;  // ("t", "o'x", "n")
     const char* DropIndex;     // ("t", "ix")
+    const char* DropColumn;    // ("t", "c")
 };
 class EditTexts : public ::testing::TestWithParam<TEditTextCase> {};
 TEST_P(EditTexts, PerKind) {
@@ -471,25 +472,37 @@ TEST_P(EditTexts, PerKind) {
     EXPECT_EQ(h->GetRenameTableSql("a", "b"), GetParam().RenameTable);
     EXPECT_EQ(h->GetRenameColumnSql("t", "o'x", "n"), GetParam().RenameColumn);
     EXPECT_EQ(h->GetDropIndexSql("t", "ix"), GetParam().DropIndex);
-    EXPECT_EQ(h->GetDropColumnSql("t", "c"), "ALTER TABLE t DROP COLUMN c;");
+    EXPECT_EQ(h->GetDropColumnSql("t", "c"), GetParam().DropColumn);
 }
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, EditTexts,
     ::testing::Values(
         TEditTextCase{"Access", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
-                      "DROP INDEX ix ON t;"},
-        TEditTextCase{"DB2", "RENAME a TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;", "DROP INDEX ix;"},
-        TEditTextCase{"InterBase", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
-                      "DROP INDEX ix;"},
-        TEditTextCase{"SQL Server", "sp_rename a, b;", "EXEC sp_rename 't.o''x', 'n', 'COLUMN';",
-                      "DROP INDEX t.ix;"},
+                      "DROP INDEX ix ON t;", "ALTER TABLE t DROP COLUMN c;"},
+        TEditTextCase{"DB2", "RENAME a TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;", "DROP INDEX ix;",
+                      "ALTER TABLE t DROP COLUMN c;"},
+        // Firebird's own forms: "DROP c" (no DROP COLUMN), "ALTER COLUMN c TO n".
+        TEditTextCase{"InterBase", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t ALTER COLUMN o'x TO n;",
+                      "DROP INDEX ix;", "ALTER TABLE t DROP c;"},
+        // sp_rename takes its new name literally: without the brackets of a quoted name.
+        TEditTextCase{"SQL Server", "EXEC sp_rename 'a', 'b';", "EXEC sp_rename 't.o''x', 'n', 'COLUMN';",
+                      "DROP INDEX t.ix;", "ALTER TABLE t DROP COLUMN c;"},
         TEditTextCase{"MySQL", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
-                      "ALTER TABLE t DROP INDEX ix;"},
-        TEditTextCase{"Oracle", "RENAME a TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;", "DROP INDEX ix;"},
+                      "ALTER TABLE t DROP INDEX ix;", "ALTER TABLE t DROP COLUMN c;"},
+        // RENAME would refuse the schema the dialog names the table with.
+        TEditTextCase{"Oracle", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
+                      "DROP INDEX ix;", "ALTER TABLE t DROP COLUMN c;"},
         TEditTextCase{"PostgreSQL", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
-                      "DROP INDEX ix;"},
+                      "DROP INDEX ix;", "ALTER TABLE t DROP COLUMN c;"},
         TEditTextCase{"SQLite", "ALTER TABLE a RENAME TO b;", "ALTER TABLE t RENAME COLUMN o'x TO n;",
-                      "DROP INDEX ix;"}));
+                      "DROP INDEX ix;", "ALTER TABLE t DROP COLUMN c;"}));
+
+TEST(EditTexts, SqlServerRenamesToTheBareName) {
+    auto h = Helper("SQL Server");
+    EXPECT_EQ(h->GetRenameTableSql("[dbo].[t]", "[n]]x]"), "EXEC sp_rename '[dbo].[t]', 'n]x';");
+    EXPECT_EQ(h->GetRenameColumnSql("[dbo].[t]", "[o]", "[it's]"),
+              "EXEC sp_rename '[dbo].[t].[o]', 'it''s', 'COLUMN';");
+}
 
 struct TAlterCase {
     const char* Kind;
@@ -527,11 +540,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "ALTER TABLE t ALTER COLUMN \"c\" SET NOT NULL;"},
                       TAlterCase{"SQLite", "ALTER TABLE t ALTER COLUMN [c] bigint DEFAULT '5' ;",
                                  "ALTER TABLE t ALTER COLUMN [c] int not null ;"},
-                      // Firebird's own forms; its not-null flag is not changed by the dialect.
+                      // Firebird's own forms (its not-null change where the server takes it).
                       TAlterCase{"InterBase",
                                  "ALTER TABLE t ALTER COLUMN \"C\" TYPE bigint;\r\nALTER TABLE t ALTER "
                                  "COLUMN \"C\" SET DEFAULT '5';",
-                                 ""}));
+                                 "ALTER TABLE t ALTER COLUMN \"C\" SET NOT NULL;"}));
 
 TEST(AlterColumn, PostgresDefaultsQuotedForTextAndDropped) {
     TFieldInfo oldF, newF;

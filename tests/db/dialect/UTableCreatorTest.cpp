@@ -366,7 +366,10 @@ TEST(NameChecks, Messages) {
     auto c = Creator("Oracle");
     EXPECT_EQ(c->CheckTableName(std::string(31, 'a')),
               "Table Name length can not > 30. \"" + std::string(31, 'a') + "\" has 31 bytes.");
-    EXPECT_EQ(c->CheckFieldName("a# b"), "Field Name can not contain char \" #    \".");
+    // The blank and the tab between the quotes are named after them.
+    EXPECT_EQ(c->CheckFieldName("a# b"), "Field Name can not contain char \" #    \" (blank).");
+    EXPECT_EQ(c->CheckTableName("a\tb c"), "Table Name can not contain char \"   \t  \" (blank, tab).");
+    EXPECT_EQ(c->CheckFieldName("a#b"), "Field Name can not contain char \" #  \".");
     EXPECT_EQ(c->CheckIndexName("ix"), "");
     EXPECT_EQ(c->CheckFieldName("a\"b[c]"), "");
 }

@@ -30,7 +30,7 @@ protected:
 TEST_F(Design, ChecksInOrder) {
     TTableDesign d;
     EXPECT_EQ(Check("  ", d), "Please input Table Name");
-    EXPECT_EQ(Check("a b", d), "Table Name can not contain char \"    \".");
+    EXPECT_EQ(Check("a b", d), "Table Name can not contain char \"    \" (blank).");
     EXPECT_EQ(Check("t", d), "No Field, Please add");
     d.Columns = {Col("id", "integer"), Col("", "text")};
     EXPECT_EQ(Check("t", d), "Please input Field Name, Row: 2");
@@ -50,7 +50,7 @@ TEST_F(Design, ChecksInOrder) {
     d.Indexes = {{"", "name", "UNIQUE", ""}};
     EXPECT_EQ(Check("t", d), "Please input Index Name, Row: 1");
     d.Indexes = {{"i x", "name", "UNIQUE", ""}};
-    EXPECT_EQ(Check("t", d), "Index Name can not contain char \"    \". Row: 1");
+    EXPECT_EQ(Check("t", d), "Index Name can not contain char \"    \" (blank). Row: 1");
     d.Indexes = {{"ix", " ", "UNIQUE", ""}};
     EXPECT_EQ(Check("t", d), "Please input Columns, Row: 1");
     d.Indexes = {{"ix", "name", "UNIQUE", ""}, {"IX", "id", "NON_UNIQUE", ""}};

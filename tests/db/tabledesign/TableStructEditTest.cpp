@@ -125,7 +125,7 @@ TEST_F(StructEdit, NewNamesAreCheckedLoadedOnesAreNot) {
     Use("PostgreSQL");
     EXPECT_EQ(Check(), "");  // "my col" holds a blank, as the table already has it
     Row("my_col").Name = "My Col";
-    EXPECT_EQ(Check(), "Field Name can not contain char \"    \". Row: 4");
+    EXPECT_EQ(Check(), "Field Name can not contain char \"    \" (blank). Row: 4");
     Row("My Col").Name = "MY COL";
     Row("MY COL").Name = "my_col";
     TDesignColumn added;
@@ -160,21 +160,59 @@ TEST_F(StructEdit, AReplacedIndexIsDroppedBeforeItIsCreated) {
     EXPECT_EQ(Refusal(), "Operation is not supported: alter index \"ix_amount\".");
 }
 
-TEST_F(StructEdit, MysqlPlacesNewColumnsAndQualifiesARename) {
+TEST_F(StructEdit, MysqlMakesTheWholeChangeOneStatement) {
+    // The clauses of one ALTER TABLE see the columns as renamed: a new column goes after its
+    // neighbour's new name, and a column renamed and changed is one CHANGE COLUMN.
     Use("MySQL");
     TDesignColumn added;
     added.Name = "X";
     added.DataType = "int";
     Design.Columns.insert(Design.Columns.begin() + 3, added);
     Row("my col").Name = "c2";
+    Row("my_col").Name = "c3";
+    Row("c3").DataType = "varchar(40)";
+    Row("Amount").NotNull = "1";
+    DeleteRow(1);  // "Sub Id"
+    Edit->IndexRowDeleted(Design.Indexes[0].IndexId);
+    Design.Indexes[0] = {"ix_amount", "Amount, c3", "UNIQUE", ""};
     EXPECT_EQ(Sql("t2"),
-              "ALTER TABLE `s`.`Mixed Tab` RENAME TO `s`.`t2`;\r\n"
-              "ALTER TABLE `s`.`t2` ADD `x` int AFTER `my col`;\r\n"
-              "ALTER TABLE `s`.`t2` RENAME COLUMN `my col` TO `c2`;");
+              "ALTER TABLE `s`.`Mixed Tab` RENAME TO `s`.`t2`,\r\n"
+              "  DROP INDEX `ix_amount`,\r\n"
+              "  ADD `x` int AFTER `c2`,\r\n"
+              "  DROP COLUMN `Sub Id`,\r\n"
+              "  RENAME COLUMN `my col` TO `c2`,\r\n"
+              "  CHANGE COLUMN `my_col` `c3` varchar(40),\r\n"
+              "  MODIFY COLUMN `Amount` numeric(10,2) DEFAULT '0'  not null ,\r\n"
+              "  ADD UNIQUE INDEX `ix_amount` (`Amount`,`c3`);");
     // An identity on a key column is carried by the column's definition.
     Use("MySQL");
     Row("Id").AutoIncrement = "1";
     EXPECT_EQ(Sql(), "ALTER TABLE `s`.`Mixed Tab` MODIFY COLUMN `Id` integer not null  AUTO_INCREMENT;");
+}
+
+TEST_F(StructEdit, IndexesAreDroppedBeforeTheColumnsTheyHold) {
+    // Firebird and SQLite refuse to drop a column an index holds; PostgreSQL drops the index with
+    // it, so that a later DROP INDEX would fail.
+    Use("PostgreSQL");
+    DeleteRow(4);  // "Amount", held by ix_amount
+    Edit->IndexRowDeleted(Design.Indexes[0].IndexId);
+    Design.Indexes.clear();
+    EXPECT_EQ(Sql(),
+              "DROP INDEX \"s\".\"ix_amount\";\r\n"
+              "ALTER TABLE \"s\".\"Mixed Tab\" DROP COLUMN \"Amount\";");
+}
+
+TEST_F(StructEdit, FirebirdDropsRenamesAndChangesNotNullInItsOwnForms) {
+    Use("InterBase");
+    DeleteRow(4);  // "Amount"
+    Row("my col").Name = "renamed";
+    EXPECT_EQ(Sql(),
+              "ALTER TABLE \"Mixed Tab\" DROP \"Amount\";\r\n"
+              "ALTER TABLE \"Mixed Tab\" ALTER COLUMN \"my col\" TO \"RENAMED\";");
+    // Not-null changes need a server that takes them (Firebird 3 and later): without one the
+    // kind alone says no.
+    Row("my_col").NotNull = "1";
+    EXPECT_EQ(Refusal(), "Operation is not supported: change column \"my_col\" nullable.");
 }
 
 struct TRefusalCase {
@@ -197,10 +235,9 @@ TEST_P(Refusals, SayWhatCannotBeDone) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Refusals,
     ::testing::Values(
-        TRefusalCase{"SQLite", "drop", "Operation is not supported: drop column \"my col\"."},
         TRefusalCase{"SQLite", "type", "Operation is not supported: alter column \"my_col\"."},
-        TRefusalCase{"InterBase", "rename",
-                     "Operation is not supported: change column name \"my col\" to \"C2\"."},
+        TRefusalCase{"SQLite", "default", "Operation is not supported: alter column \"Amount\"."},
+        TRefusalCase{"Redshift", "notnull", "Operation is not supported: change column \"my_col\" nullable."},
         TRefusalCase{"InterBase", "notnull",
                      "Operation is not supported: change column \"my_col\" nullable."},
         TRefusalCase{"SQL Server", "default",

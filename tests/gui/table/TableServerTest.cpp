@@ -6,10 +6,13 @@
 #include "TableTestEnv.h"
 #include "db/UTableInfo.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/catalog/UTableStructEdit.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UEditTableDlg.h"
+#include "platform/dac/UUniConnection.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UStringGrid.h"
@@ -37,7 +40,7 @@ const TKindCase kCases[] = {
       {"BOOLEAN", "boolean"},
       {"TEXT", "text"}},
      true,
-     false,
+     true,
      false,
      false},
     {{"PostgreSQL", "PG"},
@@ -72,10 +75,10 @@ const TKindCase kCases[] = {
       {"timestamp", "timestamp"},
       {"boolean", "boolean"},
       {"blob sub_type text", "blob sub_type text"}},
-     false,
      true,
      true,
-     false},
+     true,
+     true},  // our Firebird 3 server changes not-null flags; InterBase and Firebird 2.5 do not
 };
 
 // What one grid row says, and what the catalog must say of it.
@@ -148,6 +151,16 @@ protected:
         for (int r = 1; r < grid->RowCount(); ++r)
             if (SameText(grid->Cells(1, r), name)) return r;
         return -1;
+    }
+    // "+" on the row the user is on, then the new row's name and type typed in; the new row.
+    static int InsertColumn(TEditTableDlg* dlg, int after, const std::string& name, const std::string& type) {
+        TStringGrid* g = dlg->grdColumns;
+        g->SetRow(after);
+        g->setFocus();
+        Click(dlg, "btnInsertColumn");
+        g->SetCells(gcFieldName, g->Row(), name);
+        g->SetCells(gcDataType, g->Row(), type);
+        return g->Row();
     }
     // Runs the edit dialog on the table; step gets the dialog and returns after its last click.
     void Edit(const std::string& table, const std::function<void(TEditTableDlg*)>& step) {
@@ -308,12 +321,14 @@ TEST_P(TableServer, UnsupportedChangesRunNothing) {
             Click(dlg, "btnDeleteColumn");
         } else if (!GetParam().RenameColumn) {
             g->SetCells(gcFieldName, 2, "c");
+        } else if (!GetParam().AlterColumn) {
+            g->SetCells(gcDataType, 2, GridVarchar(10));
         } else {
             g->SetCells(gcPrimaryKey, 2, "1");  // no key to join
         }
         Click(dlg, "OKBtn");
         EXPECT_TRUE(StartsStr("Operation is not supported: ", LastError()) ||
-                    LastMessage() == "cannot set primary key to column b")
+                    LastMessage() == "cannot set primary key to column " + g->Cells(gcFieldName, 2))
             << LastError() << " / " << LastMessage();
         EXPECT_NE(LastMessage(), "Modify Successful.");
     });
@@ -325,11 +340,7 @@ TEST_P(TableServer, AHalfFailedScriptIsNeverReplayed) {
     Db->Exec("create table " + t + " (" + Db->Quote("a") + " integer)");
     Edit("h", [&](TEditTableDlg* dlg) {
         TStringGrid* g = dlg->grdColumns;
-        g->SetRow(1);
-        g->setFocus();
-        Click(dlg, "btnInsertColumn");
-        g->SetCells(gcFieldName, 2, "late");
-        g->SetCells(gcDataType, 2, GridType(0));
+        EXPECT_EQ(InsertColumn(dlg, 1, "late", GridType(0)), 2);
         TStringGrid* ix = dlg->grdIndexes;
         dlg->pcTable->setCurrentWidget(dlg->tsIndexes);
         Click(dlg, "btnInsertIndex");
@@ -343,9 +354,8 @@ TEST_P(TableServer, AHalfFailedScriptIsNeverReplayed) {
         const bool ran =
             Catalog("h")->FieldNames.IndexOf("late") >= 0 || Catalog("h")->FieldNames.IndexOf("LATE") >= 0;
         EXPECT_EQ(g->Cells(gcColumnId, 2).empty(), !ran) << "column added: " << ran;
-        if (Kind() == "MySQL") {
-            EXPECT_TRUE(ran);  // its DDL commits at once
-        }
+        // One transaction, or on MariaDB one ALTER TABLE: nothing of the change ran.
+        EXPECT_FALSE(ran);
         const int bad = RowOf(ix, "ix_nope");
         if (bad >= 1) {
             ix->SetRow(bad);
@@ -358,6 +368,131 @@ TEST_P(TableServer, AHalfFailedScriptIsNeverReplayed) {
     });
     EXPECT_EQ(JoinStrings(Catalog("h")->FieldNames.Lines(), "|"),
               Creator->AdjustNameCase("a") == "A" ? "A|LATE" : "a|late");
+}
+
+TEST_P(TableServer, EveryKindOfChangeInOneApply) {
+    // One Apply places a new column after another, drops a column together with the index that
+    // holds it, renames a column and makes it not null, widens a text column and gives another a
+    // default. Each statement sees what the change's earlier ones did (Firebird runs them in one
+    // transaction and shows them to others at its commit); the table's row keeps its values.
+    const std::string t = Db->FullName("ck");
+    auto q = [&](const char* n) { return Db->Quote(n); };
+    const std::string integer = " " + GridType(0);
+    Db->Exec("create table " + t + " (" + q("id") + integer + " not null primary key, " + q("a") + " " +
+             GridVarchar(20) + ", " + q("b") + integer + ", " + q("c") + integer + ", " + q("d") + integer +
+             ")");
+    Db->Exec("create index " + q("ix_d") + " on " + t + " (" + q("d") + ")");
+    Db->Exec("insert into " + t + " values (1, 'x', 2, 3, 4)");
+    const TKindCase& k = GetParam();
+    Edit("ck", [&](TEditTableDlg* dlg) {
+        TStringGrid* g = dlg->grdColumns;
+        EXPECT_EQ(InsertColumn(dlg, RowOf(g, "a"), "e", GridType(0)), RowOf(g, "a") + 1);
+        g->SetRow(RowOf(g, "d"));
+        Click(dlg, "btnDeleteColumn");
+        g->SetCells(gcFieldName, RowOf(g, "b"), "b2");
+        if (k.AlterNullable) g->SetCells(gcNotNull, RowOf(g, "b2"), "1");
+        if (k.AlterColumn) {
+            g->SetCells(gcDataType, RowOf(g, "a"), GridVarchar(50));
+            g->SetCells(gcDefault, RowOf(g, "c"), "7");
+        }
+        TStringGrid* ix = dlg->grdIndexes;
+        dlg->pcTable->setCurrentWidget(dlg->tsIndexes);
+        ix->SetRow(RowOf(ix, "ix_d"));
+        Click(dlg, "btnDeleteIndex");
+        Click(dlg, "OKBtn");
+        EXPECT_EQ(LastError(), "");
+        EXPECT_EQ(LastMessage(), "Modify Successful.");
+    });
+    std::unique_ptr<TTableInfo> read = Catalog("ck");
+    // Firebird keeps the plain names in capitals.
+    const std::vector<std::string> stored = read->FieldNames.Lines();
+    auto name = [&](const char* n) {
+        return std::find(stored.begin(), stored.end(), n) != stored.end() ? std::string(n) : UpperCase(n);
+    };
+    const bool placed = Db->Helper().SupportsColumnPosition();
+    std::vector<TExpected> expected = {
+        {name("id"), CatalogType(GridType(0)), true, true, ""},
+        {name("a"), CatalogVarchar(k.AlterColumn ? 50 : 20), false, false, ""},
+        {name("b2"), CatalogType(GridType(0)), k.AlterNullable, false, ""},
+        {name("c"), CatalogType(GridType(0)), false, false, k.AlterColumn ? "7" : ""}};
+    expected.insert(placed ? expected.begin() + 2 : expected.end(),
+                    {name("e"), CatalogType(GridType(0)), false, false, ""});
+    ExpectColumns(*read, expected);
+    EXPECT_EQ(read->IndexColumns.IndexOfName("ix_d"), -1)
+        << read->IndexColumns.Text();  // letter case ignored
+    TUniQuery rows(Db->Factory->GetConnection());
+    rows.SetSQL("select * from " + t);
+    rows.Open();
+    ASSERT_FALSE(rows.Eof());
+    std::string values;
+    for (size_t i = 0; i < expected.size(); ++i) values += (i ? "|" : "") + rows.Fields()[i].AsString();
+    rows.Close();
+    EXPECT_EQ(values, placed ? "1|x||2|3" : "1|x|2|3|");
+}
+
+TEST_P(TableServer, AFailingChangeLeavesTheTableAsItWas) {
+    // The last statement fails (an index on a column the table lacks) after a new column, a
+    // dropped column and index, and a rename: the change runs in one transaction that is rolled
+    // back, or on MariaDB as one ALTER TABLE, so the table stays as it was and the message says so.
+    const std::string t = Db->FullName("f");
+    auto q = [&](const char* n) { return Db->Quote(n); };
+    Db->Exec("create table " + t + " (" + q("a") + " " + GridType(0) + ", " + q("d") + " " + GridType(0) +
+             ")");
+    Db->Exec("create index " + q("ix_f") + " on " + t + " (" + q("d") + ")");
+    Edit("f", [&](TEditTableDlg* dlg) {
+        TStringGrid* g = dlg->grdColumns;
+        EXPECT_EQ(InsertColumn(dlg, 1, "late", GridType(0)), 2);
+        g->SetRow(RowOf(g, "d"));
+        Click(dlg, "btnDeleteColumn");
+        g->SetCells(gcFieldName, 1, "a2");
+        TStringGrid* ix = dlg->grdIndexes;
+        dlg->pcTable->setCurrentWidget(dlg->tsIndexes);
+        ix->SetRow(RowOf(ix, "ix_f"));
+        Click(dlg, "btnDeleteIndex");
+        Click(dlg, "btnInsertIndex");
+        ix->SetCells(gcIndexName, ix->Row(), "ix_nope");
+        ix->SetCells(gcIndexColumns, ix->Row(), "nope");
+        ix->SetCells(gcIndexType, ix->Row(), "NON_UNIQUE");
+        Click(dlg, "OKBtn");
+        EXPECT_TRUE(EndsStr("\r\n\r\nThe table was not changed.", LastError())) << LastError();
+        EXPECT_NE(LastMessage(), "Modify Successful.");
+        // The grids keep the edits to mend and apply again.
+        EXPECT_EQ(g->Cells(gcFieldName, 1), "a2");
+        EXPECT_EQ(g->Cells(gcColumnId, 2), "");
+    });
+    std::unique_ptr<TTableInfo> read = Catalog("f");
+    EXPECT_EQ(LowerCase(JoinStrings(read->FieldNames.Lines(), "|")), "a|d");
+    EXPECT_EQ(LowerCase(IndexColumns(*read, "ix_f")), "d");
+}
+
+TEST_P(TableServer, AScriptOfSeveralStatementsSaysWhatRan) {
+    // The statements the user runs, two here with the second failing: rolled back where the
+    // kind's structure changes are one transaction; on MariaDB, which commits each DDL statement,
+    // the first stays applied and the message names it.
+    const std::string t = Db->FullName("s");
+    Db->Exec("create table " + t + " (" + Db->Quote("a") + " " + GridType(0) + ")");
+    TTableStructEdit edit(*Creator, Db->Helper(), Db->Factory->GetConnection());
+    const std::string first = "ALTER TABLE " + t + " ADD " + Db->Quote("late") + " " + GridType(0);
+    const std::string second =
+        "CREATE INDEX " + Db->Quote("ix_nope") + " ON " + t + " (" + Db->Quote("nope") + ")";
+    std::string message;
+    try {
+        edit.Execute(*Db->Factory->GetConnection(), first + ";\r\n" + second + ";");
+    } catch (const Exception& e) {
+        message = e.what();
+    }
+    const bool whole = Db->Helper().StructChangesInTransaction();
+    EXPECT_EQ(Kind() == "MySQL", !whole);
+    if (whole) {
+        EXPECT_TRUE(EndsStr("\r\n\r\nThe table was not changed.", message)) << message;
+    } else {
+        EXPECT_TRUE(EndsStr("\r\n\r\nThe change stopped at statement 2 of 2:\r\n" + second +
+                                "\r\nThese statements ran before it and stay applied:\r\n" + first,
+                            message))
+            << message;
+    }
+    EXPECT_EQ(LowerCase(JoinStrings(Catalog("s")->FieldNames.Lines(), "|")), whole ? "a" : "a|late");
+    EXPECT_FALSE(Db->Factory->GetConnection()->InTransaction());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TableServer, ::testing::ValuesIn(kCases),
