@@ -4,6 +4,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
 namespace quorlix {
@@ -71,7 +72,12 @@ void TMongoCollectionsChoiceOptions::ConfigSourceItem(TSourceOptions& sourceOpti
 }
 
 int TMongoCollectionsChoiceOptions::IndexOfItem(const std::string& name) {
-    return OwnedCollections->Items.IndexOf(name);
+    // MongoDB tells "Mixed" from "mixed": the name as written wins over one that differs from it in
+    // letter case only, which is still found when it is the only one.
+    const TStringList& items = OwnedCollections->Items;
+    for (size_t i = 0; i < items.Count(); ++i)
+        if (items[i] == name) return static_cast<int>(i);
+    return items.IndexOf(name);
 }
 
 const TStringList& TMongoCollectionsChoiceOptions::GetItems() { return OwnedCollections->Items; }
@@ -89,6 +95,7 @@ void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string&
     TIniFile ini(fileName);
     TStringList names;
     names.SetDelimitedText(ini.ReadString(section, "Collections", ""));
+    RefuseNamedTwice(names.Lines(), "Collections", ini.FileName());
     // A file without stored names keeps the chosen items the item map was filled with.
     if (!names.Empty()) SetSourceItems(names);
 }

@@ -36,7 +36,7 @@ public:
     int GetItemCount() override;
     // sourceOptions must be a TMongoCollectionSourceOptions.
     void ConfigSourceItem(TSourceOptions& sourceOptions, int index) override;
-    // Letter case is ignored.
+    // The name as written, else one that differs from it in letter case only.
     int IndexOfItem(const std::string& name) override;
     const TStringList& GetItems() override;
     // The current database of the MongoDB connection.
