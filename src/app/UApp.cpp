@@ -31,7 +31,7 @@ TApp* TApp::GetInstance() {
 int TApp::Run() {
     TLog::Global().Debug("Start " + Name);
     Init();
-    if (HasParams()) return ExecuteCommandLine() ? 0 : 1;
+    if (HasParams()) return ExecuteCommandLine();
     return RunWindow();
 }
 

@@ -25,7 +25,9 @@ public:
     // Logs the start, then runs the command line (with parameters) or the window. Returns the
     // process exit status.
     virtual int Run();
-    virtual bool ExecuteCommandLine() { return false; }
+    // The command-line run; its result is the process exit status (0 success, 1 a failed run, 2 a
+    // command line the program cannot use).
+    virtual int ExecuteCommandLine() { return 1; }
     virtual void GetVersionInfo(std::string& text);
 
 protected:

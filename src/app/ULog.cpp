@@ -1,5 +1,8 @@
 #include "app/ULog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "app/UUIAgent.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -133,16 +137,23 @@ void TLog::RemoveAppenderEverywhere(TLogAppender* appender) {
 
 void AppendLogLine(const std::string& fileName, const std::string& text) {
     if (fileName.empty()) return;
-    std::FILE* f = std::fopen(fileName.c_str(), "ab");
-    if (!f) throw EInOutError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
-    std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + text + "\r\n";
-    // The reason is the one of the call that failed: a full disk usually shows only when fclose
-    // writes the buffered line.
-    errno = 0;
+    // Never waits in open: a FIFO nobody reads fails at once instead of holding the run (and its
+    // stop signals) for ever. A regular file ignores the flag.
+    TFileDescriptor fd(
+        ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (fd.Get() < 0) throw EInOutError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
+    const std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + text + "\r\n";
     int err = 0;
-    if (std::fwrite(line.data(), 1, line.size(), f) != line.size()) err = errno ? errno : EIO;
-    errno = 0;
-    if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
+    for (size_t done = 0; done < line.size() && err == 0;) {
+        const ssize_t n = ::write(fd.Get(), line.data() + done, line.size() - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            err = errno;
+        else if (n == 0)
+            err = EIO;
+    }
+    if (fd.Close() != 0 && err == 0) err = errno ? errno : EIO;
     if (err != 0) throw EInOutError("Cannot write log file \"" + fileName + "\": " + std::strerror(err));
 }
 

@@ -44,6 +44,26 @@ bool CanOpenWindows() {
     }
     return false;
 }
+
+constexpr const char* kNoDisplayHint =
+    "Quorlix: the windows need a display. A session runs without one: quorlix session=FILE "
+    "logfile=FILE (quorlix --help tells more).";
+
+QtMessageHandler gPreviousMessageHandler = nullptr;
+
+// While the application object is made: a display that cannot be reached is a fatal message of
+// Qt, which would abort the program (and leave a core); it ends the run with the hint instead.
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (gPreviousMessageHandler)
+            gPreviousMessageHandler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        return;
+    }
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(message), kNoDisplayHint);
+    std::_Exit(1);
+}
 }  // namespace
 
 TGUIAgent::~TGUIAgent() = default;
@@ -54,7 +74,9 @@ std::unique_ptr<QApplication> TGUIAgent::CreateApplication() {
     static int argc = 1;
     static char name[] = "quorlix";
     static char* argv[] = {name, nullptr};
+    gPreviousMessageHandler = qInstallMessageHandler(StartupMessageHandler);
     auto app = std::make_unique<TQxApplication>(argc, argv);
+    qInstallMessageHandler(gPreviousMessageHandler);
     // Qt adopts the environment's locale; number texts must stay locale-free.
     std::setlocale(LC_NUMERIC, "C");
     // No display name: the window system would append it to every title ("Quorlix Logon — Quorlix");
@@ -75,6 +97,11 @@ void TGUIAgent::AddExceptionLogAppender() {
 }
 
 int TGUIAgent::Run() {
+    // Without a display Qt would abort inside the application object's constructor.
+    if (!QApplication::instance() && !CanOpenWindows()) {
+        std::fprintf(stderr, "%s\n", kNoDisplayHint);
+        return 1;
+    }
     AddExceptionLogAppender();
     TExceptionStat::Init();
     int status;

@@ -54,16 +54,16 @@ void TQuorlixApp::FreeObjectFactories() {
     DBConvertObjectFactory.reset();
 }
 
-bool TQuorlixApp::ExecuteCommandLine() {
+int TQuorlixApp::ExecuteCommandLine() {
     TQuorlixCmdLineProcessor processor;
     processor.SetMongoObjectFactory(MongoObjectFactory.get());
     processor.SetDBObjectFactory(DBObjectFactory.get());
     processor.SetMongoConvertObjectFactory(MongoConvertObjectFactory.get());
     processor.SetDBConvertObjectFactory(DBConvertObjectFactory.get());
     processor.SetSessionObjectFactory(SessionObjectFactory.get());
-    bool ok = processor.Process(GetProgramParams());
-    if (!ok) TLog::Global().Debug("Command line run failed");
-    return ok;
+    const int status = processor.Execute(GetProgramParams());
+    if (status != TCmdLineProcessor::kExitSuccess) TLog::Global().Debug("Command line run failed");
+    return status;
 }
 
 namespace {

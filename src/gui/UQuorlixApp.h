@@ -22,7 +22,7 @@ public:
     std::unique_ptr<TMongoConvertObjectFactory> MongoConvertObjectFactory;
     std::unique_ptr<TDBConvertObjectFactory> DBConvertObjectFactory;
 
-    bool ExecuteCommandLine() override;
+    int ExecuteCommandLine() override;
     void GetVersionInfo(std::string& text) override;
     TDBLogonOption* GetSourceLogonOption() override;
     TDBLogonOption* GetDestLogonOption() override;

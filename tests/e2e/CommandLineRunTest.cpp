@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -161,6 +162,13 @@ protected:
                 {"UpdateKey", "code"},
                 {"DestFields", "code;;;|qty;;;|price;;;"},
                 {"ErrorsToAllow", "50"}};
+    }
+    // The session of a .uls: the collections (SelectedItems) into the one table of keys.
+    static TKeys AsSimilar(TKeys keys, const std::string& collections) {
+        keys[0].second = "MongoCollectionSetToTable";
+        keys[1].second = "MongoCollectionSet";
+        keys[3] = {"SelectedItems", collections};
+        return keys;
     }
     static TKeys AsQuery(TKeys keys, const std::string& query) {
         keys[0].second = "MongoQueryToTable";
@@ -1324,6 +1332,303 @@ TEST_P(CommandLineRunPostgres, UpsertRowsInFlightWhenTheConnectionBreaksAreInDou
 
 // ---- the README ----
 
+// ---- input taken silently: session files as users write them, command lines as users type them ----
+
+// The number of the first line of text that starts with start (1 for the first line); 0 for none.
+int LineOf(const std::string& text, const std::string& start) {
+    const std::vector<std::string> lines = SplitLines(text);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(start, 0) == 0) return static_cast<int>(i + 1);
+    return 0;
+}
+
+// Session files a user edited by hand in ways the program never writes, or with values no run can
+// use: each is refused, naming the key (or section), what is wrong with it and the file, before
+// anything is written: the Replace of these sessions leaves the table's five rows in place.
+TEST_P(CommandLineRunSqlite, HandEditedSessionsThatCannotWorkAreRefusedBeforeAnythingIsWritten) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    auto convert = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
+    // A second LoadType line right after [Convert]: the reads would take it, an Append.
+    const int loadTypeLine = LineOf(good, "LoadType=") + 1;
+    auto secondLoadType = [](std::string text) {
+        return text.insert(text.find("\r\n", text.find("[Convert]")) + 2, "LoadType=0\r\n");
+    };
+    const int targetLine = LineOf(good, "[TargetDB]");
+    const int lastLine = static_cast<int>(SplitLines(good).size());
+    auto secondTarget = [](std::string text) { return text + "\r\n[TargetDB]\r\nDBType=PostgreSQL\r\n"; };
+    const int collectionLine = LineOf(good, "SourceCollection=");
+    auto setText = [&](const TKeys& keys) {
+        const std::string text = SessionText(keys, *Mongo, *Target);
+        return [text](std::string) { return text; };
+    };
+    const TKeys similar = AsSimilar(Keys("", "items", "1"), "items,items");
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "items"},
+                          {"UseComplexData", "0"},
+                          {"LoadType", "Replace"},
+                          {"TableMaps", "-1;items;items|-1;items;items_2"}};
+    const TSettingCase cases[] = {
+        {"PartWithoutLoadRows",
+         Both(convert("LoadRowsType", "Part"), convert("SkipRows", "5")),
+         {"LoadRowsType=Part copies a range of at most LoadRows rows (after 5 skipped), but LoadRows is 0",
+          "LoadRowsType=All", "key \"LoadRows\" in the session file <file>"}},
+        {"PartOfNoRows",
+         Both(convert("LoadRowsType", "part"), convert("LoadRows", "0")),
+         {"no row would be copied", "key \"LoadRows\" in the session file <file>"}},
+        {"KeyGivenTwice",
+         secondLoadType,
+         {"The key \"LoadType\" is given twice in section [Convert] of the session file <file>, on lines 2 "
+          "and " +
+          IntToStr(loadTypeLine) + ": only the first would be read"}},
+        {"SectionGivenTwice",
+         secondTarget,
+         {"The section [TargetDB] is given twice in the session file <file>, on lines " +
+          IntToStr(targetLine) + " and " + IntToStr(lastLine + 2)}},
+        {"Latin1Byte",
+         convert("SourceCollection", "it\xE9ms"),
+         {"The session file <file> is not UTF-8: line " + IntToStr(collectionLine) +
+              " (key \"SourceCollection\" of section \"Convert\") holds the byte 0xE9",
+          "Save the file as UTF-8 (or as UTF-16 with a byte-order mark)"}},
+        {"PasswordNotEnciphered",
+         Both(Both(SetKey("SourceDB", "SavePassword", "1"), SetKey("SourceDB", "PasswordEncrypted", "1")),
+              SetKey("SourceDB", "Password", "no-cipher")),
+         {"key \"Password\" of section \"SourceDB\" in the file <file>", "PasswordEncrypted=1"},
+         {"no-cipher", "Can not via"}},
+        {"CollectionNamedTwice",
+         setText(similar),
+         {"The list names the collection \"items\" twice",
+          "key \"SelectedItems\" in the session file <file>"},
+         {},
+         {},
+         ".uls"},
+        {"CollectionMappedTwice",
+         setText(tables),
+         {"The list names the collection \"items\" twice", "key \"TableMaps\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
+    EXPECT_EQ(Target->Rows("select count(*) from sqlite_master where name = 'items_2'")[0][0], "0");
+}
+
+// What a user writes by hand that reads as meant: line ends of CR alone, SQLite's own name of its
+// database as the schema, and collection names that differ in letter case only (MongoDB tells them
+// apart: both are copied, once each).
+TEST_P(CommandLineRunSqlite, HandWrittenFormsThatMeanOneThingStillRun) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateItems("items");
+    std::string text = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    TRunResult r = Run(Write(ReplaceAll(text, "\r\n", "\r"), "cr.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 3);
+
+    r = Run(Write(WithKey(text, "Convert", "DestSchema", "main"), "main.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 3);
+
+    InsertItems(*Mongo, "Mixed", Items(2));
+    InsertItems(*Mongo, "mixed", {R"({"code": "L-1", "qty": 1, "price": 1.5})"});
+    r = RunKeys(AsSimilar(Keys("", "items", "1"), "Mixed,mixed"), "mixed.uls");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code from items"), {{"C-0000"}, {"C-0001"}, {"L-1"}})) << r.Log;
+    // Each into a table of its own: each map finds its own collection.
+    const TKeys tables = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                          {"SourceType", "MongoCollectionSet"},
+                          {"DestType", "TableSet"},
+                          {"SelectedItems", "Mixed,mixed"},
+                          {"UseComplexData", "0"},
+                          {"LoadType", "Append"},
+                          {"TableMaps", "-1;Mixed;upper_t|-1;mixed;lower_t"}};
+    r = RunKeys(tables, "mixed.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code from upper_t"), {{"C-0000"}, {"C-0001"}})) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code from lower_t"), {{"L-1"}})) << r.Log;
+}
+
+// The kinds whose tables stand in no schema.
+class CommandLineRunWithoutSchemas : public CommandLineRun {};
+
+// A DestSchema kept from a session of another kind is refused on a kind without schemas (Firebird
+// took it into its statements, SQLite dropped it without a word), before anything is written.
+TEST_P(CommandLineRunWithoutSchemas, SchemaOfAKindWithoutSchemasIsRefused) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string kind = GetParam().DBType;
+    const TSettingCase cases[] = {
+        {"DestSchema",
+         SetKey("Convert", "DestSchema", "public"),
+         {"The target database type " + kind +
+              " has no schemas, so the schema \"public\" names none of its tables",
+          "key \"DestSchema\" in the session file <file>"},
+         {"Can not via"}},
+        {"OlderSchemaKey",
+         SetKey("Convert", "Schema", "public"),
+         {"the schema \"public\"", "key \"Schema\" in the session file <file>"},
+         {"Can not via"}},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
+}
+
+// Names that stand for what a run cannot read or write whole: each is refused by name at once,
+// never waited on (a FIFO nobody writes or reads would hold the run in open for ever, with its stop
+// signals only noted) and never read without bound (/dev/zero).
+TEST_P(CommandLineRunSqlite, FilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    const std::string session = Write(good, "good.uld");
+    auto fifo = [&](const std::string& name) {
+        const std::string path = Target->Dir.File(name);
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        return path;
+    };
+    const std::string folder = Target->Dir.File("folder.uld");
+    std::filesystem::create_directories(folder);
+    const std::string zero = Target->Dir.File("zero.uld");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string large = Target->Dir.File("large.uld");
+    WriteWholeFile(large, good);
+    std::filesystem::resize_file(large, 64 * 1024 * 1024 + 1);  // sparse: no data is written
+    const std::string scriptFifo = fifo("script.sql");
+    const std::string script =
+        Write(WithKey(WithKey(good, "Convert", "SaveTo", "SQL File"), "Convert", "SaveToSqlFile", scriptFifo),
+              "script.uld");
+    std::filesystem::create_directories(Home->ConfigPath());
+    const std::string badFifo = BadFile("items_bad.csv");
+    const std::string log = Target->Dir.File("run.log");
+    struct TCase {
+        const char* Name;
+        std::string Session, Log;
+        std::string Words;  // in the log, or on standard error when the log is the fault
+        std::function<void()> Before = {};
+    };
+    const std::string sessionFifo = fifo("fifo.uld"), logFifo = fifo("fifo.log");
+    const std::string logFolder = Target->Dir.File("logs.log");
+    std::filesystem::create_directories(logFolder);
+    const TCase cases[] = {
+        {"SessionIsAFolder", folder, log,
+         "The session file " + folder + " is a folder: give the path of a session file"},
+        {"SessionIsAFifo", sessionFifo, log,
+         "The session file " + sessionFifo + " is not a regular file (it is a FIFO (named pipe))"},
+        {"SessionIsALinkToADevice", zero, log,
+         "The session file " + zero + " is not a regular file (it is a character device)"},
+        {"SessionLargerThanAnySession", large, log,
+         "The session file " + large +
+             " holds 67108865 bytes, more than any session file can (at most 64 MB)"},
+        {"LogIsAFifo", session, logFifo,
+         "The log file " + logFifo +
+             " is a FIFO (named pipe), not a regular file: the run would wait for a "
+             "reader of it"},
+        {"LogIsAFolder", session, logFolder, "The log file " + logFolder + " is a folder"},
+        {"ScriptIsAFifo", script, log,
+         "Cannot write file \"" + scriptFifo +
+             "\": it is a FIFO (named pipe), which would lose what nobody reads"},
+        {"BadRowFileIsAFifo", session, log,
+         "The bad-row file " + badFifo + " is a FIFO (named pipe), not a regular file",
+         [&] { EXPECT_EQ(::mkfifo(badFifo.c_str(), 0600), 0); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(log);
+        if (c.Before) c.Before();
+        TQuorlixRun run(c.Session, c.Log);
+        ASSERT_TRUE(WaitFor([&] { return run.Ended(); }, 60)) << "the run waits";
+        EXPECT_EQ(run.Wait(), 1);
+        const std::string said = (c.Log == log ? run.Log() : std::string()) + run.Errors();
+        EXPECT_NE(said.find(c.Words), std::string::npos) << said;
+        EXPECT_EQ(CountRows("items"), 5) << said;
+        std::filesystem::remove(badFifo);
+    }
+    // The FIFOs are left as they were.
+    for (const std::string& f : {sessionFifo, logFifo, scriptFifo})
+        EXPECT_TRUE(std::filesystem::is_fifo(f)) << f;
+}
+
+// Command lines the program cannot use get an answer and run nothing: "--help" the usage on
+// standard output; a word that is no name=value the usage on standard error; an unknown or a
+// repeated parameter its name (and the known ones) on standard error, without a log anywhere;
+// the window without a display the way to run a session, and no core. The session named would
+// Replace the table's five rows: they are still there.
+TEST_P(CommandLineRunSqlite, CommandLinesTheProgramCannotUseAreAnsweredAndRunNothing) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string session = Write(SessionText(Keys("items", "items", "1"), *Mongo, *Target), "s.uld");
+    const std::string log = Target->Dir.File("run.log");
+    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Args;
+        int Status;
+        std::vector<std::string> Out, Err;  // words on standard output and standard error
+        std::vector<std::string> Unset = {}, Set = {};
+    };
+    const std::vector<std::string> usage = {"Usage: quorlix session=FILE logfile=FILE",
+                                            "docs/session-file.md",
+                                            "Exit status:", "2  the command line cannot be used"};
+    auto with = [](std::vector<std::string> words, const std::string& more) {
+        words.push_back(more);
+        return words;
+    };
+    const TCase cases[] = {
+        {"Help", {"--help"}, 0, usage, {}},
+        {"ShortHelp", {"-h"}, 0, usage, {}},
+        {"HelpAmongParameters", {"session=" + session, "--help"}, 0, usage, {}},
+        {"BareFileName", {session}, 2, {}, with(usage, "\"" + session + "\" is not a parameter")},
+        {"UnknownWord",
+         {"run"},
+         2,
+         {},
+         with(usage, "\"run\" is not a parameter: parameters are written name=value")},
+        {"MisspeltParameter",
+         {"session=" + session, "logfle=" + log},
+         2,
+         {},
+         {"Unknown parameter \"logfle\": the parameters are session, logfile, mongo_connect_type, mongo_uri,",
+          "postgres_server", "interbase_client_library", "sqlite_database", "Nothing was run"}},
+        {"UnknownParameter", {"foo=bar"}, 2, {}, {"Unknown parameter \"foo\""}},
+        {"ParameterGivenTwice",
+         {"session=" + session, "logfile=" + log, "SESSION=" + session},
+         2,
+         {},
+         {"The parameter \"SESSION\" is given twice: give each parameter once"}},
+        {"WindowWithoutDisplay",
+         {},
+         1,
+         {},
+         {"the windows need a display", "quorlix session=FILE logfile=FILE"},
+         noDisplay},
+        {"WindowWithADisplayNobodyServes",
+         {},
+         1,
+         {},
+         {"the windows need a display", "quorlix session=FILE logfile=FILE"},
+         noDisplay,
+         {"DISPLAY=:4719"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(log);
+        const TCallResult r = CallQuorlix(c.Args, c.Unset, c.Set);
+        EXPECT_EQ(r.Status, c.Status) << r.Out << r.Err;
+        for (const std::string& w : c.Out) EXPECT_NE(r.Out.find(w), std::string::npos) << w << "\n" << r.Out;
+        for (const std::string& w : c.Err) EXPECT_NE(r.Err.find(w), std::string::npos) << w << "\n" << r.Err;
+        if (c.Out.empty()) {
+            EXPECT_EQ(r.Out, "");
+        }
+        if (c.Err.empty()) {
+            EXPECT_EQ(r.Err, "");
+        }
+        EXPECT_FALSE(FileExists(log));
+        EXPECT_EQ(CountRows("items"), 5);
+    }
+}
+
 // The README's example session, its logon sections replaced by the test servers', copies the
 // demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
 // README's own target, whose column types take only values of their kind.
@@ -1381,6 +1686,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetK
                          KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunPostgres, ::testing::Values(kTargetKinds[1]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunWithoutSchemas,
+                         ::testing::Values(kTargetKinds[0], kTargetKinds[3]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]),
                          KindName);
 

@@ -207,25 +207,75 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
     return r;
 }
 
-TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile,
-                         const std::vector<std::string>& extra)
-    : LogFile(logFile), ErrFile(logFile + ".err") {
+namespace {
+
+// quorlix with these arguments, standard input from /dev/null, standard output and error into the
+// files; the process's id.
+pid_t SpawnQuorlix(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+                   char** envp) {
     const std::string exe = QuorlixExe();
-    std::vector<std::string> args{exe, "session=" + sessionFile, "logfile=" + logFile};
-    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string> argTexts{exe};
+    argTexts.insert(argTexts.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : argTexts) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + exe);
-    Pid = pid;
+    return pid;
+}
+
+int ExitStatus(int status) {
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TCallResult CallQuorlix(const std::vector<std::string>& args, const std::vector<std::string>& unset,
+                        const std::vector<std::string>& set) {
+    TTempDir dir;
+    const std::string out = dir.File("out"), err = dir.File("err");
+    std::vector<std::string> envTexts;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool dropped = std::find(unset.begin(), unset.end(), name) != unset.end() ||
+                             std::any_of(set.begin(), set.end(), [&](const std::string& s) {
+                                 return s.substr(0, s.find('=')) == name;
+                             });
+        if (!dropped) envTexts.push_back(entry);
+    }
+    envTexts.insert(envTexts.end(), set.begin(), set.end());
+    std::vector<char*> envp;
+    for (std::string& e : envTexts) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const pid_t pid = SpawnQuorlix(args, out, err, envp.data());
+    TCallResult r;
+    int status = 0;
+    if (WaitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 60)) {
+        r.Status = ExitStatus(status);
+    } else {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    r.Out = ReadWholeFile(out);
+    r.Err = ReadWholeFile(err);
+    return r;
+}
+
+TQuorlixRun::TQuorlixRun(const std::string& sessionFile, const std::string& logFile,
+                         const std::vector<std::string>& extra)
+    : LogFile(logFile), ErrFile(logFile + ".err") {
+    std::vector<std::string> args{"session=" + sessionFile, "logfile=" + logFile};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Pid = SpawnQuorlix(args, "/dev/null", ErrFile, environ);
 }
 
 TQuorlixRun::~TQuorlixRun() {
@@ -238,15 +288,6 @@ TQuorlixRun::~TQuorlixRun() {
 void TQuorlixRun::Signal(int signal) {
     if (Pid > 0) ::kill(Pid, signal);
 }
-
-namespace {
-
-int ExitStatus(int status) {
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-}  // namespace
 
 int TQuorlixRun::Wait() {
     if (Pid <= 0) return Status;

@@ -92,6 +92,17 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
                       const std::vector<std::string>& extra = {});
 std::string QuorlixExe();
 
+// A run of quorlix with exactly these arguments (no session or log added), its standard output and
+// standard error apart; the environment is the test's, without the names of unset and with the
+// name=value texts of set. Killed after 60 s (status -1 then): a call that waits is a failure.
+struct TCallResult {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+TCallResult CallQuorlix(const std::vector<std::string>& args, const std::vector<std::string>& unset = {},
+                        const std::vector<std::string>& set = {});
+
 // quorlix session=<file> logfile=<log> started in the background, its standard error into
 // <log>.err; killed when still running at destruction.
 class TQuorlixRun {

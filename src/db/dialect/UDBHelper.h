@@ -232,6 +232,11 @@ public:
     virtual bool TextsMayExceedDeclaredLength() const { return false; }
     // The kind's tables stand in schemas.
     virtual bool HasSchemas() const { return true; }
+    // A session may name this schema for its target: any name where the kind has schemas; where it
+    // has none, an empty one or a name the kind gives its one database ("main" of SQLite).
+    virtual bool AcceptsSchemaName(const std::string& schema) const {
+        return HasSchemas() || schema.find_first_not_of(" \t") == std::string::npos;
+    }
     // A renamed table keeps its schema only when the new name is written with it (the server
     // would move a table renamed to a bare name into the session's current database).
     virtual bool QualifiesRenamedTable() const { return false; }

@@ -5,6 +5,10 @@
 
 namespace quorlix {
 
+bool TSqliteDBHelper::AcceptsSchemaName(const std::string& schema) const {
+    return TDBHelper::AcceptsSchemaName(schema) || SameText(Trim(schema), "main");
+}
+
 std::string TSqliteDBHelper::QuoteName(const std::string& name) const {
     if (name.find(']') == std::string::npos) return "[" + name + "]";
     return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";

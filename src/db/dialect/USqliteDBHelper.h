@@ -35,6 +35,9 @@ public:
     bool StructChangesInTransaction() const override { return true; }
     TUpsertKeyNeed UpsertKeyNeed() const override { return TUpsertKeyNeed::UniqueKey; }
     bool HasSchemas() const override { return false; }
+    // "main", the name SQLite gives the database of the connection (letter case ignored, as SQLite
+    // does), is accepted beside an empty schema.
+    bool AcceptsSchemaName(const std::string& schema) const override;
     // Declared lengths are no limit: a varchar column holds texts of any length.
     bool TextsMayExceedDeclaredLength() const override { return true; }
     // Every text column may read as a memo.

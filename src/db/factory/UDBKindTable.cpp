@@ -1,5 +1,7 @@
 #include "db/factory/UDBKindTable.h"
 
+#include <algorithm>
+
 #include "db/catalog/UAccessDBDictionary.h"
 #include "db/catalog/UDB2DBDictionary.h"
 #include "db/catalog/UDBFDBDictionary.h"
@@ -15,6 +17,7 @@
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"
 #include "db/logon/UODBCDBLogonOption.h"
@@ -24,6 +27,7 @@
 #include "db/logon/USqliteDBLogonOption.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/oracle/UOracleProvider.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
@@ -77,6 +81,22 @@ std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerNam
     const std::optional<TDBKind> kind = FindDBKind(providerName);
     const auto make = kind ? DBKindRow(*kind).NewDictionary : nullptr;
     return make ? make() : nullptr;
+}
+
+std::vector<std::string> LogonParamNames() {
+    std::vector<std::string> names;
+    auto add = [&](TDBLogonOption& option) {
+        for (const std::string& name : option.ReadParamNames()) {
+            const bool known = std::any_of(names.begin(), names.end(),
+                                           [&](const std::string& n) { return SameText(n, name); });
+            if (!known) names.push_back(name);
+        }
+    };
+    TMongoLogonOption mongo;
+    add(mongo);
+    for (const TDBKindRow& row : kDBLayerKinds)
+        if (row.NewLogonOption) add(*row.NewLogonOption());
+    return names;
 }
 
 }  // namespace quorlix

@@ -4,6 +4,7 @@
 // has neither option nor dictionary here (they come from the MongoDB object factory).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dac/UDBKind.h"
 
@@ -29,5 +30,10 @@ const TDBKindRow& DBKindRow(TDBKind kind);
 // the type name "Azure SQL" is accepted too); nullptr for an empty or unknown name and for MongoDB.
 // Names compare exactly. The caller sets its connection.
 std::unique_ptr<TDBDictionary> CreateDBDictionary(const std::string& providerName);
+
+// The names of the command-line logon parameters: those the MongoDB logon reads, then those of
+// every target kind in the order of the kind table, each name once (letter case ignored, as the
+// command line matches names), as the logon options read them (TDBLogonOption::ReadParamNames).
+std::vector<std::string> LogonParamNames();
 
 }  // namespace quorlix

@@ -101,8 +101,36 @@ std::string TDBLogonOption::SSHDescription(const std::string& username, const st
     return "SSH " + username + "@" + SSHOption->Host + ":" + port + ":" + database;
 }
 
+namespace {
+
+// Set while ReadParamNames runs: the parameter reads note their names here.
+thread_local std::vector<std::string>* gParamNameSink = nullptr;
+
+void NoteParamNames(const std::string& prefixed, const std::string& fallback) {
+    if (!gParamNameSink) return;
+    for (const std::string* name : {&prefixed, &fallback})
+        if (!name->empty()) gParamNameSink->push_back(*name);
+}
+
+}  // namespace
+
+std::vector<std::string> TDBLogonOption::ReadParamNames() {
+    std::vector<std::string> names;
+    struct TSinkScope {
+        explicit TSinkScope(std::vector<std::string>* sink) { gParamNameSink = sink; }
+        ~TSinkScope() { gParamNameSink = nullptr; }
+    } scope(&names);
+    try {
+        LoadFromParams(TStringList());
+    } catch (const std::exception&) {
+        // A kind that refuses empty parameters has read its names before it refused them.
+    }
+    return names;
+}
+
 std::string TDBLogonOption::ParamValue(const TStringList& params, const std::string& prefixed,
                                        const std::string& fallback) {
+    NoteParamNames(prefixed, fallback);
     std::string value = Trim(params.Values(prefixed));
     if (value.empty() && !fallback.empty()) value = Trim(params.Values(fallback));
     return value;
@@ -110,6 +138,7 @@ std::string TDBLogonOption::ParamValue(const TStringList& params, const std::str
 
 std::string TDBLogonOption::ParamPassword(const TStringList& params, const std::string& prefixed,
                                           const std::string& fallback) {
+    NoteParamNames(prefixed, fallback);
     std::string value = params.Values(prefixed);
     if (value.empty() && !fallback.empty()) value = params.Values(fallback);
     return value;
@@ -129,6 +158,7 @@ std::string TDBLogonOption::CmdLinePair(const std::string& name, const std::stri
 
 std::string TDBLogonOption::LowerParamValue(const TStringList& params, const std::string& prefixed,
                                             const std::string& fallback, bool lowerFallback) {
+    NoteParamNames(prefixed, fallback);
     std::string value = LowerCase(Trim(params.Values(prefixed)));
     if (value.empty() && !fallback.empty()) {
         value = Trim(params.Values(fallback));

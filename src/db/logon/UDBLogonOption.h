@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/logon/ULogonOption.h"
 #include "db/logon/USSHConnectionOption.h"
@@ -44,6 +45,11 @@ public:
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     // "DBType: <type>, UseSSH: -1|0, UseUnicode: <text>".
     std::string ToLogString() const override;
+    // The names of the command-line parameters LoadFromParams reads, in the order it reads them
+    // (each prefixed name, then its plain fallback), taken from a LoadFromParams without
+    // parameters: every LoadFromParams reads all its names whatever the values are. Loads the
+    // defaults into this option.
+    std::vector<std::string> ReadParamNames();
 
     virtual void LoadFromConnection(const TUniConnection& connection) = 0;
     // Sets server, port, database, user, password and the provider options on the connection.

@@ -34,8 +34,7 @@ void TLogonOption::LoadFromIni(const std::string& fileName, const std::string& s
     SavePassword = ini->ReadBool(section, "SavePassword", false);
     if (SavePassword) {
         PasswordEncrypted = ini->ReadBool(section, "PasswordEncrypted", false);
-        Password = ini->ReadString(section, "Password", "");
-        if (PasswordEncrypted && !Password.empty()) Password = DecryptPassword(Password);
+        Password = ReadStoredPassword(*ini, section, "Password", "PasswordEncrypted", PasswordEncrypted);
     } else {
         PasswordEncrypted = false;
         Password.clear();
@@ -114,6 +113,21 @@ int PortNumber(const std::string& text, int def, const std::string& place) {
 
 int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def) {
     return PortNumber(ini.ReadString(section, key, ""), def, IniKeyPlace(ini.FileName(), section, key));
+}
+
+std::string ReadStoredPassword(const TIniFile& ini, const std::string& section, const std::string& key,
+                               const std::string& flagKey, bool encrypted) {
+    const std::string stored = ini.ReadString(section, key, "");
+    if (!encrypted || stored.empty()) return stored;
+    try {
+        return DecryptPassword(stored);
+    } catch (const std::exception&) {
+        // The cipher's own message names neither the key nor the file.
+        throw Exception("The password (" + IniKeyPlace(ini.FileName(), section, key) + ") is not the " +
+                        "program's enciphered form, hexadecimal text, though " + flagKey +
+                        "=1 says it is: write the enciphered password, or the plain password with " +
+                        flagKey + "=0.");
+    }
 }
 
 }  // namespace quorlix

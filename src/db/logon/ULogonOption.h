@@ -43,12 +43,14 @@ public:
     virtual bool ValidateWithoutPassword() { return Validate(); }
     // The password keys "SavePassword", "PasswordEncrypted", "Password" of the section. An empty or
     // missing file reads as the defaults. A stored password that is no cipher text raises
-    // "Error: not a Hex String".
+    // (ReadStoredPassword).
     virtual void LoadFromIni(const std::string& fileName, const std::string& section);
     virtual void SaveToIni(const std::string& fileName, const std::string& section);
     // The database type name used in messages.
     virtual std::string GetDBTypeName() const = 0;
-    // Reads the settings from command-line name=value pairs.
+    // Reads the settings from command-line name=value pairs. Reads every name it knows through
+    // TDBLogonOption's parameter reads, whatever the values are (the command line's list of known
+    // parameters comes from these reads, TDBLogonOption::ReadParamNames).
     virtual void LoadFromParams(const TStringList& params) = 0;
     // The settings as command-line text: " name=\"value\"" per setting, never the password.
     virtual std::string ToCmdLineParams() const = 0;
@@ -87,5 +89,10 @@ std::string ParamPlace(const std::string& name);
 int PortNumber(const std::string& text, int def, const std::string& place);
 // PortNumber of the key's value; def when the key is missing.
 int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def);
+// The password stored under key: deciphered when encrypted (flagKey, "PasswordEncrypted", says so),
+// else as it stands. A text that is no cipher text raises Exception naming the key, the flag, the
+// section and the file, never the text.
+std::string ReadStoredPassword(const TIniFile& ini, const std::string& section, const std::string& key,
+                               const std::string& flagKey, bool encrypted);
 
 }  // namespace quorlix

@@ -152,8 +152,10 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
 void TMongoLogonOption::LoadFromParams(const TStringList& params) {
     ConnectType = ParamValue(params, "mongo_connect_type");
     if (ConnectType.empty()) ConnectType = "Options";
+    // Read in either way of connecting, so that ReadParamNames finds it.
+    const std::string uri = ParamValue(params, "mongo_uri");
     if (!IsOptionsMode()) {
-        URI = ParamValue(params, "mongo_uri");
+        URI = uri;
         return;
     }
     Username = ParamValue(params, "mongo_username", "Username");

@@ -29,8 +29,7 @@ void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::s
     UserName = ini.ReadString(section, "SSHUserName", "");
     SavePassword = ini.ReadBool(section, "SSHSavePassword", false);
     PasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
-    Password = ini.ReadString(section, "SSHPassword", "");
-    if (PasswordEncrypted && !Password.empty()) Password = DecryptPassword(Password);
+    Password = ReadStoredPassword(ini, section, "SSHPassword", "SSHPasswordEncrypted", PasswordEncrypted);
 }
 
 void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::string& section) const {

@@ -114,6 +114,30 @@ bool DirectoryExists(const std::string& folder) {
     return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+TFileKind GetFileKind(const std::string& fileName) {
+    struct stat st {};
+    if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0) return TFileKind::fkMissing;
+    if (S_ISREG(st.st_mode)) return TFileKind::fkRegular;
+    if (S_ISDIR(st.st_mode)) return TFileKind::fkFolder;
+    if (S_ISFIFO(st.st_mode)) return TFileKind::fkFifo;
+    if (S_ISSOCK(st.st_mode)) return TFileKind::fkSocket;
+    if (S_ISBLK(st.st_mode)) return TFileKind::fkBlockDevice;
+    return TFileKind::fkCharDevice;
+}
+
+const char* FileKindText(TFileKind kind) {
+    switch (kind) {
+        case TFileKind::fkMissing: return "missing";
+        case TFileKind::fkRegular: return "a regular file";
+        case TFileKind::fkFolder: return "a folder";
+        case TFileKind::fkFifo: return "a FIFO (named pipe)";
+        case TFileKind::fkSocket: return "a socket";
+        case TFileKind::fkCharDevice: return "a character device";
+        case TFileKind::fkBlockDevice: return "a block device";
+    }
+    return "missing";
+}
+
 bool ForceDirectories(const std::string& folder, unsigned mode) {
     std::string path = ExcludeTrailingPathDelimiter(folder);
     if (path.empty()) return false;

@@ -33,6 +33,15 @@ private:
 
 bool FileExists(const std::string& fileName);  // a file (or a link to one), not a folder
 bool DirectoryExists(const std::string& folder);
+// What a name stands for, links followed (a link to /dev/zero is a character device). fkMissing
+// also when it cannot be examined (a folder on the way missing or closed to the user): opening it
+// then says why. The files a run reads or writes whole must be regular files, and stat never
+// blocks, where opening a FIFO waits for its other end.
+enum class TFileKind { fkMissing, fkRegular, fkFolder, fkFifo, fkSocket, fkCharDevice, fkBlockDevice };
+TFileKind GetFileKind(const std::string& fileName);
+// "a folder", "a FIFO (named pipe)", "a socket", "a character device", "a block device"; "a
+// regular file" and "missing" for the other two.
+const char* FileKindText(TFileKind kind);
 // Creates the folder and every missing parent with the given permission bits (before the umask);
 // false when that fails. Folders that exist keep their mode.
 bool ForceDirectories(const std::string& folder, unsigned mode = 0777);

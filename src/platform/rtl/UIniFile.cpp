@@ -93,43 +93,79 @@ void TIniFile::Parse(std::string raw) const {
         decoded = Utf16 == 1 ? Utf16LEToUtf8(body) : Utf16BEToUtf8(body);
         text = decoded;
     }
+    // CR LF, LF and CR alone (as old Mac editors save) each end a line.
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos) end = text.size();
-        size_t lineEnd = end;
-        if (lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
-        Lines.emplace_back(text.substr(start, lineEnd - start));
-        start = next;
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            Lines.emplace_back(text.substr(start));
+            break;
+        }
+        Lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
     Reindex();
+}
+
+TIniFile::TLineKind TIniFile::ClassifyLine(std::string_view line, std::string& name) {
+    const std::string t = Trim(line);
+    name.clear();
+    if (t.empty() || t[0] == ';') return TLineKind::Other;
+    if (IsSectionHeader(t)) {
+        name = SectionHeaderName(t);
+        return TLineKind::Section;
+    }
+    const size_t eq = t.find('=');
+    if (eq == std::string::npos) return TLineKind::Other;
+    name = TrimRight(std::string_view(t).substr(0, eq));
+    return name.empty() ? TLineKind::Other : TLineKind::Key;
 }
 
 void TIniFile::Reindex() const {
     Sections.clear();
     SectionIndex.clear();
+    std::string name;
     for (size_t i = 0; i < Lines.size(); ++i) {
-        std::string t = Trim(Lines[i]);
-        if (t.empty() || t[0] == ';') continue;
-        if (IsSectionHeader(t)) {
+        const TLineKind kind = ClassifyLine(Lines[i], name);
+        if (kind == TLineKind::Section) {
             if (!Sections.empty()) Sections.back().End = i;
             TSection s;
-            s.Name = SectionHeaderName(t);
+            s.Name = name;
             s.Header = i;
             SectionIndex.emplace(UpperCase(s.Name), Sections.size());
             Sections.push_back(std::move(s));
             continue;
         }
-        if (Sections.empty()) continue;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = TrimRight(std::string_view(t).substr(0, eq));
-        if (key.empty()) continue;
+        // Lines before the first section are kept and never read.
+        if (kind != TLineKind::Key || Sections.empty()) continue;
         TSection& s = Sections.back();
-        if (s.KeyIndex.emplace(UpperCase(key), i).second) s.KeyLines.push_back(i);
+        if (s.KeyIndex.emplace(UpperCase(name), i).second) s.KeyLines.push_back(i);
     }
     if (!Sections.empty()) Sections.back().End = Lines.size();
+}
+
+std::vector<TIniLine> TIniFile::ReadLines() const {
+    Refresh();
+    std::vector<TIniLine> lines;
+    lines.reserve(Lines.size());
+    std::string section, name;
+    bool inSection = false;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        TIniLine line;
+        line.Number = static_cast<int>(i + 1);
+        line.Text = Lines[i];
+        const TLineKind kind = ClassifyLine(Lines[i], name);
+        if (kind == TLineKind::Section) {
+            section = name;
+            inSection = true;
+            line.IsSection = true;
+        } else if (kind == TLineKind::Key && inSection) {
+            line.Key = name;
+        }
+        line.Section = section;
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 const TIniFile::TSection* TIniFile::FindSection(std::string_view section) const {
@@ -272,13 +308,10 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     const TSection* s = FindSection(section);
     if (FindKey(s, key) < 0) return;
     const std::string wanted = UpperCase(Trim(key));
-    for (size_t i = s->End; i-- > s->Header + 1;) {
-        std::string t = Trim(Lines[i]);
-        size_t eq = t.find('=');
-        if (t.empty() || t[0] == ';' || eq == std::string::npos) continue;
-        if (UpperCase(TrimRight(std::string_view(t).substr(0, eq))) == wanted)
+    std::string name;
+    for (size_t i = s->End; i-- > s->Header + 1;)
+        if (ClassifyLine(Lines[i], name) == TLineKind::Key && UpperCase(name) == wanted)
             Lines.erase(Lines.begin() + static_cast<std::ptrdiff_t>(i));
-    }
     Save();
 }
 

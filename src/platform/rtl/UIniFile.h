@@ -10,9 +10,9 @@
 // - Values are raw: no quotes are stripped and no escapes processed. Blanks and control characters
 //   at both ends of a value are dropped when it is read (the platform did the same), so a value
 //   cannot keep outer blanks; inner text is kept byte for byte.
-// - Reading accepts LF and CR LF line ends, skips a UTF-8 byte-order mark and reads UTF-16 (LE or BE)
-//   with its byte-order mark, which a save keeps; writing ends every line
-//   with CR LF and keeps a mark the file had. A missing file reads as empty.
+// - Reading accepts CR LF, LF and CR alone as line ends, skips a UTF-8 byte-order mark and reads
+//   UTF-16 (LE or BE) with its byte-order mark, which a save keeps; writing ends every line with
+//   CR LF and keeps a mark the file had. A missing file reads as empty.
 //
 // Writing is write-through: every Write*/DeleteKey/EraseSection rewrites the file (in place) before
 // it returns; a key set again is updated where it stands, a new key goes after the last key of its
@@ -34,6 +34,15 @@
 namespace quorlix {
 
 class TStringList;
+
+// One line of an INI file as TIniFile reads it.
+struct TIniLine {
+    int Number = 0;          // from 1, as an editor counts the lines
+    std::string Text;        // the line without its end (UTF-8 when the file is UTF-16)
+    std::string Section;     // the section the line stands in (its own name for a header line)
+    bool IsSection = false;  // the line opens a section
+    std::string Key;         // the key the line sets (trimmed); empty for any other line
+};
 
 class TIniFile {
 public:
@@ -69,6 +78,11 @@ public:
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
+    // Every line of the file with what it means to the reads: a key is set only by a line inside a
+    // section. For checks of files a user writes by hand (a key given twice, a byte that is no
+    // UTF-8); the reads themselves take values raw and the first of two.
+    std::vector<TIniLine> ReadLines() const;
+
     // Removes every line of the key in the section; nothing when absent.
     void DeleteKey(std::string_view section, std::string_view key);
     // Removes every section of that name with all its lines.
@@ -88,6 +102,10 @@ private:
         int64_t Size = 0, MTimeNs = 0, CTimeNs = 0;
         bool operator==(const TStamp&) const = default;
     };
+
+    enum class TLineKind { Other, Section, Key };
+    // What a line is to the reads; name: the section's or the key's name (trimmed).
+    static TLineKind ClassifyLine(std::string_view line, std::string& name);
 
     void Refresh() const;
     void Parse(std::string raw) const;

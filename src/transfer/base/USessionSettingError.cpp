@@ -1,6 +1,7 @@
 #include "transfer/base/USessionSettingError.h"
 
 #include <limits>
+#include <set>
 
 #include "platform/rtl/UIniFile.h"
 
@@ -30,6 +31,17 @@ int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const
     const std::string text = ini.ReadString(section, key, "");
     if (Trim(text).empty()) return def;
     return SessionNumber(text, key, ini.FileName(), min, max);
+}
+
+void RefuseNamedTwice(const std::vector<std::string>& names, const std::string& key,
+                      const std::string& sessionFile) {
+    std::set<std::string> seen;
+    for (const std::string& name : names)
+        if (!seen.insert(name).second)
+            throw ESessionSettingError(key,
+                                       "The list names the collection \"" + name +
+                                           "\" twice: it would be copied twice. Name each collection once",
+                                       sessionFile);
 }
 
 }  // namespace quorlix

@@ -8,6 +8,7 @@
 // no number, or lies outside the key's range, is refused instead of being taken as a default.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/USysUtils.h"
 
@@ -43,5 +44,12 @@ int64_t SessionNumber(const std::string& text, const std::string& key, const std
 // SessionNumber of the key's value in the section of ini; def when the key is missing or empty.
 int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const std::string& key,
                           int64_t def, int64_t min, int64_t max);
+
+// A list of collections (or other source items) names each once: a name given twice would be
+// copied twice into the target. Names compare with their letter case, as MongoDB's collection
+// names do ("Mixed" and "mixed" are two). Raises ESessionSettingError naming the name, the key and
+// the file otherwise.
+void RefuseNamedTwice(const std::vector<std::string>& names, const std::string& key,
+                      const std::string& sessionFile);
 
 }  // namespace quorlix

@@ -48,7 +48,16 @@ void TFlatFileWriter::OpenFile() {
     const int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) RaiseFileError("create", FileName, errno);
     Stream = std::make_unique<TFileDescriptor>(fd);
-    RegularFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool examined = ::fstat(fd, &st) == 0;
+    // Opened for reading too, a FIFO takes every write, and whatever no reader took is gone when it
+    // closes: the output would be lost while the rows count as written.
+    if (examined && S_ISFIFO(st.st_mode)) {
+        Stream.reset();
+        throw EInOutError("Cannot write file \"" + FileName +
+                          "\": it is a FIFO (named pipe), which would lose what nobody reads from it; name a "
+                          "regular file");
+    }
+    RegularFile = examined && S_ISREG(st.st_mode);
     // Other writers are shut out while this one writes.
     if (RegularFile && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;

@@ -13,8 +13,9 @@
 // allows it) and reports how many rows did not reach the file (PendingRowsFlushed, UnwrittenRows).
 // From the first failed write on (WriteFailure: the file's name and the system's reason) the file
 // takes nothing more: every later row and text is refused with that reason, so that the file never
-// has a gap. A file name that names no regular file (a device such as /dev/full, a pipe) is written
-// in place: it is neither moved aside nor locked.
+// has a gap. A file name that names a device (/dev/stdout, /dev/full) is written in place: it is
+// neither moved aside nor locked. A FIFO is refused (OpenFile raises EInOutError naming it): opened
+// for reading and writing, it would drop whatever nobody read.
 #include <cstdint>
 #include <memory>
 #include <string>

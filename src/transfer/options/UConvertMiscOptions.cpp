@@ -4,6 +4,7 @@
 
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/USysUtils.h"
 #include "transfer/base/USessionSettingError.h"
 
 namespace quorlix {
@@ -43,6 +44,19 @@ void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const 
     LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
     LoadRows = ReadSessionNumber(ini, section, "LoadRows", 0, 0, kNoUpperBound);
     SkipRows = ReadSessionNumber(ini, section, "SkipRows", 0, 0, kNoUpperBound);
+}
+
+bool TConvertRowsSelectOptions::LoadsPart() const { return LowerCase(LoadRowsType) == "part"; }
+
+void TConvertRowsSelectOptions::CheckRange(const std::string& sessionFile) const {
+    if (!LoadsPart() || LoadRows >= 1) return;
+    throw ESessionSettingError(
+        "LoadRows",
+        "LoadRowsType=" + LoadRowsType + " copies a range of at most LoadRows rows (after " +
+            IntToStr(SkipRows) + " skipped), but LoadRows is " + IntToStr(LoadRows) +
+            ": no row would be copied. Give the number of rows to copy (1 or more), or "
+            "LoadRowsType=All for every row",
+        sessionFile);
 }
 
 bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {

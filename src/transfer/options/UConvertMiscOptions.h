@@ -35,9 +35,16 @@ public:
     int64_t SkipRows = 0;  // rows skipped before the range
 
     // Keys "LoadRowsType", "LoadRows", "SkipRows" (64-bit integers, kept exactly; a file's value
-    // must be a whole number of 0 or more, ESessionSettingError otherwise).
+    // must be a whole number of 0 or more, ESessionSettingError otherwise). A range of no rows
+    // loads (the summary page can save one): the run refuses it (CheckRange).
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    // A range of rows ("part") without a row count of 1 or more would copy no row, after a Replace
+    // had emptied the table: it raises ESessionSettingError naming "LoadRows" (and the session file
+    // when given). Nothing for every other LoadRowsType. Called before a run writes anything.
+    void CheckRange(const std::string& sessionFile) const;
+    // LoadRowsType is "part" in any letter case.
+    bool LoadsPart() const;
     bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TConvertRowsSelectOptions"; }
 };

@@ -4,6 +4,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
 namespace quorlix {
@@ -94,6 +95,7 @@ void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string&
     TIniFile ini(fileName);
     TStringList names;
     names.SetDelimitedText(ini.ReadString(section, "Collections", ""));
+    RefuseNamedTwice(names.Lines(), "Collections", ini.FileName());
     // A file without stored names keeps the chosen items the item map was filled with.
     if (!names.Empty()) SetSourceItems(names);
 }

@@ -2,6 +2,7 @@
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionSettingError.h"
 
 namespace quorlix {
 
@@ -38,12 +39,15 @@ void TSourceItemsOptions::LoadFromFile(const std::string& fileName, const std::s
     Items.Clear();
     for (const char* key : {"SelectedItems", "Tables", "Collections"}) {
         Items.SetDelimitedText(ini.ReadString(section, key, ""));
-        if (!Items.Empty()) return;
+        if (Items.Empty()) continue;
+        RefuseNamedTwice(Items.Lines(), key, ini.FileName());
+        return;
     }
     std::string maps = ini.ReadString(section, "TableMaps", "");
     if (maps.empty()) return;
     THashedStringList loaded;
     ReadTableMaps(maps, loaded);
+    RefuseNamedTwice(loaded.Lines(), "TableMaps", ini.FileName());
     Items.AddStrings(loaded);
 }
 

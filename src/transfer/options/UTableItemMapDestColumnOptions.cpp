@@ -309,6 +309,9 @@ void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, con
 void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TIniFile ini(fileName);
     SetTableMapsText(ini.ReadString(section, "TableMaps", ""));
+    std::vector<std::string> mapped;
+    for (const auto& item : *Items) mapped.push_back(item->SourceItemName);
+    RefuseNamedTwice(mapped, "TableMaps", ini.FileName());
     SetFieldsMapsText(ini.ReadString(section, kFieldsMapsKey, ""));
 }
 

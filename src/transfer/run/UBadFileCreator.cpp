@@ -10,6 +10,7 @@
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDataReader.h"
 #include "transfer/file/UTxtWriter.h"
 
@@ -26,7 +27,8 @@ std::string InConfigFolder(const std::string& proposed) {
 
 // Another run (or another item of this one) holds the file open for writing: it keeps a lock on it.
 bool HeldByAWriter(const std::string& fileName) {
-    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO of that name would hold the run in open.
+    TFileDescriptor fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) return false;
     if (::flock(fd.Get(), LOCK_SH | LOCK_NB) == 0) return false;  // released with fd
     return errno == EWOULDBLOCK;
@@ -78,6 +80,13 @@ void TBadFileCreator::StartCreate(TDataReader* reader) {
     Reason.clear();
     Writer->UnwrittenRows = 0;
     FileName = InConfigFolder(reader->GetBadFileName());
+    // Rows written into a FIFO nobody reads are lost, into a folder never made: the item is refused
+    // before it writes anything. A device (/dev/full, /dev/null) is the user's choice and written.
+    const TFileKind kind = GetFileKind(FileName);
+    if (kind == TFileKind::fkFifo || kind == TFileKind::fkSocket || kind == TFileKind::fkFolder)
+        throw Exception("The bad-row file " + FileName + " is " + FileKindText(kind) +
+                        ", not a regular file, so the rows that fail could not be kept in it: remove it (or "
+                        "give it another name) and run again.");
     if (KeptFiles.count(FileName)) FileName = FreeFileName(FileName);
     ColumnCount = reader->GetFieldCount();
     ColumnNames.clear();
@@ -201,7 +210,7 @@ void TBadFileCreator::Flush() {
 
 void TBadFileCreator::HoldFile() {
     Hold.reset();
-    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return;
     Hold = std::make_unique<TFileDescriptor>(fd);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) TLog::Global().Debug("Bad file: cannot lock " + FileName);

@@ -54,7 +54,8 @@ public:
     int ColumnCount = 0;
 
     // Takes the reader's bad-row file name and column names; the file is not touched. Errors of the
-    // reader propagate.
+    // reader propagate; a name that stands for a FIFO, a socket or a folder raises Exception naming
+    // it (the rows could not be kept there).
     void StartCreate(TDataReader* reader);
     void ClearHasRows() { HasRows = false; }
     // Appends the raw values of the row the reader took last.

@@ -143,7 +143,9 @@ void TConvertItem::InitReaderWriterForNTo1() {
 
 void TConvertItem::ConfigPartRows() {
     SkipCheckPending = false;
-    if (!RowsSelectOptions || LowerCase(RowsSelectOptions->LoadRowsType) != "part") return;
+    if (!RowsSelectOptions || !RowsSelectOptions->LoadsPart()) return;
+    // Before the writer starts: a range of no row must not let a Replace empty the table.
+    RowsSelectOptions->CheckRange(std::string());
     const int64_t skip = RowsSelectOptions->SkipRows;
     const int64_t total = Reader->GetRecordCount();
     if (total > 0 && skip + 1 > total)

@@ -1,13 +1,22 @@
 #include "transfer/session/UCmdLineProcessor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <map>
 
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBKindTable.h"
 #include "db/factory/UDBLogon.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
@@ -16,8 +25,10 @@
 #include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/rtl/UUtf8.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/USessionSettingError.h"
+#include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/run/UFileDownloader.h"
 #include "transfer/run/UOutputer.h"
@@ -40,6 +51,12 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     Params.Clear();
     for (const auto& p : programParams) Params.Add(p);
     LogFile = Trim(Params.Values("logfile"));
+    // A log the run could not write to at once would leave it without its record, or hold it in
+    // open: it is reported where the user sees it, and nothing runs.
+    if (const std::string fault = FindLogFileFault(LogFile); !fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        return false;
+    }
     LogAppender = std::make_unique<TFileLogAppender>(LogFile);
     LogAppender->SetInfoLevel();
     Logger = &TLog::GetLogger("cmdline");
@@ -55,19 +72,118 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     }
 }
 
+int TCmdLineProcessor::Execute(const std::vector<std::string>& programParams) {
+    for (const std::string& p : programParams)
+        if (p == "--help" || p == "-h") {
+            std::fputs(Usage().c_str(), stdout);
+            return kExitSuccess;
+        }
+    if (const std::string fault = FindParamFault(programParams); !fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        return kExitUsage;
+    }
+    return Process(programParams) ? kExitSuccess : kExitFailed;
+}
+
+std::string TCmdLineProcessor::Usage() const {
+    return "Parameters: logfile=FILE\n"
+           "Exit status: 0 when the run succeeded, 1 when it failed, 2 when the command line cannot be "
+           "used.\n";
+}
+
+std::string TCmdLineProcessor::FindParamFault(const std::vector<std::string>& programParams) const {
+    const std::vector<std::string> known = KnownParamNames();
+    auto isKnown = [&](const std::string& name) {
+        return std::any_of(known.begin(), known.end(),
+                           [&](const std::string& k) { return SameText(k, name); });
+    };
+    std::vector<std::string> seen;
+    for (const std::string& p : programParams) {
+        // Values are never quoted back: a parameter may hold a password.
+        const size_t eq = p.find('=');
+        if (eq == std::string::npos)
+            return "\"" + p +
+                   "\" is not a parameter: parameters are written name=value (a session file as "
+                   "session=FILE).\n\n" +
+                   Usage();
+        const std::string name = Trim(std::string_view(p).substr(0, eq));
+        if (!isKnown(name)) {
+            std::string list;
+            for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
+            return "Unknown parameter \"" + name + "\": the parameters are " + list +
+                   ". Nothing was run (quorlix --help shows how to call the program).";
+        }
+        if (std::any_of(seen.begin(), seen.end(), [&](const std::string& n) { return SameText(n, name); }))
+            return "The parameter \"" + name +
+                   "\" is given twice: give each parameter once. Nothing was run.";
+        seen.push_back(name);
+    }
+    return std::string();
+}
+
+std::string FindLogFileFault(const std::string& logFile) {
+    if (logFile.empty()) return std::string();
+    const TFileKind kind = GetFileKind(logFile);
+    if (kind == TFileKind::fkFolder)
+        return "The log file " + logFile +
+               " is a folder: give the name of a file (logfile=FILE). Nothing was run.";
+    if (kind == TFileKind::fkFifo || kind == TFileKind::fkSocket)
+        return "The log file " + logFile + " is " + FileKindText(kind) +
+               ", not a regular file: the run would wait for a reader of it. Give a regular file "
+               "(logfile=FILE). Nothing was run.";
+    // Never waits in open (a FIFO made meanwhile fails at once); a regular file ignores the flag.
+    TFileDescriptor fd(::open(logFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (fd.Get() < 0)
+        return "Cannot open log file \"" + logFile + "\": " + std::strerror(errno) + ". Nothing was run.";
+    return std::string();
+}
+
 // ---- TQuorlixCmdLineProcessor ----
+
+std::vector<std::string> TQuorlixCmdLineProcessor::KnownParamNames() const {
+    std::vector<std::string> names{"session", "logfile"};
+    for (std::string& name : LogonParamNames()) names.push_back(std::move(name));
+    return names;
+}
+
+std::string TQuorlixCmdLineProcessor::Usage() const {
+    return "Usage: quorlix session=FILE logfile=FILE [logon parameters]\n"
+           "       quorlix              opens the main window (it needs a display)\n"
+           "       quorlix --help | -h  shows this text\n"
+           "\n"
+           "Runs a saved session (.uld, .ulq, .uls, .ula) without a window:\n"
+           "  session=FILE  the session file to run\n"
+           "  logfile=FILE  the run's log (without it no log is written)\n"
+           "Logon parameters (mongo_server=..., postgres_server=..., ...) log on in place of the\n"
+           "session file's [SourceDB] and [TargetDB] sections; docs/session-file.md lists them\n"
+           "(\"Logons from the command line\"), and a name that is none of them is refused with the\n"
+           "list of the known ones.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  every item of the session ended as \"Success\"\n"
+           "  1  the run failed or could not start (the log, or standard error, says why)\n"
+           "  2  the command line cannot be used (a word that is no name=value, an unknown or a\n"
+           "     repeated parameter; nothing runs)\n";
+}
 
 bool TQuorlixCmdLineProcessor::Run() {
     SessionFile = Trim(Params.Values("session"));
     // The parameters may hold passwords: only the session file is logged.
     Logger->Info("Command line run, session: " + SessionFile);
-    if (!SessionFile.empty() && !FileExists(SessionFile)) {
-        Logger->Error("session file: " + SessionFile + " not exists.");
-        return false;
+    if (!SessionFile.empty()) {
+        // What the file is, before anything reads it: a FIFO or a device would hold or flood the run.
+        if (GetFileKind(SessionFile) == TFileKind::fkMissing) {
+            Logger->Error("session file: " + SessionFile + " not exists.");
+            return false;
+        }
+        if (const std::string fault = FindSessionPathFault(SessionFile); !fault.empty()) {
+            Logger->Error(fault);
+            return false;
+        }
+        if (SessionObjectFactory && SessionObjectFactory->IsSessionFileExt(SessionFile) &&
+            (!CheckSessionFile() || !CheckDestSchema()))
+            return false;
     }
-    if (!SessionFile.empty() && SessionObjectFactory && SessionObjectFactory->IsSessionFileExt(SessionFile) &&
-        !CheckSessionFile())
-        return false;
     if (!Logon()) return false;
     if (SessionFile.empty()) {
         Logger->Error("No session file given (parameter session=...): nothing was run.");
@@ -108,6 +224,59 @@ std::string KindList() {
     return list;
 }
 
+// Where a line stands, for messages: 'key "Query" of section "Convert"', 'the header of section
+// "TargetDB"', or nothing for a comment or another line. Names with bytes that are no UTF-8 are
+// shown with U+FFFD in their place.
+std::string LinePlace(const TIniLine& line) {
+    if (line.IsSection) return " (the header of section \"" + SanitizeUtf8(line.Section) + "\")";
+    if (!line.Key.empty())
+        return " (key \"" + SanitizeUtf8(line.Key) + "\" of section \"" + SanitizeUtf8(line.Section) + "\")";
+    return std::string();
+}
+
+// The values are taken as they stand and go to MongoDB and the target as UTF-8: a byte of another
+// code page would be refused there with a message that names neither the file nor the key.
+std::string FindNonUtf8Line(const std::vector<TIniLine>& lines, const std::string& sessionFile) {
+    for (const TIniLine& line : lines) {
+        const std::string_view text(line.Text);
+        for (size_t pos = 0; pos < text.size();) {
+            const size_t at = pos;
+            // A byte that starts no valid sequence reads as U+FFFD and moves one byte on.
+            if (NextUtf8Char(text, pos) != kReplacementChar || pos - at != 1) continue;
+            return "The session file " + sessionFile + " is not UTF-8: line " + IntToStr(line.Number) +
+                   LinePlace(line) + " holds the byte 0x" + ByteToHex(static_cast<uint8_t>(text[at])) +
+                   ", which UTF-8 text does not hold there. Save the file as UTF-8 (or as UTF-16 with a "
+                   "byte-order mark).";
+        }
+    }
+    return std::string();
+}
+
+// The reads take the first of two sections or keys of one name (letter case ignored) and ignore
+// the other, which the user meant to hold.
+std::string FindRepeatedName(const std::vector<TIniLine>& lines, const std::string& sessionFile) {
+    std::map<std::string, int> sections;  // upper-cased name -> line of its header
+    std::map<std::string, int> keys;      // upper-cased section + "]" + key -> line
+    for (const TIniLine& line : lines) {
+        if (line.IsSection) {
+            const auto [at, added] = sections.emplace(UpperCase(line.Section), line.Number);
+            if (!added)
+                return "The section [" + line.Section + "] is given twice in the session file " +
+                       sessionFile + ", on lines " + IntToStr(at->second) + " and " + IntToStr(line.Number) +
+                       ": only the first would be read. Keep one of them, with all its keys.";
+            continue;
+        }
+        if (line.Key.empty()) continue;
+        const auto [at, added] =
+            keys.emplace(UpperCase(line.Section) + "]" + UpperCase(line.Key), line.Number);
+        if (!added)
+            return "The key \"" + line.Key + "\" is given twice in section [" + line.Section +
+                   "] of the session file " + sessionFile + ", on lines " + IntToStr(at->second) + " and " +
+                   IntToStr(line.Number) + ": only the first would be read. Keep one of them.";
+    }
+    return std::string();
+}
+
 bool SessionHasSection(const std::string& sessionFile, const char* section) {
     if (sessionFile.empty() || !FileExists(sessionFile)) return false;
     TIniFile ini(sessionFile);
@@ -116,13 +285,32 @@ bool SessionHasSection(const std::string& sessionFile, const char* section) {
 
 }  // namespace
 
+std::string FindSessionPathFault(const std::string& sessionFile) {
+    const TFileKind kind = GetFileKind(sessionFile);
+    if (kind == TFileKind::fkFolder)
+        return "The session file " + sessionFile +
+               " is a folder: give the path of a session file (.uld, .ulq, .uls or .ula).";
+    if (kind != TFileKind::fkRegular && kind != TFileKind::fkMissing)
+        return "The session file " + sessionFile + " is not a regular file (it is " + FileKindText(kind) +
+               "): give the path of a session file.";
+    if (const int64_t size = FileSize(sessionFile); size > kMaxSessionFileBytes)
+        return "The session file " + sessionFile + " holds " + IntToStr(size) +
+               " bytes, more than any session file can (at most " + IntToStr(kMaxSessionFileBytes / 1048576) +
+               " MB): give the path of a session file.";
+    return std::string();
+}
+
 std::string FindSessionFileFault(const std::string& sessionFile) {
+    if (std::string fault = FindSessionPathFault(sessionFile); !fault.empty()) return fault;
     const std::string bytes = ReadFileBytes(sessionFile);
     if (const size_t at = BinaryByteAt(bytes); at != std::string::npos)
         return "The session file " + sessionFile + " is not a text file (byte " +
                IntToStr(static_cast<int64_t>(at)) +
                " is a control character): a session file is an INI text with a [Convert] section.";
     TIniFile ini(sessionFile);
+    const std::vector<TIniLine> lines = ini.ReadLines();
+    if (std::string fault = FindNonUtf8Line(lines, sessionFile); !fault.empty()) return fault;
+    if (std::string fault = FindRepeatedName(lines, sessionFile); !fault.empty()) return fault;
     if (!ini.SectionExists("Convert"))
         return "The session file " + sessionFile +
                " has no [Convert] section, so it names no transfer to run (keys ConvertType, SourceType, "
@@ -147,6 +335,25 @@ bool TQuorlixCmdLineProcessor::CheckSessionFile() {
     const std::string fault = FindSessionFileFault(SessionFile);
     if (fault.empty()) return true;
     Logger->Error(fault);
+    return false;
+}
+
+bool TQuorlixCmdLineProcessor::CheckDestSchema() {
+    TIniFile ini(SessionFile);
+    std::string key = "DestSchema";
+    std::string schema = Trim(ini.ReadString("Convert", key, ""));
+    if (schema.empty()) {
+        key = "Schema";  // the older key, read when the new one is empty
+        schema = Trim(ini.ReadString("Convert", key, ""));
+    }
+    if (schema.empty()) return true;
+    const std::string dbType = Trim(ini.ReadString("TargetDB", "DBType", ""));
+    const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(dbType);
+    if (!helper || helper->AcceptsSchemaName(schema)) return true;
+    Logger->Error(SessionSettingText("The target database type " + dbType +
+                                         " has no schemas, so the schema \"" + schema +
+                                         "\" names none of its tables: leave the key empty",
+                                     key, SessionFile));
     return false;
 }
 
@@ -285,6 +492,8 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
     // Writers that read the current convert type see this session's while it runs, and nothing
     // after the session is freed.
     auto* convertSession = static_cast<TConvertSession*>(session.get());
+    // Refused before any item starts (a .ula would make its tables first).
+    convertSession->RowsSelectOptions().CheckRange(sessionFile);
     struct TCurrentTypeScope {
         explicit TCurrentTypeScope(TConvertTypeOptions* options) { gCurrentConvertTypeOptions = options; }
         ~TCurrentTypeScope() { gCurrentConvertTypeOptions = nullptr; }

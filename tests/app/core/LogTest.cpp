@@ -108,8 +108,7 @@ TEST(Log, AppendLogLineRaisesForUnwritableFile) {
     EXPECT_NO_THROW(AppendLogLine("", "t"));
 }
 
-// The reason given is the system's for the write that failed: on a full disk the line only fails
-// when the file is closed.
+// The reason given is the system's for the call that failed.
 TEST(Log, AppendLogLineOnAFullDiskNamesTheFileAndTheReason) {
     test::TTempDir dir;
     const std::string file = dir.File("run.log");
@@ -119,6 +118,19 @@ TEST(Log, AppendLogLineOnAFullDiskNamesTheFileAndTheReason) {
         FAIL() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), "Cannot write log file \"" + file + "\": No space left on device");
+    }
+}
+
+// A FIFO that nobody reads fails at once instead of holding the line (and the run) in open.
+TEST(Log, AppendLogLineToAFifoNobodyReadsFailsAtOnce) {
+    test::TTempDir dir;
+    const std::string fifo = dir.File("run.log");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        AppendLogLine(fifo, "a line");
+        FAIL() << "no error";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open log file \"" + fifo + "\": No such device or address");
     }
 }
 

@@ -33,6 +33,22 @@ TEST(CreateDBHelper, KnowsEveryTypeNameAndNothingElse) {
     EXPECT_EQ(CreateDBHelper("MongoDB"), nullptr);
 }
 
+// The schemas a session may name: any on a kind with schemas; on the others none, but for the name
+// SQLite gives its own database (the windows save an empty schema there).
+TEST(AcceptsSchemaName, AnyWhereTheKindHasSchemasElseNoneButItsOwn) {
+    for (const char* kind : kAllKinds) {
+        SCOPED_TRACE(kind);
+        const auto h = Helper(kind);
+        const bool sqlite = std::string(kind) == "SQLite";
+        EXPECT_TRUE(h->AcceptsSchemaName(""));
+        EXPECT_TRUE(h->AcceptsSchemaName("  "));
+        EXPECT_EQ(h->AcceptsSchemaName("public"), h->HasSchemas());
+        EXPECT_EQ(h->AcceptsSchemaName("MAIN"), h->HasSchemas() || sqlite);
+    }
+    for (const char* kind : {"Access", "DBF", "InterBase", "SQLite"})
+        EXPECT_FALSE(Helper(kind)->HasSchemas());
+}
+
 struct TQuoteCase {
     const char* Kind;
     const char* Plain;   // QuoteName("ab")

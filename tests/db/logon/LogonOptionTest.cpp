@@ -68,14 +68,34 @@ TEST(LogonOptionPassword, SavedOnlyWhenAskedAndEnciphered) {
     ini.WriteString("TargetDB", "Password", "plain");
     loaded.LoadFromIni(file, "TargetDB");
     EXPECT_EQ(loaded.Password, "plain");
+    // The message names the key, its flag, the section and the file, and never the text, which
+    // may be the password itself.
+    auto loadError = [&] {
+        try {
+            loaded.LoadFromIni(file, "TargetDB");
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
     ini.WriteString("TargetDB", "PasswordEncrypted", "1");
     ini.WriteString("TargetDB", "Password", "not-hex");
-    try {
-        loaded.LoadFromIni(file, "TargetDB");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Error: not a Hex String");
-    }
+    EXPECT_EQ(loadError(), "The password (key \"Password\" of section \"TargetDB\" in the file " + file +
+                               ") is not the program's enciphered form, hexadecimal text, though "
+                               "PasswordEncrypted=1 says it is: write the enciphered password, or the plain "
+                               "password with PasswordEncrypted=0.");
+    // The same for the SSH tunnel's password.
+    ini.WriteString("TargetDB", "PasswordEncrypted", "0");
+    ini.WriteString("TargetDB", "UseSSH", "1");
+    ini.WriteString("TargetDB", "SSHPasswordEncrypted", "1");
+    ini.WriteString("TargetDB", "SSHPassword", "ssh-not-hex");
+    const std::string message = loadError();
+    EXPECT_NE(message.find("key \"SSHPassword\" of section \"TargetDB\" in the file " + file),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("SSHPasswordEncrypted=0"), std::string::npos) << message;
+    EXPECT_EQ(message.find("ssh-not-hex"), std::string::npos) << message;
+    ini.WriteString("TargetDB", "UseSSH", "0");
     // An empty saved password stays empty.
     o.Password.clear();
     o.SaveToIni(file, "TargetDB");

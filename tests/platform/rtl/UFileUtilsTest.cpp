@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "QxTestEnv.h"
 #include "platform/rtl/USysUtils.h"
@@ -118,6 +119,35 @@ TEST(Files, ErrorsNameTheFileAndTheReason) {
     EXPECT_FALSE(FileAge(missing, t));
     EXPECT_FALSE(FileExists(missing));
     EXPECT_FALSE(DeleteFile(missing));
+}
+
+// What a name stands for, links followed, and without waiting: stat of a FIFO returns at once
+// where opening it would wait for a writer.
+TEST(Files, KindOfWhatANameStandsFor) {
+    TTempDir dir;
+    const std::string file = dir.File("f.txt"), fifo = dir.File("p"), link = dir.File("zero");
+    WriteFileBytes(file, "x");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", link);
+    struct TCase {
+        std::string Name;
+        TFileKind Kind;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {file, TFileKind::fkRegular, "a regular file"},
+        {dir.Path().string(), TFileKind::fkFolder, "a folder"},
+        {fifo, TFileKind::fkFifo, "a FIFO (named pipe)"},
+        {link, TFileKind::fkCharDevice, "a character device"},
+        {dir.File("missing"), TFileKind::fkMissing, "missing"},
+        {file + "/below", TFileKind::fkMissing, "missing"},  // a file where a folder should be
+        {"", TFileKind::fkMissing, "missing"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(GetFileKind(c.Name), c.Kind);
+        EXPECT_STREQ(FileKindText(GetFileKind(c.Name)), c.Text);
+    }
 }
 
 TEST(Files, FoldersRenameDeleteAndAge) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "QxTestEnv.h"
+#include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -73,17 +74,50 @@ TEST_F(IniFile, KeepsCommentsBlankLinesAndUnknownLines) {
 }
 
 TEST_F(IniFile, ReadsLfCrLfAndByteOrderMarkAlike) {
-    const char* files[] = {"[S]\nk=v\nn=1", "[S]\r\nk=v\r\nn=1\r\n", "\xEF\xBB\xBF[S]\r\nk=v\r\nn=1\r\n"};
+    // CR alone ends a line as well (as old Mac editors save), also mixed with the others.
+    const char* files[] = {"[S]\nk=v\nn=1", "[S]\r\nk=v\r\nn=1\r\n", "[S]\rk=v\rn=1\r", "[S]\rk=v\r\nn=1\n",
+                           "\xEF\xBB\xBF[S]\r\nk=v\r\nn=1\r\n"};
     for (const char* content : files) {
         WriteWholeFile(File, content);
         TIniFile ini(File);
         EXPECT_EQ(ini.ReadString("S", "k", ""), "v") << content;
         EXPECT_EQ(ini.ReadInteger("S", "n", 0), 1) << content;
     }
-    // A mark the file had is kept.
+    // A mark the file had (the last one written) is kept.
     TIniFile ini(File);
     ini.WriteString("S", "k", "w");
     EXPECT_EQ(ReadWholeFile(File), "\xEF\xBB\xBF[S]\r\nk=w\r\nn=1\r\n");
+}
+
+// What each line is to the reads, for the checks of hand-written files: the numbers an editor
+// shows (also after a UTF-16 file is decoded), the section every line stands in, the key it sets;
+// a "key" before the first section and comments set none.
+TEST_F(IniFile, ReadLinesTellWhatEachLineIs) {
+    const std::string text = "top=1\r\n[ First ]\r\n; k=comment\r\n Key = a \r\nno equals\r\n[Second]\rk=b";
+    struct TExpected {
+        int Number;
+        const char* Section;
+        bool IsSection;
+        const char* Key;
+    };
+    const TExpected expected[] = {{1, "", false, ""},       {2, "First", true, ""},
+                                  {3, "First", false, ""},  {4, "First", false, "Key"},
+                                  {5, "First", false, ""},  {6, "Second", true, ""},
+                                  {7, "Second", false, "k"}};
+    const std::string utf16 = "\xFF\xFE" + Utf8ToUtf16LE(text);
+    for (const std::string& content : {text, utf16}) {
+        WriteWholeFile(File, content);
+        const std::vector<TIniLine> lines = TIniFile(File).ReadLines();
+        ASSERT_EQ(lines.size(), std::size(expected));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].Text);
+            EXPECT_EQ(lines[i].Number, expected[i].Number);
+            EXPECT_EQ(lines[i].Section, expected[i].Section);
+            EXPECT_EQ(lines[i].IsSection, expected[i].IsSection);
+            EXPECT_EQ(lines[i].Key, expected[i].Key);
+        }
+        EXPECT_EQ(lines[3].Text, " Key = a ");
+    }
 }
 
 TEST_F(IniFile, ValuesAreRawButTrimmed) {

@@ -117,6 +117,44 @@ TEST_F(CommandLine, WithoutLogFileNoLogIsWritten) {
     EXPECT_FALSE(FileExists(Log));
 }
 
+// Every logon parameter the user reference lists is one the command line takes (the list comes
+// from what the logon options read), and so are session and logfile; other names, a word without
+// "=" and a name given twice in any letter case are refused.
+TEST(CommandLineParameters, TheReferenceListsOnlyNamesTheLogonsRead) {
+    const std::string doc = ReadWholeFile(std::string(QX_SOURCE_DIR) + "/docs/session-file.md");
+    const size_t from = doc.find("| logon | parameters |");
+    ASSERT_NE(from, std::string::npos);
+    const std::string table = doc.substr(from, doc.find("\n\n", from) - from);
+    TQuorlixCmdLineProcessor p;
+    std::vector<std::string> listed;
+    for (size_t at = table.find('`'); at != std::string::npos; at = table.find('`', at + 1)) {
+        const size_t end = table.find('`', at + 1);
+        std::string name = table.substr(at + 1, end - at - 1);
+        name = name.substr(0, name.find('='));  // `mongo_connect_type=URI`
+        listed.push_back(name);
+        at = end;
+    }
+    EXPECT_GT(listed.size(), 50u);
+    for (const std::string& name : listed) EXPECT_EQ(p.FindParamFault({name + "=x"}), "") << name;
+    EXPECT_EQ(p.FindParamFault({"SESSION=a.uld", "LogFile=a.log", "Mongo_Server=h"}), "");
+
+    struct TCase {
+        std::vector<std::string> Params;
+        const char* Words;
+    };
+    const TCase refused[] = {
+        {{"logfle=run.log"}, "Unknown parameter \"logfle\": the parameters are session, logfile, "},
+        {{"postgres_pasword=secret"}, "Unknown parameter \"postgres_pasword\""},
+        {{"session=a.uld", "Session=b.uld"}, "The parameter \"Session\" is given twice"},
+        {{"a.uld"}, "\"a.uld\" is not a parameter"},
+    };
+    for (const TCase& c : refused) {
+        const std::string fault = p.FindParamFault(c.Params);
+        EXPECT_NE(fault.find(c.Words), std::string::npos) << fault;
+        EXPECT_EQ(fault.find("secret"), std::string::npos) << fault;  // values are never quoted back
+    }
+}
+
 // ---- batch files ----
 
 TEST(BatchFileTest, ScriptQuotesEveryValueForTheShell) {
