@@ -108,8 +108,8 @@ TEST(FieldProperties, FieldTypesOfTheSelectedColumns) {
     EXPECT_EQ(p.FindFieldType("TWIN"), ftDate);
     EXPECT_ANY_THROW(p.GetFieldType(5));
     const auto names = p.GetFieldTypeNames();
-    EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString", "id_1=ftLargeint",
-                                                        "extra=ftFloat", "twin="}));
+    EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString",
+                                                        "id_1=ftLargeint", "extra=ftFloat", "twin="}));
     p.ResetNumberFormats();
     EXPECT_EQ(p.NumberFormats, std::vector<TNumberFormat>(5, nfUndefined));
 }
