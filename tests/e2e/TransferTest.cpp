@@ -738,5 +738,51 @@ TEST_P(Transfer, ValuesLandAsTheyWere) {
     EXPECT_EQ(select("vals_2"), expected) << text;
 }
 
+// Documents with a null or missing integer, double, date or Boolean, copied by a collections
+// session into a table made by hand, whose catalog names the columns in upper case on Firebird
+// (the fields are in lower case): NULL, and every row written.
+TEST_P(Transfer, NullsOfTypedColumnsAreNullWhateverTheLetterCaseOfTheirNames) {
+    Mongo->Insert(
+        "sparse",
+        {R"({"code": "N-1", "qty": 3, "price": 2.5, "seen": {"$date": "2024-05-06T07:08:09.456Z"}, "ok": true})",
+         R"({"code": "N-2", "qty": null, "price": null, "seen": null, "ok": null})", R"({"code": "N-3"})",
+         R"({"code": "N-4", "qty": -2, "seen": {"$date": "1900-01-01T00:00:00.000Z"}, "ok": false})",
+         R"({"code": "N-5", "price": -1.25})"});
+    Target->Exec("create table " + Target->Qualified("sparse") +
+                 " (code varchar(20), qty integer, price double precision, seen " +
+                 (Target->Kind == "MySQL" ? "datetime(3)" : "timestamp") + ", ok boolean)");
+    const TKeys keys = TableSetKeys("sparse", "-1;sparse;" + Target->Name("sparse"));
+    const std::vector<std::string> expected = {"N-1|3|2.5|2024-05-06 07:08:09.456|t", "N-2|-|-|-|-",
+                                               "N-3|-|-|-|-", "N-4|-2|-|1900-01-01 00:00:00.000|f",
+                                               "N-5|-|-1.25|-|-"};
+    // Each row "code|qty|price|seen|ok", "-" for NULL, sorted.
+    auto select = [&] {
+        std::string list;
+        for (const char* c : {"code", "qty", "price", "seen", "ok"})
+            list += (list.empty() ? "" : ", ") + Target->Name(c);
+        TUniQuery q(Target->Conn.get());
+        q.SetSQL("select " + list + " from " + Target->Qualified("sparse"));
+        q.Open();
+        std::vector<std::string> rows;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i) {
+                TField& f = q.Fields()[i];
+                row += (i ? "|" : "") + (f.IsNull() ? std::string("-")
+                                         : i == 2   ? FloatToStr(f.AsFloat())
+                                         : i == 3 ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime())
+                                         : i == 4 ? std::string(f.AsBoolean() ? "t" : "f")
+                                                  : Trim(f.AsString()));
+            }
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const TRunResult r = RunSession(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(select(), expected) << r.Log;
+}
+
 }  // namespace
 }  // namespace quorlix::test
