@@ -138,6 +138,23 @@ std::string ByteToHex(uint8_t b) {
     return std::string{kDigits[b >> 4], kDigits[b & 0x0F]};
 }
 
+bool HexToBytes(std::string_view hex, std::string& bytes) {
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0) return false;
+    bytes.resize(hex.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int high = digit(hex[2 * i]), low = digit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
 std::string TextToHex(std::string_view bytes) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string result;

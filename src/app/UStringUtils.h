@@ -56,6 +56,9 @@ std::string AbbreviateMiddle(std::string_view text, int maxLen, int headLen, int
 std::string ByteToHex(uint8_t b);
 // ByteToHex of every byte, joined.
 std::string TextToHex(std::string_view bytes);
+// Pairs of hexadecimal digits (either case) as the bytes they stand for; false (bytes then
+// undefined) for an odd number of characters or a character that is no hexadecimal digit.
+bool HexToBytes(std::string_view hex, std::string& bytes);
 
 // The number of "/" in the longest prefix of base, cut at a "/", with which path begins; -1 when no
 // such prefix exists (an empty prefix begins every path and gives 0).

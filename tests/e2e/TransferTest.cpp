@@ -2,11 +2,17 @@
 // kind of target database; the rows in the target are compared with the expected rows both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "BsonInsert.h"
 #include "E2EEnv.h"
+#include "app/UStringUtils.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix::test {
@@ -570,7 +576,11 @@ TEST_P(Transfer, SqlFileDestination) {
         ++statements;
         start = end + 3;
     }
-    EXPECT_EQ(statements, 5) << text;
+    // One statement per document, after the one that makes the session UTC where the zone of a
+    // session counts (the table has a timestamp column).
+    const bool utcFirst = Target->Kind == "PostgreSQL" || Target->Kind == "MySQL";
+    EXPECT_EQ(statements, utcFirst ? 6 : 5) << text;
+    EXPECT_EQ(text.rfind("set time", 0) == 0, utcFirst) << text;
     EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << text;
 
     // Without a file name the table is never written instead.
@@ -645,6 +655,133 @@ TEST_P(Transfer, NestedValuesKeepTheirBytes) {
     EXPECT_NE(bad.find("B-3"), std::string::npos) << bad;
     EXPECT_EQ(bad.find("B-2") != std::string::npos, refusal != nullptr) << bad;
     EXPECT_EQ(bad.find("B-1"), std::string::npos) << bad;
+}
+
+// Values of every kind a document holds, read back one by one from the table: a null or missing
+// value is NULL in integer, double, Boolean and date columns, also where DestFields names the
+// columns in lower case and the catalog in upper case (Firebird); a double is the same double, the
+// smallest ones too, and a negative zero keeps its sign where the column does (PostgreSQL and
+// Firebird: MariaDB's DOUBLE and SQLite's REAL store zero); a date into a date column is its date
+// part; binary data (a UUID too) into binary columns is its bytes, into a text column its
+// hexadecimal digits; the SQL script of the same rows gives the same table.
+TEST_P(Transfer, ValuesLandAsTheyWere) {
+    const std::string kind = Target->Kind;
+    Mongo->Insert(
+        "values",
+        {R"({"code": "V-1", "n": null, "d": {"$numberDouble": "-0.0"}, "f": null, "dated": {"$date": "1900-01-01T00:00:00.123Z"}, "bin": {"$binary": {"base64": "AAH/", "subType": "00"}}, "uuid": {"$binary": {"base64": "ABEiM0RVZneImaq7zN3u/w==", "subType": "04"}}, "hex": {"$binary": {"base64": "AAH/", "subType": "00"}}})",
+         R"({"code": "V-2", "bin": {"$binary": {"base64": "AA==", "subType": "00"}}, "uuid": {"$binary": {"base64": "AAAAAAAAAAAAAAAAAAAAAQ==", "subType": "04"}}, "hex": {"$binary": {"base64": "", "subType": "00"}}})",
+         R"({"code": "V-3", "n": 5, "d": {"$numberDouble": "5e-324"}, "f": true, "dated": {"$date": "2024-05-06T23:30:00.000Z"}, "bin": {"$binary": {"base64": "", "subType": "00"}}, "uuid": {"$binary": {"base64": "/+7dzLuqmYh3ZlVEMyIRAA==", "subType": "04"}}, "hex": {"$binary": {"base64": "/w==", "subType": "00"}}})",
+         R"({"code": "V-4", "n": -2, "d": {"$numberDouble": "2.2250738585072014e-308"}, "f": false, "bin": {"$binary": {"base64": "/w==", "subType": "00"}}, "uuid": {"$binary": {"base64": "gAAAAAAAAAAAAAAAAAAAAA==", "subType": "04"}}, "hex": {"$binary": {"base64": "AA==", "subType": "00"}}})"});
+    const std::string dbl = kind == "MySQL" || kind == "SQLite" ? "double" : "double precision";
+    const std::string blob = kind == "PostgreSQL"  ? "bytea"
+                             : kind == "InterBase" ? "blob sub_type binary"
+                                                   : "blob";
+    const std::string uuid = kind == "PostgreSQL"  ? "bytea"
+                             : kind == "MySQL"     ? "binary(16)"
+                             : kind == "InterBase" ? "char(16) character set octets"
+                                                   : "blob";
+    auto create = [&](const std::string& table) {
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20), n integer, d " + dbl +
+                     ", f boolean, dated date, bin " + blob + ", uuid " + uuid + ", hex varchar(64))");
+    };
+    TKeys keys = CollectionKeys("values", "vals", "0");
+    for (auto& [name, value] : keys)
+        if (name == "DestFields") value = "code;;;|n;;;|d;;;|f;;;|dated;;;|bin;;;|uuid;;;|hex;;;";
+    // Each row "code|n|d|f|dated|bin|uuid|hex", the bytes as hexadecimal digits, "-" for NULL.
+    auto select = [&](const std::string& table) {
+        TUniQuery q(Target->Conn.get());
+        q.SetSQL("select code, n, d, f, dated, bin, uuid, hex from " + Target->Qualified(table));
+        q.Open();
+        std::vector<std::string> rows;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i) {
+                TField& f = q.Fields()[i];
+                std::string text = f.IsNull()         ? "-"
+                                   : i == 2           ? FloatToStr(f.AsFloat())
+                                   : i == 3           ? std::string(f.AsBoolean() ? "t" : "f")
+                                   : i == 4           ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
+                                   : i == 5 || i == 6 ? TextToHex(f.AsBytes())
+                                                      : Trim(f.AsString());
+                if (i == 2 && !f.IsNull() && f.AsFloat() == 0 && std::signbit(f.AsFloat())) text = "-0";
+                row += (i ? "|" : "") + text;
+            }
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const bool signedZero = kind == "PostgreSQL" || kind == "InterBase";
+    const std::vector<std::string> expected = {
+        std::string("V-1|-|") + (signedZero ? "-0" : "0") +
+            "|-|1900-01-01|0001FF|00112233445566778899AABBCCDDEEFF|0001ff",
+        "V-2|-|-|-|-|00|00000000000000000000000000000001|",
+        "V-3|5|" + FloatToStr(5e-324) + "|t|2024-05-06||FFEEDDCCBBAA99887766554433221100|ff",
+        "V-4|-2|" + FloatToStr(2.2250738585072014e-308) + "|f|-|FF|80000000000000000000000000000000|00"};
+
+    create("vals");
+    const TRunResult r = RunSession(keys);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(select("vals"), expected) << r.Log;
+
+    // The script, run on a table made alike (the SQL window's way: statement by statement).
+    create("vals_2");
+    const std::string script = Target->Dir.File("values.sql");
+    TKeys toFile = keys;
+    for (auto& [name, value] : toFile)
+        if (name == "DestTable") value = Target->Name("vals_2");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    const TRunResult f = RunSession(toFile, "file.uld");
+    EXPECT_EQ(f.Status, 0) << f.Log;
+    const std::string text = RunScript(script);
+    EXPECT_EQ(select("vals_2"), expected) << text;
+}
+
+// Documents with a null or missing integer, double, date or Boolean, copied by a collections
+// session into a table made by hand, whose catalog names the columns in upper case on Firebird
+// (the fields are in lower case): NULL, and every row written.
+TEST_P(Transfer, NullsOfTypedColumnsAreNullWhateverTheLetterCaseOfTheirNames) {
+    Mongo->Insert(
+        "sparse",
+        {R"({"code": "N-1", "qty": 3, "price": 2.5, "seen": {"$date": "2024-05-06T07:08:09.456Z"}, "ok": true})",
+         R"({"code": "N-2", "qty": null, "price": null, "seen": null, "ok": null})", R"({"code": "N-3"})",
+         R"({"code": "N-4", "qty": -2, "seen": {"$date": "1900-01-01T00:00:00.000Z"}, "ok": false})",
+         R"({"code": "N-5", "price": -1.25})"});
+    Target->Exec("create table " + Target->Qualified("sparse") +
+                 " (code varchar(20), qty integer, price double precision, seen " +
+                 (Target->Kind == "MySQL" ? "datetime(3)" : "timestamp") + ", ok boolean)");
+    const TKeys keys = TableSetKeys("sparse", "-1;sparse;" + Target->Name("sparse"));
+    const std::vector<std::string> expected = {"N-1|3|2.5|2024-05-06 07:08:09.456|t", "N-2|-|-|-|-",
+                                               "N-3|-|-|-|-", "N-4|-2|-|1900-01-01 00:00:00.000|f",
+                                               "N-5|-|-1.25|-|-"};
+    // Each row "code|qty|price|seen|ok", "-" for NULL, sorted.
+    auto select = [&] {
+        std::string list;
+        for (const char* c : {"code", "qty", "price", "seen", "ok"})
+            list += (list.empty() ? "" : ", ") + Target->Name(c);
+        TUniQuery q(Target->Conn.get());
+        q.SetSQL("select " + list + " from " + Target->Qualified("sparse"));
+        q.Open();
+        std::vector<std::string> rows;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (size_t i = 0; i < q.FieldCount(); ++i) {
+                TField& f = q.Fields()[i];
+                row += (i ? "|" : "") + (f.IsNull() ? std::string("-")
+                                         : i == 2   ? FloatToStr(f.AsFloat())
+                                         : i == 3 ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime())
+                                         : i == 4 ? std::string(f.AsBoolean() ? "t" : "f")
+                                                  : Trim(f.AsString()));
+            }
+            rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const TRunResult r = RunSession(keys, "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(select(), expected) << r.Log;
 }
 
 }  // namespace

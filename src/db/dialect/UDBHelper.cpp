@@ -22,6 +22,13 @@ std::string TDBHelper::GetFullTableName(const std::string& schema, const std::st
     return s.empty() ? t : QuoteName(s) + "." + t;
 }
 
+std::string TDBHelper::GetBinaryLiteral(std::string_view hex) const {
+    std::string out = "X'";
+    out.append(hex);
+    out += '\'';
+    return out;
+}
+
 std::string TDBHelper::EscapeString(const std::string& value) const {
     std::string out;
     out.reserve(value.size());
@@ -274,6 +281,19 @@ bool IsPlainLiteral(const std::string& value) {
             return false;
     }
     return digits;
+}
+
+bool IsNegativeZeroText(std::string_view numberText) {
+    // The digits before the exponent decide: all of them zero, after a minus sign.
+    if (numberText.empty() || numberText[0] != '-') return false;
+    bool digit = false;
+    for (size_t i = 1; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
+        if (numberText[i] == '0')
+            digit = true;
+        else if (numberText[i] != '.')
+            return false;
+    }
+    return digit;
 }
 
 std::string DateDefaultValue(const std::string& value) {

@@ -124,6 +124,20 @@ public:
         (void)word;
         return std::string();
     }
+    // The literal of a double for a floating-point column (ftFloat); numberText is a plain number
+    // literal (an optional sign, digits, at most one ".", an optional exponent). [numberText: the
+    // kind reads it as the nearest double, a negative zero included]
+    virtual std::string GetFloatLiteral(const std::string& numberText) const { return numberText; }
+    // The literal of binary data for a binary column; hex is its bytes as hexadecimal digits, two
+    // per byte. [X'hex', the standard's binary string]
+    virtual std::string GetBinaryLiteral(std::string_view hex) const;
+    // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
+    // date part (the server would store no more of it).
+    virtual bool DateColumnsTakeDateOnly() const { return false; }
+    // The statement that makes a session take and give date-times of zoned columns in UTC (the
+    // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
+    // no such setting.
+    virtual std::string GetUtcSessionSql() const { return std::string(); }
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitInterval() const { return 1000; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
@@ -296,6 +310,8 @@ std::string TextAfterSelect(const std::string& sql);
 std::string SelectTop(const std::string& sql, int rowCount);
 // A default that is a plain number literal or a Boolean/NULL word may stand unquoted.
 bool IsPlainLiteral(const std::string& value);
+// Whether numberText (a plain number literal) reads as a negative zero ("-0", "-0.0", "-0e5").
+bool IsNegativeZeroText(std::string_view numberText);
 // A date/time default: kept as given (an expression such as now()), or quoted as a literal when
 // it begins with a digit (a date text such as 2024-01-31).
 std::string DateDefaultValue(const std::string& value);

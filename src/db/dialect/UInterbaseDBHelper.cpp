@@ -1,11 +1,63 @@
 #include "db/dialect/UInterbaseDBHelper.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
+namespace {
+
+// Whether the server reads numberText (a plain number literal) exactly: its significant digits,
+// read as a whole number, and the power of ten that scales them are both exact doubles, so that the
+// one division or multiplication of the server's reading rounds once.
+bool ReadsExactly(std::string_view numberText) {
+    std::string digits;
+    int scale = 0;
+    bool point = false;
+    size_t i = 0;
+    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
+        const char c = numberText[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!(digits.empty() && c == '0')) digits += c;
+            if (point) --scale;
+        }
+    }
+    if (i < numberText.size()) scale += StrToIntDef(std::string(numberText.substr(i + 1)), 1000);
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++scale;
+    }
+    return digits.size() <= 15 && scale >= -22 && scale <= 22;
+}
+
+}  // namespace
+
+std::string TInterbaseDBHelper::GetFloatLiteral(const std::string& numberText) const {
+    double d = 0;
+    if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
+    if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
+    if (ReadsExactly(numberText)) return numberText;
+    // d = mantissa * 2^exponent with a whole mantissa of at most 53 bits, both exact as doubles; the
+    // trailing zero bits go into the exponent, so that the power of two is never below the
+    // smallest double.
+    int exponent = 0;
+    const double fraction = std::frexp(d, &exponent);
+    auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    while (mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++exponent;
+    }
+    return "(" + std::to_string(mantissa) + "*power(2e0," + std::to_string(exponent) + "))";
+}
 
 std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
     return sql + " rows " + IntToStr(rowCount);

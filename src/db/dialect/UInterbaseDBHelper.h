@@ -26,6 +26,13 @@ public:
     std::string GetBooleanLiteral(bool value) const override { return value ? "TRUE" : "FALSE"; }
     // The literal's text joined to ascii_char(0).
     std::string_view NulInLiteral() const override { return "'||ascii_char(0)||'"; }
+    // The server's reading of a number text is exact only for up to 15 significant digits within
+    // ten to the power of 22 of a whole number (it refuses the smallest doubles and rounds many
+    // longer texts to a neighbour): any other double is written as the exact product of an integer
+    // and a power of two, and a negative zero as the double literal -0e0.
+    std::string GetFloatLiteral(const std::string& numberText) const override;
+    // A DATE column refuses "yyyy-mm-dd hh:nn:ss".
+    bool DateColumnsTakeDateOnly() const override { return true; }
     bool HasStringToDateFunction() const override { return false; }
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;

@@ -15,6 +15,7 @@ public:
                                    const std::string& declaredType) const override;
     std::string GetUnicodeParamExpression(const std::string& paramName,
                                           const std::string& declaredType) const override;
+    std::string GetBinaryLiteral(std::string_view hex) const override { return "0x" + std::string(hex); }
     bool HasStringToDateFunction() const override { return false; }
     std::string GetServerTimeSql() const override { return "select getdate()"; }
     std::string GetLimitedSql(const std::string& sql, int rowCount,

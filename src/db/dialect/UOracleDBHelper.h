@@ -9,6 +9,9 @@ public:
     std::string ClassName() const override { return "TOracleDBHelper"; }
 
     std::string GetCurrentDateTimeFunction() const override { return "sysdate"; }
+    std::string GetBinaryLiteral(std::string_view hex) const override {
+        return "hextoraw('" + std::string(hex) + "')";
+    }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType fieldType) const override;
     std::string GetServerTimeSql() const override { return "select sysdate from dual"; }

@@ -18,6 +18,16 @@ public:
     std::string GetBooleanLiteral(bool value) const override { return value ? "True" : "False"; }
     // double precision, real and numeric take 'NaN', 'Infinity' and '-Infinity'.
     std::string GetNonFiniteLiteral(const std::string& word) const override { return "'" + word + "'"; }
+    // A number literal is a numeric, which has no negative zero: that one goes as the text the
+    // column reads.
+    std::string GetFloatLiteral(const std::string& numberText) const override {
+        return dialect::IsNegativeZeroText(numberText) ? "'-0'" : numberText;
+    }
+    // A bytea takes its hexadecimal input form (standard_conforming_strings, as every literal here).
+    std::string GetBinaryLiteral(std::string_view hex) const override {
+        return "'\\x" + std::string(hex) + "'";
+    }
+    std::string GetUtcSessionSql() const override { return "set timezone to 'UTC'"; }
     bool HasStringToDateFunction() const override { return true; }
     std::string GetStringToDateFunction(TFieldType) const override { return "to_timestamp"; }
     std::string GetServerTimeSql() const override { return "select now()"; }

@@ -71,6 +71,13 @@ public:
     // output naming them; valid after Close until the next open [empty: the columns hold every
     // field].
     virtual std::string GetUncopiedFieldsText() { return std::string(); }
+    // Column index holds binary data of the source, each value written as hexadecimal digits (two
+    // per byte), which a binary column of the target takes as the bytes they stand for; valid
+    // after Open [false].
+    virtual bool IsBinaryColumn(int index) {
+        (void)index;
+        return false;
+    }
 
     // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
     virtual std::string ClassName() const;

@@ -1,9 +1,23 @@
 #include "transfer/base/UDataWriter.h"
 
 #include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDataReader.h"
 
 namespace quorlix {
+
+std::vector<bool> FlagsAtPositions(const std::vector<bool>& bySource, const TStringList& mapping,
+                                   size_t count) {
+    std::vector<bool> flags(count, false);
+    for (size_t i = 0; i < bySource.size(); ++i) {
+        if (!bySource[i]) continue;
+        const int at = mapping.Empty()       ? static_cast<int>(i)
+                       : i < mapping.Count() ? StrToIntDef(mapping[i], -1)
+                                             : -1;
+        if (at >= 0 && static_cast<size_t>(at) < count) flags[static_cast<size_t>(at)] = true;
+    }
+    return flags;
+}
 
 TDataWriter::~TDataWriter() = default;
 

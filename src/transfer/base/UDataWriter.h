@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/USampleValueUtil.h"
 
@@ -19,6 +20,13 @@ namespace quorlix {
 
 class TStringList;
 class TTableStruct;
+
+// Flags of the source columns (bySource[i] for source column i) at the positions a writer puts
+// their values: entry j of the result is the flag of the source column whose value goes to
+// position j of count positions. mapping: empty (source column i goes to position i), or one
+// entry per source column, its position as decimal text, -1 for a column not written.
+std::vector<bool> FlagsAtPositions(const std::vector<bool>& bySource, const TStringList& mapping,
+                                   size_t count);
 
 // Rows Write took that the target has not confirmed yet: Held by the writer and not sent (they
 // would not be in the target if the program ended now), Sent without a confirmed commit (the target
@@ -96,6 +104,10 @@ public:
     virtual void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows);
     // [the count of GetFieldNames].
     virtual int GetFieldCount();
+    // Entry i: source column i holds binary data, each value written as hexadecimal digits (see
+    // TDataReader::IsBinaryColumn); told after the reader opened, before the first row of each
+    // item (so also while a several-to-one writer is open) [nothing].
+    virtual void SetBinarySourceColumns(const std::vector<bool>& columns) { (void)columns; }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetTargetText.
     std::string GetDescription();

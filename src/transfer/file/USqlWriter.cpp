@@ -34,6 +34,10 @@ void TSqlWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSa
     if (DestTableStruct) DestTableStruct->ReadSourceSampleForFieldKinds(sourceFieldNames, rows);
 }
 
+void TSqlWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+}
+
 void TSqlWriter::BeforeWork() {
     if (!DestTableStruct) throw Exception("TSqlWriter.BeforeWork: no destination table structure");
     const TFieldProperties& p = DestTableStruct->FieldProperties();
@@ -49,7 +53,6 @@ void TSqlWriter::BeforeWork() {
     PendingValues.clear();
     PendingValueStarts.clear();
     OpenFile();
-    WriteClearStatement();
     SqlCreator->UpdateThenInsert = loadType == "upsert" && !UpsertStatementFitsTable();
     if (SqlCreator->UpdateThenInsert) {
         SqlCreator->Prepare();
@@ -58,6 +61,11 @@ void TSqlWriter::BeforeWork() {
     } else {
         StatementTemplate = SqlCreator->GetSql() + ";\r\n";
     }
+    // Date-times are UTC texts: the session that runs the script reads them in UTC, as the
+    // program's own connection does.
+    if (!p.DateTimeFields.Empty())
+        if (const std::string utc = SqlCreator->GetUtcSessionSql(); !utc.empty()) WriteText(utc + ";\r\n");
+    WriteClearStatement();
     Template.Parse(*SqlCreator, StatementTemplate, true);
     NewRecord();
 }

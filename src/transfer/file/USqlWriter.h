@@ -2,8 +2,10 @@
 // TSqlWriter: the rows of a transfer as an SQL script file instead of the target table: one
 // complete statement per row with every value written as a literal of the target database, each
 // followed by ";" and CR LF; for the load type Replace the script begins with "delete from" the
-// table. Every parameter of a statement is replaced (an upsert statement may name a value twice),
-// so no script holds a parameter name. Statement texts and literals come from the owned creator.
+// table. A script with date-time columns for a kind whose zoned columns depend on the session's
+// time zone begins with the statement that makes it UTC (TDBHelper::GetUtcSessionSql). Every
+// parameter of a statement is replaced (an upsert statement may name a value twice), so no script
+// holds a parameter name. Statement texts and literals come from the owned creator.
 //
 // Upsert: a table of the target's catalog whose keys the dialect's upsert statement cannot use
 // (TSqlCreator::UpsertStatementFits) gets per row the UPDATE by the key and the INSERT of a key
@@ -40,6 +42,8 @@ public:
     void InitBySourceTableStruct(TTableStruct& tableStruct) override;
     bool NeedsSourceSample() override { return true; }
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
+    // The statement builder's HexBytesColumns, through the column index map.
+    void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void BeforeWork() override;
     void Write() override;
     std::string GetFailedRowsText() override { return FailedRowsText; }

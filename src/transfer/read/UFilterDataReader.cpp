@@ -34,6 +34,7 @@ std::string TFilterDataReader::GetBadFileName() { return Inner->GetBadFileName()
 int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); }
 
 std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopiedFieldsText(); }
+bool TFilterDataReader::IsBinaryColumn(int index) { return Inner->IsBinaryColumn(index); }
 
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;

@@ -161,6 +161,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         SourceFieldNames.Clear();
         ColumnNames.Clear();
         ColumnTypes.clear();
+        ColumnBinary.clear();
     }
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
@@ -317,6 +318,7 @@ void TMongoReader::LoadFieldNames() {
     SourceFieldNames.Clear();
     ColumnNames.Clear();
     ColumnTypes.clear();
+    ColumnBinary.clear();
     ColumnsOf = ColumnsKey();
     if (Query->Active()) {
         std::vector<std::string> fields;
@@ -325,9 +327,17 @@ void TMongoReader::LoadFieldNames() {
             SourceFieldNames.Add(fields[c.Field]);
             ColumnNames.Add(c.Column);
             ColumnTypes.push_back(Query->Fields()[c.Field].DataType());
+            // The provider's type name of a field whose values in the documents it was taken from
+            // are all binary data.
+            ColumnBinary.push_back(Query->Fields()[c.Field].NativeType() == "binData");
         }
     }
     BindFields();
+}
+
+bool TMongoReader::IsBinaryColumn(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ColumnBinary.size() &&
+           ColumnBinary[static_cast<size_t>(index)];
 }
 
 void TMongoReader::BindFields() {

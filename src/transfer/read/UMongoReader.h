@@ -95,6 +95,8 @@ public:
     std::string GetFieldName(int index) override;
     // The provider's field types of the columns of the latest open, parallel to the names.
     const std::vector<TFieldType>& GetColumnTypes() const { return ColumnTypes; }
+    // The columns of BSON binary fields (their values are the bytes as hexadecimal digits).
+    bool IsBinaryColumn(int index) override;
     // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
     // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
@@ -182,6 +184,7 @@ private:
     TStringList SourceFieldNames;
     THashedStringList ColumnNames;
     std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
+    std::vector<bool> ColumnBinary;       // parallel to ColumnNames
     std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole

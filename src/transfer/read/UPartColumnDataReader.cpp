@@ -27,6 +27,11 @@ std::string TPartColumnDataReader::GetFieldName(int index) {
     return k < 0 ? std::string() : Inner->GetFieldName(k);
 }
 
+bool TPartColumnDataReader::IsBinaryColumn(int index) {
+    const int k = InnerColumn(index);
+    return k >= 0 && Inner->IsBinaryColumn(k);
+}
+
 std::string TPartColumnDataReader::GetValue(int index) {
     const int k = InnerColumn(index);
     return k < 0 ? std::string() : Inner->GetValue(k);

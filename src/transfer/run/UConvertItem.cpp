@@ -167,6 +167,9 @@ void TConvertItem::DoAfterDataReaderOpen() {
     OwnedBadFileCreator->StartCreate(Reader);
     BadFileStarted = true;
     CheckColumnCount();
+    std::vector<bool> binary(static_cast<size_t>(std::max(Reader->GetFieldCount(), 0)));
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = Reader->IsBinaryColumn(static_cast<int>(i));
+    Writer->SetBinarySourceColumns(binary);
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }

@@ -51,8 +51,18 @@ bool TFieldProperties::IsNationalCollation(const std::string& name) const {
 void TFieldProperties::ResetNumberFormats() { NumberFormats.assign(SelectedFieldNames.Count(), nfUndefined); }
 
 TFieldType TFieldProperties::GetFieldType(int index) const {
-    const auto it = FieldTypes.find(SelectedFieldNames[static_cast<size_t>(index)]);
-    return it == FieldTypes.end() ? ftUnknown : it->second;
+    return FindFieldType(SelectedFieldNames[static_cast<size_t>(index)]);
+}
+
+TFieldType TFieldProperties::FindFieldType(const std::string& name) const {
+    if (const auto it = FieldTypes.find(name); it != FieldTypes.end()) return it->second;
+    const TFieldType* found = nullptr;
+    for (const auto& [column, type] : FieldTypes) {
+        if (!SameText(column, name)) continue;
+        if (found) return ftUnknown;
+        found = &type;
+    }
+    return found ? *found : ftUnknown;
 }
 
 std::unique_ptr<TStringList> TFieldProperties::GetFieldTypeNames() const {
@@ -60,8 +70,8 @@ std::unique_ptr<TStringList> TFieldProperties::GetFieldTypeNames() const {
     for (const std::string& selected : SelectedFieldNames) {
         std::string name = selected;
         while (list->IndexOfName(name) >= 0) name += "_1";
-        const auto it = FieldTypes.find(name);
-        list->AddPair(name, it == FieldTypes.end() ? std::string() : FieldTypeToName(it->second));
+        const TFieldType type = FindFieldType(name);
+        list->AddPair(name, type == ftUnknown ? std::string() : FieldTypeToName(type));
     }
     return list;
 }

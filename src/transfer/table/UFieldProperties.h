@@ -6,7 +6,8 @@
 //
 // Column index i everywhere on the write path means entry i of SelectedFieldNames (and of
 // NumberFormats). The string lists are hashed and match names without letter case; FieldTypes
-// matches names exactly. A name=value list holds "name=value" lines and is read by name.
+// holds names exactly (FindFieldType also finds a name written in another letter case). A
+// name=value list holds "name=value" lines and is read by name.
 //
 // Filled by the table structures (DBType, FieldNames, SelectedFieldNames, FieldTypes,
 // FieldDBTypes, Collations), the destination options (Schema, TableName, LoadType, PrimaryKey,
@@ -80,6 +81,11 @@ public:
     void ResetNumberFormats();
     // The field type of selected column index; ftUnknown when FieldTypes has none.
     TFieldType GetFieldType(int index) const;
+    // The field type of column name: its exact entry, else the one entry whose name differs from
+    // it only in letter case (a column named as the target folds names: "qty" for Firebird's
+    // QTY); ftUnknown when there is neither, or several such entries (case twins, which only
+    // the exact name tells apart).
+    TFieldType FindFieldType(const std::string& name) const;
     // A new list, one line per selected column: the name (made unique in the list by appending
     // "_1" as often as needed), "=", the enumeration name of its field type (empty when none).
     std::unique_ptr<TStringList> GetFieldTypeNames() const;

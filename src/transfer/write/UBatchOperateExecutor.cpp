@@ -117,6 +117,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         else
             e.SetAsString(value);
     };
+    if (SqlCreator->TakeBytes(index, value, Bytes)) return e.SetAsBytes(Bytes);
     if (IsLobFieldType(t)) return asText();
     if (t == ftBoolean) {
         if (TSqlCreator::IsNullBooleanText(value)) return;
@@ -147,7 +148,9 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     }
     if (!IsDateTimeFieldType(t)) return asText();
     if (IsEmptyOrZeroDateText(value)) return;
-    e.SetAsString(SqlCreator->ConvertDateValue(column, value));
+    std::string date = SqlCreator->ConvertDateValue(column, value);
+    SqlCreator->FitDateText(index, date);
+    e.SetAsString(date);
 }
 
 void TBatchOperateExecutor::ExecureBatch(int64_t count) {

@@ -56,6 +56,7 @@ private:
     // Parameter of column i (not owned).
     std::vector<TParam*> Params;
     bool InTransaction = false;
+    std::string Bytes;  // a decoded binary value, kept for its buffer
 };
 
 }  // namespace quorlix

@@ -61,6 +61,10 @@ int TDBWriter::GetFieldCount() {
                                  : static_cast<int>(ColumnMapping.Count());
 }
 
+void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+}
+
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);

@@ -52,6 +52,8 @@ public:
     bool NeedsSourceSample() override;
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
     int GetFieldCount() override;
+    // The statement builder's HexBytesColumns, through ColumnMapping.
+    void SetBinarySourceColumns(const std::vector<bool>& columns) override;
 
     // Keeps the structure and gives its field properties to the statement builder.
     void SetTableStruct(TTableStruct* tableStruct);

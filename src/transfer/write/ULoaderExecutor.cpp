@@ -70,6 +70,7 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
     if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
+    if (SqlCreator->TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
     if (IsLobFieldType(t)) return f.SetText(value);
     if (t == ftBoolean) {
         if (TSqlCreator::IsNullBooleanText(value)) return;

@@ -49,6 +49,7 @@ private:
     // Per column: the date format its values are read by. The format the user chose stays; a
     // column without one (or "Auto Detect") takes the format detected from its first value.
     std::vector<std::string> DateFormats;
+    std::string Bytes;  // a decoded binary value, kept for its buffer
 };
 
 }  // namespace quorlix

@@ -537,6 +537,11 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (!IsBlobFieldType(t)) CheckNul(at, value);
+    if (SqlCreator->TakeBytes(index, value, Bytes)) {
+        p.ParamType = ptInput;
+        p.LoadFromBytes(Bytes, t);
+        return;
+    }
     if (memo && value.empty() && DBHelper->BindsEmptyMemoAsText()) {
         p.SetAsString("");
         return;
@@ -602,6 +607,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         if (IsEmptyOrZeroDateText(v)) return setNull();
         std::string d = SqlCreator->ConvertDateValue(column, v);
         if (DBHelper->PadsIsoDates()) d = PadIsoDate(d, SqlCreator->GetDateFormat(column));
+        SqlCreator->FitDateText(index, d);
         p.SetAsString(d);
         return;
     }

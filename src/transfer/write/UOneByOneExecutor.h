@@ -157,6 +157,7 @@ private:
     // Slots of collected rows: failed, and lost with the connection.
     std::vector<size_t> FailedSent, LostSent;
     std::string LostMessage;
+    std::string Bytes;  // BindValue's decoded binary value, kept for its buffer
 };
 
 }  // namespace quorlix

@@ -10,6 +10,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"
 #include "db/dialect/UNumberFormatParser.h"
+#include "platform/dac/UDBValue.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
@@ -209,8 +210,7 @@ void TSqlCreator::ClassifyFields() {
     p.NumberFields.Clear();
     p.LobFields.Clear();
     for (const std::string& name : p.SelectedFieldNames) {
-        const auto it = p.FieldTypes.find(name);
-        const TFieldType t = it == p.FieldTypes.end() ? ftUnknown : it->second;
+        const TFieldType t = p.FindFieldType(name);
         if (IsDateTimeFieldType(t)) {
             p.DateTimeFields.Add(name);
         } else if (IsNumberColumnFieldType(t)) {
@@ -388,6 +388,7 @@ bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
     return onKey && (need == TUpsertKeyNeed::UniqueKey || !onOther);
 }
 
+std::string TSqlCreator::GetUtcSessionSql() const { return Dialect().GetUtcSessionSql(); }
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
 std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }
@@ -405,6 +406,10 @@ void TSqlCreator::CacheColumns() {
         const int at = p.NullValues.IndexOfName(name);
         c.HasNullText = at >= 0;
         if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
+        const TFieldType type = p.GetFieldType(static_cast<int>(i));
+        c.Float = c.Number && type == ftFloat;
+        c.DateOnly = c.DateTime && type == ftDate && DBHelper && DBHelper->DateColumnsTakeDateOnly();
+        c.Binary = IsBinaryFieldType(type);
         c.DateFormat = p.DateFormats.Values(name);
         if (c.DateTime)
             c.CanonicalDate =
@@ -434,6 +439,10 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
     if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
+    if (c.Binary && TakeBytes(index, text0, Bytes)) {
+        out += Dialect().GetBinaryLiteral(text0);
+        return;
+    }
 
     if (c.DateTime) {
         // The text with its line breaks as blanks: a copy only when it has some.
@@ -455,7 +464,13 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             out += lower;
             return;
         }
-        const std::string& converted = DateFormatParser->ConvertValue(text, c.DateFormat);
+        const std::string& whole = DateFormatParser->ConvertValue(text, c.DateFormat);
+        std::string datePart;
+        if (c.DateOnly) {
+            datePart = whole;
+            FitDateText(index, datePart);
+        }
+        const std::string& converted = c.DateOnly ? datePart : whole;
         // A valid canonical text is written as it is: the server reads it as the date expression
         // would, without evaluating the expression for every row.
         if (c.CanonicalDate != TCanonicalDateText::None &&
@@ -478,7 +493,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         const auto& formats = FieldProperties->NumberFormats;
         if (static_cast<size_t>(index) < formats.size() && formats[static_cast<size_t>(index)] == nfNormal &&
             IsNumberLiteral(text0)) {
-            out += text0;
+            out += c.Float ? Dialect().GetFloatLiteral(text0) : text0;
             return;
         }
         std::string text = LineBreaksToBlanks(text0);
@@ -496,7 +511,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         if (!IsNumberLiteral(n))
             throw EConvertError("\"" + value + "\" is not a valid number (column " +
                                 Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
-        out += n;
+        out += c.Float ? Dialect().GetFloatLiteral(n) : n;
         return;
     }
     if (text0 == "null") {
@@ -601,6 +616,19 @@ void TSqlCreator::RefuseNul(int index, bool inLiteral) const {
     throw EConvertError("The value holds the character U+0000 (NUL), which " + Props().DBType +
                         (inLiteral ? " statements cannot carry in a literal" : " cannot store in a text") +
                         " (column " + Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
+}
+
+bool TSqlCreator::TakeBytes(int index, std::string_view value, std::string& bytes) {
+    const size_t at = static_cast<size_t>(index);
+    return at < HexBytesColumns.size() && HexBytesColumns[at] && Column(index).Binary &&
+           HexToBytes(value, bytes);
+}
+
+void TSqlCreator::FitDateText(int index, std::string& text) {
+    if (!Column(index).DateOnly || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
+    for (size_t i = 0; i < 10; ++i)
+        if (i == 4 || i == 7 ? text[i] != '-' : text[i] < '0' || text[i] > '9') return;
+    text.resize(10);
 }
 
 std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {

@@ -62,6 +62,11 @@ public:
     // begins with "[file]"). Empty unless the user chose it for a column; a value of any other
     // column is its own text, "[file]" prefix or not.
     THashedStringList FileContentFields;
+    // Entry i: selected column i receives binary data of the source, each value written as
+    // hexadecimal digits (two per byte). Into a binary column of the target (IsBinaryFieldType)
+    // such a value goes as its bytes, into any other column as the text it is. Set by the writer
+    // from the source's columns, for each item of a several-to-one run anew; read at every value.
+    std::vector<bool> HexBytesColumns;
     // The load type Upsert is written as an UPDATE by the key and, when that changed no row, an
     // INSERT, instead of the dialect's upsert statement: set by a writer for a table whose key
     // that statement cannot use (UpsertStatementFits).
@@ -127,6 +132,8 @@ public:
     // description: its primary key or a unique index is exactly the key column and, where the
     // statement reacts to any unique key, no other unique key exists.
     bool UpsertStatementFits(const TTableInfo& table) const;
+    // The dialect's GetUtcSessionSql.
+    std::string GetUtcSessionSql() const;
     std::string GetTruncateSql() const;
     std::string GetDeleteAllSql() const;
     std::string GetPackSql() const;
@@ -161,7 +168,14 @@ public:
     // Raises EConvertError naming the character and column index: the target's texts cannot hold
     // it, or (inLiteral) its statements have no literal form for it.
     [[noreturn]] void RefuseNul(int index, bool inLiteral) const;
+    // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
+    // False for a value that is no hexadecimal text (a value of another type in the same field).
+    bool TakeBytes(int index, std::string_view value, std::string& bytes);
     std::string ConvertDateValue(const std::string& name, const std::string& value);
+    // A converted date text as column index takes it: a date column of a kind whose date columns
+    // refuse a time of day (TDBHelper::DateColumnsTakeDateOnly) gets the date part of
+    // "yyyy-mm-dd hh:nn:ss..."; any other text stays as it is.
+    void FitDateText(int index, std::string& text);
     // The date-time of value by column index's date format (detected and stored when empty).
     TDateTime ParseDateTime(int index, const std::string& value);
 
@@ -174,6 +188,9 @@ private:
     // What the literal of a column's values depends on, taken from the field properties by Prepare.
     struct TColumnInfo {
         bool DateTime = false, Number = false, Boolean = false, National = false;
+        // A floating-point column (its literals are the dialect's GetFloatLiteral), a date column
+        // that takes no time of day, a binary column.
+        bool Float = false, DateOnly = false, Binary = false;
         bool HasNullText = false;
         std::string NullText;  // upper-cased
         std::string DateFormat;
@@ -195,6 +212,7 @@ private:
     bool HasDialect = false;
     TSqlLexRules Rules;
     std::string LowerText;  // AppendValueLiteral's trimmed, lower-cased date text, kept for its buffer
+    std::string Bytes;      // AppendValueLiteral's decoded binary value, kept for its buffer
     // The dialect's literals cannot take a value holding a NUL: its texts hold none
     // (NulInTexts false), or its literals have no form for it. Set with the dialect.
     bool RefusesNulLiterals = false;

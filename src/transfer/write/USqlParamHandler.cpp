@@ -74,10 +74,7 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
     if (!FieldProperties->IsDateTimeField(column) || !DBHelper->HasStringToDateFunction()) return plain();
 
     TFieldType type = ftDateTime;
-    if (!FieldProperties->FieldTypes.empty()) {
-        const auto it = FieldProperties->FieldTypes.find(column);
-        type = it == FieldProperties->FieldTypes.end() ? ftUnknown : it->second;
-    }
+    if (!FieldProperties->FieldTypes.empty()) type = FieldProperties->FindFieldType(column);
     const std::string setting = FieldProperties->DateFormats.Values(column);
     const std::string format = DateFormatParser->GetDBFormatExpression(setting, type);
     if (Trim(format).empty() || SameText(format, kAutoDetect)) return plain();

@@ -94,20 +94,24 @@ TEST(FieldProperties, NationalCollations) {
 
 TEST(FieldProperties, FieldTypesOfTheSelectedColumns) {
     TFieldProperties p;
-    p.SelectedFieldNames.SetCommaText("id,name,id,extra");
+    p.SelectedFieldNames.SetCommaText("id,name,id,extra,twin");
     p.FieldTypes["id"] = ftInteger;
     p.FieldTypes["id_1"] = ftLargeint;
     p.FieldTypes["name"] = ftWideString;
-    p.FieldTypes["Extra"] = ftFloat;  // exact names: "extra" has no entry
+    p.FieldTypes["Extra"] = ftFloat;  // "extra" in another letter case: the one such entry
+    p.FieldTypes["Twin"] = ftFloat;   // case twins: only their exact names tell them apart
+    p.FieldTypes["TWIN"] = ftDate;
     EXPECT_EQ(p.GetFieldType(0), ftInteger);
     EXPECT_EQ(p.GetFieldType(1), ftWideString);
-    EXPECT_EQ(p.GetFieldType(3), ftUnknown);
-    EXPECT_ANY_THROW(p.GetFieldType(4));
+    EXPECT_EQ(p.GetFieldType(3), ftFloat);
+    EXPECT_EQ(p.GetFieldType(4), ftUnknown);
+    EXPECT_EQ(p.FindFieldType("TWIN"), ftDate);
+    EXPECT_ANY_THROW(p.GetFieldType(5));
     const auto names = p.GetFieldTypeNames();
-    EXPECT_EQ(names->Lines(),
-              (std::vector<std::string>{"id=ftInteger", "name=ftWideString", "id_1=ftLargeint", "extra="}));
+    EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString",
+                                                        "id_1=ftLargeint", "extra=ftFloat", "twin="}));
     p.ResetNumberFormats();
-    EXPECT_EQ(p.NumberFormats, std::vector<TNumberFormat>(4, nfUndefined));
+    EXPECT_EQ(p.NumberFormats, std::vector<TNumberFormat>(5, nfUndefined));
 }
 
 TEST(FieldProperties, HandsTheSampleParserItsLists) {

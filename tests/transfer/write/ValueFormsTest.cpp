@@ -2,13 +2,21 @@
 // takes (and the others forced) and by the SQL script run on the server: Booleans in the form each
 // kind's statements take, and texts holding a NUL character (U+0000), which a kind either stores
 // whole or refuses row by row with a message naming the character and the column - never a
-// statement cut short at the NUL, and never a value cut there.
+// statement cut short at the NUL, and never a value cut there. And values read back one by one as
+// the source gave them (ValueReadBack): nulls of typed columns, doubles, binary data.
 #include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
+#include "app/UStringUtils.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
+#include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/table/UTableStruct.h"
@@ -62,21 +70,51 @@ std::map<int, std::string> FlagRows(TWriterTarget& target, const std::string& ta
     return rows;
 }
 
+// How a test's rows reach the writer beyond its case.
+struct TWriteOptions {
+    // The values after the id of a row seeded for Update and Upsert; empty: NULL in every column.
+    std::string Seed;
+    // The columns named in lower case, as a session's DestFields may name them (Firebird's
+    // catalog names them in upper case).
+    bool LowerCaseNames = false;
+    // Per column: the source gives binary data there, as hexadecimal digits.
+    std::vector<bool> BinaryColumns;
+};
+
+// The flags table's seed ("-|old").
+TWriteOptions FlagsSeed() {
+    TWriteOptions options;
+    options.Seed = "null, 'old'";
+    return options;
+}
+
 // Writes the rows into the table the case's way; Update and Upsert find rows of ids 1 to 3 there
-// ("-|old"), Upsert only those.
+// (the seed), Upsert only those.
 test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std::string& table,
-                           const std::vector<std::vector<std::string>>& rows) {
+                           const std::vector<std::vector<std::string>>& rows,
+                           const TWriteOptions& options = FlagsSeed()) {
     const std::string loadType = c.LoadType;
     if (loadType == "Update" || loadType == "Upsert") {
+        std::string seed = options.Seed;
+        if (seed.empty())
+            for (size_t i = 1; i < rows[0].size(); ++i) seed += i > 1 ? ", null" : "null";
         const size_t seeded = loadType == "Upsert" ? 3 : rows.size();
         for (size_t i = 0; i < seeded; ++i)
-            target.Exec("insert into " + target.Table(table) + " values (" + rows[i][0] + ", null, 'old')");
+            target.Exec("insert into " + target.Table(table) + " values (" + rows[i][0] + ", " + seed + ")");
     }
     TTableStruct tableStruct;
     target.DescribeFromServer(tableStruct, table, c.LoadType);
+    if (options.LowerCaseNames) {
+        TFieldProperties& p = tableStruct.FieldProperties();
+        TStringList names;
+        for (const std::string& name : p.SelectedFieldNames) names.Add(LowerCase(name));
+        p.SelectedFieldNames.Assign(names);
+        p.PrimaryKey = LowerCase(p.PrimaryKey);
+    }
     if (!c.Script) {
         auto writer = test::MakeWriter(target.Connection, c.Forced);
         writer->SetTableStruct(&tableStruct);
+        writer->SetBinarySourceColumns(options.BinaryColumns);
         return test::RunRows(*writer, rows);
     }
     const std::string file = target.Dir.File("values.sql");
@@ -84,6 +122,7 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
     script.SetFileName(file);
     script.SetEncoding("utf8");
     script.SetDestTableStruct(&tableStruct);
+    script.SetBinarySourceColumns(options.BinaryColumns);
     test::TRunResult result = test::RunRows(script, rows);
     TUniScript runner(&target.Connection);
     runner.SetSQL(test::ReadWholeFile(file));
@@ -174,6 +213,269 @@ std::vector<TValueCase> ValueCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, ValueForms, ::testing::ValuesIn(ValueCases()), ValueCaseName);
+
+// The shortest digits that read back as d ("-0" for a negative zero): equal texts, equal doubles.
+std::string Shortest(double d) {
+    char buf[32];
+    return std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+}
+
+// Values read back from the four kinds of server, value by value, through the same write methods
+// and scripts: each reads back as the source gave it, or (where the column cannot hold it) as the
+// column's own form of it.
+class ValueReadBack : public test::TKindTargetTest<TValueCase> {
+protected:
+    std::string Kind() const { return GetParam().Kind.DBType; }
+    std::string Q(const char* name) const { return Target->Helper->QuoteName(name); }
+    // The table's rows by id, each column as fieldText gives it, "|"-joined, "-" for NULL.
+    std::map<int, std::string> ReadRows(const std::string& table, const std::vector<const char*>& columns,
+                                        const std::function<std::string(size_t, TField&)>& fieldText) {
+        std::string list = Q("id");
+        for (const char* c : columns) list += "," + Q(c);
+        TUniQuery query(&Target->Connection);
+        query.SetSQL("select " + list + " from " + Target->Table(table));
+        query.Open();
+        std::map<int, std::string> rows;
+        for (; !query.Eof(); query.Next()) {
+            std::string row;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                TField& f = query.Fields()[i + 1];
+                row += (i ? "|" : "") + (f.IsNull() ? std::string("-") : fieldText(i, f));
+            }
+            rows[query.Fields()[0].AsInteger()] = row;
+        }
+        return rows;
+    }
+};
+
+// A missing field or a null reaches the writer as an empty text (or as "null"): NULL in integer,
+// double, Boolean, timestamp and date columns, also when the session names the columns in another
+// letter case than the catalog (Firebird's upper-case names written in lower case). A date-time
+// into a date column is its date part.
+TEST_P(ValueReadBack, NullsAreNullInTypedColumnsNamedInAnyLetterCase) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("typed");
+    const std::string dbl = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
+    const std::string stamp = k == "MySQL" ? "datetime(3)" : "timestamp";
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("n") + " integer, " + Q("d") + " " + dbl + ", " + Q("f") + " boolean, " + Q("t") + " " +
+                 stamp + ", " + Q("dt") + " date)");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "", "", "", "", ""},
+        {"2", "null", "null", "null", "null", "null"},
+        {"3", "7", "2.5", "true", "2024-05-06 07:08:09.456", "1900-01-01 00:00:00.123"},
+        {"4", "", "-1.25", "", "", "2024-05-06 00:00:00.000"},
+        {"5", "-3", "", "false", "1900-01-01 00:00:00.123", ""}};
+    TWriteOptions options;
+    options.LowerCaseNames = true;
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    const std::map<int, std::string> expected = {{1, "-|-|-|-|-"},
+                                                 {2, "-|-|-|-|-"},
+                                                 {3, "7|2.5|t|2024-05-06 07:08:09.456|1900-01-01"},
+                                                 {4, "-|-1.25|-|-|2024-05-06"},
+                                                 {5, "-3|-|f|1900-01-01 00:00:00.123|-"}};
+    const auto actual = ReadRows(table, {"n", "d", "f", "t", "dt"}, [](size_t i, TField& f) {
+        switch (i) {
+            case 1: return Shortest(f.AsFloat());
+            case 2: return std::string(f.AsBoolean() ? "t" : "f");
+            case 3: return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime());
+            case 4: return FormatDateTime("yyyy-mm-dd", f.AsDateTime());
+            default: return f.AsString();
+        }
+    });
+    EXPECT_EQ(test::CompareRows(expected, actual), "");
+}
+
+// Doubles as the MongoDB provider texts them (the shortest digits): each reads back as the same
+// double, bit for bit - the smallest ones, the largest, those whose text a server reads to a
+// neighbour when it rounds, and a negative zero where the column keeps its sign. (MariaDB's DOUBLE
+// and SQLite's REAL store a negative zero as zero: the server's own, whatever is sent.)
+TEST_P(ValueReadBack, DoublesReadBackEqual) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("dbl");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("d") + " " + (k == "MySQL" || k == "SQLite" ? "double" : "double precision") + ")");
+    const std::vector<std::string> texts = {"5e-324",
+                                            "2.2250738585072014e-308",
+                                            "1.7976931348623157e+308",
+                                            "-1.7976931348623157e+308",
+                                            "6.294675241195385e-44",
+                                            "-5.98818015938601e+243",
+                                            "3.141592653589793",
+                                            "0.1",
+                                            "1e+22",
+                                            "123456789012345680",
+                                            "-0",
+                                            "0"};
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < texts.size(); ++i) rows.push_back({IntToStr(static_cast<int>(i + 1)), texts[i]});
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    const bool keepsNegativeZero = k == "PostgreSQL" || k == "InterBase";
+    std::map<int, std::string> expected;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const double d = StrToFloat(texts[i]);
+        expected[static_cast<int>(i + 1)] = Shortest(d == 0 && !keepsNegativeZero ? 0.0 : d);
+    }
+    const auto actual = ReadRows(table, {"d"}, [](size_t, TField& f) { return Shortest(f.AsFloat()); });
+    EXPECT_EQ(test::CompareRows(expected, actual), "");
+}
+
+// Binary data of the source (hexadecimal digits, two per byte) into binary columns is the bytes:
+// a BLOB, a 16-byte column for a UUID (bytea on PostgreSQL, which has no fixed-length one); into
+// a text column it stays its text; a value of the field that is no hexadecimal text (another type
+// in the same field) goes as its own bytes, and so does any value of a source column that is not
+// binary.
+TEST_P(ValueReadBack, BinaryDataIsItsBytes) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("bin");
+    const std::string blob = k == "PostgreSQL" ? "bytea" : k == "InterBase" ? "blob sub_type binary" : "blob";
+    const std::string uuid = k == "PostgreSQL"  ? "bytea"
+                             : k == "MySQL"     ? "binary(16)"
+                             : k == "InterBase" ? "char(16) character set octets"
+                                                : "blob";
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("b") + " " + blob + ", " + Q("u") + " " + uuid + ", " + Q("t") + " varchar(64), " +
+                 Q("s") + " " + blob + ")");
+    const std::string uuidHex = "00112233445566778899aabbccddeeff";
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "0001ff", uuidHex, "0001ff", "ab"},
+        {"2", "00", "ffeeddccbbaa99887766554433221100", "", ""},
+        {"3", "not hex", uuidHex, "00", "0001ff"}};
+    TWriteOptions options;
+    options.BinaryColumns = {false, true, true, true, false};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    // The bytes of each column as hexadecimal digits; the text column as it stands.
+    const std::map<int, std::string> expected = {
+        {1, "0001FF|" + UpperCase(uuidHex) + "|0001ff|6162"},
+        {2, "00|FFEEDDCCBBAA99887766554433221100||"},
+        {3, TextToHex("not hex") + "|" + UpperCase(uuidHex) + "|00|" + TextToHex("0001ff")}};
+    const auto actual = ReadRows(table, {"b", "u", "t", "s"}, [](size_t i, TField& f) {
+        return i == 2 ? f.AsString() : TextToHex(f.AsBytes());
+    });
+    EXPECT_EQ(test::CompareRows(expected, actual), "");
+}
+
+std::vector<TValueCase> FourKindCases() {
+    std::vector<TValueCase> cases;
+    for (const TValueCase& c : ValueCases())
+        if (!*c.Kind.Dsn) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FourKinds, ValueReadBack, ::testing::ValuesIn(FourKindCases()), ValueCaseName);
+
+// A MongoDB date is an instant, written as its UTC text. Into a zoned column (PostgreSQL's
+// timestamptz in a database whose time zone is Asia/Tokyo, MariaDB's TIMESTAMP on a server whose
+// time zone is +05:00) it is the same instant, and a column without a zone (timestamp, DATETIME)
+// gets the UTC wall time; the connection reads both back as UTC texts. A script sets its session
+// to UTC itself: it is run here in a session of the server's zone.
+class ZonedDates : public ValueReadBack {
+protected:
+    void SetUp() override {
+        ValueReadBack::SetUp();
+        if (IsSkipped()) return;
+        if (Kind() == "PostgreSQL") {
+            Database = test::UniqueName("qx_tz");
+            Target->Exec("create database " + Database);
+            Target->Exec("alter database " + Database + " set timezone to 'Asia/Tokyo'");
+            Reconnect(Database);
+            Target->Exec("create schema " + Target->Schema);
+            ServerZoneSql = "set time zone 'Asia/Tokyo'";
+        } else {
+            TUniQuery q(&Target->Connection);
+            q.SetSQL("select @@global.time_zone");
+            q.Open();
+            GlobalZone = q.Fields()[0].AsString();
+            Target->Exec("set global time_zone = '+05:00'");
+            Reconnect(Target->Connection.Database);
+            ServerZoneSql = "set time_zone = '+05:00'";
+        }
+    }
+    void TearDown() override {
+        try {
+            if (!Database.empty()) {
+                Reconnect(test::ServiceVar("PG", "DATABASE"));
+                Target->Exec("drop database " + Database);
+            }
+            if (!GlobalZone.empty()) Target->Exec("set global time_zone = '" + GlobalZone + "'");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "clean-up: " << e.what();
+        }
+    }
+    void Reconnect(const std::string& database) {
+        Target->Connection.Disconnect();
+        Target->Connection.Database = database;
+        Target->Connection.Connect();
+    }
+    std::string Database, GlobalZone, ServerZoneSql;
+};
+
+TEST_P(ZonedDates, KeepTheirInstant) {
+    const TValueCase& c = GetParam();
+    const bool pg = Kind() == "PostgreSQL";
+    const std::string table = test::UniqueName("zoned");
+    Target->Exec("create table " + Target->Table(table) + " (id integer not null primary key, z " +
+                 (pg ? "timestamptz" : "timestamp(3) null") + ", w " + (pg ? "timestamp" : "datetime(3)") +
+                 ")");
+    const std::vector<std::string> texts = {"2024-05-06 07:08:09.456", "1999-12-31 23:59:59.999",
+                                            "2038-01-19 03:14:07.000"};
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < texts.size(); ++i)
+        rows.push_back({IntToStr(static_cast<int>(i + 1)), texts[i], texts[i]});
+    rows.push_back({"4", "", ""});
+    if (c.Script) Target->Exec(ServerZoneSql);
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+
+    // The instant as seconds since 1970 (the server's own count, whatever the session's zone),
+    // then both columns as the connection reads them.
+    std::map<int, std::string> expected = {{4, "-|-|-"}};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        TDateTime instant = 0;
+        ASSERT_TRUE(TryIsoStrToDateTime(texts[i], instant));
+        char epoch[32];
+        std::snprintf(epoch, sizeof epoch, "%.3f", DateTimeToUnix(instant));
+        expected[static_cast<int>(i + 1)] = std::string(epoch) + "|" + texts[i] + "|" + texts[i];
+    }
+    TUniQuery query(&Target->Connection);
+    query.SetSQL(std::string("select id, ") + (pg ? "extract(epoch from z)" : "unix_timestamp(z)") +
+                 ", z, w from " + Target->Table(table));
+    query.Open();
+    std::map<int, std::string> actual;
+    for (; !query.Eof(); query.Next()) {
+        auto field = [&](size_t i) -> std::string {
+            TField& f = query.Fields()[i];
+            if (f.IsNull()) return "-";
+            if (i > 1) return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime());
+            char epoch[32];
+            std::snprintf(epoch, sizeof epoch, "%.3f", f.AsFloat());
+            return epoch;
+        };
+        actual[query.Fields()[0].AsInteger()] = field(1) + "|" + field(2) + "|" + field(3);
+    }
+    EXPECT_EQ(test::CompareRows(expected, actual), "");
+}
+
+std::vector<TValueCase> ZonedCases() {
+    std::vector<TValueCase> cases;
+    for (const TValueCase& c : FourKindCases()) {
+        const std::string kind = c.Kind.DBType;
+        if (kind == "PostgreSQL" || kind == "MySQL") cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ZonedDates, ::testing::ValuesIn(ZonedCases()), ValueCaseName);
 
 }  // namespace
 }  // namespace quorlix

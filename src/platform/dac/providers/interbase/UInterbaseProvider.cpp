@@ -11,7 +11,9 @@
 //
 // Outside StartTransaction each statement runs in a transaction of its own, committed when the
 // statement ends (for a query: when its rows are read or the query closes). Parameters travel as
-// text that the server converts to the parameter's type; blob parameters are written as blobs.
+// text that the server converts to the parameter's type; blob parameters are written as blobs, and
+// a number for a floating-point parameter as the double it reads as (the server's own reading of a
+// text refuses the smallest doubles and rounds many texts of 16 or 17 digits to a neighbour).
 // Options: "ClientLibrary" (a file named as InterbaseClientLibraryNames says), "Charset" (default UTF8),
 // "Role", "ForceCreateDatabase" (create a database that cannot be opened), "ConnectionTimeout" (seconds, the
 // bound of the connect: UConnectTimeout.h); "UseUnicode" is kept. A server with a port is addressed as
@@ -30,6 +32,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -725,6 +728,23 @@ private:
                 var.sqllen = sizeof(ISC_QUAD);
                 var.sqldata = buf.data();
                 continue;
+            }
+            if (described == SQL_DOUBLE || described == SQL_FLOAT || described == SQL_D_FLOAT) {
+                double d = 0;
+                if (v.Kind() == TValueKind::vkFloat)
+                    d = v.RawFloat();
+                else if (!TryStrToFloat(text, d))
+                    d = std::nan("");
+                // A text that is no finite number goes as text: the server names what it refuses.
+                if (std::isfinite(d)) {
+                    buf.assign(reinterpret_cast<const char*>(&d), sizeof d);
+                    var.sqltype = SQL_DOUBLE | 1;
+                    var.sqllen = sizeof d;
+                    var.sqlscale = 0;
+                    var.sqlsubtype = 0;
+                    var.sqldata = buf.data();
+                    continue;
+                }
             }
             if (described == SQL_BOOLEAN) {
                 // The server converts texts to most types, but a Boolean wants its own form.

@@ -15,7 +15,7 @@
 // statements and array execution use the binary protocol (MariaDB's bulk execution where the server
 // has it). Rows stream from the server; a second command while a result is open first buffers the
 // rest of that result. The session is opened with CLIENT_FOUND_ROWS, so an UPDATE reports the rows
-// it matched, not only those whose values changed.
+// it matched, not only those whose values changed. Its time zone is UTC (time_zone '+00:00').
 //
 // Server is a host name or address reached by TCP at Port (3306 when 0), "localhost" too; an
 // absolute path is the server's Unix socket. A failed connect's message ends with what was tried.
@@ -339,6 +339,10 @@ void TMyConnection::Connect(const TConnectParams& p) {
     Api->mysql_options(My, MYSQL_SET_CHARSET_NAME, charset.c_str());
     unsigned int on = 1;
     Api->mysql_options(My, MYSQL_OPT_LOCAL_INFILE, &on);
+    // The session's zone is UTC, whatever the server's: a date-time text (every date-time the
+    // program writes, in UTC) is that instant in a TIMESTAMP column, and a TIMESTAMP reads as its
+    // UTC wall time. (An offset needs no time zone tables on the server.)
+    Api->mysql_options(My, MYSQL_INIT_COMMAND, "set time_zone = '+00:00'");
     // Connector/C waits at most this long for the TCP connect and for each read and write of the
     // handshake and the login; once the session is up it applies the session's own read and write
     // timeouts (none are set), so no later statement is cut by the bound.

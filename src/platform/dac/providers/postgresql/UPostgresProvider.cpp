@@ -10,6 +10,7 @@
 //   any other type (enums, arrays, geometry, ...) -> ftString with the server's text form.
 //   A column's database type for the data-type rules (TColumnDesc::DBType) is its type OID.
 //
+// Every session's time zone is UTC (see UseUtc).
 // Texts travel as UTF-8 (client_encoding, unless option "Charset" names another). Parameters are
 // sent as text with their type left to the server; bytes go in binary form.
 // Rows are read in single-row mode, so a unidirectional query holds only its current block.
@@ -359,6 +360,7 @@ public:
             const TPgConnectEnd end = c ? ConnectWithin(c, deadline, sslUsed) : TPgConnectEnd::Failed;
             if (end == TPgConnectEnd::Made) {
                 Conn = c;
+                UseUtc();
                 return;
             }
             if (end == TPgConnectEnd::NoAnswer) {
@@ -455,6 +457,17 @@ public:
     void Release() {
         if (Active) Active->Detach();
         if (Piping) Piping->Settle();
+    }
+    // The session's zone is UTC, whatever the server, database or role sets: a date-time text
+    // without a zone (every date-time the program writes, in UTC) is that instant in a timestamptz,
+    // and a timestamptz reads as its UTC wall time.
+    void UseUtc() {
+        try {
+            Exec("set timezone to 'UTC'");
+        } catch (...) {
+            Disconnect();
+            throw;
+        }
     }
     void Exec(const std::string& sql) {
         Release();
