@@ -19,6 +19,7 @@
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
 #include "transfer/read/UOptionUtils.h"
 #include "transfer/table/UDBTableStruct.h"
+#include "transfer/table/UFieldProperties.h"
 #include "transfer/write/UDBWriter.h"
 
 namespace quorlix {
@@ -82,12 +83,11 @@ const TStringList& TTableDestOptions::GetDeclaredTypes() const {
     return OwnedTableStruct->FieldProperties().FieldDBTypes;
 }
 
-std::string TTableDestOptions::GetTableKeyFieldName() {
+std::string TTableDestOptions::GetTableKey() {
     TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
     TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
-    if (!dictionary)
-        throw Exception("TTableDestOptions.GetTableKeyFieldName: no catalog of the target database");
-    return dictionary->GetKeyFieldName(Trim(GetSchema()), Trim(GetTable()));
+    if (!dictionary) throw Exception("TTableDestOptions.GetTableKey: no catalog of the target database");
+    return JoinKeyFieldNames(dictionary->GetKeyFieldNames(Trim(GetSchema()), Trim(GetTable())));
 }
 
 // ---- settings ----
@@ -282,10 +282,8 @@ void TTableDestOptions::CheckTargetTable() {
             throw ESessionSettingError(
                 "UpdateKey",
                 "The load type " + loadType + " finds its rows by a key column, but no key column is named");
-        if (FieldNames.IndexOf(key) < 0)
-            throw ESessionSettingError(
-                "UpdateKey",
-                Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, key));
+        if (std::string missing; p.MissingKeyFields(FieldNames, false, missing))
+            throw ESessionSettingError("UpdateKey", KeyNotInColumnsMessage(table, missing));
     }
 }
 
