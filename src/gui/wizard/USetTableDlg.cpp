@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/UDataStructUtil.h"
+#include "app/ULog.h"
 #include "app/USystemUtils.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBObjectFactory.h"
@@ -232,9 +233,14 @@ void TSetTableDlg::FillKeyList() {
     TStringList keys;
     // A primary key of several columns is one choice, its columns joined by ",": a row is found
     // only by all of them.
-    if (const std::vector<std::string> primary = Dictionary->GetKeyFieldNames(Schema, Table);
-        primary.size() > 1)
-        keys.Add(JoinKeyFieldNames(primary));
+    try {
+        if (const std::vector<std::string> primary = Dictionary->GetKeyFieldNames(Schema, Table);
+            primary.size() > 1)
+            keys.Add(JoinKeyFieldNames(primary));
+    } catch (const std::exception& e) {
+        // A catalog that cannot describe the table's key still leaves its columns to choose from.
+        TLog::Global().Debug(std::string("TSetTableDlg: the key of the table is not known: ") + e.what());
+    }
     if (const std::unique_ptr<TStringList> unique = Dictionary->GetUniqueIndexFields(Schema, Table))
         keys.AddStrings(*unique);
     for (const std::string& name : FieldNames)
