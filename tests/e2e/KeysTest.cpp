@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "E2EEnv.h"
+#include "db/catalog/UDBDictionary.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -32,14 +34,15 @@ protected:
                      ", k2 integer" + (keyed ? " not null" : "") + ", v varchar(10)" +
                      (keyed ? ", primary key (k, k2)" : "") + ")");
         for (const auto& r : rows)
-            Target->Exec("insert into " + Target->Qualified(table) + " values (" + r[0] + ", " + r[1] + ", '" +
-                         r[2] + "')");
+            Target->Exec("insert into " + Target->Qualified(table) + " values (" + r[0] + ", " + r[1] +
+                         ", '" + r[2] + "')");
     }
     TTextRows Pairs(const std::string& table) {
         return Target->Rows("select k, k2, v from " + Target->Qualified(table));
     }
     // A one-collection session of the documents of collection into table, by UpdateKey "k,k2".
-    TKeys PairKeys(const std::string& collection, const std::string& table, const std::string& loadType) const {
+    TKeys PairKeys(const std::string& collection, const std::string& table,
+                   const std::string& loadType) const {
         return {{"ConvertType", "MongoCollectionToTable"},
                 {"SourceType", "MongoCollection"},
                 {"DestType", "Table"},
@@ -49,7 +52,8 @@ protected:
                 {"DestTable", Target->Name(table)},
                 {"LoadType", loadType},
                 {"UpdateKey", Target->Name("k") + "," + Target->Name("k2")},
-                {"DestFields", Target->Name("k") + ";;;|" + Target->Name("k2") + ";;;|" + Target->Name("v") + ";;;"},
+                {"DestFields",
+                 Target->Name("k") + ";;;|" + Target->Name("k2") + ";;;|" + Target->Name("v") + ";;;"},
                 {"ErrorsToAllow", "50"}};
     }
     // A collections-to-tables upsert; tableMaps as stored.
@@ -107,7 +111,8 @@ TEST_P(Keys, UpsertUpdateAndDeleteByEveryKeyColumn) {
     CreatePairs("pairs_script", kPairs);
     for (const TStep& step : steps) {
         SCOPED_TRACE(step.Collection);
-        const TRunResult r = RunSession(PairKeys(step.Collection, "pairs", step.LoadType), std::string(step.Collection) + ".uld");
+        const TRunResult r = RunSession(PairKeys(step.Collection, "pairs", step.LoadType),
+                                        std::string(step.Collection) + ".uld");
         EXPECT_EQ(r.Status, 0) << r.Log;
         EXPECT_TRUE(SameRows(Pairs("pairs"), step.After)) << r.Log;
 
@@ -125,6 +130,16 @@ TEST_P(Keys, UpsertUpdateAndDeleteByEveryKeyColumn) {
         const std::string text = RunScript(script);
         EXPECT_TRUE(SameRows(Pairs("pairs_script"), step.After)) << text;
     }
+
+    // A key column that is not among the columns is named before anything is written.
+    TKeys wrongKey = PairKeys("upsert_docs", "pairs", "3");
+    wrongKey[8].second = Target->Name("k") + "," + Target->Name("kx");
+    const TRunResult r = RunSession(wrongKey, "wrong_key.uld");
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("primary key \"" + Target->Name("kx") + "\" is not in column list"),
+              std::string::npos)
+        << r.Log;
+    EXPECT_TRUE(SameRows(Pairs("pairs"), steps[2].After)) << r.Log;
 }
 
 // A collections-to-tables upsert into a table keyed (k, k2): by its whole primary key.
@@ -137,7 +152,8 @@ TEST_P(Keys, CollectionsToTablesUpsertByTheWholePrimaryKey) {
             RunSession(UpsertSetKeys("pairs_docs", "-1;pairs_docs;" + Target->Name("pairs"), false),
                        "run" + IntToStr(run) + ".ula");
         EXPECT_EQ(r.Status, 0) << r.Log;
-        EXPECT_TRUE(SameRows(Pairs("pairs"), {{"1", "1", "A"}, {"1", "2", "b"}, {"2", "1", "c"}, {"2", "2", "D"}}))
+        EXPECT_TRUE(
+            SameRows(Pairs("pairs"), {{"1", "1", "A"}, {"1", "2", "b"}, {"2", "1", "c"}, {"2", "2", "D"}}))
             << r.Log;
     }
 }
@@ -187,7 +203,8 @@ TEST_P(Keys, NullOrMissingKeysFailAndAreNeverAddedAgain) {
     // every run.
     if (Target->Kind != "SQLite") return;
     Target->Exec("create table ids (id integer primary key, v varchar(10))");
-    Mongo->Insert("id_docs", {R"({"id": 1, "v": "a"})", R"({"v": "no id"})", R"({"id": null, "v": "null id"})"});
+    Mongo->Insert("id_docs",
+                  {R"({"id": 1, "v": "a"})", R"({"v": "no id"})", R"({"id": null, "v": "null id"})"});
     TKeys keys = PairKeys("id_docs", "ids", "3");
     keys[8].second = "id";
     keys[9].second = "id;;;|v;;;";
@@ -208,15 +225,24 @@ TEST_P(Keys, UpsertIntoTablesItMakesKeysThemById) {
     const TKeys keys = UpsertSetKeys("fresh", "-1;fresh;fresh", true);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
-        if (run == 3) Mongo->Insert("fresh", {R"({"_id": {"$oid": "65f000000000000000000003"}, "name": "c", "qty": 3})"});
+        if (run == 3)
+            Mongo->Insert("fresh",
+                          {R"({"_id": {"$oid": "65f000000000000000000003"}, "name": "c", "qty": 3})"});
         const TRunResult r = RunSession(keys, "fresh" + IntToStr(run) + ".ula");
         ASSERT_EQ(r.Status, 0) << r.Log;
-        EXPECT_TRUE(SameRows(Target->Rows("select " + Target->Name("name") + ", " + Target->Name("qty") + " from " +
-                                          Target->Qualified("fresh")),
-                             run < 3 ? TTextRows{{"a", "1"}, {"b", "2"}} : TTextRows{{"a", "1"}, {"b", "2"}, {"c", "3"}}))
+        EXPECT_TRUE(SameRows(
+            Target->Rows("select " + Target->Name("name") + ", " + Target->Name("qty") + " from " +
+                         Target->Qualified("fresh")),
+            run < 3 ? TTextRows{{"a", "1"}, {"b", "2"}} : TTextRows{{"a", "1"}, {"b", "2"}, {"c", "3"}}))
             << r.Log;
     }
-    // The key holds: the rows cannot go in twice.
+    // The catalog shows _id as the table's primary key, and it holds: the rows cannot go in twice.
+    std::unique_ptr<TDBDictionary> dictionary = CreateDBDictionary(Target->Conn->ProviderName);
+    ASSERT_NE(dictionary, nullptr);
+    dictionary->SetConnection(Target->Conn.get());
+    const std::vector<std::string> key = dictionary->GetKeyFieldNames(Target->Schema, Target->Name("fresh"));
+    ASSERT_EQ(key.size(), 1u);
+    EXPECT_TRUE(SameText(key[0], "_id")) << key[0];
     EXPECT_ANY_THROW(Target->Exec("insert into " + Target->Qualified("fresh") + " select * from " +
                                   Target->Qualified("fresh")));
 
@@ -224,8 +250,8 @@ TEST_P(Keys, UpsertIntoTablesItMakesKeysThemById) {
     Mongo->Insert("pairs_docs", {R"({"k": 2, "k2": 2, "v": "D"})"});
     CreatePairs("pairs", kPairs);
     Mongo->Insert("fresh2", {R"({"name": "x", "qty": 9})"});
-    const TKeys refused =
-        UpsertSetKeys("pairs_docs,fresh2", "-1;pairs_docs;" + Target->Name("pairs") + "|-1;fresh2;fresh2", false);
+    const TKeys refused = UpsertSetKeys(
+        "pairs_docs,fresh2", "-1;pairs_docs;" + Target->Name("pairs") + "|-1;fresh2;fresh2", false);
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const TRunResult r = RunSession(refused, "refused" + IntToStr(run) + ".ula");
