@@ -207,6 +207,23 @@ TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile
     return r;
 }
 
+TRunResult RunSessionFile(const std::vector<std::pair<std::string, std::string>>& convert,
+                          const TMongoSource& source, const TTarget& target, const std::string& name) {
+    const std::string file = target.Dir.File(name);
+    WriteWholeFile(file, SessionText(convert, source, target));
+    return RunQuorlix(file, target.Dir.File(name + ".log"));
+}
+
+std::string RunSqlScript(TTarget& target, const std::string& file) {
+    const std::string text = ReadWholeFile(file);
+    size_t start = 0, end;
+    while ((end = text.find(";\r\n", start)) != std::string::npos) {
+        target.Exec(text.substr(start, end - start));
+        start = end + 3;
+    }
+    return text;
+}
+
 namespace {
 
 // quorlix with these arguments, standard input from /dev/null, standard output and error into the

@@ -91,6 +91,13 @@ struct TRunResult {
 TRunResult RunQuorlix(const std::string& sessionFile, const std::string& logFile,
                       const std::vector<std::string>& extra = {});
 std::string QuorlixExe();
+// The session of convert written into the target's folder as name and run (RunQuorlix, the log
+// beside it as name + ".log").
+TRunResult RunSessionFile(const std::vector<std::pair<std::string, std::string>>& convert,
+                          const TMongoSource& source, const TTarget& target, const std::string& name);
+// Runs the statements of an SQL script file (each ended by ";" CR LF) on the target one by one;
+// the script's text.
+std::string RunSqlScript(TTarget& target, const std::string& file);
 
 // A run of quorlix with exactly these arguments (no session or log added), its standard output and
 // standard error apart; the environment is the test's, without the names of unset and with the

@@ -113,20 +113,10 @@ protected:
                 {"ErrorsToAllow", "50"}};
     }
     TRunResult RunSession(const TKeys& keys, const std::string& name = "s.uld") {
-        const std::string file = Target->Dir.File(name);
-        WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
-        return RunQuorlix(file, Target->Dir.File(name + ".log"));
+        return RunSessionFile(keys, *Mongo, *Target, name);
     }
     // Runs the statements of an SQL script file on the target, one by one.
-    std::string RunScript(const std::string& file) {
-        const std::string text = ReadWholeFile(file);
-        size_t start = 0, end;
-        while ((end = text.find(";\r\n", start)) != std::string::npos) {
-            Target->Exec(text.substr(start, end - start));
-            start = end + 3;
-        }
-        return text;
-    }
+    std::string RunScript(const std::string& file) { return RunSqlScript(*Target, file); }
     std::string BadFile(const std::string& collection) const {
         return Home->ConfigPath() + collection + "_bad.csv";
     }

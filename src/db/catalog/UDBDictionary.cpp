@@ -47,6 +47,18 @@ std::string TDBDictionary::GetKeyFieldName(const std::string& schema, const std:
     return "";
 }
 
+std::vector<std::string> TDBDictionary::GetKeyFieldNames(const std::string& schema,
+                                                         const std::string& table) {
+    std::unique_ptr<TTableInfo> info = GetTableInfo(schema, table);
+    std::vector<std::string> keys;
+    for (const std::string& name : info->FieldNames)
+        if (TTableInfo::Flag(info->PrimaryKeys, name)) keys.push_back(name);
+    if (!keys.empty()) return keys;
+    for (size_t i = 0; i < info->AutoIncrements.Count(); ++i)
+        if (ReadFlag(info->AutoIncrements.ValueFromIndex(i))) return {info->AutoIncrements.Names(i)};
+    return keys;
+}
+
 bool TDBDictionary::CanCountRecords(const std::string& sql) const {
     return DBHelper ? DBHelper->CanCountRecords(Connection, sql) : true;
 }

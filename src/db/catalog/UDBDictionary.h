@@ -65,6 +65,9 @@ public:
     std::string GetCatalogQualifiedName(const std::string& schema, const std::string& table) const;
     // The first primary-key column, else the first auto-increment column, else empty.
     std::string GetKeyFieldName(const std::string& schema, const std::string& table);
+    // The whole key a row of the table is found by: every primary-key column, in column order;
+    // without a primary key the first auto-increment column; else none.
+    std::vector<std::string> GetKeyFieldNames(const std::string& schema, const std::string& table);
     bool CanCountRecords(const std::string& sql) const;
 
     // A catalog default without one level of enclosing parentheses (all of them when they enclose

@@ -7,16 +7,20 @@ namespace quorlix {
 
 std::string TDB2DBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                          const TStringList& valueExpressions, const TStringList& columns,
-                                         const std::string& keyColumn) const {
+                                         const TStringList& keyColumns) const {
     std::string t = GetFullTableName(schema, table);
-    std::string key = QuoteName(keyColumn);
+    std::string on;
+    for (const std::string& keyColumn : keyColumns) {
+        const std::string key = QuoteName(keyColumn);
+        on += (on.empty() ? "tab." : " AND tab.") + key + " = merge." + key;
+    }
     std::string mergeValues;
     for (size_t i = 0; i < columns.Count(); ++i)
         mergeValues += (i ? ",merge." : "merge.") + QuoteName(columns[i]);
     return "MERGE INTO " + t + " AS tab\r\n" + "USING (VALUES\r\n" + "\t(" + ValueList(valueExpressions) +
-           ")\r\n" + ") AS merge (" + ColumnList(columns) + ")\r\n" + "ON tab." + key + " = merge." + key +
-           "\r\n" + "WHEN MATCHED THEN\r\n" + "\tUPDATE SET " +
-           AssignmentList(valueExpressions, columns, keyColumn, false, "tab.", "merge.") + "\r\n" +
+           ")\r\n" + ") AS merge (" + ColumnList(columns) + ")\r\n" + "ON " + on + "\r\n" +
+           "WHEN MATCHED THEN\r\n" + "\tUPDATE SET " +
+           AssignmentList(valueExpressions, columns, keyColumns, false, "tab.", "merge.") + "\r\n" +
            "WHEN NOT MATCHED THEN\r\n" + "\tINSERT (" + ColumnList(columns) + ")\r\n" + "\tVALUES (" +
            mergeValues + ")";
 }

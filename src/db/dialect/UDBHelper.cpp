@@ -69,14 +69,24 @@ void TDBHelper::AppendEscaped(std::string& out, std::string_view value) const {
 
 std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
                                     const TStringList& valueExpressions, const TStringList& columns,
-                                    const std::string& keyColumn) const {
+                                    const TStringList& keyColumns) const {
     if (!HasUpsertSql()) NoUpsert();
     CheckUpsertLists(valueExpressions, columns);
-    return DoGetUpsertSql(schema, table, valueExpressions, columns, keyColumn);
+    // Without a key column the statement would match no row, or every row.
+    if (keyColumns.Empty()) KeyValue(valueExpressions, columns, "");
+    return DoGetUpsertSql(schema, table, valueExpressions, columns, keyColumns);
+}
+
+std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,
+                                    const TStringList& valueExpressions, const TStringList& columns,
+                                    const std::string& keyColumn) const {
+    TStringList keyColumns;
+    keyColumns.Add(keyColumn);
+    return GetUpsertSql(schema, table, valueExpressions, columns, keyColumns);
 }
 
 std::string TDBHelper::DoGetUpsertSql(const std::string&, const std::string&, const TStringList&,
-                                      const TStringList&, const std::string&) const {
+                                      const TStringList&, const TStringList&) const {
     NoUpsert();
 }
 
@@ -206,12 +216,27 @@ void TDBHelper::CheckUpsertLists(const TStringList& valueExpressions, const TStr
                                int(columns.Count()), int(valueExpressions.Count())));
 }
 
+std::string TDBHelper::KeyCondition(const TStringList& valueExpressions, const TStringList& columns,
+                                    const TStringList& keyColumns, const std::string& andWord) const {
+    std::string out;
+    for (const std::string& key : keyColumns) {
+        if (!out.empty()) out += " " + andWord + " ";
+        out += QuoteName(key) + "=" + KeyValue(valueExpressions, columns, key);
+    }
+    return out;
+}
+
 std::string TDBHelper::AssignmentList(const TStringList& valueExpressions, const TStringList& columns,
-                                      const std::string& keyColumn, bool skipKey, const std::string& prefix,
+                                      const TStringList& keyColumns, bool skipKey, const std::string& prefix,
                                       const std::string& valuePrefix) const {
+    auto isKey = [&](const std::string& column) {
+        for (const std::string& key : keyColumns)
+            if (key == column) return true;
+        return false;
+    };
     std::string out;
     for (size_t i = 0; i < columns.Count(); ++i) {
-        if (skipKey && columns[i] == keyColumn) continue;
+        if (skipKey && isKey(columns[i])) continue;
         if (!out.empty()) out += ",";
         std::string value =
             valuePrefix.empty() ? valueExpressions.Strings(i) : valuePrefix + QuoteName(columns[i]);

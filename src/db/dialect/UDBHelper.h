@@ -141,9 +141,15 @@ public:
     virtual bool UseTransaction() const { return true; }
     virtual int GetCommitInterval() const { return 1000; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
-    // columns[i]; keyColumn is one of the columns. Kinds without an upsert raise an Exception
-    // (NoUpsert); for the others the lists are checked here (CheckUpsertLists), once, before the
-    // kind builds its statement (DoGetUpsertSql).
+    // columns[i]; keyColumns are the columns of the key (each one of the columns, spelled as
+    // there), and the row of the key is the one that matches every one of them. Kinds without an
+    // upsert raise an Exception (NoUpsert); for the others the lists are checked here
+    // (CheckUpsertLists, a key of at least one column), once, before the kind builds its
+    // statement (DoGetUpsertSql).
+    std::string GetUpsertSql(const std::string& schema, const std::string& table,
+                             const TStringList& valueExpressions, const TStringList& columns,
+                             const TStringList& keyColumns) const;
+    // The same for a key of one column.
     std::string GetUpsertSql(const std::string& schema, const std::string& table,
                              const TStringList& valueExpressions, const TStringList& columns,
                              const std::string& keyColumn) const;
@@ -275,10 +281,14 @@ public:
     // an Exception naming the key when it is not among the columns.
     static std::string KeyValue(const TStringList& valueExpressions, const TStringList& columns,
                                 const std::string& keyColumn);
-    // quoted column "=" expression pairs joined by ","; the key column (exact compare) is left out
-    // when skipKey is set.
+    // quoted key column "=" its value expression, for every key column, joined by andWord
+    // between blanks ("k=:k AND k2=:k2").
+    std::string KeyCondition(const TStringList& valueExpressions, const TStringList& columns,
+                             const TStringList& keyColumns, const std::string& andWord) const;
+    // quoted column "=" expression pairs joined by ","; the key columns (exact compare) are left
+    // out when skipKey is set.
     std::string AssignmentList(const TStringList& valueExpressions, const TStringList& columns,
-                               const std::string& keyColumn, bool skipKey, const std::string& prefix = "",
+                               const TStringList& keyColumns, bool skipKey, const std::string& prefix = "",
                                const std::string& valuePrefix = "") const;
     std::string ColumnList(const TStringList& columns, const std::string& prefix = "") const;
     static std::string ValueList(const TStringList& valueExpressions);
@@ -293,7 +303,7 @@ private:
     // The kind's statement, called with checked lists; kinds with HasUpsertSql override it.
     virtual std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                        const TStringList& valueExpressions, const TStringList& columns,
-                                       const std::string& keyColumn) const;
+                                       const TStringList& keyColumns) const;
 };
 
 // The dialect of a database type name (the target kinds of UDBKind.h; the same names are the

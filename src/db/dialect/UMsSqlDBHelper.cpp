@@ -6,12 +6,12 @@ namespace quorlix {
 
 std::string TMsSqlDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                            const TStringList& valueExpressions, const TStringList& columns,
-                                           const std::string& keyColumn) const {
+                                           const TStringList& keyColumns) const {
     std::string t = GetFullTableName(schema, table);
-    std::string where = QuoteName(keyColumn) + "=" + KeyValue(valueExpressions, columns, keyColumn);
+    std::string where = KeyCondition(valueExpressions, columns, keyColumns, "and");
     return "if not exists (select 1 from " + t + " where " + where + ")\r\n" + "\tinsert into " + t + " (" +
            ColumnList(columns) + ") values (" + ValueList(valueExpressions) + ")\r\n" + "else\r\n" +
-           "\tupdate " + t + " set " + AssignmentList(valueExpressions, columns, keyColumn, false) +
+           "\tupdate " + t + " set " + AssignmentList(valueExpressions, columns, keyColumns, false) +
            " where " + where;
 }
 

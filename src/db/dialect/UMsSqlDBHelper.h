@@ -43,7 +43,7 @@ private:
     bool HasUpsertSql() const override { return true; }
     std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                const TStringList& valueExpressions, const TStringList& columns,
-                               const std::string& keyColumn) const override;
+                               const TStringList& keyColumns) const override;
 };
 
 }  // namespace quorlix

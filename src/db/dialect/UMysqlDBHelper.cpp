@@ -6,11 +6,11 @@ namespace quorlix {
 
 std::string TMysqlDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                            const TStringList& valueExpressions, const TStringList& columns,
-                                           const std::string& keyColumn) const {
-    std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true);
-    // A table whose only column is its key: the key set to itself keeps the statement valid and
-    // makes the upsert an insert-if-absent.
-    if (updates.empty()) updates = QuoteName(keyColumn) + "=" + QuoteName(keyColumn);
+                                           const TStringList& keyColumns) const {
+    std::string updates = AssignmentList(valueExpressions, columns, keyColumns, true);
+    // Only the key is written: a key column set to itself keeps the statement valid and makes the
+    // upsert an insert-if-absent.
+    if (updates.empty()) updates = QuoteName(keyColumns[0]) + "=" + QuoteName(keyColumns[0]);
     return "INSERT INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
            "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON DUPLICATE KEY UPDATE " + updates;
 }

@@ -6,11 +6,11 @@ namespace quorlix {
 
 std::string TOracleDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                             const TStringList& valueExpressions, const TStringList& columns,
-                                            const std::string& keyColumn) const {
+                                            const TStringList& keyColumns) const {
     std::string t = GetFullTableName(schema, table);
-    std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true);
-    std::string sql = "MERGE INTO " + t + " USING dual ON (" + QuoteName(keyColumn) + "=" +
-                      KeyValue(valueExpressions, columns, keyColumn) + ")\r\n";
+    std::string updates = AssignmentList(valueExpressions, columns, keyColumns, true);
+    std::string sql = "MERGE INTO " + t + " USING dual ON (" +
+                      KeyCondition(valueExpressions, columns, keyColumns, "AND") + ")\r\n";
     // A key-only table has nothing to update: the MERGE then only inserts when absent.
     if (!updates.empty()) sql += "WHEN MATCHED THEN UPDATE SET " + updates + "\r\n";
     return sql + "WHEN NOT MATCHED THEN INSERT (" + ColumnList(columns) + ")\r\n" + "VALUES (" +

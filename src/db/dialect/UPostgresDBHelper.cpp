@@ -6,8 +6,8 @@ namespace quorlix {
 
 std::string TPostgresDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                               const TStringList& valueExpressions, const TStringList& columns,
-                                              const std::string& keyColumn) const {
-    return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumn);
+                                              const TStringList& keyColumns) const {
+    return dialect::PgUpsertSql(*this, schema, table, valueExpressions, columns, keyColumns);
 }
 
 std::string TPostgresDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {

@@ -12,11 +12,10 @@ bool IsPgDateType(const std::string& type) {
 
 std::string PgUpsertSql(const TDBHelper& helper, const std::string& schema, const std::string& table,
                         const TStringList& valueExpressions, const TStringList& columns,
-                        const std::string& keyColumn) {
+                        const TStringList& keyColumns) {
     std::string t = helper.GetFullTableName(schema, table);
-    std::string where =
-        helper.QuoteName(keyColumn) + "=" + TDBHelper::KeyValue(valueExpressions, columns, keyColumn);
-    std::string updates = helper.AssignmentList(valueExpressions, columns, keyColumn, true);
+    std::string where = helper.KeyCondition(valueExpressions, columns, keyColumns, "AND");
+    std::string updates = helper.AssignmentList(valueExpressions, columns, keyColumns, true);
     // A key-only table has nothing to update: look the row up instead, so that the statement stays
     // valid and inserts only when the key is absent.
     std::string found = updates.empty()

@@ -20,13 +20,13 @@ std::string TSqliteDBHelper::GetFullTableName(const std::string&, const std::str
 
 std::string TSqliteDBHelper::DoGetUpsertSql(const std::string& schema, const std::string& table,
                                             const TStringList& valueExpressions, const TStringList& columns,
-                                            const std::string& keyColumn) const {
+                                            const TStringList& keyColumns) const {
     // An upsert updates the written columns of an existing row in place. (INSERT OR REPLACE
     // would delete the row and insert a new one, losing the values of the columns not written.)
     // The new values come from "excluded", so each value expression appears once.
-    const std::string updates = AssignmentList(valueExpressions, columns, keyColumn, true, "", "excluded.");
+    const std::string updates = AssignmentList(valueExpressions, columns, keyColumns, true, "", "excluded.");
     return "INSERT INTO " + GetFullTableName(schema, table) + " (" + ColumnList(columns) + ")\r\n" +
-           "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON CONFLICT (" + QuoteName(keyColumn) +
+           "VALUES (" + ValueList(valueExpressions) + ")\r\n" + "ON CONFLICT (" + ColumnList(keyColumns) +
            ") " + (updates.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + updates);
 }
 

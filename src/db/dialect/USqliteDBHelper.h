@@ -50,7 +50,7 @@ private:
     // server refuses the statement otherwise (UpsertKeyNeed: the writers use another form then).
     std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                const TStringList& valueExpressions, const TStringList& columns,
-                               const std::string& keyColumn) const override;
+                               const TStringList& keyColumns) const override;
 };
 
 }  // namespace quorlix

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/UDataStructUtil.h"
+#include "app/ULog.h"
 #include "app/USystemUtils.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/factory/UDBObjectFactory.h"
@@ -31,6 +32,7 @@
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/options/UTableDestOptions.h"
 #include "transfer/session/UConvertSession.h"
+#include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
 
@@ -229,6 +231,16 @@ void TSetTableDlg::FillKeyList() {
     cbbUpdateKey->clear();
     if (Table.empty()) return;
     TStringList keys;
+    // A primary key of several columns is one choice, its columns joined by ",": a row is found
+    // only by all of them.
+    try {
+        if (const std::vector<std::string> primary = Dictionary->GetKeyFieldNames(Schema, Table);
+            primary.size() > 1)
+            keys.Add(JoinKeyFieldNames(primary));
+    } catch (const std::exception& e) {
+        // A catalog that cannot describe the table's key still leaves its columns to choose from.
+        TLog::Global().Debug(std::string("TSetTableDlg: the key of the table is not known: ") + e.what());
+    }
     if (const std::unique_ptr<TStringList> unique = Dictionary->GetUniqueIndexFields(Schema, Table))
         keys.AddStrings(*unique);
     for (const std::string& name : FieldNames)
@@ -287,7 +299,12 @@ void TSetTableDlg::RestorePage() {
     FillGridFromSavedMap();
     {
         TFillingScope scope(Filling);
-        cbbUpdateKey->SetText(d.GetUpdateKey());
+        // A saved key of several columns the list does not offer as written stays the choice.
+        const std::string key = d.GetUpdateKey();
+        if (SplitKeyFieldNames(key, TStringList()).size() > 1 &&
+            cbbUpdateKey->findText(QString::fromStdString(key)) < 0)
+            cbbUpdateKey->addItem(QString::fromStdString(key));
+        cbbUpdateKey->SetText(key);
     }
     UpdateKeyVisibility();
     UpdateSaveToControls();

@@ -44,11 +44,8 @@ void TSqlWriter::BeforeWork() {
     const std::string loadType = LowerCase(p.LoadType);
     // A keyed statement without its key would change every row of the table when the script runs.
     if (loadType == "update" || loadType == "upsert" || loadType == "delete") {
-        bool found = false;
-        for (const std::string& name : p.SelectedFieldNames) found = found || SameText(name, p.PrimaryKey);
-        if (!found)
-            throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.",
-                                   p.TableName, p.PrimaryKey));
+        if (std::string missing; p.MissingKeyFields(p.SelectedFieldNames, false, missing))
+            throw Exception(KeyNotInColumnsMessage(p.TableName, missing));
     }
     PendingValues.clear();
     PendingValueStarts.clear();
@@ -102,6 +99,9 @@ void TSqlWriter::Write() {
     ClearFailure();
     Line.clear();
     try {
+        // A row without its key would match nothing when the script runs (an upsert would add it
+        // again at every run).
+        SqlCreator->CheckKeyValues(Values);
         Template.Fill(*SqlCreator, Values, Line);
     } catch (const Exception& e) {
         // Nothing of the row enters the script; the row alone is the failure.

@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 
@@ -110,7 +111,9 @@ void TNToNItemMapOptions::ConfigItem(int index) {
     try {
         dest = DestColumnOptions()->CheckDestItem(dest);
     } catch (const std::exception& e) {
-        // A failed check does not stop the item: it is logged and the name is used as given.
+        // A setting that cannot work stops the item with its own message (no table was made).
+        if (dynamic_cast<const ESessionSettingError*>(&e)) throw;
+        // Any other failed check does not stop the item: it is logged and the name is used as given.
         checkFailure = e.what();
         TLog::Global().Error(checkFailure);
     }
@@ -131,6 +134,17 @@ void TNToNItemMapOptions::ConfigItem(int index) {
 }
 
 void TNToNItemMapOptions::AfterConvertItem(int index) { DestColumnOptions()->AfterConvertItem(); }
+
+void TNToNItemMapOptions::CheckBeforeConvert() {
+    TStringList names;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        if (!Items[i]->Include) continue;
+        std::string dest = DestColumnOptions()->GetDestItemName(static_cast<int>(i));
+        if (SameText(dest, "To Be Created")) dest = NSourceSet->GetNewDestItemName(Items[i]->SourceItemName);
+        names.Add(dest);
+    }
+    DestColumnOptions()->CheckDestItems(names);
+}
 
 void TNToNItemMapOptions::GetIncludedSourceItemNames(TStringList& list) const {
     list.Clear();

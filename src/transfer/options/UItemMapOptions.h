@@ -43,6 +43,9 @@ public:
     // Makes item index current on both sides.
     virtual void ConfigItem(int index) = 0;
     virtual void AfterConvertItem(int index) {}
+    // Checks made once before the first item of a run is configured: raises to refuse the whole
+    // run, before anything is made or written [nothing].
+    virtual void CheckBeforeConvert() {}
     // What the last ConfigItem has to tell the user about its item (fields that go nowhere, a
     // source with nothing to copy); empty when nothing.
     virtual std::string GetItemNote() { return std::string(); }
@@ -90,6 +93,9 @@ public:
     virtual void ApplyFieldsMap(const std::string& itemName) {}
     // Checks a destination item name before use; returns the name to use.
     virtual std::string CheckDestItem(const std::string& name) { return name; }
+    // Checks the destination names of a run's items (names: one per included item, in order)
+    // before the first item is configured; raises to refuse the run [nothing].
+    virtual void CheckDestItems(const TStringList& names) {}
     virtual void AfterConvertItem() {}
     // Fills a pick list with the names of the existing destination items.
     virtual void FillDestItemNames(TStringList& list) { list.Clear(); }
@@ -147,6 +153,8 @@ public:
     int GetItemCount() override;
     void ConfigItem(int index) override;
     void AfterConvertItem(int index) override;
+    // The destination columns' CheckDestItems with the destination names of the included items.
+    void CheckBeforeConvert() override;
     // The destination column options' ItemNote and NoSourceColumns.
     std::string GetItemNote() override { return DestColumnOptions()->ItemNote; }
     bool NothingToCopy() override { return DestColumnOptions()->NoSourceColumns; }

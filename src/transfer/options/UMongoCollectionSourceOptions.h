@@ -47,6 +47,8 @@ public:
     void Refresh() override;
     // Every column selected, then FillTableStruct (a table made from the structure gets them all).
     void FillTableStructWithAllColumns() override;
+    // "_id" when the reader keeps it (IncludeMongoID).
+    std::string GetRowIdColumn() override { return IncludeMongoID ? "_id" : std::string(); }
     void SetItemProperty(const std::string& key, const std::string& value) override {}
     std::string GetItemProperty(const std::string& key) override { return std::string(); }
 

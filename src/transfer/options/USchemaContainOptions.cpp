@@ -68,7 +68,8 @@ void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TRef
     dest.SetTable(table);
     dest.SetLoadType(GetLoadType());
     if (UpperCase(GetLoadType()) == "UPSERT") {
-        const std::string key = dest.GetTableKeyFieldName();
+        // Every column of the key: a row matched by a part of it would be another row's.
+        const std::string key = dest.GetTableKey();
         if (key.empty())
             throw Exception(Format(
                 "\"UPSERT\" table need primary key, cannot find primary key in target table \"%s\".", table));

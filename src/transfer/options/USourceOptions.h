@@ -71,6 +71,9 @@ public:
     virtual int IndexOfMetaColumn(const std::string& name) { return MetaColumnNames.IndexOf(name); }
     virtual TDataReader* GetOriginDataReader() { return OwnedReader.get(); }
     virtual void FillTableStructWithAllColumns() { FillTableStruct(); }
+    // The column that tells the source's rows apart, which a table made for an upsert takes as
+    // its primary key; empty when the source gives none.
+    virtual std::string GetRowIdColumn() { return std::string(); }
     virtual std::string GetItemName() = 0;
     virtual std::string GetItemShortName() = 0;
     virtual void SetItemName(const std::string& name) = 0;

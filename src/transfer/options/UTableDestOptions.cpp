@@ -20,6 +20,7 @@
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
 #include "transfer/read/UOptionUtils.h"
 #include "transfer/table/UDBTableStruct.h"
+#include "transfer/table/UFieldProperties.h"
 #include "transfer/write/UDBWriter.h"
 
 namespace quorlix {
@@ -92,12 +93,11 @@ const TStringList& TTableDestOptions::GetDeclaredTypes() const {
     return OwnedTableStruct->FieldProperties().FieldDBTypes;
 }
 
-std::string TTableDestOptions::GetTableKeyFieldName() {
+std::string TTableDestOptions::GetTableKey() {
     TDBObjectFactory* factory = TDBGlobalStore::DestDBObjectFactory;
     TDBDictionary* dictionary = factory ? factory->GetDictionary() : nullptr;
-    if (!dictionary)
-        throw Exception("TTableDestOptions.GetTableKeyFieldName: no catalog of the target database");
-    return dictionary->GetKeyFieldName(Trim(GetSchema()), Trim(GetTable()));
+    if (!dictionary) throw Exception("TTableDestOptions.GetTableKey: no catalog of the target database");
+    return JoinKeyFieldNames(dictionary->GetKeyFieldNames(Trim(GetSchema()), Trim(GetTable())));
 }
 
 // ---- settings ----
@@ -189,8 +189,12 @@ void TTableDestOptions::Refresh() {
     for (const std::string& name : FieldNames)
         columns.Add(TableColumnName(p.FieldNames, name, dialect.get()));
     s.SetFieldNames(columns);
-    if (!Trim(p.PrimaryKey).empty())
-        p.PrimaryKey = TableColumnName(p.FieldNames, p.PrimaryKey, dialect.get());
+    // Each column of a key of several is resolved on its own.
+    if (!Trim(p.PrimaryKey).empty()) {
+        std::vector<std::string> key = SplitKeyFieldNames(p.PrimaryKey, p.FieldNames);
+        for (std::string& name : key) name = TableColumnName(p.FieldNames, name, dialect.get());
+        p.PrimaryKey = JoinKeyFieldNames(key);
+    }
     p.DateFormats.Assign(DateFormats);
     p.NullValues.Assign(NullIfs);
 }
@@ -300,10 +304,8 @@ void TTableDestOptions::CheckTargetTable() {
             throw ESessionSettingError(
                 "UpdateKey",
                 "The load type " + loadType + " finds its rows by a key column, but no key column is named");
-        if (FieldNames.IndexOf(key) < 0)
-            throw ESessionSettingError(
-                "UpdateKey",
-                Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, key));
+        if (std::string missing; p.MissingKeyFields(FieldNames, false, missing))
+            throw ESessionSettingError("UpdateKey", KeyNotInColumnsMessage(table, missing));
     }
 }
 

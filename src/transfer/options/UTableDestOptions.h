@@ -64,8 +64,9 @@ public:
     bool IsSaveToSqlFile() const;
     // column = declared type, as the target catalog gives them.
     const TStringList& GetDeclaredTypes() const;
-    // The table's first primary-key column, else its first auto-increment column, else empty.
-    std::string GetTableKeyFieldName();
+    // The key of the table as an UpdateKey: its whole primary key (the columns joined by ","),
+    // else its first auto-increment column, else empty (TDBDictionary::GetKeyFieldNames).
+    std::string GetTableKey();
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;

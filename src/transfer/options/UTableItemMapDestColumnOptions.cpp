@@ -168,6 +168,37 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
 
 // ---- tables ----
 
+bool TTableItemMapDestColumnOptions::MakesKeylessUpsertTables() {
+    if (!SameText(Trim(Container().GetLoadType()), "Upsert")) return false;
+    TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
+    // A database table is copied with its own keys.
+    return source && !dynamic_cast<TTableSourceOptions*>(source) && source->GetRowIdColumn().empty();
+}
+
+void TTableItemMapDestColumnOptions::RefuseKeylessUpsert(const std::vector<std::string>& tables) {
+    std::vector<std::string> quoted;
+    for (const std::string& t : tables) quoted.push_back("\"" + t + "\"");
+    throw ESessionSettingError(
+        "IncludeMongoID",
+        "Upsert needs IncludeMongoID=1 or an existing keyed table: the table" +
+            std::string(tables.size() > 1 ? "s " : " ") + JoinStrings(quoted, ", ") +
+            (tables.size() > 1 ? " do" : " does") +
+            " not exist, and a table made from the documents without their _id would have no key to "
+            "match the rows by");
+}
+
+void TTableItemMapDestColumnOptions::CheckDestItems(const TStringList& names) {
+    if (!MakesKeylessUpsertTables()) return;
+    TSchemaContainOptions& container = Container();
+    container.Refresh();
+    std::vector<std::string> missing;
+    // A table is there under the name, or under the name a table made for it would get.
+    for (const std::string& name : names)
+        if (container.IsNewItem(name) && container.IsNewItem(TableCreator().GetValidTableName(name)))
+            missing.push_back(name);
+    if (!missing.empty()) RefuseKeylessUpsert(missing);
+}
+
 std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& name) {
     IsNewTable = false;
     TSchemaContainOptions& container = Container();
@@ -176,9 +207,13 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     // former run made it: folded, cut, characters replaced), is the item's table.
     const std::string madeName = TableCreator().GetValidTableName(name);
     if (const std::string table = container.FindTable(name, madeName); !table.empty()) return table;
-    IsNewTable = true;
     TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
     if (!source) throw Exception("TTableItemMapDestColumnOptions.CheckDestItem: no source");
+    // An upsert finds its rows by the key of the table: a table made for it takes the source's row
+    // id as its primary key, and is not made without one.
+    const bool upsert = SameText(Trim(container.GetLoadType()), "Upsert");
+    if (upsert && MakesKeylessUpsertTables()) RefuseKeylessUpsert({name});
+    IsNewTable = true;
     std::string created;
     // A database table is copied whole; its indexes follow in AfterConvertItem, after the rows.
     if (auto* table = dynamic_cast<TTableSourceOptions*>(source)) {
@@ -206,10 +241,18 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
                    ": no table is made for it, and no rows are copied.";
         return name;
     }
+    std::string key;
+    if (upsert) {
+        key = source->GetRowIdColumn();
+        if (columns->IndexOfName(key) < 0) {
+            IsNewTable = false;
+            RefuseKeylessUpsert({name});
+        }
+    }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
     try {
         CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes,
-                                                   created);
+                                                   created, key);
     } catch (const std::exception& e) {
         throw Exception("The table \"" + madeName + "\" could not be created: " + e.what());
     }

@@ -16,6 +16,7 @@
 // doubled), read back by the same rules.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
@@ -60,8 +61,13 @@ public:
     void ApplyFieldsMap(const std::string& itemName) override;
     // The name to use: name itself when the schema has such a table; else the table is created from
     // the current source's columns and its (cleaned) name is returned. A source without columns (an
-    // empty collection) makes no table: NoSourceColumns is set and ItemNote says why.
+    // empty collection) makes no table: NoSourceColumns is set and ItemNote says why. For the load
+    // type Upsert the table gets the source's row id column (GetRowIdColumn: "_id") as its primary
+    // key; without one no table is made and ESessionSettingError is raised.
     std::string CheckDestItem(const std::string& name) override;
+    // Upsert from a source without a row id column (IncludeMongoID=0) needs every table to exist
+    // (with a key, checked per item): raises ESessionSettingError naming the missing tables.
+    void CheckDestItems(const TStringList& names) override;
     // The index statements prepared for the table created last.
     void AfterConvertItem() override;
     void FillDestItemNames(TStringList& list) override;
@@ -75,6 +81,9 @@ public:
 
 private:
     TSchemaContainOptions& Container();
+    // The load type is Upsert and a table made from the current source would have no key.
+    bool MakesKeylessUpsertTables();
+    [[noreturn]] void RefuseKeylessUpsert(const std::vector<std::string>& tables);
     // The map of an item into an existing table when none is stored: every source field to the
     // table column of its name (MatchColumnsByName, with the names a table made from the fields
     // gives them); the fields without a column are left out and named in ItemNote. Raises

@@ -142,6 +142,8 @@ std::string TConvertSession::GetItemNote() { return ItemMapModel->GetItemNote();
 
 void TConvertSession::AfterConvertOne(int index) { ItemMapModel->AfterConvertItem(index); }
 
+void TConvertSession::CheckBeforeConvert() { ItemMapModel->CheckBeforeConvert(); }
+
 void TConvertSession::CloseOutput() { Item->CloseOutput(); }
 
 std::string TConvertSession::GetSourceItemShortName() { return CurrentSourceOptions()->GetItemShortName(); }

@@ -68,6 +68,8 @@ public:
     // What configuring the current item has to tell the user (see TItemMapOptions::GetItemNote).
     std::string GetItemNote();
     void AfterConvertOne(int index);
+    // Before the first item of a run (TItemMapOptions::CheckBeforeConvert): raises to refuse it.
+    void CheckBeforeConvert();
     void CloseOutput();
     TSourceOptions* CurrentSourceOptions() const;
     TDestOptions* CurrentDestOptions() const;

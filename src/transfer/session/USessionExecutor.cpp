@@ -135,7 +135,15 @@ void TConvertSessionExecutor::Convert() {
     TConvertStatus& status = OwnedConverter->Status();
     StartRunTotals();
     Output("Start Convert");
-    for (int i = 0; i < ItemCount; ++i) {
+    bool refused = false;
+    try {
+        ConvertSession->CheckBeforeConvert();
+    } catch (const std::exception& e) {
+        // The run is refused as a whole: no item runs, nothing is made.
+        HandleItemException(e, "ConvertSession.CheckBeforeConvert");
+        refused = true;
+    }
+    for (int i = 0; i < ItemCount && !refused; ++i) {
         if (Stopped) break;
         if (const int signal = StopSignal(); signal != 0) {
             Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +

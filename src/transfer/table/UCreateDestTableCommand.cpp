@@ -23,7 +23,8 @@ TCreateDestTableCommand::TCreateDestTableCommand(TDBObjectFactory& factory)
 TCreateDestTableCommand::~TCreateDestTableCommand() = default;
 
 void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const std::string& tableName,
-                                                const TStringList& columnTypes, std::string& createdName) {
+                                                const TStringList& columnTypes, std::string& createdName,
+                                                const std::string& keyColumn) {
     // The description must outlive the creator's use of it (CreateIndexes comes later).
     Info = std::make_unique<TTableInfo>();
     Info->Schema = schema;
@@ -31,13 +32,14 @@ void TCreateDestTableCommand::CreateFromColumns(const std::string& schema, const
     AskedFieldNames.clear();
     for (const std::string& line : columnTypes) {
         const size_t eq = line.find(columnTypes.NameValueSeparator);
-        AskedFieldNames.push_back(eq == std::string::npos ? line : line.substr(0, eq));
-        const std::string name = TableCreator->GetValidFieldName(AskedFieldNames.back());
+        const std::string column = eq == std::string::npos ? line : line.substr(0, eq);
+        AskedFieldNames.push_back(column);
+        const std::string name = TableCreator->GetValidFieldName(column);
         const std::string type = eq == std::string::npos ? std::string() : line.substr(eq + 1);
         Info->FieldNames.Add(name);
         Info->FieldTypes.AddPair(name, type);
         Info->NotNulls.AddPair(name, "false");
-        Info->PrimaryKeys.AddPair(name, "false");
+        Info->PrimaryKeys.AddPair(name, !keyColumn.empty() && column == keyColumn ? "true" : "false");
         Info->AutoIncrements.AddPair(name, "false");
     }
     TableCreator->SetTableInfo(Info.get());

@@ -35,9 +35,11 @@ public:
     // Creates schema.tableName (the name made valid for the database) with one column per line of
     // columnTypes ("column=type"; a line without "=" names a column with an empty type, for which
     // the creator uses its default type). Column names are made valid (nested dotted names
-    // shortened). createdName receives the valid table name.
+    // shortened). createdName receives the valid table name. keyColumn: the column (a name of
+    // columnTypes) that becomes the primary key; empty for none.
     void CreateFromColumns(const std::string& schema, const std::string& tableName,
-                           const TStringList& columnTypes, std::string& createdName);
+                           const TStringList& columnTypes, std::string& createdName,
+                           const std::string& keyColumn = std::string());
     // Creates destSchema.destTable as a copy of the source database's table sourceSchema.sourceTable
     // (TDBGlobalStore::SourceDBObjectFactory, of type sourceDBType): columns, types translated for
     // the destination, keys and defaults; CREATE TABLE only, the indexes wait for CreateIndexes.

@@ -76,6 +76,45 @@ std::unique_ptr<TStringList> TFieldProperties::GetFieldTypeNames() const {
     return list;
 }
 
+std::vector<std::string> TFieldProperties::KeyFieldNames() const {
+    // The whole text is one column when either list has it.
+    return SplitKeyFieldNames(PrimaryKey,
+                              FieldNames.IndexOf(PrimaryKey) >= 0 ? FieldNames : SelectedFieldNames);
+}
+
+bool TFieldProperties::MissingKeyFields(const TStringList& columns, bool exactCase,
+                                        std::string& missing) const {
+    const std::vector<std::string> keys = KeyFieldNames();
+    if (keys.empty()) {
+        missing = PrimaryKey;
+        return true;
+    }
+    std::vector<std::string> absent;
+    for (const std::string& key : keys) {
+        bool found = false;
+        for (size_t i = 0; i < columns.Count() && !found; ++i)
+            found = exactCase ? columns[i] == key : SameText(columns[i], key);
+        if (!found) absent.push_back(key);
+    }
+    missing = JoinStrings(absent, ", ");
+    return !absent.empty();
+}
+
+std::vector<std::string> SplitKeyFieldNames(const std::string& keyText, const TStringList& columns) {
+    if (Trim(keyText).empty()) return {};
+    if (keyText.find(',') == std::string::npos || columns.IndexOf(keyText) >= 0) return {keyText};
+    std::vector<std::string> names;
+    for (const std::string& part : SplitString(keyText, ","))
+        if (const std::string name = Trim(part); !name.empty()) names.push_back(name);
+    return names;
+}
+
+std::string JoinKeyFieldNames(const std::vector<std::string>& names) { return JoinStrings(names, ","); }
+
+std::string KeyNotInColumnsMessage(const std::string& table, const std::string& missing) {
+    return Format("Target table \"%s\" primary key \"%s\" is not in column list.", table, missing);
+}
+
 TSampleFieldLists TFieldProperties::SampleFieldLists() {
     TSampleFieldLists lists;
     lists.SourceFieldNames = &FieldNames;

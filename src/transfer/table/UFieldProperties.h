@@ -34,7 +34,8 @@ public:
     // "Append", "Replace", "Update", "Upsert" or "Delete" (its readers ignore letter case); empty
     // until Clear, which sets "Replace".
     std::string LoadType;
-    // The one key column of UPDATE, UPSERT and DELETE statements.
+    // The key of UPDATE, UPSERT and DELETE statements as a session names it: one column, or
+    // several separated by commas (KeyFieldNames).
     std::string PrimaryKey;
     // Every column of the structure in table order; for a sample-based structure the source
     // column names of the sample rows.
@@ -90,9 +91,28 @@ public:
     // "_1" as often as needed), "=", the enumeration name of its field type (empty when none).
     std::unique_ptr<TStringList> GetFieldTypeNames() const;
 
+    // The key columns PrimaryKey names (SplitKeyFieldNames against FieldNames and
+    // SelectedFieldNames); empty when it names none.
+    std::vector<std::string> KeyFieldNames() const;
+    // Whether the key is not all among columns (exactCase: compared with letter case, else
+    // without); missing := the key columns that are not, joined by ", ", or PrimaryKey itself when
+    // it names no column at all.
+    bool MissingKeyFields(const TStringList& columns, bool exactCase, std::string& missing) const;
+
     // The lists the sample parser reads and rebuilds: the sample's column names are FieldNames,
     // the target columns it looks for there are SelectedFieldNames.
     TSampleFieldLists SampleFieldLists();
 };
+
+// The columns a key text names (a session's UpdateKey, a table's whole primary key): the text
+// itself when it has no comma or is one of columns (letter case ignored), so that a single column
+// stays exactly as named, even one whose name holds a comma; else its parts between commas, each
+// trimmed, empty parts left out.
+std::vector<std::string> SplitKeyFieldNames(const std::string& keyText, const TStringList& columns);
+// The key text of several key columns: the names joined by ",".
+std::string JoinKeyFieldNames(const std::vector<std::string>& names);
+// The refusal of a keyed load whose key columns (missing, as MissingKeyFields gives them) are not
+// written: 'Target table "t" primary key "k" is not in column list.'
+std::string KeyNotInColumnsMessage(const std::string& table, const std::string& missing);
 
 }  // namespace quorlix

@@ -102,7 +102,8 @@ public:
     // failures are reported by a later WriteRow, by Flush or by Close, as a group.
     virtual bool HoldsRows() const { return false; }
 
-    // SetValue(i, Values[i]) for every value.
+    // SetValue(i, Values[i]) for every value; first a row whose key is null fails (see
+    // TSqlCreator::CheckKeyValues), as a value that does not convert does.
     void SetValues();
     // UseUnicode := the connection's "UseUnicode" option read as a Boolean (false when absent or
     // no Boolean).

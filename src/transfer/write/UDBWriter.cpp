@@ -11,6 +11,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/table/UFieldProperties.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UBatchOperateExecutor.h"
 #include "transfer/write/UDBWriteExecutor.h"
@@ -102,11 +103,8 @@ void TUniDBWriter::BeforeWork() {
 }
 
 void TUniDBWriter::CheckPrimaryKey() {
-    const std::string key = SqlCreator->GetPrimaryKey();
-    if (GetFieldNames().Lines().end() ==
-        std::find(GetFieldNames().Lines().begin(), GetFieldNames().Lines().end(), key))
-        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.",
-                               SqlCreator->GetTableName(), key));
+    if (std::string missing; TableStruct->FieldProperties().MissingKeyFields(GetFieldNames(), true, missing))
+        throw Exception(KeyNotInColumnsMessage(SqlCreator->GetTableName(), missing));
 }
 
 void TUniDBWriter::ClearTable() {

@@ -102,7 +102,8 @@ public:
 
     void SetConnection(TUniConnection* connection);
     TUniConnection* Connection() const;
-    // Raises when the key column of UPDATE, UPSERT and DELETE is not among the written columns.
+    // Raises, naming them, when key columns of UPDATE, UPSERT and DELETE are not among the written
+    // columns (compared with letter case).
     void CheckPrimaryKey();
     // Empties the table for the load type "Replace".
     void ClearTable();

@@ -28,6 +28,8 @@ void TSimpleUpsertExecutor::WriteRow(int64_t rowNo) {
     // nothing behind for the next one.
     CurrentUpdate.clear();
     CurrentInsert.clear();
+    // A null key would match no row, and the row would be added again at every run.
+    SqlCreator->CheckKeyValues(*Values);
     UpdateSql.Fill(*SqlCreator, *Values, CurrentUpdate);
     InsertSql.Fill(*SqlCreator, *Values, CurrentInsert);
     try {

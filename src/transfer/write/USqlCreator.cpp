@@ -1,5 +1,6 @@
 #include "transfer/write/USqlCreator.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/UDBUtil.h"
@@ -194,6 +195,9 @@ void TSqlCreator::Prepare() {
     ParamHandler->SetFieldProperties(FieldProperties);
     ParamHandler->Build();
     CacheColumns();
+    KeyIndexes.clear();
+    const std::string loadType = LowerCase(FieldProperties->LoadType);
+    if (loadType == "update" || loadType == "upsert" || loadType == "delete") KeyIndexes = KeyColumns();
 }
 
 void TSqlCreator::ClassifyFields() {
@@ -323,53 +327,86 @@ std::string TSqlCreator::GetArrayInsertSql() {
     return GetInsertSql();
 }
 
+std::vector<size_t> TSqlCreator::KeyColumns() const {
+    const TFieldProperties& p = Props();
+    std::vector<size_t> found;
+    for (const std::string& key : p.KeyFieldNames())
+        for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i)
+            if (SameText(p.SelectedFieldNames[i], key)) {
+                if (std::find(found.begin(), found.end(), i) == found.end()) found.push_back(i);
+                break;
+            }
+    return found;
+}
+
+void TSqlCreator::RequireKeyColumns() const {
+    const TFieldProperties& p = Props();
+    if (std::string missing; p.MissingKeyFields(p.SelectedFieldNames, false, missing))
+        throw Exception(KeyNotInColumnsMessage(p.TableName, missing));
+}
+
+std::string TSqlCreator::KeyCondition(bool asNamed) const {
+    const TFieldProperties& p = Props();
+    const std::vector<std::string> names = p.KeyFieldNames();
+    const std::vector<size_t> columns = KeyColumns();
+    std::string out;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const size_t i = columns[k];
+        // A key named in other letter case than its column stands as named where it always did.
+        const std::string& name =
+            asNamed && columns.size() == names.size() ? names[k] : p.SelectedFieldNames[i];
+        out += (out.empty() ? "" : " and ") + QuoteName(name) + "=" + GetParamExpression(static_cast<int>(i));
+    }
+    return out;
+}
+
 std::string TSqlCreator::GetUpdateSql() const {
     const TFieldProperties& p = Props();
-    const std::string key = UpperCase(p.PrimaryKey);
-    std::string sets, where;
+    const std::vector<std::string> keys = p.KeyFieldNames();
+    auto isKey = [&](const std::string& column) {
+        for (const std::string& key : keys)
+            if (SameText(column, key)) return true;
+        return false;
+    };
+    std::string sets, keySets;
     for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i) {
         const std::string& c = p.SelectedFieldNames[i];
-        if (UpperCase(c) == key) {
-            if (where.empty())
-                where = "where " + QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + " ";
+        const std::string pair = QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i));
+        if (isKey(c)) {
+            keySets += (keySets.empty() ? "" : ",") + pair;
             continue;
         }
-        sets += QuoteName(c) + "=" + GetParamExpression(static_cast<int>(i)) + ",";
+        sets += pair + ",";
     }
     if (!sets.empty()) sets.pop_back();
+    const std::string condition = KeyCondition(false);
+    const std::string where = condition.empty() ? std::string() : "where " + condition + " ";
     // Only the key is written: it is set to itself, so that the statement stays valid and still
     // tells by its row count whether the key has a row.
-    if (sets.empty() && !where.empty()) sets = Trim(where.substr(std::string("where ").size()));
+    if (sets.empty() && !where.empty()) sets = keySets;
     return "update " + GetFullTableName() + " set " + sets + kCrLf + where;
 }
 
 std::string TSqlCreator::GetDeleteSql() const {
-    const TFieldProperties& p = Props();
-    for (size_t i = 0; i < p.SelectedFieldNames.Count(); ++i)
-        if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
-            return "delete from " + GetFullTableName() + " where " + QuoteName(p.PrimaryKey) + "=" +
-                   GetParamExpression(static_cast<int>(i));
-    throw Exception(
-        Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName, p.PrimaryKey));
+    RequireKeyColumns();
+    return "delete from " + GetFullTableName() + " where " + KeyCondition(true);
 }
 
 std::string TSqlCreator::GetUpsertSql() const {
     const TFieldProperties& p = Props();
+    // The key columns as the column list spells them: the dialects leave them out of the updated
+    // columns by an exact comparison.
+    TStringList keys;
+    for (size_t i : KeyColumns()) keys.Add(p.SelectedFieldNames[i]);
+    if (keys.Empty()) keys.Add(p.PrimaryKey);
     return Dialect().GetUpsertSql(p.Schema, p.TableName, ParamHandler->ParamExpressions, p.SelectedFieldNames,
-                                  p.PrimaryKey);
+                                  keys);
 }
 
 std::string TSqlCreator::GetInsertIfAbsentSql() const {
-    const TFieldProperties& p = Props();
-    std::string key;
-    for (size_t i = 0; i < p.SelectedFieldNames.Count() && key.empty(); ++i)
-        if (SameText(p.SelectedFieldNames[i], p.PrimaryKey))
-            key = QuoteName(p.SelectedFieldNames[i]) + "=" + GetParamExpression(static_cast<int>(i));
-    if (key.empty())
-        throw Exception(Format("Target table \"%s\" primary key \"%s\" is not in column list.", p.TableName,
-                               p.PrimaryKey));
+    RequireKeyColumns();
     return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from (select 1) as one_row" + kCrLf +
-           "  where not exists (select 1 from " + GetFullTableName() + " where " + key + ")";
+           "  where not exists (select 1 from " + GetFullTableName() + " where " + KeyCondition(false) + ")";
 }
 
 bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed() != TUpsertKeyNeed::None; }
@@ -377,10 +414,17 @@ bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed(
 bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
     const TUpsertKeyNeed need = Dialect().UpsertKeyNeed();
     if (need == TUpsertKeyNeed::None) return true;
-    const std::string& key = Props().PrimaryKey;
+    // Column sets compared without order and letter case.
+    auto normalized = [](std::vector<std::string> names) {
+        for (std::string& name : names) name = UpperCase(name);
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return names;
+    };
+    const std::vector<std::string> key = normalized(Props().KeyFieldNames());
     bool onKey = false, onOther = false;
     for (const std::vector<std::string>& columns : UniqueKeys(table)) {
-        if (columns.size() == 1 && SameText(columns[0], key))
+        if (!key.empty() && normalized(columns) == key)
             onKey = true;
         else
             onOther = true;
@@ -526,6 +570,30 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     }
     Dialect().AppendEscaped(out, text0);
     out += '\'';
+}
+
+bool TSqlCreator::IsNullKeyValue(int index, const std::string& value) {
+    const TColumnInfo& c = Column(index);
+    // Every text that a write method binds or writes as NULL in this column.
+    if (IsNullText(value) || (c.HasNullText && SameText(value, c.NullText))) return true;
+    if (c.DateTime) return IsEmptyOrZeroDateText(LowerCase(Trim(LineBreaksToBlanks(value))));
+    if (c.Boolean) return IsNullBooleanText(value);
+    if (c.Number)
+        return NonFiniteWord(value).empty() && IsEmptyValueText(LowerCase(Trim(LineBreaksToBlanks(value))));
+    return false;
+}
+
+void TSqlCreator::CheckKeyValues(const TStringList& values) {
+    if (KeyIndexes.empty()) return;
+    const TFieldProperties& p = Props();
+    std::vector<std::string> nulls;
+    for (size_t i : KeyIndexes)
+        if (i < values.Count() && IsNullKeyValue(static_cast<int>(i), values[i]))
+            nulls.push_back("\"" + p.SelectedFieldNames[i] + "\"");
+    if (nulls.empty()) return;
+    throw Exception("The row's key column" + std::string(nulls.size() > 1 ? "s " : " ") +
+                    JoinStrings(nulls, ", ") + (nulls.size() > 1 ? " are" : " is") + " null or missing, so " +
+                    p.LoadType + " cannot match it to a row of table \"" + p.TableName + "\"");
 }
 
 std::string TSqlCreator::NonFiniteWord(const std::string& text) {

@@ -117,15 +117,26 @@ public:
     std::string GetInsertValues() const;
     // Prepare, then the INSERT whose values are the parameter expressions.
     std::string GetArrayInsertSql();
+    // The key (PrimaryKey, one column or several: TFieldProperties::KeyFieldNames) finds the row
+    // of UPDATE, DELETE and the upsert statements by every one of its columns ("where k=:k and
+    // k2=:k2"); the key columns are not updated.
     std::string GetUpdateSql() const;
-    // Raises the missing-key message when PrimaryKey is not a selected column.
+    // Raises the missing-key message when a key column is not a selected column.
     std::string GetDeleteSql() const;
     std::string GetUpsertSql() const;
     // "insert into T (...) select <values> from (select 1) as one_row where not exists (select 1
     // from T where key = <key value>)": the INSERT of a row whose key has none yet, as one
     // statement (the SQL script's form of update then insert, for the kinds whose upsert
-    // statement needs a unique key).
+    // statement needs a unique key). Raises as GetDeleteSql.
     std::string GetInsertIfAbsentSql() const;
+    // Load types Update, Upsert and Delete (as of the last Prepare) find the row of a key: raises
+    // an Exception naming the key columns whose value in values (one text per selected column)
+    // would be written as NULL, as such a row matches no row (or, for an upsert, would be added
+    // again on every run). Nothing for the other load types.
+    void CheckKeyValues(const TStringList& values);
+    // Whether value is written as NULL in column index: "null", "(null)", the column's NULL text,
+    // and the empty texts of number, date and Boolean columns (see the write methods).
+    bool IsNullKeyValue(int index, const std::string& value);
     // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
     bool UpsertNeedsUniqueKey() const;
     // Whether the dialect's upsert statement finds the rows of PrimaryKey in a table of that
@@ -200,6 +211,15 @@ private:
     };
     void ClassifyFields();
     void CacheColumns();
+    // The selected columns of the key columns (the first column of each name), in key order.
+    std::vector<size_t> KeyColumns() const;
+    // Raises the missing-key message naming the key columns that are not selected.
+    void RequireKeyColumns() const;
+    // "Q(k)=e and Q(k2)=e2" of the key columns found; asNamed: the key names as PrimaryKey spells
+    // them rather than as the columns do.
+    std::string KeyCondition(bool asNamed) const;
+    // The key columns the values of a row are checked in (CheckKeyValues); set by Prepare.
+    std::vector<size_t> KeyIndexes;
     const TColumnInfo& Column(int index);
     std::vector<TColumnInfo> Columns;
     // The field properties' lists the cache was taken from (cleared when they were left).

@@ -214,6 +214,7 @@ struct TUpsertCase {
     const char* Kind;
     const char* IdName;   // columns id, name with key id
     const char* KeyOnly;  // column id alone with key id
+    const char* TwoKeys;  // columns k, v, k2 with the key (k, k2): matched by both, neither updated
 };
 class UpsertSql : public ::testing::TestWithParam<TUpsertCase> {};
 TEST_P(UpsertSql, Texts) {
@@ -221,6 +222,8 @@ TEST_P(UpsertSql, Texts) {
     EXPECT_EQ(h->GetUpsertSql("", "t", List({":id", ":name"}), List({"id", "name"}), "id"),
               GetParam().IdName);
     EXPECT_EQ(h->GetUpsertSql("", "t", List({":id"}), List({"id"}), "id"), GetParam().KeyOnly);
+    EXPECT_EQ(h->GetUpsertSql("", "t", List({":k", ":v", ":k2"}), List({"k", "v", "k2"}), List({"k", "k2"})),
+              GetParam().TwoKeys);
 }
 INSTANTIATE_TEST_SUITE_P(
     UpsertKinds, UpsertSql,
@@ -233,39 +236,59 @@ INSTANTIATE_TEST_SUITE_P(
             "\tINSERT (\"id\",\"name\")\r\n\tVALUES (merge.\"id\",merge.\"name\")",
             "MERGE INTO \"t\" AS tab\r\nUSING (VALUES\r\n\t(:id)\r\n) AS merge (\"id\")\r\n"
             "ON tab.\"id\" = merge.\"id\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET tab.\"id\"=merge.\"id\"\r\n"
-            "WHEN NOT MATCHED THEN\r\n\tINSERT (\"id\")\r\n\tVALUES (merge.\"id\")"},
+            "WHEN NOT MATCHED THEN\r\n\tINSERT (\"id\")\r\n\tVALUES (merge.\"id\")",
+            "MERGE INTO \"t\" AS tab\r\nUSING (VALUES\r\n\t(:k,:v,:k2)\r\n) AS merge (\"k\",\"v\",\"k2\")\r\n"
+            "ON tab.\"k\" = merge.\"k\" AND tab.\"k2\" = merge.\"k2\"\r\nWHEN MATCHED THEN\r\n"
+            "\tUPDATE SET tab.\"k\"=merge.\"k\",tab.\"v\"=merge.\"v\",tab.\"k2\"=merge.\"k2\"\r\n"
+            "WHEN NOT MATCHED THEN\r\n\tINSERT (\"k\",\"v\",\"k2\")\r\n\tVALUES "
+            "(merge.\"k\",merge.\"v\",merge.\"k2\")"},
         TUpsertCase{
             "SQL Server",
             "if not exists (select 1 from [t] where [id]=:id)\r\n\tinsert into [t] ([id],[name]) values "
             "(:id,:name)\r\nelse\r\n\tupdate [t] set [id]=:id,[name]=:name where [id]=:id",
             "if not exists (select 1 from [t] where [id]=:id)\r\n\tinsert into [t] ([id]) values (:id)\r\n"
-            "else\r\n\tupdate [t] set [id]=:id where [id]=:id"},
+            "else\r\n\tupdate [t] set [id]=:id where [id]=:id",
+            "if not exists (select 1 from [t] where [k]=:k and [k2]=:k2)\r\n\tinsert into [t] ([k],[v],[k2]) "
+            "values (:k,:v,:k2)\r\nelse\r\n\tupdate [t] set [k]=:k,[v]=:v,[k2]=:k2 where [k]=:k and "
+            "[k2]=:k2"},
         TUpsertCase{
             "MySQL",
             "INSERT INTO `t` (`id`,`name`)\r\nVALUES (:id,:name)\r\nON DUPLICATE KEY UPDATE `name`=:name",
-            "INSERT INTO `t` (`id`)\r\nVALUES (:id)\r\nON DUPLICATE KEY UPDATE `id`=`id`"},
+            "INSERT INTO `t` (`id`)\r\nVALUES (:id)\r\nON DUPLICATE KEY UPDATE `id`=`id`",
+            "INSERT INTO `t` (`k`,`v`,`k2`)\r\nVALUES (:k,:v,:k2)\r\nON DUPLICATE KEY UPDATE `v`=:v"},
         TUpsertCase{
             "Oracle",
             "MERGE INTO \"t\" USING dual ON (\"id\"=:id)\r\nWHEN MATCHED THEN UPDATE SET \"name\"=:name\r\n"
             "WHEN NOT MATCHED THEN INSERT (\"id\",\"name\")\r\nVALUES (:id,:name)",
             "MERGE INTO \"t\" USING dual ON (\"id\"=:id)\r\nWHEN NOT MATCHED THEN INSERT (\"id\")\r\nVALUES "
-            "(:id)"},
+            "(:id)",
+            "MERGE INTO \"t\" USING dual ON (\"k\"=:k AND \"k2\"=:k2)\r\nWHEN MATCHED THEN UPDATE SET "
+            "\"v\"=:v\r\n"
+            "WHEN NOT MATCHED THEN INSERT (\"k\",\"v\",\"k2\")\r\nVALUES (:k,:v,:k2)"},
         TUpsertCase{
             "PostgreSQL",
             "WITH upsert AS (UPDATE \"t\" SET \"name\"=:name WHERE \"id\"=:id RETURNING *)\r\n"
             "INSERT INTO \"t\" (\"id\",\"name\") SELECT :id,:name WHERE NOT EXISTS (SELECT * FROM upsert)",
             "WITH upsert AS (SELECT * FROM \"t\" WHERE \"id\"=:id)\r\n"
-            "INSERT INTO \"t\" (\"id\") SELECT :id WHERE NOT EXISTS (SELECT * FROM upsert)"},
+            "INSERT INTO \"t\" (\"id\") SELECT :id WHERE NOT EXISTS (SELECT * FROM upsert)",
+            "WITH upsert AS (UPDATE \"t\" SET \"v\"=:v WHERE \"k\"=:k AND \"k2\"=:k2 RETURNING *)\r\n"
+            "INSERT INTO \"t\" (\"k\",\"v\",\"k2\") SELECT :k,:v,:k2 WHERE NOT EXISTS (SELECT * FROM "
+            "upsert)"},
         TUpsertCase{
             "Redshift",
             "WITH upsert AS (UPDATE \"t\" SET \"name\"=:name WHERE \"id\"=:id RETURNING *)\r\n"
             "INSERT INTO \"t\" (\"id\",\"name\") SELECT :id,:name WHERE NOT EXISTS (SELECT * FROM upsert)",
             "WITH upsert AS (SELECT * FROM \"t\" WHERE \"id\"=:id)\r\n"
-            "INSERT INTO \"t\" (\"id\") SELECT :id WHERE NOT EXISTS (SELECT * FROM upsert)"},
+            "INSERT INTO \"t\" (\"id\") SELECT :id WHERE NOT EXISTS (SELECT * FROM upsert)",
+            "WITH upsert AS (UPDATE \"t\" SET \"v\"=:v WHERE \"k\"=:k AND \"k2\"=:k2 RETURNING *)\r\n"
+            "INSERT INTO \"t\" (\"k\",\"v\",\"k2\") SELECT :k,:v,:k2 WHERE NOT EXISTS (SELECT * FROM "
+            "upsert)"},
         TUpsertCase{"SQLite",
                     "INSERT INTO [t] ([id],[name])\r\nVALUES (:id,:name)\r\n"
                     "ON CONFLICT ([id]) DO UPDATE SET [name]=excluded.[name]",
-                    "INSERT INTO [t] ([id])\r\nVALUES (:id)\r\nON CONFLICT ([id]) DO NOTHING"}));
+                    "INSERT INTO [t] ([id])\r\nVALUES (:id)\r\nON CONFLICT ([id]) DO NOTHING",
+                    "INSERT INTO [t] ([k],[v],[k2])\r\nVALUES (:k,:v,:k2)\r\n"
+                    "ON CONFLICT ([k],[k2]) DO UPDATE SET [v]=excluded.[v]"}));
 
 TEST(UpsertSql, KeyAnywhereAndErrors) {
     // The key last: the update list ends with the last other column; SQL Server finds the key's
@@ -281,8 +304,20 @@ TEST(UpsertSql, KeyAnywhereAndErrors) {
     EXPECT_EQ(Helper("SQLite")->GetUpsertSql("", "t", List({"1", "'x'", "2"}), List({"a", "b", "ID"}), "ID"),
               "INSERT INTO [t] ([a],[b],[ID])\r\nVALUES (1,'x',2)\r\n"
               "ON CONFLICT ([ID]) DO UPDATE SET [a]=excluded.[a],[b]=excluded.[b]");
-    for (const char* kind : {"SQL Server", "Oracle", "PostgreSQL", "Redshift"})
+    for (const char* kind : {"SQL Server", "Oracle", "PostgreSQL", "Redshift"}) {
         EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "k"), Exception) << kind;
+        // Each column of a key is looked up: the message names the one the list lacks.
+        try {
+            Helper(kind)->GetUpsertSql("", "t", List({"1", "2"}), List({"a", "k"}), List({"k", "k2"}));
+            ADD_FAILURE() << kind;
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Upsert key column \"k2\" is not in the column list.") << kind;
+        }
+    }
+    // No key column at all is refused by every kind with an upsert statement.
+    for (const char* kind : {"MySQL", "SQLite", "DB2", "Oracle", "SQL Server", "PostgreSQL", "Redshift"})
+        EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), List({})), Exception)
+            << kind;
     for (const char* kind : {"Access", "DBF", "InterBase", "ODBC"})
         EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "a"), Exception) << kind;
     EXPECT_THROW(Helper("MySQL")->GetUpsertSql("", "t", List({"1"}), List({"a", "b"}), "a"), Exception);

@@ -18,6 +18,7 @@
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/UWizardPageFactory.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
@@ -203,6 +204,35 @@ TEST_F(SetTablePage, RoundTripThroughASessionFileKeepsEverySetting) {
     page.SavePage();
     EXPECT_EQ(page.DestOptions->NullIfs.Text(), "qty=-1\r\n");
     EXPECT_EQ(page.DestOptions->GetLoadType(), "Upsert");
+    EXPECT_TRUE(Errors.empty());
+}
+
+// A primary key of two columns is one choice of "By Key", and a session saved with it comes back
+// with it chosen.
+TEST_F(SetTablePage, KeyOfTwoColumnsIsOneChoice) {
+    Insert("pairs", R"([{"k": 2, "k2": 2, "v": "D"}])");
+    Sql("create table pairs (k integer, k2 integer, v text, primary key (k, k2))");
+    {
+        TSetTableDlg& page = Open("pairs");
+        Choose(page, "cbbLoadType", "Upsert");
+        EXPECT_EQ(Child<TPickComboBox>(&page, "cbbUpdateKey")->Items(),
+                  (std::vector<std::string>{"k,k2", "k", "k2", "v"}));
+        Choose(page, "cbbUpdateKey", "k,k2");
+        page.SavePage();
+        EXPECT_EQ(page.DestOptions->GetUpdateKey(), "k,k2");
+    }
+    const std::string file = File("pairs.uld");
+    Wizard->Session->SaveToFile(file);
+    EXPECT_NE(test::ReadWholeFile(file).find("UpdateKey=k,k2\r\n"), std::string::npos);
+    // Written by hand with blanks, the key is kept as written.
+    for (const char* key : {"k,k2", "k2, k"}) {
+        TIniFile(file).WriteString("Convert", "UpdateKey", key);
+        NewWizard("MongoCollectionToTable");
+        Wizard->Session->LoadFromFile(file);
+        auto& page = PageOf<TSetTableDlg>(1);
+        page.RestorePage();
+        EXPECT_EQ(Child<TPickComboBox>(&page, "cbbUpdateKey")->Text(), key);
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -125,5 +125,55 @@ TEST(FieldProperties, HandsTheSampleParserItsLists) {
     EXPECT_EQ(lists.FieldTypes, &p.FieldTypes);
 }
 
+// The columns a key text names: one name as it stands, a comma list split and trimmed, and a
+// column whose own name holds a comma kept whole.
+TEST(FieldProperties, KeyTextNamesItsColumns) {
+    TStringList columns;
+    columns.SetCommaText("k,k2,\"a,b\"");
+    struct TCase {
+        const char* Text;
+        std::vector<std::string> Names;
+    };
+    const TCase cases[] = {
+        {"k", {"k"}},
+        {" k", {" k"}},  // one name is taken exactly as written, as it always was
+        {"k,k2", {"k", "k2"}},
+        {" k , k2 ,", {"k", "k2"}},
+        {"a,b", {"a,b"}},
+        {"A,B", {"A,B"}},
+        {"a,b,k", {"a", "b", "k"}},
+        {"", {}},
+        {" ", {}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(SplitKeyFieldNames(c.Text, columns), c.Names) << c.Text;
+    EXPECT_EQ(JoinKeyFieldNames({"k", "k2"}), "k,k2");
+}
+
+TEST(FieldProperties, MissingKeyColumnsAreNamed) {
+    TFieldProperties p;
+    p.FieldNames.SetCommaText("k,k2,v");
+    p.SelectedFieldNames.SetCommaText("k,v");
+    TStringList written;
+    written.SetCommaText("K,v");
+    p.PrimaryKey = "k,k2";
+    EXPECT_EQ(p.KeyFieldNames(), (std::vector<std::string>{"k", "k2"}));
+    auto missing = [&](const TStringList& columns, bool exactCase) {
+        std::string names;
+        return p.MissingKeyFields(columns, exactCase, names) ? names : std::string("(none)");
+    };
+    EXPECT_EQ(missing(p.SelectedFieldNames, false), "k2");
+    EXPECT_EQ(missing(written, false), "k2");
+    EXPECT_EQ(missing(written, true), "k, k2");
+    p.PrimaryKey = "k";
+    EXPECT_EQ(missing(p.SelectedFieldNames, true), "(none)");
+    // No key at all: the text itself is what is missing.
+    p.PrimaryKey = "";
+    EXPECT_EQ(missing(p.SelectedFieldNames, false), "");
+    p.PrimaryKey = " ";
+    EXPECT_EQ(missing(p.SelectedFieldNames, false), " ");
+    EXPECT_EQ(KeyNotInColumnsMessage("pairs", "k2"),
+              "Target table \"pairs\" primary key \"k2\" is not in column list.");
+}
+
 }  // namespace
 }  // namespace quorlix

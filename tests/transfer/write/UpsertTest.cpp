@@ -4,6 +4,8 @@
 // keeps its value, with every write method the load type takes on the kind.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
 #include "app/UDataStructUtil.h"
@@ -152,6 +154,51 @@ TEST_P(Upserts, KeyOnlyInsertsTheMissingKeys) {
                                 ColumnById(*Target, table, "name")),
               "");
 }
+
+// A key of two columns, the whole primary key (k, k2) of the table: a row is updated only where
+// both match, with each write method the kind's upsert takes; rows without a value in a key column
+// fail, alone, and the others go on.
+class TwoColumnKeyUpserts : public test::TKindTargetTest<TUpsertCase> {};
+
+TEST_P(TwoColumnKeyUpserts, MatchByBoth) {
+    const TUpsertCase& c = GetParam();
+    const std::string table = test::UniqueName("pairs");
+    auto q = [&](const char* name) { return Target->Helper->QuoteName(name); };
+    Target->Exec("create table " + Target->Table(table) + " (" + q("k") + " integer not null, " + q("k2") +
+                 " integer not null, " + q("v") + " varchar(10), primary key (" + q("k") + ", " + q("k2") +
+                 "))");
+    for (const char* row : {"1, 1, 'a'", "1, 2, 'b'", "2, 1, 'c'"})
+        Target->Exec("insert into " + Target->Table(table) + " values (" + row + ")");
+    TTableStruct tableStruct;
+    DescribeColumns(tableStruct, *Target, table, {{"k", ftInteger}, {"k2", ftInteger}, {"v", ftString}});
+    tableStruct.FieldProperties().PrimaryKey = "k,k2";
+    auto writer = test::MakeWriter(Target->Connection, c.Forced);
+    writer->SetTableStruct(&tableStruct);
+    const test::TRunResult result =
+        test::RunRows(*writer, {{"2", "2", "D"}, {"1", "1", "A"}, {"3", "", "x"}, {"3", "3", "E"}});
+    EXPECT_EQ(writer->WriteMethod, c.Expected);
+    EXPECT_EQ(result.Errors, 1) << result.Messages;
+    EXPECT_NE(result.Messages.find("key column \"k2\" is null or missing"), std::string::npos)
+        << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    TUniQuery read(&Target->Connection);
+    read.SetSQL("select " + q("k") + ", " + q("k2") + ", " + q("v") + " from " + Target->Table(table));
+    read.Open();
+    std::set<std::string> rows;
+    for (; !read.Eof(); read.Next())
+        rows.insert(read.Fields()[0].AsString() + "|" + read.Fields()[1].AsString() + "|" +
+                    Trim(read.Fields()[2].AsString()));
+    EXPECT_EQ(rows, (std::set<std::string>{"1|1|A", "1|2|b", "2|1|c", "2|2|D", "3|3|E"}));
+}
+
+std::vector<TUpsertCase> KeyedUpsertCases() {
+    std::vector<TUpsertCase> cases;
+    for (const TUpsertCase& c : UpsertCases())
+        if (c.Key == TPeopleKey::PrimaryKey) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, TwoColumnKeyUpserts, ::testing::ValuesIn(KeyedUpsertCases()), UpsertName);
 
 // The key is the primary key and another column is unique too: a row whose other unique value
 // belongs to the row of another key fails, and that row keeps its values; it is never taken for

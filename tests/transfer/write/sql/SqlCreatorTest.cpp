@@ -339,6 +339,7 @@ struct TFitCase {
     const char* PrimaryKey;                                    // comma-joined columns, "" for none
     std::vector<std::pair<const char*, const char*>> Indexes;  // columns, "UNIQUE" or "NON_UNIQUE"
     bool Fits;
+    const char* Key = "id";  // the key of the upsert (UpdateKey)
 };
 
 class UpsertFits : public ::testing::TestWithParam<TFitCase> {};
@@ -346,7 +347,7 @@ class UpsertFits : public ::testing::TestWithParam<TFitCase> {};
 TEST_P(UpsertFits, ByTheKeysOfTheTable) {
     const TFitCase& c = GetParam();
     TFieldProperties props;
-    Describe(props, c.DBType, {{"id", ftInteger}, {"code", ftString}}, "Upsert", "id");
+    Describe(props, c.DBType, {{"id", ftInteger}, {"code", ftString}}, "Upsert", c.Key);
     TSqlCreator creator;
     creator.SetFieldProperties(&props);
     TTableInfo table;
@@ -377,6 +378,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TFitCase{"MySQL", "ID", {{"ID", "UNIQUE"}, {"CODE", "NON_UNIQUE"}}, true},
                       TFitCase{"MySQL", "ID", {{"CODE", "UNIQUE"}}, false},
                       TFitCase{"MySQL", "CODE", {{"ID", "UNIQUE"}}, false},
+                      // A key of two columns: the table's key must be exactly those two.
+                      TFitCase{"SQLite", "ID,CODE", {}, true, "id,code"},
+                      TFitCase{"SQLite", "", {{"CODE,ID", "UNIQUE"}}, true, "code, id"},
+                      TFitCase{"SQLite", "ID", {}, false, "id,code"},
+                      TFitCase{"MySQL", "ID,CODE", {}, true, "id,code"},
+                      TFitCase{"MySQL", "ID,CODE", {{"CODE", "UNIQUE"}}, false, "id,code"},
                       TFitCase{"PostgreSQL", "", {}, true}, TFitCase{"InterBase", "", {}, true}));
 
 // The script's INSERT of a key without a row: its values once, the key's value in the look-up.
@@ -389,6 +396,110 @@ TEST_F(SqlCreatorTest, InsertIfAbsentText) {
               "  where not exists (select 1 from `T` where `id`=:p_id_0)");
     Props.PrimaryKey = "code";
     EXPECT_THROW(Creator.GetInsertIfAbsentSql(), Exception);
+}
+
+// A key of two columns finds the row by both of them in every statement, and neither is updated.
+TEST_F(SqlCreatorTest, KeyOfTwoColumnsMatchesByBoth) {
+    Describe(Props, "SQLite", {{"k", ftInteger}, {"v", ftString}, {"k2", ftInteger}}, "Update", "k, K2");
+    Creator.SetFieldProperties(&Props);
+    EXPECT_EQ(Creator.GetSql(), "update [T] set [v]=:p_v_0\r\nwhere [k]=:p_k_0 and [k2]=:p_k2_0 ");
+    Props.LoadType = "Delete";
+    EXPECT_EQ(Creator.GetSql(), "delete from [T] where [k]=:p_k_0 and [K2]=:p_k2_0");
+    Props.LoadType = "Upsert";
+    EXPECT_EQ(Creator.GetSql(),
+              "INSERT INTO [T] ([k],[v],[k2])\r\nVALUES (:p_k_0,:p_v_0,:p_k2_0)\r\n"
+              "ON CONFLICT ([k],[k2]) DO UPDATE SET [v]=excluded.[v]");
+    EXPECT_EQ(
+        Creator.GetInsertIfAbsentSql(),
+        "insert into [T] ([k],[v],[k2]) \r\n  select :p_k_0,:p_v_0,:p_k2_0 from (select 1) as one_row\r\n"
+        "  where not exists (select 1 from [T] where [k]=:p_k_0 and [k2]=:p_k2_0)");
+    // The key alone: both set to themselves.
+    Describe(Props, "SQLite", {{"k", ftInteger}, {"k2", ftInteger}}, "Update", "k,k2");
+    EXPECT_EQ(Creator.GetSql(),
+              "update [T] set [k]=:p_k_0,[k2]=:p_k2_0\r\nwhere [k]=:p_k_0 and [k2]=:p_k2_0 ");
+    // A key column that is not written is named.
+    Describe(Props, "SQLite", {{"k", ftInteger}, {"v", ftString}}, "Delete", "k,k2");
+    try {
+        Creator.GetSql();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Target table \"T\" primary key \"k2\" is not in column list.");
+    }
+    EXPECT_THROW(Creator.GetInsertIfAbsentSql(), Exception);
+}
+
+// Which key values cannot match a row: every text a write method writes as NULL in the column.
+TEST(KeyValues, NullOrMissingByColumnKind) {
+    struct TCase {
+        TFieldType Type;
+        const char* Value;
+        bool Null;
+    };
+    const TCase cases[] = {
+        {ftInteger, "", true},
+        {ftInteger, " ", true},
+        {ftInteger, "N/A", true},
+        {ftInteger, "null", true},
+        {ftInteger, "(null)", true},
+        {ftInteger, "0", false},
+        {ftFloat, "NaN", false},
+        {ftLargeint, "7", false},
+        {ftDateTime, "", true},
+        {ftDateTime, "1899-12-31", true},
+        {ftDateTime, "2024-01-01", false},
+        {ftBoolean, "", true},
+        {ftBoolean, "n/a", true},
+        {ftBoolean, "0", false},
+        {ftString, "", false},
+        {ftString, "null", true},
+        {ftString, "(null)", true},
+        {ftString, "x", false},
+        {ftString, "-", true},  // the column's NULL text
+    };
+    for (const TCase& c : cases) {
+        TFieldProperties props;
+        Describe(props, "PostgreSQL", {{"k", c.Type}}, "Upsert", "k");
+        props.NullValues.SetValue("k", "-");
+        TSqlCreator creator;
+        creator.SetFieldProperties(&props);
+        creator.Prepare();
+        EXPECT_EQ(creator.IsNullKeyValue(0, c.Value), c.Null)
+            << FieldTypeToName(c.Type) << " '" << c.Value << "'";
+    }
+}
+
+TEST(KeyValues, ARowWithoutItsKeyIsRefusedNamingTheColumns) {
+    TFieldProperties props;
+    Describe(props, "MySQL", {{"k", ftInteger}, {"v", ftString}, {"k2", ftInteger}}, "Upsert", "k,k2");
+    props.TableName = "pairs";
+    TSqlCreator creator;
+    creator.SetFieldProperties(&props);
+    creator.Prepare();
+    auto check = [&](std::vector<std::string> values) {
+        TStringList row;
+        for (const std::string& v : values) row.Add(v);
+        try {
+            creator.CheckKeyValues(row);
+            return std::string("accepted");
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+    };
+    EXPECT_EQ(check({"1", "", "2"}), "accepted");
+    EXPECT_EQ(check({"1", "a", ""}),
+              "The row's key column \"k2\" is null or missing, so Upsert cannot match it to a row of table "
+              "\"pairs\"");
+    EXPECT_EQ(
+        check({"", "a", "null"}),
+        "The row's key columns \"k\", \"k2\" are null or missing, so Upsert cannot match it to a row of "
+        "table \"pairs\"");
+    // Rows without a key are added by Append and Replace.
+    props.LoadType = "Append";
+    creator.Prepare();
+    EXPECT_EQ(check({"", "a", ""}), "accepted");
+    props.LoadType = "Delete";
+    creator.Prepare();
+    EXPECT_NE(check({"", "a", "1"}), "accepted");
 }
 
 // Only the key is written: the UPDATE sets it to itself rather than nothing.
