@@ -122,6 +122,17 @@ void CheckMongoUri(const std::string& uri, const std::string& place) {
         throw Exception(
             shown + " is not a MongoDB connection string, which starts with mongodb:// or mongodb+srv:// (" +
             form + ").");
+    if (parts.HasUser && parts.Hosts.find('@') != std::string::npos) {
+        // A second "@" before the path: a user name or password written as it stands. Where the
+        // user part ends is not known, so the message hides all of it.
+        const size_t from = text.find("://") + 3;
+        const size_t at = text.rfind('@', from + parts.UserPart.size() + 1 + parts.Hosts.size());
+        throw Exception("The URI \"" + text.substr(0, from) + "<user>:<password>" + text.substr(at) + "\"" +
+                        (place.empty() ? "" : " (" + place + ")") +
+                        " holds a user name or password that is not percent-encoded: write \"@\" as %40, "
+                        "\":\" as %3A, \"/\" as %2F and \"%\" as %25 (" +
+                        form + ").");
+    }
     for (const std::string& host : SplitString(parts.Hosts, ",")) {
         // "[::1]:27017" is an IPv6 address with its port. An SRV host has no port (its records give them).
         const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;

@@ -52,8 +52,9 @@ struct TMongoUriParts {
 TMongoUriParts SplitMongoUri(const std::string& uri);
 
 // Raises Exception when uri cannot name the server a connection goes to: it does not start with
-// "mongodb://" or "mongodb+srv://", names no host (or an empty one in its list), or gives a port
-// that is no port (PortNumber). The message shows the URI without its password and names place
+// "mongodb://" or "mongodb+srv://", names no host (or an empty one in its list), has an "@" left
+// in its hosts (a user name or password not percent-encoded; the message then shows neither), or
+// gives a port that is no port (PortNumber). The message shows the URI without its password and names place
 // (where the URI was read, IniKeyPlace / ParamPlace) when place is not empty.
 void CheckMongoUri(const std::string& uri, const std::string& place);
 

@@ -181,10 +181,10 @@ void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
 void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
     TMongoLogonOption& option = MongoOption(o);
     option.ConnectType = SelectedItem(rgConnectType, kConnectTypes);
-    // The MongoDB side never goes through a tunnel, whatever a loaded logon said; TLS is what the
-    // connection string says (the form has no SSL settings to show).
+    // The MongoDB side never goes through a tunnel, whatever a loaded logon said. UseSSL and the
+    // SSL keys stay as the logon has them (the form shows none): a connection that a session asks
+    // to be encrypted is never made in the clear because it passed through the window.
     option.UseSSH = false;
-    option.UseSSL = false;
     if (!OptionsMode()) {
         option.URI = URIText();
         option.SavePassword = chkSaveURIPassword->isChecked();

@@ -252,6 +252,12 @@ TEST(MongoParseUri, RefusesAUriThatNamesNoServer) {
         {"mongodb://h1:1,,h2/db", "has an empty entry in its server list"},
         {"mongodb://u:secret@host:x/db", "\"x\" is not a port"},
         {"mongodb://h1:1,h2:0/db", "\"0\" is not a port"},
+        // An "@" of the password not encoded: the server would be the password's end.
+        {"mongodb://u:sec@secret@host:1/db",
+         "The URI \"mongodb://<user>:<password>@host:1/db\" holds a user name or password that is not "
+         "percent-encoded"},
+        {"mongodb://u@x:secret@h1:1,h2:2/db?w=1",
+         "The URI \"mongodb://<user>:<password>@h1:1,h2:2/db?w=1\" holds a user name"},
     };
     for (const auto& c : cases) {
         TMongoLogonOption o;

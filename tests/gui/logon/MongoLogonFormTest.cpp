@@ -249,6 +249,36 @@ TEST_F(MongoLogonForm, ADatabaseIsAskedForBeforeTheConnect) {
     EXPECT_EQ(run.GetConnection().Database, db);
 }
 
+// A logon that asks for TLS (a session's UseSSL and SSLCACert, which the form does not show) stays
+// encrypted through the window: it reaches our TLS-only test server, which stands for a MongoDB
+// server with net.tls.mode requireTLS, and a server without TLS is not spoken to in the clear.
+TEST_F(MongoLogonForm, ALogonAskingForTlsStaysEncrypted) {
+    QX_REQUIRE_SERVICE("MONGO_TLS");
+    TMongoLogonOption& option = gMongoObjectFactory->GetMongoLogon().GetLogonOption();
+    option.UseSSL = true;
+    option.SSLOption->CACert = ServiceVar("MONGO", "TLS_CA");
+    TMongoLogonForm& form = Form();
+    form.rgConnectType->SetItemIndex(0);
+    form.rgConnectTypeClick();
+    const std::string database = UniqueName("mongotls");
+    auto [tlsHost, tlsPort] = HostAndPort(ServiceVar("MONGO", "TLS_URI"));
+    auto [plainHost, plainPort] = HostAndPort(ServiceVar("MONGO", "URI"));
+    const struct {
+        std::string Host, Port, Status;
+    } cases[] = {{tlsHost, tlsPort, "Connected."}, {plainHost, plainPort, "Cannot Connect."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Host + ":" + c.Port);
+        ConnectErrors.clear();
+        Type(form.edServer, c.Host);
+        Type(form.edtPort, c.Port);
+        Type(form.cbbDatabase, database);
+        ClickConnect(form);
+        EXPECT_EQ(Status(form), c.Status) << (ConnectErrors.empty() ? "" : ConnectErrors.front());
+        EXPECT_TRUE(option.UseSSL);
+        gMongoObjectFactory->GetMongoLogon().Logoff();
+    }
+}
+
 TEST_F(MongoLogonForm, ConnectionStringsAreCheckedAndExamplesFilledIn) {
     TMongoLogonForm& form = Form();
     UseUri(form, "  ");

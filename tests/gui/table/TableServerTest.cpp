@@ -402,6 +402,12 @@ TEST_P(TableServer, EveryKindOfChangeInOneApply) {
         Click(dlg, "OKBtn");
         EXPECT_EQ(LastError(), "");
         EXPECT_EQ(LastMessage(), "Modify Successful.");
+        // The dialog reads the table again on its own connection, which sees the committed change.
+        EXPECT_EQ(g->RowCount() - 1, 5);
+        EXPECT_EQ(RowOf(g, "d"), -1);
+        EXPECT_GE(RowOf(g, "b2"), 1);
+        for (int r = 1; r < g->RowCount(); ++r) EXPECT_NE(g->Cells(gcColumnId, r), "") << "row " << r;
+        EXPECT_EQ(RowOf(ix, "ix_d"), -1);
     });
     std::unique_ptr<TTableInfo> read = Catalog("ck");
     // Firebird keeps the plain names in capitals.
