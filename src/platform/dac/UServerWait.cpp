@@ -3,9 +3,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include <algorithm>
@@ -22,11 +22,11 @@ namespace {
 
 constexpr int kWatchEveryMs = 100;
 
-std::mutex gLock;                               // guards gWaits and the breakers' calls
-std::vector<TServerWait::TEntry*> gWaits;       // the calls in progress, not owned
+std::mutex gLock;                          // guards gWaits and the breakers' calls
+std::vector<TServerWait::TEntry*> gWaits;  // the calls in progress, not owned
 std::once_flag gWatcherStarted;
-std::mutex gEndedLock;               // guards gEnded
-std::vector<std::string> gEnded;     // see NoteEndedWait
+std::mutex gEndedLock;            // guards gEnded
+std::vector<std::string> gEnded;  // see NoteEndedWait
 
 void ActOn(TServerWait::TEntry& e, int64_t now) {
     const int64_t from = std::max(StopSignalTime(), e.Start);
@@ -35,7 +35,8 @@ void ActOn(TServerWait::TEntry& e, int64_t now) {
         e.End = static_cast<int>(TServerWait::TEnd::Cancelled);
         e.CancelledAt = now;
         e.Breaker->CancelWait();
-    } else if (end == static_cast<int>(TServerWait::TEnd::Cancelled) && now - e.CancelledAt >= kStopAbortAfterMs) {
+    } else if (end == static_cast<int>(TServerWait::TEnd::Cancelled) &&
+               now - e.CancelledAt >= kStopAbortAfterMs) {
         e.End = static_cast<int>(TServerWait::TEnd::Aborted);
         e.Breaker->AbortWait();
     }
@@ -81,9 +82,10 @@ void NoteEndedWait(const std::string& text) {
 void ForgetEndedWaitsTold(const std::string& reported) {
     std::lock_guard<std::mutex> lock(gEndedLock);
     if (gEnded.empty()) return;
-    gEnded.erase(std::remove_if(gEnded.begin(), gEnded.end(),
-                                [&](const std::string& text) { return reported.find(text) != std::string::npos; }),
-                 gEnded.end());
+    gEnded.erase(
+        std::remove_if(gEnded.begin(), gEnded.end(),
+                       [&](const std::string& text) { return reported.find(text) != std::string::npos; }),
+        gEnded.end());
 }
 
 std::vector<std::string> TakeEndedWaits() {

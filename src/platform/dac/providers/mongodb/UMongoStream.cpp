@@ -28,7 +28,7 @@ struct TStreamState : IServerWaitBreaker {
     mongoc_stream_t* Inner = nullptr;  // owned
     std::string Server;
     std::atomic<bool> GiveUp{false};  // the watcher ended the read in progress
-    bool TimedOut = false;           // the last read ended at its timeout (or was given up)
+    bool TimedOut = false;            // the last read ended at its timeout (or was given up)
 
     std::string WaitServer() const override { return Server; }
     // A read cannot be cancelled on the server: either way it is given up.
@@ -96,7 +96,8 @@ ssize_t Poll(mongoc_stream_poll_t* streams, size_t count, int32_t timeoutMs) {
 
 // Reads at least minBytes into iov within timeoutMs (negative: no limit), as the library's
 // readv does, in slices of kSliceMs between which a read the watcher gave up ends.
-ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_t minBytes, int32_t timeoutMs) {
+ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_t minBytes,
+              int32_t timeoutMs) {
     TStreamState& s = StateOf(stream);
     s.TimedOut = false;
     tGivenUpRead.clear();
