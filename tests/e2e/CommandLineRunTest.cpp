@@ -6,8 +6,16 @@
 // early.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 
@@ -15,6 +23,7 @@
 
 #include "CutProxy.h"
 #include "E2EEnv.h"
+#include "MongoTestServer.h"
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/UCodecs.h"
@@ -170,6 +179,19 @@ protected:
         keys[3] = {"SelectedItems", collections};
         return keys;
     }
+    // Keys with the table and column names as the target's catalog stores unquoted ones
+    // (Firebird: upper case).
+    TKeys KindKeys(const std::string& collection, const std::string& table,
+                   const std::string& loadType = "0") const {
+        TKeys keys = Keys(collection, Target->Name(table), loadType);
+        for (auto& [key, value] : keys) {
+            if (key == "DestFields")
+                value = Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;|" + Target->Name("price") +
+                        ";;;";
+            if (key == "UpdateKey") value = Target->Name("code");
+        }
+        return keys;
+    }
     static TKeys AsQuery(TKeys keys, const std::string& query) {
         keys[0].second = "MongoQueryToTable";
         keys[1].second = "MongoQuery";
@@ -251,6 +273,9 @@ class CommandLineRunServer : public CommandLineRun {};
 // The target that sends rows without waiting for each answer.
 class CommandLineRunPostgres : public CommandLineRun {};
 class CommandLineRunMysql : public CommandLineRunServer {};
+// The server targets, Firebird among them; SQLite and Firebird for stops between rows.
+class CommandLineRunTargets : public CommandLineRun {};
+class CommandLineRunStop : public CommandLineRun {};
 
 // ---- source ----
 
@@ -746,8 +771,10 @@ TEST_P(CommandLineRun, FailedBatchesAreReplayedInOrderAndCountedExactly) {
 // ---- signals ----
 
 // SIGINT (or SIGTERM) stops at a row boundary: what was read is written and committed, the log says
-// "Stopped" with the totals and the rows left unread, and the exit status is not 0.
-TEST_P(CommandLineRunSqlite, StopSignalEndsTheRunAtARowBoundary) {
+// "Stopped" with the totals and the rows left unread, and the exit status is not 0. On Firebird
+// too: the client library's own reaction to the signal (it shut every attachment down, failing the
+// row in flight with "connection shutdown") is refused.
+TEST_P(CommandLineRunStop, StopSignalEndsTheRunAtARowBoundary) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     InsertItems(*Mongo, "items", Items(300));
     CreateItems("items");
@@ -756,7 +783,7 @@ TEST_P(CommandLineRunSqlite, StopSignalEndsTheRunAtARowBoundary) {
         Target->Exec("delete from " + Target->Qualified("items"));
         const size_t before = GetMores(*Mongo, "items");
         HoldReadAhead(*Mongo, "items");
-        const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "sig.uld");
+        const std::string file = Write(SessionText(KindKeys("items", "items"), *Mongo, *Target), "sig.uld");
         TQuorlixRun run(file, file + "." + IntToStr(signal) + ".log");
         // The run waits for its read-ahead's second getMore: 150 rows have been read.
         ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", before)) << run.Log();
@@ -774,6 +801,8 @@ TEST_P(CommandLineRunSqlite, StopSignalEndsTheRunAtARowBoundary) {
         // Everything read was written and committed, and the log's totals say so.
         EXPECT_EQ(CountRows("items"), taken) << log;
         EXPECT_NE(log.find("Total Convert Records: " + IntToStr(taken)), std::string::npos) << log;
+        EXPECT_EQ(log.find("can not convert"), std::string::npos) << log;
+        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << log;
     }
 }
 
@@ -1629,6 +1658,332 @@ TEST_P(CommandLineRunSqlite, CommandLinesTheProgramCannotUseAreAnsweredAndRunNot
     }
 }
 
+
+// ---- faults in the middle of a run ----
+
+// The whole number right after the first `before` in log; -1 when there is none.
+int64_t NumberAfter(const std::string& log, const std::string& before) {
+    const size_t at = log.find(before);
+    if (at == std::string::npos) return -1;
+    size_t end = at + before.size();
+    while (end < log.size() && std::isdigit(static_cast<unsigned char>(log[end]))) ++end;
+    return StrToInt64Def(log.substr(at + before.size(), end - at - before.size()), -1);
+}
+
+// The test MongoDB server's host and port, as the session's [SourceDB] names them.
+std::pair<std::string, int> MongoServer() {
+    const std::string hosts = ParseTestMongoUri(ServiceVar("MONGO", "URI")).Hosts;
+    const size_t colon = hosts.rfind(':');
+    return {hosts.substr(0, colon), static_cast<int>(StrToInt64(hosts.substr(colon + 1)))};
+}
+
+// A file or folder the run may not write: read-only by its mode, and also immutable where the
+// tests run as root, whom a mode does not stop. Undone at the end.
+class TReadOnlyPath {
+public:
+    explicit TReadOnlyPath(const std::string& path) : Path(path) {
+        const bool folder = std::filesystem::is_directory(path);
+        ::chmod(path.c_str(), folder ? 0555 : 0444);
+        if (::geteuid() != 0) {
+            Done = true;
+            return;
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            Immutable = Done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~TReadOnlyPath() {
+        if (Immutable) {
+            const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        ::chmod(Path.c_str(), 0755);
+    }
+    // False where it could not be made read-only (root without the right to make it immutable).
+    bool Done = false;
+
+private:
+    std::string Path;
+    bool Immutable = false;
+};
+
+// The source fails in the middle of a read: a server restarted meanwhile knows the cursor no
+// longer, the connection is cut (whole, or inside an answer, as when the server dies while it
+// answers), or the server stops answering and the run is stopped once. Every document is counted
+// once, in the right figure: written, or not read - none failed, and no bad-row file - and the
+// figures add up to the source. The cut stands for a server that was killed; the stop ends the
+// wait within seconds (a stalled read used to be waited on for the socket timeout of 300 s).
+TEST_P(CommandLineRunSqlite, SourceFailureInTheMiddleCountsEveryDocumentOnce) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server fails and holds reads on request";
+    constexpr int kDocuments = 3000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    enum TFault { kRestartedEmpty, kCut, kCutInsideAnswer, kStoppedAnswering };
+    for (const TFault fault : {kRestartedEmpty, kCut, kCutInsideAnswer, kStoppedAnswering}) {
+        SCOPED_TRACE(fault);
+        Target->Exec("delete from " + Target->Qualified("items"));
+        std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+        std::unique_ptr<TCutProxy> proxy;
+        if (fault == kCut || fault == kCutInsideAnswer) {
+            // The proxy stands for the server's connection: the run's second read-ahead (the fourth
+            // getMore, after the look at the first documents, the first block and the first
+            // read-ahead) is cut.
+            const auto [host, port] = MongoServer();
+            proxy = std::make_unique<TCutProxy>(host, port, "getMore",
+                                                static_cast<int>(kGetMoresBeforeReadAhead + 2));
+            if (fault == kCutInsideAnswer) proxy->CutInsideAnswer();
+            text = WithKey(text, "SourceDB", "Port", IntToStr(static_cast<int64_t>(proxy->Port())));
+        }
+        const size_t before = GetMores(*Mongo, "items");
+        if (!proxy) HoldReadAhead(*Mongo, "items");
+        const std::string file = Write(text, "fault.uld");
+        TQuorlixRun run(file, file + "." + IntToStr(static_cast<int64_t>(fault)) + ".log");
+        if (fault == kRestartedEmpty) {
+            ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", before)) << run.Log();
+            Mongo->Command(R"({"qxFailGetMore": "items", "times": 1})");
+            Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+        } else if (fault == kStoppedAnswering) {
+            ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", before)) << run.Log();
+            run.Signal(SIGTERM);
+        }
+        EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+        EXPECT_EQ(run.Wait(), 1) << run.Log();
+        if (fault == kStoppedAnswering) Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+        if (proxy) {
+            EXPECT_TRUE(proxy->Cut());
+        }
+        const std::string log = run.Log();
+        const int64_t written = CountRows("items");
+        EXPECT_GT(written, 0) << log;
+        EXPECT_LT(written, kDocuments) << log;
+        EXPECT_NE(log.find(IntToStr(written) + " records,"), std::string::npos) << log;
+        EXPECT_NE(log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << log;
+        EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), kDocuments - written) << log;
+        EXPECT_EQ(log.find("can not convert"), std::string::npos) << log;
+        EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << log;
+        if (fault == kStoppedAnswering) {
+            EXPECT_NE(log.find("Stopped by SIGTERM after "), std::string::npos) << log;
+        } else {
+            EXPECT_NE(log.find("the source ended after a read error, " + IntToStr(kDocuments - written) +
+                               " of its " + IntToStr(kDocuments) + " rows were not read."),
+                      std::string::npos)
+                << log;
+        }
+    }
+}
+
+// A MongoDB server that stops answering in the middle of a read, and one SIGTERM: the run does not
+// wait for the server; it ends within seconds, the log names the server and how long it was waited
+// on, and the totals of the rows written so far are printed.
+TEST_P(CommandLineRunSqlite, StopEndsTheWaitForASourceThatStoppedAnswering) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    InsertItems(*Mongo, "items", Items(3000));
+    CreateItems("items");
+    // The first block is read whole, and the server holds every getMore after it: the run waits
+    // for the read-ahead while it writes, then for the read itself.
+    Mongo->Command(R"({"qxHoldGetMore": "items", "after": )" +
+                   IntToStr(static_cast<int64_t>(kGetMoresBeforeReadAhead)) + "}");
+    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "stall.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= kGetMoresBeforeReadAhead + 1; }))
+        << run.Log();
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    const std::string log = run.Log();
+    const auto [host, port] = MongoServer();
+    EXPECT_NE(log.find("The MongoDB server " + host + ":" + IntToStr(static_cast<int64_t>(port)) +
+                       " did not answer for "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+    const int64_t written = CountRows("items");
+    EXPECT_NE(log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), 3000 - written) << log;
+}
+
+// A fault of the whole target ended the item: the statements it refused (the first one and those
+// already filled meanwhile, 1000 rows each) failed - in the bad-row file under one line each, one
+// error each in the log, none of their rows tried alone - and the documents after them were not
+// read, only counted: written + failed + not read is the source.
+void ExpectEndedByTheTarget(const std::string& log, const std::string& bad, int64_t written,
+                            int64_t documents) {
+    EXPECT_NE(log.find("The target takes no more rows: "), std::string::npos) << log;
+    const int64_t failed = Number(log, ".    ", " records can not convert.");
+    EXPECT_GE(failed, 1000) << log;
+    EXPECT_EQ(failed % 1000, 0) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), documents - written - failed) << log;
+    EXPECT_NE(log.find(IntToStr(documents - written - failed) + " records of the source were left unread."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(static_cast<int64_t>(CountOf(log, "Not written, the target takes no rows: rows ")),
+              failed / 1000)
+        << log;
+    EXPECT_EQ(log.find("At: "), std::string::npos) << log;
+    EXPECT_EQ(static_cast<int64_t>(CountOf(bad, "\"Not written, the target takes no rows: rows ")),
+              failed / 1000)
+        << bad;
+    EXPECT_EQ(static_cast<int64_t>(CountOf(bad, "'C-")), failed) << bad;
+}
+
+// The target table is dropped in the middle of a run that tolerates any number of failed rows:
+// the first statement the table refuses ends the item, instead of every later document failing
+// alone.
+TEST_P(CommandLineRunServer, TableDroppedInTheMiddleEndsTheItem) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    constexpr int kDocuments = 5000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    HoldReadAhead(*Mongo, "items");
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const std::string file = Write(text, "dropped.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
+    Target->Exec("drop table " + Target->Qualified("items"));
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+    ExpectEndedByTheTarget(log, ReadWholeFile(BadFile("items_bad.csv")), 0, kDocuments);
+}
+
+// The same for rows written one at a time and sent ahead of their answers (PostgreSQL's upsert):
+// the rows in flight when the table went, and the row in hand, fail without a second try; the rest
+// are not read.
+TEST_P(CommandLineRunPostgres, TableDroppedUnderRowsSentAheadEndsTheItem) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    constexpr int kDocuments = 5000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    HoldReadAhead(*Mongo, "items");
+    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const std::string file = Write(text, "dropped.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
+    Target->Exec("drop table " + Target->Qualified("items"));
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("The target takes no more rows: "), std::string::npos) << log;
+    const int64_t written = NumberAfter(log, "Total Convert Records: ");
+    const int64_t failed = Number(log, ".    ", " records can not convert.");
+    const int64_t unread = NumberAfter(log, "Total Records Not Read: ");
+    EXPECT_GT(written, 0) << log;
+    // At most the rows in flight when the first refusal came back (the window of 1000) and the
+    // row in hand; the rest of the source is not read.
+    EXPECT_GE(failed, 1) << log;
+    EXPECT_LE(failed, 1001) << log;
+    EXPECT_GT(unread, 0) << log;
+    EXPECT_EQ(written + failed + unread, kDocuments) << log;
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_EQ(static_cast<int64_t>(CountOf(bad, "\"C-")), failed) << bad;
+}
+
+// A target SQLite file, or its folder, that cannot be written: the first statement refused ends the
+// item, as a table that is gone does.
+TEST_P(CommandLineRunSqlite, ReadOnlyTargetEndsTheItemAtTheFirstRefusal) {
+    constexpr int kDocuments = 5000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        const std::string dir = Target->Dir.File(folder ? "ro-folder" : "ro-file");
+        std::filesystem::create_directories(dir);
+        const std::string db = dir + "/target.db";
+        {
+            TUniConnection c;
+            c.ProviderName = "SQLite";
+            c.Database = db;
+            c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
+            c.Connect();
+            c.ExecSQL("create table items (code varchar(20) not null primary key, qty integer, price real)");
+        }
+        TReadOnlyPath readOnly(folder ? dir : db);
+        if (!readOnly.Done) GTEST_SKIP() << "the target cannot be made read-only here";
+        std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+        text = WithKey(text, "TargetDB", "Database", db);
+        text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+        const TRunResult r = Run(Write(text, std::string(folder ? "folder" : "file") + ".uld"));
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        ExpectEndedByTheTarget(r.Log, ReadWholeFile(BadFile("items_bad.csv")), 0, kDocuments);
+    }
+}
+
+// Another writer holds the SQLite target locked for a moment (a second program writing to it):
+// the run waits for the lock instead of failing its rows with "database is locked".
+TEST_P(CommandLineRunSqlite, TargetLockedForAMomentIsWaitedFor) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
+    InsertItems(*Mongo, "items", Items(3000));
+    CreateItems("items");
+    HoldReadAhead(*Mongo, "items");
+    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "locked.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
+    Target->Exec("begin immediate");
+    Target->Exec("insert into items values ('OTHER', 1, 1.5)");
+    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+    // The other writer's moment: the run meets the lock meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Target->Exec("commit");
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    EXPECT_EQ(CountRows("items"), 3001) << run.Log();
+    EXPECT_EQ(run.Log().find("database is locked"), std::string::npos) << run.Log();
+}
+
+// A target that stops answering (frozen behind a proxy), and one SIGTERM: the wait for the server
+// ends within seconds - its statement is cancelled, and the connection cut when the server does
+// not answer that either - the log names the server and how long it was waited on, and the totals
+// are printed: rows committed, in doubt (sent, their commit not confirmed) and not read add up to
+// the source. (MariaDB upserts row by row and commits every 50 rows, the second commit frozen;
+// PostgreSQL appends 1000 rows per statement, the first one frozen; Firebird writes row by row,
+// each row its own commit, frozen after a few hundred rows.)
+TEST_P(CommandLineRunTargets, StopEndsTheWaitForATargetThatStoppedAnswering) {
+    constexpr int kDocuments = 3000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    const bool mysql = IsKind("MySQL"), postgres = IsKind("PostgreSQL");
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port,
+                    mysql      ? "COMMIT"
+                    : postgres ? "insert into"
+                               : "",
+                    mysql ? 2 : 1, true);
+    // Firebird's wire is encrypted: its connection freezes after the first 30 kB it sends.
+    if (!mysql && !postgres) proxy.FreezeAfterClientBytes(30000);
+    std::string text = SessionText(KindKeys("items", "items", mysql ? "3" : "0"), *Mongo, *Target);
+    text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+    const std::string file = Write(text, "frozen.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return proxy.Cut() || run.Ended(); })) << run.Log();
+    ASSERT_TRUE(proxy.Cut()) << run.Log();
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string log = run.Log();
+    const std::string server = std::string(IsKind("InterBase") ? "InterBase" : Target->Kind) + " server " +
+                               Target->Conn->Server + ":" + IntToStr(static_cast<int64_t>(proxy.Port()));
+    EXPECT_NE(log.find("The " + server + " did not answer for "), std::string::npos) << log;
+    EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("Stopped by SIGTERM after "), std::string::npos) << log;
+    const int64_t committed = NumberAfter(log, "Total Convert Records: ");
+    const int64_t failed = std::max<int64_t>(0, Number(log, ".    ", " records can not convert."));
+    const int64_t inDoubt = std::max<int64_t>(0, NumberAfter(log, "Total Records In Doubt: "));
+    const int64_t unread = std::max<int64_t>(0, NumberAfter(log, "Total Records Not Read: "));
+    // The frozen statement never reached the server: the table holds the rows committed before.
+    EXPECT_EQ(CountRows("items"), committed) << log;
+    EXPECT_EQ(committed + failed + inDoubt + unread, kDocuments) << log;
+}
+
 // The README's example session, its logon sections replaced by the test servers', copies the
 // demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
 // README's own target, whose column types take only values of their kind.
@@ -1689,6 +2044,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunPostgres, ::testing::Values(kTarge
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunWithoutSchemas,
                          ::testing::Values(kTargetKinds[0], kTargetKinds[3]), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetKinds[0], kTargetKinds[1]),
+                         KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunTargets,
+                         ::testing::Values(kTargetKinds[1], kTargetKinds[2], kTargetKinds[3]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunStop, ::testing::Values(kTargetKinds[0], kTargetKinds[3]),
                          KindName);
 
 }  // namespace

@@ -55,6 +55,7 @@ struct TPair {
     bool CutArmed = false;  // the nth trigger went to the server: its answer is dropped
     bool Frozen = false;    // the nth trigger was held back: nothing goes either way any more
     bool Started = false;   // the client sent more than requests for encryption
+    size_t FromClient = 0;  // bytes the client sent
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -146,6 +147,12 @@ void TCutProxy::Loop() {
                     p.Close();
                     continue;
                 }
+                p.FromClient += static_cast<size_t>(n);
+                if (FreezeAt > 0 && p.FromClient > FreezeAt) {
+                    p.Frozen = true;
+                    CutDone = true;
+                    continue;
+                }
                 if (!Trigger.empty()) {
                     std::string window = p.Tail + std::string(buf, static_cast<size_t>(n));
                     bool armed = false;
@@ -170,8 +177,9 @@ void TCutProxy::Loop() {
             if (p.Client >= 0 && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(p.Server, buf, sizeof buf, 0);
                 if (n > 0 && p.CutArmed) {
-                    // The server carried the statement out and answers: the answer is lost. Cut
-                    // is told before the client can see the connection end.
+                    // The server carried the statement out and answers: the answer is lost (or
+                    // cut in two). Cut is told before the client can see the connection end.
+                    if (HalfAnswer) SendAll(p.Client, buf, static_cast<size_t>(n) / 2);
                     CutDone = true;
                     p.Close();
                     continue;

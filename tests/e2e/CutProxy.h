@@ -9,6 +9,14 @@
 // either way on that connection until the proxy ends; the client waits for an answer that does
 // not come, as from a server that stopped.
 //
+// Frozen by volume instead (FreezeAfterClientBytes, before the client connects): the first client
+// bytes beyond that many on one connection never reach the server, and the connection freezes as
+// above - for a protocol whose statements cannot be told by their text (an encrypted wire).
+//
+// Cut inside the answer instead (CutInsideAnswer, before the client connects): the client gets the
+// first half of the first part of the answer, then the connection ends, as when a server dies
+// while it answers.
+//
 // With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
 // client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
 // server does, and forwards the rest, so the server behind it sees a plain connection.
@@ -30,6 +38,8 @@ public:
     int Port() const { return ListenPort; }
     // The connection was cut (or frozen).
     bool Cut() const { return CutDone; }
+    void CutInsideAnswer() { HalfAnswer = true; }
+    void FreezeAfterClientBytes(size_t bytes) { FreezeAt = bytes; }
 
 private:
     void Loop();
@@ -44,6 +54,8 @@ private:
     int ListenPort = 0;
     int WakeRead = -1, WakeWrite = -1;
     std::atomic<bool> CutDone{false};
+    std::atomic<bool> HalfAnswer{false};
+    std::atomic<size_t> FreezeAt{0};
     std::thread Worker;
 };
 

@@ -36,6 +36,11 @@ public:
     // A file-based kind could not open the file of the statement's table or of its memos (none
     // there, or the system refused it): nothing of the table was read or changed.
     bool CannotOpenFile = false;
+    // The failure is not the row's own: the target as a whole cannot take rows now (its table does
+    // not exist, the database or its file is read-only, the wait for the server was ended by a
+    // stop), so every later row would fail the same way and a retry or replay only fails again.
+    // Each provider sets it where it turns the client's error into this one.
+    bool TargetUnusable = false;
 };
 
 // The count query that a query runs before its rows (TUniDataSet::Options.QueryRecCount) failed

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniDataSet.h"
 #include "platform/dac/UUniLoader.h"
 #include "platform/dac/UUniQuery.h"
@@ -76,18 +77,25 @@ void TUniConnection::Disconnect() {
 void TUniConnection::StartTransaction() {
     if (TransactionOpen) throw EDatabaseError("Transaction is already active");
     CheckNoneSent("StartTransaction");
-    ProviderConnection().StartTransaction();
+    IProviderConnection& session = ProviderConnection();
+    const TServerWait wait(session.WaitBreaker());
+    try {
+        session.StartTransaction();
+    } catch (EDatabaseError& e) {
+        wait.Rethrow(e);
+    }
     TransactionOpen = true;
 }
 
 void TUniConnection::Commit() {
     if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
     CheckNoneSent("Commit");
+    IProviderConnection& session = ProviderConnection();
+    const TServerWait wait(session.WaitBreaker());
     try {
-        ProviderConnection().Commit();
+        session.Commit();
     } catch (EDatabaseError& e) {
-        NoteFailure(e);
-        throw;
+        RaiseFailure(e, wait);
     }
     TransactionOpen = false;
 }
@@ -96,7 +104,23 @@ void TUniConnection::Rollback() {
     if (!TransactionOpen) throw EDatabaseError("Transaction is not active");
     CheckNoneSent("Rollback");
     TransactionOpen = false;
-    ProviderConnection().Rollback();
+    IProviderConnection& session = ProviderConnection();
+    const TServerWait wait(session.WaitBreaker());
+    try {
+        session.Rollback();
+    } catch (EDatabaseError& e) {
+        wait.Rethrow(e);
+    }
+}
+
+void TUniConnection::RaiseFailure(EDatabaseError& e, const TServerWait& wait) {
+    if (wait.Ended() == TServerWait::TEnd::None) {
+        NoteFailure(e);
+        throw;
+    }
+    EDatabaseError given = wait.GivenUpError(e);
+    NoteFailure(given);
+    throw given;
 }
 
 void TUniConnection::NoteFailure(EDatabaseError& e) {

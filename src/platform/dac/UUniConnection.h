@@ -22,6 +22,7 @@ namespace quorlix {
 
 class TUniDataSet;
 class TUniLoader;
+class TServerWait;
 
 class TUniConnection {
 public:
@@ -85,6 +86,12 @@ public:
     // (TransactionEnded); when the connection broke, e says so (ConnectionLost) and the
     // transaction is gone with it.
     void NoteFailure(EDatabaseError& e);
+    // The session's breaker of waits (IProviderConnection::WaitBreaker); null when not connected.
+    IServerWaitBreaker* WaitBreaker() { return Session ? Session->WaitBreaker() : nullptr; }
+    // For the data-access objects, in the handler of e that ended a call made under wait: raises
+    // the failure as the caller sees it - e, or the failure of a wait a stop ended
+    // (TServerWait::GivenUpError) - after NoteFailure.
+    [[noreturn]] void RaiseFailure(EDatabaseError& e, const TServerWait& wait);
     // True when SpecificOptions "UseUnicode" reads as true.
     bool UseUnicode() const;
 

@@ -1,6 +1,7 @@
 #include "platform/dac/UUniDataSet.h"
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniConnection.h"
 
 namespace quorlix {
@@ -77,6 +78,15 @@ void TUniDataSet::BuildFields() {
 
 void TUniDataSet::FetchBlock() {
     if (!Cursor || CursorDone) return;
+    const TServerWait wait(Conn ? Conn->WaitBreaker() : nullptr);
+    try {
+        FetchBlockFromCursor();
+    } catch (EDatabaseError& e) {
+        wait.Rethrow(e);
+    }
+}
+
+void TUniDataSet::FetchBlockFromCursor() {
     size_t want = FetchRows > 0 ? static_cast<size_t>(FetchRows) : 25;
     if (Uni) {
         BlockStart += static_cast<int64_t>(RowsUsed);

@@ -176,6 +176,7 @@ protected:
 private:
     friend class TUniConnection;
     void FetchBlock();
+    void FetchBlockFromCursor();
     void BuildFields();
     void CheckBrowseMode();
     void CheckCanModify() const;

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -88,11 +89,11 @@ void TUniLoader::Load() {
     for (auto& r : Rows)
         if (r.size() < Cols.size()) r.resize(Cols.size());
     auto loader = Conn->ProviderConnection().CreateLoader(TableName, Cols);
+    const TServerWait wait(Conn->WaitBreaker());
     try {
         loader->Load(Rows);
     } catch (EDatabaseError& e) {
-        Conn->NoteFailure(e);
-        throw;
+        Conn->RaiseFailure(e, wait);
     }
     RecycleRows();
 }

@@ -26,6 +26,7 @@ namespace quorlix {
 
 class TStringList;
 class TParams;
+class IServerWaitBreaker;
 
 // One column of a result.
 struct TColumnDesc {
@@ -201,6 +202,11 @@ public:
         (void)e;
         return false;
     }
+
+    // What ends a call of this connection that waits for its server, from another thread
+    // (UServerWait.h); null for kinds whose calls do not wait for a server or cannot be ended.
+    // Valid while the connection is connected.
+    virtual IServerWaitBreaker* WaitBreaker() { return nullptr; }
 
     virtual std::string ServerVersion() = 0;
     virtual std::string ClientVersion() = 0;

@@ -5,6 +5,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/USelectParser.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/rtl/USysUtils.h"
@@ -141,11 +142,12 @@ TExecOptions TUniQuery::MakeOptions() const {
 
 template <class F>
 void TUniQuery::Run(F&& execute, const TExecResult& result) {
+    const TServerWait wait(Connection() ? Connection()->WaitBreaker() : nullptr);
     try {
         execute();
     } catch (EDatabaseError& e) {
-        if (Connection()) Connection()->NoteFailure(e);
         if (OneShot()) Statement.reset();
+        if (Connection()) Connection()->RaiseFailure(e, wait);
         throw;
     } catch (...) {
         if (OneShot()) Statement.reset();
@@ -219,11 +221,12 @@ void TUniQuery::RunSent(F&& step) {
     auto dropIdle = [&] {
         if (OneShot() && Statement->Outstanding() == 0) Statement.reset();
     };
+    const TServerWait wait(Connection() ? Connection()->WaitBreaker() : nullptr);
     try {
         step();
     } catch (EDatabaseError& e) {
-        if (Connection()) Connection()->NoteFailure(e);
         dropIdle();
+        if (Connection()) Connection()->RaiseFailure(e, wait);
         throw;
     } catch (...) {
         dropIdle();

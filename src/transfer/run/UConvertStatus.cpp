@@ -18,6 +18,8 @@ void TConvertStatus::Start() {
     ErrorCount = 0;
     InDoubtRows = 0;
     UnmatchedRows = -1;
+    UnreadRows = 0;
+    SourceFailed = false;
     StopMessage.clear();
     ErrorText.clear();
     StartTime = TickCount();
@@ -35,7 +37,7 @@ void TConvertStatus::FixTotal() {
     // An estimate becomes the rows taken from the source: those converted and those that failed.
     if (RowCountIsEstimate)
         TotalRows = ConvertedRows + ErrorCount + InDoubtRows;
-    else if (TotalRows != ConvertedRows && ErrorCount == 0 && InDoubtRows == 0)
+    else if (TotalRows != ConvertedRows && ErrorCount == 0 && InDoubtRows == 0 && UnreadRows == 0)
         TotalRows = ConvertedRows;
 }
 

@@ -43,6 +43,15 @@ public:
     // key (nothing was updated or deleted for them); -1 when the item's writes look no rows up or
     // the target cannot tell.
     int64_t UnmatchedRows = -1;
+    // Rows of the source the item never took because it ended before the source did (Stop, a
+    // stop signal, the error limit, a target or output that takes no more rows, a read error that
+    // ended the source): neither converted nor failed. 0 when the source was read to its end; -1
+    // when rows were left but how many is not known. ConvertedRows + ErrorCount + InDoubtRows +
+    // UnreadRows is the source's count.
+    int64_t UnreadRows = 0;
+    // The source failed while it was read and ended there (a server that went away or stopped
+    // answering): the item is not a success even when no row was left.
+    bool SourceFailed = false;
     double StartTime = 0;
     double EndTime = 0;
     // Why the loop stopped before the end (the error-limit message).
@@ -59,8 +68,9 @@ public:
     void Finish();
     // Milliseconds since Start (also after Finish).
     double GetElapsed() const;
-    // TotalRows := ConvertedRows when an item without errors (or rows in doubt) converted another
-    // number of rows than announced; the rows taken whenever the announced total was an estimate.
+    // TotalRows := ConvertedRows when an item without errors (or rows in doubt or left unread)
+    // converted another number of rows than announced; the rows taken whenever the announced total
+    // was an estimate.
     void FixTotal();
     void FireError();
     void FireStop();

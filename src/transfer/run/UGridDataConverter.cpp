@@ -5,6 +5,7 @@
 
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/URunTotals.h"
@@ -68,6 +69,9 @@ bool TIterativeConverter::Execute() {
         // The failure that ended the item is the one to report.
         TLog::Global().Debug(std::string("TIterativeConverter.Close: ") + e.what());
     }
+    // A read that the stop ended and that no failure told (the read ahead of the rows, given up
+    // when the source was closed) is told here.
+    for (const std::string& wait : TakeEndedWaits()) SetErrorText(wait + ".");
     if (RowsStarted) {
         // The writer is finished (or flushed, for an earlier item of a several-to-one run): what
         // the item converted is committed.
@@ -92,8 +96,14 @@ void TIterativeConverter::Loop() {
         if (ShouldStop()) break;
         StepName = "Next";
         SkipRow = false;
+        RowNotTaken = false;
         RowInHand = true;
         Next();
+        if (RowNotTaken) {
+            // The source ended with a failed read: there is no row to count.
+            RowInHand = false;
+            continue;
+        }
         // A row that could not be read was counted as failed; converting it would write whatever
         // the reader still holds.
         if (!SkipRow) {
@@ -147,6 +157,7 @@ std::string TIterativeConverter::UnreadRowsText() {
         // Only the message is at stake.
         TLog::Global().Debug(std::string("Counting the unread rows: ") + e.what());
     }
+    OwnedStatus->UnreadRows = unread;
     const std::string& unit = OwnedStatus->RowUnitName;
     if (unread >= 0) return IntToStr(unread) + " " + unit + " of the source were left unread.";
     return "The " + unit + " of the source after the first " + IntToStr(CurrentIndex) +
@@ -155,7 +166,10 @@ std::string TIterativeConverter::UnreadRowsText() {
 
 bool TIterativeConverter::ShouldStop() {
     TConvertStatus& status = *OwnedStatus;
-    if (Stopped) return true;
+    if (Stopped) {
+        UnreadRowsText();
+        return true;
+    }
     if (const int signal = StopSignal()) {
         // A stop asked for from outside (the terminal, a service manager): the rows so far are
         // finished as at the end, and the log says where the run stopped.
@@ -212,10 +226,16 @@ void TIterativeConverter::HandleError(const std::string& type, const std::string
         status.ErrorCount += 1;
         if (text.empty()) text = "Convert Error, at: " + GetPositionText();
     }
-    status.ErrorText = text + "\r\n" + exceptionMessage;
+    ReportFailure(text, exceptionMessage);
+}
+
+void TIterativeConverter::ReportFailure(const std::string& message, const std::string& exceptionMessage) {
+    TConvertStatus& status = *OwnedStatus;
+    status.ErrorText = message + "\r\n" + exceptionMessage;
+    ForgetEndedWaitsTold(exceptionMessage);
     status.FireError();
     if (LoggedErrorCount < 5) {
-        log.Error(exceptionMessage);
+        TLog::Global().Error(exceptionMessage);
         ++LoggedErrorCount;
     }
 }
@@ -223,6 +243,7 @@ void TIterativeConverter::HandleError(const std::string& type, const std::string
 void TIterativeConverter::SetErrorText(const std::string& message) {
     TConvertStatus& status = *OwnedStatus;
     status.ErrorText = "On data index " + IntToStr(CurrentIndex) + ", " + message;
+    ForgetEndedWaitsTold(message);
     status.FireError();
     TLog::Global().Error(message);
 }
@@ -244,7 +265,7 @@ void TGridDataConverter::Init() {
 }
 
 void TGridDataConverter::Prepare() {
-    ReadFailed = false;
+    SourceEnded = false;
     WriterOpen = false;
     TIterativeConverter::Prepare();
     try {
@@ -335,12 +356,18 @@ void TGridDataConverter::FinishAfterFailure() {
 
 void TGridDataConverter::CountUnreadRows() {
     TConvertStatus& status = Status();
-    if (!ReadFailed || Stopped || !status.StopMessage.empty() || IsTotalRowsUnknown()) return;
-    if (CurrentIndex >= status.TotalRows) return;
-    const int64_t unread = status.TotalRows - CurrentIndex;
-    status.ErrorCount += unread;
-    SetErrorText("the source ended after a read error, " + IntToStr(unread) + " of its " +
-                 IntToStr(status.TotalRows) + " rows were not read.");
+    if (!SourceEnded || Stopped || !status.StopMessage.empty()) return;
+    status.SourceFailed = true;
+    // The stop asked for while the source was waited on (a server that stopped answering, whose
+    // read the stop ended) stops the item as between rows.
+    if (StopSignal() != 0 && ShouldStop()) return;
+    const std::string unread = UnreadRowsText();
+    if (status.UnreadRows == 0) return;
+    if (status.UnreadRows > 0 && !IsTotalRowsUnknown())
+        SetErrorText("the source ended after a read error, " + IntToStr(status.UnreadRows) + " of its " +
+                     IntToStr(status.TotalRows) + " rows were not read.");
+    else
+        SetErrorText("the source ended after a read error. " + unread);
 }
 
 void TGridDataConverter::Close() { Item().Close(); }
@@ -358,8 +385,20 @@ void TGridDataConverter::Next() {
         item.Next();
     } catch (const std::exception& e) {
         SkipRow = true;
-        ReadFailed = true;
-        HandleError(item.ErrorType, item.ErrorMessage, e.what());
+        bool goesOn = false;
+        try {
+            goesOn = item.HasRow();
+        } catch (const std::exception&) {
+            // The source cannot even tell whether it goes on: it ends here (the loop's own HasNext
+            // raises, if it still does, as before).
+        }
+        if (goesOn) {
+            HandleError(item.ErrorType, item.ErrorMessage, e.what());
+            return;
+        }
+        SourceEnded = true;
+        RowNotTaken = true;
+        ReportFailure(item.ErrorMessage, e.what());
     }
 }
 
@@ -407,7 +446,13 @@ int64_t TGridDataConverter::GetUnmatchedCount() { return Item().GetWriteUnmatche
 
 TUnsettledRows TGridDataConverter::GetUnsettledRows() { return Item().GetWriteUnsettledRows(); }
 
-int64_t TGridDataConverter::CountRowsLeft() { return Item().CountUnreadRows(); }
+int64_t TGridDataConverter::CountRowsLeft() {
+    // A source that failed gives no more rows: those it announced and did not deliver are left
+    // (the server that failed is not asked again).
+    if (SourceEnded)
+        return IsTotalRowsUnknown() ? -1 : std::max<int64_t>(0, Status().TotalRows - CurrentIndex);
+    return Item().CountUnreadRows();
+}
 
 std::string TGridDataConverter::OutputFailure() { return Item().GetOutputFailure(); }
 

@@ -6,9 +6,15 @@
 // The loop counts every row: a row is converted, or counted as failed (read, value and write
 // failures, and the rows of a failed batch, a failed flush or a failed finish of the writer). The
 // status's ConvertedRows plus ErrorCount plus InDoubtRows is the number of rows taken from the
-// source (rows in doubt: their commit got no answer). The loop ends
-// when the source is exhausted, on Stop, when more rows failed than ErrorsToAllow (0: no limit), or
-// when the writer's output takes no more rows (a script file that could not be written).
+// source (rows in doubt: their commit got no answer); with UnreadRows, the rows it never took, it
+// is the source's count. The loop ends when the source is exhausted, on Stop, when more rows
+// failed than ErrorsToAllow (0: no limit), or when the writer's output or target takes no more
+// rows (a script file that could not be written, a table that is gone); the rows left then are
+// UnreadRows.
+//
+// A read that fails while the source goes on is a row that failed. A read that fails and ends the
+// source (the server went away or stopped answering) took no row: the rows the source did not
+// deliver are UnreadRows (SourceFailed is set), and the failure is reported, not counted.
 // A source that delivers more rows than it announced is read to its end: its count is then taken
 // as an estimate, so no row is dropped.
 //
@@ -59,8 +65,9 @@ public:
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
 
-    // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed (the
-    // stop message, with the rows left unread, is set and OnStop fires).
+    // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed, the
+    // output or target takes no more rows (the stop message, with the rows left unread, is set and
+    // OnStop fires; the status's UnreadRows counts those rows).
     bool ShouldStop();
     // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
     // error log.
@@ -68,6 +75,8 @@ public:
     // Counts a row failure of the given kind and reports it.
     void HandleError(const std::string& type, const std::string& message,
                      const std::string& exceptionMessage);
+    // Reports a failure (ErrorText, OnError, the first five on the error log) without counting it.
+    void ReportFailure(const std::string& message, const std::string& exceptionMessage);
 
 protected:
     virtual void Init() {}
@@ -100,7 +109,8 @@ protected:
     // Why the target takes no more rows (a file that could not be written); the loop stops there
     // as at the error limit. Empty while it takes rows [empty].
     virtual std::string OutputFailure() { return std::string(); }
-    // "<n> records of the source were left unread." (or that their number is unknown).
+    // The rows left unread into the status's UnreadRows, and "<n> records of the source were left
+    // unread." (or that their number is unknown).
     std::string UnreadRowsText();
 
     // ConvertedRows := rows handled less the failed ones; the rows that matched none; OnProgress;
@@ -115,6 +125,8 @@ protected:
     bool Stopped = false;
     // Set by Next when the row could not be read: the loop does not convert it.
     bool SkipRow = false;
+    // Set by Next when the read failed and ended the source: no row was taken.
+    bool RowNotTaken = false;
     // From Next until the loop moves past the row: a failure that leaves the loop in between (an
     // outputer that cannot write the row's error) leaves the row counted, as failed or converted.
     bool RowInHand = false;
@@ -162,10 +174,11 @@ private:
     // reported.
     void ReportBadFile();
     TConvertItem& Item();
-    // A read failure made the source end before its announced count: the rows it never delivered
-    // count as failed.
+    // A read failure ended the source: the rows it never delivered are counted as not read, and a
+    // stop signal that came meanwhile stops the item as at a row boundary.
     void CountUnreadRows();
-    bool ReadFailed = false;
+    // A read failed and the source ended with it.
+    bool SourceEnded = false;
     // The writer was started and not yet finished (EndConvert not called).
     bool WriterOpen = false;
 };

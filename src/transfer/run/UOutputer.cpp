@@ -47,6 +47,21 @@ std::string TConvertOutputer::InDoubtText() const {
            "file).";
 }
 
+std::string TConvertOutputer::UnreadText() const {
+    const std::string why = " (the item ended before the source did: they are not in the table).";
+    if (Status->UnreadRows < 0) return UnitWord + " not read, how many is not known" + why;
+    return IntToStr(Status->UnreadRows) + " " + UnitWord + " not read" + why;
+}
+
+std::string TConvertOutputer::EndLineCounts(const std::string& first) const {
+    std::string line;
+    auto add = [&](const std::string& text) { line += (line.empty() ? first : "    ") + text; };
+    if (Status->ErrorCount > 0) add(ErrorCountText());
+    if (Status->InDoubtRows > 0) add(InDoubtText());
+    if (Status->UnreadRows != 0) add(UnreadText());
+    return line;
+}
+
 std::string TConvertOutputer::UnmatchedText() const {
     if (Status->UnmatchedRows < 0) return std::string();
     return IntToStr(Status->UnmatchedRows) + " of " + IntToStr(Status->ConvertedRows) + " " + UnitWord +
@@ -62,10 +77,7 @@ void TLogConvertOutputer::DoEnd() {
         Output(Status->SourceText);
         Output(Status->TargetText);
     }
-    std::string line = EndLineStart();
-    if (Status->ErrorCount > 0) line += ".    " + ErrorCountText();
-    if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : ".    ") + InDoubtText();
-    Output(line);
+    Output(EndLineStart() + EndLineCounts(".    "));
     if (const std::string unmatched = UnmatchedText(); !unmatched.empty()) Output(unmatched);
 }
 

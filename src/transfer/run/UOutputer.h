@@ -57,6 +57,11 @@ protected:
     std::string ErrorCountText() const;
     // "<rows> <unit> in doubt (...)."
     std::string InDoubtText() const;
+    // "<rows> <unit> not read (...)." for the rows the item left unread (UnreadRows).
+    std::string UnreadText() const;
+    // After EndLineStart: the failed rows, the rows in doubt and the rows not read, those there
+    // are, each after `first` for the first of them and four blanks for the others.
+    std::string EndLineCounts(const std::string& first) const;
     // "<unmatched> of <converted> <unit> matched no row of the table." (Update, Delete); empty when
     // the item looked no rows up.
     std::string UnmatchedText() const;
@@ -68,8 +73,8 @@ public:
     void DoError() override;
     void DoStop() override;
     // The source and target texts (when both are set), then the end line, followed by
-    // ".    <n> <unit> can not convert." when rows failed; then, for Update and Delete, how many
-    // rows matched no row of the table.
+    // ".    <n> <unit> can not convert." when rows failed (and the rows in doubt and not read,
+    // when there are); then, for Update and Delete, how many rows matched no row of the table.
     void DoEnd() override;
     void DoStart() override {}
     void DoProgress() override {}

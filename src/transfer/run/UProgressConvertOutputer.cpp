@@ -46,9 +46,7 @@ void TProgressConvertOutputer::DoEnd() {
     std::string line = EndLineStart();
     if (!Status->SourceText.empty() && !Status->TargetText.empty())
         line += ".    " + Status->SourceText + ",    " + Status->TargetText;
-    line += ".    ";
-    if (Status->ErrorCount > 0) line += ErrorCountText();
-    if (Status->InDoubtRows > 0) line += (Status->ErrorCount > 0 ? "    " : "") + InDoubtText();
+    line += ".    " + EndLineCounts("");
     OwnedMonitor->SetMessage(line);
     Output(line);
     if (const std::string unmatched = UnmatchedText(); !unmatched.empty()) Output(unmatched);

@@ -127,6 +127,8 @@ void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
     TotalRows = 0;
     TotalInDoubt = 0;
+    TotalUnread = 0;
+    UnreadUnknown = false;
     TotalLookedUp = -1;
     TotalUnmatched = 0;
     StartedItems = 0;
@@ -201,14 +203,18 @@ void TConvertSessionExecutor::Convert() {
         const int64_t rows = ranRows ? status.ConvertedRows : 0;
         const int64_t errors = ranRows ? status.ErrorCount : 0;
         const int64_t inDoubt = ranRows ? status.InDoubtRows : 0;
+        const int64_t unread = ranRows ? status.UnreadRows : 0;
         TotalRows += rows;
         TotalInDoubt += inDoubt;
+        if (unread > 0) TotalUnread += unread;
+        if (unread < 0) UnreadUnknown = true;
         if (ranRows && status.UnmatchedRows >= 0) {
             TotalLookedUp = std::max<int64_t>(0, TotalLookedUp) + rows;
             TotalUnmatched += status.UnmatchedRows;
         }
         std::string state;
-        if ((ranRows && OwnedConverter->IsStopped()) || errors > 0 || inDoubt > 0) {
+        if ((ranRows && (OwnedConverter->IsStopped() || status.SourceFailed)) || errors > 0 || inDoubt > 0 ||
+            unread != 0) {
             state = "Partly";
             FailedItems.Add(sourceName);
         } else {
@@ -222,6 +228,10 @@ void TConvertSessionExecutor::Convert() {
     if (TotalInDoubt > 0)
         Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
                " (their commit got no answer: see the log above and the bad-row file)");
+    if (TotalUnread > 0 || UnreadUnknown)
+        Output("Total Records Not Read: " + IntToStr(TotalUnread) +
+               (UnreadUnknown ? " and more, how many is not known" : "") +
+               " (the items ended before these records of their source were read)");
     if (TotalLookedUp >= 0)
         Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " +
                IntToStr(TotalLookedUp) + " (Update and Delete found no row of the table with their key)");

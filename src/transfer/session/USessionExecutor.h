@@ -4,7 +4,8 @@
 // and, when one is attached, to a per-item listener, and ends with the totals.
 //
 // An item is "Success" only when its row loop ran to its end without a counted error, without rows
-// in doubt and without being stopped (or it needed no rows); rows of Update and Delete that matched
+// in doubt or left unread, without a failure of its source and without being stopped (or it needed
+// no rows); rows of Update and Delete that matched
 // no row of the table are converted rows (nothing failed), counted apart in the totals. A stop
 // signal (UStopSignal.h) stops the run like Stop; a failure of its configuration or row loop makes
 // it "Failed" and the run goes on with the next item. The run's totals so far are published for a
@@ -58,6 +59,10 @@ public:
     int64_t TotalRows = 0;
     // Rows whose commit got no answer, of all items (neither converted nor failed).
     int64_t TotalInDoubt = 0;
+    // Rows the items left unread (they ended before their source did), of all items; UnreadUnknown:
+    // an item left rows whose number is not known.
+    int64_t TotalUnread = 0;
+    bool UnreadUnknown = false;
     // Items that looked their rows up by key (Update, Delete): their converted rows, and those of
     // them that matched no row of the table; -1 while no item of the run looked rows up.
     int64_t TotalLookedUp = -1;

@@ -163,6 +163,24 @@ void TBatchOperateExecutor::ExecureBatch(int64_t count) {
     } catch (const Exception& e) {
         TLog::Global().Debug("TBatchOperateExecutor.ExecureBatch \r\n" + e.Message() + Query->SQL());
         failed = true;
+        if (NoteTargetUnusable(e)) {
+            // Every row would fail alone the same way: none is replayed.
+            try {
+                if (UsesTransaction() && connection->InTransaction()) connection->Rollback();
+            } catch (const Exception& rollback) {
+                TLog::Global().Debug("TBatchOperateExecutor rollback: " + rollback.Message());
+            }
+            ClearFailure();
+            std::vector<int64_t> rowNos;
+            std::vector<std::string> rowTexts;
+            for (int64_t i = 0; i < RecordList.Count(); ++i) {
+                rowNos.push_back(RecordList.RowNo(i));
+                rowTexts.push_back(QuotedCommaList(RecordList.Get(i)));
+            }
+            const std::string text = RecordRefusedByTarget(rowNos, rowTexts, e.Message(), Query->SQL());
+            RecordList.Reset();
+            throw Exception(text);
+        }
     }
     std::string remembered;
     if (failed) {

@@ -136,15 +136,12 @@ std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
     return "Commit of " + range + " in doubt: " + message;
 }
 
-std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
-                                             const std::vector<std::string>& rowTexts,
-                                             const std::string& message, const std::string& sql) {
-    ConnectionGone = true;
+void TDBWriteExecutor::RecordFailedGroup(const std::string& note, const std::vector<int64_t>& rowNos,
+                                         const std::vector<std::string>& rowTexts, const std::string& message,
+                                         const std::string& sql) {
     GroupFailed = true;
     FailedCount += static_cast<int64_t>(rowNos.size());
     FailedRowNos.insert(FailedRowNos.end(), rowNos.begin(), rowNos.end());
-    const std::string range = RowRangeText(rowNos);
-    const std::string note = "Not written, the connection to the target is lost: " + range;
     // The rows get a line of their own in the bad-row file: they often follow rows in doubt, whose
     // block would otherwise seem to hold them too.
     FailedRowsText += QuotedStr(note, '"') + "\r\n";
@@ -153,7 +150,32 @@ std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
         note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
     ErrorList.Add(line);
     TLog::Global().Error(line);
+}
+
+std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
+                                             const std::vector<std::string>& rowTexts,
+                                             const std::string& message, const std::string& sql) {
+    ConnectionGone = true;
+    const std::string range = RowRangeText(rowNos);
+    RecordFailedGroup("Not written, the connection to the target is lost: " + range, rowNos, rowTexts,
+                      message, sql);
     return "Write error, connection lost: " + range + ": " + message;
+}
+
+std::string TDBWriteExecutor::RecordRefusedByTarget(const std::vector<int64_t>& rowNos,
+                                                    const std::vector<std::string>& rowTexts,
+                                                    const std::string& message, const std::string& sql) {
+    if (TargetFailure.empty()) TargetFailure = message;
+    const std::string range = RowRangeText(rowNos);
+    RecordFailedGroup("Not written, the target takes no rows: " + range, rowNos, rowTexts, message, sql);
+    return "Write error, the target takes no rows: " + range + ": " + message;
+}
+
+bool TDBWriteExecutor::NoteTargetUnusable(const std::exception& e) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    if (!db || !db->TargetUnusable) return false;
+    if (TargetFailure.empty()) TargetFailure = db->Message();
+    return true;
 }
 
 void TDBWriteExecutor::ClearFailure() {

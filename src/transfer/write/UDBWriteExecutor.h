@@ -21,6 +21,12 @@
 // again. After the loss every failure is surely a failure, and a group of rows is reported with
 // one error line, not one per row. In FailedRowsText each group in doubt, and each group lost with
 // the connection, stands under a quoted line naming its rows.
+//
+// A target that cannot take rows (EDatabaseError::TargetUnusable: its table is gone, it is
+// read-only): the rows of the failure surely failed and are neither retried nor replayed (each
+// would only fail again); a group of them is reported with one error line under a quoted line of
+// its own, and TargetFailure keeps the reason, which ends the item before its next row (the
+// writer's GetOutputFailure).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,6 +78,8 @@ public:
     std::vector<int64_t> InDoubtRowNos;
     // The connection to the target broke during this executor's work.
     bool ConnectionGone = false;
+    // Why the target takes no rows any more (see above); empty while it does.
+    std::string TargetFailure;
     // Rows that may still fail before the run stops (-1: no limit); the writer sets it before each
     // row. An executor holding rows in flight keeps no more of them than may fail.
     int64_t FailureAllowance = -1;
@@ -116,6 +124,9 @@ public:
     static bool IsValueTooLongError(const std::string& msg);
     // The failure broke the connection to the target (EDatabaseError::ConnectionLost).
     static bool IsConnectionLost(const std::exception& e);
+    // The failure is one of the whole target, which every later row meets
+    // (EDatabaseError::TargetUnusable); true also notes its reason as TargetFailure.
+    bool NoteTargetUnusable(const std::exception& e);
     // "row 7", "rows 51 to 100", or "48 rows from 51 to 102" for rows given by run number
     // (shown counted from 1).
     static std::string RowRangeText(const std::vector<int64_t>& rowNos);
@@ -154,8 +165,17 @@ protected:
     // all of them (in the bad-row text too, above their rows), and returns the text to raise.
     std::string RecordLostRows(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,
                                const std::string& message, const std::string& sql);
+    // Describes rows that surely failed because the target cannot take rows (see above), as
+    // RecordLostRows does, and returns the text to raise.
+    std::string RecordRefusedByTarget(const std::vector<int64_t>& rowNos,
+                                      const std::vector<std::string>& rowTexts, const std::string& message,
+                                      const std::string& sql);
 
 private:
+    // A group of surely failed rows under the quoted line note, with one error line.
+    void RecordFailedGroup(const std::string& note, const std::vector<int64_t>& rowNos,
+                           const std::vector<std::string>& rowTexts, const std::string& message,
+                           const std::string& sql);
     std::vector<char> UnicodeColumns, HasNullText;  // per column, see ReadColumnTexts
     std::vector<std::string> NullTexts;             // upper-cased
     bool TextsHoldNul = true;

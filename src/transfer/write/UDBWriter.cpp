@@ -207,8 +207,8 @@ void TUniDBWriter::AfterWork() {
         TUniDBWriter& Writer;
         ~TDone() {
             TDBWriteExecutor& e = *Writer.Executor;
-            Writer.LastFailure = {e.GroupFailed, e.FailedCount, e.InDoubtCount, e.FailedRowsText,
-                                  e.GetErrorsText()};
+            Writer.LastFailure = {e.GroupFailed,    e.FailedCount,     e.InDoubtCount,
+                                  e.FailedRowsText, e.GetErrorsText(), e.TargetFailure};
             Writer.ClosedUnmatched = Writer.GetUnmatchedCount();
             Writer.Executor.reset();
             try {
@@ -257,6 +257,11 @@ int64_t TUniDBWriter::GetUnmatchedCount() {
 
 TUnsettledRows TUniDBWriter::GetUnsettledRows() {
     return Executor ? Executor->UnsettledRows() : TUnsettledRows();
+}
+
+std::string TUniDBWriter::GetOutputFailure() {
+    const std::string& failure = Executor ? Executor->TargetFailure : LastFailure.TargetFailure;
+    return failure.empty() ? std::string() : "The target takes no more rows: " + Trim(failure);
 }
 
 void TUniDBWriter::Flush() {

@@ -88,6 +88,9 @@ public:
     int64_t GetInDoubtCount() override;
     int64_t GetUnmatchedCount() override;
     TUnsettledRows GetUnsettledRows() override;
+    // "The target takes no more rows: <reason>" once a failure showed that every later row would
+    // fail the same way (TDBWriteExecutor::TargetFailure), also after AfterWork.
+    std::string GetOutputFailure() override;
     void Flush() override;
     std::string GetTargetText() override;
 
@@ -119,7 +122,7 @@ protected:
         bool GroupFailed = false;
         int64_t Count = 0;
         int64_t InDoubt = 0;
-        std::string RowsText, ErrorsText;
+        std::string RowsText, ErrorsText, TargetFailure;
     } LastFailure;
     // The executor's count of rows that matched none (-1: it counts none), kept when AfterWork
     // frees it.

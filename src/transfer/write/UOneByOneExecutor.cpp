@@ -109,8 +109,8 @@ void TOneByOneExecutor::ExecuteCurrentRow() {
         if (InsertQuery && Query->RowsAffected() == 0) InsertQuery->Execute();
         NoteRowsAffected(Query->RowsAffected());
     } catch (const Exception& e) {
-        // A broken connection fails any second try as well.
-        if (IsConnectionLost(e)) throw;
+        // A broken connection, or a target that takes no rows, fails any second try as well.
+        if (IsConnectionLost(e) || NoteTargetUnusable(e)) throw;
         // The literal form gets a second chance (a type the parameter binding could not carry);
         // its error, the database's message, is the row's error.
         RetryWithLiteralSql();
@@ -164,6 +164,7 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
             if (group.empty()) throw;
             throw Exception(group);
         }
+        NoteTargetUnusable(e);
         if (!RecoverEndedTransaction() || !GroupFailed) throw;
         // The row failed as well: it is one more failure of the replayed group.
         ++FailedCount;
@@ -281,6 +282,17 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
                 if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), Query->SQL());
                 break;
             }
+            if (NoteTargetUnusable(e)) {
+                // This row and the rest would all fail the same way: none is tried any more.
+                std::vector<int64_t> rowNos;
+                std::vector<std::string> rowTexts;
+                for (int64_t k = i; k < Pending.Count(); ++k) {
+                    rowNos.push_back(Pending.RowNo(k));
+                    rowTexts.push_back(QuotedCommaList(Pending.Get(k)));
+                }
+                RecordRefusedByTarget(rowNos, rowTexts, e.Message(), Query->SQL());
+                break;
+            }
             ++FailedCount;
             FailedRowNos.push_back(RowNo);
             FailedRowsText += QuotedCommaList(*Values) + "\r\n";
@@ -372,6 +384,11 @@ void TOneByOneExecutor::WriteSentRow() {
         RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, LostMessage, Query->SQL());
         RaiseGroupFailure();
     }
+    if (!TargetFailure.empty()) {
+        // A row in flight showed that the target takes no rows: this one would fail the same way.
+        RecordRefusedByTarget({RowNo}, {QuotedCommaList(*Values)}, TargetFailure, Query->SQL());
+        RaiseGroupFailure();
+    }
     SendCurrentRow();
     while (SentCount > RowsAllowedInFlight()) CollectOldestSent();
     if (SentCount == 0 && FailedSent.size() == 1 && SentRows[FailedSent[0]].RowNo == RowNo && !GroupFailed) {
@@ -384,7 +401,10 @@ void TOneByOneExecutor::WriteSentRow() {
             ~TRestore() { Values = Saved; }
         } restore{Values, Values};
         Values = &SentRows[FailedSent[0]].Values;
+        const TSentRow& answered = SentRows[FailedSent[0]];
         FailedSent.clear();
+        // A target that takes no rows refuses the literal form as well.
+        if (answered.Refused) throw Exception(answered.Message);
         try {
             RetryWithLiteralSql();
         } catch (const Exception& e) {
@@ -412,6 +432,10 @@ void TOneByOneExecutor::SendCurrentRow() {
         if (IsConnectionLost(e) || ConnectionGone) {
             ConnectionGone = true;
             RecordLostRows({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
+            return;
+        }
+        if (NoteTargetUnusable(e)) {
+            RecordRefusedByTarget({RowNo}, {QuotedCommaList(*Values)}, e.Message(), Query->SQL());
             return;
         }
         try {
@@ -451,6 +475,7 @@ void TOneByOneExecutor::CollectOldestSent() {
             return;
         }
         SentRows[slot].Message = e.Message();
+        SentRows[slot].Refused = NoteTargetUnusable(e);
         FailedSent.push_back(slot);
     }
 }
@@ -472,8 +497,9 @@ void TOneByOneExecutor::FinishSent() {
     const int64_t currentRowNo = RowNo;
     for (size_t slot : FailedSent) {
         TSentRow& row = SentRows[slot];
-        if (ConnectionGone) {
-            // No retry can reach the server any more: the row's own failure stands.
+        if (ConnectionGone || row.Refused) {
+            // No retry can reach the server any more, or the target takes no rows: the row's own
+            // failure stands.
             AddFailedRow(row.Values, row.RowNo, row.Message);
             continue;
         }

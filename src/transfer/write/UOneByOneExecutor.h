@@ -37,6 +37,8 @@
 // connection leaves every row in flight in doubt; the row in hand is then not sent and surely
 // fails. A value that does not convert fails its row, which is never sent, alone as before (the
 // rows in flight are collected first; when one of them failed too, this row joins their group).
+// A target that takes no rows (see TDBWriteExecutor) fails its rows without a retry or replay;
+// once a row in flight showed it, the rows after it are not sent.
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,8 +136,9 @@ private:
     struct TSentRow {
         TStringList Values;
         int64_t RowNo = 0;
-        std::string Message;  // the failure of its parameterised execution
-        size_t Bytes = 0;     // of its values
+        std::string Message;   // the failure of its parameterised execution
+        bool Refused = false;  // that failure is one of the whole target (no retry)
+        size_t Bytes = 0;      // of its values
     };
     bool SendsRows() const;
     // Rows that may be in flight after this one is sent: the window, or fewer when the run allows

@@ -200,6 +200,14 @@ void TValuesArrayExecutor::FailBatch(TBatch& batch, const Exception& e) {
         batch.Clear();
         throw Exception(text);
     }
+    if (NoteTargetUnusable(e)) {
+        // Every row of the batch would fail alone the same way: none is replayed.
+        std::vector<std::string> rowTexts;
+        for (size_t i = 0; i < batch.Count(); ++i) rowTexts.push_back(RowLiterals(batch.RowText(i)));
+        const std::string text = RecordRefusedByTarget(batch.RowNos, rowTexts, e.Message(), batch.Text());
+        batch.Clear();
+        throw Exception(text);
+    }
     try {
         TLog::Global().Debug("TValuesArrayExecutor RunOneByOne");
         RunOneByOne(batch);
@@ -233,6 +241,17 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
                 for (size_t k = i + 1; k < batch.Count(); ++k)
                     rowTexts.push_back(RowLiterals(batch.RowText(k)));
                 if (!rowNos.empty()) RecordLostRows(rowNos, rowTexts, e.Message(), sql);
+                for (int64_t n : rowNos) numbers += " " + IntToStr(n);
+                break;
+            }
+            if (NoteTargetUnusable(e)) {
+                // This row and the rest would all fail the same way: none is tried any more.
+                FailedRowsText.resize(textBefore);
+                std::vector<int64_t> rowNos(batch.RowNos.begin() + static_cast<std::ptrdiff_t>(i),
+                                            batch.RowNos.end());
+                std::vector<std::string> rowTexts;
+                for (size_t k = i; k < batch.Count(); ++k) rowTexts.push_back(RowLiterals(batch.RowText(k)));
+                RecordRefusedByTarget(rowNos, rowTexts, e.Message(), sql);
                 for (int64_t n : rowNos) numbers += " " + IntToStr(n);
                 break;
             }

@@ -78,6 +78,9 @@ TEST_P(RowLoop, AccountsForEveryRow) {
     EXPECT_EQ(loop.Status().ConvertedRows, c.Converted);
     EXPECT_EQ(loop.Status().ErrorCount, c.Errors);
     EXPECT_EQ(w.Written.size(), c.Written);
+    // Every row of the source is counted once: converted, failed or left unread.
+    const TConvertStatus& st = loop.Status();
+    EXPECT_EQ(st.ConvertedRows + st.ErrorCount + st.InDoubtRows + st.UnreadRows, c.Rows);
     const std::string bad = home.ConfigPath() + "items_bad.csv";
     if (c.BadRows == 0) {
         EXPECT_FALSE(FileExists(bad));
@@ -180,18 +183,41 @@ TEST(RowLoopTest, RowsOfAFailedFinalCommitGoToTheBadRowFile) {
               std::string::npos);
 }
 
-TEST(RowLoopTest, RowsLeftUnreadByAReadErrorCountAsFailed) {
-    TTempConfigHome home;
-    TScriptItem s;
-    s.SetRows(10);
-    s.Source->Reader()->FailNext = {3};
-    s.Source->Reader()->StopAfterFailure = true;
-    TGridDataConverter loop;
-    loop.SetConvertItem(&s.Item);
-    loop.Execute();
-    EXPECT_EQ(loop.Status().ConvertedRows, 3);
-    EXPECT_EQ(loop.Status().ErrorCount, 7);
-    EXPECT_NE(loop.Status().ErrorText.find("6 of its 10 rows were not read"), std::string::npos);
+// A read that fails and ends the source (the server went away) is no row: the rows the source
+// announced and never delivered are counted once, as not read, and none as failed.
+TEST(RowLoopTest, RowsLeftUnreadByAReadErrorAreNotReadNotFailed) {
+    for (const int64_t announced : {int64_t{-2}, int64_t{-1}}) {
+        SCOPED_TRACE(announced);
+        TTempConfigHome home;
+        TScriptItem s;
+        s.SetRows(10);
+        s.Source->Reader()->Announced = announced;
+        s.Source->Reader()->FailNext = {3};
+        s.Source->Reader()->StopAfterFailure = true;
+        s.Dest->Writer()->Batch = true;  // the rows before the failure still go out at the end
+        TGridDataConverter loop;
+        loop.SetConvertItem(&s.Item);
+        std::string errors;
+        loop.Status().OnError = [&](TConvertStatus& st) { errors += st.ErrorText + "\n"; };
+        loop.Execute();
+        const TConvertStatus& st = loop.Status();
+        EXPECT_EQ(st.ConvertedRows, 3);
+        EXPECT_EQ(s.Dest->Writer()->Written.size(), 3u);
+        EXPECT_EQ(st.ErrorCount, 0);
+        EXPECT_TRUE(st.SourceFailed);
+        EXPECT_NE(errors.find("cannot read row 3"), std::string::npos) << errors;
+        if (announced == -2) {
+            EXPECT_EQ(st.UnreadRows, 7);
+            EXPECT_EQ(st.ConvertedRows + st.ErrorCount + st.InDoubtRows + st.UnreadRows, 10);
+            EXPECT_EQ(st.TotalRows, 10);  // not fixed to the rows converted
+            EXPECT_NE(errors.find("7 of its 10 rows were not read"), std::string::npos) << errors;
+        } else {
+            // A source of unknown size: how many rows were left cannot be told.
+            EXPECT_EQ(st.UnreadRows, -1);
+            EXPECT_NE(errors.find("were left unread (how many is not known)"), std::string::npos) << errors;
+        }
+        EXPECT_FALSE(FileExists(home.ConfigPath() + "items_bad.csv"));
+    }
 }
 
 TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
@@ -207,6 +233,7 @@ TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
     EXPECT_TRUE(loop.IsStopped());
     EXPECT_EQ(s.Dest->Writer()->Written.size(), 5u);
     EXPECT_EQ(loop.Status().TotalRows, 10);
+    EXPECT_EQ(loop.Status().UnreadRows, 5);
 }
 
 // An output that takes no more rows (a script on a full disk) ends the item at the failed row, as
@@ -226,6 +253,7 @@ TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
     EXPECT_EQ(loop.Status().StopMessage,
               "Cannot write file \"script\": No space left on device. 6 records of the "
               "source were left unread.");
+    EXPECT_EQ(loop.Status().UnreadRows, 6);
 }
 
 // Failed rows the bad-row file could not keep are said to be lost, with how many and why; the

@@ -206,9 +206,11 @@ private:
 struct TItemScript {
     int64_t Rows = 0;
     int64_t Errors = 0;
-    std::string Throw{};     // raised by Execute when set
-    std::string StepName{};  // the step a raise happens in
-    bool PressStop = false;  // the user presses Stop during the item
+    std::string Throw{};        // raised by Execute when set
+    std::string StepName{};     // the step a raise happens in
+    bool PressStop = false;     // the user presses Stop during the item
+    int64_t Unread = 0;         // the status's UnreadRows
+    bool SourceFailed = false;  // and SourceFailed
 };
 
 // A row loop that plays its script item by item, firing the status events a real loop fires.
@@ -237,6 +239,8 @@ public:
         Status().Start();
         Status().ConvertedRows = s.Rows;
         Status().ErrorCount = s.Errors;
+        Status().UnreadRows = s.Unread;
+        Status().SourceFailed = s.SourceFailed;
         if (s.PressStop && OnStopPressed) OnStopPressed();
         Status().Finish();
         return true;

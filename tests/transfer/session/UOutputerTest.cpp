@@ -87,6 +87,26 @@ TEST(LogConvertOutputer, EndLineWithFailedRows) {
     EXPECT_EQ(lines[2], "To Table: orders");
     EXPECT_TRUE(std::regex_match(lines[3], std::regex(R"(998 records,    Elapsed: 00:00:03\.5\d\d)")))
         << lines[3];
+
+    // The rows an item left unread are counted on the same line, known or not.
+    status.SourceText.clear();
+    status.ErrorCount = 2;
+    for (const int64_t unread : {int64_t{0}, int64_t{400}, int64_t{-1}}) {
+        status.UnreadRows = unread;
+        status.Finish();
+    }
+    lines = LogLines(log);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(998 records,.*2 records can not convert\.)")))
+        << lines[4];
+    EXPECT_TRUE(
+        std::regex_match(lines[5], std::regex(R"(998 records,.*2 records can not convert\.    400 records )"
+                                              R"(not read \(the item ended before the source did: they )"
+                                              R"(are not in the table\)\.)")))
+        << lines[5];
+    EXPECT_NE(lines[6].find("can not convert.    records not read, how many is not known (the item"),
+              std::string::npos)
+        << lines[6];
 }
 
 TEST(LogConvertOutputer, ErrorAndStopTextsGoToTheLog) {

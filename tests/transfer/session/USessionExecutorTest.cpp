@@ -91,6 +91,25 @@ TEST_F(SessionExecutorTest, TwoCollectionsOneRowFailed) {
     EXPECT_EQ(choice->Succeeded.CommaText(), "first");
 }
 
+// Rows an item never read (its source failed, or it ended early) are counted apart in the totals,
+// and the item is not a success, also when its source failed after its last row.
+TEST_F(SessionExecutorTest, RowsLeftUnreadAreTotalledAndFailTheirItem) {
+    MakeSession("MongoCollectionSetToTable", "first,second,third,fourth");
+    TItemScript failedSource{700, 0, "", "", false, 300, true};
+    TItemScript failedAtTheEnd{1000, 0, "", "", false, 0, true};
+    TItemScript unknownRest{10, 0, "", "", false, -1, true};
+    EXPECT_TRUE(Run({{1000, 0}, failedSource, failedAtTheEnd, unknownRest}));
+    EXPECT_EQ(
+        Totals(),
+        (std::vector<std::string>{
+            "Total Convert Records: 2710",
+            "Total Records Not Read: 300 and more, how many is not known (the items ended before these "
+            "records of their source were read)",
+            "End Convert", "Total 4 collections", "Converted 4 collections", "Succeeded 1 collections",
+            "Failed (partly) 3 collections", "Failed (partly) collections:", "second", "third", "fourth"}));
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
 TEST_F(SessionExecutorTest, TotalsAreSixtyFourBit) {
     MakeSession("MongoCollectionSetToTable", "a,b");
     EXPECT_TRUE(Run({{3000000000LL, 0}, {3000000000LL, 0}}));

@@ -3,11 +3,19 @@
 // provider's test folder defines ProviderKit() and includes this header in exactly one .cpp.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QxTestEnv.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniLoader.h"
 #include "platform/dac/UUniMetaData.h"
@@ -28,6 +36,11 @@ struct TProviderKit {
     std::function<std::string(const std::string&)> CatalogName = [](const std::string& s) { return s; };
     // Tells which row of a failed array execution / load failed.
     bool ReportsFailedRow = true;
+    // Its connections to the server keep alive by the layer's settings (UServerWait.h).
+    bool SetsKeepAlive = false;
+    // Its errors tell a missing table or column by a code of their own (a driver that reports
+    // every failure as HY000 does not).
+    bool CodesMissingObjects = true;
 };
 
 const TProviderKit& ProviderKit();
@@ -828,6 +841,74 @@ TEST_F(ProviderTest, ServerErrorsCarryTheMessageAndStatement) {
     // The connection stays usable after an error.
     EXPECT_NO_THROW(Conn.ExecSQL("create table " + Table + " (a " + ProviderKit().Int + ")"));
     Dropped.push_back(Table);
+}
+
+// A failure of the whole target - a table or column that is not there - is told apart from a
+// row's own failure (a key the table holds already): the writers end an item at the first kind,
+// which every later row would meet as well, and go on after the second.
+TEST_F(ProviderTest, FailuresOfTheWholeTargetAreToldApartFromARowsOwn) {
+    const auto& k = ProviderKit();
+    Create("a " + k.Int + " not null primary key");
+    Conn.ExecSQL("insert into " + Table + " values (1)");
+    const struct {
+        std::string Statement;
+        bool WholeTarget;
+    } kCases[] = {
+        {"insert into no_such_table_qx values (1)", true},
+        {"insert into " + Table + " (no_such_column_qx) values (1)", true},
+        {"update " + Table + " set no_such_column_qx = 1", true},
+        {"insert into " + Table + " values (1)", false},
+    };
+    for (const auto& c : kCases) {
+        if (c.WholeTarget && !k.CodesMissingObjects) continue;
+        try {
+            Conn.ExecSQL(c.Statement);
+            ADD_FAILURE() << c.Statement;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.TargetUnusable, c.WholeTarget) << c.Statement << ": " << e.what();
+        }
+    }
+}
+
+// The sockets of this process connected to port.
+inline std::vector<int> SocketsTo(int port) {
+    std::vector<int> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (fd <= 2 || ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;
+        const int peerPort =
+            peer.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port)
+            : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port)
+                                         : -1;
+        if (peerPort == port) out.push_back(fd);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// A server that is gone (a host switched off, a network cut) is noticed by the connection's
+// keepalive within about two minutes instead of being waited on for ever; a live server answers
+// the probes, however long its statement takes.
+TEST_F(ProviderTest, ConnectionsKeepAliveToNoticeAServerThatIsGone) {
+    if (!ProviderKit().SetsKeepAlive) GTEST_SKIP() << "the client library keeps its socket to itself";
+    const std::vector<int> sockets = SocketsTo(Conn.Port);
+    ASSERT_FALSE(sockets.empty());
+    for (const int fd : sockets) {
+        int on = 0, idle = 0, interval = 0, probes = 0;
+        socklen_t size = sizeof(int);
+        ASSERT_EQ(::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &size), 0);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &size);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &size);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &probes, &size);
+        EXPECT_EQ(on, 1);
+        EXPECT_EQ(idle, kKeepAliveIdleSeconds);
+        EXPECT_EQ(interval, kKeepAliveIntervalSeconds);
+        EXPECT_EQ(probes, kKeepAliveProbes);
+    }
 }
 
 }  // namespace quorlix::test

@@ -25,11 +25,13 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/UNumberText.h"
@@ -52,7 +54,7 @@ namespace {
     X(isc_dsql_describe) X(isc_dsql_execute) X(isc_dsql_execute2) X(isc_dsql_fetch) X(isc_dsql_free_statement) \
     X(isc_dsql_sql_info) X(isc_dsql_execute_immediate) X(fb_interpret) X(isc_sqlcode) X(isc_open_blob2)   \
     X(isc_get_segment) X(isc_close_blob) X(isc_create_blob2) X(isc_put_segment) X(isc_database_info)      \
-    X(isc_get_client_version) X(isc_vax_integer)
+    X(isc_get_client_version) X(isc_vax_integer) X(fb_shutdown_callback) X(fb_cancel_operation)
 // clang-format on
 
 struct TIbApi {
@@ -61,10 +63,24 @@ struct TIbApi {
 
 void ResolveIb(const TClientLibrary& lib, TIbApi& api) { QX_IB_FUNCS(QX_CLIENT_CALL_RESOLVE) }
 
+// The client library's own handler of SIGINT and SIGTERM shuts every attachment down (a statement
+// in flight then fails with "connection shutdown"). The program stops at a row boundary itself
+// (UStopSignal.h) and ends a wait for the server through fb_cancel_operation, so the library's
+// shutdown by signal is refused; a shutdown for any other reason goes on.
+int RefuseShutdownBySignal(const int reason, const int, void*) { return reason == fb_shutrsn_signal ? 1 : 0; }
+
 const TIbApi& LoadIbApi(const std::string& clientLibrary) {
-    return TClientLibrary::LoadConfigured(clientLibrary, InterbaseClientLibraryNames(),
+    const TIbApi& api = TClientLibrary::LoadConfigured(clientLibrary, InterbaseClientLibraryNames(),
                                           {"libfbclient.so.2", "libfbclient.so"})
-        .Calls(ResolveIb);
+                            .Calls(ResolveIb);
+    static std::mutex lock;
+    static std::set<const TIbApi*> guarded;
+    std::lock_guard<std::mutex> hold(lock);
+    if (guarded.insert(&api).second) {
+        ISC_STATUS_ARRAY st;
+        api.fb_shutdown_callback(st, RefuseShutdownBySignal, fb_shut_confirmation, nullptr);
+    }
+    return api;
 }
 
 struct TIbType {
@@ -97,9 +113,27 @@ std::string IbErrorText(const TIbApi& api, const ISC_STATUS* status) {
     return msg.empty() ? std::string("unknown InterBase error") : msg;
 }
 
+// Codes of failures that every row meets (EDatabaseError::TargetUnusable): no such table or
+// column, a read-only database or transaction, no permission on the table.
+constexpr ISC_STATUS kIbTargetErrors[] = {isc_dsql_relation_err, isc_dsql_field_err, isc_read_only_database,
+                                          isc_read_only_trans, isc_no_priv};
+
+// True when the status vector holds one of those codes.
+bool IsIbTargetFailure(const ISC_STATUS* status) {
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        if (p[0] == isc_arg_gds)
+            for (ISC_STATUS code : kIbTargetErrors)
+                if (p[1] == code) return true;
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 [[noreturn]] void RaiseIbError(const TIbApi& api, const ISC_STATUS* status, const std::string& sql) {
     int code = static_cast<int>(api.isc_sqlcode(status));
-    throw EDatabaseError(IbErrorText(api, status), sql, code);
+    EDatabaseError e(IbErrorText(api, status), sql, code);
+    e.TargetUnusable = IsIbTargetFailure(status);
+    throw e;
 }
 
 class TIbConnection;
@@ -176,6 +210,10 @@ public:
                 RaiseIbError(*Api, cst, "CREATE DATABASE " + QuotedStr(path));
             }
         }
+        Breaker.Api = Api;
+        Breaker.Db = Db;
+        Breaker.Server = p.ProviderName + " server " +
+                         (p.Server.empty() ? path : ServerAddress(p.Server, p.Port > 0 ? p.Port : 3050));
     }
 
     void Disconnect() noexcept override;
@@ -277,10 +315,29 @@ public:
     std::vector<TRow> Rows(const std::string& sql, const std::vector<std::string>& params);
     void DetachCursors(isc_tr_handle t);
 
+    IServerWaitBreaker* WaitBreaker() override { return Db ? &Breaker : nullptr; }
+
     const TIbApi* Api = nullptr;
     isc_db_handle Db = 0;
     isc_tr_handle Tr = 0;          // the explicit transaction, 0 outside one
     std::set<TIbCursor*> Cursors;  // not owned: open cursors
+
+    // Ends a wait of the attachment from the stop watcher's thread, as the client library allows
+    // while a call of the attachment runs: the operation is cancelled (fb_cancel_raise), then
+    // the attachment's connection is closed on the client's side (fb_cancel_abort).
+    struct TBreaker : IServerWaitBreaker {
+        std::string WaitServer() const override { return Server; }
+        void CancelWait() noexcept override { Cancel(fb_cancel_raise); }
+        void AbortWait() noexcept override { Cancel(fb_cancel_abort); }
+        void Cancel(unsigned short kind) const noexcept {
+            ISC_STATUS_ARRAY st;
+            isc_db_handle db = Db;
+            if (db) Api->fb_cancel_operation(st, &db, kind);
+        }
+        const TIbApi* Api = nullptr;
+        isc_db_handle Db = 0;
+        std::string Server;
+    } Breaker;
 };
 
 // --- values -------------------------------------------------------------------------------------
@@ -518,6 +575,7 @@ void TIbConnection::DetachCursors(isc_tr_handle t) {
 
 void TIbConnection::Disconnect() noexcept {
     if (!Db) return;
+    Breaker.Db = 0;
     std::vector<TIbCursor*> list(Cursors.begin(), Cursors.end());
     for (TIbCursor* c : list) {
         try {

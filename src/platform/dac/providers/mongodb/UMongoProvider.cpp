@@ -1,4 +1,5 @@
-// The MongoDB provider; the only file that includes the libmongoc and libbson headers.
+// The MongoDB provider; with its stream (UMongoStream.cpp) and BSON text (UBsonJson.cpp) the only
+// files that include the libmongoc and libbson headers.
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 
 #include <mongoc/mongoc.h>
@@ -16,6 +17,7 @@
 #include "platform/dac/UValueText.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
 #include "platform/dac/providers/mongodb/UMongoReadAhead.h"
+#include "platform/dac/providers/mongodb/UMongoStream.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -27,7 +29,10 @@ namespace {
 // Client errors
 
 [[noreturn]] void RaiseMongoError(const bson_error_t& error, const std::string& command = std::string()) {
-    throw EDatabaseError(error.message, command, static_cast<int>(error.code));
+    // A read that was given up (a stop, the socket timeout) is told with its server and its wait.
+    const std::string givenUp = TakeGivenUpRead();
+    throw EDatabaseError(givenUp.empty() ? std::string(error.message) : givenUp + ": " + error.message,
+                         command, static_cast<int>(error.code));
 }
 
 // An owned bson_t (from bson_new, bson_copy, or a stack bson_t that needs bson_destroy).
@@ -989,6 +994,7 @@ public:
         if (!Client)
             throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
         mongoc_client_set_error_api(Client, MONGOC_ERROR_API_VERSION_2);
+        WatchMongoReads(Client);
         Database = Trim(params.Database);
         TBsonPtr ping(BCON_NEW("ping", BCON_INT32(1)));
         bson_t reply;

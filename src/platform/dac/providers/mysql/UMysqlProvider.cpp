@@ -28,6 +28,7 @@
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
 
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <deque>
@@ -37,6 +38,7 @@
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
@@ -60,7 +62,7 @@ namespace {
     X(mysql_stmt_errno) X(mysql_stmt_sqlstate) X(mysql_stmt_result_metadata) X(mysql_stmt_bind_result)    \
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id)    \
     X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)  \
-    X(mysql_send_query) X(mysql_read_query_result)
+    X(mysql_send_query) X(mysql_read_query_result) X(mysql_get_socket) X(mysql_thread_id)
 // clang-format on
 
 struct TMyApi {
@@ -153,14 +155,27 @@ const TTransactionStatements kMyUnit{
     "START TRANSACTION",        "COMMIT", "ROLLBACK", "SAVEPOINT qx_unit", "ROLLBACK TO SAVEPOINT qx_unit",
     "RELEASE SAVEPOINT qx_unit"};
 
+// Error numbers of failures that every row meets (EDatabaseError::TargetUnusable): no such table
+// (1146), column (1054) or database (1049), the table or server read-only (1036, 1290, 1792), the
+// user may not write the table or database (1142, 1044).
+constexpr unsigned kMyTargetErrors[] = {1146, 1054, 1049, 1036, 1290, 1792, 1142, 1044};
+
 // The one place where a client error becomes an EDatabaseError.
+EDatabaseError MyError(const std::string& message, const std::string& sql, unsigned code,
+                       const char* state = nullptr) {
+    EDatabaseError e(message, sql, static_cast<int>(code), state ? state : "");
+    for (unsigned c : kMyTargetErrors)
+        if (code == c) e.TargetUnusable = true;
+    return e;
+}
 [[noreturn]] void RaiseMyError(const TMyApi& api, MYSQL* my, const std::string& sql) {
-    throw EDatabaseError(api.mysql_error(my), sql, static_cast<int>(api.mysql_errno(my)),
-                         api.mysql_sqlstate(my));
+    throw MyError(api.mysql_error(my), sql, api.mysql_errno(my), api.mysql_sqlstate(my));
+}
+EDatabaseError StmtError(const TMyApi& api, MYSQL_STMT* st, const std::string& sql) {
+    return MyError(api.mysql_stmt_error(st), sql, api.mysql_stmt_errno(st), api.mysql_stmt_sqlstate(st));
 }
 [[noreturn]] void RaiseStmtError(const TMyApi& api, MYSQL_STMT* st, const std::string& sql) {
-    throw EDatabaseError(api.mysql_stmt_error(st), sql, static_cast<int>(api.mysql_stmt_errno(st)),
-                         api.mysql_stmt_sqlstate(st));
+    throw StmtError(api, st, sql);
 }
 
 class TMyConnection : public IProviderConnection {
@@ -171,9 +186,11 @@ public:
     void Disconnect() noexcept override {
         if (Active) Active->Detach();
         SettleSent();
+        Breaker.Socket = -1;
         if (My) Api->mysql_close(My);
         My = nullptr;
     }
+    IServerWaitBreaker* WaitBreaker() override { return My ? &Breaker : nullptr; }
     std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override;
     void StartTransaction() override {
         Exec(kMyUnit.Begin);
@@ -299,6 +316,36 @@ public:
     std::string LoadFailure;  // why the running load's data stopped, when it did
     const TTransactionCalls UnitCalls =
         TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+
+    // Ends a wait of the session from the stop watcher's thread: the server is told to end the
+    // session's statement (KILL QUERY over a short connection of its own, as the same user), then
+    // the socket is shut down, which ends the client's read at once.
+    struct TBreaker : IServerWaitBreaker {
+        std::string WaitServer() const override { return Server; }
+        void CancelWait() noexcept override {
+            MYSQL* k = Api->mysql_init(nullptr);
+            if (!k) return;
+            unsigned int bound = 2;
+            Api->mysql_options(k, MYSQL_OPT_CONNECT_TIMEOUT, &bound);
+            Api->mysql_options(k, MYSQL_OPT_READ_TIMEOUT, &bound);
+            Api->mysql_options(k, MYSQL_OPT_WRITE_TIMEOUT, &bound);
+            if (Api->mysql_real_connect(k, Host.empty() ? nullptr : Host.c_str(), User.c_str(),
+                                        Password.c_str(), nullptr, Port, nullptr, 0)) {
+                const std::string kill = "KILL QUERY " + std::to_string(ThreadId);
+                Api->mysql_real_query(k, kill.data(), kill.size());
+            }
+            Api->mysql_close(k);
+        }
+        void AbortWait() noexcept override {
+            if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
+        }
+        const TMyApi* Api = nullptr;
+        int Socket = -1;
+        unsigned long ThreadId = 0;
+        std::string Host, User, Password;
+        unsigned Port = 0;
+        std::string Server;
+    } Breaker;
 };
 
 // --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------
@@ -378,8 +425,8 @@ void TMyConnection::Connect(const TConnectParams& p) {
                                  CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
         // The client's message names a host at most: what was tried is said after it.
         const std::string tried = bySocket ? "the Unix socket " + server : "TCP " + ServerAddress(host, port);
-        EDatabaseError e(std::string(Api->mysql_error(My)) + " (tried " + tried + ")", std::string(),
-                         static_cast<int>(Api->mysql_errno(My)), Api->mysql_sqlstate(My));
+        EDatabaseError e = MyError(std::string(Api->mysql_error(My)) + " (tried " + tried + ")", std::string(),
+                                   Api->mysql_errno(My), Api->mysql_sqlstate(My));
         Api->mysql_close(My);
         My = nullptr;
         // The client gave up waiting for the server (it ends about when the bound has passed).
@@ -388,6 +435,16 @@ void TMyConnection::Connect(const TConnectParams& p) {
                                 e.what());
         throw e;
     }
+    // A server that is gone is noticed by the keepalive, not waited on for ever.
+    SetServerKeepAlive(static_cast<int>(Api->mysql_get_socket(My)));
+    Breaker.Api = Api;
+    Breaker.Socket = static_cast<int>(Api->mysql_get_socket(My));
+    Breaker.ThreadId = Api->mysql_thread_id(My);
+    Breaker.Host = p.Server;
+    Breaker.Port = static_cast<unsigned>(p.Port);
+    Breaker.User = p.Username;
+    Breaker.Password = p.Password;
+    Breaker.Server = "MySQL server " + ServerAddress(p.Server, p.Port > 0 ? p.Port : 3306);
     Api->mysql_set_local_infile_handler(My, InfileInit, InfileRead, InfileEnd, InfileError, this);
     MY_CHARSET_INFO cs{};
     Api->mysql_get_character_set_info(My, &cs);
@@ -417,8 +474,8 @@ private:
         MYSQL_ROW r = Conn.Api->mysql_fetch_row(Res);
         if (!r) {
             bool failed = Conn.Api->mysql_errno(Conn.My) != 0;
-            EDatabaseError e(failed ? Conn.Api->mysql_error(Conn.My) : "", Sql,
-                             static_cast<int>(Conn.Api->mysql_errno(Conn.My)));
+            EDatabaseError e =
+                MyError(failed ? Conn.Api->mysql_error(Conn.My) : "", Sql, Conn.Api->mysql_errno(Conn.My));
             Finish();
             if (failed) throw e;
             return false;
@@ -496,8 +553,7 @@ private:
             return false;
         }
         if (rc == 1) {
-            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Sql,
-                             static_cast<int>(Conn.Api->mysql_stmt_errno(St)));
+            EDatabaseError e = MyError(Conn.Api->mysql_stmt_error(St), Sql, Conn.Api->mysql_stmt_errno(St));
             Finish();
             throw e;
         }
@@ -648,9 +704,7 @@ private:
         St = Conn.Api->mysql_stmt_init(Conn.My);
         if (!St) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
         if (Conn.Api->mysql_stmt_prepare(St, Parsed.NativeSql.data(), Parsed.NativeSql.size())) {
-            EDatabaseError e(Conn.Api->mysql_stmt_error(St), Parsed.NativeSql,
-                             static_cast<int>(Conn.Api->mysql_stmt_errno(St)),
-                             Conn.Api->mysql_stmt_sqlstate(St));
+            EDatabaseError e = StmtError(*Conn.Api, St, Parsed.NativeSql);
             Conn.Api->mysql_stmt_close(St);
             St = nullptr;
             throw e;
@@ -975,9 +1029,9 @@ public:
             Conn.LoadToken.clear();
             Conn.LoadRead = nullptr;
             if (rc) {
-                EDatabaseError e(
+                EDatabaseError e = MyError(
                     Conn.LoadFailure.empty() ? std::string(Conn.Api->mysql_error(Conn.My)) : Conn.LoadFailure,
-                    sql, static_cast<int>(Conn.Api->mysql_errno(Conn.My)), Conn.Api->mysql_sqlstate(Conn.My));
+                    sql, Conn.Api->mysql_errno(Conn.My), Conn.Api->mysql_sqlstate(Conn.My));
                 e.FailedRow = RowOf(e.what());
                 throw e;
             }

@@ -97,11 +97,24 @@ TCliDiag ReadDiag(const TCliApi& api, SQLSMALLINT type, SQLHANDLE h) {
     return d;
 }
 
-// The one place where a driver's error becomes an EDatabaseError.
+// SQLSTATEs of failures that every row meets (EDatabaseError::TargetUnusable): no such table or
+// column (the ODBC states, and those of PostgreSQL that its driver passes on), no such schema or
+// database, a read-only transaction, no permission on the table.
+constexpr const char* kCliTargetStates[] = {"42S02", "42S22", "42P01", "42703",
+                                            "3F000", "3D000", "25006", "42501"};
+
+// The one place where a driver's diagnostics become an EDatabaseError (message: the diagnostics'
+// own, or what to say when they are empty).
+EDatabaseError CliError(const TCliDiag& d, const std::string& fallback, const std::string& sql) {
+    EDatabaseError e(d.Message.empty() ? fallback : d.Message, sql, d.Native, d.SqlState);
+    for (const char* state : kCliTargetStates)
+        if (d.SqlState == state) e.TargetUnusable = true;
+    return e;
+}
+
 [[noreturn]] void RaiseCli(const TCliApi& api, SQLSMALLINT type, SQLHANDLE h, const std::string& sql,
                            const std::string& fallback = "ODBC call failed") {
-    TCliDiag d = ReadDiag(api, type, h);
-    throw EDatabaseError(d.Message.empty() ? fallback : d.Message, sql, d.Native, d.SqlState);
+    throw CliError(ReadDiag(api, type, h), fallback, sql);
 }
 
 struct TCliType {
@@ -234,9 +247,7 @@ public:
         TCliDiag d;
         if (!SQL_SUCCEEDED(rc)) d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
         SetAutoCommit(true);
-        if (!SQL_SUCCEEDED(rc))
-            throw EDatabaseError(d.Message.empty() ? failure : d.Message, std::string(), d.Native,
-                                 d.SqlState);
+        if (!SQL_SUCCEEDED(rc)) throw CliError(d, failure, std::string());
     }
     // Runs work as one unit: a transaction of its own outside the caller's, else a savepoint.
     template <class F>
@@ -289,8 +300,7 @@ public:
             // is open; the guard rolls back.
             if (!SQL_SUCCEEDED(Api->SQLEndTran(SQL_HANDLE_DBC, Dbc, SQL_COMMIT))) {
                 TCliDiag d = ReadDiag(*Api, SQL_HANDLE_DBC, Dbc);
-                throw EDatabaseError(d.Message.empty() ? "Commit failed" : d.Message, std::string(), d.Native,
-                                     d.SqlState);
+                throw CliError(d, "Commit failed", std::string());
             }
             SetAutoCommit(true);
         };
@@ -481,7 +491,7 @@ private:
         if (!SQL_SUCCEEDED(rc)) {
             TCliDiag d = ReadDiag(*Conn.Api, SQL_HANDLE_STMT, Stmt->H);
             Finish();
-            throw EDatabaseError(d.Message, Sql, d.Native, d.SqlState);
+            throw CliError(d, d.Message, Sql);
         }
         row.resize(Cols.size());
         for (size_t i = 0; i < Cols.size(); ++i)
@@ -689,8 +699,7 @@ private:
                         if (bad < 0 && processed > 0 && processed <= count)
                             bad = static_cast<int64_t>(processed) - 1;
                         ResetArray();
-                        EDatabaseError e(d.Message.empty() ? "Array execution failed" : d.Message,
-                                         Parsed.NativeSql, d.Native, d.SqlState);
+                        EDatabaseError e = CliError(d, "Array execution failed", Parsed.NativeSql);
                         e.FailedRow = bad >= 0 ? static_cast<int64_t>(offset) + bad : -1;
                         throw e;
                     }

@@ -36,6 +36,7 @@
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UServerWait.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
@@ -102,6 +103,17 @@ const TTransactionStatements kPgUnit{"BEGIN",
 
 std::string TrimMessage(const char* m) { return TrimRight(m ? m : ""); }
 
+// SQLSTATEs of failures that every row meets (EDatabaseError::TargetUnusable): the table, a
+// column, the schema or the database is not there, the transaction or server is read-only, the
+// user may not write the table.
+constexpr const char* kPgTargetStates[] = {"42P01", "42703", "3F000", "3D000", "25006", "42501"};
+
+bool IsPgTargetState(const std::string& state) {
+    for (const char* s : kPgTargetStates)
+        if (state == s) return true;
+    return false;
+}
+
 // The one place where a libpq error becomes an EDatabaseError (res is cleared).
 EDatabaseError PgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std::string& sql) {
     std::string msg = TrimMessage(res ? pq.PQresultErrorMessage(res) : nullptr);
@@ -111,6 +123,7 @@ EDatabaseError PgError(const TPgApi& pq, PGconn* conn, PGresult* res, const std:
     if (res)
         if (const char* s = pq.PQresultErrorField(res, PG_DIAG_SQLSTATE)) state = s;
     EDatabaseError e(msg, sql, 0, state);
+    e.TargetUnusable = IsPgTargetState(state);
     if (res) pq.PQclear(res);
     return e;
 }
@@ -318,6 +331,11 @@ public:
         kv.emplace_back("password", p.Password);
         std::string charset = Trim(ProviderOption(o, "Charset"));
         kv.emplace_back("client_encoding", charset.empty() ? "UTF8" : charset);
+        // A server that is gone is noticed by the keepalive, not waited on for ever.
+        kv.emplace_back("keepalives", "1");
+        kv.emplace_back("keepalives_idle", std::to_string(kKeepAliveIdleSeconds));
+        kv.emplace_back("keepalives_interval", std::to_string(kKeepAliveIntervalSeconds));
+        kv.emplace_back("keepalives_count", std::to_string(kKeepAliveProbes));
         static const std::pair<const char*, const char*> kModes[] = {
             {"smDisable", "disable"}, {"smAllow", "allow"},        {"smPrefer", "prefer"},
             {"smRequire", "require"}, {"smVerifyCA", "verify-ca"}, {"smVerifyFull", "verify-full"}};
@@ -361,6 +379,14 @@ public:
             if (end == TPgConnectEnd::Made) {
                 Conn = c;
                 UseUtc();
+                const char* host = Api->PQhost(c);
+                const char* port = Api->PQport(c);
+                Breaker.Api = Api;
+                Breaker.Cancel = Api->PQgetCancel(c);
+                Breaker.Socket = Api->PQsocket(c);
+                Breaker.Server = p.ProviderName + " server " +
+                                 ServerAddress(host && *host ? std::string(host) : p.Server,
+                                               port && *port ? StrToIntDef(port, p.Port) : p.Port);
                 return;
             }
             if (end == TPgConnectEnd::NoAnswer) {
@@ -408,9 +434,14 @@ public:
     void Disconnect() noexcept override {
         if (Active) Active->Detach();
         if (Piping) Piping->Settle();
+        if (Breaker.Cancel) Api->PQfreeCancel(Breaker.Cancel);
+        Breaker.Cancel = nullptr;
+        Breaker.Socket = -1;
         if (Conn) Api->PQfinish(Conn);
         Conn = nullptr;
     }
+
+    IServerWaitBreaker* WaitBreaker() override { return Conn ? &Breaker : nullptr; }
 
     std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool persistent) override {
         Release();
@@ -500,6 +531,24 @@ public:
     int StatementNo = 0;
     const TTransactionCalls UnitCalls =
         TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
+
+    // Ends a wait of the session from the stop watcher's thread: the server is asked to cancel
+    // the statement (PQcancel, on a connection of its own), then the socket is shut down, which
+    // ends libpq's wait at once.
+    struct TBreaker : IServerWaitBreaker {
+        std::string WaitServer() const override { return Server; }
+        void CancelWait() noexcept override {
+            char err[256];
+            if (Cancel) Api->PQcancel(Cancel, err, sizeof err);
+        }
+        void AbortWait() noexcept override {
+            if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
+        }
+        const TPgApi* Api = nullptr;
+        PGcancel* Cancel = nullptr;  // owned by the connection
+        int Socket = -1;
+        std::string Server;
+    } Breaker;
 };
 
 void CopyRows(TPgConnection& conn, const std::string& copySql, const std::string& relation, size_t count,

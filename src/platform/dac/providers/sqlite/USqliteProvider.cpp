@@ -119,9 +119,24 @@ void DescribeDeclared(const std::string& declared, TColumnDesc& d) {
     }
 }
 
+// The one place where an SQLite result becomes an EDatabaseError. Failures that every row meets
+// (EDatabaseError::TargetUnusable): the file or its folder is read-only or its journal cannot be
+// made (SQLITE_READONLY, SQLITE_CANTOPEN, with their extended codes), or the statement's table or
+// column is not there - SQLite has no code of its own for that, only its fixed message.
+EDatabaseError SqliteError(const std::string& message, const std::string& sql, int code) {
+    EDatabaseError e(message, sql, code);
+    const int primary = code & 0xff;
+    e.TargetUnusable =
+        primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+        (primary == SQLITE_ERROR &&
+         (message.rfind("no such table:", 0) == 0 || message.rfind("no such column:", 0) == 0 ||
+          (message.rfind("table ", 0) == 0 && message.find(" has no column named ") != std::string::npos)));
+    return e;
+}
+
 [[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& sql) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw EDatabaseError(msg, sql, db ? sqlite3_extended_errcode(db) : rc);
+    throw SqliteError(msg, sql, db ? sqlite3_extended_errcode(db) : rc);
 }
 
 // lend: the statement reads its parameters only in the step of the call that binds them (it
@@ -452,7 +467,7 @@ public:
         if (rc != SQLITE_OK) {
             std::string msg = err ? err : sqlite3_errstr(rc);
             sqlite3_free(err);
-            throw EDatabaseError(msg, sql, sqlite3_extended_errcode(Db));
+            throw SqliteError(msg, sql, sqlite3_extended_errcode(Db));
         }
     }
     bool InTransaction() {

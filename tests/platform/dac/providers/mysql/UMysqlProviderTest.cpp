@@ -46,6 +46,7 @@ const TProviderKit& ProviderKit() {
         k.BoolField = ftBoolean;
         // Bulk execution on the server does not name the failing row.
         k.ReportsFailedRow = false;
+        k.SetsKeepAlive = true;
         return k;
     }();
     return kit;

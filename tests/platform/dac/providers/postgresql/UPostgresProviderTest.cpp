@@ -44,6 +44,7 @@ const TProviderKit& ProviderKit() {
         k.DateField = ftDate;
         k.TimestampField = ftDateTime;
         k.BoolField = ftBoolean;
+        k.SetsKeepAlive = true;
         return k;
     }();
     return kit;

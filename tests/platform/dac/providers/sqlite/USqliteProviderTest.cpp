@@ -96,6 +96,19 @@ TEST_F(ProviderTest, SqliteTriggerScriptAndUnicodeFieldTypes) {
     EXPECT_EQ(q.Fields()[0].Size(), 10);
 }
 
+// A database that may not be written is a failure of the whole target, which every row meets.
+TEST_F(ProviderTest, SqliteReadOnlyDatabaseIsAFailureOfTheWholeTarget) {
+    Create("id integer primary key");
+    Conn.ExecSQL("pragma query_only = 1");
+    try {
+        Conn.ExecSQL("insert into " + Table + " values (1)");
+        FAIL() << "a read-only database took a row";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.TargetUnusable) << e.what();
+    }
+    Conn.ExecSQL("pragma query_only = 0");
+}
+
 // A statement whose failure rolls the whole transaction back ends it for the connection too;
 // an ordinary failure leaves the transaction and its rows alone.
 TEST_F(ProviderTest, SqliteFailureThatRollsBackEndsTheTransaction) {

@@ -14,8 +14,9 @@ const TProviderKit& ProviderKit() {
         k.LongText = "text";
         k.Blob = "blob";
         k.Timestamp = "timestamp";
-        k.DecimalField = ftFloat;  // the driver reports numeric columns as SQL_DOUBLE
-        k.BlobField = ftBytes;     // and blobs as SQL_BINARY
+        k.DecimalField = ftFloat;       // the driver reports numeric columns as SQL_DOUBLE
+        k.BlobField = ftBytes;          // and blobs as SQL_BINARY
+        k.CodesMissingObjects = false;  // the driver's every failure is HY000
         return k;
     }();
     return kit;

@@ -1,0 +1,201 @@
+#include "platform/dac/providers/mongodb/UMongoStream.h"
+
+#include <dlfcn.h>
+#include <mongoc/mongoc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <type_traits>
+#include <vector>
+
+#include "platform/dac/UServerWait.h"
+#include "platform/rtl/UStopSignal.h"
+
+namespace quorlix {
+
+namespace {
+
+// How long one wait of the library's stream lasts before ours looks whether to give the read up.
+constexpr int32_t kSliceMs = 250;
+// Not one of the library's stream types.
+constexpr int kWatchedStreamType = 0x5158;
+
+thread_local std::string tGivenUpRead;
+
+// What a stream of ours holds beside the library's vtable.
+struct TStreamState : IServerWaitBreaker {
+    mongoc_stream_t* Inner = nullptr;  // owned
+    std::string Server;
+    std::atomic<bool> GiveUp{false};  // the watcher ended the read in progress
+    bool TimedOut = false;            // the last read ended at its timeout (or was given up)
+
+    std::string WaitServer() const override { return Server; }
+    // A read cannot be cancelled on the server: either way it is given up.
+    void CancelWait() noexcept override { GiveUp = true; }
+    void AbortWait() noexcept override { GiveUp = true; }
+};
+
+// The library calls a stream through the vtable at its start.
+struct TWatchedStream {
+    mongoc_stream_t Vtable;
+    TStreamState* State;
+};
+static_assert(std::is_standard_layout_v<TWatchedStream>, "the library sees the vtable at the start");
+
+TStreamState& StateOf(mongoc_stream_t* stream) { return *reinterpret_cast<TWatchedStream*>(stream)->State; }
+
+void Free(mongoc_stream_t* stream) {
+    auto* w = reinterpret_cast<TWatchedStream*>(stream);
+    delete w->State;
+    delete w;
+}
+
+void Destroy(mongoc_stream_t* stream) {
+    mongoc_stream_destroy(StateOf(stream).Inner);
+    Free(stream);
+}
+
+void Failed(mongoc_stream_t* stream) {
+    mongoc_stream_failed(StateOf(stream).Inner);
+    Free(stream);
+}
+
+int Close(mongoc_stream_t* stream) { return mongoc_stream_close(StateOf(stream).Inner); }
+int Flush(mongoc_stream_t* stream) { return mongoc_stream_flush(StateOf(stream).Inner); }
+
+ssize_t Writev(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, int32_t timeoutMs) {
+    return mongoc_stream_writev(StateOf(stream).Inner, iov, iovcnt, timeoutMs);
+}
+
+int SetSockOpt(mongoc_stream_t* stream, int level, int name, void* value, mongoc_socklen_t length) {
+    return mongoc_stream_setsockopt(StateOf(stream).Inner, level, name, value, length);
+}
+
+mongoc_stream_t* BaseStream(mongoc_stream_t* stream) { return StateOf(stream).Inner; }
+bool CheckClosed(mongoc_stream_t* stream) { return mongoc_stream_check_closed(StateOf(stream).Inner); }
+bool TimedOut(mongoc_stream_t* stream) {
+    TStreamState& s = StateOf(stream);
+    return s.TimedOut || mongoc_stream_timed_out(s.Inner);
+}
+bool ShouldRetry(mongoc_stream_t* stream) { return mongoc_stream_should_retry(StateOf(stream).Inner); }
+
+ssize_t Poll(mongoc_stream_poll_t* streams, size_t count, int32_t timeoutMs);
+
+mongoc_stream_t* Unwrapped(mongoc_stream_t* stream) {
+    return stream && stream->poll == Poll ? StateOf(stream).Inner : stream;
+}
+
+ssize_t Poll(mongoc_stream_poll_t* streams, size_t count, int32_t timeoutMs) {
+    std::vector<mongoc_stream_poll_t> inner(count);
+    for (size_t i = 0; i < count; ++i) inner[i] = {Unwrapped(streams[i].stream), streams[i].events, 0};
+    const ssize_t ready = mongoc_stream_poll(inner.data(), count, timeoutMs);
+    for (size_t i = 0; i < count; ++i) streams[i].revents = inner[i].revents;
+    return ready;
+}
+
+// Reads at least minBytes into iov within timeoutMs (negative: no limit), as the library's
+// readv does, in slices of kSliceMs between which a read the watcher gave up ends.
+ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_t minBytes,
+              int32_t timeoutMs) {
+    TStreamState& s = StateOf(stream);
+    s.TimedOut = false;
+    tGivenUpRead.clear();
+    // A read that does not wait (a check of the socket) is the library's alone.
+    if (timeoutMs == 0) return mongoc_stream_readv(s.Inner, iov, iovcnt, minBytes, 0);
+    std::vector<mongoc_iovec_t> rest(iov, iov + iovcnt);
+    size_t at = 0, total = 0;
+    const int64_t start = MonotonicMs();
+    s.GiveUp = false;
+    const TServerWait wait(&s);
+    for (;;) {
+        const int64_t now = MonotonicMs();
+        int32_t slice = kSliceMs;
+        const bool stopped = s.GiveUp.load();
+        if (timeoutMs > 0 && now - start >= timeoutMs) slice = 0;
+        if (stopped || slice == 0) {
+            s.TimedOut = true;
+            tGivenUpRead = TServerWait::GivenUpText(s.Server, now - start, stopped);
+            // Told with the failure of the read (TakeGivenUpRead), or at the end of the item when
+            // the failure never reaches the user.
+            if (stopped) NoteEndedWait(tGivenUpRead);
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        if (timeoutMs > 0) slice = static_cast<int32_t>(std::min<int64_t>(slice, timeoutMs - (now - start)));
+        const ssize_t n = mongoc_stream_readv(s.Inner, rest.data() + at, rest.size() - at, 1, slice);
+        if (n > 0) {
+            total += static_cast<size_t>(n);
+            for (size_t got = static_cast<size_t>(n); got > 0 && at < rest.size();) {
+                const size_t part = std::min(got, rest[at].iov_len);
+                rest[at].iov_base = static_cast<char*>(rest[at].iov_base) + part;
+                rest[at].iov_len -= part;
+                got -= part;
+                if (rest[at].iov_len == 0) ++at;
+            }
+            if (total >= minBytes || at == rest.size()) return static_cast<ssize_t>(total);
+            continue;
+        }
+        // The slice passed without data: wait on. Anything else (the connection closed or failed)
+        // is the read's end; the library's errno stays.
+        if (n < 0 && mongoc_stream_timed_out(s.Inner) && MonotonicMs() - now >= slice - 5) continue;
+        return total > 0 && total >= minBytes ? static_cast<ssize_t>(total) : -1;
+    }
+}
+
+mongoc_stream_t* Wrap(mongoc_stream_t* inner, const std::string& server) {
+    auto* w = new TWatchedStream{};
+    w->State = new TStreamState;
+    w->State->Inner = inner;
+    w->State->Server = server;
+    mongoc_stream_t& v = w->Vtable;
+    v.type = kWatchedStreamType;
+    v.destroy = Destroy;
+    v.close = Close;
+    v.flush = Flush;
+    v.writev = Writev;
+    v.readv = Readv;
+    v.setsockopt = SetSockOpt;
+    v.get_base_stream = BaseStream;
+    v.check_closed = CheckClosed;
+    v.poll = Poll;
+    v.failed = Failed;
+    v.timed_out = TimedOut;
+    v.should_retry = ShouldRetry;
+    return &w->Vtable;
+}
+
+// The library's own way of opening a connection (TCP, TLS by the client's settings). It is
+// exported under this name but declared in no public header: it is looked up, and a library
+// without it keeps its streams unwatched.
+mongoc_stream_initiator_t DefaultInitiator() {
+    static const mongoc_stream_initiator_t initiator = reinterpret_cast<mongoc_stream_initiator_t>(
+        ::dlsym(RTLD_DEFAULT, "mongoc_client_default_stream_initiator"));
+    return initiator;
+}
+
+mongoc_stream_t* Initiate(const mongoc_uri_t* uri, const mongoc_host_list_t* host, void* client,
+                          bson_error_t* error) {
+    mongoc_stream_t* inner = DefaultInitiator()(uri, host, client, error);
+    if (!inner) return nullptr;
+    try {
+        return Wrap(inner, std::string("MongoDB server ") + host->host_and_port);
+    } catch (const std::exception&) {
+        // Out of memory: the library's stream serves unwatched.
+        return inner;
+    }
+}
+
+}  // namespace
+
+void WatchMongoReads(mongoc_client_t* client) {
+    if (DefaultInitiator()) mongoc_client_set_stream_initiator(client, Initiate, client);
+}
+
+std::string TakeGivenUpRead() {
+    std::string text;
+    text.swap(tGivenUpRead);
+    return text;
+}
+
+}  // namespace quorlix
