@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
-#include <thread>
 
 #include <filesystem>
 
@@ -1932,9 +1930,11 @@ TEST_P(CommandLineRunSqlite, TargetLockedForAMomentIsWaitedFor) {
     ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
     Target->Exec("begin immediate");
     Target->Exec("insert into items values ('OTHER', 1, 1.5)");
+    const size_t held = GetMores(*Mongo, "items");
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
-    // The other writer's moment: the run meets the lock meanwhile.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The other writer's moment lasts until the run has read on past the held reply: the rows it
+    // writes meanwhile meet the lock.
+    EXPECT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= held + 2 || run.Ended(); })) << run.Log();
     Target->Exec("commit");
     EXPECT_EQ(run.Wait(), 0) << run.Log();
     EXPECT_EQ(CountRows("items"), 3001) << run.Log();
