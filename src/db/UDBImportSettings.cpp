@@ -27,18 +27,6 @@ char LocaleDecimalSeparator() {
     return sep;
 }
 
-// Read when the program starts, before any window or creator exists.
-struct TDBImportSettingsLoader {
-    TDBImportSettingsLoader() {
-        try {
-            LoadDBImportSettings();
-        } catch (...) {
-            // A static initialiser must not throw; a broken file is reported when the program
-            // reads it again, and the defaults stay meanwhile.
-        }
-    }
-} gLoader;
-
 }  // namespace
 
 void LoadDBImportSettings() {

@@ -1,6 +1,7 @@
 #pragma once
-// The import defaults of "config.ini" section "DBImport" in the configuration folder, read once
-// at start-up (and again by LoadDBImportSettings). The program never writes that section.
+// The import defaults of "config.ini" section "DBImport" in the configuration folder, read by
+// LoadDBImportSettings, which the program calls when it starts (no static initialiser reads them, so
+// a program that does not ask keeps the defaults). The program never writes that section.
 #include <string>
 
 namespace quorlix {

@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "gui/UGUIAgent.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 
@@ -27,7 +28,7 @@ void TConvertApp::Construct() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        gUIAgent->ShowExceptionReport(e.what());
+        gUIAgent->ShowExceptionReport(ErrorText(e));
         throw EAbort();
     }
 }

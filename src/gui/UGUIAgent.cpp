@@ -13,6 +13,7 @@
 #include "gui/shell/UExceptionReportDlg.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UShellLinks.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
@@ -124,8 +125,9 @@ int TGUIAgent::Run() {
 }
 
 void TGUIAgent::HandleException(const std::exception& e) {
-    TLog::Global().Error(e.what());
-    ShowExceptionReport(e.what());
+    const std::string message = ErrorText(e);
+    TLog::Global().Error(message);
+    ShowExceptionReport(message);
     TExceptionStat::Clear();
 }
 

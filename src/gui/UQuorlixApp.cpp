@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
+#include "db/UDBImportSettings.h"
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
@@ -35,6 +36,7 @@ void TQuorlixApp::CreateObjectFactories() {
     RegisterDBReaders();
     RegisterUrlDownload();
     TDBReadSettings::Load();
+    LoadDBImportSettings();
     DBConvertObjectFactory->SetConnection(DBObjectFactory->GetConnection());
     MongoConvertObjectFactory->SetConnection(&MongoObjectFactory->GetConnection());
     gMongoObjectFactory = MongoObjectFactory.get();

@@ -20,6 +20,12 @@ std::string SyscatType(TUniQuery& q) {
     return t;
 }
 
+// The metadata call of a reading failed: the SYSCAT fallback runs next, and its own failure
+// reaches the caller.
+void LogFallback(const char* reading, const std::exception& e) {
+    TLog::Global().Debug(std::string("TDB2DBDictionary.") + reading + ": " + e.what() + "; reading SYSCAT");
+}
+
 }  // namespace
 
 std::unique_ptr<TStringList> TDB2DBDictionary::GetSchemas() {
@@ -36,20 +42,17 @@ std::string TDB2DBDictionary::GetCurrentSchema() {
     }
 }
 
-// The fallbacks below swallow their own errors: the result keeps what was read until then.
 std::unique_ptr<TStringList> TDB2DBDictionary::GetTableNames(const std::string& schema,
                                                              const std::string& tableType) {
     try {
         return TUniDBDictionary::GetTableNames(schema, tableType);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        LogFallback("GetTableNames", e);
         auto list = std::make_unique<TStringList>();
         std::string type = tableType.empty() ? "T" : tableType.substr(0, 1);
-        try {
-            ForEachRow(
-                "select TABNAME from SYSCAT.TABLES where TABSCHEMA = :s and TYPE = :k order by TABNAME",
-                {{"s", schema}, {"k", type}},
-                [&](TUniQuery& q) { list->Add(Trim(q.FieldByName("TABNAME").AsString())); });
-        } catch (const Exception&) {}
+        ForEachRow("select TABNAME from SYSCAT.TABLES where TABSCHEMA = :s and TYPE = :k order by TABNAME",
+                   {{"s", schema}, {"k", type}},
+                   [&](TUniQuery& q) { list->Add(Trim(q.FieldByName("TABNAME").AsString())); });
         return list;
     }
 }
@@ -57,20 +60,19 @@ std::unique_ptr<TStringList> TDB2DBDictionary::GetTableNames(const std::string& 
 void TDB2DBDictionary::GetIndexes(const std::string& schema, const std::string& table, TTableInfo& info) {
     try {
         TUniDBDictionary::GetIndexes(schema, table, info);
-    } catch (const Exception&) {
-        try {
-            ForEachRow(
-                "select INDNAME, UNIQUERULE, COLNAMES from SYSCAT.INDEXES where TABSCHEMA = :s and TABNAME = "
-                ":t "
-                "order by IID",
-                {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                    std::string index = Trim(q.FieldByName("INDNAME").AsString());
-                    std::string rule = q.FieldByName("UNIQUERULE").AsString();
-                    info.IndexTypes.SetValue(index, rule == "P" || rule == "U" ? "UNIQUE" : "NON_UNIQUE");
-                    info.IndexColumns.SetValue(
-                        index, ReplaceAll(TextAfter(q.FieldByName("COLNAMES").AsString(), "+"), "+", ","));
-                });
-        } catch (const Exception&) {}
+    } catch (const Exception& e) {
+        LogFallback("GetIndexes", e);
+        ForEachRow(
+            "select INDNAME, UNIQUERULE, COLNAMES from SYSCAT.INDEXES where TABSCHEMA = :s and TABNAME = "
+            ":t "
+            "order by IID",
+            {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                std::string index = Trim(q.FieldByName("INDNAME").AsString());
+                std::string rule = q.FieldByName("UNIQUERULE").AsString();
+                info.IndexTypes.SetValue(index, rule == "P" || rule == "U" ? "UNIQUE" : "NON_UNIQUE");
+                info.IndexColumns.SetValue(
+                    index, ReplaceAll(TextAfter(q.FieldByName("COLNAMES").AsString(), "+"), "+", ","));
+            });
     }
 }
 
@@ -78,16 +80,15 @@ std::unique_ptr<TStringList> TDB2DBDictionary::GetDBFieldTypes(const std::string
                                                                const std::string& table) {
     try {
         return TUniDBDictionary::GetDBFieldTypes(schema, table);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        LogFallback("GetDBFieldTypes", e);
         auto list = std::make_unique<TStringList>();
-        try {
-            ForEachRow(
-                "select COLNAME, TYPENAME, LENGTH, SCALE from syscat.columns where TABSCHEMA = :s and "
-                "TABNAME = :t "
-                "order by COLNO",
-                {{"s", schema}, {"t", table}},
-                [&](TUniQuery& q) { list->SetValue(q.FieldByName("COLNAME").AsString(), SyscatType(q)); });
-        } catch (const Exception&) {}
+        ForEachRow(
+            "select COLNAME, TYPENAME, LENGTH, SCALE from syscat.columns where TABSCHEMA = :s and "
+            "TABNAME = :t "
+            "order by COLNO",
+            {{"s", schema}, {"t", table}},
+            [&](TUniQuery& q) { list->SetValue(q.FieldByName("COLNAME").AsString(), SyscatType(q)); });
         return list;
     }
 }
@@ -95,19 +96,18 @@ std::unique_ptr<TStringList> TDB2DBDictionary::GetDBFieldTypes(const std::string
 void TDB2DBDictionary::GetColumns(const std::string& schema, const std::string& table, TTableInfo& info) {
     try {
         TUniDBDictionary::GetColumns(schema, table, info);
-    } catch (const Exception&) {
-        try {
-            ForEachRow(
-                "select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, DEFAULT from syscat.columns "
-                "where TABSCHEMA = :s and TABNAME = :t order by COLNO",
-                {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                    std::string name = q.FieldByName("COLNAME").AsString();
-                    info.FieldNames.Add(name);
-                    info.FieldTypes.SetValue(name, SyscatType(q));
-                    info.DefaultValues.SetValue(name, CleanDefaultValue(q.FieldByName("DEFAULT").AsString()));
-                    info.NotNulls.SetValue(name, FlagText(q.FieldByName("NULLS").AsString() == "N"));
-                });
-        } catch (const Exception&) {}
+    } catch (const Exception& e) {
+        LogFallback("GetColumns", e);
+        ForEachRow(
+            "select COLNAME, TYPENAME, LENGTH, SCALE, NULLS, DEFAULT from syscat.columns "
+            "where TABSCHEMA = :s and TABNAME = :t order by COLNO",
+            {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                std::string name = q.FieldByName("COLNAME").AsString();
+                info.FieldNames.Add(name);
+                info.FieldTypes.SetValue(name, SyscatType(q));
+                info.DefaultValues.SetValue(name, CleanDefaultValue(q.FieldByName("DEFAULT").AsString()));
+                info.NotNulls.SetValue(name, FlagText(q.FieldByName("NULLS").AsString() == "N"));
+            });
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/dialect/UDialectKindTable.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -91,7 +92,7 @@ std::string TDBHelper::DoGetUpsertSql(const std::string&, const std::string&, co
 }
 
 void TDBHelper::NoUpsert() const {
-    throw Exception("Abstract method called: " + ClassName() + ".GetUpsertSql (no upsert statement)");
+    throw EProgrammingError("Abstract method called: " + ClassName() + ".GetUpsertSql (no upsert statement)");
 }
 
 std::string TDBHelper::GetParamExpression(const std::string& paramName, const std::string&) const {

@@ -9,56 +9,168 @@ namespace quorlix {
 namespace {
 
 struct TTypeRow {
-    const char* Key;                           // the field type name in lower case without "ft"
-    const char* Types[kFieldTypeColumnCount];  // by TFieldTypeColumn
+    const char* Key;        // the field type name in lower case without "ft"
+    TFieldTypeTexts Types;  // kNoType: no line for the key in that table, so the "unknown" line applies
 };
 
-// nullptr: no line for the key in that table, so the "unknown" line applies.
+// A string, and a field type the table does not know: a text of 255 characters.
+constexpr TFieldTypeTexts kTextTypes{.Access = "text(255)",
+                                     .MsSql = "varchar(255)",
+                                     .Oracle = "varchar2(255)",
+                                     .Mysql = "varchar(255)",
+                                     .DB2 = "varchar(255)",
+                                     .Postgres = "varchar(255)",
+                                     .Sqlite = "varchar(255)",
+                                     .DBF = "varchar(254)",
+                                     .Interbase = "varchar(255)"};
+
 constexpr TTypeRow kRows[] = {
     {"integer",
-     {"integer", "int", "number", "bigint", "integer", "integer", "integer", "integer", "integer"}},
+     {.Access = "integer",
+      .MsSql = "int",
+      .Oracle = "number",
+      .Mysql = "bigint",
+      .DB2 = "integer",
+      .Postgres = "integer",
+      .Sqlite = "integer",
+      .DBF = "integer",
+      .Interbase = "integer"}},
     // 64-bit integers: a DBF numeric of 20 digits and none after the point, InterBase's
     // (Firebird's) bigint; an "integer" there holds 32 bits only.
-    {"largeint", {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "bigint", "bigint"}},
+    {"largeint",
+     {.Access = "number",
+      .MsSql = "bigint",
+      .Oracle = "number",
+      .Mysql = "bigint",
+      .DB2 = "bigint",
+      .Postgres = "bigint",
+      .Sqlite = "bigint",
+      .DBF = "bigint",
+      .Interbase = "bigint"}},
     {"bytes",
-     {"longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string", "varchar(254)",
-      "blob"}},
+     {.Access = "longbinary",
+      .MsSql = "binary",
+      .Oracle = "blob",
+      .Mysql = "binary",
+      .DB2 = "graphic(127)",
+      .Postgres = "bit(127)",
+      .Sqlite = "string",
+      .DBF = "varchar(254)",
+      .Interbase = "blob"}},
     {"boolean",
-     {"yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean", "logical", "boolean"}},
-    {"string",
-     {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
-      "varchar(255)", "varchar(254)", "varchar(255)"}},
+     {.Access = "yesno",
+      .MsSql = "bit",
+      .Oracle = "number(1)",
+      .Mysql = "boolean",
+      .DB2 = "smallint",
+      .Postgres = "boolean",
+      .Sqlite = "boolean",
+      .DBF = "logical",
+      .Interbase = "boolean"}},
+    {"string", kTextTypes},
     // Date-times keep their fractions of a second (MongoDB dates hold milliseconds): SQL Server's
     // datetime rounds to 1/300 s, Oracle's date and MySQL's datetime keep whole seconds, DB2's date
     // no time at all.
     {"datetime",
-     {"datetime", "datetime2", "timestamp", "datetime(6)", "timestamp", "timestamp", "datetime", "datetime",
-      "timestamp"}},
-    {"date", {"date", "datetime", "date", "date", "date", "date", "date", "date", "date"}},
-    {"time", {"time", "datetime", "date", "time", "time", "time", "time", "datetime", "time"}},
+     {.Access = "datetime",
+      .MsSql = "datetime2",
+      .Oracle = "timestamp",
+      .Mysql = "datetime(6)",
+      .DB2 = "timestamp",
+      .Postgres = "timestamp",
+      .Sqlite = "datetime",
+      .DBF = "datetime",
+      .Interbase = "timestamp"}},
+    {"date",
+     {.Access = "date",
+      .MsSql = "datetime",
+      .Oracle = "date",
+      .Mysql = "date",
+      .DB2 = "date",
+      .Postgres = "date",
+      .Sqlite = "date",
+      .DBF = "date",
+      .Interbase = "date"}},
+    {"time",
+     {.Access = "time",
+      .MsSql = "datetime",
+      .Oracle = "date",
+      .Mysql = "time",
+      .DB2 = "time",
+      .Postgres = "time",
+      .Sqlite = "time",
+      .DBF = "datetime",
+      .Interbase = "time"}},
     {"timestamp",
-     {"timestamp", "datetime2", "timestamp", "timestamp(6)", "timestamp", "timestamp", "timestamp",
-      "datetime", "timestamp"}},
+     {.Access = "timestamp",
+      .MsSql = "datetime2",
+      .Oracle = "timestamp",
+      .Mysql = "timestamp(6)",
+      .DB2 = "timestamp",
+      .Postgres = "timestamp",
+      .Sqlite = "timestamp",
+      .DBF = "datetime",
+      .Interbase = "timestamp"}},
     // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
     // A DBF "double" is the format's own double or floating field, which keeps the digits, where a
     // numeric(15,4) rounds to four decimals.
     {"float",
-     {"number", "float", "number", "double", "double", "numeric", "double", "double", "double precision"}},
-    {"blob", {"longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob", "blob"}},
+     {.Access = "number",
+      .MsSql = "float",
+      .Oracle = "number",
+      .Mysql = "double",
+      .DB2 = "double",
+      .Postgres = "numeric",
+      .Sqlite = "double",
+      .DBF = "double",
+      .Interbase = "double precision"}},
+    {"blob",
+     {.Access = "longbinary",
+      .MsSql = "varbinary(MAX)",
+      .Oracle = "blob",
+      .Mysql = "longblob",
+      .DB2 = "blob",
+      .Postgres = "bytea",
+      .Sqlite = "blob",
+      .DBF = "blob",
+      .Interbase = "blob"}},
     {"widestring",
-     {"text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)", "vargraphic(255)", "varchar(255)",
-      "vargraphic(255)", "varchar(254)", "varchar(255)"}},
+     {.Access = "text(255)",
+      .MsSql = "nvarchar(255)",
+      .Oracle = "nvarchar2(255)",
+      .Mysql = "varchar(255)",
+      .DB2 = "vargraphic(255)",
+      .Postgres = "varchar(255)",
+      .Sqlite = "vargraphic(255)",
+      .DBF = "varchar(254)",
+      .Interbase = "varchar(255)"}},
     {"memo",
-     {"memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo", "blob sub_type text"}},
-    {"unknown",
-     {"text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)", "varchar(255)",
-      "varchar(255)", "varchar(254)", "varchar(255)"}},
-    {"guid", {nullptr, "uniqueidentifier", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+     {.Access = "memo",
+      .MsSql = "varchar(MAX)",
+      .Oracle = "clob",
+      .Mysql = "longtext",
+      .DB2 = "blob",
+      .Postgres = "text",
+      .Sqlite = "text",
+      .DBF = "memo",
+      .Interbase = "blob sub_type text"}},
+    {"unknown", kTextTypes},
+    {"guid",
+     {.Access = kNoType,
+      .MsSql = "uniqueidentifier",
+      .Oracle = kNoType,
+      .Mysql = kNoType,
+      .DB2 = kNoType,
+      .Postgres = kNoType,
+      .Sqlite = kNoType,
+      .DBF = kNoType,
+      .Interbase = kNoType}},
 };
+static_assert(IsWhole(kRows));
 
-const char* Lookup(const std::string& key, int table) {
+const char* Lookup(const std::string& key, TFieldTypeColumn column) {
     for (const TTypeRow& row : kRows)
-        if (key == row.Key) return row.Types[table];
+        if (key == row.Key) return FieldTypeText(row.Types, column);
     return nullptr;
 }
 
@@ -75,8 +187,9 @@ std::string TDataSetFieldTypeMap::GetColumnType(const std::string& fieldTypeName
     if (Current < 0) return "";
     std::string key = ReplaceAll(LowerCase(fieldTypeName), "ft", "");
     if (key == "string" && !gDefaultFieldType.empty()) return gDefaultFieldType;
-    const char* type = Lookup(key, Current);
-    if (!type || !*type) type = Lookup("unknown", Current);
+    const auto column = static_cast<TFieldTypeColumn>(Current);
+    const char* type = Lookup(key, column);
+    if (!type || !*type) type = Lookup("unknown", column);
     return type;
 }
 

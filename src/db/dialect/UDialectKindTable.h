@@ -26,7 +26,53 @@ enum class TFieldTypeColumn {
     ftcDBF,
     ftcInterbase
 };
-inline constexpr int kFieldTypeColumnCount = 9;
+inline constexpr int kFieldTypeColumnCount =
+    static_cast<int>(TFieldTypeColumn::ftcInterbase) + 1;  // the last
+
+// The cell of a column type table that has no line for its key, so that the table's fallback line
+// applies. An omitted cell is nullptr instead, which IsWhole refuses at compile time.
+inline constexpr char kNoType[] = "";
+
+// One line of the column type tables: a type text per column, by name, so that a cell cannot slip
+// into a neighbouring table's column.
+struct TFieldTypeTexts {
+    const char* Access = nullptr;
+    const char* MsSql = nullptr;
+    const char* Oracle = nullptr;
+    const char* Mysql = nullptr;
+    const char* DB2 = nullptr;
+    const char* Postgres = nullptr;
+    const char* Sqlite = nullptr;
+    const char* DBF = nullptr;
+    const char* Interbase = nullptr;
+};
+
+// The cell of a column; nullptr for ftcNone. No default case, so that a new column is a warning
+// (an error under QX_WERROR) until it has its member.
+constexpr const char* FieldTypeText(const TFieldTypeTexts& texts, TFieldTypeColumn column) {
+    switch (column) {
+        case TFieldTypeColumn::ftcNone: return nullptr;
+        case TFieldTypeColumn::ftcAccess: return texts.Access;
+        case TFieldTypeColumn::ftcMsSql: return texts.MsSql;
+        case TFieldTypeColumn::ftcOracle: return texts.Oracle;
+        case TFieldTypeColumn::ftcMysql: return texts.Mysql;
+        case TFieldTypeColumn::ftcDB2: return texts.DB2;
+        case TFieldTypeColumn::ftcPostgres: return texts.Postgres;
+        case TFieldTypeColumn::ftcSqlite: return texts.Sqlite;
+        case TFieldTypeColumn::ftcDBF: return texts.DBF;
+        case TFieldTypeColumn::ftcInterbase: return texts.Interbase;
+    }
+    return nullptr;
+}
+
+// True when every line of a table has a text (or kNoType) in every column.
+template <class TRow, size_t N>
+constexpr bool IsWhole(const TRow (&table)[N]) {
+    for (const TRow& row : table)
+        for (int c = 0; c < kFieldTypeColumnCount; ++c)
+            if (!FieldTypeText(row.Types, static_cast<TFieldTypeColumn>(c))) return false;
+    return true;
+}
 
 struct TDialectKindRow {
     TDBKind Kind;

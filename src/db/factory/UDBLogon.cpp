@@ -57,7 +57,7 @@ void TDBLogon::ConnectOrRaise(const char* retryFormat, const char* failFormat,
         const std::string message = e.what();
         if (Option().CanRetryConnect()) {
             try {
-                Option().RetryConnect(c, message);
+                Option().RetryConnect(c, e);
                 return;
             } catch (const std::exception& retry) {
                 throw Exception(

@@ -73,8 +73,9 @@ public:
     virtual void AfterConnect(TUniConnection& connection) {}
     // Whether a failed connect from a session section or parameters goes to RetryConnect.
     virtual bool CanRetryConnect() const { return false; }
-    // Further connect attempts after a failed one; raises when they fail.
-    virtual void RetryConnect(TUniConnection& connection, const std::string& errorMessage) {}
+    // Further connect attempts after a failed one (error: what the failed connect raised); raises
+    // when they fail.
+    virtual void RetryConnect(TUniConnection& connection, const std::exception& error) {}
     // The description a logon is saved and listed under: user@server:port:database, parts that
     // are not set left out.
     virtual std::string GetConnectionDescription(const TUniConnection& connection) const;

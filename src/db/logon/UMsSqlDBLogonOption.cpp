@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
@@ -95,8 +96,9 @@ void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     }
 }
 
-bool IsMsSqlLoginRefused(const std::string& errorMessage) {
-    return ContainsText(errorMessage, "Login failed") || errorMessage.find("18456") != std::string::npos;
+bool IsMsSqlLoginRefused(const std::exception& error) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&error);
+    return db && (db->ErrorCode == 18456 || db->SqlState == "28000");
 }
 
 const char* const kNoKerberosTicketText =

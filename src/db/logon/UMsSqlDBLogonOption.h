@@ -1,6 +1,8 @@
 #pragma once
 // The logon option of SQL Server (also used for Azure SQL): SQL Server or Windows authentication,
 // optional encryption.
+#include <exception>
+
 #include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
@@ -37,8 +39,9 @@ protected:
 };
 
 // True when a connect error says the server refused the user or password (SQL Server's error
-// 18456, "Login failed for user ..."): trying once more would only count another failed login.
-bool IsMsSqlLoginRefused(const std::string& errorMessage);
+// 18456, "Login failed for user ...", or SQLSTATE 28000): trying once more would only count
+// another failed login.
+bool IsMsSqlLoginRefused(const std::exception& error);
 
 // Windows authentication on this system means a Kerberos ticket. True when the credential cache
 // holds one (klist -s when klist is installed; otherwise the file or folder that KRB5CCNAME, or

@@ -1,6 +1,7 @@
 #include "db/logon/UOracleDBLogonOption.h"
 
 #include "app/UStringUtils.h"
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
@@ -100,17 +101,25 @@ void TOracleDBLogonOption::ApplyToConnection(TUniConnection& connection) {
     SetOption(connection, "ConnectMode", Mode.empty() ? std::string("cmNormal") : "cm" + Mode);
 }
 
-void TOracleDBLogonOption::RetryConnect(TUniConnection& connection, const std::string& errorMessage) {
+bool IsOracleError(const std::exception& e, int code) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    return db && db->ErrorCode == code;
+}
+
+bool IsOracleConnectFinal(const std::exception& e) {
+    return IsOracleError(e, kOraDatabaseNotOpen) || IsOracleError(e, kOraLogonDenied);
+}
+
+void TOracleDBLogonOption::RetryConnect(TUniConnection& connection, const std::exception& error) {
     // Only "listener does not know the SID" is retried: the name may be a service name.
-    if (Pos("12505", errorMessage) == 0) throw Exception(errorMessage);
+    if (!IsOracleError(error, kOraUnknownSid)) throw Exception(error.what());
     connection.Server = Server + ":" + Port + ":sn=" + Database;
     try {
         connection.Connect();
         return;
     } catch (const Exception& e) {
-        const std::string message = e.Message();
         // Database not open, or wrong user name or password: a SID attempt would fail the same way.
-        if (Pos("01109", message) > 0 || Pos("01017", message) > 0) throw Exception(message);
+        if (IsOracleConnectFinal(e)) throw Exception(e.Message());
     }
     connection.Server = Server + ":" + Port + ":sid=" + Database;
     connection.Connect();

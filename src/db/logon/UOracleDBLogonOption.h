@@ -2,9 +2,21 @@
 // The logon option of Oracle: a TNS alias ("OCI Connect") or host, port and SID or service name
 // ("TCP/IP Connect"), the connect mode and Unicode. A connect refused with ORA-12505 is retried
 // with the database as service name, then as SID.
+#include <exception>
+
 #include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
+
+// The Oracle errors a connect is told by (ORA-nnnnn, the code the provider puts on EDatabaseError).
+inline constexpr int kOraUnknownSid = 12505;      // the listener does not know the SID
+inline constexpr int kOraDatabaseNotOpen = 1109;  // the database is not open
+inline constexpr int kOraLogonDenied = 1017;      // invalid user name or password
+
+// True when e is a database error with that Oracle code.
+bool IsOracleError(const std::exception& e, int code);
+// True when a connect answered with 01109 or 01017: a SID attempt would fail the same way.
+bool IsOracleConnectFinal(const std::exception& e);
 
 // Port 1521. Database is the TNS alias (OCI Connect) or the SID / service name; its section keys,
 // parameters and connection text are its own.
@@ -23,7 +35,7 @@ public:
     void LoadFromConnection(const TUniConnection& connection) override;
     void ApplyToConnection(TUniConnection& connection) override;
     bool CanRetryConnect() const override { return true; }
-    void RetryConnect(TUniConnection& connection, const std::string& errorMessage) override;
+    void RetryConnect(TUniConnection& connection, const std::exception& error) override;
 
     // The connection's server text: Database for "OCI Connect" and for an option from the command
     // line (no protocol: an alias, or host:port:sid as given); otherwise Server:Port:Database.

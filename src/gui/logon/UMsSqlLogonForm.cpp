@@ -115,7 +115,7 @@ void TMsSqlLogonForm::DoConnect() {
         c.Connect();
     } catch (const std::exception& e) {
         // A refused login is not tried again: lock-out policies must count one failure per click.
-        if (IsMsSqlLoginRefused(e.what())) throw;
+        if (IsMsSqlLoginRefused(e)) throw;
         c.Disconnect();
         c.SpecificOptions.SetValue("Provider", "prAuto");
         c.Connect();

@@ -206,15 +206,14 @@ void TOracleLogonForm::DoConnect() {
         c.Connect();
         return;
     } catch (const std::exception& e) {
-        if (std::string(e.what()).find("12505") == std::string::npos) throw;
+        if (!IsOracleError(e, kOraUnknownSid)) throw;
     }
     c.Server = a.Host + ":" + a.Port + ":sn=" + a.Sid;
     try {
         c.Connect();
         return;
     } catch (const std::exception& e) {
-        const std::string m = e.what();
-        if (m.find("01109") != std::string::npos || m.find("01017") != std::string::npos) throw;
+        if (IsOracleConnectFinal(e)) throw;
     }
     c.Server = a.Host + ":" + a.Port + ":sid=" + a.Sid;
     c.Connect();

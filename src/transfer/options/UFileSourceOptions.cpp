@@ -5,6 +5,7 @@
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/file/UFileReader.h"
 #include "transfer/table/UTableStruct.h"
@@ -39,7 +40,7 @@ void TFileSourceOptions::AfterConstruction() {
 
 TFileReader& TFileSourceOptions::FileReader() {
     auto* reader = dynamic_cast<TFileReader*>(TSourceOptions::GetOriginDataReader());
-    if (!reader) throw Exception("Invalid class typecast: " + ClassName() + " has no file reader");
+    if (!reader) throw EProgrammingError("Invalid class typecast: " + ClassName() + " has no file reader");
     return *reader;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/read/UUniDBReader.h"
@@ -137,7 +138,8 @@ std::unique_ptr<TDataReader> TTableSourceOptions::CreateDataReader() {
 
 void TTableSourceOptions::ConfigReader(const std::string& sql) {
     TDBReader* reader = DBReader();
-    if (!reader) throw Exception("Invalid class typecast: the table source's reader is no database reader");
+    if (!reader)
+        throw EProgrammingError("Invalid class typecast: the table source's reader is no database reader");
     reader->SourceType = "Table";
     reader->Schema = GetSchema();
     reader->Table = GetTable();

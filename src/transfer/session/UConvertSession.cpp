@@ -3,6 +3,7 @@
 #include "app/UApp.h"
 #include "app/ULog.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
@@ -97,7 +98,7 @@ void TConvertSession::LoadFromFile(const std::string& fileName) {
 
 bool TConvertSession::SameAs(const TTaskSession& other) {
     const auto* o = dynamic_cast<const TConvertSession*>(&other);
-    if (!o) throw Exception("Invalid class typecast: TConvertSession");
+    if (!o) throw EProgrammingError("Invalid class typecast: TConvertSession");
     if (ModelList.size() != o->ModelList.size()) return false;
     for (size_t i = 0; i < ModelList.size(); ++i)
         if (!ModelList[i]->SameAs(*o->ModelList[i])) return false;

@@ -9,6 +9,7 @@
 #include "app/UTextFileUtil.h"
 #include "app/UUIAgent.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/URunTotals.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
@@ -55,7 +56,7 @@ TConvertSessionExecutor::~TConvertSessionExecutor() = default;
 
 void TConvertSessionExecutor::SetSession(TTaskSession* session) {
     auto* convertSession = dynamic_cast<TConvertSession*>(session);
-    if (session && !convertSession) throw Exception("Invalid class typecast: TConvertSession");
+    if (session && !convertSession) throw EProgrammingError("Invalid class typecast: TConvertSession");
     TSessionExecutor::SetSession(session);
     ConvertSession = convertSession;
     OwnedConverter->SetConvertItem(convertSession ? &convertSession->ConvertItem() : nullptr);
@@ -81,7 +82,7 @@ bool TConvertSessionExecutor::Execute() {
             Listener->SetTotal(ItemCount);
         }
         ConvertOutputer = dynamic_cast<TConvertOutputer*>(Outputer);
-        if (!ConvertOutputer) throw Exception("Invalid class typecast: TConvertOutputer");
+        if (!ConvertOutputer) throw EProgrammingError("Invalid class typecast: TConvertOutputer");
         if (gGUIMode) ConvertOutputer->SetLogFile(ConvertSession->MiscOptions().LogFile);
         ConvertOutputer->Clear();
         ConvertOutputer->Output("Converting...");
@@ -93,11 +94,11 @@ bool TConvertSessionExecutor::Execute() {
         // The run as a whole failed (listener, outputer or totals): reported here, the caller sees
         // false.
         try {
-            if (Outputer) Outputer->Output(e.what());
+            if (Outputer) Outputer->Output(ErrorText(e));
         } catch (const std::exception&) {
             // The outputer itself failed (its log file): the error log below still gets the reason.
         }
-        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        TLog::Global().Error("In TConvertSessionExecutor.Execute, " + ErrorText(e));
     }
     try {
         ConvertSession->CloseOutput();
@@ -262,7 +263,7 @@ void TConvertSessionExecutor::ReportUncopiedFields() {
 }
 
 void TConvertSessionExecutor::HandleItemException(const std::exception& e, const std::string& place) {
-    std::string message = e.what();
+    std::string message = ErrorText(e);
     if (const auto* setting = dynamic_cast<const ESessionSettingError*>(&e);
         setting && setting->SessionFile.empty())
         message = SessionSettingText(message, setting->Key, Session ? Session->FileName : std::string());

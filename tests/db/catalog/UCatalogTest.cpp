@@ -2,11 +2,17 @@
 // the tables the creators made. One row per kind: SQLite (a file), PostgreSQL, MariaDB, Firebird.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "QxTestEnv.h"
+#include "app/ULog.h"
 #include "db/USqlExecutor.h"
+#include "db/catalog/UDB2DBDictionary.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBKindTable.h"
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -370,6 +376,32 @@ TEST_P(Catalog, LimitedQueryAndFailingScript) {
             "create table [odd] ([CAST (1 AS INT) x; drop table len; --] integer, [b] integer)");
         EXPECT_EQ(dictionary->GetSelectAllSql("", "odd"),
                   "select [CAST (1 AS INT) x; drop table len; --],[b] from [odd]");
+    }
+}
+
+// DB2's catalog reads the SYSCAT views when the metadata call fails; when they fail too, the
+// caller hears of it instead of getting an empty reading, and the first failure is in the log.
+// No DB2 server here: a connection that cannot open its file fails both readings alike.
+TEST(DB2Catalog, AFailedFallbackReachesTheCaller) {
+    test::TTempDir dir;
+    TUniConnection connection;
+    connection.ProviderName = "SQLite";
+    connection.Database = dir.File("no_such_folder/x.db");
+    auto dictionary = std::make_unique<TDB2DBDictionary>();
+    dictionary->SetConnection(&connection);
+    TTableInfo info;
+    const std::pair<const char*, std::function<void()>> readings[] = {
+        {"GetTableNames", [&] { dictionary->GetTableNames("S", "TABLE"); }},
+        {"GetIndexes", [&] { dictionary->GetIndexes("S", "T", info); }},
+        {"GetDBFieldTypes", [&] { dictionary->GetDBFieldTypes("S", "T"); }},
+        {"GetColumns", [&] { dictionary->GetColumns("S", "T", info); }},
+    };
+    for (const auto& [name, read] : readings) {
+        TDebugHelper::ClearLog();
+        EXPECT_THROW(read(), EDatabaseError) << name;
+        EXPECT_NE(TDebugHelper::GetLogText().find(std::string("TDB2DBDictionary.") + name + ": "),
+                  std::string::npos)
+            << name;
     }
 }
 

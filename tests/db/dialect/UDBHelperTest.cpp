@@ -4,6 +4,7 @@
 #include "db/dialect/UDBFDBHelper.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -335,7 +336,7 @@ TEST(UpsertSql, KeyAnywhereAndErrors) {
     try {
         Helper("InterBase")->GetUpsertSql("", "t", List({}), List({}), "a");
         ADD_FAILURE();
-    } catch (const Exception& e) {
+    } catch (const EProgrammingError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Abstract method called: TInterbaseDBHelper.GetUpsertSql (no upsert statement)");
     }

@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include "QxTestEnv.h"
 #include "db/UDBImportSettings.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDataSetFieldTypeMap.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/USysUtils.h"
+
+extern char** environ;
 
 namespace quorlix {
 namespace {
@@ -92,6 +98,32 @@ TEST(DataSetFieldTypeMap, SelectionRules) {
     gDefaultFieldType.clear();
 }
 
+// A line that leaves out a table's cell is refused at compile time; kNoType is the explicit way to
+// leave a table to its fallback line.
+struct TTextsRow {
+    TFieldTypeTexts Types;
+};
+constexpr TFieldTypeTexts kAllNoType{.Access = kNoType,
+                                     .MsSql = kNoType,
+                                     .Oracle = kNoType,
+                                     .Mysql = kNoType,
+                                     .DB2 = kNoType,
+                                     .Postgres = kNoType,
+                                     .Sqlite = kNoType,
+                                     .DBF = kNoType,
+                                     .Interbase = kNoType};
+constexpr TTextsRow kWhole[] = {{kAllNoType}};
+constexpr TTextsRow kLastCellMissing[] = {{{.Access = "a",
+                                            .MsSql = "b",
+                                            .Oracle = "c",
+                                            .Mysql = "d",
+                                            .DB2 = "e",
+                                            .Postgres = "f",
+                                            .Sqlite = "g",
+                                            .DBF = "h"}}};
+static_assert(IsWhole(kWhole));
+static_assert(!IsWhole(kLastCellMissing));
+
 TEST(DBImportSettings, ReadFromConfigIni) {
     test::TTempConfigHome home;
     LoadDBImportSettings();
@@ -108,6 +140,35 @@ TEST(DBImportSettings, ReadFromConfigIni) {
     LoadDBImportSettings();
     EXPECT_EQ(gDefaultFieldType, "");
     EXPECT_EQ(gDecimalSeparator, localeSeparator);
+}
+
+// Runs the settings probe (with "load" when asked) in the current environment; its output, or
+// empty when it did not end well.
+std::string RunSettingsProbe(const test::TTempDir& dir, bool load) {
+    const std::string out = dir.File("probe.out");
+    std::string exe = QX_START_SETTINGS_PROBE, arg = "load";
+    std::vector<char*> argv = {exe.data()};
+    if (load) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return "";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? test::ReadWholeFile(out) : "";
+}
+
+TEST(DBImportSettings, AProgramSeesConfigIniOnlyWhenItAsks) {
+    test::TTempConfigHome home;
+    std::filesystem::create_directories(home.ConfigPath());
+    test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBImport]\nDefaultFieldType=odd_type(7)\n");
+    test::TTempDir dir;
+    EXPECT_EQ(RunSettingsProbe(dir, false), "start=\n");
+    EXPECT_EQ(RunSettingsProbe(dir, true), "start=\nloaded=odd_type(7)\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "db/logon/UPostgresDBLogonOption.h"
 #include "db/logon/URedshiftDBLogonOption.h"
 #include "db/logon/USqliteDBLogonOption.h"
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/sqlserver/UMsSqlProvider.h"
 #include "platform/net/USSHConnection.h"
@@ -868,15 +869,22 @@ TEST(LogonConnection, OracleRetryOnlyForUnknownSid) {
     o->Database = "XE";
     TUniConnection c;
     c.ProviderName = "Oracle";
-    try {
-        o->RetryConnect(c, "ORA-12154: could not resolve");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), "ORA-12154: could not resolve");
+    // Told by the error's code as the Oracle provider sets it (no Oracle server here): another code,
+    // or a text that only names 12505, is raised again without a further attempt.
+    for (const EDatabaseError& other : {EDatabaseError("ORA-12154: could not resolve", "", 12154),
+                                        EDatabaseError("ORA-12154: could not resolve (not 12505)")}) {
+        try {
+            o->RetryConnect(c, other);
+            FAIL();
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), other.what());
+        }
+        EXPECT_EQ(c.Server, "");
     }
-    EXPECT_EQ(c.Server, "");
     // 12505: the service-name attempt, then the SID attempt (both fail here: no listener).
-    EXPECT_THROW(o->RetryConnect(c, "ORA-12505: TNS:listener does not currently know of SID"), Exception);
+    EXPECT_THROW(o->RetryConnect(
+                     c, EDatabaseError("ORA-12505: TNS:listener does not currently know of SID", "", 12505)),
+                 Exception);
     EXPECT_EQ(c.Server, "127.0.0.1:1:sid=XE");
 }
 

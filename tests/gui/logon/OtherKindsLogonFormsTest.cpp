@@ -62,11 +62,25 @@ TEST_F(OtherKindsLogonForms, SqlServerBuildsItsConnectionAndRetriesOnlyWhatIsNoR
     EXPECT_EQ(c.SpecificOptions.Values("Provider"), "prAuto");
 }
 
+// Told by the server's error number or SQLSTATE that the ODBC driver puts on the error, never by
+// its text (no SQL Server here: the errors are built as the provider builds them).
 TEST(MsSqlLoginRefused, IsTheServersLoginError) {
-    EXPECT_TRUE(IsMsSqlLoginRefused("[FreeTDS][SQL Server]Login failed for user 'sa'."));
-    EXPECT_TRUE(IsMsSqlLoginRefused("Msg 18456, Level 14"));
-    EXPECT_FALSE(
-        IsMsSqlLoginRefused("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable"));
+    struct TCase {
+        EDatabaseError Error;
+        bool Refused;
+    };
+    const TCase cases[] = {
+        {EDatabaseError("[FreeTDS][SQL Server]Login failed for user 'sa'.", "", 18456, "42000"), true},
+        {EDatabaseError("[Microsoft][ODBC Driver 18 for SQL Server]Login failed", "", 18456, "28000"), true},
+        {EDatabaseError("Authorization refused", "", 0, "28000"), true},
+        {EDatabaseError("[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable", "", 20009,
+                        "08001"),
+         false},
+        // The words alone do not make a refused login.
+        {EDatabaseError("Login failed for user 'sa' (Msg 18456)", "", 0, "08S01"), false},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(IsMsSqlLoginRefused(c.Error), c.Refused) << c.Error.what();
+    EXPECT_FALSE(IsMsSqlLoginRefused(Exception("Login failed for user 'sa'. 18456")));
 }
 
 TEST_F(OtherKindsLogonForms, WindowsAuthenticationWithoutAKerberosTicketSaysSo) {

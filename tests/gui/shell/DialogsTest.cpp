@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 
 #include "ShellTestEnv.h"
 #include "app/UAppConfig.h"
@@ -28,7 +29,9 @@
 #include "gui/shell/UExceptionReportDlg.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UStartTaskDlg.h"
+#include "platform/dac/UDBError.h"
 #include "platform/rtl/UDateUtils.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
@@ -300,6 +303,37 @@ TEST_F(ExceptionReport, ShowsTheErrorWithTheWindowAndSendsItWithTheLog) {
     EXPECT_NE(byName["log"].Content.find("what happened before"), std::string::npos);
     EXPECT_NE(byName["info"].Content.find("System Info: App Arch Version: "), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(Home.ConfigPath() + "screenshot.jpg"));
+}
+
+// A fault of the program is named as one in the report and in the log (and so in exception.log);
+// a database's refusal keeps its own words.
+TEST_F(ExceptionReport, NamesAProgramFaultAndLeavesADatabaseErrorAsItIs) {
+    struct TCase {
+        std::function<void()> Raise;
+        const char* Shown;
+    };
+    const TCase cases[] = {
+        {[] { throw EProgrammingError("Invalid class typecast: TConvertSession"); },
+         "Program fault: Invalid class typecast: TConvertSession"},
+        {[] { throw EDatabaseError("duplicate key value violates unique constraint", "", 0, "23505"); },
+         "duplicate key value violates unique constraint"},
+    };
+    Form();
+    for (const TCase& c : cases) {
+        std::string memo;
+        WhenModal([&](QWidget* dialog) {
+            auto* d = qobject_cast<TExceptionReportDlg*>(dialog);
+            ASSERT_NE(d, nullptr);
+            memo = d->memMessage->toPlainText().toStdString();
+            QTest::mouseClick(d->btnClose, Qt::LeftButton);
+        });
+        TDebugHelper::ClearLog();
+        Guarded(c.Raise);
+        EXPECT_EQ(memo, c.Shown);
+        const std::string logged = TDebugHelper::GetLogText();
+        EXPECT_NE(logged.find(c.Shown), std::string::npos) << logged;
+    }
+    EXPECT_EQ(TDebugHelper::GetLogText().find("Program fault"), std::string::npos);
 }
 
 TEST_F(ExceptionReport, AFailedSendSaysSoKeepsTheLogAndOpensNoSecondReport) {

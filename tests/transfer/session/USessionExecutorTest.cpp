@@ -193,7 +193,8 @@ TEST_F(SessionExecutorTest, AnOutputerOfAnotherClassFailsTheRun) {
     executor.SetOutputer(&plain);
     EXPECT_FALSE(executor.Execute());
     ASSERT_FALSE(plain.Lines.empty());
-    EXPECT_NE(plain.Lines.back().find("Invalid class typecast"), std::string::npos);
+    // A fault of the program, and the output says so: not to be taken for a database's answer.
+    EXPECT_EQ(plain.Lines.back(), "Program fault: Invalid class typecast: TConvertOutputer");
 }
 
 TEST_F(SessionExecutorTest, RecentCopyOnlyWithTheWindow) {
