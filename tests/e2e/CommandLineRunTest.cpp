@@ -1656,7 +1656,6 @@ TEST_P(CommandLineRunSqlite, CommandLinesTheProgramCannotUseAreAnsweredAndRunNot
     }
 }
 
-
 // ---- faults in the middle of a run ----
 
 // The whole number right after the first `before` in log; -1 when there is none.

@@ -71,7 +71,7 @@ int RefuseShutdownBySignal(const int reason, const int, void*) { return reason =
 
 const TIbApi& LoadIbApi(const std::string& clientLibrary) {
     const TIbApi& api = TClientLibrary::LoadConfigured(clientLibrary, InterbaseClientLibraryNames(),
-                                          {"libfbclient.so.2", "libfbclient.so"})
+                                                       {"libfbclient.so.2", "libfbclient.so"})
                             .Calls(ResolveIb);
     static std::mutex lock;
     static std::set<const TIbApi*> guarded;

@@ -425,8 +425,8 @@ void TMyConnection::Connect(const TConnectParams& p) {
                                  CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
         // The client's message names a host at most: what was tried is said after it.
         const std::string tried = bySocket ? "the Unix socket " + server : "TCP " + ServerAddress(host, port);
-        EDatabaseError e = MyError(std::string(Api->mysql_error(My)) + " (tried " + tried + ")", std::string(),
-                                   Api->mysql_errno(My), Api->mysql_sqlstate(My));
+        EDatabaseError e = MyError(std::string(Api->mysql_error(My)) + " (tried " + tried + ")",
+                                   std::string(), Api->mysql_errno(My), Api->mysql_sqlstate(My));
         Api->mysql_close(My);
         My = nullptr;
         // The client gave up waiting for the server (it ends about when the bound has passed).
