@@ -1,6 +1,7 @@
 #include "platform/dac/providers/mongodb/UMongoStream.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mongoc/mongoc.h>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ thread_local std::string tGivenUpRead;
 
 // What a stream of ours holds beside the library's vtable.
 struct TStreamState : IServerWaitBreaker {
-    mongoc_stream_t* Inner = nullptr;  // owned
+    mongoc_stream_t* Inner = nullptr;   // owned
+    mongoc_stream_t* Reader = nullptr;  // what the reads read: Inner, or the stream Inner buffers
     std::string Server;
     std::atomic<bool> GiveUp{false};  // the watcher ended the read in progress
     bool TimedOut = false;            // the last read ended at its timeout (or was given up)
@@ -82,6 +84,20 @@ bool ShouldRetry(mongoc_stream_t* stream) { return mongoc_stream_should_retry(St
 
 ssize_t Poll(mongoc_stream_poll_t* streams, size_t count, int32_t timeoutMs);
 
+// The type the library gives its buffered streams, learnt from one made over /dev/null (the type
+// numbers are not in its public headers); 0 when none can be made.
+int BufferedStreamType() {
+    static const int type = [] {
+        mongoc_stream_t* file = mongoc_stream_file_new_for_path("/dev/null", O_RDONLY, 0);
+        if (!file) return 0;
+        mongoc_stream_t* buffered = mongoc_stream_buffered_new(file, 16);
+        const int t = buffered->type;
+        mongoc_stream_destroy(buffered);  // and the file with it
+        return t;
+    }();
+    return type;
+}
+
 mongoc_stream_t* Unwrapped(mongoc_stream_t* stream) {
     return stream && stream->poll == Poll ? StateOf(stream).Inner : stream;
 }
@@ -102,7 +118,7 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
     s.TimedOut = false;
     tGivenUpRead.clear();
     // A read that does not wait (a check of the socket) is the library's alone.
-    if (timeoutMs == 0) return mongoc_stream_readv(s.Inner, iov, iovcnt, minBytes, 0);
+    if (timeoutMs == 0) return mongoc_stream_readv(s.Reader, iov, iovcnt, minBytes, 0);
     std::vector<mongoc_iovec_t> rest(iov, iov + iovcnt);
     size_t at = 0, total = 0;
     const int64_t start = MonotonicMs();
@@ -123,7 +139,7 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
             return -1;
         }
         if (timeoutMs > 0) slice = static_cast<int32_t>(std::min<int64_t>(slice, timeoutMs - (now - start)));
-        const ssize_t n = mongoc_stream_readv(s.Inner, rest.data() + at, rest.size() - at, 1, slice);
+        const ssize_t n = mongoc_stream_readv(s.Reader, rest.data() + at, rest.size() - at, 1, slice);
         if (n > 0) {
             total += static_cast<size_t>(n);
             for (size_t got = static_cast<size_t>(n); got > 0 && at < rest.size();) {
@@ -138,7 +154,7 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
         }
         // The slice passed without data: wait on. Anything else (the connection closed or failed)
         // is the read's end; the library's errno stays.
-        if (n < 0 && mongoc_stream_timed_out(s.Inner) && MonotonicMs() - now >= slice - 5) continue;
+        if (n < 0 && mongoc_stream_timed_out(s.Reader) && MonotonicMs() - now >= slice - 5) continue;
         return total > 0 && total >= minBytes ? static_cast<ssize_t>(total) : -1;
     }
 }
@@ -147,6 +163,13 @@ mongoc_stream_t* Wrap(mongoc_stream_t* inner, const std::string& server) {
     auto* w = new TWatchedStream{};
     w->State = new TStreamState;
     w->State->Inner = inner;
+    // A buffered stream fills its buffer with all that a read asks for, and a read of the socket
+    // that times out with a part of it drops that part: read in slices, a read through it would
+    // lose the data of every slice that ends early. The reads go to the stream it buffers (TCP or
+    // TLS), which gives what has come; its own buffer is never filled, as nothing else reads it.
+    w->State->Reader = inner->type == BufferedStreamType() && BufferedStreamType() != 0
+                           ? mongoc_stream_get_base_stream(inner)
+                           : inner;
     w->State->Server = server;
     mongoc_stream_t& v = w->Vtable;
     v.type = kWatchedStreamType;
