@@ -13,8 +13,8 @@
 #include "platform/rtl/UFileUtils.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
-#include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
@@ -103,7 +103,8 @@ void BuildQuery(TConvertSession& s) {
     BuildOneItem<TMongoQuerySourceOptions>(
         s,
         [](auto& o) {
-            o.SetQuery("{\"find\": \"orders\",\r\n \"filter\": {\"qty\": {\"$gt\": 4}}, \"sort\": {\"code\": 1}}");
+            o.SetQuery(
+                "{\"find\": \"orders\",\r\n \"filter\": {\"qty\": {\"$gt\": 4}}, \"sort\": {\"code\": 1}}");
         },
         "Delete");
 }
@@ -142,7 +143,8 @@ void BuildCollectionsToTables(TConvertSession& s) {
     map.SourceColumnOptions()->IncludeAllSourceItems = false;
     auto& dest = dynamic_cast<TTableItemMapDestColumnOptions&>(*map.DestColumnOptions());
     dest.SetTableMapsText("-1;orders;orders|0;order items;order_items|-1;a,b;a_b");
-    dest.SetFieldsMapsText("orders=-1;code;code;;0|-1;qty;qty;;-1|0;note;note;;0,a,b=-1;ordered;ordered;yyyy-mm-dd;0");
+    dest.SetFieldsMapsText(
+        "orders=-1;code;code;;0|-1;qty;qty;;-1|0;note;note;;0,a,b=-1;ordered;ordered;yyyy-mm-dd;0");
     SetCommonKeys(s);
 }
 
@@ -210,7 +212,8 @@ TEST_P(SessionGoldenFile, LoadsAndSavesAgainByteForByte) {
 }
 
 TEST_P(SessionGoldenFile, BuiltInCodeSavesThePinnedFile) {
-    auto session = Scope.Factory.NewConvertSession(*TConvertTypeOptions::CreateByName(GetParam().ConvertType));
+    auto session =
+        Scope.Factory.NewConvertSession(*TConvertTypeOptions::CreateByName(GetParam().ConvertType));
     GetParam().Build(*session);
     const std::string saved = Dir.File(GetParam().File);
     session->SaveToFile(saved);
