@@ -101,8 +101,8 @@ TEST(SessionFileDocs, ConvertKeysAreTheKeysTheSessionsSaveInTheirKinds) {
         EXPECT_EQ(Text(kinds), Text(it->second)) << "the kinds of " << key;
     }
     for (const auto& [key, kinds] : saved)
-        EXPECT_EQ(documented.count(key), 1u)
-            << "the sessions " << Text(kinds) << " save " << key << ", which docs/session-file.md does not list";
+        EXPECT_EQ(documented.count(key), 1u) << "the sessions " << Text(kinds) << " save " << key
+                                             << ", which docs/session-file.md does not list";
 }
 
 }  // namespace
