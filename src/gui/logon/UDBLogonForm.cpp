@@ -256,6 +256,14 @@ bool TDBLogonForm::Refuse(const std::string& message, QWidget* control) {
     return false;
 }
 
+bool TDBLogonForm::ValidatePort(const std::string& text, QWidget* control,
+                                const std::function<void()>& bringToFront) {
+    const std::string fault = PortFault(text, FieldPlace("Port"));
+    if (fault.empty()) return true;
+    if (bringToFront) bringToFront();
+    return Refuse(fault, control);
+}
+
 void TDBLogonForm::ReportConnectError(const std::string& message) {
     if (!OnConnectError) {
         OnConnectError = [](const std::string& text) {

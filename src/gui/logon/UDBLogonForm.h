@@ -120,6 +120,11 @@ protected:
     void ReportConnectError(const std::string& message);
     // Shows the message box and focuses the control; false, for Validate.
     bool Refuse(const std::string& message, QWidget* control);
+    // A port field is checked as a logon's file or parameters are (PortFault): a text that is no
+    // port is refused with that message (its page brought to front first, bringToFront); an empty
+    // one stands for the kind's default port.
+    bool ValidatePort(const std::string& text, QWidget* control,
+                      const std::function<void()>& bringToFront = {});
     // A connect step that ended without connecting but with a reason: the flow shows "not
     // connected" and reports the reason.
     std::string NotConnectedReason;
