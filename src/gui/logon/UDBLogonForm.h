@@ -109,6 +109,9 @@ protected:
     void InitRecentDatabases();
     void RecentDatabaseChange();
     std::string GetRecentListPrefix() const;
+    // Closes the connection, saves the controls to the option and applies it (with the tunnel's
+    // settings when there is a tunnel; never a tunnel without the SSH page).
+    void ApplyControls();
     void ConnectAndSaveLogon();
     // With UseSSH: forwards to the connection's server and port, then points the connection at
     // the tunnel's local end.
