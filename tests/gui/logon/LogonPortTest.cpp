@@ -56,8 +56,7 @@ TEST_F(LogonPort, EveryServerFormRefusesWhatIsNoPortWithTheOptionsMessage) {
         {"MySQL", "edPort", sshOn, "Please input SSH Host Address."},
         {"InterBase", "edPort", [](TDBLogonForm&) {}, "Please enter Database."},
         {"SQL Server", "edtPort",
-         [this](TDBLogonForm& form) { Type(Find<QLineEdit>(&form, "edServer"), "127.0.0.1"); },
-         nullptr},
+         [this](TDBLogonForm& form) { Type(Find<QLineEdit>(&form, "edServer"), "127.0.0.1"); }, nullptr},
         {"Oracle", "edtPort",
          [this](TDBLogonForm& form) {
              Type(Find<QLineEdit>(&form, "edtUsername"), "scott");
