@@ -101,14 +101,21 @@ std::string IniKeyPlace(const std::string& fileName, const std::string& section,
 
 std::string ParamPlace(const std::string& name) { return "parameter \"" + name + "\""; }
 
-int PortNumber(const std::string& text, int def, const std::string& place) {
+std::string FieldPlace(const std::string& caption) { return "field \"" + caption + "\" of the logon window"; }
+
+std::string PortFault(const std::string& text, const std::string& place) {
     const std::string value = Trim(text);
-    if (value.empty()) return def;
     int port = 0;
-    if (!TryStrToInt(value, port) || port < 1 || port > 65535)
-        throw Exception("\"" + text + "\" is not a port (" + place +
-                        "): a port is a number from 1 to 65535, or empty for the default port.");
-    return port;
+    if (value.empty() || (TryStrToInt(value, port) && port >= 1 && port <= 65535)) return std::string();
+    return "\"" + text + "\" is not a port (" + place +
+           "): a port is a number from 1 to 65535, or empty for the default port.";
+}
+
+int PortNumber(const std::string& text, int def, const std::string& place) {
+    const std::string fault = PortFault(text, place);
+    if (!fault.empty()) throw Exception(fault);
+    const std::string value = Trim(text);
+    return value.empty() ? def : StrToInt(value);
 }
 
 int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def) {

@@ -82,11 +82,16 @@ protected:
 // in the file /srv/orders.uld', 'parameter "postgres_port"'.
 std::string IniKeyPlace(const std::string& fileName, const std::string& section, const std::string& key);
 std::string ParamPlace(const std::string& name);
+// A field of a logon window, for the same messages: 'field "Port" of the logon window'.
+std::string FieldPlace(const std::string& caption);
 
 // A port as a logon's file or parameters give it: empty (or blanks) gives def, a whole number from
 // 1 to 65535 gives itself. Anything else would connect to another port than the one meant, so it
 // raises Exception naming the value, the place and what a port is.
 int PortNumber(const std::string& text, int def, const std::string& place);
+// The message PortNumber raises for the text, or empty when it takes the text: the check of a port
+// typed in a logon window, which refuses it instead of raising.
+std::string PortFault(const std::string& text, const std::string& place);
 // PortNumber of the key's value; def when the key is missing.
 int ReadPort(const TIniFile& ini, const std::string& section, const std::string& key, int def);
 // The password stored under key: deciphered when encrypted (flagKey, "PasswordEncrypted", says so),

@@ -84,6 +84,7 @@ bool TDB2LogonForm::Validate() {
     if (TcpIp()) {
         if (TrimmedText(edtHostname).empty()) return Refuse("Please input Hostname.", edtHostname);
         if (TrimmedText(edtPort).empty()) return Refuse("Please input Port.", edtPort);
+        if (!ValidatePort(Text(edtPort), edtPort)) return false;
     }
     if (Trim(edtServer->Text()).empty()) return Refuse("Please enter Database.", edtServer);
     QLineEdit* user = Credentials.UserEdit;

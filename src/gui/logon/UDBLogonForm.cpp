@@ -256,6 +256,14 @@ bool TDBLogonForm::Refuse(const std::string& message, QWidget* control) {
     return false;
 }
 
+bool TDBLogonForm::ValidatePort(const std::string& text, QWidget* control,
+                                const std::function<void()>& bringToFront) {
+    const std::string fault = PortFault(text, FieldPlace("Port"));
+    if (fault.empty()) return true;
+    if (bringToFront) bringToFront();
+    return Refuse(fault, control);
+}
+
 void TDBLogonForm::ReportConnectError(const std::string& message) {
     if (!OnConnectError) {
         OnConnectError = [](const std::string& text) {
@@ -313,7 +321,7 @@ void TDBLogonForm::CloseConnection() {
     if (SSHConnection) SSHConnection->CloseTunnel();
 }
 
-void TDBLogonForm::ConnectAndSaveLogon() {
+void TDBLogonForm::ApplyControls() {
     // New settings reach the server only on a new session.
     CloseConnection();
     SaveToOption(*DBLogonOption);
@@ -322,6 +330,10 @@ void TDBLogonForm::ConnectAndSaveLogon() {
         DBLogonOption->ApplyToConnectionWithSSH(*ConnectionRef, *SSHConnection);
     else
         DBLogonOption->ApplyToConnection(*ConnectionRef);
+}
+
+void TDBLogonForm::ConnectAndSaveLogon() {
+    ApplyControls();
     DoConnect();
     if (!ConnectionRef->Connected()) return;
     DBLogonOption->SaveLogon(DBLogonOption->GetConnectionDescription(*ConnectionRef));
@@ -346,13 +358,7 @@ void TDBLogonForm::DoConnect() {
 bool TDBLogonForm::ConnectToServer() {
     TFieldWatchPause connecting(*this);
     if (!Validate()) return false;
-    CloseConnection();
-    SaveToOption(*DBLogonOption);
-    if (!HasSSHPage()) DBLogonOption->UseSSH = false;
-    if (SSHConnection)
-        DBLogonOption->ApplyToConnectionWithSSH(*ConnectionRef, *SSHConnection);
-    else
-        DBLogonOption->ApplyToConnection(*ConnectionRef);
+    ApplyControls();
     ConnectionRef->Database.clear();
     DoConnect();
     return true;

@@ -109,6 +109,9 @@ protected:
     void InitRecentDatabases();
     void RecentDatabaseChange();
     std::string GetRecentListPrefix() const;
+    // Closes the connection, saves the controls to the option and applies it (with the tunnel's
+    // settings when there is a tunnel; never a tunnel without the SSH page).
+    void ApplyControls();
     void ConnectAndSaveLogon();
     // With UseSSH: forwards to the connection's server and port, then points the connection at
     // the tunnel's local end.
@@ -120,6 +123,11 @@ protected:
     void ReportConnectError(const std::string& message);
     // Shows the message box and focuses the control; false, for Validate.
     bool Refuse(const std::string& message, QWidget* control);
+    // A port field is checked as a logon's file or parameters are (PortFault): a text that is no
+    // port is refused with that message (its page brought to front first, bringToFront); an empty
+    // one stands for the kind's default port.
+    bool ValidatePort(const std::string& text, QWidget* control,
+                      const std::function<void()>& bringToFront = {});
     // A connect step that ended without connecting but with a reason: the flow shows "not
     // connected" and reports the reason.
     std::string NotConnectedReason;

@@ -226,13 +226,17 @@ void TSSHPage::SaveToOption(TDBLogonOption& option) const {
 
 bool TSSHPage::Validate(const std::function<void()>& bringToFront) const {
     if (!chkUseSSH->isChecked()) return true;
-    auto refuse = [&](const char* message, QWidget* control) {
+    auto refuse = [&](const std::string& message, QWidget* control) {
         bringToFront();
         ShowMessage(message);
         SafeSetFocus(control);
         return false;
     };
     if (TrimmedText(edSSHHost).empty()) return refuse("Please input SSH Host Address.", edSSHHost);
+    // The spin edit keeps to 0 .. 65535; 0 is no port, as in a file ("SSHPort").
+    if (const std::string fault = PortFault(IntToStr(seSSHPort->Value()), FieldPlace("SSH Port"));
+        !fault.empty())
+        return refuse(fault, seSSHPort);
     if (TrimmedText(edSSHUserName).empty()) return refuse("Please input SSH Username.", edSSHUserName);
     // A password is what was typed: blanks count.
     if (Text(edSSHPassword).empty()) return refuse("Please input SSH Password.", edSSHPassword);

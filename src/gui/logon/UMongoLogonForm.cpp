@@ -226,6 +226,7 @@ bool TMongoLogonForm::Validate() {
     // lists first, and a session saved from it could not run from the command line.
     if (OptionsMode()) {
         if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
+        if (!ValidatePort(Text(edtPort), edtPort)) return false;
         if (!ListingDatabases && Trim(cbbDatabase->Text()).empty())
             return Refuse("Please choose Database.", cbbDatabase);
         return true;

@@ -81,7 +81,7 @@ void TMsSqlLogonForm::InitControls() {
 
 bool TMsSqlLogonForm::Validate() {
     if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
-    return true;
+    return ValidatePort(Text(edtPort), edtPort);
 }
 
 void TMsSqlLogonForm::LoadFromOption(TDBLogonOption& o) {

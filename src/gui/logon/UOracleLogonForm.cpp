@@ -131,6 +131,8 @@ bool TOracleLogonForm::Validate() {
     if (TcpIpConnect()) {
         if (TrimmedText(edtServer).empty()) return refuse("Please enter Oracle Server IP", edtServer);
         if (TrimmedText(edtPort).empty()) return refuse("Please enter Oracle Port", edtPort);
+        if (!ValidatePort(Text(edtPort), edtPort, [this] { pgcLogon->setCurrentWidget(tsOracle); }))
+            return false;
         if (TrimmedText(edtDatabase).empty()) return refuse("Please enter Oracle Database", edtDatabase);
         const std::string name = Text(user);
         if (name.find('[') != std::string::npos && name.find(']') != std::string::npos)

@@ -80,6 +80,8 @@ void TServerLogonForm::SetDefaults(const std::string& user, const std::string& h
 }
 
 bool TServerLogonForm::Validate() {
+    if (!ValidatePort(Text(PortEdit), PortEdit, [this] { pgcLogon->setCurrentWidget(tsLogon); }))
+        return false;
     // A hidden page asks nothing: its tunnel is never used.
     if (!PagesShown) return true;
     return SSH->Validate([this] { pgcLogon->setCurrentWidget(tsSSH); });

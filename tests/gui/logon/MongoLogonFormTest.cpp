@@ -252,6 +252,27 @@ TEST_F(MongoLogonForm, ADatabaseIsAskedForBeforeTheConnect) {
 // A logon that asks for TLS (a session's UseSSL and SSLCACert, which the form does not show) stays
 // encrypted through the window: it reaches our TLS-only test server, which stands for a MongoDB
 // server with net.tls.mode requireTLS, and a server without TLS is not spoken to in the clear.
+// A port is checked as the logon's file or parameters check it, before anything connects; a good
+// one meets the next check (no database chosen).
+TEST_F(MongoLogonForm, OptionsRefuseWhatIsNoPortWithTheOptionsMessage) {
+    TMongoLogonForm& form = Form();
+    Type(form.findChild<QLineEdit*>("edServer"), "127.0.0.1");
+    Type(form.findChild<QComboBox*>("cbbDatabase"), "");
+    for (const char* port : {"0", "65536", "70000", "27017"}) {
+        Type(form.findChild<QLineEdit*>("edtPort"), port);
+        ClickConnect(form);
+        EXPECT_EQ(LastMessage(), std::string(port) == "27017"
+                                     ? std::string("Please choose Database.")
+                                     : "\"" + std::string(port) +
+                                           "\" is not a port (field \"Port\" of the logon window): a port "
+                                           "is a number from 1 to 65535, or empty for the default port.")
+            << port;
+        EXPECT_EQ(Status(form), "Not Connected.") << port;
+        EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected()) << port;
+        EXPECT_TRUE(ConnectErrors.empty()) << port;
+    }
+}
+
 TEST_F(MongoLogonForm, ALogonAskingForTlsStaysEncrypted) {
     QX_REQUIRE_SERVICE("MONGO_TLS");
     TMongoLogonOption& option = gMongoObjectFactory->GetMongoLogon().GetLogonOption();
