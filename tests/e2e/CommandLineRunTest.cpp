@@ -32,7 +32,6 @@
 namespace quorlix::test {
 namespace {
 
-using TKeys = std::vector<std::pair<std::string, std::string>>;
 using TJson = nlohmann::json;
 
 // The kinds these runs are checked against (the ones users reported from).
@@ -136,14 +135,8 @@ struct TSettingCase {
     const char* Extension = ".uld";
 };
 
-class CommandLineRun : public ::testing::TestWithParam<TTargetKind> {
+class CommandLineRun : public TTargetRunTest {
 protected:
-    void SetUp() override {
-        if (!RequireServices(GetParam())) GTEST_SKIP();
-        Home = std::make_unique<TTempConfigHome>();
-        Mongo = std::make_unique<TMongoSource>();
-        Target = std::make_unique<TTarget>(GetParam());
-    }
     bool IsKind(const char* kind) const { return Target->Kind == kind; }
     std::string DoubleType() const {
         return IsKind("SQLite") ? "real" : IsKind("MySQL") ? "double" : "double precision";
@@ -259,9 +252,22 @@ protected:
         return WaitFor([&] { return GetMores(mongo, collection) >= before + kGetMoresBeforeReadAhead + 2; });
     }
 
-    std::unique_ptr<TTempConfigHome> Home;
-    std::unique_ptr<TMongoSource> Mongo;
-    std::unique_ptr<TTarget> Target;
+    // The log of a run of `documents` items into the table items (load type loadType, no failed row
+    // tolerated) whose table is dropped while its read-ahead is held; the run must end with status 1.
+    std::string RunWhileTheTableIsDropped(int documents, const std::string& loadType) {
+        InsertItems(*Mongo, "items", Items(documents));
+        CreateItems("items");
+        HoldReadAhead(*Mongo, "items");
+        std::string text = SessionText(Keys("items", "items", loadType), *Mongo, *Target);
+        text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+        const std::string file = Write(text, "dropped.uld");
+        TQuorlixRun run(file, file + ".log");
+        EXPECT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
+        Target->Exec("drop table " + Target->Qualified("items"));
+        Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+        EXPECT_EQ(run.Wait(), 1) << run.Log();
+        return run.Log();
+    }
 };
 
 // The kinds for runs whose fault lies on the source side or in the program alone.
@@ -1839,18 +1845,7 @@ void ExpectEndedByTheTarget(const std::string& log, const std::string& bad, int6
 TEST_P(CommandLineRunServer, TableDroppedInTheMiddleEndsTheItem) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     constexpr int kDocuments = 5000;
-    InsertItems(*Mongo, "items", Items(kDocuments));
-    CreateItems("items");
-    HoldReadAhead(*Mongo, "items");
-    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
-    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
-    const std::string file = Write(text, "dropped.uld");
-    TQuorlixRun run(file, file + ".log");
-    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
-    Target->Exec("drop table " + Target->Qualified("items"));
-    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
-    EXPECT_EQ(run.Wait(), 1) << run.Log();
-    const std::string log = run.Log();
+    const std::string log = RunWhileTheTableIsDropped(kDocuments, "0");
     EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
     ExpectEndedByTheTarget(log, ReadWholeFile(BadFile("items_bad.csv")), 0, kDocuments);
 }
@@ -1861,18 +1856,7 @@ TEST_P(CommandLineRunServer, TableDroppedInTheMiddleEndsTheItem) {
 TEST_P(CommandLineRunPostgres, TableDroppedUnderRowsSentAheadEndsTheItem) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     constexpr int kDocuments = 5000;
-    InsertItems(*Mongo, "items", Items(kDocuments));
-    CreateItems("items");
-    HoldReadAhead(*Mongo, "items");
-    std::string text = SessionText(Keys("items", "items", "3"), *Mongo, *Target);
-    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
-    const std::string file = Write(text, "dropped.uld");
-    TQuorlixRun run(file, file + ".log");
-    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
-    Target->Exec("drop table " + Target->Qualified("items"));
-    Mongo->Command(R"({"qxReleaseGetMore": "items"})");
-    EXPECT_EQ(run.Wait(), 1) << run.Log();
-    const std::string log = run.Log();
+    const std::string log = RunWhileTheTableIsDropped(kDocuments, "3");
     EXPECT_NE(log.find("The target takes no more rows: "), std::string::npos) << log;
     const int64_t written = NumberAfter(log, "Total Convert Records: ");
     const int64_t failed = Number(log, ".    ", " records can not convert.");

@@ -214,6 +214,25 @@ TRunResult RunSessionFile(const std::vector<std::pair<std::string, std::string>>
     return RunQuorlix(file, target.Dir.File(name + ".log"));
 }
 
+TKeys SetToTablesKeys(const TTarget& target, const std::string& collections, const std::string& tableMaps) {
+    return {{"ConvertType", "MongoCollectionSetToTableSet"},
+            {"SourceType", "MongoCollectionSet"},
+            {"DestType", "TableSet"},
+            {"SelectedItems", collections},
+            {"UseComplexData", "0"},
+            {"DestSchema", target.Schema},
+            {"LoadType", "Append"},
+            {"TableMaps", tableMaps},
+            {"ErrorsToAllow", "50"}};
+}
+
+void TTargetRunTest::SetUp() {
+    if (!RequireServices(GetParam())) GTEST_SKIP();
+    Home = std::make_unique<TTempConfigHome>();
+    Mongo = std::make_unique<TMongoSource>();
+    Target = std::make_unique<TTarget>(GetParam());
+}
+
 std::string RunSqlScript(TTarget& target, const std::string& file) {
     const std::string text = ReadWholeFile(file);
     size_t start = 0, end;

@@ -99,6 +99,23 @@ TRunResult RunSessionFile(const std::vector<std::pair<std::string, std::string>>
 // the script's text.
 std::string RunSqlScript(TTarget& target, const std::string& file);
 
+// The keys of a session's [Convert] section, in the order they are written.
+using TKeys = std::vector<std::pair<std::string, std::string>>;
+// The keys of a collections-to-tables session into target (UseComplexData=0, Append, no
+// FieldsMaps); tableMaps as stored.
+TKeys SetToTablesKeys(const TTarget& target, const std::string& collections, const std::string& tableMaps);
+
+// A test of runs into the target kind of its parameter: a configuration folder of its own, the
+// MongoDB source and the target; skipped when the kind's services are not there.
+class TTargetRunTest : public ::testing::TestWithParam<TTargetKind> {
+protected:
+    void SetUp() override;
+
+    std::unique_ptr<TTempConfigHome> Home;
+    std::unique_ptr<TMongoSource> Mongo;
+    std::unique_ptr<TTarget> Target;
+};
+
 // A run of quorlix with exactly these arguments (no session or log added), its standard output and
 // standard error apart; the environment is the test's, without the names of unset and with the
 // name=value texts of set. Killed after 60 s (status -1 then): a call that waits is a failure.

@@ -15,19 +15,10 @@
 namespace quorlix::test {
 namespace {
 
-using TKeys = std::vector<std::pair<std::string, std::string>>;
-
 const TTextRows kPairs = {{"1", "1", "a"}, {"1", "2", "b"}, {"2", "1", "c"}};
 
-class Keys : public ::testing::TestWithParam<TTargetKind> {
+class Keys : public TTargetRunTest {
 protected:
-    void SetUp() override {
-        if (!RequireServices(GetParam())) GTEST_SKIP();
-        Home = std::make_unique<TTempConfigHome>();
-        Mongo = std::make_unique<TMongoSource>();
-        Target = std::make_unique<TTarget>(GetParam());
-    }
-
     // pairs (k, k2, v) holding rows; keyed: primary key (k, k2), else no key at all.
     void CreatePairs(const std::string& table, const TTextRows& rows, bool keyed = true) {
         Target->Exec("create table " + Target->Qualified(table) + " (k integer" + (keyed ? " not null" : "") +
@@ -84,10 +75,6 @@ protected:
             return false;
         }
     }
-
-    std::unique_ptr<TTempConfigHome> Home;
-    std::unique_ptr<TMongoSource> Mongo;
-    std::unique_ptr<TTarget> Target;
 };
 
 // The table of the issue: (1,1,a) (1,2,b) (2,1,c) under primary key (k, k2). Upsert of (2,2,D)

@@ -17,8 +17,6 @@
 namespace quorlix::test {
 namespace {
 
-using TKeys = std::vector<std::pair<std::string, std::string>>;
-
 // The position of the kind in kTargetKinds: SQLite, PostgreSQL, MySQL, InterBase.
 size_t KindIndex(const std::string& kind) {
     for (size_t i = 0; i < std::size(kTargetKinds); ++i)
@@ -26,14 +24,8 @@ size_t KindIndex(const std::string& kind) {
     return 0;
 }
 
-class TargetNames : public ::testing::TestWithParam<TTargetKind> {
+class TargetNames : public TTargetRunTest {
 protected:
-    void SetUp() override {
-        if (!RequireServices(GetParam())) GTEST_SKIP();
-        Home = std::make_unique<TTempConfigHome>();
-        Mongo = std::make_unique<TMongoSource>();
-        Target = std::make_unique<TTarget>(GetParam());
-    }
     std::string Kind() const { return GetParam().DBType; }
 
     // A name quoted for the target exactly as given.
@@ -81,27 +73,9 @@ protected:
     size_t Length(const std::string& name) const {
         return Kind() == "MySQL" ? Utf8CharCount(name) : name.size();
     }
-    // A collections-to-tables session of the collections (Append, all fields, no FieldsMaps).
-    TKeys TableSetKeys(const std::string& collections, const std::string& tableMaps) const {
-        return {{"ConvertType", "MongoCollectionSetToTableSet"},
-                {"SourceType", "MongoCollectionSet"},
-                {"DestType", "TableSet"},
-                {"SelectedItems", collections},
-                {"UseComplexData", "0"},
-                {"DestSchema", Target->Schema},
-                {"LoadType", "Append"},
-                {"TableMaps", tableMaps},
-                {"ErrorsToAllow", "50"}};
-    }
     TRunResult RunSession(const TKeys& keys, const std::string& name) {
-        const std::string file = Target->Dir.File(name);
-        WriteWholeFile(file, SessionText(keys, *Mongo, *Target));
-        return RunQuorlix(file, Target->Dir.File(name + ".log"));
+        return RunSessionFile(keys, *Mongo, *Target, name);
     }
-
-    std::unique_ptr<TTempConfigHome> Home;
-    std::unique_ptr<TMongoSource> Mongo;
-    std::unique_ptr<TTarget> Target;
 };
 
 const std::string kLongName = "nightly_orders_of_the_northern_and_western_regions_with_their_returns";
@@ -131,7 +105,7 @@ TEST_P(TargetNames, CollectionsFindTheTablesMadeForThemOnEveryRun) {
         expected.push_back(c.Table[KindIndex(Kind())]);
     }
     std::sort(expected.begin(), expected.end());
-    const TKeys keys = TableSetKeys(collections, maps);
+    const TKeys keys = SetToTablesKeys(*Target, collections, maps);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE("run " + IntToStr(run));
         const TRunResult r = RunSession(keys, "names" + IntToStr(run) + ".ula");
@@ -167,7 +141,7 @@ TEST_P(TargetNames, CreatedColumnsFitTheTarget) {
                "\", \"" + emoji + "\": \"E" + n + "\", \"" + plain + "\": \"P" + n + "\"}";
     };
     Mongo->Insert("wide", {doc(1), doc(2)});
-    const TKeys keys = TableSetKeys("wide", "-1;wide;wide");
+    const TKeys keys = SetToTablesKeys(*Target, "wide", "-1;wide;wide");
     const TRunResult r = RunSession(keys, "columns.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
     const std::string table = Target->Name("wide");
@@ -207,7 +181,7 @@ TEST_P(TargetNames, CollectionsDifferingInLetterCaseAreEachReadOnce) {
     Mongo->Insert("Mixed", {R"({"code": "M1", "qty": 1})", R"({"code": "M2", "qty": 2})"});
     Mongo->Insert("mixed", {R"({"code": "m1", "qty": 10})"});
     const TRunResult r =
-        RunSession(TableSetKeys("Mixed,mixed", "-1;Mixed;upper_t|-1;mixed;lower_t"), "mixed.ula");
+        RunSession(SetToTablesKeys(*Target, "Mixed,mixed", "-1;Mixed;upper_t|-1;mixed;lower_t"), "mixed.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
     EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
     const std::string columns = Target->Name("code") + ", " + Target->Name("qty") + " from ";
@@ -229,7 +203,7 @@ TEST_P(TargetNames, CreatedTablesHoldWholeInt64Values) {
         docs.push_back("{\"code\": \"c" + IntToStr(static_cast<int64_t>(i)) +
                        "\", \"big\": {\"$numberLong\": \"" + values[i] + "\"}}");
     Mongo->Insert("longs", docs);
-    const TRunResult r = RunSession(TableSetKeys("longs", "-1;longs;longs"), "longs.ula");
+    const TRunResult r = RunSession(SetToTablesKeys(*Target, "longs", "-1;longs;longs"), "longs.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
     const TTextRows rows =
         Target->Rows("select " + Target->Name("code") + ", " + Target->Name("big") + " from " +
@@ -313,8 +287,8 @@ TEST_P(TargetNamesRefused, RefusedTableFailsWithTheServersMessage) {
     }
     Mongo->Insert("taken", {doc + "}"});
     Mongo->Insert("narrow", {R"({"code": "n1"})"});
-    const TRunResult r =
-        RunSession(TableSetKeys("taken,narrow", "-1;taken;taken|-1;narrow;narrow"), "refused.ula");
+    const TRunResult r = RunSession(
+        SetToTablesKeys(*Target, "taken,narrow", "-1;taken;taken|-1;narrow;narrow"), "refused.ula");
     EXPECT_EQ(r.Status, 1) << r.Log;
     EXPECT_NE(r.Log.find("The table \"" + Target->Name("taken") + "\" could not be created: "),
               std::string::npos)

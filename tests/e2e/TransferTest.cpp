@@ -47,15 +47,11 @@ TTextRows Pick(std::initializer_list<size_t> rows) {
 
 const std::vector<std::string> kOther = {"Z-9", "1", "1.5", "2020-01-01 00:00:00", "X", "Y", "Z", "[]"};
 
-using TKeys = std::vector<std::pair<std::string, std::string>>;
-
-class Transfer : public ::testing::TestWithParam<TTargetKind> {
+class Transfer : public TTargetRunTest {
 protected:
     void SetUp() override {
-        if (!RequireServices(GetParam())) GTEST_SKIP();
-        Home = std::make_unique<TTempConfigHome>();
-        Mongo = std::make_unique<TMongoSource>();
-        Target = std::make_unique<TTarget>(GetParam());
+        TTargetRunTest::SetUp();
+        if (IsSkipped()) return;
         Mongo->Insert("orders", kOrders);
     }
 
@@ -100,18 +96,6 @@ protected:
                 {"DestFields", DestFields()},
                 {"ErrorsToAllow", "50"}};
     }
-    // The keys of a collections-to-tables session (UseComplexData=0, Append, no FieldsMaps).
-    TKeys TableSetKeys(const std::string& collections, const std::string& tableMaps) const {
-        return {{"ConvertType", "MongoCollectionSetToTableSet"},
-                {"SourceType", "MongoCollectionSet"},
-                {"DestType", "TableSet"},
-                {"SelectedItems", collections},
-                {"UseComplexData", "0"},
-                {"DestSchema", Target->Schema},
-                {"LoadType", "Append"},
-                {"TableMaps", tableMaps},
-                {"ErrorsToAllow", "50"}};
-    }
     TRunResult RunSession(const TKeys& keys, const std::string& name = "s.uld") {
         return RunSessionFile(keys, *Mongo, *Target, name);
     }
@@ -120,10 +104,6 @@ protected:
     std::string BadFile(const std::string& collection) const {
         return Home->ConfigPath() + collection + "_bad.csv";
     }
-
-    std::unique_ptr<TTempConfigHome> Home;
-    std::unique_ptr<TMongoSource> Mongo;
-    std::unique_ptr<TTarget> Target;
 };
 
 TEST_P(Transfer, EveryLoadType) {
@@ -348,8 +328,8 @@ TEST_P(Transfer, CollectionsToTablesRunsAgainIntoTheTablesThere) {
     Mongo->Insert("shipments", kOrders);
     Target->Exec("create table " + Target->Qualified("orders") +
                  " (code varchar(20), qty integer, billing_city varchar(40))");
-    const TKeys keys =
-        TableSetKeys("orders,shipments", "-1;orders;" + Target->Name("orders") + "|-1;shipments;shipments");
+    const TKeys keys = SetToTablesKeys(*Target, "orders,shipments",
+                                       "-1;orders;" + Target->Name("orders") + "|-1;shipments;shipments");
     const std::string table = (Target->Schema.empty() ? "" : Target->Schema + ".") + Target->Name("orders");
     const std::string unmatched =
         "The table \"" + table +
@@ -379,7 +359,8 @@ TEST_P(Transfer, CollectionsToTablesRunsAgainIntoTheTablesThere) {
 // row): its item copies 0 rows and says why, and the other collections are copied.
 TEST_P(Transfer, EmptyCollectionMakesNoTable) {
     Mongo->Command(R"({"create": "empty_coll"})");
-    const TKeys keys = TableSetKeys("empty_coll,orders", "-1;empty_coll;empty_coll|-1;orders;orders");
+    const TKeys keys =
+        SetToTablesKeys(*Target, "empty_coll,orders", "-1;empty_coll;empty_coll|-1;orders;orders");
     const TRunResult r = RunSession(keys, "s.ula");
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_NE(r.Log.find(
@@ -741,7 +722,7 @@ TEST_P(Transfer, NullsOfTypedColumnsAreNullWhateverTheLetterCaseOfTheirNames) {
     Target->Exec("create table " + Target->Qualified("sparse") +
                  " (code varchar(20), qty integer, price double precision, seen " +
                  (Target->Kind == "MySQL" ? "datetime(3)" : "timestamp") + ", ok boolean)");
-    const TKeys keys = TableSetKeys("sparse", "-1;sparse;" + Target->Name("sparse"));
+    const TKeys keys = SetToTablesKeys(*Target, "sparse", "-1;sparse;" + Target->Name("sparse"));
     const std::vector<std::string> expected = {"N-1|3|2.5|2024-05-06 07:08:09.456|t", "N-2|-|-|-|-",
                                                "N-3|-|-|-|-", "N-4|-2|-|1900-01-01 00:00:00.000|f",
                                                "N-5|-|-1.25|-|-"};
