@@ -280,10 +280,11 @@ void TDBLogonForm::ConnectClick() {
 
 void TDBLogonForm::Connect() {
     TFieldWatchPause connecting(*this);
+    // An error shown for an earlier attempt goes, also when this one is refused before it connects.
+    if (BeforeConnect) BeforeConnect();
     if (!Validate()) return;
     PrepareConnect();
     ShowConnecting();
-    if (BeforeConnect) BeforeConnect();
     TBusyCursor busy;
     // New settings (and a file to be made) reach the database only on a new session.
     CloseConnection();

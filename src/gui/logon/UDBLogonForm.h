@@ -55,7 +55,7 @@ public:
 
     TSSHConnection* SSHConnection = nullptr;  // not owned; none for MongoDB
     TDBLogonOption* DBLogonOption = nullptr;  // not owned
-    // Called after the validation, before the attempt.
+    // Called when Connect is pressed, before the validation and the attempt.
     std::function<void()> BeforeConnect;
     // Gets the message of a failed connect (with the form's hint). Unset: the default handler,
     // which raises the text ("Connect failed." when it is blank).

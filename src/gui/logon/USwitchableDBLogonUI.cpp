@@ -69,6 +69,11 @@ void TSwitchableDBLogonUI::Done() {
 
 void TSwitchableDBLogonUI::SwitchLogonForm() {
     Done();
+    // The error shown was of the form that goes.
+    if (ErrorMemo) {
+        ErrorMemo->clear();
+        ErrorMemo->hide();
+    }
     const std::string type = TypeOfItem(TypeCombo->Text());
     Notifier->DBTypeChanged(type);
     auto* form = dynamic_cast<TDBLogonForm*>(DBObjectFactory->GetDBLogon()->GetLogonForm());

@@ -347,4 +347,30 @@ TEST_F(LogonDialog, ConnectErrorIsShownInTheDialogAndReported) {
     }
 }
 
+// An error belongs to the attempt that made it: a later attempt the form refuses before it
+// connects, and another kind of target, show no error of before.
+TEST_F(LogonDialog, AnOldConnectErrorGoesWithTheNextAttemptOrKind) {
+    TQuorlixLogonForm dialog;
+    dialog.show();
+    dialog.pgcDB->setCurrentIndex(1);
+    ChooseType(dialog, "PostgreSQL");
+    auto* pg = dynamic_cast<TPostgresLogonForm*>(dialog.SwitchableUI->CurrentForm());
+    ASSERT_NE(pg, nullptr);
+    auto failed = [&] { TSwitchableDBLogonUI::WriteError(dialog.memError, "Cannot reach the server."); };
+    EXPECT_THROW(failed(), Exception);
+    ASSERT_TRUE(dialog.memError->isVisible());
+    Type(pg->edServer, "127.0.0.1");
+    Type(pg->PortEdit, "70000");
+    QTest::mouseClick(pg->btnConnect, Qt::LeftButton);
+    Settle();
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_NE(Messages().back().find("is not a port"), std::string::npos) << Messages().back();
+    EXPECT_FALSE(dialog.memError->isVisible());
+
+    EXPECT_THROW(failed(), Exception);
+    ChooseType(dialog, "SQLite");
+    EXPECT_FALSE(dialog.memError->isVisible());
+    EXPECT_EQ(dialog.memError->Text(), "");
+}
+
 }  // namespace quorlix::test
