@@ -113,6 +113,10 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { ItemChanged(item); });
+    // A row's number pressed makes its row the current one (under single-item selection the view
+    // alone leaves the current row where it was), in the column the user was in.
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+            [this](int row) { setCurrentCell(row, std::max(0, currentColumn())); });
 }
 
 const TGridColumn* TStringGrid::ColumnOfView(int viewColumn) const {

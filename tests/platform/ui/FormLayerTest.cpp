@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +124,26 @@ TEST(FormUtil, GridTextNeedsACheckBoxColumnAndKeepsHiddenColumns) {
 void SettleEditor() {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A click on a row's number makes that row the current one, which the buttons beside a grid
+// ("+", "-") act on.
+TEST(StringGrid, ARowNumberClickedMakesItsRowTheCurrentOne) {
+    TStringGrid grid;
+    grid.SetColumns({{"Name"}, {"Type"}});
+    grid.SetRowCount(5);
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentCell(0, 1);
+    QHeaderView* numbers = grid.verticalHeader();
+    for (int section : {3, 1}) {
+        const QPoint at(numbers->width() / 2,
+                        numbers->sectionViewportPosition(section) + numbers->sectionSize(section) / 2);
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(grid.Row(), section + 1);
+        EXPECT_EQ(grid.currentColumn(), 1);
+    }
 }
 
 TEST(StringGrid, ColumnKindsBehaveAsTheUserSeesThem) {
