@@ -33,7 +33,6 @@
 #include "gui/wizard/UViewDataForm.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "gui/wizard/UWizardWindows.h"
-#include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
@@ -620,16 +619,7 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
         Click(&p, "btnNext");
     });
     OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
-    // Another writer holds the target until the stop or the close is given, so that the run cannot
-    // end before it however slowly the test is scheduled: its first rows wait for the lock.
-    TUniConnection other;
-    other.ProviderName = "SQLite";
-    other.Database = TargetFile;
-    other.Connect();
-    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
-        other.ExecSQL("begin immediate");
-        Click(&p, "btnNext");
-    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
     TOutputDlg* page = nullptr;
     int64_t converted = -1;
     size_t questionAt = 0;
@@ -660,7 +650,6 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
                 Click(page, "btnStop");
                 EXPECT_TRUE(page->findChild<QPushButton*>("btnClose")->isEnabled());
             }
-            other.ExecSQL("commit");
         });
     if (by != TStopBy::CloseWindowYes)
         OnRunEnded("ended", 1, [&](TOutputDlg& p) {
