@@ -4,6 +4,8 @@
 // describes itself for the log.
 //
 // Contract for subclasses:
+// - A model's keys are one table (USessionKeys.h) beside the model, which its SaveToFile,
+//   LoadFromFile and SameAs run over; a model made of parts calls theirs in its order.
 // - SaveToFile/LoadFromFile open a TIniFile on the file name for the one call (every other section
 //   and key of the file is kept) and call the parent's operation first when the parent has keys.
 // - SameAs compares what a user edits, texts case-sensitively; Other must be of the same class

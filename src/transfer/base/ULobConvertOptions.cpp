@@ -3,38 +3,44 @@
 #include <sys/stat.h>
 
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
+namespace {
+
+constexpr TSessionKey<TLobConvertOptions> kLobKeys[] = {
+    {"ExportBlob", &TLobConvertOptions::ExportBlob, false},
+    {"ExportClob", &TLobConvertOptions::ExportClob, false},
+};
+
+constexpr TSessionKey<TBlobUnloadOptions> kBlobUnloadKeys[] = {
+    {"ToSeparateFile", &TBlobUnloadOptions::ToSeparateFile, false},
+    {"FolderRoot", &TBlobUnloadOptions::FolderRoot},
+    {"FolderFileCount", &TBlobUnloadOptions::FolderFileCount, 1000},
+};
+
+}  // namespace
+
 void TLobConvertOptions::Assign(const TLobConvertOptions& source) {
-    ExportClob = source.ExportClob;
-    ExportBlob = source.ExportBlob;
+    AssignSessionKeys(kLobKeys, *this, source);
 }
 
 void TLobConvertOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteBool(section, "ExportBlob", ExportBlob);
-    ini.WriteBool(section, "ExportClob", ExportClob);
+    SaveSessionKeys(kLobKeys, *this, fileName, section);
 }
 
 void TLobConvertOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ExportBlob = ini.ReadBool(section, "ExportBlob", false);
-    ExportClob = ini.ReadBool(section, "ExportClob", false);
+    LoadSessionKeys(kLobKeys, *this, fileName, section);
 }
 
 bool TLobConvertOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TLobConvertOptions>(other, "TLobConvertOptions");
-    return ExportClob == o.ExportClob && ExportBlob == o.ExportBlob;
+    return SameSessionKeys(kLobKeys, *this, ModelCast<TLobConvertOptions>(other, "TLobConvertOptions"));
 }
 
 void TBlobUnloadOptions::Assign(const TLobConvertOptions& source) {
     TLobConvertOptions::Assign(source);
-    const auto& o = ModelCast<TBlobUnloadOptions>(source, "TBlobUnloadOptions");
-    ToSeparateFile = o.ToSeparateFile;
-    FolderRoot = o.FolderRoot;
-    FolderFileCount = o.FolderFileCount;
+    AssignSessionKeys(kBlobUnloadKeys, *this, ModelCast<TBlobUnloadOptions>(source, "TBlobUnloadOptions"));
 }
 
 std::string TBlobUnloadOptions::GroupFolder(int64_t index) const {
@@ -55,24 +61,18 @@ void TBlobUnloadOptions::EnsureLobFolder(int64_t index) const {
 
 void TBlobUnloadOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TLobConvertOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteBool(section, "ToSeparateFile", ToSeparateFile);
-    ini.WriteString(section, "FolderRoot", FolderRoot);
-    ini.WriteInteger(section, "FolderFileCount", FolderFileCount);
+    SaveSessionKeys(kBlobUnloadKeys, *this, fileName, section);
 }
 
 void TBlobUnloadOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TLobConvertOptions::LoadFromFile(fileName, section);
-    TIniFile ini(fileName);
-    ToSeparateFile = ini.ReadBool(section, "ToSeparateFile", false);
-    FolderRoot = ini.ReadString(section, "FolderRoot", "");
-    FolderFileCount = ini.ReadInteger(section, "FolderFileCount", 1000);
+    LoadSessionKeys(kBlobUnloadKeys, *this, fileName, section);
 }
 
 bool TBlobUnloadOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TBlobUnloadOptions>(other, "TBlobUnloadOptions");
-    return ToSeparateFile == o.ToSeparateFile && FolderRoot == o.FolderRoot &&
-           FolderFileCount == o.FolderFileCount && TLobConvertOptions::SameAs(other);
+    return SameSessionKeys(kBlobUnloadKeys, *this,
+                           ModelCast<TBlobUnloadOptions>(other, "TBlobUnloadOptions")) &&
+           TLobConvertOptions::SameAs(other);
 }
 
 }  // namespace quorlix

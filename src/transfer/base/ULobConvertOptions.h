@@ -17,7 +17,7 @@ public:
     // Copies the flags of another TLobConvertOptions (a subclass copies its own fields too).
     virtual void Assign(const TLobConvertOptions& source);
 
-    // Keys "ExportBlob", "ExportClob".
+    // The keys: the table kLobKeys beside them.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
@@ -40,7 +40,7 @@ public:
     // A folder that cannot be created is not reported here: writing the file into it fails.
     void EnsureLobFolder(int64_t index) const;
 
-    // The inherited keys, then "ToSeparateFile", "FolderRoot", "FolderFileCount".
+    // The inherited keys, then those of kBlobUnloadKeys.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

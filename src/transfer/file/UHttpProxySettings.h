@@ -1,8 +1,7 @@
 #pragma once
 // THttpProxySettings: the proxy through which a file source is fetched by URL. Stored in the source's
-// section: "UseHttpProxy", "HttpProxyHost", "HttpProxyPort", "HttpProxyUsername", and the password
-// enciphered ("HttpProxyPassword" with "HttpProxyPasswordEncrypted" true); a password stored without
-// the flag (older files) is read as it stands. In memory the password is plain.
+// section (the table kProxyKeys), the password enciphered with a flag beside it; a password stored
+// without the flag (older files) is read as it stands. In memory the password is plain.
 #include <string>
 
 namespace quorlix {

@@ -1,49 +1,44 @@
 #include "transfer/options/UConvertMiscOptions.h"
 
-#include <limits>
-
-#include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 
 namespace quorlix {
 
 namespace {
 
-constexpr int64_t kNoUpperBound = std::numeric_limits<int64_t>::max();
+constexpr TSessionKey<TConvertMiscOptions> kMiscKeys[] = {
+    {"ErrorsToAllow", &TConvertMiscOptions::ErrorsToAllow, TConvertMiscOptions::kDefaultErrorsToAllow},
+    {"LogFile", &TConvertMiscOptions::LogFile},
+};
+
+constexpr TSessionKey<TConvertRowsSelectOptions> kRowsSelectKeys[] = {
+    {"LoadRowsType", &TConvertRowsSelectOptions::LoadRowsType},
+    {"LoadRows", &TConvertRowsSelectOptions::LoadRows, int64_t{0}},
+    {"SkipRows", &TConvertRowsSelectOptions::SkipRows, int64_t{0}},
+};
 
 }  // namespace
 
 void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteInt64(section, "ErrorsToAllow", ErrorsToAllow);
-    ini.WriteString(section, "LogFile", LogFile);
+    SaveSessionKeys(kMiscKeys, *this, fileName, section);
 }
 
 void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    ErrorsToAllow = ReadSessionNumber(ini, section, "ErrorsToAllow", kDefaultErrorsToAllow, 0, kNoUpperBound);
-    LogFile = ini.ReadString(section, "LogFile", "");
+    LoadSessionKeys(kMiscKeys, *this, fileName, section);
 }
 
 bool TConvertMiscOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertMiscOptions>(other, "TConvertMiscOptions");
-    return LogFile == o.LogFile && ErrorsToAllow == o.ErrorsToAllow;
+    return SameSessionKeys(kMiscKeys, *this, ModelCast<TConvertMiscOptions>(other, "TConvertMiscOptions"));
 }
 
 void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "LoadRowsType", LoadRowsType);
-    ini.WriteInt64(section, "LoadRows", LoadRows);
-    ini.WriteInt64(section, "SkipRows", SkipRows);
+    SaveSessionKeys(kRowsSelectKeys, *this, fileName, section);
 }
 
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    LoadRowsType = ini.ReadString(section, "LoadRowsType", "");
-    LoadRows = ReadSessionNumber(ini, section, "LoadRows", 0, 0, kNoUpperBound);
-    SkipRows = ReadSessionNumber(ini, section, "SkipRows", 0, 0, kNoUpperBound);
+    LoadSessionKeys(kRowsSelectKeys, *this, fileName, section);
 }
 
 bool TConvertRowsSelectOptions::LoadsPart() const { return LowerCase(LoadRowsType) == "part"; }
@@ -60,8 +55,8 @@ void TConvertRowsSelectOptions::CheckRange(const std::string& sessionFile) const
 }
 
 bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertRowsSelectOptions>(other, "TConvertRowsSelectOptions");
-    return LoadRowsType == o.LoadRowsType && LoadRows == o.LoadRows && SkipRows == o.SkipRows;
+    return SameSessionKeys(kRowsSelectKeys, *this,
+                           ModelCast<TConvertRowsSelectOptions>(other, "TConvertRowsSelectOptions"));
 }
 
 bool IsSetType(const std::string& typeName) { return EndsStr("Set", typeName); }

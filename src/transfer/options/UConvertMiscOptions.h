@@ -20,7 +20,7 @@ public:
     // The file a run from the window also writes its output lines to.
     std::string LogFile;
 
-    // Keys "ErrorsToAllow", "LogFile".
+    // The keys: the table kMiscKeys beside them.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
@@ -34,9 +34,8 @@ public:
     int64_t LoadRows = 0;  // the most rows to load
     int64_t SkipRows = 0;  // rows skipped before the range
 
-    // Keys "LoadRowsType", "LoadRows", "SkipRows" (64-bit integers, kept exactly; a file's value
-    // must be a whole number of 0 or more, ESessionSettingError otherwise). A range of no rows
-    // loads (the summary page can save one): the run refuses it (CheckRange).
+    // The keys: the table kRowsSelectKeys beside them (the numbers are 64-bit, kept exactly). A
+    // range of no rows loads (the summary page can save one): the run refuses it (CheckRange).
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     // A range of rows ("part") without a row count of 1 or more would copy no row, after a Replace

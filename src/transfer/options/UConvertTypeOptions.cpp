@@ -4,6 +4,7 @@
 #include "app/UStringUtils.h"
 #include "app/UTextFileUtil.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UConvertMiscOptions.h"
 
 namespace quorlix {
@@ -11,6 +12,13 @@ namespace quorlix {
 TConvertTypeOptions* gCurrentConvertTypeOptions = nullptr;
 
 namespace {
+
+constexpr TSessionKey<TConvertTypeOptions> kConvertTypeKeys[] = {
+    {"ConvertType", &TConvertTypeOptions::ConvertType},
+    {"SourceType", &TConvertTypeOptions::SourceType},
+    {"DestType", &TConvertTypeOptions::DestType},
+    {"SourceStoreType", &TConvertTypeOptions::SourceStoreType},
+};
 
 void SplitConvertType(TConvertTypeOptions& o) {
     o.SourceType = TextBefore(o.ConvertType, "To");
@@ -73,25 +81,16 @@ bool TConvertTypeOptions::IsNToOne() const { return IsSetType(SourceType) && !Is
 bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
 
 void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "ConvertType", ConvertType);
-    ini.WriteString(section, "SourceType", SourceType);
-    ini.WriteString(section, "DestType", DestType);
-    ini.WriteString(section, "SourceStoreType", SourceStoreType);
+    SaveSessionKeys(kConvertTypeKeys, *this, fileName, section);
 }
 
 void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ConvertType = ini.ReadString(section, "ConvertType", "");
-    SourceType = ini.ReadString(section, "SourceType", "");
-    DestType = ini.ReadString(section, "DestType", "");
-    SourceStoreType = ini.ReadString(section, "SourceStoreType", "");
+    LoadSessionKeys(kConvertTypeKeys, *this, fileName, section);
 }
 
 bool TConvertTypeOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TConvertTypeOptions>(other, "TConvertTypeOptions");
-    return ConvertType == o.ConvertType && SourceType == o.SourceType && DestType == o.DestType &&
-           SourceStoreType == o.SourceStoreType;
+    return SameSessionKeys(kConvertTypeKeys, *this,
+                           ModelCast<TConvertTypeOptions>(other, "TConvertTypeOptions"));
 }
 
 }  // namespace quorlix

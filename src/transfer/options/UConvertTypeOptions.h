@@ -37,7 +37,7 @@ public:
     bool IsNToOne() const;    // SourceType is a set, DestType is not
     bool IsNToN() const;      // both are sets
 
-    // Keys "ConvertType", "SourceType", "DestType", "SourceStoreType".
+    // The keys: the table kConvertTypeKeys beside them.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

@@ -4,6 +4,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 
 namespace quorlix {
@@ -32,111 +33,134 @@ bool IsKeyedLoadType(const std::string& loadType) {
     return loadType == "Update" || loadType == "Upsert" || loadType == "Delete";
 }
 
-}  // namespace
-
-void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestSchema", DestSchema);
-}
-
-void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    DestSchema = ini.ReadString(section, "DestSchema", "");
-    if (DestSchema.empty()) DestSchema = ini.ReadString(section, "Schema", "");
-}
-
-bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
-    return DestSchema == ModelCast<TDestSchemaOptions>(other, "TDestSchemaOptions").DestSchema;
-}
-
-void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestTable", DestTable);
-    if (LoadType.empty()) LoadType = "Replace";
-    int code = LoadTypeCode(LoadType);
+// "LoadType": the code of a load type that has one, else the word (a "Delete" must never come
+// back as the "Replace" an older save left in the file).
+void SaveLoadType(const TDestTableOptions& o, const TSessionKeyPlace& key) {
+    const int code = LoadTypeCode(o.LoadType);
     if (code >= 0)
-        ini.WriteInteger(section, "LoadType", code);
+        key.Write(IntToStr(code));
     else
-        // A type without a code (a "Delete" must never come back as the "Replace" an older save
-        // left in the file).
-        ini.WriteString(section, "LoadType", LoadType);
-    if (IsKeyedLoadType(LoadType)) ini.WriteString(section, "UpdateKey", UpdateKey);
-    ini.WriteString(section, "SaveTo", SaveTo);
-    ini.WriteString(section, "SaveToSqlFile", SaveToSqlFile);
-    ini.WriteString(section, "SqlToSqlEncoding", SqlToSqlEncoding);
+        key.Write(o.LoadType);
 }
 
-void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    DestTable = ini.ReadString(section, "DestTable", "");
-    if (DestTable.empty()) DestTable = ini.ReadString(section, "Table", "");
-    const std::string stored = Trim(ini.ReadString(section, "LoadType", ""));
+void LoadLoadType(TDestTableOptions& o, const TSessionKeyPlace& key) {
+    const std::string stored = Trim(key.Read());
     int code = 0;
     if (stored.empty()) {
-        LoadType = kLoadTypeCodes[0];
+        o.LoadType = kLoadTypeCodes[0];
     } else if (TryStrToInt(stored, code) && code >= 0 && code < 4) {
-        LoadType = kLoadTypeCodes[code];
+        o.LoadType = kLoadTypeCodes[code];
     } else if (const char* word = KnownLoadTypeWord(stored)) {
-        LoadType = word;
+        o.LoadType = word;
     } else {
         // A number outside the table keeps the load type the object had, a word the file format
         // does not know reads as code 0. The run says which applies: a typo here would otherwise
         // append to a table the user meant to replace or update, without a word.
         const bool number = TryStrToInt(stored, code);
-        if (!number || LoadType.empty()) LoadType = kLoadTypeCodes[0];
-        const std::string text = "LoadType " + stored + " is not a known load type: " + LoadType;
+        if (!number || o.LoadType.empty()) o.LoadType = kLoadTypeCodes[0];
+        const std::string text = "LoadType " + stored + " is not a known load type: " + o.LoadType;
         TLog::GetLogger("cmdline").Info(text);
         TLog::Global().Info(text);
     }
-    UpdateKey = ini.ReadString(section, "UpdateKey", "");
-    SaveTo = ini.ReadString(section, "SaveTo", "Database Table");
-    if (ini.ReadBool(section, "SaveToSql", false)) SaveTo = "SQL File";
-    SaveToSqlFile = ini.ReadString(section, "SaveToSqlFile", "");
-    SqlToSqlEncoding = ini.ReadString(section, "SqlToSqlEncoding", "");
 }
 
-bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TDestTableOptions>(other, "TDestTableOptions");
-    return DestTable == o.DestTable && LoadType == o.LoadType && UpdateKey == o.UpdateKey &&
-           SaveTo == o.SaveTo && SaveToSqlFile == o.SaveToSqlFile && SqlToSqlEncoding == o.SqlToSqlEncoding;
+// "UpdateKey" is written for the load types that match rows by it (and always read).
+void SaveUpdateKey(const TDestTableOptions& o, const TSessionKeyPlace& key) {
+    if (IsKeyedLoadType(o.LoadType)) key.Write(o.UpdateKey);
 }
 
-void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "LoadType", LoadType);
+// "SaveTo"; the older flag "SaveToSql" set means "SQL File" whatever "SaveTo" holds.
+void LoadSaveTo(TDestTableOptions& o, const TSessionKeyPlace& key) {
+    o.SaveTo = key.Read("Database Table");
+    if (key.Ini.ReadBool(key.Section, "SaveToSql", false)) o.SaveTo = "SQL File";
 }
 
-void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    LoadType = ini.ReadString(section, "LoadType", "");
-    // Older files stored these two as numbers (not the codes of the one-table destination).
-    if (LoadType == "0") {
-        LoadType = "Replace";
-    } else if (LoadType == "1") {
-        LoadType = "Append";
-    } else if (!Trim(LoadType).empty()) {
-        if (const char* word = KnownLoadTypeWord(Trim(LoadType))) {
-            LoadType = word;
+constexpr TSessionKey<TDestSchemaOptions> kDestSchemaKeys[] = {
+    TSessionKey<TDestSchemaOptions>("DestSchema", &TDestSchemaOptions::DestSchema).OrOlder("Schema"),
+};
+
+using TTableKey = TSessionKey<TDestTableOptions>;
+constexpr TTableKey kDestTableKeys[] = {
+    TTableKey("DestTable", &TDestTableOptions::DestTable).OrOlder("Table"),
+    TTableKey("LoadType", &TDestTableOptions::LoadType).SavedBy(SaveLoadType).LoadedBy(LoadLoadType),
+    TTableKey("UpdateKey", &TDestTableOptions::UpdateKey).SavedBy(SaveUpdateKey),
+    TTableKey("SaveTo", &TDestTableOptions::SaveTo, "Database Table").LoadedBy(LoadSaveTo),
+    {"SaveToSqlFile", &TDestTableOptions::SaveToSqlFile},
+    {"SqlToSqlEncoding", &TDestTableOptions::SqlToSqlEncoding},
+};
+
+// "LoadType" as text; older files stored "Replace" and "Append" as the numbers 0 and 1 (not the
+// codes of the one-table destination).
+void LoadBatchLoadType(TDestBatchDBOptions& o, const TSessionKeyPlace& key) {
+    o.LoadType = key.Read();
+    if (o.LoadType == "0") {
+        o.LoadType = "Replace";
+    } else if (o.LoadType == "1") {
+        o.LoadType = "Append";
+    } else if (!Trim(o.LoadType).empty()) {
+        if (const char* word = KnownLoadTypeWord(Trim(o.LoadType))) {
+            o.LoadType = word;
             // The tables of a set are matched by name, not by a key column the session could name:
             // a load type that needs one would fail every table.
-            if (LoadType == "Update" || LoadType == "Delete")
+            if (o.LoadType == "Update" || o.LoadType == "Delete")
                 throw ESessionSettingError(
                     "LoadType",
-                    "The load type " + LoadType +
+                    "The load type " + o.LoadType +
                         " is not one of a collections-to-tables session, which takes "
                         "Replace, Append, Upsert (by each table's primary key) or Struct Only",
-                    ini.FileName());
+                    key.FileName());
         } else {
             // Kept as stored; the writers add such rows as "Append" does, and the run says so.
-            const std::string text = "LoadType " + LoadType + " is not a known load type: Append";
+            const std::string text = "LoadType " + o.LoadType + " is not a known load type: Append";
             TLog::GetLogger("cmdline").Info(text);
             TLog::Global().Info(text);
         }
     }
 }
 
+constexpr TSessionKey<TDestBatchDBOptions> kDestBatchKeys[] = {
+    TSessionKey<TDestBatchDBOptions>("LoadType", &TDestBatchDBOptions::LoadType).LoadedBy(LoadBatchLoadType),
+};
+
+}  // namespace
+
+void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    SaveSessionKeys(kDestSchemaKeys, *this, fileName, section);
+}
+
+void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    LoadSessionKeys(kDestSchemaKeys, *this, fileName, section);
+}
+
+bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
+    return SameSessionKeys(kDestSchemaKeys, *this,
+                           ModelCast<TDestSchemaOptions>(other, "TDestSchemaOptions"));
+}
+
+void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    if (LoadType.empty()) LoadType = "Replace";
+    SaveSessionKeys(kDestTableKeys, *this, fileName, section);
+}
+
+void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    LoadSessionKeys(kDestTableKeys, *this, fileName, section);
+}
+
+bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
+    return SameSessionKeys(kDestTableKeys, *this, ModelCast<TDestTableOptions>(other, "TDestTableOptions"));
+}
+
+void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    SaveSessionKeys(kDestBatchKeys, *this, fileName, section);
+}
+
+void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    LoadSessionKeys(kDestBatchKeys, *this, fileName, section);
+}
+
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
-    return LoadType == ModelCast<TDestBatchDBOptions>(other, "TDestBatchDBOptions").LoadType;
+    return SameSessionKeys(kDestBatchKeys, *this,
+                           ModelCast<TDestBatchDBOptions>(other, "TDestBatchDBOptions"));
 }
 
 }  // namespace quorlix

@@ -16,7 +16,7 @@ public:
 
     std::string DestSchema;
 
-    // Key "DestSchema"; the older key "Schema" is read when it is empty.
+    // The keys of the three: the tables beside them in the .cpp.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
@@ -36,8 +36,7 @@ public:
 
     // "LoadType" holds the code 0 to 3 of "Append", "Replace", "Update", "Upsert", and the word itself
     // for every other load type, so that each type reloads as chosen (older readers take a word as
-    // code 0, "Append"). "UpdateKey" is written for the key-based types. Older keys "Table" and
-    // "SaveToSql" are read when the current ones are missing.
+    // code 0, "Append").
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
@@ -48,9 +47,8 @@ class TDestBatchDBOptions : public TDataConvertModel {
 public:
     std::string LoadType;
 
-    // Key "LoadType" as text; the older values "0" and "1" read as "Replace" and "Append". The
-    // destination of a set of tables takes "Replace", "Append", "Upsert" and "Struct Only": a file
-    // naming "Update" or "Delete" raises ESessionSettingError.
+    // "LoadType" as text. The destination of a set of tables takes "Replace", "Append", "Upsert"
+    // and "Struct Only": a file naming "Update" or "Delete" raises ESessionSettingError.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

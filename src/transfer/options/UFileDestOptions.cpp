@@ -6,6 +6,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/file/UFileWriter.h"
 #include "transfer/options/UFileExportOptions.h"
 #include "transfer/read/UOptionUtils.h"
@@ -14,24 +15,41 @@ namespace quorlix {
 
 // ---- TDestFileOptions ----
 
+namespace {
+
+// "Encoding" as its display name; older files without it said "UseUnicode".
+void LoadEncoding(TDestFileOptions& o, const TSessionKeyPlace& key) {
+    o.Encoding = key.Read();
+    if (o.Encoding.empty())
+        o.Encoding = key.Ini.ReadBool(key.Section, "UseUnicode", false) ? "Unicode" : "ANSI";
+    o.Encoding = EncodingDisplayName(o.Encoding);
+}
+
+using TDestFileKey = TSessionKey<TDestFileOptions>;
+constexpr TDestFileKey kDestFileKeys[] = {
+    TDestFileKey("DestFile", &TDestFileOptions::DestFile).OrOlder("DataFile"),
+    TDestFileKey("Encoding", &TDestFileOptions::Encoding).LoadedBy(LoadEncoding),
+};
+
+// "Fields": name;;date format;NULL text of each column, joined by "|" (compared as the columns of
+// the destination are).
+constexpr TSessionKey<TFileDestOptions> kFileDestKeys[] = {
+    {"Fields", [](const TFileDestOptions& o, const TSessionKeyPlace& key) { key.Write(o.FieldsText()); },
+     [](TFileDestOptions& o, const TSessionKeyPlace& key) { o.LoadFieldsText(key.Read()); }, nullptr},
+};
+
+}  // namespace
+
 void TDestFileOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestFile", DestFile);
-    ini.WriteString(section, "Encoding", Encoding);
+    SaveSessionKeys(kDestFileKeys, *this, fileName, section);
 }
 
 void TDestFileOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    DestFile = ini.ReadString(section, "DestFile", "");
-    if (DestFile.empty()) DestFile = ini.ReadString(section, "DataFile", "");
-    Encoding = ini.ReadString(section, "Encoding", "");
-    if (Encoding.empty()) Encoding = ini.ReadBool(section, "UseUnicode", false) ? "Unicode" : "ANSI";
-    Encoding = EncodingDisplayName(Encoding);
+    LoadSessionKeys(kDestFileKeys, *this, fileName, section);
 }
 
 bool TDestFileOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TDestFileOptions>(other, "TDestFileOptions");
-    return DestFile == o.DestFile && Encoding == o.Encoding;
+    return SameSessionKeys(kDestFileKeys, *this, ModelCast<TDestFileOptions>(other, "TDestFileOptions"));
 }
 
 // ---- TFileDestOptions ----
@@ -65,14 +83,17 @@ std::string TFileDestOptions::FieldsText() const {
 void TFileDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     DestFileOptions->SaveToFile(fileName, section);
     ExportOptions->SaveToFile(fileName, section);
-    TIniFile(fileName).WriteString(section, "Fields", FieldsText());
+    SaveSessionKeys(kFileDestKeys, *this, fileName, section);
 }
 
 void TFileDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     DestFileOptions->LoadFromFile(fileName, section);
     ExportOptions->FileName = DestFileOptions->DestFile;
     ExportOptions->LoadFromFile(fileName, section);
-    const std::string fields = TIniFile(fileName).ReadString(section, "Fields", "");
+    LoadSessionKeys(kFileDestKeys, *this, fileName, section);
+}
+
+void TFileDestOptions::LoadFieldsText(const std::string& fields) {
     if (fields.empty()) return;
     // The loaded columns replace those the destination had.
     ClearDestItemInfos();

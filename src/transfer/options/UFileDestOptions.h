@@ -6,8 +6,8 @@
 // creates one: a concrete file destination derives from it and fills the column lists
 // (InitDestItemInfos).
 //
-// Session keys, in the order written: "DestFile", "Encoding", the format's keys, "Fields" (one item
-// per column joined by "|": name;;date format;NULL text).
+// Session keys, in the order written: those of TDestFileOptions, the format's, then "Fields"; each
+// in the key table beside its model.
 #include <memory>
 #include <string>
 
@@ -65,6 +65,8 @@ public:
 
     // The "Fields" text of the destination's columns.
     std::string FieldsText() const;
+    // The columns of a "Fields" text replace the destination's (an empty text keeps them).
+    void LoadFieldsText(const std::string& fields);
 };
 
 }  // namespace quorlix

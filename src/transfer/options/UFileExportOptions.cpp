@@ -5,6 +5,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/file/UExcelWriter.h"
 #include "transfer/file/UHtmlWriter.h"
 #include "transfer/file/UJsonWriter.h"
@@ -17,6 +18,68 @@
 #include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
+
+namespace {
+
+// ---- the keys of each format ----
+
+using TExcelKey = TSessionKey<TExcelExportOptions>;
+constexpr TExcelKey kExcelKeys[] = {
+    {"SheetName", &TExcelExportOptions::SheetName},
+    {"SaveType", &TExcelExportOptions::SaveType},
+    {"RecordLimit", &TExcelExportOptions::RecordLimit, 65536},
+    TExcelKey("ReplaceExistFile", &TExcelExportOptions::ReplaceExistFile, false).MinusOne(),
+    {"DestHeading", &TExcelExportOptions::DestHeading, true},
+    {"ExportDateFormat", &TExcelExportOptions::ExportDateFormat},
+};
+
+// "FileType" is read, never written: lower case, from "DestType" ("CsvSet" -> "csv") when missing.
+void LoadFileType(TTxtExportOptions& o, const TSessionKeyPlace& key) {
+    o.FileType = LowerCase(key.Read());
+    if (o.FileType.empty()) o.FileType = LowerCase(TextBefore(key.ReadKey("DestType", "TxtSet"), "Set"));
+}
+
+// The Booleans of delimited text are read as ReadIniBool reads them, each from its older key when the
+// current one gives its default.
+using TTxtKey = TSessionKey<TTxtExportOptions>;
+constexpr TTxtKey kTxtKeys[] = {
+    TTxtKey("DestDelimiter", &TTxtExportOptions::DestDelimiter).OrOlder("Delimiter"),
+    TTxtKey("DestQuotedBy", &TTxtExportOptions::DestQuotedBy).OrOlder("QuotedBy"),
+    TTxtKey("DestQuotedNumber", &TTxtExportOptions::DestQuotedNumber, true).OrOlder("QuotedNumber"),
+    TTxtKey("DestHeader", &TTxtExportOptions::DestHeader, false).OrOlder("Header"),
+    TTxtKey("DestTrailing", &TTxtExportOptions::DestTrailing, false).OrOlder("Trailing"),
+    TTxtKey("DestReplaceCRLF", &TTxtExportOptions::DestReplaceCRLF, true).OrOlder("ReplaceCRLF"),
+    TTxtKey("FileType", &TTxtExportOptions::FileType).LoadedBy(LoadFileType).NotSaved().NotCompared(),
+};
+
+constexpr TSessionKey<TJsonExportOptions> kJsonKeys[] = {
+    {"JsonFormat", &TJsonExportOptions::JsonFormat, "Array With Name"},
+    {"ArrayName", &TJsonExportOptions::ArrayName},
+    {"ExportDateFormat", &TJsonExportOptions::ExportDateFormat, "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""},
+};
+
+constexpr TSessionKey<TXmlExportOptions> kXmlKeys[] = {
+    {"RootName", &TXmlExportOptions::RootName},
+    {"RecordName", &TXmlExportOptions::RecordName},
+    {"FieldNodeType", &TXmlExportOptions::FieldNodeType},
+    {"WithoutRootName", &TXmlExportOptions::WithoutRootName, false},
+    {"WithoutXmlHeader", &TXmlExportOptions::WithoutXmlHeader, false},
+};
+
+constexpr TSessionKey<THtmlExportOptions> kHtmlKeys[] = {
+    {"TemplateFile", &THtmlExportOptions::TemplateFile},
+};
+
+using TSqlKey = TSessionKey<TSqlExportOptions>;
+constexpr TSqlKey kSqlKeys[] = {
+    TSqlKey("DestDBType", &TSqlExportOptions::DestDBType).SetBy(&TSqlExportOptions::SetDestDBType),
+    {"DestSchema", &TSqlExportOptions::DestSchema},
+    {"DestTable", &TSqlExportOptions::DestTable},
+    {"DestMode", &TSqlExportOptions::DestMode},
+    {"DestUpdateKey", &TSqlExportOptions::DestUpdateKey},
+};
+
+}  // namespace
 
 // ---- base ----
 
@@ -68,40 +131,19 @@ void TFileExportOptions::FreeWriter() { Writer.reset(); }
 // ---- Excel ----
 
 void TExcelExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SheetName", SheetName);
-    ini.WriteString(section, "SaveType", SaveType);
-    ini.WriteInteger(section, "RecordLimit", RecordLimit);
-    ini.WriteString(section, "ReplaceExistFile", ReplaceExistFile ? "-1" : "0");
-    ini.WriteBool(section, "DestHeading", DestHeading);
-    ini.WriteString(section, "ExportDateFormat", ExportDateFormat);
+    SaveSessionKeys(kExcelKeys, *this, fileName, section);
 }
 
 void TExcelExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    SheetName = ini.ReadString(section, "SheetName", "");
-    SaveType = ini.ReadString(section, "SaveType", "");
-    RecordLimit = ini.ReadInteger(section, "RecordLimit", 65536);
-    ReplaceExistFile = StrToBool(ini.ReadString(section, "ReplaceExistFile", "0"));
-    DestHeading = ini.ReadBool(section, "DestHeading", true);
-    ExportDateFormat = ini.ReadString(section, "ExportDateFormat", "");
+    LoadSessionKeys(kExcelKeys, *this, fileName, section);
 }
 
 bool TExcelExportOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TExcelExportOptions>(other, "TExcelExportOptions");
-    return SheetName == o.SheetName && SaveType == o.SaveType && RecordLimit == o.RecordLimit &&
-           ReplaceExistFile == o.ReplaceExistFile && DestHeading == o.DestHeading &&
-           ExportDateFormat == o.ExportDateFormat;
+    return SameSessionKeys(kExcelKeys, *this, ModelCast<TExcelExportOptions>(other, "TExcelExportOptions"));
 }
 
 void TExcelExportOptions::AssignFrom(const TFileExportOptions& other) {
-    const auto& o = ModelCast<TExcelExportOptions>(other, "TExcelExportOptions");
-    SheetName = o.SheetName;
-    SaveType = o.SaveType;
-    RecordLimit = o.RecordLimit;
-    ReplaceExistFile = o.ReplaceExistFile;
-    DestHeading = o.DestHeading;
-    ExportDateFormat = o.ExportDateFormat;
+    AssignSessionKeys(kExcelKeys, *this, ModelCast<TExcelExportOptions>(other, "TExcelExportOptions"));
 }
 
 void TExcelExportOptions::CreateWriter() { Writer = std::make_unique<TExcelWriter>(); }
@@ -119,50 +161,19 @@ void TExcelExportOptions::ConfigFormat() {
 // ---- delimited text ----
 
 void TTxtExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestDelimiter", DestDelimiter);
-    ini.WriteString(section, "DestQuotedBy", DestQuotedBy);
-    ini.WriteBool(section, "DestQuotedNumber", DestQuotedNumber);
-    ini.WriteBool(section, "DestHeader", DestHeader);
-    ini.WriteBool(section, "DestTrailing", DestTrailing);
-    ini.WriteBool(section, "DestReplaceCRLF", DestReplaceCRLF);
+    SaveSessionKeys(kTxtKeys, *this, fileName, section);
 }
 
 void TTxtExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    DestDelimiter = ini.ReadString(section, "DestDelimiter", "");
-    if (DestDelimiter.empty()) DestDelimiter = ini.ReadString(section, "Delimiter", "");
-    DestQuotedBy = ini.ReadString(section, "DestQuotedBy", "");
-    if (DestQuotedBy.empty()) DestQuotedBy = ini.ReadString(section, "QuotedBy", "");
-    // An older key is read when the current one gives its default.
-    const auto flag = [&](const char* key, const char* older, bool def) {
-        const bool value = ReadIniBool(ini, section, key, def);
-        return value == def ? ReadIniBool(ini, section, older, def) : value;
-    };
-    DestQuotedNumber = flag("DestQuotedNumber", "QuotedNumber", true);
-    DestHeader = flag("DestHeader", "Header", false);
-    DestTrailing = flag("DestTrailing", "Trailing", false);
-    DestReplaceCRLF = flag("DestReplaceCRLF", "ReplaceCRLF", true);
-    FileType = LowerCase(ini.ReadString(section, "FileType", ""));
-    if (FileType.empty())
-        FileType = LowerCase(TextBefore(ini.ReadString(section, "DestType", "TxtSet"), "Set"));
+    LoadSessionKeys(kTxtKeys, *this, fileName, section);
 }
 
 bool TTxtExportOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTxtExportOptions>(other, "TTxtExportOptions");
-    return DestDelimiter == o.DestDelimiter && DestQuotedBy == o.DestQuotedBy &&
-           DestQuotedNumber == o.DestQuotedNumber && DestHeader == o.DestHeader &&
-           DestTrailing == o.DestTrailing && DestReplaceCRLF == o.DestReplaceCRLF;
+    return SameSessionKeys(kTxtKeys, *this, ModelCast<TTxtExportOptions>(other, "TTxtExportOptions"));
 }
 
 void TTxtExportOptions::AssignFrom(const TFileExportOptions& other) {
-    const auto& o = ModelCast<TTxtExportOptions>(other, "TTxtExportOptions");
-    DestDelimiter = o.DestDelimiter;
-    DestQuotedBy = o.DestQuotedBy;
-    DestQuotedNumber = o.DestQuotedNumber;
-    DestHeader = o.DestHeader;
-    DestTrailing = o.DestTrailing;
-    DestReplaceCRLF = o.DestReplaceCRLF;
+    AssignSessionKeys(kTxtKeys, *this, ModelCast<TTxtExportOptions>(other, "TTxtExportOptions"));
 }
 
 void TTxtExportOptions::CreateWriter() { Writer = std::make_unique<TTxtWriter>(); }
@@ -183,29 +194,19 @@ TJsonExportOptions::TJsonExportOptions() = default;
 TJsonExportOptions::~TJsonExportOptions() = default;
 
 void TJsonExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "JsonFormat", JsonFormat);
-    ini.WriteString(section, "ArrayName", ArrayName);
-    ini.WriteString(section, "ExportDateFormat", ExportDateFormat);
+    SaveSessionKeys(kJsonKeys, *this, fileName, section);
 }
 
 void TJsonExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    JsonFormat = ini.ReadString(section, "JsonFormat", "Array With Name");
-    ArrayName = ini.ReadString(section, "ArrayName", "");
-    ExportDateFormat = ini.ReadString(section, "ExportDateFormat", "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"");
+    LoadSessionKeys(kJsonKeys, *this, fileName, section);
 }
 
 bool TJsonExportOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TJsonExportOptions>(other, "TJsonExportOptions");
-    return JsonFormat == o.JsonFormat && ArrayName == o.ArrayName && ExportDateFormat == o.ExportDateFormat;
+    return SameSessionKeys(kJsonKeys, *this, ModelCast<TJsonExportOptions>(other, "TJsonExportOptions"));
 }
 
 void TJsonExportOptions::AssignFrom(const TFileExportOptions& other) {
-    const auto& o = ModelCast<TJsonExportOptions>(other, "TJsonExportOptions");
-    JsonFormat = o.JsonFormat;
-    ArrayName = o.ArrayName;
-    ExportDateFormat = o.ExportDateFormat;
+    AssignSessionKeys(kJsonKeys, *this, ModelCast<TJsonExportOptions>(other, "TJsonExportOptions"));
 }
 
 void TJsonExportOptions::CreateWriter() {
@@ -241,36 +242,19 @@ void TJsonExportOptions::FreeWriter() {
 // ---- XML ----
 
 void TXmlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "RootName", RootName);
-    ini.WriteString(section, "RecordName", RecordName);
-    ini.WriteString(section, "FieldNodeType", FieldNodeType);
-    ini.WriteBool(section, "WithoutRootName", WithoutRootName);
-    ini.WriteBool(section, "WithoutXmlHeader", WithoutXmlHeader);
+    SaveSessionKeys(kXmlKeys, *this, fileName, section);
 }
 
 void TXmlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    RootName = ini.ReadString(section, "RootName", "");
-    RecordName = ini.ReadString(section, "RecordName", "");
-    FieldNodeType = ini.ReadString(section, "FieldNodeType", "");
-    WithoutRootName = ini.ReadBool(section, "WithoutRootName", false);
-    WithoutXmlHeader = ini.ReadBool(section, "WithoutXmlHeader", false);
+    LoadSessionKeys(kXmlKeys, *this, fileName, section);
 }
 
 bool TXmlExportOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TXmlExportOptions>(other, "TXmlExportOptions");
-    return RootName == o.RootName && RecordName == o.RecordName && FieldNodeType == o.FieldNodeType &&
-           WithoutRootName == o.WithoutRootName && WithoutXmlHeader == o.WithoutXmlHeader;
+    return SameSessionKeys(kXmlKeys, *this, ModelCast<TXmlExportOptions>(other, "TXmlExportOptions"));
 }
 
 void TXmlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    const auto& o = ModelCast<TXmlExportOptions>(other, "TXmlExportOptions");
-    RootName = o.RootName;
-    RecordName = o.RecordName;
-    FieldNodeType = o.FieldNodeType;
-    WithoutRootName = o.WithoutRootName;
-    WithoutXmlHeader = o.WithoutXmlHeader;
+    AssignSessionKeys(kXmlKeys, *this, ModelCast<TXmlExportOptions>(other, "TXmlExportOptions"));
 }
 
 void TXmlExportOptions::CreateWriter() { Writer = std::make_unique<TXmlWriter>(); }
@@ -308,19 +292,19 @@ void TXmlExportOptions::ApplyReferableItems(const TReferableItems& items) {
 // ---- HTML ----
 
 void THtmlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile(fileName).WriteString(section, "TemplateFile", TemplateFile);
+    SaveSessionKeys(kHtmlKeys, *this, fileName, section);
 }
 
 void THtmlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TemplateFile = TIniFile(fileName).ReadString(section, "TemplateFile", "");
+    LoadSessionKeys(kHtmlKeys, *this, fileName, section);
 }
 
 bool THtmlExportOptions::SameAs(const TDataConvertModel& other) const {
-    return TemplateFile == ModelCast<THtmlExportOptions>(other, "THtmlExportOptions").TemplateFile;
+    return SameSessionKeys(kHtmlKeys, *this, ModelCast<THtmlExportOptions>(other, "THtmlExportOptions"));
 }
 
 void THtmlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    TemplateFile = ModelCast<THtmlExportOptions>(other, "THtmlExportOptions").TemplateFile;
+    AssignSessionKeys(kHtmlKeys, *this, ModelCast<THtmlExportOptions>(other, "THtmlExportOptions"));
 }
 
 void THtmlExportOptions::CreateWriter() { Writer = std::make_unique<THtmlWriter>(); }
@@ -335,36 +319,19 @@ void TSqlExportOptions::SetDestDBType(const std::string& dbType) {
 }
 
 void TSqlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestDBType", DestDBType);
-    ini.WriteString(section, "DestSchema", DestSchema);
-    ini.WriteString(section, "DestTable", DestTable);
-    ini.WriteString(section, "DestMode", DestMode);
-    ini.WriteString(section, "DestUpdateKey", DestUpdateKey);
+    SaveSessionKeys(kSqlKeys, *this, fileName, section);
 }
 
 void TSqlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    SetDestDBType(ini.ReadString(section, "DestDBType", ""));
-    DestSchema = ini.ReadString(section, "DestSchema", "");
-    DestTable = ini.ReadString(section, "DestTable", "");
-    DestMode = ini.ReadString(section, "DestMode", "");
-    DestUpdateKey = ini.ReadString(section, "DestUpdateKey", "");
+    LoadSessionKeys(kSqlKeys, *this, fileName, section);
 }
 
 bool TSqlExportOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSqlExportOptions>(other, "TSqlExportOptions");
-    return DestDBType == o.DestDBType && DestSchema == o.DestSchema && DestTable == o.DestTable &&
-           DestMode == o.DestMode && DestUpdateKey == o.DestUpdateKey;
+    return SameSessionKeys(kSqlKeys, *this, ModelCast<TSqlExportOptions>(other, "TSqlExportOptions"));
 }
 
 void TSqlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    const auto& o = ModelCast<TSqlExportOptions>(other, "TSqlExportOptions");
-    SetDestDBType(o.DestDBType);
-    DestSchema = o.DestSchema;
-    DestTable = o.DestTable;
-    DestMode = o.DestMode;
-    DestUpdateKey = o.DestUpdateKey;
+    AssignSessionKeys(kSqlKeys, *this, ModelCast<TSqlExportOptions>(other, "TSqlExportOptions"));
 }
 
 void TSqlExportOptions::CreateWriter() { Writer = std::make_unique<TSqlWriter>(); }

@@ -7,6 +7,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/file/UFileReader.h"
 #include "transfer/table/UTableStruct.h"
 
@@ -18,6 +19,46 @@ TSourceFileDownloadFunction& DownloadFunction() {
     static TSourceFileDownloadFunction function;
     return function;
 }
+
+// "SourceFile" is written as GetSourceFile gives it; an older "DataFile" is read when it is empty.
+void SaveSourceFile(const TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.GetSourceFile());
+}
+
+void LoadSourceFile(TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    o.SetSourceFileName(key.Read());
+    if (o.GetSourceFile().empty()) o.SetSourceFileName(key.ReadKey("DataFile"));
+}
+
+// The file (or the URL it is fetched from) of a single source; for a set of files the item set
+// options hold the items.
+bool SameSourceFile(const TFileSourceOptions& a, const TFileSourceOptions& b) {
+    if (a.SetType != "SetType1To1") return true;
+    return a.SourceUrl.empty() ? a.SourceFile == b.SourceFile : a.SourceUrl == b.SourceUrl;
+}
+
+void SaveCustomColumns(const TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    key.Write(CustomColumnsToString(o.CustomColumns));
+}
+
+// A file without custom columns keeps those the object has.
+void LoadCustomColumns(TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    const std::string custom = key.Read();
+    if (!custom.empty()) CustomColumnsFromString(custom, o.CustomColumns);
+}
+
+bool SameCustomColumnLists(const TFileSourceOptions& a, const TFileSourceOptions& b) {
+    return SameCustomColumns(a.CustomColumns, b.CustomColumns);
+}
+
+using TFileSourceKey = TSessionKey<TFileSourceOptions>;
+constexpr TFileSourceKey kFileSourceKeys[] = {
+    {"SourceFile", SaveSourceFile, LoadSourceFile, SameSourceFile},
+    TFileSourceKey("SourceUrl", &TFileSourceOptions::SourceUrl).NotCompared(),
+    TFileSourceKey("WholeContentAsOneColumn", &TFileSourceOptions::WholeContentAsOneColumn, false)
+        .NotCompared(),
+    {"CustomColumns", SaveCustomColumns, LoadCustomColumns, SameCustomColumnLists},
+};
 
 }  // namespace
 
@@ -176,27 +217,13 @@ void TFileSourceOptions::FillTableStructWithAllColumns() {
 
 void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::SaveToFile(fileName, section);
-    {
-        TIniFile ini(fileName);
-        ini.WriteString(section, "SourceFile", GetSourceFile());
-        ini.WriteString(section, "SourceUrl", SourceUrl);
-        ini.WriteBool(section, "WholeContentAsOneColumn", WholeContentAsOneColumn);
-        ini.WriteString(section, "CustomColumns", CustomColumnsToString(CustomColumns));
-    }
+    SaveSessionKeys(kFileSourceKeys, *this, fileName, section);
     ProxySettings.SaveToFile(fileName, section);
 }
 
 void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSourceOptions::LoadFromFile(fileName, section);
-    {
-        TIniFile ini(ExpandFileName(fileName));
-        SetSourceFileName(ini.ReadString(section, "SourceFile", ""));
-        if (GetSourceFile().empty()) SetSourceFileName(ini.ReadString(section, "DataFile", ""));
-        SourceUrl = ini.ReadString(section, "SourceUrl", "");
-        WholeContentAsOneColumn = ini.ReadBool(section, "WholeContentAsOneColumn", false);
-        const std::string custom = ini.ReadString(section, "CustomColumns", "");
-        if (!custom.empty()) CustomColumnsFromString(custom, CustomColumns);
-    }
+    LoadSessionKeys(kFileSourceKeys, *this, fileName, section);
     ProxySettings.LoadFromFile(fileName, section);
     // A windowed run reuses a local copy; a command-line run always fetches the file again.
     if (!SourceUrl.empty() && (!gGUIMode || !FileExists(SourceFile))) DownloadSourceFile();
@@ -204,14 +231,7 @@ void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::st
 
 bool TFileSourceOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TFileSourceOptions>(other, "TFileSourceOptions");
-    if (SetType == "SetType1To1") {
-        if (SourceUrl.empty()) {
-            if (SourceFile != o.SourceFile) return false;
-        } else if (SourceUrl != o.SourceUrl) {
-            return false;
-        }
-    }
-    return ProxySettings.Equals(o.ProxySettings) && SameCustomColumns(CustomColumns, o.CustomColumns) &&
+    return SameSessionKeys(kFileSourceKeys, *this, o) && ProxySettings.Equals(o.ProxySettings) &&
            TSourceOptions::SameAs(other);
 }
 

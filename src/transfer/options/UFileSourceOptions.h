@@ -4,8 +4,7 @@
 // the whole file is read as one value (TWholeFileAsOneColumnReader), and the custom columns. A
 // concrete file kind (TJsonSourceOptions) creates the format's reader.
 //
-// Session keys after those of TSourceOptions: "SourceFile" (an older "DataFile" is read when it is
-// empty, never written), "SourceUrl", "WholeContentAsOneColumn", "CustomColumns", then the proxy's.
+// Session keys after those of TSourceOptions: the table kFileSourceKeys, then the proxy's.
 //
 // Downloads: the URL download itself lives elsewhere and is handed in with SetDownloadFunction; its
 // contract is to raise on every failure (an HTTP error status, a transport error, a broken
@@ -50,7 +49,7 @@ public:
 
     void AfterConstruction() override;
 
-    virtual std::string GetSourceFile() { return SourceFile; }
+    virtual std::string GetSourceFile() const { return SourceFile; }
     // The file and the item and table names (the file name without folder and extension); never
     // downloads.
     virtual void SetSourceFileName(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "app/ULog.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/USourceSetOptions.h"
@@ -30,19 +31,25 @@ void TItemMapSourceColumnOptions::SetSourceItems(const TStringList& names) {
     }
 }
 
+namespace {
+
+constexpr TSessionKey<TItemMapSourceColumnOptions> kItemMapSourceColumnKeys[] = {
+    {"IncludeAllSourceItems", &TItemMapSourceColumnOptions::IncludeAllSourceItems, true},
+};
+
+}  // namespace
+
 void TItemMapSourceColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteBool(section, "IncludeAllSourceItems", IncludeAllSourceItems);
+    SaveSessionKeys(kItemMapSourceColumnKeys, *this, fileName, section);
 }
 
 void TItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    IncludeAllSourceItems = ini.ReadBool(section, "IncludeAllSourceItems", true);
+    LoadSessionKeys(kItemMapSourceColumnKeys, *this, fileName, section);
 }
 
 bool TItemMapSourceColumnOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TItemMapSourceColumnOptions>(other, "TItemMapSourceColumnOptions");
-    return IncludeAllSourceItems == o.IncludeAllSourceItems;
+    return SameSessionKeys(kItemMapSourceColumnKeys, *this,
+                           ModelCast<TItemMapSourceColumnOptions>(other, "TItemMapSourceColumnOptions"));
 }
 
 void TNTo1ItemMapOptions::ConfigItem(int index) {

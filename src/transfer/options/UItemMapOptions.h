@@ -68,7 +68,7 @@ public:
     // One included entry per name, in order, with an empty destination name.
     void SetSourceItems(const TStringList& names);
 
-    // Key "IncludeAllSourceItems" (true when missing).
+    // The keys: the table kItemMapSourceColumnKeys beside them.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;

@@ -4,6 +4,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/file/UJsonReader.h"
 
 namespace quorlix {
@@ -16,6 +17,25 @@ bool NamesRecords(const std::string& item) { return item.empty() || item == "{}"
 std::string TableNameOf(const std::string& item) {
     return ReplaceAll(TJsonSourceOptions::DataItemToTableName(item), ":", "-");
 }
+
+// "SourceEncodingName"; "Auto Detect" is detected from a file that is there (one that is not there
+// yet is detected when it is read).
+void LoadSourceEncoding(TJsonSourceOptions& o, const TSessionKeyPlace& key) {
+    o.SourceEncoding = key.Read("Auto Detect");
+    if (IsAutoDetectEncoding(o.SourceEncoding) && FileExists(o.GetSourceFile()))
+        o.SourceEncoding = DetectFileEncoding(o.GetSourceFile());
+}
+
+using TJsonSourceKey = TSessionKey<TJsonSourceOptions>;
+constexpr TJsonSourceKey kJsonSourceKeys[] = {
+    TJsonSourceKey("SourceEncodingName", &TJsonSourceOptions::SourceEncoding).LoadedBy(LoadSourceEncoding),
+    TJsonSourceKey("DataItem", &TJsonSourceOptions::DataItem).SetBy(&TJsonSourceOptions::SetDataItem),
+    {"Sublevel", &TJsonSourceOptions::Sublevel, 1},
+    {"RecordOn", &TJsonSourceOptions::RecordOn},
+    {"ArrayDataMode", &TJsonSourceOptions::ArrayDataMode, "Use First Item"},
+    {"ArrayObjectValueMode", &TJsonSourceOptions::ArrayObjectValueMode, "[ARRAY]/{OBJECT}"},
+    {"ArrayReadCount", &TJsonSourceOptions::ArrayReadCount, 1000},
+};
 
 }  // namespace
 
@@ -69,36 +89,17 @@ void TJsonSourceOptions::ConfigDataReader() {
 
 void TJsonSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TFileSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SourceEncodingName", SourceEncoding);
-    ini.WriteString(section, "DataItem", DataItem);
-    ini.WriteInteger(section, "Sublevel", Sublevel);
-    ini.WriteString(section, "RecordOn", RecordOn);
-    ini.WriteString(section, "ArrayDataMode", ArrayDataMode);
-    ini.WriteString(section, "ArrayObjectValueMode", ArrayObjectValueMode);
-    ini.WriteInteger(section, "ArrayReadCount", ArrayReadCount);
+    SaveSessionKeys(kJsonSourceKeys, *this, fileName, section);
 }
 
 void TJsonSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TFileSourceOptions::LoadFromFile(fileName, section);
-    TIniFile ini(ExpandFileName(fileName));
-    SourceEncoding = ini.ReadString(section, "SourceEncodingName", "Auto Detect");
-    // A file that is not there yet is detected when it is read.
-    if (IsAutoDetectEncoding(SourceEncoding) && FileExists(GetSourceFile()))
-        SourceEncoding = DetectFileEncoding(GetSourceFile());
-    SetDataItem(ini.ReadString(section, "DataItem", ""));
-    Sublevel = ini.ReadInteger(section, "Sublevel", 1);
-    RecordOn = ini.ReadString(section, "RecordOn", "");
-    ArrayDataMode = ini.ReadString(section, "ArrayDataMode", "Use First Item");
-    ArrayObjectValueMode = ini.ReadString(section, "ArrayObjectValueMode", "[ARRAY]/{OBJECT}");
-    ArrayReadCount = ini.ReadInteger(section, "ArrayReadCount", 1000);
+    LoadSessionKeys(kJsonSourceKeys, *this, fileName, section);
 }
 
 bool TJsonSourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TJsonSourceOptions>(other, "TJsonSourceOptions");
-    return SourceEncoding == o.SourceEncoding && DataItem == o.DataItem && Sublevel == o.Sublevel &&
-           RecordOn == o.RecordOn && ArrayDataMode == o.ArrayDataMode &&
-           ArrayObjectValueMode == o.ArrayObjectValueMode && ArrayReadCount == o.ArrayReadCount &&
+    return SameSessionKeys(kJsonSourceKeys, *this,
+                           ModelCast<TJsonSourceOptions>(other, "TJsonSourceOptions")) &&
            TFileSourceOptions::SameAs(other);
 }
 

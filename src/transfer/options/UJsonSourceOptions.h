@@ -4,9 +4,8 @@
 // stored one does not fit the file (not in a several-items session, where each item names its own),
 // and derives the table name from the data item ("orders" -> "order", "Categories" -> "category").
 //
-// Session keys after the file source's: "SourceEncodingName" ("Auto Detect" detects), "DataItem",
-// "Sublevel" (1), "RecordOn", "ArrayDataMode" ("Use First Item"), "ArrayObjectValueMode"
-// ("[ARRAY]/{OBJECT}"), "ArrayReadCount" (1000); a new object starts with these defaults too.
+// Session keys after the file source's: the table kJsonSourceKeys; a new object starts with the
+// defaults a file without the keys gives.
 #include <cstdint>
 #include <string>
 

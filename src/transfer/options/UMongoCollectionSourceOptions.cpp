@@ -58,6 +58,38 @@ size_t CharCount(const std::string& text) {
     return chars;
 }
 
+using TCollectionKey = TSessionKey<TMongoCollectionSourceOptions>;
+constexpr TCollectionKey kCollectionKeys[] = {
+    TCollectionKey("SourceCollection", &TMongoCollectionSourceOptions::SourceCollection)
+        .SetBy(&TMongoCollectionSourceOptions::SetSourceCollection),
+    kIncludeMongoIDKey<TMongoCollectionSourceOptions>,
+    kUseComplexDataKey<TMongoCollectionSourceOptions>,
+};
+
+// "Query" on one line: each line break written as the mark; queries compare without the blanks
+// around them.
+void SaveQuery(const TMongoQuerySourceOptions& o, const TSessionKeyPlace& key) {
+    key.Write(EncodeLineBreaks(o.Query));
+}
+
+void LoadQuery(TMongoQuerySourceOptions& o, const TSessionKeyPlace& key) {
+    o.SetQuery(ReplaceAll(key.Read(), kLineBreakMark, "\r\n"));
+}
+
+bool SameQuery(const TMongoQuerySourceOptions& a, const TMongoQuerySourceOptions& b) {
+    return Trim(a.Query) == Trim(b.Query);
+}
+
+using TQueryKey = TSessionKey<TMongoQuerySourceOptions>;
+constexpr TQueryKey kQueryKeys[] = {
+    TQueryKey("Query", &TMongoQuerySourceOptions::Query)
+        .SavedBy(SaveQuery)
+        .LoadedBy(LoadQuery)
+        .ComparedBy(SameQuery),
+    kIncludeMongoIDKey<TMongoQuerySourceOptions>,
+    kUseComplexDataKey<TMongoQuerySourceOptions>,
+};
+
 }  // namespace
 
 // --- TMongoSourceOptions ------------------------------------------------------------------------
@@ -79,24 +111,6 @@ void TMongoSourceOptions::ConfigReader(const std::string& sourceType, const std:
     Reader->SetCommand(command);
     Reader->IncludeMongoID = IncludeMongoID;
     Reader->UseComplexData = UseComplexData;
-}
-
-void TMongoSourceOptions::SaveKeys(const std::string& fileName, const std::string& section,
-                                   const std::string& key, const std::string& value) {
-    TSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteString(section, key, value);
-    ini.WriteBool(section, "IncludeMongoID", IncludeMongoID);
-    ini.WriteBool(section, "UseComplexData", UseComplexData);
-}
-
-std::string TMongoSourceOptions::LoadKeys(const std::string& fileName, const std::string& section,
-                                          const std::string& key) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    TIniFile ini(fileName);
-    IncludeMongoID = ini.ReadBool(section, "IncludeMongoID", false);
-    UseComplexData = ini.ReadBool(section, "UseComplexData", true);
-    return ini.ReadString(section, key, "");
 }
 
 TMongoSourceOptions::TLookKey TMongoSourceOptions::LookKey(const std::string& command, bool includeMongoID,
@@ -154,10 +168,6 @@ void TMongoSourceOptions::FillTableStructWithAllColumns() {
     FillTableStruct();
 }
 
-bool TMongoSourceOptions::SameFlags(const TMongoSourceOptions& other) const {
-    return IncludeMongoID == other.IncludeMongoID && UseComplexData == other.UseComplexData;
-}
-
 // --- TMongoCollectionSourceOptions -------------------------------------------------------------
 
 void TMongoCollectionSourceOptions::SetSourceCollection(const std::string& name) {
@@ -167,16 +177,20 @@ void TMongoCollectionSourceOptions::SetSourceCollection(const std::string& name)
 }
 
 void TMongoCollectionSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveKeys(fileName, section, "SourceCollection", SourceCollection);
+    TSourceOptions::SaveToFile(fileName, section);
+    SaveSessionKeys(kCollectionKeys, *this, fileName, section);
 }
 
 void TMongoCollectionSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    SetSourceCollection(LoadKeys(fileName, section, "SourceCollection"));
+    TSourceOptions::LoadFromFile(fileName, section);
+    LoadSessionKeys(kCollectionKeys, *this, fileName, section);
 }
 
 bool TMongoCollectionSourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TMongoCollectionSourceOptions>(other, "TMongoCollectionSourceOptions");
-    return SourceCollection == o.SourceCollection && SameFlags(o) && TSourceOptions::SameAs(other);
+    return SameSessionKeys(
+               kCollectionKeys, *this,
+               ModelCast<TMongoCollectionSourceOptions>(other, "TMongoCollectionSourceOptions")) &&
+           TSourceOptions::SameAs(other);
 }
 
 void TMongoCollectionSourceOptions::ConfigDataReader() {
@@ -211,16 +225,19 @@ void TMongoQuerySourceOptions::SetQuery(const std::string& text) {
 }
 
 void TMongoQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveKeys(fileName, section, "Query", EncodeLineBreaks(Query));
+    TSourceOptions::SaveToFile(fileName, section);
+    SaveSessionKeys(kQueryKeys, *this, fileName, section);
 }
 
 void TMongoQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    SetQuery(ReplaceAll(LoadKeys(fileName, section, "Query"), kLineBreakMark, "\r\n"));
+    TSourceOptions::LoadFromFile(fileName, section);
+    LoadSessionKeys(kQueryKeys, *this, fileName, section);
 }
 
 bool TMongoQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TMongoQuerySourceOptions>(other, "TMongoQuerySourceOptions");
-    return Trim(Query) == Trim(o.Query) && SameFlags(o) && TSourceOptions::SameAs(other);
+    return SameSessionKeys(kQueryKeys, *this,
+                           ModelCast<TMongoQuerySourceOptions>(other, "TMongoQuerySourceOptions")) &&
+           TSourceOptions::SameAs(other);
 }
 
 void TMongoQuerySourceOptions::ConfigDataReader() {

@@ -5,10 +5,9 @@
 // makes its reader (a TMongoReader through gMongoConvertObjectFactory) and its table structure (a
 // TMongoTableStruct on gMongoObjectFactory) at construction; the base owns both.
 //
-// Session keys after the base's: "SourceCollection" or "Query" (line breaks stored as "{<br>}"),
-// "IncludeMongoID", "UseComplexData" (Booleans; a loaded file without the key uses nested documents
-// as JSON text). ItemName and TableName are the collection: the collection itself, or the one the
-// query names ("data" when it names none).
+// Session keys after the base's: the tables kCollectionKeys and kQueryKeys (the collection or the
+// query, then the two reader flags below). ItemName and TableName are the collection: the
+// collection itself, or the one the query names ("data" when it names none).
 //
 // The first documents (the look): a Refresh reads, through the reader, the documents the reader
 // takes its columns from, and keeps their columns (names and types) and the sample rows; the
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/dac/UFieldTypes.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
@@ -30,6 +30,13 @@ namespace quorlix {
 class TMongoReader;
 class TMongoTableStruct;
 class TUniConnection;
+
+// The session keys of the two reader flags, as the MongoDB sources and the collections of a set
+// keep them (after the source's own key). A file without UseComplexData reads it as set.
+template <class M>
+constexpr TSessionKey<M> kIncludeMongoIDKey{"IncludeMongoID", &M::IncludeMongoID, false};
+template <class M>
+constexpr TSessionKey<M> kUseComplexDataKey{"UseComplexData", &M::UseComplexData, true};
 
 // What both MongoDB sources share: the two reader flags, the reader and the structure.
 class TMongoSourceOptions : public TSourceOptions {
@@ -55,12 +62,6 @@ public:
 protected:
     // The reader gets the source type, the command and our flags.
     void ConfigReader(const std::string& sourceType, const std::string& command);
-    // The inherited keys, then key (the collection or the query) and the two flags.
-    void SaveKeys(const std::string& fileName, const std::string& section, const std::string& key,
-                  const std::string& value);
-    // The inherited keys and the two flags; the value of key.
-    std::string LoadKeys(const std::string& fileName, const std::string& section, const std::string& key);
-    bool SameFlags(const TMongoSourceOptions& other) const;
     // The structure of the reader's columns for command with our flags: those of the look when it
     // is of that command, else read; its field names are the selected columns once the reader's
     // columns are known.

@@ -4,6 +4,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
@@ -16,28 +17,43 @@ TMongoObjectFactory& MongoFactory() {
     return *gMongoObjectFactory;
 }
 
+using TChoiceKey = TSessionKey<TMongoCollectionsChoiceOptions>;
+constexpr TChoiceKey kChoiceKeys[] = {
+    kUseComplexDataKey<TMongoCollectionsChoiceOptions>,
+    kIncludeMongoIDKey<TMongoCollectionsChoiceOptions>,
+    {"IncludeAllSourceCollections", &TMongoCollectionsChoiceOptions::IncludeAllSourceCollections, false},
+};
+
+// "Collections": the names of the item map's entries, comma-delimited. Each name once; a file
+// without stored names keeps the chosen items the item map was filled with. The entries are
+// compared by the item map.
+void SaveCollections(const TMongoCollectionItemMapSourceColumnOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.GetSourceItemNames().DelimitedText());
+}
+
+void LoadCollections(TMongoCollectionItemMapSourceColumnOptions& o, const TSessionKeyPlace& key) {
+    TStringList names;
+    names.SetDelimitedText(key.Read());
+    RefuseNamedTwice(names.Lines(), "Collections", key.FileName());
+    if (!names.Empty()) o.SetSourceItems(names);
+}
+
+constexpr TSessionKey<TMongoCollectionItemMapSourceColumnOptions> kItemMapSourceKeys[] = {
+    {"Collections", SaveCollections, LoadCollections, nullptr},
+};
+
 }  // namespace
 
 TMongoCollectionsChoiceOptions::TMongoCollectionsChoiceOptions()
     : OwnedCollections(std::make_unique<TSourceItemsOptions>()) {}
 
 void TMongoCollectionsChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    {
-        TIniFile ini(fileName);
-        ini.WriteBool(section, "UseComplexData", UseComplexData);
-        ini.WriteBool(section, "IncludeMongoID", IncludeMongoID);
-        ini.WriteBool(section, "IncludeAllSourceCollections", IncludeAllSourceCollections);
-    }
+    SaveSessionKeys(kChoiceKeys, *this, fileName, section);
     OwnedCollections->SaveToFile(fileName, section);
 }
 
 void TMongoCollectionsChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    {
-        TIniFile ini(fileName);
-        UseComplexData = ini.ReadBool(section, "UseComplexData", true);
-        IncludeMongoID = ini.ReadBool(section, "IncludeMongoID", false);
-        IncludeAllSourceCollections = ini.ReadBool(section, "IncludeAllSourceCollections", false);
-    }
+    LoadSessionKeys(kChoiceKeys, *this, fileName, section);
     if (IncludeAllSourceCollections) {
         std::unique_ptr<TStringList> names = MongoFactory().GetDictionary().GetCollectionNames();
         names->Sort();
@@ -49,9 +65,7 @@ void TMongoCollectionsChoiceOptions::LoadFromFile(const std::string& fileName, c
 
 bool TMongoCollectionsChoiceOptions::SameAs(const TDataConvertModel& other) const {
     const auto& o = ModelCast<TMongoCollectionsChoiceOptions>(other, "TMongoCollectionsChoiceOptions");
-    return OwnedCollections->SameAs(*o.OwnedCollections) &&
-           IncludeAllSourceCollections == o.IncludeAllSourceCollections &&
-           IncludeMongoID == o.IncludeMongoID && UseComplexData == o.UseComplexData;
+    return OwnedCollections->SameAs(*o.OwnedCollections) && SameSessionKeys(kChoiceKeys, *this, o);
 }
 
 std::string TMongoCollectionsChoiceOptions::GetFirstItemName() {
@@ -86,18 +100,12 @@ std::string TMongoCollectionsChoiceOptions::GetSetName() { return MongoFactory()
 
 void TMongoCollectionItemMapSourceColumnOptions::SaveToFile(const std::string& fileName,
                                                             const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "Collections", GetSourceItemNames().DelimitedText());
+    SaveSessionKeys(kItemMapSourceKeys, *this, fileName, section);
 }
 
 void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName,
                                                               const std::string& section) {
-    TIniFile ini(fileName);
-    TStringList names;
-    names.SetDelimitedText(ini.ReadString(section, "Collections", ""));
-    RefuseNamedTwice(names.Lines(), "Collections", ini.FileName());
-    // A file without stored names keeps the chosen items the item map was filled with.
-    if (!names.Empty()) SetSourceItems(names);
+    LoadSessionKeys(kItemMapSourceKeys, *this, fileName, section);
 }
 
 }  // namespace quorlix

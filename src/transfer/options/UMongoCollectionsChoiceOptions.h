@@ -24,7 +24,7 @@ public:
     TSourceItemsOptions& Collections() { return *OwnedCollections; }
     const TSourceItemsOptions& Collections() const { return *OwnedCollections; }
 
-    // "UseComplexData", "IncludeMongoID", "IncludeAllSourceCollections", then the chosen names.
+    // The keys of kChoiceKeys, then the chosen names.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     // With IncludeAllSourceCollections the chosen names become the database's collections, sorted
     // (the stored list is ignored).
@@ -48,8 +48,7 @@ private:
 
 class TMongoCollectionItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
 public:
-    // Only "Collections": the item names comma-delimited (a name holding a blank, a control
-    // character, a comma or a double quote between double quotes, inner quotes doubled).
+    // Only the item names, comma-delimited as SelectedItems is (kItemMapSourceKeys).
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     std::string ClassName() const override { return "TMongoCollectionItemMapSourceColumnOptions"; }

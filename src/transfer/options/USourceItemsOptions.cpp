@@ -2,6 +2,7 @@
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 
 namespace quorlix {
@@ -22,6 +23,36 @@ void ReadTableMaps(std::string value, TStringList& items) {
     }
 }
 
+// "SelectedItems": the names comma-delimited, each once. Older files named them "Tables" or
+// "Collections", or only in a table map ("TableMaps", its included entries).
+void SaveSelectedItems(const TSourceItemsOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.Items.DelimitedText());
+}
+
+void LoadSelectedItems(TSourceItemsOptions& o, const TSessionKeyPlace& key) {
+    o.Items.Clear();
+    for (const char* name : {key.Key, "Tables", "Collections"}) {
+        o.Items.SetDelimitedText(key.ReadKey(name));
+        if (o.Items.Empty()) continue;
+        RefuseNamedTwice(o.Items.Lines(), name, key.FileName());
+        return;
+    }
+    std::string maps = key.ReadKey("TableMaps");
+    if (maps.empty()) return;
+    THashedStringList loaded;
+    ReadTableMaps(maps, loaded);
+    RefuseNamedTwice(loaded.Lines(), "TableMaps", key.FileName());
+    o.Items.AddStrings(loaded);
+}
+
+bool SameSelectedItems(const TSourceItemsOptions& a, const TSourceItemsOptions& b) {
+    return a.Items.Equals(b.Items);
+}
+
+constexpr TSessionKey<TSourceItemsOptions> kSourceItemsKeys[] = {
+    {"SelectedItems", SaveSelectedItems, LoadSelectedItems, SameSelectedItems},
+};
+
 }  // namespace
 
 void TSourceItemsOptions::SetItems(const TStringList& list) {
@@ -30,29 +61,16 @@ void TSourceItemsOptions::SetItems(const TStringList& list) {
 }
 
 void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SelectedItems", Items.DelimitedText());
+    SaveSessionKeys(kSourceItemsKeys, *this, fileName, section);
 }
 
 void TSourceItemsOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    Items.Clear();
-    for (const char* key : {"SelectedItems", "Tables", "Collections"}) {
-        Items.SetDelimitedText(ini.ReadString(section, key, ""));
-        if (Items.Empty()) continue;
-        RefuseNamedTwice(Items.Lines(), key, ini.FileName());
-        return;
-    }
-    std::string maps = ini.ReadString(section, "TableMaps", "");
-    if (maps.empty()) return;
-    THashedStringList loaded;
-    ReadTableMaps(maps, loaded);
-    RefuseNamedTwice(loaded.Lines(), "TableMaps", ini.FileName());
-    Items.AddStrings(loaded);
+    LoadSessionKeys(kSourceItemsKeys, *this, fileName, section);
 }
 
 bool TSourceItemsOptions::SameAs(const TDataConvertModel& other) const {
-    return Items.Equals(ModelCast<TSourceItemsOptions>(other, "TSourceItemsOptions").Items);
+    return SameSessionKeys(kSourceItemsKeys, *this,
+                           ModelCast<TSourceItemsOptions>(other, "TSourceItemsOptions"));
 }
 
 }  // namespace quorlix

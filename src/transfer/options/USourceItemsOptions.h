@@ -15,10 +15,9 @@ public:
     // Items := a copy of the lines of list.
     void SetItems(const TStringList& list);
 
-    // Key "SelectedItems": the names comma-delimited, a name holding a blank, a control character,
-    // a comma or a double quote between double quotes (inner ones doubled). Loading tries
-    // "SelectedItems", then the older keys "Tables", "Collections" and "TableMaps" until it finds
-    // names; a "TableMaps" entry whose flag is no Boolean raises EConvertError.
+    // The names comma-delimited, a name holding a blank, a control character, a comma or a double
+    // quote between double quotes (inner ones doubled); older keys are read until one gives names
+    // (kSourceItemsKeys). A "TableMaps" entry whose flag is no Boolean raises EConvertError.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     // Same names in the same order, case-sensitive.

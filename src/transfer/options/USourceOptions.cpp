@@ -5,6 +5,7 @@
 #include "app/UStringUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/read/UNTo1SourceColumnsAdapter.h"
@@ -198,40 +199,68 @@ void TSourceOptions::SelectNToNItem() {
     Refresh();
 }
 
-void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+namespace {
+
+// "Columns": the 1-based positions joined by "|"; 0 is a column the source lacks (a set of
+// collections). An empty text keeps the selection.
+void SaveColumns(const TSourceOptions& o, const TSessionKeyPlace& key) {
     std::string columns;
-    for (size_t i = 0; i < Columns.Count(); ++i) {
+    for (size_t i = 0; i < o.Columns.Count(); ++i) {
         if (i) columns += "|";
-        columns += IntToStr(static_cast<int64_t>(StrToInt(Columns[i])) + 1);
+        columns += IntToStr(static_cast<int64_t>(StrToInt(o.Columns[i])) + 1);
     }
-    TIniFile ini(fileName);
-    ini.WriteString(section, "Columns", columns);
-    ini.WriteString(section, "SelectedColumnNames", EncodeNameList(SelectedColumnNames, '|'));
-    ini.WriteBool(section, "MapColumns", MapColumns);
+    key.Write(columns);
+}
+
+void LoadColumns(TSourceOptions& o, const TSessionKeyPlace& key) {
+    const std::string columns = key.Read();
+    if (columns.empty()) return;
+    TStringList parts;
+    SplitText(columns, "|", parts);
+    THashedStringList loaded;
+    for (const std::string& p : parts)
+        loaded.Add(
+            IntToStr(SessionNumber(p, "Columns", key.FileName(), 0, std::numeric_limits<int>::max()) - 1));
+    o.Columns.Assign(loaded);
+}
+
+bool SameColumns(const TSourceOptions& a, const TSourceOptions& b) {
+    return a.Columns.Text() == b.Columns.Text();
+}
+
+// "SelectedColumnNames": the names joined by "|" (escaped where a name holds the separator). An
+// empty text keeps the names.
+void SaveSelectedNames(const TSourceOptions& o, const TSessionKeyPlace& key) {
+    key.Write(EncodeNameList(o.SelectedColumnNames, '|'));
+}
+
+void LoadSelectedNames(TSourceOptions& o, const TSessionKeyPlace& key) {
+    const std::string names = key.Read();
+    if (!names.empty()) DecodeNameList(names, '|', o.SelectedColumnNames);
+}
+
+bool SameSelectedNames(const TSourceOptions& a, const TSourceOptions& b) {
+    return a.SelectedColumnNames.Text() == b.SelectedColumnNames.Text();
+}
+
+constexpr TSessionKey<TSourceOptions> kSourceKeys[] = {
+    {"Columns", SaveColumns, LoadColumns, SameColumns},
+    {"SelectedColumnNames", SaveSelectedNames, LoadSelectedNames, SameSelectedNames},
+    {"MapColumns", &TSourceOptions::MapColumns, false},
+};
+
+}  // namespace
+
+void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    SaveSessionKeys(kSourceKeys, *this, fileName, section);
 }
 
 void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    std::string columns = ini.ReadString(section, "Columns", "");
-    if (!columns.empty()) {
-        TStringList parts;
-        SplitText(columns, "|", parts);
-        THashedStringList loaded;
-        // 1-based positions; 0 is a column the source lacks (a set of collections).
-        for (const std::string& p : parts)
-            loaded.Add(IntToStr(
-                SessionNumber(p, "Columns", ini.FileName(), 0, std::numeric_limits<int>::max()) - 1));
-        Columns.Assign(loaded);
-    }
-    std::string names = ini.ReadString(section, "SelectedColumnNames", "");
-    if (!names.empty()) DecodeNameList(names, '|', SelectedColumnNames);
-    MapColumns = ini.ReadBool(section, "MapColumns", false);
+    LoadSessionKeys(kSourceKeys, *this, fileName, section);
 }
 
 bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSourceOptions>(other, "TSourceOptions");
-    return Columns.Text() == o.Columns.Text() && SelectedColumnNames.Text() == o.SelectedColumnNames.Text() &&
-           MapColumns == o.MapColumns;
+    return SameSessionKeys(kSourceKeys, *this, ModelCast<TSourceOptions>(other, "TSourceOptions"));
 }
 
 std::string TSourceOptions::GetDescription() {

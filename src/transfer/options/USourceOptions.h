@@ -7,7 +7,7 @@
 // The column selection: Columns holds one decimal text per selected column, its 0-based index in
 // MetaColumnNames, in output order (-1: a selected name the current reader does not have);
 // SelectedColumnNames holds the names, parallel to Columns. Session keys, before any subclass key:
-// "Columns" (1-based positions joined by "|"), "SelectedColumnNames", "MapColumns".
+// the table kSourceKeys ("Columns" holds 1-based positions).
 //
 // Create concrete sources with NewModel: AfterConstruction makes the column adapters, the table
 // structure and the reader (the last two through the virtual creators).

@@ -12,6 +12,7 @@
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/options/UDestTableOptions.h"
@@ -145,22 +146,37 @@ void TTableDestOptions::SetDestFieldsText(const std::string& text, const std::st
     }
 }
 
+namespace {
+
+// "DestFields" (an older "Fields" is read when it is empty); compared as the destination's fields.
+void SaveDestFields(const TTableDestOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.GetDestFieldsText());
+}
+
+void LoadDestFields(TTableDestOptions& o, const TSessionKeyPlace& key) {
+    const char* name = key.Key;
+    std::string text = key.Read();
+    if (text.empty()) text = key.ReadKey(name = "Fields");
+    o.SetDestFieldsText(text, name, key.FileName());
+}
+
+constexpr TSessionKey<TTableDestOptions> kTableDestKeys[] = {
+    {"DestFields", SaveDestFields, LoadDestFields, nullptr},
+};
+
+}  // namespace
+
 void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     OwnedSchemaOptions->SaveToFile(fileName, section);
     OwnedTableOptions->SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.WriteString(section, "DestFields", GetDestFieldsText());
+    SaveSessionKeys(kTableDestKeys, *this, fileName, section);
 }
 
 void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     OwnedSchemaOptions->LoadFromFile(fileName, section);
     OwnedTableOptions->LoadFromFile(fileName, section);
     OwnedTableOptions->DestSchema = OwnedSchemaOptions->DestSchema;
-    TIniFile ini(ExpandFileName(fileName));
-    std::string key = "DestFields";
-    std::string text = ini.ReadString(section, key, "");
-    if (text.empty()) text = ini.ReadString(section, key = "Fields", "");
-    SetDestFieldsText(text, key, ini.FileName());
+    LoadSessionKeys(kTableDestKeys, *this, fileName, section);
 }
 
 bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {

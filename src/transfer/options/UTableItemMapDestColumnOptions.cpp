@@ -9,6 +9,7 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UFieldsMapper.h"
@@ -42,6 +43,36 @@ bool ReadIncludeFlag(const std::string& text) {
     if (!TryStrToInt64(t, n)) throw EConvertError(Format("\"%s\" is not a valid boolean.", t));
     return n != 0;
 }
+
+// "TableMaps": the item map's entries, each collection once (the entries are compared by the item
+// map). "FieldsMaps": the fields map of each entry, compared line by line.
+void SaveTableMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.GetTableMapsText());
+}
+
+void LoadTableMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
+    o.SetTableMapsText(key.Read());
+    std::vector<std::string> mapped;
+    for (const auto& item : *o.Items) mapped.push_back(item->SourceItemName);
+    RefuseNamedTwice(mapped, "TableMaps", key.FileName());
+}
+
+void SaveFieldsMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
+    key.Write(o.GetFieldsMapsText());
+}
+
+void LoadFieldsMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
+    o.SetFieldsMapsText(key.Read());
+}
+
+bool SameFieldsMaps(const TTableItemMapDestColumnOptions& a, const TTableItemMapDestColumnOptions& b) {
+    return a.FieldsMaps.Lines() == b.FieldsMaps.Lines();
+}
+
+constexpr TSessionKey<TTableItemMapDestColumnOptions> kTableItemMapKeys[] = {
+    {"TableMaps", SaveTableMaps, LoadTableMaps, nullptr},
+    {kFieldsMapsKey, SaveFieldsMaps, LoadFieldsMaps, SameFieldsMaps},
+};
 
 }  // namespace
 
@@ -344,26 +375,18 @@ void TTableItemMapDestColumnOptions::SetFieldsMapsText(const std::string& text) 
 }
 
 void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "TableMaps", GetTableMapsText());
-    ini.WriteString(section, kFieldsMapsKey, GetFieldsMapsText());
+    SaveSessionKeys(kTableItemMapKeys, *this, fileName, section);
 }
 
 void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    SetTableMapsText(ini.ReadString(section, "TableMaps", ""));
-    std::vector<std::string> mapped;
-    for (const auto& item : *Items) mapped.push_back(item->SourceItemName);
-    RefuseNamedTwice(mapped, "TableMaps", ini.FileName());
-    SetFieldsMapsText(ini.ReadString(section, kFieldsMapsKey, ""));
+    LoadSessionKeys(kTableItemMapKeys, *this, fileName, section);
 }
 
 bool TTableItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTableItemMapDestColumnOptions>(other, "TTableItemMapDestColumnOptions");
-    if (FieldsMaps.Count() != o.FieldsMaps.Count()) return false;
-    for (size_t i = 0; i < FieldsMaps.Count(); ++i)
-        if (FieldsMaps[i] != o.FieldsMaps[i]) return false;
-    return TItemMapDestColumnOptions::SameAs(other);
+    return SameSessionKeys(
+               kTableItemMapKeys, *this,
+               ModelCast<TTableItemMapDestColumnOptions>(other, "TTableItemMapDestColumnOptions")) &&
+           TItemMapDestColumnOptions::SameAs(other);
 }
 
 }  // namespace quorlix

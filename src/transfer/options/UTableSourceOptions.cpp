@@ -14,6 +14,7 @@
 #include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/read/UUniDBReader.h"
 #include "transfer/table/UDBTableStruct.h"
 
@@ -33,6 +34,35 @@ TDBDictionary& RequireDictionary(TDBObjectFactory& factory) {
         throw Exception("No catalog for the source database type \"" + factory.GetDBType() + "\"");
     return *dictionary;
 }
+
+using TSchemaKey = TSessionKey<TSourceSchemaOptions>;
+constexpr TSchemaKey kSourceSchemaKeys[] = {
+    TSchemaKey("SourceSchema", &TSourceSchemaOptions::SourceSchema).OrOlder("Schema"),
+    {"ShowViews", &TSourceSchemaOptions::ShowViews, false},
+};
+
+constexpr TSessionKey<TSourceTableOptions> kSourceTableKeys[] = {
+    TSessionKey<TSourceTableOptions>("SourceTable", &TSourceTableOptions::SourceTable).OrOlder("Table"),
+};
+
+// An [Unload] section without "SelectedColumnNames" may name the columns as the older
+// "SelectedFields" (or "UnloadFields"): comma-separated, each name possibly in double quotes.
+// Read, never written.
+void LoadUnloadFields(TTableSourceOptions& o, const TSessionKeyPlace& key) {
+    if (LowerCase(key.Section) != "unload" || !o.SelectedColumnNames.Empty()) return;
+    std::string fields = key.Read();
+    if (fields.empty()) fields = key.ReadKey("UnloadFields");
+    if (fields.empty()) return;
+    TStringList names;
+    SplitText(fields, ",", names);
+    DequoteItems(names, '"');
+    o.SelectedColumnNames.Clear();
+    o.SelectedColumnNames.AddStrings(names);
+}
+
+constexpr TSessionKey<TTableSourceOptions> kTableSourceKeys[] = {
+    {"SelectedFields", nullptr, LoadUnloadFields, nullptr},
+};
 
 }  // namespace
 
@@ -57,39 +87,32 @@ void TSourceSchemaOptions::RefreshItemNames() {
 }
 
 void TSourceSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SourceSchema", SourceSchema);
-    ini.WriteBool(section, "ShowViews", ShowViews);
+    SaveSessionKeys(kSourceSchemaKeys, *this, fileName, section);
 }
 
 void TSourceSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    SourceSchema = ini.ReadString(section, "SourceSchema", "");
-    if (SourceSchema.empty()) SourceSchema = ini.ReadString(section, "Schema", "");
-    ShowViews = ini.ReadBool(section, "ShowViews", false);
+    LoadSessionKeys(kSourceSchemaKeys, *this, fileName, section);
     RefreshItemNames();
 }
 
 bool TSourceSchemaOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSourceSchemaOptions>(other, "TSourceSchemaOptions");
-    return SourceSchema == o.SourceSchema && ShowViews == o.ShowViews;
+    return SameSessionKeys(kSourceSchemaKeys, *this,
+                           ModelCast<TSourceSchemaOptions>(other, "TSourceSchemaOptions"));
 }
 
 // ---- TSourceTableOptions ----
 
 void TSourceTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(fileName);
-    ini.WriteString(section, "SourceTable", SourceTable);
+    SaveSessionKeys(kSourceTableKeys, *this, fileName, section);
 }
 
 void TSourceTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TIniFile ini(ExpandFileName(fileName));
-    SourceTable = ini.ReadString(section, "SourceTable", "");
-    if (SourceTable.empty()) SourceTable = ini.ReadString(section, "Table", "");
+    LoadSessionKeys(kSourceTableKeys, *this, fileName, section);
 }
 
 bool TSourceTableOptions::SameAs(const TDataConvertModel& other) const {
-    return SourceTable == ModelCast<TSourceTableOptions>(other, "TSourceTableOptions").SourceTable;
+    return SameSessionKeys(kSourceTableKeys, *this,
+                           ModelCast<TSourceTableOptions>(other, "TSourceTableOptions"));
 }
 
 // ---- TTableSourceOptions ----
@@ -230,18 +253,7 @@ void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::s
     TableOptions->LoadFromFile(fileName, section);
     TableOptions->SourceSchema = SchemaOptions->SourceSchema;
     TableOptions->ShowViews = SchemaOptions->ShowViews;
-    if (LowerCase(section) == "unload" && SelectedColumnNames.Empty()) {
-        TIniFile ini(ExpandFileName(fileName));
-        std::string fields = ini.ReadString(section, "SelectedFields", "");
-        if (fields.empty()) fields = ini.ReadString(section, "UnloadFields", "");
-        if (!fields.empty()) {
-            TStringList names;
-            SplitText(fields, ",", names);
-            DequoteItems(names, '"');
-            SelectedColumnNames.Clear();
-            SelectedColumnNames.AddStrings(names);
-        }
-    }
+    LoadSessionKeys(kTableSourceKeys, *this, fileName, section);
 }
 
 bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {

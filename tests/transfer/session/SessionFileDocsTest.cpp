@@ -1,6 +1,7 @@
 // docs/session-file.md against what the sessions write: every key its [Convert] tables list is a key
 // some kind of session saves, in the kinds the table names, and every key a session saves is listed.
-// What the sessions save is read from the pinned files under golden/, which set every key.
+// What the sessions save is read from the pinned files under golden/, which set every key: the
+// golden test holds them byte for byte to what the models' key tables save.
 #include <gtest/gtest.h>
 
 #include <map>
