@@ -22,20 +22,11 @@ constexpr TSessionKey<TBlobUnloadOptions> kBlobUnloadKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TLobConvertOptions>> TLobConvertOptions::SessionKeys() { return kLobKeys; }
+std::span<const TSessionKey<TBlobUnloadOptions>> TBlobUnloadOptions::SessionKeys() { return kBlobUnloadKeys; }
+
 void TLobConvertOptions::Assign(const TLobConvertOptions& source) {
     AssignSessionKeys(kLobKeys, *this, source);
-}
-
-void TLobConvertOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kLobKeys, *this, fileName, section);
-}
-
-void TLobConvertOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kLobKeys, *this, fileName, section);
-}
-
-bool TLobConvertOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kLobKeys, *this, ModelCast<TLobConvertOptions>(other, "TLobConvertOptions"));
 }
 
 void TBlobUnloadOptions::Assign(const TLobConvertOptions& source) {
@@ -57,22 +48,6 @@ void TBlobUnloadOptions::EnsureLobFolder(int64_t index) const {
     if (!DirectoryExists(FolderRoot)) ::mkdir(FolderRoot.c_str(), 0777);
     std::string sub = GroupFolder(index);
     if (!DirectoryExists(sub)) ::mkdir(sub.c_str(), 0777);
-}
-
-void TBlobUnloadOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TLobConvertOptions::SaveToFile(fileName, section);
-    SaveSessionKeys(kBlobUnloadKeys, *this, fileName, section);
-}
-
-void TBlobUnloadOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TLobConvertOptions::LoadFromFile(fileName, section);
-    LoadSessionKeys(kBlobUnloadKeys, *this, fileName, section);
-}
-
-bool TBlobUnloadOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kBlobUnloadKeys, *this,
-                           ModelCast<TBlobUnloadOptions>(other, "TBlobUnloadOptions")) &&
-           TLobConvertOptions::SameAs(other);
 }
 
 }  // namespace quorlix

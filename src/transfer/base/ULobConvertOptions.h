@@ -6,10 +6,11 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
-class TLobConvertOptions : public TDataConvertModel {
+class TLobConvertOptions : public TKeyedModel<TLobConvertOptions> {
 public:
     bool ExportClob = false;
     bool ExportBlob = false;
@@ -18,13 +19,11 @@ public:
     virtual void Assign(const TLobConvertOptions& source);
 
     // The keys: the table kLobKeys beside them.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TLobConvertOptions>> SessionKeys();
     std::string ClassName() const override { return "TLobConvertOptions"; }
 };
 
-class TBlobUnloadOptions : public TLobConvertOptions {
+class TBlobUnloadOptions : public TKeyedModel<TBlobUnloadOptions, TLobConvertOptions> {
 public:
     bool ToSeparateFile = false;
     std::string FolderRoot;
@@ -41,9 +40,7 @@ public:
     void EnsureLobFolder(int64_t index) const;
 
     // The inherited keys, then those of kBlobUnloadKeys.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TBlobUnloadOptions>> SessionKeys();
     std::string ClassName() const override { return "TBlobUnloadOptions"; }
 
 private:

@@ -31,20 +31,8 @@ void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool 
         ini.WriteBool(section, key, value);
 }
 
-int ReadInteger(TIniFile& ini, const std::string& section, const char* key, int def) {
-    return ini.ReadInteger(section, key, def);
-}
-
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def) {
     return ReadSessionNumber(ini, section, key, def, 0, std::numeric_limits<int64_t>::max());
-}
-
-void WriteText(TIniFile& ini, const std::string& section, const char* key, const std::string& value) {
-    ini.WriteString(section, key, value);
-}
-
-void WriteNumber(TIniFile& ini, const std::string& section, const char* key, int64_t value) {
-    ini.WriteInt64(section, key, value);
 }
 
 }  // namespace quorlix::session_keys

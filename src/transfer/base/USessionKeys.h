@@ -9,7 +9,11 @@
 //       {"ErrorsToAllow", &M::ErrorsToAllow, M::kDefaultErrorsToAllow},
 //       {"LogFile", &M::LogFile},
 //   };
-//   void M::SaveToFile(...)  { TIniFile ini(fileName); SaveSessionKeys(kKeys, *this, ini, section); }
+//   std::span<const TSessionKey<M>> M::SessionKeys() { return kKeys; }
+//
+// and the model derives from TKeyedModel<M> (or TKeyedModel<M, Base>), which gives it SaveToFile,
+// LoadFromFile and SameAs over the table; a model made of parts, or whose keys are written around
+// another model's, calls SaveSessionKeys and the others itself.
 //
 // Rows are saved in their order (a new file gets its keys in that order; the INI writer updates an
 // existing key where it stands) and loaded in their order. The forms of a member's text:
@@ -32,13 +36,14 @@
 // .SetBy(&M::SetX) loads a text through the model's setter.
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "transfer/base/UDataConvertModel.h"
 
 namespace quorlix {
 
@@ -54,7 +59,9 @@ struct TSessionKeyPlace {
     std::string Read(const char* def = "") const { return Ini.ReadString(Section, Key, def); }
     void Write(std::string_view value) const { Ini.WriteString(Section, Key, value); }
     // Another key of the section (an older name of this one).
-    std::string ReadKey(const char* key, const char* def = "") const { return Ini.ReadString(Section, key, def); }
+    std::string ReadKey(const char* key, const char* def = "") const {
+        return Ini.ReadString(Section, key, def);
+    }
     const std::string& FileName() const { return Ini.FileName(); }
 };
 
@@ -139,17 +146,14 @@ struct TSessionKey {
     TSameFn Same = nullptr;
 };
 
-// The texts of each form, read and written the same way for every model.
+// The forms whose text is read with a rule of its own, the same for every model.
 namespace session_keys {
 std::string ReadText(TIniFile& ini, const std::string& section, const char* key, const char* def,
                      const char* older);
 bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older,
               bool minusOne);
 void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool value, bool minusOne);
-int ReadInteger(TIniFile& ini, const std::string& section, const char* key, int def);
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def);
-void WriteText(TIniFile& ini, const std::string& section, const char* key, const std::string& value);
-void WriteNumber(TIniFile& ini, const std::string& section, const char* key, int64_t value);
 }  // namespace session_keys
 
 // The rows' keys into the section, in the rows' order.
@@ -164,10 +168,12 @@ void SaveSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
             continue;
         }
         switch (key.Form) {
-            case TSessionKeyForm::Text: WriteText(ini, section, key.Name, model.*key.Text); break;
-            case TSessionKeyForm::Flag: WriteFlag(ini, section, key.Name, model.*key.Flag, key.FlagMinusOne); break;
-            case TSessionKeyForm::Integer: WriteNumber(ini, section, key.Name, model.*key.Integer); break;
-            case TSessionKeyForm::Count: WriteNumber(ini, section, key.Name, model.*key.Count); break;
+            case TSessionKeyForm::Text: ini.WriteString(section, key.Name, model.*key.Text); break;
+            case TSessionKeyForm::Flag:
+                WriteFlag(ini, section, key.Name, model.*key.Flag, key.FlagMinusOne);
+                break;
+            case TSessionKeyForm::Integer: ini.WriteInteger(section, key.Name, model.*key.Integer); break;
+            case TSessionKeyForm::Count: ini.WriteInt64(section, key.Name, model.*key.Count); break;
             case TSessionKeyForm::Custom: break;
         }
     }
@@ -197,7 +203,7 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                     ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.Older, key.FlagMinusOne);
                 break;
             case TSessionKeyForm::Integer:
-                model.*key.Integer = ReadInteger(ini, section, key.Name, static_cast<int>(key.NumberDefault));
+                model.*key.Integer = ini.ReadInteger(section, key.Name, static_cast<int>(key.NumberDefault));
                 break;
             case TSessionKeyForm::Count:
                 model.*key.Count = ReadCount(ini, section, key.Name, key.NumberDefault);
@@ -273,5 +279,35 @@ std::vector<std::string> SessionKeyNames(std::span<const TSessionKey<M>> keys) {
         if (key.Saved && (key.Form != TSessionKeyForm::Custom || key.Save)) names.emplace_back(key.Name);
     return names;
 }
+
+// SaveToFile, LoadFromFile and SameAs of a model M whose keys are the table M::SessionKeys(): the
+// base's keys first when the base is such a model too (its SaveToFile and the others are called),
+// then M's own. M overrides ClassName, which names it in an invalid-cast error.
+template <class M, class Base = TDataConvertModel>
+class TKeyedModel : public Base {
+public:
+    using Base::Base;
+    // Marks a model whose keys come from a table, so that a model derived from it saves those first.
+    static constexpr bool kKeyedModel = true;
+
+    void SaveToFile(const std::string& fileName, const std::string& section) override {
+        if constexpr (kBaseKeyed) Base::SaveToFile(fileName, section);
+        SaveSessionKeys(M::SessionKeys(), Self(), fileName, section);
+    }
+    void LoadFromFile(const std::string& fileName, const std::string& section) override {
+        if constexpr (kBaseKeyed) Base::LoadFromFile(fileName, section);
+        LoadSessionKeys(M::SessionKeys(), static_cast<M&>(*this), fileName, section);
+    }
+    bool SameAs(const TDataConvertModel& other) const override {
+        const M& o = ModelCast<M>(other, Self().M::ClassName().c_str());
+        if (!SameSessionKeys(M::SessionKeys(), Self(), o)) return false;
+        if constexpr (kBaseKeyed) return Base::SameAs(other);
+        return true;
+    }
+
+private:
+    static constexpr bool kBaseKeyed = requires { Base::kKeyedModel; };
+    const M& Self() const { return static_cast<const M&>(*this); }
+};
 
 }  // namespace quorlix

@@ -21,24 +21,9 @@ constexpr TSessionKey<TConvertRowsSelectOptions> kRowsSelectKeys[] = {
 
 }  // namespace
 
-void TConvertMiscOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kMiscKeys, *this, fileName, section);
-}
-
-void TConvertMiscOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kMiscKeys, *this, fileName, section);
-}
-
-bool TConvertMiscOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kMiscKeys, *this, ModelCast<TConvertMiscOptions>(other, "TConvertMiscOptions"));
-}
-
-void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kRowsSelectKeys, *this, fileName, section);
-}
-
-void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kRowsSelectKeys, *this, fileName, section);
+std::span<const TSessionKey<TConvertMiscOptions>> TConvertMiscOptions::SessionKeys() { return kMiscKeys; }
+std::span<const TSessionKey<TConvertRowsSelectOptions>> TConvertRowsSelectOptions::SessionKeys() {
+    return kRowsSelectKeys;
 }
 
 bool TConvertRowsSelectOptions::LoadsPart() const { return LowerCase(LoadRowsType) == "part"; }
@@ -52,11 +37,6 @@ void TConvertRowsSelectOptions::CheckRange(const std::string& sessionFile) const
             ": no row would be copied. Give the number of rows to copy (1 or more), or "
             "LoadRowsType=All for every row",
         sessionFile);
-}
-
-bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kRowsSelectKeys, *this,
-                           ModelCast<TConvertRowsSelectOptions>(other, "TConvertRowsSelectOptions"));
 }
 
 bool IsSetType(const std::string& typeName) { return EndsStr("Set", typeName); }

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
-class TConvertMiscOptions : public TDataConvertModel {
+class TConvertMiscOptions : public TKeyedModel<TConvertMiscOptions> {
 public:
     // The limit of a session file without the key, and of a new session (TConvertSession).
     static constexpr int64_t kDefaultErrorsToAllow = 50;
@@ -21,13 +22,11 @@ public:
     std::string LogFile;
 
     // The keys: the table kMiscKeys beside them.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TConvertMiscOptions>> SessionKeys();
     std::string ClassName() const override { return "TConvertMiscOptions"; }
 };
 
-class TConvertRowsSelectOptions : public TDataConvertModel {
+class TConvertRowsSelectOptions : public TKeyedModel<TConvertRowsSelectOptions> {
 public:
     // "Part" or "All"; "part" in any letter case loads the range below, anything else every row.
     std::string LoadRowsType;
@@ -36,15 +35,13 @@ public:
 
     // The keys: the table kRowsSelectKeys beside them (the numbers are 64-bit, kept exactly). A
     // range of no rows loads (the summary page can save one): the run refuses it (CheckRange).
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    static std::span<const TSessionKey<TConvertRowsSelectOptions>> SessionKeys();
     // A range of rows ("part") without a row count of 1 or more would copy no row, after a Replace
     // had emptied the table: it raises ESessionSettingError naming "LoadRows" (and the session file
     // when given). Nothing for every other LoadRowsType. Called before a run writes anything.
     void CheckRange(const std::string& sessionFile) const;
     // LoadRowsType is "part" in any letter case.
     bool LoadsPart() const;
-    bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TConvertRowsSelectOptions"; }
 };
 

@@ -27,6 +27,10 @@ void SplitConvertType(TConvertTypeOptions& o) {
 
 }  // namespace
 
+std::span<const TSessionKey<TConvertTypeOptions>> TConvertTypeOptions::SessionKeys() {
+    return kConvertTypeKeys;
+}
+
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateByName(const std::string& name) {
     auto o = std::make_unique<TConvertTypeOptions>();
     o->ConvertType = name;
@@ -79,18 +83,5 @@ std::string TConvertTypeOptions::GetTypeText() const {
 bool TConvertTypeOptions::IsOneToOne() const { return !IsSetType(SourceType); }
 bool TConvertTypeOptions::IsNToOne() const { return IsSetType(SourceType) && !IsSetType(DestType); }
 bool TConvertTypeOptions::IsNToN() const { return IsSetType(SourceType) && IsSetType(DestType); }
-
-void TConvertTypeOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kConvertTypeKeys, *this, fileName, section);
-}
-
-void TConvertTypeOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kConvertTypeKeys, *this, fileName, section);
-}
-
-bool TConvertTypeOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kConvertTypeKeys, *this,
-                           ModelCast<TConvertTypeOptions>(other, "TConvertTypeOptions"));
-}
 
 }  // namespace quorlix

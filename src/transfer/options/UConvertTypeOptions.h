@@ -6,10 +6,11 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
-class TConvertTypeOptions : public TDataConvertModel {
+class TConvertTypeOptions : public TKeyedModel<TConvertTypeOptions> {
 public:
     std::string ConvertType;      // e.g. "MongoCollectionSetToTable"
     std::string SourceType;       // e.g. "MongoCollection", "MongoQuery", "MongoCollectionSet"
@@ -38,9 +39,7 @@ public:
     bool IsNToN() const;      // both are sets
 
     // The keys: the table kConvertTypeKeys beside them.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TConvertTypeOptions>> SessionKeys();
     std::string ClassName() const override { return "TConvertTypeOptions"; }
 };
 

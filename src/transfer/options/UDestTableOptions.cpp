@@ -124,43 +124,15 @@ constexpr TSessionKey<TDestBatchDBOptions> kDestBatchKeys[] = {
 
 }  // namespace
 
-void TDestSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kDestSchemaKeys, *this, fileName, section);
-}
-
-void TDestSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kDestSchemaKeys, *this, fileName, section);
-}
-
-bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kDestSchemaKeys, *this,
-                           ModelCast<TDestSchemaOptions>(other, "TDestSchemaOptions"));
+std::span<const TSessionKey<TDestSchemaOptions>> TDestSchemaOptions::SessionKeys() { return kDestSchemaKeys; }
+std::span<const TSessionKey<TDestTableOptions>> TDestTableOptions::SessionKeys() { return kDestTableKeys; }
+std::span<const TSessionKey<TDestBatchDBOptions>> TDestBatchDBOptions::SessionKeys() {
+    return kDestBatchKeys;
 }
 
 void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     if (LoadType.empty()) LoadType = "Replace";
     SaveSessionKeys(kDestTableKeys, *this, fileName, section);
-}
-
-void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kDestTableKeys, *this, fileName, section);
-}
-
-bool TDestTableOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kDestTableKeys, *this, ModelCast<TDestTableOptions>(other, "TDestTableOptions"));
-}
-
-void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kDestBatchKeys, *this, fileName, section);
-}
-
-void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kDestBatchKeys, *this, fileName, section);
-}
-
-bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kDestBatchKeys, *this,
-                           ModelCast<TDestBatchDBOptions>(other, "TDestBatchDBOptions"));
 }
 
 }  // namespace quorlix

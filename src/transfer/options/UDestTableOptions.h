@@ -6,10 +6,11 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
-class TDestSchemaOptions : public TDataConvertModel {
+class TDestSchemaOptions : public TKeyedModel<TDestSchemaOptions> {
 public:
     // currentSchema: the current schema of the target connection, which a new object holds.
     explicit TDestSchemaOptions(std::string currentSchema = "") : DestSchema(std::move(currentSchema)) {}
@@ -17,13 +18,11 @@ public:
     std::string DestSchema;
 
     // The keys of the three: the tables beside them in the .cpp.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TDestSchemaOptions>> SessionKeys();
     std::string ClassName() const override { return "TDestSchemaOptions"; }
 };
 
-class TDestTableOptions : public TDataConvertModel {
+class TDestTableOptions : public TKeyedModel<TDestTableOptions> {
 public:
     std::string DestSchema;  // a copy of the owner's schema; neither saved nor compared here
     std::string DestTable;
@@ -38,20 +37,17 @@ public:
     // for every other load type, so that each type reloads as chosen (older readers take a word as
     // code 0, "Append").
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TDestTableOptions>> SessionKeys();
     std::string ClassName() const override { return "TDestTableOptions"; }
 };
 
-class TDestBatchDBOptions : public TDataConvertModel {
+class TDestBatchDBOptions : public TKeyedModel<TDestBatchDBOptions> {
 public:
     std::string LoadType;
 
     // "LoadType" as text. The destination of a set of tables takes "Replace", "Append", "Upsert"
     // and "Struct Only": a file naming "Update" or "Delete" raises ESessionSettingError.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TDestBatchDBOptions>> SessionKeys();
     std::string ClassName() const override { return "TDestBatchDBOptions"; }
 };
 

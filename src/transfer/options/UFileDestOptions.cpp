@@ -40,17 +40,7 @@ constexpr TSessionKey<TFileDestOptions> kFileDestKeys[] = {
 
 }  // namespace
 
-void TDestFileOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kDestFileKeys, *this, fileName, section);
-}
-
-void TDestFileOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kDestFileKeys, *this, fileName, section);
-}
-
-bool TDestFileOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kDestFileKeys, *this, ModelCast<TDestFileOptions>(other, "TDestFileOptions"));
-}
+std::span<const TSessionKey<TDestFileOptions>> TDestFileOptions::SessionKeys() { return kDestFileKeys; }
 
 // ---- TFileDestOptions ----
 

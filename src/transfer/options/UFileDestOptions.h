@@ -12,13 +12,14 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UDestOptions.h"
 
 namespace quorlix {
 
 class TFileExportOptions;
 
-class TDestFileOptions : public TDataConvertModel {
+class TDestFileOptions : public TKeyedModel<TDestFileOptions> {
 public:
     std::string DestFile;
     // An encoding display name.
@@ -26,9 +27,7 @@ public:
 
     // "DestFile", else the older "DataFile"; "Encoding", else the older "UseUnicode" (True gives
     // "Unicode", False "ANSI"), always turned into its display name.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TDestFileOptions>> SessionKeys();
     std::string ClassName() const override { return "TDestFileOptions"; }
 };
 

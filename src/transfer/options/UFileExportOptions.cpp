@@ -81,6 +81,13 @@ constexpr TSqlKey kSqlKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TExcelExportOptions>> TExcelExportOptions::SessionKeys() { return kExcelKeys; }
+std::span<const TSessionKey<TTxtExportOptions>> TTxtExportOptions::SessionKeys() { return kTxtKeys; }
+std::span<const TSessionKey<TJsonExportOptions>> TJsonExportOptions::SessionKeys() { return kJsonKeys; }
+std::span<const TSessionKey<TXmlExportOptions>> TXmlExportOptions::SessionKeys() { return kXmlKeys; }
+std::span<const TSessionKey<THtmlExportOptions>> THtmlExportOptions::SessionKeys() { return kHtmlKeys; }
+std::span<const TSessionKey<TSqlExportOptions>> TSqlExportOptions::SessionKeys() { return kSqlKeys; }
+
 // ---- base ----
 
 TFileExportOptions::TFileExportOptions()
@@ -130,22 +137,6 @@ void TFileExportOptions::FreeWriter() { Writer.reset(); }
 
 // ---- Excel ----
 
-void TExcelExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kExcelKeys, *this, fileName, section);
-}
-
-void TExcelExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kExcelKeys, *this, fileName, section);
-}
-
-bool TExcelExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kExcelKeys, *this, ModelCast<TExcelExportOptions>(other, "TExcelExportOptions"));
-}
-
-void TExcelExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kExcelKeys, *this, ModelCast<TExcelExportOptions>(other, "TExcelExportOptions"));
-}
-
 void TExcelExportOptions::CreateWriter() { Writer = std::make_unique<TExcelWriter>(); }
 
 void TExcelExportOptions::ConfigFormat() {
@@ -159,22 +150,6 @@ void TExcelExportOptions::ConfigFormat() {
 }
 
 // ---- delimited text ----
-
-void TTxtExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kTxtKeys, *this, fileName, section);
-}
-
-void TTxtExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kTxtKeys, *this, fileName, section);
-}
-
-bool TTxtExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kTxtKeys, *this, ModelCast<TTxtExportOptions>(other, "TTxtExportOptions"));
-}
-
-void TTxtExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kTxtKeys, *this, ModelCast<TTxtExportOptions>(other, "TTxtExportOptions"));
-}
 
 void TTxtExportOptions::CreateWriter() { Writer = std::make_unique<TTxtWriter>(); }
 
@@ -192,22 +167,6 @@ void TTxtExportOptions::ConfigFormat() {
 
 TJsonExportOptions::TJsonExportOptions() = default;
 TJsonExportOptions::~TJsonExportOptions() = default;
-
-void TJsonExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kJsonKeys, *this, fileName, section);
-}
-
-void TJsonExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kJsonKeys, *this, fileName, section);
-}
-
-bool TJsonExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kJsonKeys, *this, ModelCast<TJsonExportOptions>(other, "TJsonExportOptions"));
-}
-
-void TJsonExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kJsonKeys, *this, ModelCast<TJsonExportOptions>(other, "TJsonExportOptions"));
-}
 
 void TJsonExportOptions::CreateWriter() {
     Writer = std::make_unique<TJsonWriter>();
@@ -240,22 +199,6 @@ void TJsonExportOptions::FreeWriter() {
 }
 
 // ---- XML ----
-
-void TXmlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kXmlKeys, *this, fileName, section);
-}
-
-void TXmlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kXmlKeys, *this, fileName, section);
-}
-
-bool TXmlExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kXmlKeys, *this, ModelCast<TXmlExportOptions>(other, "TXmlExportOptions"));
-}
-
-void TXmlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kXmlKeys, *this, ModelCast<TXmlExportOptions>(other, "TXmlExportOptions"));
-}
 
 void TXmlExportOptions::CreateWriter() { Writer = std::make_unique<TXmlWriter>(); }
 
@@ -291,22 +234,6 @@ void TXmlExportOptions::ApplyReferableItems(const TReferableItems& items) {
 
 // ---- HTML ----
 
-void THtmlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kHtmlKeys, *this, fileName, section);
-}
-
-void THtmlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kHtmlKeys, *this, fileName, section);
-}
-
-bool THtmlExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kHtmlKeys, *this, ModelCast<THtmlExportOptions>(other, "THtmlExportOptions"));
-}
-
-void THtmlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kHtmlKeys, *this, ModelCast<THtmlExportOptions>(other, "THtmlExportOptions"));
-}
-
 void THtmlExportOptions::CreateWriter() { Writer = std::make_unique<THtmlWriter>(); }
 
 void THtmlExportOptions::ConfigFormat() { static_cast<THtmlWriter&>(*Writer).SetTemplateFile(TemplateFile); }
@@ -316,22 +243,6 @@ void THtmlExportOptions::ConfigFormat() { static_cast<THtmlWriter&>(*Writer).Set
 void TSqlExportOptions::SetDestDBType(const std::string& dbType) {
     DestDBType = dbType;
     DestStruct->SetDBType(dbType);
-}
-
-void TSqlExportOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kSqlKeys, *this, fileName, section);
-}
-
-void TSqlExportOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kSqlKeys, *this, fileName, section);
-}
-
-bool TSqlExportOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kSqlKeys, *this, ModelCast<TSqlExportOptions>(other, "TSqlExportOptions"));
-}
-
-void TSqlExportOptions::AssignFrom(const TFileExportOptions& other) {
-    AssignSessionKeys(kSqlKeys, *this, ModelCast<TSqlExportOptions>(other, "TSqlExportOptions"));
 }
 
 void TSqlExportOptions::CreateWriter() { Writer = std::make_unique<TSqlWriter>(); }

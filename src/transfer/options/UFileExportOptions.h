@@ -18,6 +18,7 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
@@ -72,7 +73,18 @@ protected:
     virtual void AttachStruct();
 };
 
-class TExcelExportOptions : public TFileExportOptions {
+// A format whose settings are the rows of its key table: SaveToFile, LoadFromFile, SameAs and
+// AssignFrom all run over them.
+template <class M>
+class TKeyedExportOptions : public TKeyedModel<M, TFileExportOptions> {
+public:
+    void AssignFrom(const TFileExportOptions& other) override {
+        M& self = static_cast<M&>(*this);
+        AssignSessionKeys(M::SessionKeys(), self, ModelCast<M>(other, self.M::ClassName().c_str()));
+    }
+};
+
+class TExcelExportOptions : public TKeyedExportOptions<TExcelExportOptions> {
 public:
     std::string SheetName;
     std::string SaveType;
@@ -83,11 +95,8 @@ public:
 
     // "ReplaceExistFile" is written "-1" or "0"; a stored value that is no Boolean raises
     // EConvertError while loading.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TExcelExportOptions>> SessionKeys();
     std::string ClassName() const override { return "TExcelExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     void CreateWriter() override;
     std::string GetNTo1AdjustType() const override { return kNTo1AdjustTypeMap; }
     std::string GetDescriptionSuffix() override { return "Sheet: " + SheetName; }
@@ -96,7 +105,7 @@ protected:
     void ConfigFormat() override;
 };
 
-class TTxtExportOptions : public TFileExportOptions {
+class TTxtExportOptions : public TKeyedExportOptions<TTxtExportOptions> {
 public:
     std::string DestDelimiter;
     std::string DestQuotedBy;
@@ -107,11 +116,8 @@ public:
     // Read, never written; lower case.
     std::string FileType;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TTxtExportOptions>> SessionKeys();
     std::string ClassName() const override { return "TTxtExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     void CreateWriter() override;
     std::string GetNTo1AdjustType() const override { return kNTo1AdjustTypeMap; }
     std::string GetDefaultFileExt() override { return FileType.empty() ? "txt" : FileType; }
@@ -120,7 +126,7 @@ protected:
     void ConfigFormat() override;
 };
 
-class TJsonExportOptions : public TFileExportOptions {
+class TJsonExportOptions : public TKeyedExportOptions<TJsonExportOptions> {
 public:
     TJsonExportOptions();
     ~TJsonExportOptions() override;
@@ -129,11 +135,8 @@ public:
     std::string ArrayName;
     std::string ExportDateFormat = "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\"";
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TJsonExportOptions>> SessionKeys();
     std::string ClassName() const override { return "TJsonExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     // Both writers; ConfigWriter makes the one of the layout Writer.
     void CreateWriter() override;
     void ConfigWriter() override;
@@ -150,7 +153,7 @@ private:
     std::unique_ptr<TFileWriter> Spare;
 };
 
-class TXmlExportOptions : public TFileExportOptions {
+class TXmlExportOptions : public TKeyedExportOptions<TXmlExportOptions> {
 public:
     std::string RootName;
     std::string RecordName;
@@ -158,11 +161,8 @@ public:
     bool WithoutRootName = false;
     bool WithoutXmlHeader = false;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TXmlExportOptions>> SessionKeys();
     std::string ClassName() const override { return "TXmlExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     void CreateWriter() override;
     // Root and record names from the source name: Categories/category, Orders/Order,
     // Persons/Person, Companies/Company (an all-upper-case name keeps upper case: COMPANIES/COMPANY).
@@ -174,15 +174,12 @@ protected:
     void ConfigFormat() override;
 };
 
-class THtmlExportOptions : public TFileExportOptions {
+class THtmlExportOptions : public TKeyedExportOptions<THtmlExportOptions> {
 public:
     std::string TemplateFile;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<THtmlExportOptions>> SessionKeys();
     std::string ClassName() const override { return "THtmlExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     void CreateWriter() override;
     std::string GetNTo1AdjustType() const override { return kNTo1AdjustTypeMap; }
     std::string GetDefaultFileExt() override { return "html"; }
@@ -191,7 +188,7 @@ protected:
     void ConfigFormat() override;
 };
 
-class TSqlExportOptions : public TFileExportOptions {
+class TSqlExportOptions : public TKeyedExportOptions<TSqlExportOptions> {
 public:
     std::string DestDBType;
     std::string DestSchema;
@@ -202,11 +199,8 @@ public:
 
     // The database type of the script, also for DestStruct's date formats.
     void SetDestDBType(const std::string& dbType);
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TSqlExportOptions>> SessionKeys();
     std::string ClassName() const override { return "TSqlExportOptions"; }
-    void AssignFrom(const TFileExportOptions& other) override;
     void CreateWriter() override;
     void ApplyReferableItems(const TReferableItems& items) override;
     std::string GetNTo1AdjustType() const override { return kNTo1AdjustTypeMap; }

@@ -39,17 +39,8 @@ constexpr TSessionKey<TItemMapSourceColumnOptions> kItemMapSourceColumnKeys[] = 
 
 }  // namespace
 
-void TItemMapSourceColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kItemMapSourceColumnKeys, *this, fileName, section);
-}
-
-void TItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kItemMapSourceColumnKeys, *this, fileName, section);
-}
-
-bool TItemMapSourceColumnOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kItemMapSourceColumnKeys, *this,
-                           ModelCast<TItemMapSourceColumnOptions>(other, "TItemMapSourceColumnOptions"));
+std::span<const TSessionKey<TItemMapSourceColumnOptions>> TItemMapSourceColumnOptions::SessionKeys() {
+    return kItemMapSourceColumnKeys;
 }
 
 void TNTo1ItemMapOptions::ConfigItem(int index) {

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
@@ -55,7 +56,7 @@ public:
 };
 
 // The source side of a several-to-several item map.
-class TItemMapSourceColumnOptions : public TDataConvertModel {
+class TItemMapSourceColumnOptions : public TKeyedModel<TItemMapSourceColumnOptions> {
 public:
     TItemMapItems* Items = nullptr;  // the item map's list, not owned
     bool IncludeAllSourceItems = true;
@@ -69,9 +70,7 @@ public:
     void SetSourceItems(const TStringList& names);
 
     // The keys: the table kItemMapSourceColumnKeys beside them.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TItemMapSourceColumnOptions>> SessionKeys();
     std::string ClassName() const override { return "TItemMapSourceColumnOptions"; }
 };
 

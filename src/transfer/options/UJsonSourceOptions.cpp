@@ -39,6 +39,8 @@ constexpr TJsonSourceKey kJsonSourceKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TJsonSourceOptions>> TJsonSourceOptions::SessionKeys() { return kJsonSourceKeys; }
+
 TJsonSourceOptions::TJsonSourceOptions() { SourceEncoding = "Auto Detect"; }
 
 TJsonReader* TJsonSourceOptions::JsonReader() const {
@@ -85,22 +87,6 @@ void TJsonSourceOptions::ConfigDataReader() {
     reader.ArrayObjectValueMode = ArrayObjectValueMode;
     reader.ArrayReadCount = ArrayReadCount;
     if (!NamesRecords(reader.DataItem)) TableName = TableNameOf(reader.DataItem);
-}
-
-void TJsonSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    SaveSessionKeys(kJsonSourceKeys, *this, fileName, section);
-}
-
-void TJsonSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    LoadSessionKeys(kJsonSourceKeys, *this, fileName, section);
-}
-
-bool TJsonSourceOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kJsonSourceKeys, *this,
-                           ModelCast<TJsonSourceOptions>(other, "TJsonSourceOptions")) &&
-           TFileSourceOptions::SameAs(other);
 }
 
 }  // namespace quorlix

@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UFileSourceOptions.h"
 
 namespace quorlix {
 
 class TJsonReader;
 
-class TJsonSourceOptions : public TFileSourceOptions {
+class TJsonSourceOptions : public TKeyedModel<TJsonSourceOptions, TFileSourceOptions> {
 public:
     TJsonSourceOptions();
 
@@ -37,9 +38,7 @@ public:
     void SetDataItem(const std::string& value);
     static std::string DataItemToTableName(const std::string& item);
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TJsonSourceOptions>> SessionKeys();
     std::string ClassName() const override { return "TJsonSourceOptions"; }
 };
 

@@ -92,6 +92,13 @@ constexpr TQueryKey kQueryKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TMongoCollectionSourceOptions>> TMongoCollectionSourceOptions::SessionKeys() {
+    return kCollectionKeys;
+}
+std::span<const TSessionKey<TMongoQuerySourceOptions>> TMongoQuerySourceOptions::SessionKeys() {
+    return kQueryKeys;
+}
+
 // --- TMongoSourceOptions ------------------------------------------------------------------------
 
 std::unique_ptr<TTableStruct> TMongoSourceOptions::CreateTableStruct() {
@@ -176,23 +183,6 @@ void TMongoCollectionSourceOptions::SetSourceCollection(const std::string& name)
     TableName = name;
 }
 
-void TMongoCollectionSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    SaveSessionKeys(kCollectionKeys, *this, fileName, section);
-}
-
-void TMongoCollectionSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    LoadSessionKeys(kCollectionKeys, *this, fileName, section);
-}
-
-bool TMongoCollectionSourceOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(
-               kCollectionKeys, *this,
-               ModelCast<TMongoCollectionSourceOptions>(other, "TMongoCollectionSourceOptions")) &&
-           TSourceOptions::SameAs(other);
-}
-
 void TMongoCollectionSourceOptions::ConfigDataReader() {
     ConfigReader("MongoCollection", FindCommand(SourceCollection));
     ItemName = SourceCollection;
@@ -222,22 +212,6 @@ void TMongoQuerySourceOptions::SetQuery(const std::string& text) {
     Query = text;
     ItemName = GetQueryCollectionName();
     TableName = ItemName;
-}
-
-void TMongoQuerySourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    SaveSessionKeys(kQueryKeys, *this, fileName, section);
-}
-
-void TMongoQuerySourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    LoadSessionKeys(kQueryKeys, *this, fileName, section);
-}
-
-bool TMongoQuerySourceOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kQueryKeys, *this,
-                           ModelCast<TMongoQuerySourceOptions>(other, "TMongoQuerySourceOptions")) &&
-           TSourceOptions::SameAs(other);
 }
 
 void TMongoQuerySourceOptions::ConfigDataReader() {

@@ -93,16 +93,14 @@ private:
     std::unique_ptr<TLook> Look;          // of the latest Refresh that read; none after a failed one
 };
 
-class TMongoCollectionSourceOptions : public TMongoSourceOptions {
+class TMongoCollectionSourceOptions : public TKeyedModel<TMongoCollectionSourceOptions, TMongoSourceOptions> {
 public:
     std::string SourceCollection;
 
     // SourceCollection, ItemName and TableName := name.
     void SetSourceCollection(const std::string& name);
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TMongoCollectionSourceOptions>> SessionKeys();
     std::string ClassName() const override { return "TMongoCollectionSourceOptions"; }
 
     // The reader reads {"find": <collection>} with our flags.
@@ -115,7 +113,7 @@ public:
     void SetItemName(const std::string& name) override;
 };
 
-class TMongoQuerySourceOptions : public TMongoSourceOptions {
+class TMongoQuerySourceOptions : public TKeyedModel<TMongoQuerySourceOptions, TMongoSourceOptions> {
 public:
     std::string Query;
 
@@ -125,9 +123,7 @@ public:
     // The collection the query names; "data" when it names none (also for an empty query).
     std::string GetQueryCollectionName() const;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TMongoQuerySourceOptions>> SessionKeys();
     std::string ClassName() const override { return "TMongoQuerySourceOptions"; }
 
     void ConfigDataReader() override;

@@ -55,22 +55,13 @@ constexpr TSessionKey<TSourceItemsOptions> kSourceItemsKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TSourceItemsOptions>> TSourceItemsOptions::SessionKeys() {
+    return kSourceItemsKeys;
+}
+
 void TSourceItemsOptions::SetItems(const TStringList& list) {
     Items.Clear();
     Items.AddStrings(list);
-}
-
-void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kSourceItemsKeys, *this, fileName, section);
-}
-
-void TSourceItemsOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kSourceItemsKeys, *this, fileName, section);
-}
-
-bool TSourceItemsOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kSourceItemsKeys, *this,
-                           ModelCast<TSourceItemsOptions>(other, "TSourceItemsOptions"));
 }
 
 }  // namespace quorlix

@@ -4,10 +4,11 @@
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
-class TSourceItemsOptions : public TDataConvertModel {
+class TSourceItemsOptions : public TKeyedModel<TSourceItemsOptions> {
 public:
     // Names compare without letter case for look-up; order is the choice order.
     THashedStringList Items;
@@ -18,10 +19,8 @@ public:
     // The names comma-delimited, a name holding a blank, a control character, a comma or a double
     // quote between double quotes (inner ones doubled); older keys are read until one gives names
     // (kSourceItemsKeys). A "TableMaps" entry whose flag is no Boolean raises EConvertError.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    static std::span<const TSessionKey<TSourceItemsOptions>> SessionKeys();
     // Same names in the same order, case-sensitive.
-    bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TSourceItemsOptions"; }
 };
 

@@ -251,17 +251,7 @@ constexpr TSessionKey<TSourceOptions> kSourceKeys[] = {
 
 }  // namespace
 
-void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kSourceKeys, *this, fileName, section);
-}
-
-void TSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kSourceKeys, *this, fileName, section);
-}
-
-bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kSourceKeys, *this, ModelCast<TSourceOptions>(other, "TSourceOptions"));
-}
+std::span<const TSessionKey<TSourceOptions>> TSourceOptions::SessionKeys() { return kSourceKeys; }
 
 std::string TSourceOptions::GetDescription() {
     return TDataConvertModel::GetDescription() + "\r\nSource:" + GetItemName();

@@ -19,6 +19,7 @@
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
 #include "transfer/base/UDataReader.h"
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
@@ -26,7 +27,7 @@ class TTableStruct;
 class TPartColumnDataReaderAdapter;
 class TNTo1SourceColumnsAdapter;
 
-class TSourceOptions : public TDataConvertModel {
+class TSourceOptions : public TKeyedModel<TSourceOptions> {
 public:
     TSourceOptions();
     ~TSourceOptions() override;
@@ -97,9 +98,8 @@ public:
 
     // Re-reads the meta column names and the sample rows from the reader (ReadFirstRows(false)).
     void Refresh() override;
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TSourceOptions>> SessionKeys();
+    std::string ClassName() const override { return "TSourceOptions"; }
     // The inherited description, CR LF, "Source:" + GetItemName().
     std::string GetDescription() override;
 

@@ -76,6 +76,10 @@ constexpr TSessionKey<TTableItemMapDestColumnOptions> kTableItemMapKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TTableItemMapDestColumnOptions>> TTableItemMapDestColumnOptions::SessionKeys() {
+    return kTableItemMapKeys;
+}
+
 TTableItemMapDestColumnOptions::TTableItemMapDestColumnOptions() = default;
 TTableItemMapDestColumnOptions::~TTableItemMapDestColumnOptions() = default;
 
@@ -372,21 +376,6 @@ void TTableItemMapDestColumnOptions::SetFieldsMapsText(const std::string& text) 
     FieldsMaps.Clear();
     for (const std::string& line : lines)
         if (!line.empty()) FieldsMaps.Add(line);
-}
-
-void TTableItemMapDestColumnOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kTableItemMapKeys, *this, fileName, section);
-}
-
-void TTableItemMapDestColumnOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kTableItemMapKeys, *this, fileName, section);
-}
-
-bool TTableItemMapDestColumnOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(
-               kTableItemMapKeys, *this,
-               ModelCast<TTableItemMapDestColumnOptions>(other, "TTableItemMapDestColumnOptions")) &&
-           TItemMapDestColumnOptions::SameAs(other);
 }
 
 }  // namespace quorlix

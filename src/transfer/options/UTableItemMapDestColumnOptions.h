@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/rtl/UStringList.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/table/UTableCreateHelper.h"
@@ -31,7 +32,8 @@ class TSchemaContainOptions;
 class TSourceOptions;
 class TTableCreator;
 
-class TTableItemMapDestColumnOptions : public TItemMapDestColumnOptions {
+class TTableItemMapDestColumnOptions
+    : public TKeyedModel<TTableItemMapDestColumnOptions, TItemMapDestColumnOptions> {
 public:
     TTableItemMapDestColumnOptions();
     ~TTableItemMapDestColumnOptions() override;
@@ -47,9 +49,7 @@ public:
     TCreateDestTableCommand& CreateDestTableCommand();
     TTableCreator& TableCreator();
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TTableItemMapDestColumnOptions>> SessionKeys();
     std::string ClassName() const override { return "TTableItemMapDestColumnOptions"; }
 
     std::string GetFieldsMap(const std::string& itemName) override;

@@ -66,6 +66,13 @@ constexpr TSessionKey<TTableSourceOptions> kTableSourceKeys[] = {
 
 }  // namespace
 
+std::span<const TSessionKey<TSourceSchemaOptions>> TSourceSchemaOptions::SessionKeys() {
+    return kSourceSchemaKeys;
+}
+std::span<const TSessionKey<TSourceTableOptions>> TSourceTableOptions::SessionKeys() {
+    return kSourceTableKeys;
+}
+
 // ---- TSourceSchemaOptions ----
 
 TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory* factory) : ObjectFactory(factory) {
@@ -86,34 +93,12 @@ void TSourceSchemaOptions::RefreshItemNames() {
         if (auto views = dictionary.GetViews(SourceSchema)) ItemNames.AddStrings(*views);
 }
 
-void TSourceSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kSourceSchemaKeys, *this, fileName, section);
-}
-
 void TSourceSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     LoadSessionKeys(kSourceSchemaKeys, *this, fileName, section);
     RefreshItemNames();
 }
 
-bool TSourceSchemaOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kSourceSchemaKeys, *this,
-                           ModelCast<TSourceSchemaOptions>(other, "TSourceSchemaOptions"));
-}
-
 // ---- TSourceTableOptions ----
-
-void TSourceTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kSourceTableKeys, *this, fileName, section);
-}
-
-void TSourceTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kSourceTableKeys, *this, fileName, section);
-}
-
-bool TSourceTableOptions::SameAs(const TDataConvertModel& other) const {
-    return SameSessionKeys(kSourceTableKeys, *this,
-                           ModelCast<TSourceTableOptions>(other, "TSourceTableOptions"));
-}
 
 // ---- TTableSourceOptions ----
 

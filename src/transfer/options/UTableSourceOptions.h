@@ -13,6 +13,7 @@
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
@@ -22,7 +23,7 @@ class TDBObjectFactory;
 class TDBReader;
 class TDBTableStruct;
 
-class TSourceSchemaOptions : public TDataConvertModel {
+class TSourceSchemaOptions : public TKeyedModel<TSourceSchemaOptions> {
 public:
     // factory is not owned. The schema starts as the one selected in the catalog, else its current.
     explicit TSourceSchemaOptions(TDBObjectFactory* factory);
@@ -34,22 +35,19 @@ public:
     TDBObjectFactory* ObjectFactory;
 
     void RefreshItemNames();
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    static std::span<const TSessionKey<TSourceSchemaOptions>> SessionKeys();
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TSourceSchemaOptions"; }
 };
 
-class TSourceTableOptions : public TDataConvertModel {
+class TSourceTableOptions : public TKeyedModel<TSourceTableOptions> {
 public:
     std::string SourceTable;
     // Copies of the schema options' values, kept up to date by the table source (not saved here).
     std::string SourceSchema;
     bool ShowViews = false;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TSourceTableOptions>> SessionKeys();
     std::string ClassName() const override { return "TSourceTableOptions"; }
 };
 

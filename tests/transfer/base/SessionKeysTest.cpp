@@ -95,8 +95,8 @@ TEST(SessionKeys, ANewFileGetsTheKeysInTheOrderOfTheRowsInTheirForms) {
               "[Convert]\r\nName=n\r\nOlder=o\r\nSet=s\r\nFlag=1\r\nOlderFlag=0\r\nStrict=-1\r\n"
               "Limit=7\r\nCount=5000000000\r\nIgnored=i\r\nList=a,b\r\n");
     EXPECT_EQ(SessionKeyNames<TProbe>(kProbeKeys),
-              (std::vector<std::string>{"Name", "Older", "Set", "Flag", "OlderFlag", "Strict", "Limit", "Count",
-                                        "Ignored", "List"}));
+              (std::vector<std::string>{"Name", "Older", "Set", "Flag", "OlderFlag", "Strict", "Limit",
+                                        "Count", "Ignored", "List"}));
 }
 
 TEST(SessionKeys, WhatIsSavedLoadsBackTheSameAndAnExistingKeyIsUpdatedWhereItStands) {
@@ -105,7 +105,8 @@ TEST(SessionKeys, WhatIsSavedLoadsBackTheSameAndAnExistingKeyIsUpdatedWhereItSta
     WriteWholeFile(file, "[Convert]\r\nList=x\r\nOther=kept\r\n");
     const TProbe saved = Filled();
     SaveSessionKeys(kProbeKeys, saved, file, "Convert");
-    EXPECT_TRUE(StartsStr("[Convert]\r\nList=a,b\r\nOther=kept\r\nName=n\r\n", quorlix::test::ReadWholeFile(file)));
+    EXPECT_TRUE(
+        StartsStr("[Convert]\r\nList=a,b\r\nOther=kept\r\nName=n\r\n", quorlix::test::ReadWholeFile(file)));
     const TProbe back = Load(file);
     EXPECT_TRUE(SameSessionKeys<TProbe>(kProbeKeys, saved, back));
     EXPECT_EQ(back.Set, "s");
@@ -206,7 +207,7 @@ TEST(SessionKeys, AssignCopiesTheComparedMembersThroughTheirSetters) {
     EXPECT_EQ(to.SetCalls, 1);
     EXPECT_EQ(to.Count, 5000000000LL);
     EXPECT_TRUE(to.Strict);
-    EXPECT_EQ(to.Ignored, "");    // not compared: not one of the model's settings
+    EXPECT_EQ(to.Ignored, "");     // not compared: not one of the model's settings
     EXPECT_TRUE(to.List.empty());  // kept by functions: the model copies it itself
 }
 
