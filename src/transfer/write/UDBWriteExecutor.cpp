@@ -117,6 +117,16 @@ std::string StatementForLog(const std::string& sql) {
 
 }  // namespace
 
+void TDBWriteExecutor::RecordGroupLines(const std::string& note, const std::vector<std::string>& rowTexts,
+                                        const std::string& message, const std::string& sql) {
+    FailedRowsText += QuotedStr(note, '"') + "\r\n";
+    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
+    const std::string line =
+        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    ErrorList.Add(line);
+    TLog::Global().Error(line);
+}
+
 std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
                                             const std::vector<std::string>& rowTexts,
                                             const std::string& message, const std::string& sql) {
@@ -129,12 +139,7 @@ std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
         "In doubt: " + range +
         " (the connection to the target was lost before it confirmed their commit: they may "
         "or may not be in the table)";
-    FailedRowsText += QuotedStr(note, '"') + "\r\n";
-    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line =
-        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
-    ErrorList.Add(line);
-    TLog::Global().Error(line);
+    RecordGroupLines(note, rowTexts, message, sql);
     return "Commit of " + range + " in doubt: " + message;
 }
 
@@ -146,12 +151,7 @@ void TDBWriteExecutor::RecordFailedGroup(const std::string& note, const std::vec
     FailedRowNos.insert(FailedRowNos.end(), rowNos.begin(), rowNos.end());
     // The rows get a line of their own in the bad-row file: they often follow rows in doubt, whose
     // block would otherwise seem to hold them too.
-    FailedRowsText += QuotedStr(note, '"') + "\r\n";
-    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line =
-        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
-    ErrorList.Add(line);
-    TLog::Global().Error(line);
+    RecordGroupLines(note, rowTexts, message, sql);
 }
 
 std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,

@@ -176,6 +176,10 @@ protected:
                                       const std::string& sql);
 
 private:
+    // The rows of a group under the quoted line note in the bad-row text, and one error line for
+    // them all (note, message and the statement), in ErrorList and the log.
+    void RecordGroupLines(const std::string& note, const std::vector<std::string>& rowTexts,
+                          const std::string& message, const std::string& sql);
     // A group of surely failed rows under the quoted line note, with one error line.
     void RecordFailedGroup(const std::string& note, const std::vector<int64_t>& rowNos,
                            const std::vector<std::string>& rowTexts, const std::string& message,
