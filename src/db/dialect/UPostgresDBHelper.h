@@ -1,5 +1,7 @@
 #pragma once
-// PostgreSQL: double-quoted names, UPDATE ... RETURNING / INSERT upsert, LIMIT row limits.
+// PostgreSQL: double-quoted names, UPDATE ... RETURNING / INSERT upsert, LIMIT row limits. Its
+// statement texts (upsert, limited select, default clause, column changes) are in its .cpp;
+// Redshift's dialect derives them.
 #include "db/dialect/UDBHelper.h"
 
 namespace quorlix {

@@ -176,11 +176,32 @@ constexpr TSourcePair kInterbaseSource[] = {
 };
 // clang-format on
 
-// In the order of TFieldTypeColumn.
-const std::span<const TSourcePair> kSourceTables[kFieldTypeColumnCount] = {
-    kAccessSource,   kMsSqlSource,  kOracleSource, kMysqlSource,     kDB2Source,
-    kPostgresSource, kSqliteSource, kSqliteSource, kInterbaseSource,
+// The source table of each column of the type tables, the column named in its row, so that a table
+// cannot slip into a neighbouring column. DBF types are read with SQLite's table.
+struct TSourceTable {
+    TFieldTypeColumn Column;
+    std::span<const TSourcePair> Pairs;
 };
+
+// clang-format off
+constexpr TSourceTable kSourceTables[] = {
+    {TFieldTypeColumn::ftcAccess, kAccessSource},     {TFieldTypeColumn::ftcMsSql, kMsSqlSource},
+    {TFieldTypeColumn::ftcOracle, kOracleSource},     {TFieldTypeColumn::ftcMysql, kMysqlSource},
+    {TFieldTypeColumn::ftcDB2, kDB2Source},           {TFieldTypeColumn::ftcPostgres, kPostgresSource},
+    {TFieldTypeColumn::ftcSqlite, kSqliteSource},     {TFieldTypeColumn::ftcDBF, kSqliteSource},
+    {TFieldTypeColumn::ftcInterbase, kInterbaseSource},
+};
+// clang-format on
+
+// One row per column, at the column's place (SourceGeneric looks a table up by the column).
+template <size_t N>
+constexpr bool CoversEveryColumn(const TSourceTable (&tables)[N]) {
+    if (N != static_cast<size_t>(kFieldTypeColumnCount)) return false;
+    for (size_t i = 0; i < N; ++i)
+        if (static_cast<size_t>(tables[i].Column) != i || tables[i].Pairs.empty()) return false;
+    return true;
+}
+static_assert(CoversEveryColumn(kSourceTables));
 
 // Generic word -> native type, one text per table; kNoType where a table has no line, so that the
 // "other" line applies. InterBase: a text of any length is a text blob (varchar(32765) exceeds the
@@ -446,7 +467,7 @@ int TableOf(const std::string& name) {
 }
 
 const char* SourceGeneric(int table, const std::string& base) {
-    for (const TSourcePair& p : kSourceTables[table])
+    for (const TSourcePair& p : kSourceTables[table].Pairs)
         if (SameText(p.Key, base)) return p.Generic;
     return nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The one error type of the database-access layer. Every provider turns its client's error into an
-// EDatabaseError in one place; the message is the server's (or client library's) text unchanged, so
-// callers may show it, log it or match parts of it ("ORA-12899", "23505", ...).
+// EDatabaseError in one place; the message is the server's (or client library's) text unchanged, for
+// callers to show or log. An error is told apart by its kind, never by its text: by ErrorCode (Oracle's
+// ORA number, MySQL's errno, ...), SqlState and the flags below, which the provider sets there.
 #include <cstdint>
 #include <string>
 

@@ -590,9 +590,16 @@ std::string Utf16ToUtf8(const std::vector<uint16_t>& units) {
     return out;
 }
 
+// A file refused as damaged: its error names the file and why, and passes the handlers that name
+// a damaged part unchanged.
+class EDamagedWorkbook : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // The file is damaged (or not what it says it is).
 [[noreturn]] void Damaged(const std::string& file, const std::string& why) {
-    throw Exception("Cannot read workbook \"" + file + "\": " + why);
+    throw EDamagedWorkbook("Cannot read workbook \"" + file + "\": " + why);
 }
 
 // The "Workbook" stream of a compound file.
@@ -808,8 +815,9 @@ std::vector<std::unique_ptr<TWorksheet::TState>> ReadXls(const std::string& file
         }
     } catch (const EInOutError&) {
         throw;
+    } catch (const EDamagedWorkbook&) {
+        throw;
     } catch (const Exception& e) {
-        if (std::string_view(e.what()).rfind("Cannot read workbook", 0) == 0) throw;
         Damaged(fileName, std::string("the workbook globals are damaged (") + e.what() + ")");
     }
 

@@ -79,7 +79,7 @@ void TBatchOperateExecutor::WriteRow(int64_t rowNo) {
     } catch (const Exception& e) {
         // The row never joins the batch: its array position is taken by the next row.
         RecordList.DropLast();
-        FailCurrentRow(e.Message(), "");
+        FailCurrentRow(e, "");
         throw;
     }
     if (RecordList.Count() >= BatchSize || RecordList.Bytes() >= kBatchBytes)
@@ -195,7 +195,7 @@ void TBatchOperateExecutor::ExecureBatch(int64_t count) {
                 ClearFailure();
                 GroupFailed = true;
                 std::string numbers;
-                for (int64_t i = 0; i < RecordList.Count(); ++i) RecordFailedRow(i, remembered, numbers);
+                for (int64_t i = 0; i < RecordList.Count(); ++i) RecordFailedRow(i, e, numbers);
                 remembered = ReplayErrorText(numbers);
             }
         }
@@ -204,12 +204,12 @@ void TBatchOperateExecutor::ExecureBatch(int64_t count) {
     if (!remembered.empty()) throw Exception(remembered);
 }
 
-void TBatchOperateExecutor::RecordFailedRow(int64_t i, const std::string& msg, std::string& numbers) {
+void TBatchOperateExecutor::RecordFailedRow(int64_t i, const std::exception& error, std::string& numbers) {
     const int64_t n = RecordList.RowNo(i);
     ++FailedCount;
     FailedRowNos.push_back(n);
     FailedRowsText += QuotedCommaList(RecordList.Get(i)) + "\r\n";
-    LogWriteError(msg, "", n);
+    LogWriteError(error, "", n);
     numbers += " " + IntToStr(n);
 }
 
@@ -221,9 +221,9 @@ void TBatchOperateExecutor::RunOneByOne() {
     // Failures the replay executor reports as a group (a failed commit) name replay positions.
     auto recordReplayFailure = [&](const Exception& e, int64_t i) {
         if (OneByOne->GroupFailed) {
-            for (int64_t position : OneByOne->FailedRowNos) RecordFailedRow(position, e.Message(), numbers);
+            for (int64_t position : OneByOne->FailedRowNos) RecordFailedRow(position, e, numbers);
         } else {
-            RecordFailedRow(i, e.Message(), numbers);
+            RecordFailedRow(i, e, numbers);
         }
     };
     for (int64_t i = 0; i < RecordList.Count(); ++i) {

@@ -52,7 +52,7 @@ public:
 
 private:
     void SetElement(int index, const std::string& value);
-    void RecordFailedRow(int64_t i, const std::string& msg, std::string& numbers);
+    void RecordFailedRow(int64_t i, const std::exception& error, std::string& numbers);
     // Parameter of column i (not owned).
     std::vector<TParam*> Params;
     bool InTransaction = false;

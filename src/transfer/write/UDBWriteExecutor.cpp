@@ -9,6 +9,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/write/USqlCreator.h"
@@ -68,18 +69,19 @@ std::string TDBWriteExecutor::GetErrorsText() const {
     return text;
 }
 
-bool TDBWriteExecutor::IsValueTooLongError(const std::string& msg) {
-    return msg.find("ORA-12899") != std::string::npos;
+bool TDBWriteExecutor::IsValueTooLongError(const std::exception& error) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&error);
+    return db && db->ErrorCode == kOraValueTooLarge;
 }
 
-void TDBWriteExecutor::LogWriteError(const std::string& msg, const std::string& sql, int64_t rowNo) {
+void TDBWriteExecutor::LogWriteError(const std::exception& error, const std::string& sql, int64_t rowNo) {
     if (LoggedErrorCount == 50) {
         ErrorList.Add("Write Error Count>50");
         ++LoggedErrorCount;
     }
     if (LoggedErrorCount > 50) return;
-    std::string line = "At: " + IntToStr(rowNo) + ", " + msg;
-    if (!IsValueTooLongError(msg)) line += "\r\n" + sql;
+    std::string line = "At: " + IntToStr(rowNo) + ", " + error.what();
+    if (!IsValueTooLongError(error)) line += "\r\n" + sql;
     ErrorList.Add(line);
     TLog::Global().Error(line);
     ++LoggedErrorCount;
@@ -115,6 +117,16 @@ std::string StatementForLog(const std::string& sql) {
 
 }  // namespace
 
+void TDBWriteExecutor::RecordGroupLines(const std::string& note, const std::vector<std::string>& rowTexts,
+                                        const std::string& message, const std::string& sql) {
+    FailedRowsText += QuotedStr(note, '"') + "\r\n";
+    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
+    const std::string line =
+        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
+    ErrorList.Add(line);
+    TLog::Global().Error(line);
+}
+
 std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
                                             const std::vector<std::string>& rowTexts,
                                             const std::string& message, const std::string& sql) {
@@ -127,12 +139,7 @@ std::string TDBWriteExecutor::RecordInDoubt(const std::vector<int64_t>& rowNos,
         "In doubt: " + range +
         " (the connection to the target was lost before it confirmed their commit: they may "
         "or may not be in the table)";
-    FailedRowsText += QuotedStr(note, '"') + "\r\n";
-    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line =
-        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
-    ErrorList.Add(line);
-    TLog::Global().Error(line);
+    RecordGroupLines(note, rowTexts, message, sql);
     return "Commit of " + range + " in doubt: " + message;
 }
 
@@ -144,12 +151,7 @@ void TDBWriteExecutor::RecordFailedGroup(const std::string& note, const std::vec
     FailedRowNos.insert(FailedRowNos.end(), rowNos.begin(), rowNos.end());
     // The rows get a line of their own in the bad-row file: they often follow rows in doubt, whose
     // block would otherwise seem to hold them too.
-    FailedRowsText += QuotedStr(note, '"') + "\r\n";
-    for (const std::string& row : rowTexts) FailedRowsText += row + "\r\n";
-    const std::string line =
-        note + ": " + message + (sql.empty() ? std::string() : "\r\n" + StatementForLog(sql));
-    ErrorList.Add(line);
-    TLog::Global().Error(line);
+    RecordGroupLines(note, rowTexts, message, sql);
 }
 
 std::string TDBWriteExecutor::RecordLostRows(const std::vector<int64_t>& rowNos,
@@ -188,13 +190,13 @@ void TDBWriteExecutor::ClearFailure() {
     ErrorList.Clear();
 }
 
-void TDBWriteExecutor::FailCurrentRow(const std::string& msg, const std::string& sql) {
+void TDBWriteExecutor::FailCurrentRow(const std::exception& error, const std::string& sql) {
     ClearFailure();
     GroupFailed = true;
     FailedCount = 1;
     FailedRowsText = QuotedCommaList(*Values) + "\r\n";
     FailedRowNos.push_back(RowNo);
-    LogWriteError(msg, sql, RowNo);
+    LogWriteError(error, sql, RowNo);
 }
 
 bool TDBWriteExecutor::TryReadFloat(const std::string& text, double& out) {

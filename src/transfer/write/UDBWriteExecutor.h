@@ -28,6 +28,7 @@
 // its own, and TargetFailure keeps the reason, which ends the item before its next row (the
 // writer's GetOutputFailure).
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,10 +119,13 @@ public:
     void ReadUseUnicode();
     // The lines of ErrorList, each followed by a line break.
     std::string GetErrorsText() const;
-    // Records one error line: the first 50 in detail ("At: " + row + ", " + message, then the
-    // statement unless the message names the column itself), then "Write Error Count>50" once.
-    void LogWriteError(const std::string& msg, const std::string& sql, int64_t rowNo);
-    static bool IsValueTooLongError(const std::string& msg);
+    // Records one error line for the failure of row rowNo: the first 50 in detail ("At: " + row +
+    // ", " + the error's message, then the statement unless the error names the column itself),
+    // then "Write Error Count>50" once.
+    void LogWriteError(const std::exception& error, const std::string& sql, int64_t rowNo);
+    // Oracle's value too large for its column (ORA-12899, told by EDatabaseError::ErrorCode): its
+    // message names the column, so the line leaves the statement out.
+    static bool IsValueTooLongError(const std::exception& error);
     // The failure broke the connection to the target (EDatabaseError::ConnectionLost).
     static bool IsConnectionLost(const std::exception& e);
     // The failure is one of the whole target, which every later row meets
@@ -149,7 +153,7 @@ protected:
     void ClearFailure();
     // Describes a failure of the current row alone (its values could not be prepared), so that a
     // batch writer reports this row and no other.
-    void FailCurrentRow(const std::string& msg, const std::string& sql);
+    void FailCurrentRow(const std::exception& error, const std::string& sql);
     // A number text read as a floating-point number with "." or the system's separator.
     static bool TryReadFloat(const std::string& text, double& out);
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
@@ -172,6 +176,10 @@ protected:
                                       const std::string& sql);
 
 private:
+    // The rows of a group under the quoted line note in the bad-row text, and one error line for
+    // them all (note, message and the statement), in ErrorList and the log.
+    void RecordGroupLines(const std::string& note, const std::vector<std::string>& rowTexts,
+                          const std::string& message, const std::string& sql);
     // A group of surely failed rows under the quoted line note, with one error line.
     void RecordFailedGroup(const std::string& note, const std::vector<int64_t>& rowNos,
                            const std::vector<std::string>& rowTexts, const std::string& message,

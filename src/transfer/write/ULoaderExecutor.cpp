@@ -117,7 +117,7 @@ void TLoaderExecutor::WriteRow(int64_t rowNo) {
     try {
         SetValues();
     } catch (const Exception& e) {
-        FailCurrentRow(e.Message(), "");
+        FailCurrentRow(e, "");
         throw;
     }
     Loader->NewRow();
@@ -163,7 +163,7 @@ void TLoaderExecutor::LoadBuffer() {
             ++FailedCount;
             FailedRowNos.push_back(n);
             FailedRowsText += QuotedCommaList(Kept.Get(static_cast<int64_t>(i))) + "\r\n";
-            LogWriteError(e.Message(), "", n);
+            LogWriteError(e, "", n);
             numbers += " " + IntToStr(n);
         }
     }

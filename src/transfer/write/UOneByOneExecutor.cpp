@@ -170,7 +170,7 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
         ++FailedCount;
         FailedRowNos.push_back(rowNo);
         FailedRowsText += QuotedCommaList(*Values) + "\r\n";
-        LogWriteError(e.Message(), Query->SQL(), rowNo);
+        LogWriteError(e, Query->SQL(), rowNo);
         RaiseGroupFailure();
     }
     // The literal retry may have written the row after the server ended the transaction.
@@ -296,7 +296,7 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
             ++FailedCount;
             FailedRowNos.push_back(RowNo);
             FailedRowsText += QuotedCommaList(*Values) + "\r\n";
-            LogWriteError(e.Message(), Query->SQL(), RowNo);
+            LogWriteError(e, Query->SQL(), RowNo);
         }
     }
     Values = current;
@@ -372,7 +372,7 @@ void TOneByOneExecutor::WriteSentRow() {
         // a row in flight failed as well; either way nothing stays in flight behind the failure.
         FinishSent();
         if (!GroupFailed) throw;
-        AddFailedRow(*Values, RowNo, e.Message());
+        AddFailedRow(*Values, RowNo, e);
         RaiseGroupFailure();
     }
     while (SentCount > 0 && SentCount + 1 > RowsAllowedInFlight()) CollectOldestSent();
@@ -404,7 +404,7 @@ void TOneByOneExecutor::WriteSentRow() {
         const TSentRow& answered = SentRows[FailedSent[0]];
         FailedSent.clear();
         // A target that takes no rows refuses the literal form as well.
-        if (answered.Refused) throw Exception(answered.Message);
+        if (answered.Refused) throw Exception(answered.Failure.Message());
         try {
             RetryWithLiteralSql();
         } catch (const Exception& e) {
@@ -446,7 +446,7 @@ void TOneByOneExecutor::SendCurrentRow() {
             if (IsConnectionLost(retry))
                 RecordInDoubt({RowNo}, {QuotedCommaList(*Values)}, retry.Message(), Query->SQL());
             else
-                AddFailedRow(*Values, RowNo, retry.Message());
+                AddFailedRow(*Values, RowNo, retry);
         }
         return;
     }
@@ -474,7 +474,8 @@ void TOneByOneExecutor::CollectOldestSent() {
             LostSent.push_back(slot);
             return;
         }
-        SentRows[slot].Message = e.Message();
+        const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+        SentRows[slot].Failure = db ? *db : EDatabaseError(e.Message());
         SentRows[slot].Refused = NoteTargetUnusable(e);
         FailedSent.push_back(slot);
     }
@@ -500,7 +501,7 @@ void TOneByOneExecutor::FinishSent() {
         if (ConnectionGone || row.Refused) {
             // No retry can reach the server any more, or the target takes no rows: the row's own
             // failure stands.
-            AddFailedRow(row.Values, row.RowNo, row.Message);
+            AddFailedRow(row.Values, row.RowNo, row.Failure);
             continue;
         }
         Values = &row.Values;
@@ -511,7 +512,7 @@ void TOneByOneExecutor::FinishSent() {
             if (IsConnectionLost(e))
                 RecordInDoubt({row.RowNo}, {QuotedCommaList(row.Values)}, e.Message(), Query->SQL());
             else
-                AddFailedRow(row.Values, row.RowNo, e.Message());
+                AddFailedRow(row.Values, row.RowNo, e);
         }
     }
     Values = current;
@@ -519,12 +520,12 @@ void TOneByOneExecutor::FinishSent() {
     FailedSent.clear();
 }
 
-void TOneByOneExecutor::AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message) {
+void TOneByOneExecutor::AddFailedRow(const TStringList& values, int64_t rowNo, const std::exception& error) {
     GroupFailed = true;
     ++FailedCount;
     FailedRowNos.push_back(rowNo);
     FailedRowsText += QuotedCommaList(values) + "\r\n";
-    LogWriteError(message, Query->SQL(), rowNo);
+    LogWriteError(error, Query->SQL(), rowNo);
 }
 
 void TOneByOneExecutor::SetValue(int index, const std::string& value) {

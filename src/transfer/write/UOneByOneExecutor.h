@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UFieldTypes.h"
 #include "transfer/write/UDBWriteExecutor.h"
 #include "transfer/write/URecordList.h"
@@ -136,7 +137,9 @@ private:
     struct TSentRow {
         TStringList Values;
         int64_t RowNo = 0;
-        std::string Message;   // the failure of its parameterised execution
+        // The failure of its parameterised execution, with its code and flags (a failure that is
+        // no database error: its message).
+        EDatabaseError Failure{std::string()};
         bool Refused = false;  // that failure is one of the whole target (no retry)
         size_t Bytes = 0;      // of its values
     };
@@ -152,7 +155,7 @@ private:
     // Collects every row in flight, then records the rows in doubt and retries the failed ones
     // with literal values; the failures describe a group (see TDBWriteExecutor).
     void FinishSent();
-    void AddFailedRow(const TStringList& values, int64_t rowNo, const std::string& message);
+    void AddFailedRow(const TStringList& values, int64_t rowNo, const std::exception& error);
     size_t Window = 1;               // rows that may be in flight; 1: every row waits for its answer
     std::vector<TSentRow> SentRows;  // ring of Window slots
     size_t SentHead = 0, SentCount = 0;

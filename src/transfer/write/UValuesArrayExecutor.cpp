@@ -92,7 +92,7 @@ void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
         Template.Fill(*SqlCreator, *Values, Filling.Sql);
     } catch (const Exception& e) {
         Filling.Sql.resize(start);
-        FailCurrentRow(e.Message(), "");
+        FailCurrentRow(e, "");
         throw;
     }
     Filling.RowStarts.push_back(start);
@@ -257,7 +257,7 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
             }
             ++FailedCount;
             FailedRowNos.push_back(batch.RowNos[i]);
-            LogWriteError(e.Message(), sql, batch.RowNos[i]);
+            LogWriteError(e, sql, batch.RowNos[i]);
             numbers += " " + IntToStr(batch.RowNos[i]);
         }
     }

@@ -357,6 +357,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedWorkbook, ::testing::ValuesIn(kDamages),
                              return std::string(i.param.Name);
                          });
 
+// A file protected by a password (a FILEPASS record among the workbook's globals) is refused as
+// that, not as globals that are damaged.
+TEST(WorkbookLimits, ProtectedFileIsRefusedAsProtected) {
+    TTempDir dir;
+    std::string bytes = GoodWorkbook(dir, TWorkbookFormat::Excel97);
+    SetLe(bytes, 512 + 4 + (Le32(bytes, 512) >> 16), 0x002F, 2);  // the record after the first BOF
+    const std::string file = dir.File("protected.xls");
+    WriteWholeFile(file, bytes);
+    EXPECT_EQ(ReadError(file), "Cannot read workbook \"" + file + "\": it is protected by a password");
+}
+
 // A file cut short is refused wherever the cut falls, down to the last byte of the file. Bytes
 // changed at random may be read (a changed character of an Excel 97-2003 text is a text too) or
 // refused; either way nothing is read past the end of the file or of a record, which the sanitized

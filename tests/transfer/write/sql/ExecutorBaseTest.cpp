@@ -1,6 +1,10 @@
 // The shared parts of the write executors: the record list, the error log lines, batch sizes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "platform/dac/UDBError.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/write/UBatchOperateExecutor.h"
@@ -62,22 +66,67 @@ public:
 
 TEST(WriteExecutor, LogsFiftyDetailedLinesThenOneSummary) {
     TProbe probe;
-    for (int i = 0; i < 50; ++i) probe.LogWriteError("boom", "insert 1", i);
+    const Exception boom("boom");
+    for (int i = 0; i < 50; ++i) probe.LogWriteError(boom, "insert 1", i);
     EXPECT_EQ(probe.ErrorList.Count(), 50u);
     EXPECT_EQ(probe.ErrorList[49], "At: 49, boom\r\ninsert 1");
-    probe.LogWriteError("boom", "insert 1", 50);
+    probe.LogWriteError(boom, "insert 1", 50);
     EXPECT_EQ(probe.ErrorList.Count(), 51u);
     EXPECT_EQ(probe.ErrorList[50], "Write Error Count>50");
-    probe.LogWriteError("boom", "insert 1", 51);
+    probe.LogWriteError(boom, "insert 1", 51);
     EXPECT_EQ(probe.ErrorList.Count(), 51u);
 }
 
-TEST(WriteExecutor, ValueTooLongLineLeavesTheStatementOut) {
+// The statement is left out of the line for Oracle's value too large for its column, whose message
+// names the column; the error is told by its code, so a text that only quotes "ORA-12899" keeps it.
+struct TErrorLineCase {
+    const char* Name;
+    std::function<void()> Raise;
+    std::string Line;
+};
+
+const std::string kTooLarge =
+    "ORA-12899: value too large for column \"QX\".\"T\".\"NAME\" (actual: 12, maximum: 10)";
+
+class WriteErrorLine : public ::testing::TestWithParam<TErrorLineCase> {};
+
+TEST_P(WriteErrorLine, KeepsTheStatementUnlessTheErrorNamesTheColumn) {
     TProbe probe;
-    probe.LogWriteError("ORA-12899: value too large for column", "insert 1", 3);
-    EXPECT_EQ(probe.ErrorList[0], "At: 3, ORA-12899: value too large for column");
-    EXPECT_EQ(probe.GetErrorsText(), "At: 3, ORA-12899: value too large for column\r\n");
+    try {
+        GetParam().Raise();
+    } catch (const std::exception& e) {
+        probe.LogWriteError(e, "insert into T values (:1)", 3);
+    }
+    ASSERT_EQ(probe.ErrorList.Count(), 1u);
+    EXPECT_EQ(probe.ErrorList[0], GetParam().Line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WriteErrorLine,
+    ::testing::Values(
+        // As the Oracle provider raises it (RaiseOci: the server's text, its ORA number as the code);
+        // built here, as there is no Oracle server to make one.
+        TErrorLineCase{"OracleValueTooLarge", [] { throw EDatabaseError(kTooLarge, "insert", 12899); },
+                       "At: 3, " + kTooLarge},
+        TErrorLineCase{
+            "OracleOtherError",
+            [] {
+                throw EDatabaseError("ORA-01400: cannot insert NULL into (\"QX\".\"T\".\"ID\")", "insert",
+                                     1400);
+            },
+            "At: 3, ORA-01400: cannot insert NULL into (\"QX\".\"T\".\"ID\")\r\ninsert into T values (:1)"},
+        TErrorLineCase{
+            "TextQuotingTheCode",
+            [] {
+                throw EDatabaseError(
+                    "duplicate key value violates unique constraint \"t_pkey\": (note)=(ORA-12899)", "insert",
+                    0, "23505");
+            },
+            "At: 3, duplicate key value violates unique constraint \"t_pkey\": (note)=(ORA-12899)\r\n"
+            "insert into T values (:1)"},
+        TErrorLineCase{"NoDatabaseError", [] { throw Exception(kTooLarge); },
+                       "At: 3, " + kTooLarge + "\r\ninsert into T values (:1)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(WriteExecutor, BatchSizeByColumnWeights) {
     auto columns = [](int text, int dates, int lobs) {

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace quorlix {
@@ -347,6 +348,17 @@ bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length
     TLevels& levels = LevelBuffer();
     return AppendOrRestore(
         out, [&] { return OpenTopDocument(out, data, length, false, levels) && WriteLevels(out, levels); });
+}
+
+bool AppendLibbsonDocumentJson(std::string& out, const uint8_t* data, size_t length) {
+    bson_t doc;
+    if (!data || !bson_init_static(&doc, data, length)) return false;
+    size_t textLength = 0;
+    const std::unique_ptr<char, void (*)(void*)> text(bson_as_relaxed_extended_json(&doc, &textLength),
+                                                      bson_free);
+    if (!text) return false;
+    out.append(text.get(), textLength);
+    return true;
 }
 
 bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset,

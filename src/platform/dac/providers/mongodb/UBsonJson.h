@@ -30,6 +30,10 @@ bool AppendBsonDocumentJson(std::string& out, const uint8_t* data, size_t length
 bool AppendBsonElementJson(std::string& out, const uint8_t* data, size_t length, uint32_t offset,
                            uint32_t keyLength);
 
+// libbson's own writer (bson_as_relaxed_extended_json) over a whole document: its text to the letter,
+// for what the writer above cannot write and for texts that are libbson's by contract.
+bool AppendLibbsonDocumentJson(std::string& out, const uint8_t* data, size_t length);
+
 // The UTC date and time of a BSON date (milliseconds since 1970-01-01, proleptic Gregorian calendar).
 struct TUtcMillisParts {
     int64_t Year;

@@ -141,7 +141,8 @@ const TOciApi& LoadOciApi() {
         .Calls(ResolveOci);
 }
 
-// The one place where an OCI error becomes an EDatabaseError ("ORA-nnnnn: ..." verbatim).
+// The one place where an OCI error becomes an EDatabaseError ("ORA-nnnnn: ..." verbatim, the number
+// nnnnn as its ErrorCode).
 [[noreturn]] void RaiseOci(const TOciApi& api, void* err, sword rc, const std::string& sql) {
     OraText buf[3072] = {0};
     sb4 code = 0;

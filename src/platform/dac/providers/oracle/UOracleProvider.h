@@ -34,6 +34,10 @@ enum TOracleDBType : int {
 
 std::unique_ptr<IProvider> CreateOracleProvider();
 
+// The provider's errors carry the Oracle error number as EDatabaseError::ErrorCode (12899 for
+// "ORA-12899: ..."): callers tell an error by it, not by its text.
+inline constexpr int kOraValueTooLarge = 12899;  // a value too large for its column (names the column)
+
 // Where libclntsh.so is looked for, in order: $ORACLE_HOME/lib, the homes listed in /etc/oratab
 // (oratab names another file for tests), then the bare names along the system's library path
 // (Instant Client folders are found through LD_LIBRARY_PATH or the loader's cache).

@@ -1,0 +1,97 @@
+// The document mapper called directly, for what MapMongoDocuments does not show: the fields of
+// later documents that no column holds (UnmappedFields), which the reader names in the run's log.
+// No server needed.
+#include <bson/bson.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dac/providers/mongodb/UMongoDocumentMapper.h"
+
+namespace quorlix {
+namespace {
+
+// Maps the documents (JSON texts), the columns taken from the first `discovered` of them, and
+// gives what the mapper counted as "name rows, ...; other rows n".
+std::string UnmappedAfter(const std::vector<std::string>& docs, size_t discovered, bool complexAsString) {
+    std::vector<std::string> bytes;  // each document's BSON
+    for (const std::string& json : docs) {
+        bson_t doc;
+        bson_error_t error;
+        if (!bson_init_from_json(&doc, json.data(), static_cast<ssize_t>(json.size()), &error)) {
+            ADD_FAILURE() << json << ": " << error.message;
+            return std::string();
+        }
+        bytes.emplace_back(reinterpret_cast<const char*>(bson_get_data(&doc)), doc.len);
+        bson_destroy(&doc);
+    }
+    const auto data = [](const std::string& b) { return reinterpret_cast<const uint8_t*>(b.data()); };
+    TDocumentMapper mapper(complexAsString, std::string());
+    for (size_t i = 0; i < discovered; ++i) {
+        bson_t doc;
+        EXPECT_TRUE(bson_init_static(&doc, data(bytes[i]), bytes[i].size()));
+        mapper.Discover(&doc);
+    }
+    mapper.Freeze();
+    TRow row;
+    for (const std::string& b : bytes) {
+        bson_t doc;
+        EXPECT_TRUE(bson_init_static(&doc, data(b), b.size()));
+        mapper.MapRow(&doc, row);
+    }
+    std::string text;
+    for (const TUnmappedFields::TField& f : mapper.UnmappedFields().Fields)
+        text += f.Name + " " + std::to_string(f.Rows) + ", ";
+    return text + "other rows " + std::to_string(mapper.UnmappedFields().OtherRows);
+}
+
+struct TUnmappedCase {
+    const char* Name;
+    bool ComplexAsString;
+    std::vector<std::string> Docs;  // the first one gives the columns
+    const char* Unmapped;
+};
+
+class MongoUnmappedFields : public ::testing::TestWithParam<TUnmappedCase> {};
+
+TEST_P(MongoUnmappedFields, AreCountedByFieldWithTheirRows) {
+    const TUnmappedCase& c = GetParam();
+    EXPECT_EQ(UnmappedAfter(c.Docs, 1, c.ComplexAsString), c.Unmapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MongoUnmappedFields,
+    ::testing::Values(
+        // Named in the order first met, with the rows that held them; a null loses nothing.
+        TUnmappedCase{"LaterFieldsInFirstMetOrder",
+                      false,
+                      {R"({"a": 1})", R"({"a": 2, "b": 1, "c": {"d": 1}})", R"({"c": {"d": 2}, "b": 2})",
+                       R"({"b": null, "e": null})"},
+                      "b 2, c.d 2, other rows 0"},
+        // A column holding the document as its JSON text keeps its members.
+        TUnmappedCase{"MembersOfADocumentAColumnHolds",
+                      false,
+                      {R"({"m": "x", "n": {"k": 1}})", R"({"m": {"k": 1}, "n": {"k": 2, "j": 3}})"},
+                      "n.j 1, other rows 0"},
+        // Without dotted fields an embedded document is one field.
+        TUnmappedCase{"WholeDocumentsAsText",
+                      true,
+                      {R"({"a": 1})", R"({"e": {"k": 1, "j": 2}})"},
+                      "e 1, other rows 0"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// Beyond the names it keeps, the mapper counts rows, not fields: a row with several fields of
+// further names is one row.
+TEST(MongoUnmappedFieldsBound, CountsTheRowsOfFurtherNames) {
+    std::string many = R"({"a": 1)";
+    for (size_t i = 0; i < TUnmappedFields::kMaxNames + 2; ++i) many += ", \"f" + std::to_string(i) + "\": 1";
+    many += "}";
+    const std::string text = UnmappedAfter({R"({"a": 1})", many, R"({"f0": 2, "g": 1, "h": 1})"}, 1, false);
+    EXPECT_EQ(text.substr(0, 12), "f0 2, f1 1, ") << text;
+    EXPECT_NE(text.find(", f99 1, other rows 2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("f100"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace quorlix
