@@ -8,14 +8,11 @@
 
 namespace quorlix {
 
-bool TAccessDBLogonOption::Validate() {
-    if (Database.empty())
-        ValidateMessage = "Please choose Access file.";
-    else if (!FileExists(Database))
-        ValidateMessage = "File " + Database + " not exists.";
-    else
-        return true;
-    return false;
+TLogonFault TAccessDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Database.empty()) return {"Database", "Please input Access file name."};
+    // The logon window makes a missing file.
+    if (check.Complete && !FileExists(Database)) return {"Database", "File " + Database + " not exists."};
+    return {};
 }
 
 void TAccessDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

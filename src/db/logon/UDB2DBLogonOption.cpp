@@ -14,20 +14,16 @@ constexpr const char* kDefaultPort = "50000";
 
 TDB2DBLogonOption::TDB2DBLogonOption() { AddCLIDriverFolderToPath(); }
 
-bool TDB2DBLogonOption::Validate() { return ValidateLogon(true); }
-
-bool TDB2DBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
-
-bool TDB2DBLogonOption::ValidateLogon(bool passwordNeeded) {
-    if (Username.empty())
-        ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty())
-        ValidateMessage = "Please enter Password.";
-    else if (Database.empty())
-        ValidateMessage = "Please choose/enter Server.";
-    else
-        return true;
-    return false;
+TLogonFault TDB2DBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Protocol.find("TCP") != std::string::npos) {
+        if (Hostname.empty()) return {"Hostname", "Please input Hostname."};
+        if (Port.empty()) return {"Port", "Please input Port."};
+        if (TLogonFault fault = PortSettingFault("Port", Port, check)) return fault;
+    }
+    if (Database.empty()) return {"Database", "Please enter Database."};
+    if (Username.empty()) return {"Username", "Please enter Username."};
+    if (check.Password && Password.empty()) return {"Password", "Please enter Password."};
+    return {};
 }
 
 void TDB2DBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

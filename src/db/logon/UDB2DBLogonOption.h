@@ -16,8 +16,8 @@ public:
     std::string Port;      // TCPIP only; text until applied
 
     std::string GetDBType() const override { return "DB2"; }
-    bool Validate() override;
-    bool ValidateWithoutPassword() override;
+    // Over TCP/IP the host and port; then the database, the user and the password.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
@@ -30,10 +30,6 @@ public:
     // one is the default port 50000.
     void ApplyToConnection(TUniConnection& connection) override;
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
-
-private:
-    // User, the password when passwordNeeded, database.
-    bool ValidateLogon(bool passwordNeeded);
 };
 
 }  // namespace quorlix

@@ -8,14 +8,10 @@
 
 namespace quorlix {
 
-bool TDBFDBLogonOption::Validate() {
-    if (Database.empty())
-        ValidateMessage = "Please choose DBF path.";
-    else if (!DirectoryExists(Database))
-        ValidateMessage = "Path " + Database + " not exists.";
-    else
-        return true;
-    return false;
+TLogonFault TDBFDBLogonOption::FindFault(const TLogonCheck&) const {
+    if (Database.empty()) return {"Database", "Please choose DBF path."};
+    if (!DirectoryExists(Database)) return {"Database", "Path " + Database + " not exists."};
+    return {};
 }
 
 void TDBFDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

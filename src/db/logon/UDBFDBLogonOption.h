@@ -13,8 +13,8 @@ public:
     std::string CodePage;   // "dpDefault" when a file lacks the key
 
     std::string GetDBType() const override { return "DBF"; }
-    // The folder must exist when Validate runs.
-    bool Validate() override;
+    // A folder is named and exists when the check runs.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     // dbf_* names only (no plain fallbacks).

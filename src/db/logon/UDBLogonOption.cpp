@@ -62,19 +62,32 @@ std::string TDBLogonOption::GetConnectionDescription(const TUniConnection& conne
     return DescribeConnection(connection);
 }
 
-bool TDBLogonOption::ValidateServerLogon(const std::string& username, const std::string& server,
-                                         const std::string& port, bool passwordNeeded) {
-    if (username.empty())
-        ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty())
-        ValidateMessage = "Please enter Password.";
-    else if (server.empty())
-        ValidateMessage = "Please enter Server (hostname or ip).";
-    else if (port.empty())
-        ValidateMessage = "Please enter Port.";
-    else
-        return true;
-    return false;
+bool TDBLogonOption::Validate() {
+    ValidateMessage = FindFault(TLogonCheck{}).Message;
+    return ValidateMessage.empty();
+}
+
+bool TDBLogonOption::ValidateWithoutPassword() {
+    TLogonCheck check;
+    check.Password = false;
+    ValidateMessage = FindFault(check).Message;
+    return ValidateMessage.empty();
+}
+
+TLogonFault TDBLogonOption::PortSettingFault(const std::string& key, const std::string& text,
+                                             const TLogonCheck& check) {
+    if (!check.Place) return {};
+    return {key, PortFault(text, check.Place(key))};
+}
+
+TLogonFault TDBLogonOption::SSHFault(const TLogonCheck& check) const {
+    if (!UseSSH) return {};
+    const TSSHConnectionOption& ssh = *SSHOption;
+    if (Trim(ssh.Host).empty()) return {"SSHHost", "Please input SSH Host Address."};
+    if (TLogonFault fault = PortSettingFault("SSHPort", IntToStr(ssh.Port), check)) return fault;
+    if (Trim(ssh.UserName).empty()) return {"SSHUserName", "Please input SSH Username."};
+    if (ssh.Password.empty()) return {"SSHPassword", "Please input SSH Password."};
+    return {};
 }
 
 void TDBLogonOption::ApplySSLFiles(TUniConnection& connection) const {

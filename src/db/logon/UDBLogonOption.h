@@ -22,6 +22,32 @@ class TSSHConnection;
 class TStringList;
 class TUniConnection;
 
+// A setting a logon check refused: the key it has in a logon section ("Server", "Port",
+// "SSHHost", ...), by which a logon form finds the control that shows it, and the message. Without
+// a message nothing was refused.
+struct TLogonFault {
+    std::string Key;
+    std::string Message;
+    explicit operator bool() const { return !Message.empty(); }
+};
+
+// What a caller asks of a logon check where the callers differ; every other rule of a kind holds
+// for all of them.
+struct TLogonCheck {
+    // The password is given. A logon written for a later run may lack it (a server that trusts
+    // the user), and so may the logon windows of the kinds whose servers can.
+    bool Password = true;
+    // Everything a later run connects with is named: the user, server and port of a MySQL,
+    // PostgreSQL or InterBase logon, the database of a SQL Server or MongoDB logon, an Access or
+    // SQLite file that exists. A logon window leaves the first to the client's defaults and makes
+    // a missing file; a listing of the server's databases needs no database.
+    bool Complete = true;
+    // Where a setting was given, for the messages that name it (a port that is no port;
+    // FieldPlace in a logon window). Without it such ports are not looked at here: the loads of
+    // files and parameters refuse them (PortNumber).
+    std::function<std::string(const std::string& key)> Place;
+};
+
 class TDBLogonOption : public TLogonOption {
 public:
     TDBLogonOption();
@@ -33,6 +59,14 @@ public:
     bool UseSSL = false;
     std::unique_ptr<TSSHConnectionOption> SSHOption;  // owned
     std::unique_ptr<TSSLConnectionOption> SSLOption;  // owned
+
+    // The first setting the check refuses, in the kind's order of its fields, or no fault. This is
+    // the one place of a kind's rules: the logon forms check what the user typed through it.
+    // Never raises.
+    virtual TLogonFault FindFault(const TLogonCheck& check) const = 0;
+    // FindFault of every rule, or of all but the password's; its message into ValidateMessage.
+    bool Validate() override;
+    bool ValidateWithoutPassword() override;
 
     // The short name of GetDBType ("SQL Server" -> "MsSql", "PostgreSQL" -> "Postgres").
     std::string GetStoreName() const override;
@@ -81,10 +115,12 @@ public:
     virtual std::string GetConnectionDescription(const TUniConnection& connection) const;
 
 protected:
-    // The checks of the server kinds that log on with user, password, server and port: the first
-    // empty one sets ValidateMessage (the password only when passwordNeeded).
-    bool ValidateServerLogon(const std::string& username, const std::string& server, const std::string& port,
-                             bool passwordNeeded = true);
+    // A port setting (key) that is no port (PortFault), named at check.Place; none without a place.
+    static TLogonFault PortSettingFault(const std::string& key, const std::string& text,
+                                        const TLogonCheck& check);
+    // With UseSSH: the SSH host, port, user name and password of the tunnel ("SSHHost", "SSHPort",
+    // "SSHUserName", "SSHPassword"; a password of blanks is one).
+    TLogonFault SSHFault(const TLogonCheck& check) const;
     // The SSL file options of the MySQL and PostgreSQL providers: applied from SSLOption, and read
     // back into it (cleared when the connection does not use SSL).
     void ApplySSLFiles(TUniConnection& connection) const;

@@ -14,16 +14,11 @@ const TServerLogonNames& TInterbaseDBLogonOption::ServerLogonNames() const {
     return kNames;
 }
 
-bool TInterbaseDBLogonOption::Validate() { return TServerDBLogonOption::Validate() && ValidateDatabase(); }
-
-bool TInterbaseDBLogonOption::ValidateWithoutPassword() {
-    return TServerDBLogonOption::ValidateWithoutPassword() && ValidateDatabase();
-}
-
-bool TInterbaseDBLogonOption::ValidateDatabase() {
-    if (!Trim(Database).empty()) return true;
-    ValidateMessage = "Please enter Database.";
-    return false;
+TLogonFault TInterbaseDBLogonOption::KindFault(const TLogonCheck&) const {
+    if (Trim(Database).empty()) return {"Database", "Please enter Database."};
+    const std::string library = Trim(ClientLibrary);
+    if (library.empty()) return {};
+    return {"ClientLibrary", ClientLibraryFault(library)};
 }
 
 void TInterbaseDBLogonOption::CheckSettings(const TSettingPlace& place) const {

@@ -12,10 +12,6 @@ public:
     std::string ClientLibrary;
 
     std::string GetDBType() const override { return "InterBase"; }
-    // The server kinds' checks, then the database: "Please enter Database." (without one the
-    // client would open a local file of the server's name).
-    bool Validate() override;
-    bool ValidateWithoutPassword() override;
     // A database is named, and a client library is one of InterbaseClientLibraryNames (a library of
     // another name is never loaded: its code would run).
     void CheckSettings(const TSettingPlace& place) const override;
@@ -31,6 +27,9 @@ public:
 
 protected:
     const TServerLogonNames& ServerLogonNames() const override;
+    // The database (without one the client would open a local file of the server's name), then a
+    // client library of the kind's names (ClientLibraryFault).
+    TLogonFault KindFault(const TLogonCheck& check) const override;
     void LoadKindKeys(TIniFile& ini, const std::string& section) override;
     void SaveKindKeys(TIniFile& ini, const std::string& section) override;
     void LoadKindParams(const TStringList& params) override;
@@ -38,9 +37,6 @@ protected:
     void LoadKindOptions(const TUniConnection& connection) override;
     // "ClientLibrary", then "UseUnicode".
     void ApplyKindOptions(TUniConnection& connection) override;
-
-private:
-    bool ValidateDatabase();
 };
 
 }  // namespace quorlix

@@ -39,7 +39,7 @@ public:
     virtual bool Validate() = 0;
     // Validate without asking for a password: the checks of a logon that is written for a later
     // run, which may log on without one (a server that trusts the user or the system account).
-    // Kinds whose Validate asks for the password override it; the others' Validate asks for none.
+    // TDBLogonOption builds both on its kind's FindFault.
     virtual bool ValidateWithoutPassword() { return Validate(); }
     // The password keys "SavePassword", "PasswordEncrypted", "Password" of the section. An empty or
     // missing file reads as the defaults. A stored password that is no cipher text raises

@@ -80,28 +80,18 @@ std::string WithTlsOptions(const std::string& options, const TSSLConnectionOptio
 
 }  // namespace
 
-bool TMongoLogonOption::Validate() {
-    ValidateMessage.clear();
+TLogonFault TMongoLogonOption::FindFault(const TLogonCheck& check) const {
     if (IsOptionsMode()) {
-        if (Server.empty()) {
-            ValidateMessage = "Please choose Server.";
-            return false;
-        }
-        if (Database.empty()) {
-            ValidateMessage = "Please choose Database.";
-            return false;
-        }
-        return true;
+        if (Server.empty()) return {"Server", "Please choose Server."};
+        if (TLogonFault fault = PortSettingFault("Port", IntToStr(Port), check)) return fault;
+        if (check.Complete && Database.empty()) return {"Database", "Please choose Database."};
+        return {};
     }
-    if (URI.empty()) {
-        ValidateMessage = "Please input URI.";
-        return false;
-    }
-    if (!UriNamesDatabase(URI)) {
-        ValidateMessage = kUriWithoutDatabaseMessage;
-        return false;
-    }
-    return true;
+    const std::string uri = Trim(URI);
+    if (uri.empty()) return {"URI", "Please input URL."};
+    if (!StartsStr("mongodb", uri)) return {"URI", "Please check your URL."};
+    if (check.Complete && !UriNamesDatabase(uri)) return {"URI", kUriWithoutDatabaseMessage};
+    return {};
 }
 
 bool TMongoLogonOption::UriNamesDatabase(const std::string& uri) {

@@ -36,10 +36,10 @@ public:
 
     std::string GetDBType() const override { return "MongoDB"; }
 
-    // Options: "Please choose Server." / "Please choose Database."; URI: "Please input URI.", and
-    // kUriWithoutDatabaseMessage for a URI that names no database (a run reads one database: the
-    // server's first one would be another than the user's).
-    bool Validate() override;
+    // Options: the server, the port, the database (Complete); URI: one is given, it is a
+    // "mongodb" one, and (Complete) it names a database, kUriWithoutDatabaseMessage: a run reads one
+    // database, and the server's first one would be another than the user's.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     static constexpr const char* kUriWithoutDatabaseMessage =
         "The URI names no database: write the database after the server, as in "
         "mongodb://host:port/database.";

@@ -14,16 +14,13 @@
 
 namespace quorlix {
 
-bool TMsSqlDBLogonOption::Validate() {
-    if (Server.empty())
-        ValidateMessage = "Please choose Server.";
-    else if (Database.empty())
-        ValidateMessage = "Please choose Database.";
-    else if (Authentication.empty())
-        ValidateMessage = "Please choose Authentication.";
-    else
-        return true;
-    return false;
+TLogonFault TMsSqlDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Server.empty()) return {"Server", "Please input Server."};
+    if (TLogonFault fault = PortSettingFault("Port", Port, check)) return fault;
+    // Without one the login's default database is used: the logon window may leave it empty.
+    if (check.Complete && Database.empty()) return {"Database", "Please choose Database."};
+    if (Authentication.empty()) return {"Authentication", "Please choose Authentication."};
+    return {};
 }
 
 const TServerLogonNames& TMsSqlDBLogonOption::ServerLogonNames() const {

@@ -20,7 +20,8 @@ public:
     bool IsAzure = false;
 
     std::string GetDBType() const override { return "SQL Server"; }
-    bool Validate() override;
+    // Server, port, database (Complete), authentication.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     // "mssql_ssl_encrypt" must be empty, "true"/"false" or a number; other text raises EConvertError.
     void LoadFromParams(const TStringList& params) override;

@@ -14,12 +14,9 @@
 
 namespace quorlix {
 
-bool TODBCDBLogonOption::Validate() {
-    if (Server.empty()) {
-        ValidateMessage = "Please enter DSN.";
-        return false;
-    }
-    return true;
+TLogonFault TODBCDBLogonOption::FindFault(const TLogonCheck&) const {
+    if (Server.empty()) return {"Server", "Please choice DSN."};
+    return {};
 }
 
 void TODBCDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

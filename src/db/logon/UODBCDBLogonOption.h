@@ -12,7 +12,8 @@ public:
     std::string Server;  // the DSN
 
     std::string GetDBType() const override { return "ODBC"; }
-    bool Validate() override;
+    // A data source is named.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;

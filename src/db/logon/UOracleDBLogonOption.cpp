@@ -9,20 +9,23 @@
 
 namespace quorlix {
 
-bool TOracleDBLogonOption::Validate() { return ValidateLogon(true); }
-
-bool TOracleDBLogonOption::ValidateWithoutPassword() { return ValidateLogon(false); }
-
-bool TOracleDBLogonOption::ValidateLogon(bool passwordNeeded) {
-    if (Username.empty())
-        ValidateMessage = "Please enter Username.";
-    else if (passwordNeeded && Password.empty())
-        ValidateMessage = "Please enter Password.";
-    else if (Database.empty())
-        ValidateMessage = "Please enter Database.";
-    else
-        return true;
-    return false;
+TLogonFault TOracleDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Username.empty()) return {"Username", "Please enter Oracle Username"};
+    if (check.Password && Password.empty()) return {"Password", "Please enter Oracle Password"};
+    if (UsesTcpIp()) {
+        if (Server.empty()) return {"Server", "Please enter Oracle Server IP"};
+        if (Trim(Port).empty()) return {"Port", "Please enter Oracle Port"};
+        if (TLogonFault fault = PortSettingFault("Port", Port, check)) return fault;
+        if (Database.empty()) return {"Database", "Please enter Oracle Database"};
+        if (Username.find('[') != std::string::npos && Username.find(']') != std::string::npos)
+            return {"Username", "Only \"OCI Connect\" suport Proxy User"};
+    } else if (Database.empty()) {
+        return {"Database", Protocol.empty() ? "Please enter Database." : "Please select or input Database"};
+    }
+    if (TLogonFault fault = SSHFault(check)) return fault;
+    // A net service name is resolved by the Oracle client itself: a tunnel cannot stand in for it.
+    if (UseSSH && !UsesTcpIp()) return {"Protocol", "SSH tunneling needs the protocol \"TCP/IP Connect\"."};
+    return {};
 }
 
 const TServerLogonNames& TOracleDBLogonOption::ServerLogonNames() const {

@@ -26,8 +26,9 @@ public:
     std::string Mode;      // "Normal", "SYSDBA", ... (lower-case from the command line)
 
     std::string GetDBType() const override { return "Oracle"; }
-    bool Validate() override;
-    bool ValidateWithoutPassword() override;
+    // User, password; over TCP/IP the server, port, SID or service name and no proxy user, else
+    // the alias (or, without a protocol, the server text); then the tunnel, which needs TCP/IP.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
     // "oracle_database" carries the server text.
@@ -46,8 +47,8 @@ protected:
     void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 
 private:
-    // User, the password when passwordNeeded, database.
-    bool ValidateLogon(bool passwordNeeded);
+    // Connects to Server:Port:Database rather than to the alias or server text in Database.
+    bool UsesTcpIp() const { return !(Protocol == "OCI Connect" || Protocol.empty()); }
 };
 
 }  // namespace quorlix

@@ -8,14 +8,11 @@
 
 namespace quorlix {
 
-bool TRedshiftDBLogonOption::Validate() {
-    if (Endpoint.empty())
-        ValidateMessage = "Please input Redshift Endpoint.";
-    else if (Username.empty())
-        ValidateMessage = "Please input Redshift Username.";
-    else
-        return true;
-    return false;
+TLogonFault TRedshiftDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Endpoint.empty()) return {"Endpoint", "Please input End Point."};
+    if (Username.empty()) return {"Username", "Please input Username."};
+    if (check.Password && Password.empty()) return {"Password", "Please input Password."};
+    return {};
 }
 
 void TRedshiftDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

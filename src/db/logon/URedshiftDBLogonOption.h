@@ -10,7 +10,10 @@ public:
     std::string Username;
 
     std::string GetDBType() const override { return "Redshift"; }
-    bool Validate() override;
+    // Endpoint, user, password.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
+    // The option's own check asks for no password (its logon window does).
+    bool Validate() override { return ValidateWithoutPassword(); }
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;

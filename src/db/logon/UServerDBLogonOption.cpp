@@ -7,10 +7,14 @@
 
 namespace quorlix {
 
-bool TServerDBLogonOption::Validate() { return ValidateServerLogon(Username, Server, Port); }
-
-bool TServerDBLogonOption::ValidateWithoutPassword() {
-    return ValidateServerLogon(Username, Server, Port, false);
+TLogonFault TServerDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (check.Complete && Username.empty()) return {"Username", "Please enter Username."};
+    if (check.Password && Password.empty()) return {"Password", "Please enter Password."};
+    if (check.Complete && Server.empty()) return {"Server", "Please enter Server (hostname or ip)."};
+    if (check.Complete && Port.empty()) return {"Port", "Please enter Port."};
+    if (TLogonFault fault = PortSettingFault("Port", Port, check)) return fault;
+    if (TLogonFault fault = KindFault(check)) return fault;
+    return SSHFault(check);
 }
 
 void TServerDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

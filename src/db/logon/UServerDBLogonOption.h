@@ -29,10 +29,9 @@ public:
     std::string Port;  // text; DefaultPort when applied and not a number
     std::string Database;
 
-    // ValidateServerLogon: user, password, server, port.
-    bool Validate() override;
-    // User, server, port.
-    bool ValidateWithoutPassword() override;
+    // User, password, server, port (given, then a port), the kind's own (KindFault), then the
+    // tunnel's (SSHFault). The texts are the MySQL, PostgreSQL and InterBase ones.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;
@@ -46,6 +45,9 @@ public:
 
 protected:
     virtual const TServerLogonNames& ServerLogonNames() const = 0;
+
+    // The kind's rules between the port and the tunnel; none here.
+    virtual TLogonFault KindFault(const TLogonCheck& check) const { return {}; }
 
     virtual void LoadKindKeys(TIniFile& ini, const std::string& section) {}
     virtual void SaveKindKeys(TIniFile& ini, const std::string& section) {}

@@ -8,14 +8,11 @@
 
 namespace quorlix {
 
-bool TSqliteDBLogonOption::Validate() {
-    if (Database.empty())
-        ValidateMessage = "Please choose Sqlite file.";
-    else if (!FileExists(Database))
-        ValidateMessage = "File " + Database + " not exists.";
-    else
-        return true;
-    return false;
+TLogonFault TSqliteDBLogonOption::FindFault(const TLogonCheck& check) const {
+    if (Database.empty()) return {"Database", "Please input Sqlite file name."};
+    // The logon window makes a missing file.
+    if (check.Complete && !FileExists(Database)) return {"Database", "File " + Database + " not exists."};
+    return {};
 }
 
 void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {

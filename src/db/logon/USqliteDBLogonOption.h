@@ -9,8 +9,8 @@ public:
     std::string Database;  // the database file
 
     std::string GetDBType() const override { return "SQLite"; }
-    // The file must exist when Validate runs.
-    bool Validate() override;
+    // A file is named and, when the check is Complete, exists when the check runs.
+    TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     void LoadFromParams(const TStringList& params) override;

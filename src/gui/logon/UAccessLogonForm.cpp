@@ -36,10 +36,8 @@ void TAccessLogonForm::InitControls() {
     if (!file.empty()) edtAccessFile->InitialDir = ExtractFileDir(file);
 }
 
-bool TAccessLogonForm::Validate() {
-    if (Trim(edtAccessFile->FileName()).empty())
-        return Refuse("Please input Access file name.", edtAccessFile->Edit());
-    return true;
+TKeyControls TAccessLogonForm::KeyControls() const {
+    return Credentials.With({{"Database", edtAccessFile->Edit()}});
 }
 
 void TAccessLogonForm::LoadFromOption(TDBLogonOption& o) {

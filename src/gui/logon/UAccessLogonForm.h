@@ -22,7 +22,7 @@ public:
 protected:
     void InitControls() override;
     void DoConnect() override;
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     // A missing file is created (in the format its extension names) before the connect.
     void CreateDatabaseIfNotExists() override;
     std::string GetConnectErrorHint() override;

@@ -80,18 +80,9 @@ void TDB2LogonForm::lblUnixODBCClick() { OpenUrl(kUnixOdbcPage); }
 
 void TDB2LogonForm::InitControls() { InitRecentDatabases(); }
 
-bool TDB2LogonForm::Validate() {
-    if (TcpIp()) {
-        if (TrimmedText(edtHostname).empty()) return Refuse("Please input Hostname.", edtHostname);
-        if (TrimmedText(edtPort).empty()) return Refuse("Please input Port.", edtPort);
-        if (!ValidatePort(Text(edtPort), edtPort)) return false;
-    }
-    if (Trim(edtServer->Text()).empty()) return Refuse("Please enter Database.", edtServer);
-    QLineEdit* user = Credentials.UserEdit;
-    QLineEdit* password = Credentials.PasswordEdit;
-    if (TrimmedText(user).empty()) return Refuse("Please enter Username.", user);
-    if (Text(password).empty()) return Refuse("Please enter Password.", password);
-    return true;
+TKeyControls TDB2LogonForm::KeyControls() const {
+    return Credentials.With(
+        {{"Hostname", edtHostname}, {"Port", edtPort}, {"Database", edtServer}, {"Protocol", rgProtocol}});
 }
 
 void TDB2LogonForm::LoadFromOption(TDBLogonOption& o) {

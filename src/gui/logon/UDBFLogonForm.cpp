@@ -75,11 +75,8 @@ void TDBFLogonForm::edtDbfPathChange() {
     if (!folder.empty() && IsFolderEmpty(folder)) cbbDBFFormat->SetText(TextAfterPrefix("dfdBaseVII", "df"));
 }
 
-bool TDBFLogonForm::Validate() {
-    const std::string folder = Trim(edtDbfPath->Directory());
-    if (folder.empty()) return Refuse("Please input DBF path.", edtDbfPath->Edit());
-    if (!DirectoryExists(folder)) return Refuse("Path " + folder + " not exists.", edtDbfPath->Edit());
-    return true;
+TKeyControls TDBFLogonForm::KeyControls() const {
+    return Credentials.With({{"Database", edtDbfPath->Edit()}});
 }
 
 void TDBFLogonForm::LoadFromOption(TDBLogonOption& o) {

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -250,18 +251,48 @@ void TDBLogonForm::ShowFailed() { SetStatus(lblConnect, "Cannot Connect.", QColo
 
 // ---- connect flow -------------------------------------------------------------------------------
 
+TLogonCheck TDBLogonForm::LogonCheck() const {
+    return {.Password = true, .Complete = false, .Place = [this](const std::string& key) {
+                return FieldPlaceOf(ControlOf(key));
+            }};
+}
+
+bool TDBLogonForm::Validate() {
+    SaveControls();
+    const TLogonFault fault = DBLogonOption->FindFault(LogonCheck());
+    return !fault || Refuse(fault.Message, ControlOf(fault.Key));
+}
+
+QWidget* TDBLogonForm::ControlOf(const std::string& key) const {
+    for (const auto& [name, control] : KeyControls())
+        if (name == key) return control;
+    return nullptr;
+}
+
+std::string TDBLogonForm::FieldPlaceOf(const QWidget* control) const {
+    for (const QLabel* label : findChildren<QLabel*>()) {
+        const QWidget* buddy = label->buddy();
+        if (control && buddy && (buddy == control || buddy->isAncestorOf(control)))
+            return FieldPlace(label->text().toStdString());
+    }
+    return FieldPlace(control ? control->objectName().toStdString() : std::string());
+}
+
 bool TDBLogonForm::Refuse(const std::string& message, QWidget* control) {
     ShowMessage(message, this);
+    // A control on a page that is not in front could not take the focus.
+    for (QWidget* page = control; page && page != this; page = page->parentWidget()) {
+        QWidget* stack = page->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+    }
     SafeSetFocus(control);
     return false;
 }
 
-bool TDBLogonForm::ValidatePort(const std::string& text, QWidget* control,
-                                const std::function<void()>& bringToFront) {
-    const std::string fault = PortFault(text, FieldPlace("Port"));
-    if (fault.empty()) return true;
-    if (bringToFront) bringToFront();
-    return Refuse(fault, control);
+bool TDBLogonForm::ValidatePort(const std::string& text, QWidget* control) {
+    const std::string fault = PortFault(text, FieldPlaceOf(control));
+    return fault.empty() || Refuse(fault, control);
 }
 
 void TDBLogonForm::ReportConnectError(const std::string& message) {
@@ -322,11 +353,15 @@ void TDBLogonForm::CloseConnection() {
     if (SSHConnection) SSHConnection->CloseTunnel();
 }
 
+void TDBLogonForm::SaveControls() {
+    SaveToOption(*DBLogonOption);
+    if (!HasSSHPage()) DBLogonOption->UseSSH = false;
+}
+
 void TDBLogonForm::ApplyControls() {
     // New settings reach the server only on a new session.
     CloseConnection();
-    SaveToOption(*DBLogonOption);
-    if (!HasSSHPage()) DBLogonOption->UseSSH = false;
+    SaveControls();
     if (SSHConnection)
         DBLogonOption->ApplyToConnectionWithSSH(*ConnectionRef, *SSHConnection);
     else

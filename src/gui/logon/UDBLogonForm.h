@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "db/factory/UDBLogon.h"
+#include "db/logon/UDBLogonOption.h"
+#include "gui/logon/ULogonFormParts.h"
 #include "platform/ui/UControls.h"
 
 class QLabel;
@@ -24,7 +26,6 @@ class QTabWidget;
 
 namespace quorlix {
 
-class TDBLogonOption;
 class TDropDownComboBox;
 class TSSHConnection;
 class TStringList;
@@ -93,8 +94,19 @@ protected:
     virtual void PrepareConnect() {}
     // OpenSSHTunnel, then connect.
     virtual void DoConnect();
-    // Checks the controls; on failure shows the message, focuses the control, answers false.
-    virtual bool Validate() = 0;
+    // Checks the controls through the option's check: saves them to the option and asks it
+    // (FindFault, with LogonCheck); a fault is shown with its message, and the control of its key
+    // (ControlOf) is brought to the front of its page and focused. False on a fault; nothing is
+    // connected then.
+    virtual bool Validate();
+    // What a connect from the form asks of the option's check: the password (a form whose kind's
+    // server may trust the user says otherwise), not what a client has defaults for or the form
+    // makes (TLogonCheck::Complete); a setting's place is its field of the window.
+    virtual TLogonCheck LogonCheck() const;
+    // The controls that show the option's settings, by the settings' keys.
+    virtual TKeyControls KeyControls() const = 0;
+    // The control of a key among KeyControls; null when the form shows none.
+    QWidget* ControlOf(const std::string& key) const;
     // Creates a missing database file (file kinds) before the connect.
     virtual void CreateDatabaseIfNotExists() {}
     // Appended to the message of a failed connect.
@@ -109,9 +121,11 @@ protected:
     void InitRecentDatabases();
     void RecentDatabaseChange();
     std::string GetRecentListPrefix() const;
-    // Closes the connection, saves the controls to the option and applies it (with the tunnel's
-    // settings when there is a tunnel; never a tunnel without the SSH page).
+    // Closes the connection, saves the controls to the option (SaveControls) and applies it (with
+    // the tunnel's settings when there is a tunnel).
     void ApplyControls();
+    // SaveToOption; never a tunnel without the SSH page.
+    void SaveControls();
     void ConnectAndSaveLogon();
     // With UseSSH: forwards to the connection's server and port, then points the connection at
     // the tunnel's local end.
@@ -121,13 +135,14 @@ protected:
     void ShowConnecting();
     void ShowFailed();
     void ReportConnectError(const std::string& message);
-    // Shows the message box and focuses the control; false, for Validate.
+    // Shows the message box, brings the control's page to the front and focuses the control;
+    // false, for Validate.
     bool Refuse(const std::string& message, QWidget* control);
-    // A port field is checked as a logon's file or parameters are (PortFault): a text that is no
-    // port is refused with that message (its page brought to front first, bringToFront); an empty
-    // one stands for the kind's default port.
-    bool ValidatePort(const std::string& text, QWidget* control,
-                      const std::function<void()>& bringToFront = {});
+    // A port text is checked as a logon's file or parameters are (PortFault): one that is no port
+    // is refused with that message; an empty one stands for the kind's default port.
+    bool ValidatePort(const std::string& text, QWidget* control);
+    // 'field "<caption>" of the logon window' for the control: the caption of its label.
+    std::string FieldPlaceOf(const QWidget* control) const;
     // A connect step that ended without connecting but with a reason: the flow shows "not
     // connected" and reports the reason.
     std::string NotConnectedReason;

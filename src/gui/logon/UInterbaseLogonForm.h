@@ -12,9 +12,6 @@ public:
 
 protected:
     void InitControls() override;
-    // The SSH checks of the server forms, then "Please enter Database." and a client library of
-    // one of the kind's file names (InterbaseClientLibraryNames).
-    bool Validate() override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
 };

@@ -11,7 +11,6 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
-#include "platform/ui/UMessageBox.h"
 
 namespace quorlix {
 
@@ -172,6 +171,12 @@ void TCredentialsPart::SaveToOption(TDBLogonOption& option, std::string* user) c
     if (UnicodeBox) option.UseUnicode = CheckedText(UnicodeBox);
 }
 
+TKeyControls TCredentialsPart::With(TKeyControls controls) const {
+    if (UserEdit) controls.emplace_back("Username", UserEdit);
+    controls.emplace_back("Password", PasswordEdit);
+    return controls;
+}
+
 // ---- SSH page -----------------------------------------------------------------------------------
 
 TSSHPage::TSSHPage(QWidget* page) : Page(page) {
@@ -224,23 +229,12 @@ void TSSHPage::SaveToOption(TDBLogonOption& option) const {
     s.SavePassword = chkSSHSavePassword->isChecked();
 }
 
-bool TSSHPage::Validate(const std::function<void()>& bringToFront) const {
-    if (!chkUseSSH->isChecked()) return true;
-    auto refuse = [&](const std::string& message, QWidget* control) {
-        bringToFront();
-        ShowMessage(message);
-        SafeSetFocus(control);
-        return false;
-    };
-    if (TrimmedText(edSSHHost).empty()) return refuse("Please input SSH Host Address.", edSSHHost);
-    // The spin edit keeps to 0 .. 65535; 0 is no port, as in a file ("SSHPort").
-    if (const std::string fault = PortFault(IntToStr(seSSHPort->Value()), FieldPlace("SSH Port"));
-        !fault.empty())
-        return refuse(fault, seSSHPort);
-    if (TrimmedText(edSSHUserName).empty()) return refuse("Please input SSH Username.", edSSHUserName);
-    // A password is what was typed: blanks count.
-    if (Text(edSSHPassword).empty()) return refuse("Please input SSH Password.", edSSHPassword);
-    return true;
+TKeyControls TSSHPage::With(TKeyControls controls) const {
+    controls.insert(controls.end(), {{"SSHHost", edSSHHost},
+                                     {"SSHPort", seSSHPort},
+                                     {"SSHUserName", edSSHUserName},
+                                     {"SSHPassword", edSSHPassword}});
+    return controls;
 }
 
 // ---- SSL page -----------------------------------------------------------------------------------

@@ -63,6 +63,9 @@ TDropDownComboBox* NewTypingCombo(QWidget* parent, const char* name);
 TRadioGroup* NewTwoColumnRadioGroup(QWidget* parent, const char* name, const QString& caption,
                                     const std::vector<std::string>& items);
 
+// Controls by the keys of the logon settings they show (TLogonFault::Key).
+using TKeyControls = std::vector<std::pair<std::string, QWidget*>>;
+
 std::string Text(const QLineEdit* edit);
 std::string TrimmedText(const QLineEdit* edit);
 void SetText(QLineEdit* edit, const std::string& text);
@@ -97,6 +100,8 @@ public:
     void LoadFromOption(const TDBLogonOption& option, const std::string* user);
     // The user name trimmed, the password as typed, Unicode as "True"/"False".
     void SaveToOption(TDBLogonOption& option, std::string* user) const;
+    // controls and the edits of "Username" (where there is one) and "Password".
+    TKeyControls With(TKeyControls controls) const;
 
 private:
     bool UnicodeShown = true;
@@ -119,9 +124,8 @@ public:
     void LoadFromOption(const TDBLogonOption& option);
     // Host and user trimmed; the password as typed.
     void SaveToOption(TDBLogonOption& option) const;
-    // With the switch on: host, user and password must be given; a failure brings the page to the
-    // front (bringToFront), shows the message, focuses the control and answers false.
-    bool Validate(const std::function<void()>& bringToFront) const;
+    // controls and those of "SSHHost", "SSHPort", "SSHUserName" and "SSHPassword".
+    TKeyControls With(TKeyControls controls) const;
 };
 
 // The "SSL" page: the switch and the three certificate and key files.

@@ -222,21 +222,22 @@ void TMongoLogonForm::btnEditClick() {
 }
 
 bool TMongoLogonForm::Validate() {
+    if (!TDBLogonForm::Validate()) return false;
+    // The option holds the port as a number: digits too many for one were saved as the default.
+    return !OptionsMode() || ValidatePort(Text(edtPort), edtPort);
+}
+
+TLogonCheck TMongoLogonForm::LogonCheck() const {
     // The logon works on one database; without one the tree would open whichever the server
     // lists first, and a session saved from it could not run from the command line.
-    if (OptionsMode()) {
-        if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
-        if (!ValidatePort(Text(edtPort), edtPort)) return false;
-        if (!ListingDatabases && Trim(cbbDatabase->Text()).empty())
-            return Refuse("Please choose Database.", cbbDatabase);
-        return true;
-    }
-    const std::string uri = Trim(URIText());
-    if (uri.empty()) return Refuse("Please input URL.", memURI);
-    if (!StartsStr("mongodb", uri)) return Refuse("Please check your URL.", memURI);
-    if (!TMongoLogonOption::UriNamesDatabase(uri))
-        return Refuse(TMongoLogonOption::kUriWithoutDatabaseMessage, memURI);
-    return true;
+    TLogonCheck check = TDBLogonForm::LogonCheck();
+    check.Complete = !ListingDatabases;
+    return check;
+}
+
+TKeyControls TMongoLogonForm::KeyControls() const {
+    return Credentials.With(
+        {{"Server", edServer}, {"Port", edtPort}, {"Database", cbbDatabase}, {"URI", memURI}});
 }
 
 void TMongoLogonForm::cbbExampleURIChange() {

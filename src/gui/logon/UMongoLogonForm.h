@@ -58,7 +58,11 @@ public:
 protected:
     void InitControls() override;
     void PrepareConnect() override;
+    // The option's check, then a port text the option's number could not hold.
     bool Validate() override;
+    // A database, except while the database list is read.
+    TLogonCheck LogonCheck() const override;
+    TKeyControls KeyControls() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
     // The connection string counts as the text the memo stands for, masked or whole.

@@ -79,9 +79,11 @@ void TMsSqlLogonForm::InitControls() {
     cbbAuthentication->setEnabled(false);
 }
 
-bool TMsSqlLogonForm::Validate() {
-    if (TrimmedText(edServer).empty()) return Refuse("Please input Server.", edServer);
-    return ValidatePort(Text(edtPort), edtPort);
+TKeyControls TMsSqlLogonForm::KeyControls() const {
+    return Credentials.With({{"Server", edServer},
+                             {"Port", edtPort},
+                             {"Authentication", cbbAuthentication},
+                             {"Database", cbbDatabase}});
 }
 
 void TMsSqlLogonForm::LoadFromOption(TDBLogonOption& o) {

@@ -34,7 +34,7 @@ protected:
     // "prDirect", and once more with "prAuto" unless the server refused the login. Windows
     // authentication without a Kerberos ticket is refused before any attempt.
     void DoConnect() override;
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
 };

@@ -66,10 +66,7 @@ void TODBCLogonForm::cbbDSNDropDown() {
     DSNListStale = false;
 }
 
-bool TODBCLogonForm::Validate() {
-    if (cbbDSN->currentIndex() < 0) return Refuse("Please choice DSN.", cbbDSN);
-    return true;
-}
+TKeyControls TODBCLogonForm::KeyControls() const { return Credentials.With({{"Server", cbbDSN}}); }
 
 void TODBCLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TODBCDBLogonOption&>(o);

@@ -27,7 +27,7 @@ public:
 
 protected:
     void InitControls() override;
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
 };

@@ -119,32 +119,10 @@ void TOracleLogonForm::InitControls() {
     InitRecentDatabases();
 }
 
-bool TOracleLogonForm::Validate() {
-    auto refuse = [this](const char* message, QWidget* control) {
-        pgcLogon->setCurrentWidget(tsOracle);
-        return Refuse(message, control);
-    };
-    QLineEdit* user = Credentials.UserEdit;
-    QLineEdit* password = Credentials.PasswordEdit;
-    if (TrimmedText(user).empty()) return refuse("Please enter Oracle Username", user);
-    if (Text(password).empty()) return refuse("Please enter Oracle Password", password);
-    if (TcpIpConnect()) {
-        if (TrimmedText(edtServer).empty()) return refuse("Please enter Oracle Server IP", edtServer);
-        if (TrimmedText(edtPort).empty()) return refuse("Please enter Oracle Port", edtPort);
-        if (!ValidatePort(Text(edtPort), edtPort, [this] { pgcLogon->setCurrentWidget(tsOracle); }))
-            return false;
-        if (TrimmedText(edtDatabase).empty()) return refuse("Please enter Oracle Database", edtDatabase);
-        const std::string name = Text(user);
-        if (name.find('[') != std::string::npos && name.find(']') != std::string::npos)
-            return refuse("Only \"OCI Connect\" suport Proxy User", user);
-    } else {
-        if (cbbAliases->Text().empty()) return refuse("Please select or input Database", cbbAliases);
-    }
-    if (!SSH->Validate([this] { pgcLogon->setCurrentWidget(tsSSH); })) return false;
-    // A net service name is resolved by the Oracle client itself: a tunnel cannot stand in for it.
-    if (SSH->chkUseSSH->isChecked() && !TcpIpConnect())
-        return refuse("SSH tunneling needs the protocol \"TCP/IP Connect\".", rgProtocol);
-    return true;
+TKeyControls TOracleLogonForm::KeyControls() const {
+    QWidget* database = TcpIpConnect() ? static_cast<QWidget*>(edtDatabase) : cbbAliases;
+    return SSH->With(Credentials.With(
+        {{"Server", edtServer}, {"Port", edtPort}, {"Database", database}, {"Protocol", rgProtocol}}));
 }
 
 std::string TOracleLogonForm::GetConnectErrorHint() {

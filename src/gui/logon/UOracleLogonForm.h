@@ -49,7 +49,7 @@ protected:
     // The tunnel, then the connect; over TCP/IP a listener that does not know the SID (ORA-12505)
     // is asked for the name as service name (":sn="), then as SID (":sid=").
     void DoConnect() override;
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     std::string GetConnectErrorHint() override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;

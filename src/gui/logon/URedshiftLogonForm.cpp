@@ -20,14 +20,7 @@ TRedshiftLogonForm::TRedshiftLogonForm(QWidget* parent) : TDBLogonForm(parent) {
     BuildFrame(body);
 }
 
-bool TRedshiftLogonForm::Validate() {
-    if (TrimmedText(edtEndpoint).empty()) return Refuse("Please input End Point.", edtEndpoint);
-    QLineEdit* user = Credentials.UserEdit;
-    QLineEdit* password = Credentials.PasswordEdit;
-    if (TrimmedText(user).empty()) return Refuse("Please input Username.", user);
-    if (Text(password).empty()) return Refuse("Please input Password.", password);
-    return true;
-}
+TKeyControls TRedshiftLogonForm::KeyControls() const { return Credentials.With({{"Endpoint", edtEndpoint}}); }
 
 void TRedshiftLogonForm::LoadFromOption(TDBLogonOption& o) {
     auto& option = static_cast<TRedshiftDBLogonOption&>(o);

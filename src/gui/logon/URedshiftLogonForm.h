@@ -16,7 +16,7 @@ public:
 
 protected:
     void InitControls() override { InitRecentDatabases(); }
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
 };

@@ -79,12 +79,17 @@ void TServerLogonForm::SetDefaults(const std::string& user, const std::string& h
     Credentials.UnicodeBox->setChecked(true);
 }
 
-bool TServerLogonForm::Validate() {
-    if (!ValidatePort(Text(PortEdit), PortEdit, [this] { pgcLogon->setCurrentWidget(tsLogon); }))
-        return false;
-    // A hidden page asks nothing: its tunnel is never used.
-    if (!PagesShown) return true;
-    return SSH->Validate([this] { pgcLogon->setCurrentWidget(tsSSH); });
+TLogonCheck TServerLogonForm::LogonCheck() const {
+    TLogonCheck check = TDBLogonForm::LogonCheck();
+    check.Password = false;
+    return check;
+}
+
+TKeyControls TServerLogonForm::KeyControls() const {
+    QWidget* database = cbbDatabase ? static_cast<QWidget*>(cbbDatabase) : edtDatabase;
+    QWidget* library = edtClientLibrary ? edtClientLibrary->Edit() : nullptr;
+    return SSH->With(Credentials.With(
+        {{"Server", edServer}, {"Port", PortEdit}, {"Database", database}, {"ClientLibrary", library}}));
 }
 
 void TServerLogonForm::LoadFromOption(TDBLogonOption& o) {

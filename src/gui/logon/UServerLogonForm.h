@@ -55,8 +55,9 @@ public:
     std::string DatabaseText() const;
 
 protected:
-    // The SSH checks while the tunnel is switched on.
-    bool Validate() override;
+    // No password needed: these servers may trust the user.
+    TLogonCheck LogonCheck() const override;
+    TKeyControls KeyControls() const override;
     void LoadFromOption(TDBLogonOption& option) override;
     void SaveToOption(TDBLogonOption& option) override;
     bool HasSSHPage() const override { return PagesShown; }

@@ -44,10 +44,8 @@ void TSqliteLogonForm::InitControls() {
     }
 }
 
-bool TSqliteLogonForm::Validate() {
-    if (Trim(edtSqliteFile->FileName()).empty())
-        return Refuse("Please input Sqlite file name.", edtSqliteFile->Edit());
-    return true;
+TKeyControls TSqliteLogonForm::KeyControls() const {
+    return Credentials.With({{"Database", edtSqliteFile->Edit()}});
 }
 
 void TSqliteLogonForm::LoadFromOption(TDBLogonOption& o) {

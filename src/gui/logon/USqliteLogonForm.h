@@ -27,7 +27,7 @@ public:
 protected:
     void InitControls() override;
     void DoConnect() override;
-    bool Validate() override;
+    TKeyControls KeyControls() const override;
     void CreateDatabaseIfNotExists() override;
     std::string GetConnectErrorHint() override;
     void LoadFromOption(TDBLogonOption& option) override;

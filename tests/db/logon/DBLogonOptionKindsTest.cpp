@@ -420,98 +420,239 @@ TEST(LogonParams, MsSqlEncryptAndCommandLineText) {
 
 // --- validation -------------------------------------------------------------------------------
 
-struct TValidateCase {
-    const char* DBType;
-    std::function<void(TDBLogonOption&)> Step;  // fills one more field
-    std::string Message;                        // what Validate says before the step ("" = valid)
+// What a check says: the key of the setting at fault and the message; no key, no fault.
+struct TFaultCase {
+    const char* Key;
+    std::string Message;
 };
 
-TEST(LogonValidate, FirstEmptyFieldIsNamed) {
+// One more field of a logon filled (Fill), and what the checks say before it: Validate (the
+// message; a logon for a later run asks the same but the password), and the loosest check, which
+// asks for no password and for nothing a client has defaults for or a logon window makes.
+struct TValidateStep {
+    std::function<void(TDBLogonOption&)> Fill;  // null: the logon is complete
+    std::string Whole;
+    TFaultCase Loose;
+    bool ByParameters = true;  // false: parameters cannot leave this field out
+};
+
+struct TValidateKind {
+    const char* Label;
+    const char* DBType;
+    std::function<void(TDBLogonOption&)> Start;  // what the logon has before the first step
+    std::vector<TValidateStep> Steps;
+    bool ByParameters = true;  // the kind's parameters carry the fields the steps fill
+};
+
+template <class T>
+std::function<void(TDBLogonOption&)> Set(std::string T::*field, std::string value) {
+    return [field, value](TDBLogonOption& o) { dynamic_cast<T&>(o).*field = value; };
+}
+
+void ExpectValidate(TDBLogonOption& option, const std::string& message, const std::string& label) {
+    EXPECT_EQ(option.Validate(), message.empty()) << label;
+    EXPECT_EQ(option.ValidateMessage, message) << label;
+}
+
+// The parameters that stand for the option: its command-line text and its password.
+TStringList ParamsOf(TDBLogonOption& option, const std::string& dbType) {
+    TStringList params;
+    const std::string text = option.ToCmdLineParams();
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(" ", at + 1)) {
+        const size_t eq = text.find("=\"", at), close = text.find('"', eq + 2);
+        params.Add(text.substr(at + 1, eq - at - 1) + "=" + text.substr(eq + 2, close - eq - 2));
+        at = close;
+    }
+    for (const std::string& name : TDBObjectFactory::CreateDBLogonOption(dbType)->ReadParamNames())
+        if (EndsStr("_password", name)) params.Add(name + "=" + option.Password);
+    return params;
+}
+
+// Each field a kind asks for is named by the first check that misses it, with the one message its
+// logon window shows; the same logon read back from a session section, or given as parameters,
+// gets the same message.
+TEST(LogonValidate, FirstMissingFieldIsNamedWithOneMessageWhereverTheLogonComesFrom) {
     TTempDir dir;
     const std::string file = dir.File("a.accdb");
     WriteWholeFile(file, "x");
-    auto set = [](auto member, const char* value) {
-        return [member, value](TDBLogonOption& o) { member(o) = value; };
-    };
+    const std::string missing = dir.File("gone.db");
+    const std::string session = dir.File("s.uld");
     auto pw = [](TDBLogonOption& o) { o.Password = "p"; };
     using DB2 = TDB2DBLogonOption;
     using IB = TInterbaseDBLogonOption;
+    using PG = TPostgresDBLogonOption;
     using MS = TMsSqlDBLogonOption;
     using ORA = TOracleDBLogonOption;
     using RS = TRedshiftDBLogonOption;
-    using ACC = TAccessDBLogonOption;
-    using SQ = TSqliteDBLogonOption;
-    using DBF = TDBFDBLogonOption;
-    using OD = TODBCDBLogonOption;
-    const std::string missing = dir.File("gone.db");
-    const std::vector<std::vector<TValidateCase>> kinds = {
-        {{"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Username; }, "u"),
-          "Please enter Username."},
-         {"DB2", pw, "Please enter Password."},
-         {"DB2", set([](auto& o) -> std::string& { return dynamic_cast<DB2&>(o).Database; }, "d"),
-          "Please choose/enter Server."},
-         {"DB2", nullptr, ""}},
-        {{"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Username; }, "u"),
-          "Please enter Username."},
-         {"InterBase", pw, "Please enter Password."},
-         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Server; }, "s"),
-          "Please enter Server (hostname or ip)."},
-         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Port; }, "1"),
-          "Please enter Port."},
-         // Without a database the client would open a local file named after the server.
-         {"InterBase", set([](auto& o) -> std::string& { return dynamic_cast<IB&>(o).Database; }, "d"),
-          "Please enter Database."},
-         {"InterBase", nullptr, ""}},
-        {{"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Server; }, "s"),
-          "Please choose Server."},
-         {"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Database; }, "d"),
-          "Please choose Database."},
-         {"SQL Server", set([](auto& o) -> std::string& { return dynamic_cast<MS&>(o).Authentication; }, "x"),
-          "Please choose Authentication."},
-         {"SQL Server", nullptr, ""}},
-        {{"Oracle", set([](auto& o) -> std::string& { return dynamic_cast<ORA&>(o).Username; }, "u"),
-          "Please enter Username."},
-         {"Oracle", pw, "Please enter Password."},
-         {"Oracle", set([](auto& o) -> std::string& { return dynamic_cast<ORA&>(o).Database; }, "d"),
-          "Please enter Database."},
-         {"Oracle", nullptr, ""}},
-        {{"Redshift", set([](auto& o) -> std::string& { return dynamic_cast<RS&>(o).Endpoint; }, "e"),
-          "Please input Redshift Endpoint."},
-         {"Redshift", set([](auto& o) -> std::string& { return dynamic_cast<RS&>(o).Username; }, "u"),
-          "Please input Redshift Username."},
-         {"Redshift", nullptr, ""}},
-        {{"Access",
-          set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, missing.c_str()),
-          "Please choose Access file."},
-         {"Access", set([](auto& o) -> std::string& { return dynamic_cast<ACC&>(o).Database; }, file.c_str()),
-          "File " + missing + " not exists."},
-         {"Access", nullptr, ""}},
-        {{"SQLite",
-          set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, missing.c_str()),
-          "Please choose Sqlite file."},
-         {"SQLite", set([](auto& o) -> std::string& { return dynamic_cast<SQ&>(o).Database; }, file.c_str()),
-          "File " + missing + " not exists."},
-         {"SQLite", nullptr, ""}},
-        {{"DBF", set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, missing.c_str()),
-          "Please choose DBF path."},
-         {"DBF",
-          set([](auto& o) -> std::string& { return dynamic_cast<DBF&>(o).Database; }, dir.Path().c_str()),
-          "Path " + missing + " not exists."},
-         {"DBF", nullptr, ""}},
-        {{"ODBC", set([](auto& o) -> std::string& { return dynamic_cast<OD&>(o).Server; }, "dsn"),
-          "Please enter DSN."},
-         {"ODBC", nullptr, ""}},
+    auto sshHost = [](TDBLogonOption& o) { o.SSHOption->Host = "gate"; };
+    auto sshUser = [](TDBLogonOption& o) { o.SSHOption->UserName = "me"; };
+    auto sshPassword = [](TDBLogonOption& o) { o.SSHOption->Password = "pw"; };
+    const TFaultCase none{nullptr, ""};
+    const TFaultCase sshHostFault{"SSHHost", "Please input SSH Host Address."};
+    const TFaultCase ibDatabase{"Database", "Please enter Database."};
+    const std::string library = "/opt/fb/fbclient.so";
+    const std::vector<TValidateKind> kinds = {
+        {"DB2 over TCP/IP",
+         "DB2",
+         Set(&DB2::Protocol, "TCPIP"),
+         {{Set(&DB2::Hostname, "h"), "Please input Hostname.", {"Hostname", "Please input Hostname."}},
+          // Parameters without a port give the default one.
+          {Set(&DB2::Port, "1"), "Please input Port.", {"Port", "Please input Port."}, false},
+          {Set(&DB2::Database, "d"), "Please enter Database.", {"Database", "Please enter Database."}},
+          {Set(&DB2::Username, "u"), "Please enter Username.", {"Username", "Please enter Username."}},
+          {pw, "Please enter Password.", none},
+          {nullptr, "", none}}},
+        // Without a database the client would open a local file named after the server; a client
+        // library is one of the kind's.
+        {"InterBase",
+         "InterBase",
+         Set(&IB::ClientLibrary, library),
+         {{Set(&IB::Username, "u"), "Please enter Username.", ibDatabase},
+          {pw, "Please enter Password.", ibDatabase},
+          {Set(&IB::Server, "s"), "Please enter Server (hostname or ip).", ibDatabase},
+          {Set(&IB::Port, "1"), "Please enter Port.", ibDatabase},
+          {Set(&IB::Database, "d"), ibDatabase.Message, ibDatabase},
+          {Set(&IB::ClientLibrary, "libfbclient.so.2"),
+           TInterbaseDBLogonOption::ClientLibraryFault(library),
+           {"ClientLibrary", TInterbaseDBLogonOption::ClientLibraryFault(library)}},
+          {nullptr, "", none}}},
+        {"PostgreSQL through SSH",
+         "PostgreSQL",
+         [](TDBLogonOption& o) {
+             o.UseSSH = true;
+             o.SSHOption->Port = 22;
+             o.SSHOption->SavePassword = true;
+         },
+         {{Set(&PG::Username, "u"), "Please enter Username.", sshHostFault},
+          {pw, "Please enter Password.", sshHostFault},
+          {Set(&PG::Server, "s"), "Please enter Server (hostname or ip).", sshHostFault},
+          {Set(&PG::Port, "1"), "Please enter Port.", sshHostFault},
+          {sshHost, sshHostFault.Message, sshHostFault},
+          {sshUser, "Please input SSH Username.", {"SSHUserName", "Please input SSH Username."}},
+          {sshPassword, "Please input SSH Password.", {"SSHPassword", "Please input SSH Password."}},
+          {nullptr, "", none}},
+         false},  // no parameter switches SSH on
+        // The database may be left to the login's default in the window, not for a later run.
+        {"SQL Server",
+         "SQL Server",
+         nullptr,
+         {{Set(&MS::Server, "s"), "Please input Server.", {"Server", "Please input Server."}},
+          {Set(&MS::Database, "d"),
+           "Please choose Database.",
+           {"Authentication", "Please choose Authentication."}},
+          {Set(&MS::Authentication, "x"),
+           "Please choose Authentication.",
+           {"Authentication", "Please choose Authentication."}},
+          {nullptr, "", none}}},
+        // From the command line: no protocol, the database is the alias or the server text.
+        {"Oracle without a protocol",
+         "Oracle",
+         nullptr,
+         {{Set(&ORA::Username, "u"),
+           "Please enter Oracle Username",
+           {"Username", "Please enter Oracle Username"}},
+          {pw, "Please enter Oracle Password", {"Database", "Please enter Database."}},
+          {Set(&ORA::Database, "d"), "Please enter Database.", {"Database", "Please enter Database."}},
+          {nullptr, "", none}}},
+        {"Oracle over TCP/IP",
+         "Oracle",
+         Set(&ORA::Protocol, "TCP/IP Connect"),
+         {{Set(&ORA::Username, "app[u]"),
+           "Please enter Oracle Username",
+           {"Username", "Please enter Oracle Username"}},
+          {pw, "Please enter Oracle Password", {"Server", "Please enter Oracle Server IP"}},
+          {Set(&ORA::Server, "h"),
+           "Please enter Oracle Server IP",
+           {"Server", "Please enter Oracle Server IP"}},
+          {Set(&ORA::Port, "1521"), "Please enter Oracle Port", {"Port", "Please enter Oracle Port"}},
+          {Set(&ORA::Database, "SID"),
+           "Please enter Oracle Database",
+           {"Database", "Please enter Oracle Database"}},
+          {Set(&ORA::Username, "u"),
+           "Only \"OCI Connect\" suport Proxy User",
+           {"Username", "Only \"OCI Connect\" suport Proxy User"}},
+          {nullptr, "", none}},
+         false},  // parameters carry the server text, not its parts
+        // The option's own check asks for no password; the window does (its check asks for one).
+        {"Redshift",
+         "Redshift",
+         nullptr,
+         {{Set(&RS::Endpoint, "e"), "Please input End Point.", {"Endpoint", "Please input End Point."}},
+          {Set(&RS::Username, "u"), "Please input Username.", {"Username", "Please input Username."}},
+          {nullptr, "", none}}},
+        // A logon window makes a missing file.
+        {"Access",
+         "Access",
+         nullptr,
+         {{Set(&TAccessDBLogonOption::Database, missing),
+           "Please input Access file name.",
+           {"Database", "Please input Access file name."}},
+          {Set(&TAccessDBLogonOption::Database, file), "File " + missing + " not exists.", none},
+          {nullptr, "", none}}},
+        {"SQLite",
+         "SQLite",
+         nullptr,
+         {{Set(&TSqliteDBLogonOption::Database, missing),
+           "Please input Sqlite file name.",
+           {"Database", "Please input Sqlite file name."}},
+          {Set(&TSqliteDBLogonOption::Database, file), "File " + missing + " not exists.", none},
+          {nullptr, "", none}}},
+        {"DBF",
+         "DBF",
+         nullptr,
+         {{Set(&TDBFDBLogonOption::Database, missing),
+           "Please choose DBF path.",
+           {"Database", "Please choose DBF path."}},
+          {Set(&TDBFDBLogonOption::Database, dir.Path().string()),
+           "Path " + missing + " not exists.",
+           {"Database", "Path " + missing + " not exists."}},
+          {nullptr, "", none}}},
+        {"ODBC",
+         "ODBC",
+         nullptr,
+         {{Set(&TODBCDBLogonOption::Server, "dsn"), "Please choice DSN.", {"Server", "Please choice DSN."}},
+          {nullptr, "", none}}},
     };
-    for (const auto& steps : kinds) {
-        auto o = TDBObjectFactory::CreateDBLogonOption(steps[0].DBType);
-        for (const TValidateCase& s : steps) {
-            const bool ok = o->Validate();
-            EXPECT_EQ(ok, s.Message.empty()) << s.DBType << ": " << s.Message;
-            if (!ok) {
-                EXPECT_EQ(o->ValidateMessage, s.Message) << s.DBType;
+    TLogonCheck loose;
+    loose.Password = false;
+    loose.Complete = false;
+    loose.Place = FieldPlace;
+    for (const TValidateKind& kind : kinds) {
+        auto o = TDBObjectFactory::CreateDBLogonOption(kind.DBType);
+        o->SavePassword = true;
+        if (kind.Start) kind.Start(*o);
+        for (size_t i = 0; i < kind.Steps.size(); ++i) {
+            const TValidateStep& step = kind.Steps[i];
+            const std::string label =
+                std::string(kind.Label) + " before step " + IntToStr(static_cast<int>(i));
+            ExpectValidate(*o, step.Whole, label);
+            const TLogonFault fault = o->FindFault(loose);
+            EXPECT_EQ(fault.Message, step.Loose.Message) << label << ", loose";
+            if (fault) {
+                EXPECT_EQ(fault.Key, step.Loose.Key) << label << ", loose";
             }
-            if (s.Step) s.Step(*o);
+            auto fromSection = TDBObjectFactory::CreateDBLogonOption(kind.DBType);
+            o->SaveToIni(session, "TargetDB");
+            fromSection->LoadFromIni(session, "TargetDB");
+            ExpectValidate(*fromSection, step.Whole, label + ", from a session section");
+            if (kind.ByParameters && step.ByParameters) {
+                auto fromParams = TDBObjectFactory::CreateDBLogonOption(kind.DBType);
+                fromParams->LoadFromParams(ParamsOf(*o, kind.DBType));
+                ExpectValidate(*fromParams, step.Whole, label + ", from parameters");
+            }
+            if (step.Fill) step.Fill(*o);
         }
+    }
+}
+
+// A logon written for a later run may lack the password (a server that trusts the user); every
+// other field is asked for as by Validate.
+TEST(LogonValidate, ALogonForALaterRunNeedsNoPassword) {
+    for (const char* type : {"DB2", "InterBase", "MySQL", "PostgreSQL", "Oracle", "Redshift"}) {
+        auto o = TDBObjectFactory::CreateDBLogonOption(type);
+        EXPECT_FALSE(o->ValidateWithoutPassword()) << type;
+        EXPECT_EQ(o->ValidateMessage.find("Password"), std::string::npos)
+            << type << ": " << o->ValidateMessage;
     }
 }
 

@@ -340,7 +340,10 @@ TEST(MongoLogonOption, Validate) {
     EXPECT_TRUE(o.Validate());
     o.ConnectType = "URI";
     EXPECT_FALSE(o.Validate());
-    EXPECT_EQ(o.ValidateMessage, "Please input URI.");
+    EXPECT_EQ(o.ValidateMessage, "Please input URL.");  // the logon window's words
+    o.URI = "postgres://h/db";
+    EXPECT_FALSE(o.Validate());
+    EXPECT_EQ(o.ValidateMessage, "Please check your URL.");
     // A URI without a database would open whichever the server lists first (a batch file made from
     // such a logon would not run).
     for (const char* uri : {"mongodb://h:1/", "mongodb://h:1", "mongodb://u:p@h/?authSource=admin",

@@ -131,6 +131,7 @@ TEST_F(FileLogonForms, AFormWithoutTheCommonControlsCannotBeUsed) {
     struct TBare : TDBLogonForm {
         void InitControls() override {}
         bool Validate() override { return true; }
+        TKeyControls KeyControls() const override { return {}; }
         void LoadFromOption(TDBLogonOption&) override {}
         void SaveToOption(TDBLogonOption&) override {}
     } bare;
@@ -207,7 +208,7 @@ TEST_F(FileLogonForms, ValidationNamesWhatIsMissing) {
     Type(access.edtAccessFile->Edit(), "");
     ClickConnect(access);
     EXPECT_EQ(Messages(),
-              (std::vector<std::string>{"Please input Sqlite file name.", "Please input DBF path.",
+              (std::vector<std::string>{"Please input Sqlite file name.", "Please choose DBF path.",
                                         "Path " + Dir.File("nowhere") + " not exists.",
                                         "Please input Access file name."}));
     EXPECT_TRUE(ConnectErrors.empty());

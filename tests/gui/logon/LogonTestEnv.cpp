@@ -17,9 +17,12 @@
 
 #include "app/UApp.h"
 #include "db/factory/UDBLogon.h"
+#include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UMongoLogon.h"
 #include "gui/UGUIAgent.h"
 #include "gui/logon/ULogonWindows.h"
+#include "gui/logon/UMongoLogonForm.h"
 #include "platform/ui/UFormUtil.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 
@@ -53,6 +56,16 @@ TDBLogonForm& TLogonTest::TargetForm(const std::string& dbType) {
     form->show();
     Settle();
     return *form;
+}
+
+TMongoLogonForm& TLogonTest::MongoForm() {
+    TMongoLogon& logon = gMongoObjectFactory->GetMongoLogon();
+    TMongoLogonForm& form = logon.GetLogonForm();
+    form.SetConnection(&logon.GetConnection());
+    form.OnConnectError = [this](const std::string& text) { ConnectErrors.push_back(text); };
+    form.show();
+    Settle();
+    return form;
 }
 
 void TLogonTest::ClickConnect(TDBLogonForm& form) {

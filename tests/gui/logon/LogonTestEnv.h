@@ -17,6 +17,7 @@
 namespace quorlix {
 
 class TDBLogonForm;
+class TMongoLogonForm;
 
 namespace test {
 
@@ -32,6 +33,8 @@ protected:
     T& TargetFormAs(const std::string& dbType) {
         return dynamic_cast<T&>(TargetForm(dbType));
     }
+    // The MongoDB form of the source logon, shown the same way.
+    TMongoLogonForm& MongoForm();
     // Clicks the form's connect button and lets the events run.
     void ClickConnect(TDBLogonForm& form);
     std::string Status(TDBLogonForm& form) const;

@@ -43,15 +43,7 @@ protected:
         if (gMongoObjectFactory) gMongoObjectFactory->GetMongoLogon().Logoff();
         TLogonTest::TearDown();
     }
-    TMongoLogonForm& Form() {
-        TMongoLogon& logon = gMongoObjectFactory->GetMongoLogon();
-        TMongoLogonForm& form = logon.GetLogonForm();
-        form.SetConnection(&logon.GetConnection());
-        form.OnConnectError = [this](const std::string& text) { ConnectErrors.push_back(text); };
-        form.show();
-        Settle();
-        return form;
-    }
+    TMongoLogonForm& Form() { return MongoForm(); }
     // Chooses "URI" and types the text (after "Edit" when the memo shows a masked one).
     void UseUri(TMongoLogonForm& form, const std::string& uri) {
         form.rgConnectType->SetItemIndex(1);
@@ -319,7 +311,7 @@ TEST_F(MongoLogonForm, ConnectionStringsAreCheckedAndExamplesFilledIn) {
     form.rgConnectTypeClick();
     Type(form.edServer, "");
     ClickConnect(form);
-    EXPECT_EQ(LastMessage(), "Please input Server.");
+    EXPECT_EQ(LastMessage(), "Please choose Server.");
 
     TFakeProgram opener(Dir, "xdg-open");
     form.lblSeeMoreClick();
