@@ -1,6 +1,6 @@
 // The shared provider behaviour through ODBC over the PostgreSQL driver.
-#include "../../DacProviderSuite.h"
-#include "../OdbcTestDsn.h"
+#include "../DacProviderSuite.h"
+#include "OdbcTestDsn.h"
 
 namespace quorlix::test {
 

@@ -90,7 +90,7 @@ TEST(SystemUtils, RunShellCommandCapturesOutputWithoutShell) {
 
 TEST(SystemUtils, ProgramAndSystemTexts) {
     EXPECT_EQ(GetAppPath().back(), '/');
-    EXPECT_NE(GetAppExeName().find("test_app_core"), std::string::npos);
+    EXPECT_NE(GetAppExeName().find("qx_app_tests"), std::string::npos);
     EXPECT_FALSE(GetOSVersionText().empty());
     EXPECT_GT(GetAvailablePhysicalMemory(), 0u);
     EXPECT_EQ(GetDocumentsPath().back(), '/');

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "../dates/DateParserKinds.h"
+#include "DateParserKinds.h"
 #include "QxTestEnv.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"

@@ -1,6 +1,6 @@
 // The shared provider behaviour through ODBC over the SQLite driver, on a file of its own.
-#include "../../DacProviderSuite.h"
-#include "../OdbcTestDsn.h"
+#include "../DacProviderSuite.h"
+#include "OdbcTestDsn.h"
 
 namespace quorlix::test {
 
