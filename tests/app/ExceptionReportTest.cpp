@@ -8,6 +8,7 @@
 #include "app/UFlagUtils.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
+#include "platform/net/UHttpClient.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -103,7 +104,7 @@ TEST_F(ExceptionReport, AFailedSendIsNoSuccessAndKeepsTheLog) {
     EXPECT_NE(TDebugHelper::GetLogText().find("a line of the debug log"), std::string::npos);
 
     WriteAppConfig("WebSite", "http://127.0.0.1:" + std::to_string(THttpTestServer::ClosedPort()));
-    EXPECT_THROW(report.Send(false, true), Exception);
+    EXPECT_THROW(report.Send(false, true), EHttpError);
     EXPECT_FALSE(report.Sent);
     EXPECT_NE(TDebugHelper::GetLogText().find("a line of the debug log"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 
 #include "app/UStringUtils.h"
 #include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 namespace {
@@ -139,7 +140,7 @@ TEST(StringUtils, RegularExpressions) {
     EXPECT_EQ(RegexMatch("a-b", "[a-z]$"), "b");
     EXPECT_EQ(RegexMatch("ab", "^(a|b)"), "a");
 
-    EXPECT_ANY_THROW(RegexMatch("text", "(unclosed"));
+    EXPECT_THROW(RegexMatch("text", "(unclosed"), Exception);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/UStringList.h"
+#include "platform/rtl/USysUtils.h"
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
 #include "transfer/read/UNTo1SourceColumnsAdapter.h"
 
@@ -174,7 +175,7 @@ TEST(NTo1DestColumnsAdapter, PairsOnlyAsFarAsBothListsGoAndSurviveAnyCharacter) 
 
 TEST(NTo1DestColumnsAdapter, AdaptNeedsItsLists) {
     TNTo1DestColumnsAdapter adapter;
-    EXPECT_ANY_THROW(adapter.Adapt());
+    EXPECT_THROW(adapter.Adapt(), Exception);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/rtl/USysUtils.h"
 #include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
@@ -106,7 +107,7 @@ TEST(FieldProperties, FieldTypesOfTheSelectedColumns) {
     EXPECT_EQ(p.GetFieldType(3), ftFloat);
     EXPECT_EQ(p.GetFieldType(4), ftUnknown);
     EXPECT_EQ(p.FindFieldType("TWIN"), ftDate);
-    EXPECT_ANY_THROW(p.GetFieldType(5));
+    EXPECT_THROW(p.GetFieldType(5), Exception);
     const auto names = p.GetFieldTypeNames();
     EXPECT_EQ(names->Lines(), (std::vector<std::string>{"id=ftInteger", "name=ftWideString",
                                                         "id_1=ftLargeint", "extra=ftFloat", "twin="}));

@@ -291,8 +291,8 @@ TEST_F(MongoTableStruct, MissingCollectionRaises) {
 }
 
 TEST_F(MongoTableStruct, AFailingCommandReachesTheCaller) {
-    EXPECT_ANY_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"));
-    EXPECT_ANY_THROW(Struct.FillStruct("not json"));
+    EXPECT_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"), EDatabaseError);
+    EXPECT_THROW(Struct.FillStruct("not json"), Exception);
 }
 
 }  // namespace
