@@ -230,8 +230,9 @@ TEST_P(Keys, UpsertIntoTablesItMakesKeysThemById) {
     const std::vector<std::string> key = dictionary->GetKeyFieldNames(Target->Schema, Target->Name("fresh"));
     ASSERT_EQ(key.size(), 1u);
     EXPECT_TRUE(SameText(key[0], "_id")) << key[0];
-    EXPECT_ANY_THROW(Target->Exec("insert into " + Target->Qualified("fresh") + " select * from " +
-                                  Target->Qualified("fresh")));
+    EXPECT_THROW(Target->Exec("insert into " + Target->Qualified("fresh") + " select * from " +
+                              Target->Qualified("fresh")),
+                 EDatabaseError);
 
     // Without _id: refused as a whole, also the item whose table is there, and no table is made.
     Mongo->Insert("pairs_docs", {R"({"k": 2, "k2": 2, "v": "D"})"});

@@ -368,7 +368,7 @@ TEST_P(Transfer, EmptyCollectionMakesNoTable) {
               std::string::npos)
         << r.Log;
     EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
-    EXPECT_ANY_THROW(Target->Rows("select count(*) from " + Target->Qualified("empty_coll")));
+    EXPECT_THROW(Target->Rows("select count(*) from " + Target->Qualified("empty_coll")), EDatabaseError);
     EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << r.Log;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -321,7 +322,7 @@ TEST_P(Catalog, UpsertInsertsOnceAndUpdates) {
         }
         if (Kind() == "InterBase") {
             EXPECT_THROW(Target->Helper->GetUpsertSql(t.Schema, t.TableName, first, columns, "id"),
-                         Exception);
+                         EProgrammingError);
             continue;
         }
         for (const TStringList* values : {&first, &second}) {

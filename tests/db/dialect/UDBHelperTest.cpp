@@ -320,7 +320,8 @@ TEST(UpsertSql, KeyAnywhereAndErrors) {
         EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), List({})), Exception)
             << kind;
     for (const char* kind : {"Access", "DBF", "InterBase", "ODBC"})
-        EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "a"), Exception) << kind;
+        EXPECT_THROW(Helper(kind)->GetUpsertSql("", "t", List({"1"}), List({"a"}), "a"), EProgrammingError)
+            << kind;
     EXPECT_THROW(Helper("MySQL")->GetUpsertSql("", "t", List({"1"}), List({"a", "b"}), "a"), Exception);
     // The lists are checked for the kinds with an upsert; the others say they have none, whatever
     // the lists.

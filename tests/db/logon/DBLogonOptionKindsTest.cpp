@@ -1025,7 +1025,7 @@ TEST(LogonConnection, OracleRetryOnlyForUnknownSid) {
     // 12505: the service-name attempt, then the SID attempt (both fail here: no listener).
     EXPECT_THROW(o->RetryConnect(
                      c, EDatabaseError("ORA-12505: TNS:listener does not currently know of SID", "", 12505)),
-                 Exception);
+                 EDatabaseError);
     EXPECT_EQ(c.Server, "127.0.0.1:1:sid=XE");
 }
 

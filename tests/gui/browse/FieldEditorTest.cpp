@@ -239,7 +239,7 @@ TEST_F(TextViewer, ALongFileShowsItsFirstLinesAndAShortOneWhole) {
     TTextViewerForm::ShowTextFile(shortFile, "", 1000);
     EXPECT_EQ(caption, shortFile);
     EXPECT_EQ(text, shortText);
-    EXPECT_THROW(TTextViewerForm::ShowTextFile(Dir.File("missing.txt"), "", 1000), std::exception);
+    EXPECT_THROW(TTextViewerForm::ShowTextFile(Dir.File("missing.txt"), "", 1000), EInOutError);
 }
 
 }  // namespace

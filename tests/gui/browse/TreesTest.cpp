@@ -218,7 +218,7 @@ TEST_P(DBTree, ListsTablesAndViewsFollowsRefreshAndDropsTheConfirmedTable) {
     Answer = true;
     View().actDropTable->trigger();
     EXPECT_EQ(lower(Children(Folder("Tables"))), (std::vector<std::string>{"t_one"}));
-    EXPECT_THROW(Scalar("select count(*) from " + Table("t_two")), std::exception);
+    EXPECT_THROW(Scalar("select count(*) from " + Table("t_two")), EDatabaseError);
 }
 
 // Kinds whose table names keep their letter case.

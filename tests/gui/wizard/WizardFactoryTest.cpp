@@ -142,7 +142,7 @@ TEST_F(TWizardTest, UnreadableSessionShowsNoPage) {
     const std::string fetched = File("fetched.json");
     test::WriteWholeFile(fetched, "[]");
     TDownloadCache::Add("http://127.0.0.1:9/a.json", fetched);
-    EXPECT_THROW(w.LoadSession(file), std::exception);
+    EXPECT_THROW(w.LoadSession(file), Exception);
     EXPECT_TRUE(VisiblePages().empty());
     EXPECT_FALSE(TDownloadCache::Has("http://127.0.0.1:9/a.json", fetched));
 }

@@ -10,6 +10,7 @@
 
 #include "QxTestEnv.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/file/UExcelWriter.h"
 #include "transfer/file/UHtmlWriter.h"
@@ -163,7 +164,7 @@ TEST(TxtOptions, WritesOnlyCurrentKeysAndConfiguresTheWriter) {
     copy.DestQuotedBy = "none";
     EXPECT_FALSE(copy.SameAs(o));
     TJsonExportOptions other;
-    EXPECT_THROW(copy.AssignFrom(other), Exception);
+    EXPECT_THROW(copy.AssignFrom(other), EProgrammingError);
 }
 
 TEST(ExcelOptions, KeysAndWriterSettings) {

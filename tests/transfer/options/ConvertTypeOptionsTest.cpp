@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "QxTestEnv.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "transfer/options/UConvertMiscOptions.h"
 
 using namespace quorlix;
@@ -77,8 +78,8 @@ TEST_F(ConvertTypeFile, IncompleteTypeGivesNothing) {
 }
 
 TEST_F(ConvertTypeFile, UnreadableFileRaises) {
-    EXPECT_THROW(TConvertTypeOptions::GetSectionName(Dir.File("missing.uld")), std::exception);
-    EXPECT_THROW(TConvertTypeOptions::CreateFromFile(Dir.File("missing.uld")), std::exception);
+    EXPECT_THROW(TConvertTypeOptions::GetSectionName(Dir.File("missing.uld")), EInOutError);
+    EXPECT_THROW(TConvertTypeOptions::CreateFromFile(Dir.File("missing.uld")), EInOutError);
 }
 
 TEST_F(ConvertTypeFile, UnloadDestTypeFallsBackToFileType) {
@@ -116,7 +117,7 @@ TEST(ConvertTypeOptions, CloneFillsMissingTypesAndSameAsComparesAllFour) {
 TEST(ConvertTypeOptions, SameAsWithAnotherClassIsAnInvalidCast) {
     TConvertTypeOptions a;
     TConvertMiscOptions misc;
-    EXPECT_THROW(a.SameAs(misc), Exception);
+    EXPECT_THROW(a.SameAs(misc), EProgrammingError);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "QxTestEnv.h"
+#include "platform/rtl/UProgrammingError.h"
 
 using namespace quorlix;
 using quorlix::test::TTempDir;
@@ -59,7 +60,7 @@ TEST(BlobUnloadOptions, SameAsAndAssignCoverInheritedFlags) {
     b.ExportClob = false;
     EXPECT_FALSE(a.SameAs(b));
     TLobConvertOptions plain;
-    EXPECT_THROW(b.Assign(plain), Exception);
+    EXPECT_THROW(b.Assign(plain), EProgrammingError);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "QxTestEnv.h"
 #include "app/UApp.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UItemMapOptions.h"
@@ -165,7 +166,7 @@ TEST(NToNItemMap, SameAsComparesEntries) {
 TEST(NToNItemMap, SourceSetMustHoldSeveralItems) {
     TNToNSession s({"x"});
     T1ItemSourceSetOptions one("MongoCollection", NewModel<TTestSourceOptions>());
-    EXPECT_THROW(s.Map->SetSourceSet(&one), Exception);
+    EXPECT_THROW(s.Map->SetSourceSet(&one), EProgrammingError);
 }
 
 TEST(NToNItemMap, LoadRebuildsEntriesFromTheChosenItems) {

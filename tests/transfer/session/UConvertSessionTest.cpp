@@ -257,7 +257,7 @@ TEST(ConvertSession, OpensByContentOrByExtension) {
 
     test::WriteWholeFile(dir.File("x.txt"), "hello\r\n");
     EXPECT_THROW(scope.Factory.OpenSession(dir.File("x.txt")), Exception);
-    EXPECT_THROW(scope.Factory.OpenSession(dir.File("missing.uld")), Exception);
+    EXPECT_THROW(scope.Factory.OpenSession(dir.File("missing.uld")), EInOutError);
 }
 
 TEST(ConvertSession, SavedSessionReopensTheSame) {

@@ -5,6 +5,7 @@
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
@@ -132,7 +133,7 @@ TEST_F(MongoSourceOptionsTest, ChoiceOptionsKeysAndItems) {
     EXPECT_TRUE(source->IncludeMongoID);
     EXPECT_TRUE(source->UseComplexData);
     auto query = NewModel<TMongoQuerySourceOptions>();
-    EXPECT_THROW(loaded.ConfigSourceItem(*query, 0), Exception);
+    EXPECT_THROW(loaded.ConfigSourceItem(*query, 0), EProgrammingError);
 }
 
 TEST_F(MongoSourceOptionsTest, ItemMapSourceColumnsStoreOnlyTheNames) {

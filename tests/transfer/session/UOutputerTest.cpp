@@ -144,7 +144,7 @@ TEST(LogConvertOutputer, UnwritableLogFileRaises) {
     test::TTempDir dir;
     TLogConvertOutputer out;
     out.SetLogFile(dir.File("missing/folder/run.log"));
-    EXPECT_THROW(out.Output("line"), std::exception);
+    EXPECT_THROW(out.Output("line"), EInOutError);
 }
 
 class ProgressConvertOutputerTest : public ::testing::Test {

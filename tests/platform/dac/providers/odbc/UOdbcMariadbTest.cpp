@@ -1,0 +1,24 @@
+// The shared provider behaviour through ODBC over the MariaDB driver.
+#include "../DacProviderSuite.h"
+#include "OdbcTestDsn.h"
+
+namespace quorlix::test {
+
+const TProviderKit& ProviderKit() {
+    static TProviderKit kit = [] {
+        TProviderKit k;
+        k.Service = "MYSQL";
+        k.Configure = [](TUniConnection& c) { ConfigureOdbc(c, "qx_maria", "MYSQL"); };
+        SetCommonOdbcFields(k);
+        k.Float = "double";
+        k.Decimal = "decimal(12,3)";
+        k.LongText = "longtext";
+        k.Blob = "longblob";
+        k.Timestamp = "datetime(3)";
+        k.BoolField = ftSmallint;  // BOOLEAN is TINYINT(1), which the driver reports as SQL_TINYINT
+        return k;
+    }();
+    return kit;
+}
+
+}  // namespace quorlix::test
