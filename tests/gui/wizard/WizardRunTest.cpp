@@ -619,7 +619,17 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
         Click(&p, "btnNext");
     });
     OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
-    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        // The run pumps the window's events at most once a second: a stop handed to a later pump
+        // could come after the last row, on a fast machine or a busy one. A clock a second ahead
+        // at each look makes the run pump at every row until the stop is given.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* output = dynamic_cast<TOutputDlg*>(w))
+                output->Outputer().Monitor().Clock = [now = TProgressMonitor::TickCount()]() mutable {
+                    return now += 1001;
+                };
+        Click(&p, "btnNext");
+    });
     TOutputDlg* page = nullptr;
     int64_t converted = -1;
     size_t questionAt = 0;
@@ -634,6 +644,7 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
         [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->IsRunning()) page = p;
+            page->Outputer().Monitor().Clock = nullptr;
             EXPECT_TRUE(page->findChild<QPushButton*>("btnStop")->isEnabled());
             EXPECT_FALSE(page->BackButton()->isEnabled());
             if (closeWindow) {
