@@ -39,7 +39,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
@@ -269,15 +268,6 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                      const std::string& fileName, const std::string& section) {
     TIniFile ini(ExpandFileName(fileName));
     LoadSessionKeys(keys, model, ini, section);
-}
-
-// The names of the keys the rows save.
-template <class M>
-std::vector<std::string> SessionKeyNames(std::span<const TSessionKey<M>> keys) {
-    std::vector<std::string> names;
-    for (const auto& key : keys)
-        if (key.Saved && (key.Form != TSessionKeyForm::Custom || key.Save)) names.emplace_back(key.Name);
-    return names;
 }
 
 // SaveToFile, LoadFromFile and SameAs of a model M whose keys are the table M::SessionKeys(): the

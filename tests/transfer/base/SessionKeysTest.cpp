@@ -94,9 +94,6 @@ TEST(SessionKeys, ANewFileGetsTheKeysInTheOrderOfTheRowsInTheirForms) {
     EXPECT_EQ(quorlix::test::ReadWholeFile(file),
               "[Convert]\r\nName=n\r\nOlder=o\r\nSet=s\r\nFlag=1\r\nOlderFlag=0\r\nStrict=-1\r\n"
               "Limit=7\r\nCount=5000000000\r\nIgnored=i\r\nList=a,b\r\n");
-    EXPECT_EQ(SessionKeyNames<TProbe>(kProbeKeys),
-              (std::vector<std::string>{"Name", "Older", "Set", "Flag", "OlderFlag", "Strict", "Limit",
-                                        "Count", "Ignored", "List"}));
 }
 
 TEST(SessionKeys, WhatIsSavedLoadsBackTheSameAndAnExistingKeyIsUpdatedWhereItStands) {
