@@ -24,6 +24,9 @@ constexpr TFieldTypeTexts kTextTypes{.Access = "text(255)",
                                      .DBF = "varchar(254)",
                                      .Interbase = "varchar(255)"};
 
+// The column types of a MongoDB transfer into a new table (every session kind and wizard). Where
+// they differ from the generic-word table of UDBFieldTypeMap.cpp, they hold what a BSON value
+// carries: a date's milliseconds, a double's every digit.
 constexpr TTypeRow kRows[] = {
     {"integer",
      {.Access = "integer",

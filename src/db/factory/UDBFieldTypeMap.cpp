@@ -223,6 +223,9 @@ constexpr TFieldTypeTexts kVarcharTypes{.Access = "varchar",
                                         .DBF = "varchar",
                                         .Interbase = "varchar"};
 
+// A database table copied to another kind (TTableInfoMapper): a source column's type keeps its
+// counterpart, so the MongoDB road's table (UDataSetFieldTypeMap.cpp) differs where a BSON value
+// holds more.
 constexpr TDestRow kDestRows[] = {
     {"char",
      {.Access = "varchar",
@@ -622,6 +625,8 @@ std::string PostgresNormalize(const std::string& type) {
     return type;
 }
 
+// Served only when a database table is the source (TTableSourceOptions); a MongoDB transfer
+// reads none of these rules.
 constexpr TTypeRuleRow kTypeRules[] = {
     {.Kind = TDBKind::dkAccess, .LimitLength = &AccessLength},
     {.Kind = TDBKind::dkDB2, .LimitLength = &DB2Length},

@@ -143,6 +143,7 @@ bool MsSqlRefusesIndexOn(const std::string& t) {
     return LowerCase(t).find("varbinary(max)") != std::string::npos;
 }
 
+// Served only when a database table is the source (TTableSourceOptions).
 constexpr TInfoRuleRow kInfoRules[] = {
     {.Kind = TDBKind::dkAccess},
     {.Kind = TDBKind::dkDB2, .FixType = &DB2FixType, .RefusesIndexOn = &DB2RefusesIndexOn},

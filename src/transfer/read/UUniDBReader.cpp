@@ -330,6 +330,8 @@ struct TReaderKindRow {
 };
 
 // The reader of each kind, for a connection that carries the kind's type name as its provider name.
+// Served only when a database table is the source (TTableSourceOptions); no session kind offers
+// that road today.
 // clang-format off
 constexpr TReaderKindRow kReaderKinds[] = {
     {TDBKind::dkAccess, &NewReader<TUniDBReader>},   {TDBKind::dkDB2, &NewReader<TDB2Reader>},
