@@ -11,6 +11,37 @@ namespace quorlix {
 
 namespace design {
 
+std::optional<TDesignError> ValidateColumns(const TTableDesign& design, TTableCreator& creator,
+                                            const TColumnRules& rules) {
+    for (size_t i = 0; i < design.Columns.size(); ++i) {
+        const int r = static_cast<int>(i) + 1;
+        const std::string row = IntToStr(r);
+        const TDesignColumn& c = design.Columns[i];
+        auto fail = [&](const std::string& message, int col) {
+            return TDesignError{message, TDesignError::dpColumns, r, col};
+        };
+        const std::string name = Trim(c.Name);
+        if (name.empty()) return fail("Please input Field Name, Row: " + row, gcFieldName);
+        const bool keepsName = rules.KeepsName(c);
+        if (!keepsName)
+            if (std::string m = creator.CheckFieldName(name); !m.empty())
+                return fail(m + " Row: " + row, gcFieldName);
+        const std::string type = Trim(c.DataType);
+        if (type.empty()) return fail("Please select Data Type, Row: " + row, gcDataType);
+        if (c.PrimaryKey == "1")
+            if (auto error = rules.CheckKey(c, type, r)) return error;
+        for (size_t j = 0; j < i; ++j) {
+            const TDesignColumn& other = design.Columns[j];
+            if (keepsName && rules.KeepsName(other)) continue;  // two columns the table has
+            if (SameText(Trim(other.Name), name))
+                return fail("Duplicate column name \"" + name + "\" at row " +
+                                IntToStr(static_cast<int64_t>(j) + 1) + " and row " + row,
+                            gcFieldName);
+        }
+    }
+    return std::nullopt;
+}
+
 int SuffixWidth(size_t lines) {
     if (lines <= 10) return 1;
     if (lines <= 100) return 2;
@@ -125,28 +156,15 @@ std::optional<TDesignError> ValidateDesign(const std::string& tableName, const T
     if (std::string m = creator.CheckTableName(table); !m.empty())
         return TDesignError{m, TDesignError::dpTableName, 0, 0};
     if (design.Columns.empty()) return TDesignError{"No Field, Please add", TDesignError::dpColumns, 0, 0};
-    for (size_t i = 0; i < design.Columns.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
-        const std::string row = IntToStr(r);
-        const TDesignColumn& c = design.Columns[i];
-        auto fail = [&](const std::string& message, int col) {
-            return TDesignError{message, TDesignError::dpColumns, r, col};
-        };
-        const std::string name = Trim(c.Name);
-        if (name.empty()) return fail("Please input Field Name, Row: " + row, gcFieldName);
-        if (std::string m = creator.CheckFieldName(name); !m.empty())
-            return fail(m + " Row: " + row, gcFieldName);
-        const std::string type = Trim(c.DataType);
-        if (type.empty()) return fail("Please select Data Type, Row: " + row, gcDataType);
-        if (creator.LobTypes.IndexOf(type) >= 0 && c.PrimaryKey == "1")
-            return fail("cannot set primary key to data type " + type, gcPrimaryKey);
-        // Letter case ignored: the creator would otherwise rename the second column silently.
-        for (size_t j = 0; j < i; ++j)
-            if (SameText(Trim(design.Columns[j].Name), name))
-                return fail("Duplicate column name \"" + name + "\" at row " +
-                                IntToStr(static_cast<int64_t>(j) + 1) + " and row " + row,
-                            gcFieldName);
-    }
+    design::TColumnRules rules;
+    rules.KeepsName = [](const TDesignColumn&) { return false; };
+    rules.CheckKey = [&](const TDesignColumn&, const std::string& type,
+                         int row) -> std::optional<TDesignError> {
+        if (creator.LobTypes.IndexOf(type) < 0) return std::nullopt;
+        return TDesignError{"cannot set primary key to data type " + type, TDesignError::dpColumns, row,
+                            gcPrimaryKey};
+    };
+    if (auto error = design::ValidateColumns(design, creator, rules)) return error;
     return design::ValidateIndexes(design, creator, std::vector<bool>(design.Indexes.size(), true));
 }
 

@@ -6,6 +6,7 @@
 //
 // Check-box cells hold "1" (ticked) or "0". Row numbers in messages are grid rows: the first data
 // row is 1.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,20 @@ namespace design {
 // by the creator (a loaded, unchanged index keeps the name the database gave it).
 std::optional<TDesignError> ValidateIndexes(const TTableDesign& design, TTableCreator& creator,
                                             const std::vector<bool>& checkNames);
+// What the two dialogs check of a design's columns differently. KeepsName: a column whose name
+// stays as the database gave it (not checked by the creator; two such columns are never
+// duplicates). CheckKey: the check of a column marked as primary key, given its trimmed type;
+// nullopt where it may be one.
+struct TColumnRules {
+    std::function<bool(const TDesignColumn&)> KeepsName;
+    std::function<std::optional<TDesignError>(const TDesignColumn& column, const std::string& type, int row)>
+        CheckKey;
+};
+// The column checks shared by both dialogs, in the grid's order: name given and valid, type given,
+// the key rule, no name twice (letter case ignored: the creator would otherwise rename the second
+// column silently).
+std::optional<TDesignError> ValidateColumns(const TTableDesign& design, TTableCreator& creator,
+                                            const TColumnRules& rules);
 // The suffix width of numbered names by the number of lines (1 for up to 10, 2 up to 100, ...).
 int SuffixWidth(size_t lines);
 // name made unique among used (letter case ignored) with IncNameSuffix.

@@ -119,37 +119,22 @@ std::optional<TDesignError> TTableStructEdit::Validate(const std::string& tableN
         auto it = LoadedFields.find(c.ColumnId);
         return it != LoadedFields.end() && Trim(c.Name) == it->second.GridName;
     };
-    for (size_t i = 0; i < design.Columns.size(); ++i) {
-        const int r = static_cast<int>(i) + 1;
-        const std::string row = IntToStr(r);
-        const TDesignColumn& c = design.Columns[i];
-        auto fail = [&](const std::string& message, int col) {
-            return TDesignError{message, TDesignError::dpColumns, r, col};
-        };
-        const std::string name = Trim(c.Name);
-        if (name.empty()) return fail("Please input Field Name, Row: " + row, gcFieldName);
-        if (!unchangedLoaded(c))
-            if (std::string m = Creator.CheckFieldName(name); !m.empty())
-                return fail(m + " Row: " + row, gcFieldName);
-        const std::string type = Trim(c.DataType);
-        if (type.empty()) return fail("Please select Data Type, Row: " + row, gcDataType);
-        if (c.PrimaryKey == "1") {
-            // The loaded key, one column or several, stays; no other column can join it here.
-            auto it = LoadedFields.find(c.ColumnId);
-            const bool loadedKey = it != LoadedFields.end() && it->second.Field.PrimaryKey;
-            if (!loadedKey) return fail("cannot set primary key to column " + name, gcPrimaryKey);
-            if (type != it->second.Field.DataType && Creator.LobTypes.IndexOf(type) >= 0)
-                return fail("cannot set primary key to data type " + c.DataType, gcDataType);
-        }
-        for (size_t j = 0; j < i; ++j) {
-            const TDesignColumn& other = design.Columns[j];
-            if (unchangedLoaded(c) && unchangedLoaded(other)) continue;  // two columns the table has
-            if (SameText(Trim(other.Name), name))
-                return fail("Duplicate column name \"" + name + "\" at row " +
-                                IntToStr(static_cast<int64_t>(j) + 1) + " and row " + row,
-                            gcFieldName);
-        }
-    }
+    design::TColumnRules rules;
+    rules.KeepsName = unchangedLoaded;
+    rules.CheckKey = [&](const TDesignColumn& c, const std::string& type,
+                         int row) -> std::optional<TDesignError> {
+        // The loaded key, one column or several, stays; no other column can join it here.
+        auto it = LoadedFields.find(c.ColumnId);
+        const bool loadedKey = it != LoadedFields.end() && it->second.Field.PrimaryKey;
+        if (!loadedKey)
+            return TDesignError{"cannot set primary key to column " + Trim(c.Name), TDesignError::dpColumns,
+                                row, gcPrimaryKey};
+        if (type != it->second.Field.DataType && Creator.LobTypes.IndexOf(type) >= 0)
+            return TDesignError{"cannot set primary key to data type " + c.DataType, TDesignError::dpColumns,
+                                row, gcDataType};
+        return std::nullopt;
+    };
+    if (auto error = design::ValidateColumns(design, Creator, rules)) return error;
     std::vector<bool> checkNames;
     for (const TDesignIndex& ix : design.Indexes) {
         auto it = LoadedIndexes.find(ix.IndexId);

@@ -45,50 +45,33 @@ constexpr int kPreviewRows = 20;
 TMongoQueryForm::TMongoQueryForm(QWidget* parent) : QWidget(parent) {
     setObjectName("MongoQueryForm");
     setWindowTitle("Query");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    outer->addLayout(body, 1);
-
-    actClear = new QAction("Clear", this);
-    actClear->setObjectName("actClear");
-    actClear->setToolTip("Clear Text");
-    actRunQuery = new QAction("Run", this);
-    actRunQuery->setObjectName("actRunQuery");
-    actRunQuery->setToolTip("Execute");
-    actRunQuery->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
-    actRunQuery->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(actRunQuery);
-    actBreak = new QAction("Stop Execute", this);
-    actBreak->setObjectName("actBreak");
-    actBreak->setToolTip("Stop Fetch");
-    actBreak->setEnabled(false);
-
-    ToolBar = new QToolBar(this);
-    ToolBar->setObjectName("ToolBar1");
-    ToolBar->setOrientation(Qt::Vertical);
-    tbLoad = AddToolButton(ToolBar, "tbLoad", "Open Sql File");
-    tbLoad->setText("Open");
-    tbSave = AddToolButton(ToolBar, "tbSave", "Save Sql");
-    tbSave->setText("Save");
-    tbClear = AddToolButton(ToolBar, "tbClear", "Clear Text", actClear);
-    ToolBar->addSeparator();
-    tbRun = AddToolButton(ToolBar, "tbRun", "Execute", actRunQuery);
-    tbBreak = AddToolButton(ToolBar, "tbBreak", "Stop Fetch", actBreak);
-    ToolBar->addSeparator();
+    const TQueryFrameNames names{.RunAction = "actRunQuery",
+                                 .StopAction = "actBreak",
+                                 .ToolBar = "ToolBar1",
+                                 .Splitter = "Splitter1",
+                                 .Editor = "edtQuery",
+                                 .Language = TQueryLanguage::JavaScript,
+                                 .Highlight = true};
+    TQueryFrame frame = MakeQueryFrame(this, names);
+    QVBoxLayout* outer = frame.Outer;
+    QHBoxLayout* body = frame.Body;
+    actClear = frame.Clear;
+    actRunQuery = frame.Run;
+    actBreak = frame.Stop;
+    ToolBar = frame.ToolBar;
+    tbLoad = frame.Load;
+    tbSave = frame.Save;
+    tbClear = frame.ClearButton;
+    tbRun = frame.RunButton;
+    tbBreak = frame.StopButton;
     tbObjectAsColumns = AddToolButton(ToolBar, "tbObjectAsColumns", "Object As Columns");
     tbObjectAsColumns->setText("Object As\nColumns");
     tbObjectAsColumns->setCheckable(true);
     body->addWidget(ToolBar);
 
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setObjectName("Splitter1");
-    edtQuery = CreateQueryEditor(Splitter, TQueryLanguage::JavaScript, true);
-    edtQuery->setObjectName("edtQuery");
-    edtQuery->setMinimumHeight(60);
+    AddQueryEditor(this, names, frame);
+    Splitter = frame.Splitter;
+    edtQuery = frame.Editor;
     pgcResult = new QTabWidget(Splitter);
     pgcResult->setObjectName("pgcResult");
     tsGrid = new QWidget(pgcResult);

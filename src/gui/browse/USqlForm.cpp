@@ -44,6 +44,7 @@
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UDBNavigator.h"
 #include "platform/ui/UDataSetModel.h"
@@ -61,54 +62,37 @@ constexpr int kMaxRecentFiles = 10;
 TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     setObjectName("SqlForm");
     setWindowTitle("Query");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    outer->addLayout(body, 1);
-
-    actRunSql = new QAction("Run", this);
-    actRunSql->setObjectName("actRunSql");
-    actRunSql->setToolTip("Execute");
-    actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
-    actRunSql->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(actRunSql);
-    actClear = new QAction("Clear", this);
-    actClear->setObjectName("actClear");
-    actClear->setToolTip("Clear Text");
-    actPause = new QAction("Stop Execute", this);
-    actPause->setObjectName("actPause");
-    actPause->setToolTip("Stop Fetch");
-    actPause->setEnabled(false);
-
-    ToolBar2 = new QToolBar(this);
-    ToolBar2->setObjectName("ToolBar2");
-    ToolBar2->setOrientation(Qt::Vertical);
-    tbLoad = AddToolButton(ToolBar2, "tbLoad", "Open Sql File");
-    tbLoad->setText("Open");
+    const TQueryFrameNames names{.RunAction = "actRunSql",
+                                 .StopAction = "actPause",
+                                 .ToolBar = "ToolBar2",
+                                 .Splitter = "Splitter1",
+                                 .Editor = "edtSql",
+                                 .Language = TQueryLanguage::Sql,
+                                 .Highlight = false};
+    TQueryFrame frame = MakeQueryFrame(this, names);
+    QVBoxLayout* outer = frame.Outer;
+    QHBoxLayout* body = frame.Body;
+    actRunSql = frame.Run;
+    actClear = frame.Clear;
+    actPause = frame.Stop;
+    ToolBar2 = frame.ToolBar;
+    tbLoad = frame.Load;
     mnuRecentFiles = new QMenu(tbLoad);
     mnuRecentFiles->setObjectName("mnuRecentFiles");
     tbLoad->setMenu(mnuRecentFiles);
     tbLoad->setPopupMode(QToolButton::MenuButtonPopup);
-    tbSave = AddToolButton(ToolBar2, "tbSave", "Save Sql");
-    tbSave->setText("Save");
-    tbClear = AddToolButton(ToolBar2, "tbClear", "Clear Text", actClear);
-    ToolBar2->addSeparator();
-    tbRun = AddToolButton(ToolBar2, "tbRun", "Execute", actRunSql);
-    tbBreak = AddToolButton(ToolBar2, "tbBreak", "Stop Fetch", actPause);
-    ToolBar2->addSeparator();
+    tbSave = frame.Save;
+    tbClear = frame.ClearButton;
+    tbRun = frame.RunButton;
+    tbBreak = frame.StopButton;
     tbShowMemo = AddToolButton(ToolBar2, "tbShowMemo", "Show MEMO");
     tbShowMemo->setText("Show\nMEMO");
     tbShowMemo->setCheckable(true);
     body->addWidget(ToolBar2);
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setObjectName("Splitter1");
-    edtSql = CreateQueryEditor(Splitter1, TQueryLanguage::Sql, false);
-    edtSql->setObjectName("edtSql");
-    edtSql->setMinimumHeight(60);
+    AddQueryEditor(this, names, frame);
+    Splitter1 = frame.Splitter;
+    edtSql = frame.Editor;
     auto* results = new QWidget(Splitter1);
     results->setObjectName("pnlResults");
     auto* resultsLayout = new QVBoxLayout(results);
@@ -467,15 +451,11 @@ void TSqlForm::OpenEditor(TFieldEditor& editor, int column, bool commitAfter) {
     editor.SetDataSource(dsQuery.get());
     editor.SetReadOnly(!qrySql->CanModify());
     SqlGrid->setEnabled(false);
-    struct TRestore {
-        TSqlForm& F;
-        TFieldEditor& E;
-        ~TRestore() {
-            F.SqlGrid->setEnabled(true);
-            E.SetDataSource(nullptr);
-            E.SetFieldName("");
-        }
-    } restore{*this, editor};
+    TScopeExit restore([this, &editor] {
+        SqlGrid->setEnabled(true);
+        editor.SetDataSource(nullptr);
+        editor.SetFieldName("");
+    });
     editor.Execute();
     if (commitAfter && qrySql->Active() && qrySql->UpdatesPending()) qrySql->ApplyUpdates();
 }

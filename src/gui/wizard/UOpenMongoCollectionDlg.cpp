@@ -8,6 +8,7 @@
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoCommand.h"
 #include "gui/wizard/UMongoSourcePreview.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
@@ -81,11 +82,7 @@ void TOpenMongoCollectionDlg::InitPage() { Bind(); }
 void TOpenMongoCollectionDlg::RestorePage() {
     Bind();
     {
-        Restoring = true;
-        struct TEnd {
-            bool& Flag;
-            ~TEnd() { Flag = false; }
-        } end{Restoring};
+        TRestoreOnExit restoring(Restoring, true);
         cbbSourceCollection->SetText(SourceOptions->SourceCollection);
         chkComplex->setChecked(SourceOptions->UseComplexData);
         chkIncludeMongoID->setChecked(SourceOptions->IncludeMongoID);

@@ -14,6 +14,7 @@
 
 #include "db/logon/UMongoCommand.h"
 #include "gui/wizard/UMongoSourcePreview.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -123,11 +124,7 @@ void TOpenMongoQueryDlg::InitPage() { Bind(); }
 void TOpenMongoQueryDlg::RestorePage() {
     Bind();
     {
-        Restoring = true;
-        struct TEnd {
-            bool& Flag;
-            ~TEnd() { Flag = false; }
-        } end{Restoring};
+        TRestoreOnExit restoring(Restoring, true);
         SetQueryText(SourceOptions->Query);
         chkComplex->setChecked(SourceOptions->UseComplexData);
         chkIncludeMongoID->setChecked(SourceOptions->IncludeMongoID);

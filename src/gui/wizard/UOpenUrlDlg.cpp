@@ -15,6 +15,7 @@
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/UUrlOptionsForm.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UFormUtil.h"
@@ -173,15 +174,12 @@ void TOpenUrlDlg::DoDownload() {
     btnSaveFile->setEnabled(false);
     btnStopSave->setEnabled(true);
     DisableNavigation();
-    struct TRestore {
-        TOpenUrlDlg& Page;
-        ~TRestore() {
-            Page.btnSaveFile->setEnabled(true);
-            Page.btnStopSave->setEnabled(false);
-            Page.EnableNavigation();
-            Page.Downloading = false;
-        }
-    } restore{*this};
+    TScopeExit restore([this] {
+        btnSaveFile->setEnabled(true);
+        btnStopSave->setEnabled(false);
+        EnableNavigation();
+        Downloading = false;
+    });
     OwnedDownloader->ProxySettings = &FileSourceOptions->ProxySettings;
     try {
         OwnedDownloader->Download(edtUrl->text().toStdString(), edtSaveToFileName->FileName());

@@ -18,32 +18,10 @@ namespace quorlix {
 // ---- text helpers ----
 
 std::string JsonQuote(std::string_view text) {
-    static const char* const kHex = "0123456789abcdef";
     const std::string valid = SanitizeUtf8(text);
     std::string out;
     out.reserve(valid.size() + 2);
-    out.push_back('"');
-    for (char ch : valid) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[c >> 4]);
-                    out.push_back(kHex[c & 15]);
-                } else {
-                    out.push_back(ch);
-                }
-        }
-    }
-    out.push_back('"');
+    AppendJsonString(out, valid);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/write/USqlCreator.h"
 
@@ -395,12 +396,7 @@ void TOneByOneExecutor::WriteSentRow() {
         // The row in hand was answered in its own call (no more failures are allowed than it): it
         // gets its literal retry and fails alone, exactly as without sending ahead. Its values are
         // those its slot kept.
-        struct TRestore {
-            TStringList*& Values;
-            TStringList* Saved;
-            ~TRestore() { Values = Saved; }
-        } restore{Values, Values};
-        Values = &SentRows[FailedSent[0]].Values;
+        TRestoreOnExit restore(Values, &SentRows[FailedSent[0]].Values);
         const TSentRow& answered = SentRows[FailedSent[0]];
         FailedSent.clear();
         // A target that takes no rows refuses the literal form as well.

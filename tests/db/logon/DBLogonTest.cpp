@@ -18,6 +18,7 @@
 #include "platform/dac/providers/oracle/UOracleProvider.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/session/UConvertDBTypeChangeNotifier.h"
@@ -170,12 +171,10 @@ TEST(MultipleProxyFactory, TypeChangeHandsTheConnectionToTheTransfer) {
 TEST(DBGlobalStore, SeparateSourceAndDestNameTheRecentLists) {
     TMultipleProxyDBObjectFactory dest;
     TDBObjectFactory source("SQLite");
-    struct TRestore {
-        ~TRestore() {
-            TDBGlobalStore::DestDBObjectFactory = nullptr;
-            TDBGlobalStore::SourceDBObjectFactory = nullptr;
-        }
-    } restore;
+    TScopeExit restore([] {
+        TDBGlobalStore::DestDBObjectFactory = nullptr;
+        TDBGlobalStore::SourceDBObjectFactory = nullptr;
+    });
     TUniConnection* sourceConnection = source.GetConnection();
     TUniConnection* destConnection = dest.GetConnection();
 

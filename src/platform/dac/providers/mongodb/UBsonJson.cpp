@@ -8,6 +8,8 @@
 
 #include <bson/bson.h>
 
+#include "platform/rtl/UJsonDocument.h"
+
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -17,52 +19,12 @@ namespace quorlix {
 
 namespace {
 
-// Bytes of a string that JSON needs escaped: the control bytes, '"' and '\\'. Every other byte is
-// written as it is, also one of a sequence that is not valid UTF-8 (old data written by drivers
-// that did not check): the text keeps the string's bytes, as a string field's own value does, and
-// the target decides whether it takes them.
-constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-struct TEscapeTable {
-    bool Escape[256] = {};
-    constexpr TEscapeTable() {
-        for (int c = 0; c < 256; ++c) Escape[c] = NeedsEscape(static_cast<unsigned char>(c));
-    }
-};
-constexpr TEscapeTable kEscape;
-
 // The text of s in quotes as bson_utf8_escape_for_json escapes it: \" \\ \b \f \n \r \t, other
-// control bytes (NUL too) as \u00xx, everything else as it is.
+// control bytes (NUL too) as \u00xx, everything else as it is, also a byte of a sequence that is
+// not valid UTF-8 (old data written by drivers that did not check): the text keeps the string's
+// bytes, as a string field's own value does, and the target decides whether it takes them.
 void AppendQuoted(std::string& out, const char* s, size_t n) {
-    static const char kHex[] = "0123456789abcdef";
-    out += '"';
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    const unsigned char* const end = p + n;
-    const unsigned char* run = p;
-    while (p < end) {
-        const unsigned char c = *p;
-        if (!kEscape.Escape[c]) {
-            ++p;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default: {
-                const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(u, 6);
-            }
-        }
-        run = ++p;
-    }
-    out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run));
-    out += '"';
+    AppendJsonString(out, std::string_view(s, n));
 }
 
 void AppendQuoted(std::string& out, const char* s) { AppendQuoted(out, s, std::strlen(s)); }
