@@ -606,10 +606,10 @@ TEST_P(ValueReadBack, DateFormatsReadTextsOnly) {
 }
 
 // A null or missing field into a binary column is NULL (not zero or no bytes), and so it is in
-// PostgreSQL's uuid, json, jsonb, enum and array columns; their values go as they are. Where the
-// source gives binary data (u), an empty value is NULL in a fixed-length column (MariaDB's
-// BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS) and no bytes in one of varying length,
-// as binary data of no bytes reads the same.
+// PostgreSQL's uuid, json, jsonb, enum and array columns and MariaDB's JSON; their values go as
+// they are. Where the source gives binary data (u), an empty value is NULL in a fixed-length
+// column (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS) and no bytes in one of
+// varying length, as binary data of no bytes reads the same.
 TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
     const TValueCase& c = GetParam();
     const std::string k = Kind();
@@ -626,6 +626,9 @@ TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
         Target->Exec("create type " + Target->Schema + "." + mood + " as enum ('sad', 'ok')");
         extra = ", uu uuid, j json, jb jsonb, e " + Target->Schema + "." + mood + ", a integer[]";
     }
+    // MariaDB's JSON (a LONGTEXT with a json_valid check, which refuses an empty text).
+    const bool maria = k == "MySQL";
+    if (maria) extra = ", " + Q("j") + " json";
     Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
                  Q("b") + " " + blob + ", " + Q("u") + " " + uuid + extra + ")");
     std::vector<std::vector<std::string>> rows = {{"1", "", ""},
@@ -636,6 +639,11 @@ TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
         rows[2].insert(rows[2].end(), {"", "", "", "", ""});
         rows[1].insert(rows[1].end(),
                        {"00112233-4455-6677-8899-aabbccddeeff", "{\"a\": 1}", "{\"a\": 1}", "ok", "{1,2}"});
+    }
+    if (maria) {
+        rows[0].push_back("");
+        rows[1].push_back("{\"a\": 1}");
+        rows[2].push_back("");
     }
     TWriteOptions options;
     options.NullAsText = false;
@@ -654,6 +662,12 @@ TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
         expected[3] += "|-|-|-|-|-";
         expected[2] += "|00112233-4455-6677-8899-aabbccddeeff|{\"a\": 1}|{\"a\": 1}|ok|{1,2}";
         columns.insert(columns.end(), {"uu", "j", "jb", "e", "a"});
+    }
+    if (maria) {
+        expected[1] += "|-";
+        expected[2] += "|{\"a\": 1}";
+        expected[3] += "|-";
+        columns.push_back("j");
     }
     EXPECT_EQ(test::CompareRows(expected, ReadRows(table, columns,
                                                    [](size_t i, TField& f) {
