@@ -459,6 +459,8 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
     if (&text0 == &kNull || (NullWordIsNull && text0 == "null") || (value.empty() && EmptyIsNullAt(index))) {
+        // A date's NULL stands for its whole string-to-date expression, as an empty date does.
+        replacesExpression = c.DateTime;
         out += "null";
         return;
     }

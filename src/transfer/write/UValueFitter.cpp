@@ -58,10 +58,9 @@ bool EmptyIsNullIn(TFieldType type, std::string_view declaredType) {
     if (IsBinaryFieldType(type) || type == ftGuid) return true;
     // The catalogs' spellings: PostgreSQL's information_schema data_type ("USER-DEFINED" for an
     // enum or another type of the user's, "ARRAY"), MySQL's COLUMN_TYPE ("enum('a','b')", "json").
-    static constexpr std::string_view kTypes[] = {"uuid",    "json",   "jsonb", "user-defined", "array",
-                                                  "enum(",   "bytea",  "blob",  "binary",       "varbinary",
-                                                  "tinyblob", "mediumblob", "longblob", "inet", "cidr",
-                                                  "macaddr", "xml"};
+    static constexpr std::string_view kTypes[] = {
+        "uuid",      "json",     "jsonb",      "user-defined", "array", "enum(", "bytea",   "blob", "binary",
+        "varbinary", "tinyblob", "mediumblob", "longblob",     "inet",  "cidr",  "macaddr", "xml"};
     for (std::string_view t : kTypes) {
         if (declaredType == t) return true;
         if (t.back() == '(' || t == "binary" || t == "varbinary") {

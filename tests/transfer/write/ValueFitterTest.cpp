@@ -43,13 +43,23 @@ TEST(ValueFitter, ExactColumnsRefuseWhatTheyWouldRound) {
         const char* In;
         const char* Out;  // nullptr: refused
     } cases[] = {
-        {&integer, "5", "5"},          {&integer, "5.0", "5"},          {&integer, "-0.000", "-0"},
-        {&integer, "1E+3", "1000"},    {&integer, "5.5", nullptr},      {&integer, "2.4999", nullptr},
-        {&integer, "1.5E+0", nullptr}, {&big, "9007199254740993", "9007199254740993"},
-        {&big, "0.1", nullptr},        {&money, "1.5", "1.5"},          {&money, "1.50", "1.50"},
-        {&money, "1.234", nullptr},    {&money, "1.2300", "1.2300"},    {&open, "1.23456789", "1.23456789"},
+        {&integer, "5", "5"},
+        {&integer, "5.0", "5"},
+        {&integer, "-0.000", "-0"},
+        {&integer, "1E+3", "1000"},
+        {&integer, "5.5", nullptr},
+        {&integer, "2.4999", nullptr},
+        {&integer, "1.5E+0", nullptr},
+        {&big, "9007199254740993", "9007199254740993"},
+        {&big, "0.1", nullptr},
+        {&money, "1.5", "1.5"},
+        {&money, "1.50", "1.50"},
+        {&money, "1.234", nullptr},
+        {&money, "1.2300", "1.2300"},
+        {&open, "1.23456789", "1.23456789"},
         {&wide, "9.999999999999999999999999999999999E+34", "99999999999999999999999999999999990"},
-        {&dbl, "5.5", "5.5"},          {&dbl, "1e300", "1e300"},
+        {&dbl, "5.5", "5.5"},
+        {&dbl, "1e300", "1e300"},
     };
     for (const auto& c : cases) {
         if (c.Out) {
@@ -80,11 +90,20 @@ TEST(ValueFitter, EmptyIsNullWhereTheTypeHasNoEmptyValue) {
         const char* Declared;
         bool EmptyIsNull;
     } cases[] = {
-        {ftBlob, "bytea", true},           {ftBytes, "binary(16)", true},     {ftBlob, "blob", true},
-        {ftGuid, "uuid", true},            {ftMemo, "json", true},            {ftMemo, "jsonb", true},
-        {ftString, "USER-DEFINED", true},  {ftString, "ARRAY", true},         {ftString, "integer[]", true},
-        {ftString, "enum('a','b')", true}, {ftString, "character varying(20)", false},
-        {ftMemo, "text", false},           {ftString, "varchar(10)", false},  {ftMemo, "longtext", false},
+        {ftBlob, "bytea", true},
+        {ftBytes, "binary(16)", true},
+        {ftBlob, "blob", true},
+        {ftGuid, "uuid", true},
+        {ftMemo, "json", true},
+        {ftMemo, "jsonb", true},
+        {ftString, "USER-DEFINED", true},
+        {ftString, "ARRAY", true},
+        {ftString, "integer[]", true},
+        {ftString, "enum('a','b')", true},
+        {ftString, "character varying(20)", false},
+        {ftMemo, "text", false},
+        {ftString, "varchar(10)", false},
+        {ftMemo, "longtext", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DescribeFitColumn("c", c.Type, c.Declared).EmptyIsNull, c.EmptyIsNull) << c.Declared;
@@ -97,9 +116,9 @@ TEST(ValueFitter, NumberTextsGroupOnlyByThrees) {
         TNumberFormat Format;
         bool Reads;
     } cases[] = {
-        {"1,5", nfNormal, false},      {"12.50", nfNormal, true},        {"1,234.5", nfNormal, true},
-        {"12,345,678", nfNormal, true}, {"1,2345", nfNormal, false},      {",123", nfNormal, false},
-        {"1234,567", nfNormal, false}, {"-1,234", nfNormal, true},       {"12.50", nfNetherlands, false},
+        {"1,5", nfNormal, false},         {"12.50", nfNormal, true},    {"1,234.5", nfNormal, true},
+        {"12,345,678", nfNormal, true},   {"1,2345", nfNormal, false},  {",123", nfNormal, false},
+        {"1234,567", nfNormal, false},    {"-1,234", nfNormal, true},   {"12.50", nfNetherlands, false},
         {"1.234,5", nfNetherlands, true}, {"1,5", nfNetherlands, true}, {"$1,234.00", nfDollar, true},
     };
     for (const auto& c : cases)
@@ -118,8 +137,8 @@ TEST(ValueFitter, OffsetsBecomeUtc) {
         {"2024-03-01T00:00-01", "2024-03-01T01:00+00"},
         {"2024-02-29T23:00:00-01:30", "2024-03-01T00:30:00+00:00"},
         {"2024-02-29T23:00:00+00:00", "2024-02-29T23:00:00+00:00"},
-        {"2024-05-06T07:08:09Z", "2024-05-06T07:08:09Z"},   // no offset: unchanged
-        {"2024-05-06 07:08:09", "2024-05-06 07:08:09"},     // unchanged
+        {"2024-05-06T07:08:09Z", "2024-05-06T07:08:09Z"},  // no offset: unchanged
+        {"2024-05-06 07:08:09", "2024-05-06 07:08:09"},    // unchanged
         {"2024-05-06", "2024-05-06"},
     };
     for (const auto& c : cases) {
@@ -135,16 +154,19 @@ TEST(ValueFitter, OffsetsBecomeUtc) {
 }
 
 TEST(ValueFitter, ProgramDateFormatsMeanTheSameOnEveryKind) {
-    EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("yyyy-mm-dd hh:nn:ss"), "yyyy-mm-dd hh24:mi:ss");
+    EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("yyyy-mm-dd hh:nn:ss"),
+              "yyyy-mm-dd hh24:mi:ss");
     EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("dd/mm/yyyy hh:nn:ss.zzz"),
               "dd/mm/yyyy hh24:mi:ss.fff");
     EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("dd/mm/yyyy"), "dd/mm/yyyy");
-    EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("YYYY-MM-DD HH24:MI:SS"), "YYYY-MM-DD HH24:MI:SS");
+    EXPECT_EQ(TDateFormatParser::ProgramFormatToDetectorFormat("YYYY-MM-DD HH24:MI:SS"),
+              "YYYY-MM-DD HH24:MI:SS");
     TPostgresDateFormatParser pg;
     EXPECT_EQ(pg.SettingFormat("yyyy-mm-dd hh:nn:ss"), "YYYY-MM-DD HH24:MI:SS");
     TMysqlDateFormatParser my;
     EXPECT_EQ(my.SettingFormat("yyyy-mm-dd hh:nn:ss"), "%Y-%m-%d %H:%i:%s");
-    EXPECT_EQ(my.GetDBFormatExpression(my.SettingFormat("dd/mm/yyyy hh:nn:ss"), ftDateTime), "%d/%m/%Y %H:%i:%s");
+    EXPECT_EQ(my.GetDBFormatExpression(my.SettingFormat("dd/mm/yyyy hh:nn:ss"), ftDateTime),
+              "%d/%m/%Y %H:%i:%s");
     // A text holding more than its format reads does not read whole.
     EXPECT_TRUE(pg.ReadsWhole("31/12/1999", "dd/mm/yyyy"));
     EXPECT_FALSE(pg.ReadsWhole("31/12/1999 23:59", "dd/mm/yyyy"));
