@@ -709,6 +709,72 @@ TEST_P(Transfer, ValuesLandAsTheyWere) {
     EXPECT_EQ(select("vals_2"), expected) << text;
 }
 
+// Strings that read "null" stay their text, and only a null or missing field is NULL (a .uld into
+// a table made by hand and its SQL script); a table a .ula creates from documents whose first 50
+// hold integers fails, by name, the later document whose number has a fraction (never rounds it),
+// and the totals and the bad-row file say so (SQLite's column keeps it).
+TEST_P(Transfer, StringsAreTheirTextAndLateFractionsFailByName) {
+    Mongo->Insert("words", {R"({"code": "W-1", "s": "null"})", R"({"code": "W-2", "s": "NULL"})",
+                            R"({"code": "W-3", "s": null})", R"({"code": "W-4"})",
+                            R"({"code": "W-5", "s": "N/A"})", R"x({"code": "W-6", "s": "(null)"})x"});
+    auto create = [&](const std::string& table) {
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20), s varchar(20))");
+    };
+    auto keys = [&](const std::string& table) {
+        TKeys k = CollectionKeys("words", table, "0");
+        for (auto& [name, value] : k)
+            if (name == "DestFields") value = Target->Name("code") + ";;;|" + Target->Name("s") + ";;;";
+        return k;
+    };
+    auto select = [&](const std::string& table) {
+        return Target->Rows("select code, s from " + Target->Qualified(table));
+    };
+    // A null or missing field is an empty text in a text column (see the docs).
+    const TTextRows expected = {{"W-1", "null"}, {"W-2", "NULL"}, {"W-3", ""},
+                                {"W-4", ""},     {"W-5", "N/A"},  {"W-6", "(null)"}};
+    create("words");
+    TRunResult r = RunSession(keys("words"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(select("words"), expected)) << r.Log;
+    create("words_2");
+    const std::string script = Target->Dir.File("words.sql");
+    TKeys toFile = keys("words_2");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    r = RunSession(toFile, "file.uld");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    const std::string text = RunScript(script);
+    EXPECT_TRUE(SameRows(select("words_2"), expected)) << text;
+
+    std::vector<std::string> docs;
+    for (int i = 1; i <= 55; ++i)
+        docs.push_back(Format(R"({"code": "f%d", "n": %s})", i,
+                              i == 52   ? "5.5"
+                              : i == 54 ? "2.4999"
+                              : i == 53 ? "7.0"
+                                        : IntToStr(i).c_str()));
+    Mongo->Insert("fractions", docs);
+    r = RunSession(SetToTablesKeys(*Target, "fractions", "-1;fractions;fractions"), "s.ula");
+    if (Target->Kind == "SQLite") {
+        // SQLite's integer column keeps the fraction as it is.
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_EQ(Target->Rows("select n from " + Target->Qualified("fractions") + " where code = 'f52'"),
+                  (TTextRows{{"5.5"}}));
+        return;
+    }
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    const std::string bad = ReadWholeFile(BadFile("fractions"));
+    EXPECT_NE(bad.find("f52"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("f54"), std::string::npos) << bad;
+    EXPECT_NE(r.Log.find("\"5.5\" has a fraction, which column " + Target->Name("n")), std::string::npos)
+        << r.Log;
+    EXPECT_EQ(Target->Rows("select count(*) from " + Target->Qualified("fractions")), (TTextRows{{"53"}}));
+    EXPECT_EQ(Target->Rows("select n from " + Target->Qualified("fractions") + " where " +
+                           Target->Name("code") + " = 'f53'"),
+              (TTextRows{{"7"}}));
+}
+
 // Documents with a null or missing integer, double, date or Boolean, copied by a collections
 // session into a table made by hand, whose catalog names the columns in upper case on Firebird
 // (the fields are in lower case): NULL, and every row written.

@@ -25,6 +25,24 @@ std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::stri
                    list->SetValue(q.FieldByName("COLUMN_NAME").AsString(),
                                   LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
                });
+    // MariaDB's JSON is a LONGTEXT whose column check is json_valid(`column`): it is named json
+    // here, as MySQL names its own, so that a writer knows the column takes no empty text. (MySQL's
+    // catalog has no such table by table name; nothing then changes.)
+    try {
+        ForEachRow(
+            "select CONSTRAINT_NAME, CHECK_CLAUSE from INFORMATION_SCHEMA.CHECK_CONSTRAINTS where "
+            "CONSTRAINT_SCHEMA = coalesce(nullif(:s, ''), database()) and TABLE_NAME = :t and "
+            "LEVEL = 'Column'",
+            {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+                const std::string column = q.FieldByName("CONSTRAINT_NAME").AsString();
+                const std::string clause = LowerCase(q.FieldByName("CHECK_CLAUSE").AsString());
+                if (list->IndexOfName(column) >= 0 && list->Values(column) == "longtext" &&
+                    clause == "json_valid(`" + LowerCase(column) + "`)")
+                    list->SetValue(column, "json");
+            });
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TMysqlDBDictionary.GetDBFieldTypes, column checks: " + e.Message());
+    }
     return list;
 }
 

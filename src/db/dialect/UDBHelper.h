@@ -134,6 +134,9 @@ public:
     // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
     // date part (the server would store no more of it).
     virtual bool DateColumnsTakeDateOnly() const { return false; }
+    // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
+    // column), so a fraction there is no loss. [false: an integer column rounds it away]
+    virtual bool NumberColumnsKeepAnyNumber() const { return false; }
     // The statement that makes a session take and give date-times of zoned columns in UTC (the
     // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
     // no such setting.

@@ -309,21 +309,123 @@ std::string TDateFormatParser::ConvertIsoDateFormat(const std::string& format) {
 
 // ---- conversion ----
 
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (the proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y = yoe + era * 400 + (m <= 2);
+}
+
+std::string TwoDigits(int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+bool TDateFormatParser::ShiftOffsetToUtc(std::string& value, bool keepOffset) {
+    // yyyy-mm-dd, "T" or a blank, hh:mm, optional :ss and fraction, then the offset.
+    thread_local TRegExpr expr(
+        "^(\\d{4})-(\\d{2})-(\\d{2})([T "
+        "])(\\d{2}):(\\d{2})((?::\\d{2}(?:[.,]\\d+)?)?)\\s*([+-])(\\d{2})(:?)(\\d{2})?$");
+    if (!expr.Exec(value)) return false;
+    auto num = [&](int i) { return StrToIntDef(expr.Match(i), 0); };
+    const int64_t offset = (num(9) * 60 + num(11)) * (expr.Match(8) == "-" ? -1 : 1);
+    const int month = num(2), day = num(3), hour = num(5), minute = num(6);
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || num(9) > 23 ||
+        num(11) > 59)
+        return false;
+    if (offset == 0 && keepOffset) return true;
+    int64_t minutes = (DaysFromCivil(num(1), month, day) * 24 + hour) * 60 + minute - offset;
+    const int64_t days = minutes >= 0 ? minutes / 1440 : -((-minutes + 1439) / 1440);
+    minutes -= days * 1440;
+    int64_t y = 0, m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    if (y < 0 || y > 9999) return false;
+    std::string year = std::to_string(y);
+    year.insert(0, 4 - year.size(), '0');
+    value = year + "-" + TwoDigits(m) + "-" + TwoDigits(d) + expr.Match(4) + TwoDigits(minutes / 60) + ":" +
+            TwoDigits(minutes % 60) + expr.Match(7);
+    if (keepOffset) value += "+00" + expr.Match(10) + (expr.Match(11).empty() ? std::string() : "00");
+    return true;
+}
+
+std::string TDateFormatParser::ProgramFormatToDetectorFormat(const std::string& setting) {
+    const std::string lower = LowerCase(setting);
+    // The minutes or milliseconds tell the program's tokens from a detector's ("mi", "fff").
+    if (lower.find("nn") == std::string::npos && lower.find("zzz") == std::string::npos) return setting;
+    const bool twelveHours =
+        lower.find("am/pm") != std::string::npos || lower.find("a/p") != std::string::npos;
+    std::string out;
+    for (size_t i = 0; i < lower.size();) {
+        auto at = [&](std::string_view token) { return lower.compare(i, token.size(), token) == 0; };
+        if (at("am/pm")) {
+            out += "AM";
+            i += 5;
+        } else if (at("hh")) {
+            out += twelveHours ? "hh" : "hh24";
+            i += 2;
+        } else if (at("nn")) {
+            out += "mi";
+            i += 2;
+        } else if (at("zzz")) {
+            out += "fff";
+            i += 3;
+        } else {
+            out += setting[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string TDateFormatParser::SettingFormat(const std::string& setting) {
+    // A format of the kind's own or of the detector keeps its meaning (a literal format's "nnn" is
+    // its fraction).
+    if (FindLayout(setting) || FindDBFormat(setting)) return setting;
+    const std::string detector = ProgramFormatToDetectorFormat(setting);
+    return detector == setting ? setting : ConvertFormat(detector);
+}
+
+bool TDateFormatParser::ReadsWhole(const std::string& value, const std::string& formatSetting) {
+    const std::string detector = ResolveDetectorFormat(SettingFormat(formatSetting));
+    const TFormatLayout* layout = detector.empty() ? nullptr : FindLayout(detector);
+    if (!layout || layout->Roles.empty() || IsExcelFormat(layout->Format)) return true;
+    TDateTextParts parts;
+    return SplitDateText(value, detector, parts);
+}
+
 const std::string& TDateFormatParser::ConvertValue(const std::string& value,
                                                    const std::string& formatSetting) {
     CurrentValue = value;
     if (CurrentValue.empty()) return CurrentValue;
+    if (ShiftsOffsetsToUtc()) ShiftOffsetToUtc(CurrentValue, false);
     FormatSetting = formatSetting;
     if (SameText(formatSetting, kDetectPerRecord)) {
         CurrentFormat = Detector.Detect(value);
     } else {
         // The lookup's answer stays valid: the formats are indexed once, before the first lookup.
         if (!HasLookedUp || LookedUpSetting != formatSetting) {
-            LookedUp = FindDBFormat(formatSetting);
+            LookedUpFormat = SettingFormat(formatSetting);
+            LookedUp = FindDBFormat(LookedUpFormat);
             LookedUpSetting = formatSetting;
             HasLookedUp = true;
         }
-        CurrentFormat = LookedUp ? *LookedUp : formatSetting;
+        CurrentFormat = LookedUp ? *LookedUp : LookedUpFormat;
     }
     if (IsRewriteFormat(CurrentFormat)) {
         RewriteValue();
@@ -403,8 +505,10 @@ bool TDateFormatParser::SplitDateText(const std::string& value, const std::strin
     return true;
 }
 
-TDateTime TDateFormatParser::ParseDateTime(const std::string& value, const std::string& format) {
-    const std::string detectorFormat = ResolveDetectorFormat(format);
+TDateTime TDateFormatParser::ParseDateTime(const std::string& text, const std::string& format) {
+    std::string value = text;
+    if (ShiftsOffsetsToUtc()) ShiftOffsetToUtc(value, true);
+    const std::string detectorFormat = ResolveDetectorFormat(SettingFormat(format));
     if (detectorFormat.empty())
         throw EConvertError(
             Format("\"%s\" cannot be read: \"%s\" is not a known date format", value, format));

@@ -93,6 +93,25 @@ public:
     // or "detect per record"), as the text for the target. An empty value stays empty. The text is
     // the parser's own, valid until its next call.
     const std::string& ConvertValue(const std::string& value, const std::string& formatSetting);
+    // An ISO date-time text with a UTC offset ("2024-05-06T07:08:09.5+02:00", "...-0500") is
+    // rewritten as the same instant in UTC, in the same layout, without the offset
+    // ("2024-05-06T05:08:09.5") or, with keepOffset, with a zero one ("...09.5+00:00"): the
+    // targets' sessions work in UTC, so a column without a zone gets the UTC wall time and a zoned
+    // one the instant. False, value unchanged, for any other text.
+    static bool ShiftOffsetToUtc(std::string& value, bool keepOffset);
+    // A format setting written in the tokens of the program's own date formats, as the docs write
+    // them ("yyyy-mm-dd hh:nn:ss", "dd/mm/yyyy hh:nn:ss.zzz": nn the minutes, hh a 24-hour clock
+    // unless "am/pm" follows, zzz the milliseconds), as the detector layout it stands for
+    // ("yyyy-mm-dd hh24:mi:ss"); any other setting (a detector or DB format, "Auto Detect", empty)
+    // unchanged. So such a format means the same on every kind.
+    static std::string ProgramFormatToDetectorFormat(const std::string& setting);
+    // The setting the parser works with: a format in the program's tokens as this kind's DB
+    // format (ConvertFormat of its detector layout), any other setting unchanged.
+    std::string SettingFormat(const std::string& setting);
+    // value reads whole by the format setting: it splits by the layout the setting names. True for
+    // a setting without such a layout (an unknown format, ISODate, spreadsheet serials): their
+    // reading is the server's.
+    bool ReadsWhole(const std::string& value, const std::string& formatSetting);
     // CurrentValue, a spreadsheet serial number (days since 1899-12-30), as "hh:nn:ss" below 1,
     // else "yyyy-mm-dd hh:nn:ss" when it has a fraction, else "yyyy-mm-dd". Raises EConvertError
     // when CurrentValue is no number.
@@ -137,6 +156,9 @@ public:
     TDateLocaleTranslator LocaleTranslator;
 
 protected:
+    // ConvertValue and ParseDateTime take a value's UTC offset to UTC (ShiftOffsetToUtc); false
+    // for a kind whose texts keep their zone for the server. [true]
+    virtual bool ShiftsOffsetsToUtc() const { return true; }
     // For RegisterRewriteFormats.
     void AddRewriteFormat(const std::string& detectorFormat);
 
@@ -205,7 +227,7 @@ private:
     std::unique_ptr<TLookupIndex> Index;
     bool FormatsReady = false;
     // ConvertValue's last FindDBFormat: a column's setting stays the same from value to value.
-    std::string LookedUpSetting;
+    std::string LookedUpSetting, LookedUpFormat;
     const std::string* LookedUp = nullptr;
     bool HasLookedUp = false;
     THashedStringList DBFormatList;

@@ -133,6 +133,49 @@ std::string TNumberFormatParser::FinishText(const std::string& text) {
     return Trim(DequotedStr(DequotedStr(text, '\''), '"'));
 }
 
+char TNumberFormatParser::DroppedGroupSeparator(const std::string& value, TNumberFormat format) const {
+    if (format == nfNetherlands) return '.';
+    if (format != nfUndefined && format != nfNormal) return 0;
+    // As both forms read a plain number: its commas go unless they are the configured decimal point.
+    if (ConfiguredSeparator != ',' || HasThousandsCommas(value)) return ',';
+    return 0;
+}
+
+bool TNumberFormatParser::GroupsWithoutDoubt(const std::string& value, TNumberFormat format) const {
+    const char group = DroppedGroupSeparator(value, format);
+    if (group == 0 || value.find(group) == std::string::npos) return true;
+    const char point = group == ',' ? '.' : ',';
+    std::string v = Trim(value);
+    const size_t end = v.find(point);
+    v = v.substr(0, end);
+    // A sign, a currency sign or a parenthesis before the digits.
+    size_t b = 0;
+    while (b < v.size() && !IsDigit(v[b])) {
+        if (v[b] == group) return false;
+        ++b;
+    }
+    size_t e = v.size();
+    while (e > b && !IsDigit(v[e - 1])) {
+        if (v[e - 1] == group) return false;
+        --e;
+    }
+    size_t run = 0;
+    bool first = true;
+    for (size_t i = b; i < e; ++i) {
+        const char c = v[i];
+        if (IsDigit(c)) {
+            ++run;
+        } else if (c == group) {
+            if (first ? run == 0 || run > 3 : run != 3) return false;
+            first = false;
+            run = 0;
+        } else {
+            return true;  // not a plain number: left to the reading, which refuses it
+        }
+    }
+    return first || run == 3;
+}
+
 std::string TNumberFormatParser::ToDBNumberText(const std::string& value, TNumberFormat format) const {
     std::string r;
     if (format == nfNetherlands) {

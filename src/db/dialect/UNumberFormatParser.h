@@ -40,6 +40,15 @@ public:
     std::string ConvertNumber(const std::string& value, TNumberFormat format,
                               const std::string& target) const;
 
+    // The separator that ConvertNumber drops from value as a thousands separator under format
+    // ("," of a plain number whose point is ".", "." of a comma-decimal number) stands only between
+    // groups of three digits before the decimal point: "1,234.5" and "1.234,5" are grouped, "1,5"
+    // beside a "." format is not (the comma would vanish and make 15). True when value has no
+    // such separator. The formats other than plain and comma-decimal numbers are not judged here.
+    bool GroupsWithoutDoubt(const std::string& value, TNumberFormat format) const;
+    // The thousands separator that value's format drops, or 0 when it drops none.
+    char DroppedGroupSeparator(const std::string& value, TNumberFormat format) const;
+
     std::string ToDBNumberText(const std::string& value, TNumberFormat format) const;
     std::string ToPlainNumberText(const std::string& value, TNumberFormat format) const;
     bool IsNetherlands(const std::string& value) const;

@@ -15,6 +15,8 @@ public:
     std::string GetDBFormatExpression(const std::string& format, TFieldType fieldType) override;
 
 protected:
+    // Oracle's zoned formats hand the offset to the server (TZR).
+    bool ShiftsOffsetsToUtc() const override { return false; }
     void ReplaceSysdate();
 };
 

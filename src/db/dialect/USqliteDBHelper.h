@@ -16,6 +16,7 @@ public:
     // The table alone: SQLite has no schemas here.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
     bool HasStringToDateFunction() const override { return false; }
+    bool NumberColumnsKeepAnyNumber() const override { return true; }
     // A REAL holds the infinities (an overflowing literal gives them); SQLite keeps no NaN: it
     // stores NULL instead.
     std::string GetNonFiniteLiteral(const std::string& word) const override {

@@ -78,6 +78,16 @@ public:
         (void)index;
         return false;
     }
+    // The source gives a NULL as the text "null" (a database table does), so a writer takes that
+    // text for NULL; false where a null reads as an empty text and "null" is a string of the
+    // source like any other (MongoDB) [true].
+    virtual bool GivesNullAsText() { return true; }
+    // Column index holds dates of the source's own type (written "yyyy-mm-dd hh:nn:ss.zzz" in
+    // UTC), not date texts; valid after Open [false].
+    virtual bool IsDateColumn(int index) {
+        (void)index;
+        return false;
+    }
 
     // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
     virtual std::string ClassName() const;

@@ -108,6 +108,12 @@ public:
     // TDataReader::IsBinaryColumn); told after the reader opened, before the first row of each
     // item (so also while a several-to-one writer is open) [nothing].
     virtual void SetBinarySourceColumns(const std::vector<bool>& columns) { (void)columns; }
+    // Whether the source gives NULL as the text "null" (TDataReader::GivesNullAsText); told with
+    // SetBinarySourceColumns [nothing].
+    virtual void SetSourceNullAsText(bool nullAsText) { (void)nullAsText; }
+    // Entry i: source column i holds dates of the source's own type (TDataReader::IsDateColumn),
+    // which a column's date format does not read; told with SetBinarySourceColumns [nothing].
+    virtual void SetDateSourceColumns(const std::vector<bool>& columns) { (void)columns; }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetTargetText.
     std::string GetDescription();

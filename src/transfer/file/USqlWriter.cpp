@@ -38,6 +38,12 @@ void TSqlWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
     SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }
 
+void TSqlWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->NullWordIsNull = nullAsText; }
+
+void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+}
+
 void TSqlWriter::BeforeWork() {
     if (!DestTableStruct) throw Exception("TSqlWriter.BeforeWork: no destination table structure");
     const TFieldProperties& p = DestTableStruct->FieldProperties();

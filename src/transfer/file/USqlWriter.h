@@ -44,6 +44,8 @@ public:
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
     // The statement builder's HexBytesColumns, through the column index map.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
+    void SetSourceNullAsText(bool nullAsText) override;
+    void SetDateSourceColumns(const std::vector<bool>& columns) override;
     void BeforeWork() override;
     void Write() override;
     std::string GetFailedRowsText() override { return FailedRowsText; }

@@ -35,6 +35,8 @@ int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); 
 
 std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopiedFieldsText(); }
 bool TFilterDataReader::IsBinaryColumn(int index) { return Inner->IsBinaryColumn(index); }
+bool TFilterDataReader::GivesNullAsText() { return Inner->GivesNullAsText(); }
+bool TFilterDataReader::IsDateColumn(int index) { return Inner->IsDateColumn(index); }
 
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;

@@ -4,10 +4,10 @@
 //
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
 // Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, GetRecordCount, GetFieldCount,
-// GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn. A
-// subclass that changes FilteredValue changes FilteredValueView the same way. OpenDefault,
-// OpenFirst and OpenForPreview keep the base behaviour (they call this reader's Open, hence the
-// inner Open) and so does RecordCountIsEstimate (false).
+// GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn,
+// GivesNullAsText, IsDateColumn. A subclass that changes FilteredValue changes FilteredValueView
+// the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
+// reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
 #include "transfer/base/UDataReader.h"
 
 namespace quorlix {
@@ -40,6 +40,8 @@ public:
     int64_t CountUnreadRows() override;
     std::string GetUncopiedFieldsText() override;
     bool IsBinaryColumn(int index) override;
+    bool GivesNullAsText() override;
+    bool IsDateColumn(int index) override;
 
     // The inner reader, descending through any number of nested filters (the real source).
     TDataReader* GetInnermostReader() const;

@@ -162,6 +162,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         ColumnNames.Clear();
         ColumnTypes.clear();
         ColumnBinary.clear();
+        ColumnDate.clear();
     }
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
@@ -319,6 +320,7 @@ void TMongoReader::LoadFieldNames() {
     ColumnNames.Clear();
     ColumnTypes.clear();
     ColumnBinary.clear();
+    ColumnDate.clear();
     ColumnsOf = ColumnsKey();
     if (Query->Active()) {
         std::vector<std::string> fields;
@@ -330,6 +332,7 @@ void TMongoReader::LoadFieldNames() {
             // The provider's type name of a field whose values in the documents it was taken from
             // are all binary data.
             ColumnBinary.push_back(Query->Fields()[c.Field].NativeType() == "binData");
+            ColumnDate.push_back(Query->Fields()[c.Field].NativeType() == "date");
         }
     }
     BindFields();
@@ -338,6 +341,11 @@ void TMongoReader::LoadFieldNames() {
 bool TMongoReader::IsBinaryColumn(int index) {
     return index >= 0 && static_cast<size_t>(index) < ColumnBinary.size() &&
            ColumnBinary[static_cast<size_t>(index)];
+}
+
+bool TMongoReader::IsDateColumn(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ColumnDate.size() &&
+           ColumnDate[static_cast<size_t>(index)];
 }
 
 void TMongoReader::BindFields() {

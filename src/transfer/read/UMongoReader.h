@@ -97,6 +97,10 @@ public:
     const std::vector<TFieldType>& GetColumnTypes() const { return ColumnTypes; }
     // The columns of BSON binary fields (their values are the bytes as hexadecimal digits).
     bool IsBinaryColumn(int index) override;
+    // A null or missing field reads as an empty text; the string "null" is that string.
+    bool GivesNullAsText() override { return false; }
+    // A field whose values in the documents the columns come from are all dates.
+    bool IsDateColumn(int index) override;
     // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
     // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
@@ -185,6 +189,7 @@ private:
     THashedStringList ColumnNames;
     std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
     std::vector<bool> ColumnBinary;       // parallel to ColumnNames
+    std::vector<bool> ColumnDate;         // parallel to ColumnNames: all values dates
     std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole

@@ -27,6 +27,13 @@ std::string TPartColumnDataReader::GetFieldName(int index) {
     return k < 0 ? std::string() : Inner->GetFieldName(k);
 }
 
+bool TPartColumnDataReader::GivesNullAsText() { return Inner->GivesNullAsText(); }
+
+bool TPartColumnDataReader::IsDateColumn(int index) {
+    const int k = InnerColumn(index);
+    return k >= 0 && Inner->IsDateColumn(k);
+}
+
 bool TPartColumnDataReader::IsBinaryColumn(int index) {
     const int k = InnerColumn(index);
     return k >= 0 && Inner->IsBinaryColumn(k);

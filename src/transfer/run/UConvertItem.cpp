@@ -170,6 +170,10 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::vector<bool> binary(static_cast<size_t>(std::max(Reader->GetFieldCount(), 0)));
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = Reader->IsBinaryColumn(static_cast<int>(i));
     Writer->SetBinarySourceColumns(binary);
+    Writer->SetSourceNullAsText(Reader->GivesNullAsText());
+    std::vector<bool> dates(binary.size());
+    for (size_t i = 0; i < dates.size(); ++i) dates[i] = Reader->IsDateColumn(static_cast<int>(i));
+    Writer->SetDateSourceColumns(dates);
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }

@@ -107,9 +107,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     const size_t r = static_cast<size_t>(RecordList.Count() - 1);
     TParamValue& e = p->Items(r);
     e.Clear();
-    const std::string& column = (*FieldNames)[static_cast<size_t>(index)];
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
-    if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
         if (IsUnicodeColumn(static_cast<size_t>(index)))
@@ -131,8 +130,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
             return e.SetAsString(word);
         }
         if (IsEmptyValueText(v)) return;
-        v = UnwrapParenthesizedNumber(v);
-        const std::string n = Trim(SqlCreator->ParseNumber(index, v, "DB"));
+        const std::string n = Trim(SqlCreator->FitNumber(index, v, "DB"));
         if (IsInt32FieldType(t)) {
             int i32 = 0;
             int64_t i64 = 0;
@@ -148,7 +146,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     }
     if (!IsDateTimeFieldType(t)) return asText();
     if (IsEmptyOrZeroDateText(value)) return;
-    std::string date = SqlCreator->ConvertDateValue(column, value);
+    std::string date = SqlCreator->ConvertDateValue(index, value);
     SqlCreator->FitDateText(index, date);
     e.SetAsString(date);
 }

@@ -66,6 +66,12 @@ void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
     SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
+void TDBWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->NullWordIsNull = nullAsText; }
+
+void TDBWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->DateSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+}
+
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);

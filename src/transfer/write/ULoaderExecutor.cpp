@@ -6,6 +6,7 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniLoader.h"
@@ -39,7 +40,7 @@ void TLoaderExecutor::InitBuffer() {
     Kept.Reset();
     DateFormats.assign(FieldNames->Count(), std::string());
     for (size_t i = 0; i < FieldNames->Count(); ++i) {
-        const std::string format = SqlCreator->GetDateFormat((*FieldNames)[i]);
+        const std::string format = SqlCreator->ColumnDateFormat(static_cast<int>(i));
         if (!SameText(format, "Auto Detect")) DateFormats[i] = format;
         TLoaderColumn column;
         column.Name = SqlCreator->GetServerName((*FieldNames)[i]);
@@ -68,7 +69,7 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     TDBValue& f = Current[static_cast<size_t>(index)];
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
-    if (IsNullText(value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (SqlCreator->TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
     if (IsLobFieldType(t)) return f.SetText(value);
@@ -90,23 +91,38 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
         if (IsEmptyValueText(v)) return;
         if (t == ftFMTBcd) {
             // An exact decimal goes as its number text: a double would round its digits.
-            v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "SQL"));
+            v = Trim(SqlCreator->FitNumber(index, v, "SQL"));
             if (!IsNumberLiteral(v)) throw EConvertError("\"" + value + "\" is not a valid number");
             return f.SetText(v);
         }
-        v = Trim(SqlCreator->ParseNumber(index, UnwrapParenthesizedNumber(v), "DB"));
+        v = Trim(SqlCreator->FitNumber(index, v, "DB"));
         int64_t i64 = 0;
         // 64-bit integers stay exact; only fractional numbers become floating-point values.
         if ((integer || t == ftLargeint) && TryStrToInt64(v, i64)) return f.SetInteger(i64);
         double d = 0;
-        if (!integer && TryReadFloat(v, d)) return f.SetFloat(d);
+        // A kind whose integer columns keep any number gets a fraction as it is.
+        if ((!integer || (SqlCreator->DBHelper && SqlCreator->DBHelper->NumberColumnsKeepAnyNumber())) &&
+            TryReadFloat(v, d))
+            return f.SetFloat(d);
         throw EConvertError("\"" + value + "\" is not a valid " +
                             std::string(integer ? "integer" : "number"));
     }
     if (!IsDateTimeFieldType(t)) return f.SetText(value);
     if (value.empty()) return;
     std::string& format = DateFormats[static_cast<size_t>(index)];
-    if (format.empty()) format = SqlCreator->DateFormatParser->DetectRawFormat(value);
+    SqlCreator->CheckDateText(index, value);
+    if (format.empty()) {
+        // An ISO text (one with a UTC offset as its UTC time) is read as it stands; any other text
+        // by the layout detected from the first one that has a known layout.
+        std::string iso = value;
+        TDateFormatParser::ShiftOffsetToUtc(iso, false);
+        TDateTime stamp = 0;
+        if (TryIsoStrToDateTime(iso, stamp)) return f.SetDateTime(stamp);
+        const std::string detected = SqlCreator->DateFormatParser->DetectRawFormat(value);
+        if (detected == kCannotDetect)
+            return f.SetDateTime(SqlCreator->DateFormatParser->ParseDateTime(value, detected));
+        format = detected;
+    }
     f.SetDateTime(SqlCreator->DateFormatParser->ParseDateTime(value, format));
 }
 

@@ -554,7 +554,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     const bool fromFile = lob && SqlCreator->IsFileContentField(column) && StartsStr("[file]", value);
     const std::string fileName = fromFile ? Trim(value.substr(6)) : std::string();
 
-    if (IsNullText(value) || IsColumnNullText(at, value)) {
+    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(at, value)) {
         setNull();
         if (lob) p.ParamType = ptInput;
         return;
@@ -617,8 +617,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
             return;
         }
         if (IsEmptyValueText(v)) return setNull();
-        v = UnwrapParenthesizedNumber(v);
-        const std::string n = SqlCreator->ParseNumber(index, v, "DB");
+        const std::string n = SqlCreator->FitNumber(index, v, "DB");
         if (IsInt32FieldType(t))
             SetIntegerParam(p, n);
         else
@@ -628,8 +627,8 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     if (IsDateTimeFieldType(t)) {
         const std::string v = Trim(value);
         if (IsEmptyOrZeroDateText(v)) return setNull();
-        std::string d = SqlCreator->ConvertDateValue(column, v);
-        if (DBHelper->PadsIsoDates()) d = PadIsoDate(d, SqlCreator->GetDateFormat(column));
+        std::string d = SqlCreator->ConvertDateValue(index, v);
+        if (DBHelper->PadsIsoDates()) d = PadIsoDate(d, SqlCreator->ColumnDateFormat(index));
         SqlCreator->FitDateText(index, d);
         p.SetAsString(d);
         return;

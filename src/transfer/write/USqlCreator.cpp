@@ -102,36 +102,6 @@ std::string UnwrapParenthesizedNumber(const std::string& value) {
     return inner;
 }
 
-bool IsNumberLiteral(const std::string& text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    bool point = false;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        size_t exp = 0;
-        while (i < n && text[i] >= '0' && text[i] <= '9') {
-            ++i;
-            ++exp;
-        }
-        if (exp == 0) return false;
-    }
-    return i == n;
-}
-
 TSqlCreator::TSqlCreator()
     : NumberFormatParser(std::make_unique<TNumberFormatParser>()),
       DateFormatParser(std::make_unique<TDateFormatParser>()),
@@ -193,6 +163,7 @@ void TSqlCreator::Prepare() {
     ClassifyFields();
     FieldProperties->ResetNumberFormats();
     ParamHandler->SetFieldProperties(FieldProperties);
+    ParamHandler->DateSourceColumns = DateSourceColumns;
     ParamHandler->Build();
     CacheColumns();
     KeyIndexes.clear();
@@ -454,7 +425,12 @@ void TSqlCreator::CacheColumns() {
         c.Float = c.Number && type == ftFloat;
         c.DateOnly = c.DateTime && type == ftDate && DBHelper && DBHelper->DateColumnsTakeDateOnly();
         c.Binary = IsBinaryFieldType(type);
-        c.DateFormat = p.DateFormats.Values(name);
+        const bool sourceDates = i < DateSourceColumns.size() && DateSourceColumns[i];
+        c.DateFormat =
+            sourceDates ? std::string() : DateFormatParser->SettingFormat(p.DateFormats.Values(name));
+        c.Fit = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
+        // A kind whose number columns keep any number loses nothing to a fraction.
+        if (DBHelper && DBHelper->NumberColumnsKeepAnyNumber()) c.Fit.Scale = -1;
         if (c.DateTime)
             c.CanonicalDate =
                 DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
@@ -482,6 +458,12 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
+    if (&text0 == &kNull || (NullWordIsNull && text0 == "null") || (value.empty() && EmptyIsNullAt(index))) {
+        // A date's NULL stands for its whole string-to-date expression, as an empty date does.
+        replacesExpression = c.DateTime;
+        out += "null";
+        return;
+    }
     if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
     if (c.Binary && TakeBytes(index, text0, Bytes)) {
         out += Dialect().GetBinaryLiteral(text0);
@@ -508,6 +490,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             out += lower;
             return;
         }
+        CheckDateText(index, Trim(text));
         const std::string& whole = DateFormatParser->ConvertValue(text, c.DateFormat);
         std::string datePart;
         if (c.DateOnly) {
@@ -536,8 +519,8 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         // A plain number of a column read as plain numbers is its own literal.
         const auto& formats = FieldProperties->NumberFormats;
         if (static_cast<size_t>(index) < formats.size() && formats[static_cast<size_t>(index)] == nfNormal &&
-            IsNumberLiteral(text0)) {
-            out += c.Float ? Dialect().GetFloatLiteral(text0) : text0;
+            IsNumberLiteral(text0) && !IsBinarySource(index)) {
+            out += c.Float ? Dialect().GetFloatLiteral(text0) : FitNumberText(c.Fit, text0, value);
             return;
         }
         std::string text = LineBreaksToBlanks(text0);
@@ -550,16 +533,11 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             out += "null";
             return;
         }
-        text = UnwrapParenthesizedNumber(text);
-        const std::string n = ParseNumber(index, text, "SQL");
+        const std::string n = FitNumber(index, text, "SQL");
         if (!IsNumberLiteral(n))
             throw EConvertError("\"" + value + "\" is not a valid number (column " +
                                 Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
         out += c.Float ? Dialect().GetFloatLiteral(n) : n;
-        return;
-    }
-    if (text0 == "null") {
-        out += "null";
         return;
     }
     if (c.National) {
@@ -572,10 +550,38 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     out += '\'';
 }
 
+bool TSqlCreator::IsNullFor(int index, std::string_view value) {
+    const TColumnInfo& c = Column(index);
+    return (NullWordIsNull && IsNullText(value)) || (c.HasNullText && SameText(value, c.NullText)) ||
+           (value.empty() && EmptyIsNullAt(index));
+}
+
+bool TSqlCreator::EmptyIsNullAt(int index) {
+    const TColumnInfo& c = Column(index);
+    if (!c.Fit.EmptyIsNull) return false;
+    // Binary data of the source reads as an empty text both when it holds no bytes and when the
+    // field is null: a column of varying length keeps no bytes as no bytes; a fixed-length one
+    // (BINARY(16)) would pad them into a value of zeros, so it gets NULL.
+    return !IsBinarySource(index) || c.Fit.Type == ftBytes;
+}
+
+bool TSqlCreator::IsBinarySource(int index) const {
+    const size_t at = static_cast<size_t>(index);
+    return at < HexBytesColumns.size() && HexBytesColumns[at];
+}
+
+std::string TSqlCreator::FitNumber(int index, const std::string& value, const std::string& target) {
+    const TColumnInfo& c = Column(index);
+    std::string bytes;
+    if (IsBinarySource(index) && HexToBytes(Trim(value), bytes)) RefuseBinaryInNumber(c.Fit);
+    const std::string n = ParseNumber(index, UnwrapParenthesizedNumber(value), target);
+    return FitNumberText(c.Fit, n, value);
+}
+
 bool TSqlCreator::IsNullKeyValue(int index, const std::string& value) {
     const TColumnInfo& c = Column(index);
     // Every text that a write method binds or writes as NULL in this column.
-    if (IsNullText(value) || (c.HasNullText && SameText(value, c.NullText))) return true;
+    if (IsNullFor(index, value)) return true;
     if (c.DateTime) return IsEmptyOrZeroDateText(LowerCase(Trim(LineBreaksToBlanks(value))));
     if (c.Boolean) return IsNullBooleanText(value);
     if (c.Number)
@@ -662,6 +668,13 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value, const 
                              p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
                              NumberFormatToName(format));
     }
+    if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
+        const char group = NumberFormatParser->DroppedGroupSeparator(value, format);
+        throw EConvertError(
+            "\"" + value + "\" is no number in column " + p.SelectedFieldNames[static_cast<size_t>(index)] +
+            ": its \"" + std::string(1, group) +
+            "\" is neither the decimal point nor a thousands separator of the column's number format");
+    }
     return NumberFormatParser->ConvertNumber(value, format, target);
 }
 
@@ -699,8 +712,20 @@ void TSqlCreator::FitDateText(int index, std::string& text) {
     text.resize(10);
 }
 
-std::string TSqlCreator::ConvertDateValue(const std::string& name, const std::string& value) {
-    return DateFormatParser->ConvertValue(value, Props().DateFormats.Values(name));
+const std::string& TSqlCreator::ColumnDateFormat(int index) { return Column(index).DateFormat; }
+
+void TSqlCreator::CheckDateText(int index, const std::string& value) {
+    const std::string& format = Column(index).DateFormat;
+    if (format.empty() || SameText(format, kAutoDetect) || SameText(format, kDetectPerRecord)) return;
+    if (DateFormatParser->ReadsWhole(value, format)) return;
+    throw EConvertError("\"" + value + "\" does not read by the date format \"" +
+                        Props().DateFormats.Values(Props().SelectedFieldNames[static_cast<size_t>(index)]) +
+                        "\" of column " + Props().SelectedFieldNames[static_cast<size_t>(index)]);
+}
+
+std::string TSqlCreator::ConvertDateValue(int index, const std::string& value) {
+    CheckDateText(index, value);
+    return DateFormatParser->ConvertValue(value, Column(index).DateFormat);
 }
 
 TDateTime TSqlCreator::ParseDateTime(int index, const std::string& value) {

@@ -27,6 +27,7 @@
 #include "platform/dac/USqlLexer.h"
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UStringList.h"
+#include "transfer/write/UValueFitter.h"
 
 namespace quorlix {
 
@@ -71,6 +72,15 @@ public:
     // INSERT, instead of the dialect's upsert statement: set by a writer for a table whose key
     // that statement cannot use (UpsertStatementFits).
     bool UpdateThenInsert = false;
+    // The source writes NULL as the text "null" (or "(null)"), as a database table source does;
+    // set by the writer from the source (TDataReader::GivesNullAsText). A MongoDB source gives a
+    // null or missing field as an empty text, so there "null" is a string like any other.
+    bool NullWordIsNull = true;
+    // Entry i: the source gives dates of its own in selected column i (MongoDB dates, written as
+    // "yyyy-mm-dd hh:nn:ss.zzz" in UTC). A column's date format reads date texts only: such a
+    // column is written by that layout whatever format the column has. Set by the writer as
+    // HexBytesColumns is; read at Prepare.
+    std::vector<bool> DateSourceColumns;
 
     // Set-up.
     void SetFieldProperties(TFieldProperties* fieldProperties);
@@ -168,6 +178,16 @@ public:
     // The target's literal of that number for column index (see TDBHelper::GetNonFiniteLiteral);
     // raises EConvertError naming the value and the column when the target cannot store it.
     std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
+    // The NULL rule of the write methods that bind values (see UValueFitter.h): the column's NULL
+    // text, the source's NULL word (NullWordIsNull), and an empty text in a column whose type has
+    // no empty value (binary, UUID, JSON, enum, array). Number, date and Boolean columns add their
+    // own empty texts.
+    bool IsNullFor(int index, std::string_view value);
+    // The number text of value (trimmed) for column index, fitted to the column: binary data of
+    // the source refused, parentheses unwrapped, read by the column's number format (target as
+    // ParseNumber takes it) and then written as an exact column takes it (FitNumberText). Raises
+    // EConvertError naming the value and the column.
+    std::string FitNumber(int index, const std::string& value, const std::string& target);
     // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
     // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
     bool ParseBoolean(int index, const std::string& value);
@@ -182,7 +202,16 @@ public:
     // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
     // False for a value that is no hexadecimal text (a value of another type in the same field).
     bool TakeBytes(int index, std::string_view value, std::string& bytes);
-    std::string ConvertDateValue(const std::string& name, const std::string& value);
+    // The date text of value for column index, read by the column's date format
+    // (ColumnDateFormat). Raises EConvertError naming the value, the format and the column when
+    // the column has a format of its own and value does not read by it whole (a time of day
+    // beside a format without one, a date in another layout).
+    std::string ConvertDateValue(int index, const std::string& value);
+    // The date format column index's values are read by: the DestFields format in this kind's
+    // spelling (TDateFormatParser::SettingFormat), none for a column of the source's own dates.
+    const std::string& ColumnDateFormat(int index);
+    // Raises as ConvertDateValue for a value that does not read by column index's own format.
+    void CheckDateText(int index, const std::string& value);
     // A converted date text as column index takes it: a date column of a kind whose date columns
     // refuse a time of day (TDBHelper::DateColumnsTakeDateOnly) gets the date part of
     // "yyyy-mm-dd hh:nn:ss..."; any other text stays as it is.
@@ -194,6 +223,10 @@ public:
     const TSqlLexRules& LexRules() const { return Rules; }
 
 private:
+    // The source gives binary data in column index (HexBytesColumns).
+    bool IsBinarySource(int index) const;
+    // An empty text is NULL in column index (see IsNullFor).
+    bool EmptyIsNullAt(int index);
     // name is one of the columns read from the table, exactly as spelled there.
     bool IsTableColumn(const std::string& name) const;
     // What the literal of a column's values depends on, taken from the field properties by Prepare.
@@ -208,6 +241,8 @@ private:
         // The canonical date text the target takes in place of the column's date expression
         // (value-initialised: None).
         TCanonicalDateText CanonicalDate{};
+        // What the value rules need of the column.
+        TFitColumn Fit;
     };
     void ClassifyFields();
     void CacheColumns();
@@ -272,7 +307,5 @@ private:
 // notation "(12.50)" and "$(12.50)" keep their negative sign ("-12.50", "$-12.50"); a text without
 // "(" is returned unchanged.
 std::string UnwrapParenthesizedNumber(const std::string& value);
-// An optional sign, digits with at most one ".", an optional exponent; at least one digit.
-bool IsNumberLiteral(const std::string& text);
 
 }  // namespace quorlix

@@ -75,8 +75,11 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
 
     TFieldType type = ftDateTime;
     if (!FieldProperties->FieldTypes.empty()) type = FieldProperties->FindFieldType(column);
-    const std::string setting = FieldProperties->DateFormats.Values(column);
-    const std::string format = DateFormatParser->GetDBFormatExpression(setting, type);
+    const bool sourceDates = static_cast<size_t>(index) < DateSourceColumns.size() &&
+                             DateSourceColumns[static_cast<size_t>(index)];
+    const std::string setting = sourceDates ? std::string() : FieldProperties->DateFormats.Values(column);
+    const std::string format =
+        DateFormatParser->GetDBFormatExpression(DateFormatParser->SettingFormat(setting), type);
     if (Trim(format).empty() || SameText(format, kAutoDetect)) return plain();
     // A parser that builds the whole expression marks the value's place with "ParamName". A setting
     // that holds the word itself must not pass as such an expression: only a "ParamName" the parser

@@ -11,6 +11,7 @@
 // made again whenever that type differs from the one they were made for.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/UStringList.h"
 
@@ -36,6 +37,9 @@ public:
     THashedStringList ParamNames;
     // Entry i: the parameter expression of selected column i.
     THashedStringList ParamExpressions;
+    // Entry i: the source gives dates of its own in column i, which no date format reads (see
+    // TSqlCreator::DateSourceColumns).
+    std::vector<bool> DateSourceColumns;
 
     void SetFieldProperties(TFieldProperties* fieldProperties);
     // BuildParamNames, then BuildParamExpressions. Raises an Exception naming the database type

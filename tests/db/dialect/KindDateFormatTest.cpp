@@ -150,7 +150,8 @@ const TValueCase kValues[] = {
     {"Access", "2019_05_06 07_08_09", "yyyy_mm_dd hh24_mi_ss", "2019-05-06 07:08:09"},
     {"Access", "2019-05-06T07:08:09.123Z", "yyyy-mm-ddThh24:mi:ss.fffZ", "2019-05-06 07:08:09"},
     {"Access", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06 07:08:09"},
-    {"Access", "2019-05-06 07:08:09+02:00", "yyyy-mm-dd hh24:mi:ssTZR", "2019-05-06 07:08:09"},
+    // An ISO text with an offset is its instant at UTC (the program's date-times are UTC).
+    {"Access", "2019-05-06 07:08:09+02:00", "yyyy-mm-dd hh24:mi:ssTZR", "2019-05-06 05:08:09"},
     {"Access", "Tue, 07 May 2019", "dy, dd mon yyyy", "07 may 2019"},  // the T of Tue stays
     {"Access", "06-May-19 07.08.09.123456 PM", "dd-mon-yy hh.mi.ss.ffffff AM", "06-may-19 07.08.09 PM"},
     {"Access", "2019-05-06T07:08:09", "yyyy-mm-ddThh24:mi:ss", "2019-05-06 07:08:09"},
@@ -180,7 +181,7 @@ const TValueCase kValues[] = {
     {"SQL Server", "2019/05/06 PM 07:08:09", "yyyy/mm/dd AM hh:mi:ss", "2019/05/06   07:08:09 PM"},
     {"MySQL", "2019-05-06 07:08:09.9876543", "yyyy-mm-dd hh24:mi:ss.fffffff", "2019-05-06 07:08:09.987654"},
     {"MySQL", "2019-05-06 07:08:09.9876543 +0200", "yyyy-mm-dd hh24:mi:ss.fffffff TZR",
-     "2019-05-06 07:08:09.987654"},
+     "2019-05-06 05:08:09.987654"},
     {"MySQL", "2019/05/06 PM 07:08:09", "yyyy/mm/dd AM hh:mi:ss", "2019/05/06 07:08:09 PM"},
     {"MySQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy", "may 06 07:08:09 2019"},
     {"MySQL", "Mon, 06 May 2019 10:20:30 +0200", "dy, dd mon yyyy hh24:mi:ss TZR", "06 may 2019 10:20:30"},
@@ -193,7 +194,7 @@ const TValueCase kValues[] = {
      "2019-05-06 07:08:09.123456"},
     {"PostgreSQL", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff",
      "2019-05-06 07:08:09.123456"},
-    {"PostgreSQL", "2019-05-06T07:08:09+02:00", "yyyy-mm-ddThh24:mi:ssTZR", "2019-05-06T07:08:09"},
+    {"PostgreSQL", "2019-05-06T07:08:09+02:00", "yyyy-mm-ddThh24:mi:ssTZR", "2019-05-06T05:08:09"},
     {"PostgreSQL", "Mon May 06 07:08:09 +0200 2019", "dy mon dd hh24:mi:ss TZR yyyy",
      "Mon may 06 07:08:09 2019"},
     {"PostgreSQL", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06T07:08:09.123Z"},

@@ -79,6 +79,12 @@ struct TWriteOptions {
     bool LowerCaseNames = false;
     // Per column: the source gives binary data there, as hexadecimal digits.
     std::vector<bool> BinaryColumns;
+    // The source gives a NULL as the text "null" (a database table); false as MongoDB does.
+    bool NullAsText = true;
+    // Per column: the source gives dates of its own there (MongoDB dates).
+    std::vector<bool> DateColumns;
+    // Column index (as in a row) = its DestFields date format, and its NULL text.
+    std::map<size_t, std::string> DateFormats, NullTexts;
 };
 
 // The flags table's seed ("-|old").
@@ -111,10 +117,18 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
         p.SelectedFieldNames.Assign(names);
         p.PrimaryKey = LowerCase(p.PrimaryKey);
     }
+    {
+        TFieldProperties& p = tableStruct.FieldProperties();
+        for (const auto& [i, format] : options.DateFormats)
+            p.DateFormats.SetValue(p.SelectedFieldNames[i], format);
+        for (const auto& [i, text] : options.NullTexts) p.NullValues.SetValue(p.SelectedFieldNames[i], text);
+    }
     if (!c.Script) {
         auto writer = test::MakeWriter(target.Connection, c.Forced);
         writer->SetTableStruct(&tableStruct);
         writer->SetBinarySourceColumns(options.BinaryColumns);
+        writer->SetSourceNullAsText(options.NullAsText);
+        writer->SetDateSourceColumns(options.DateColumns);
         return test::RunRows(*writer, rows);
     }
     const std::string file = target.Dir.File("values.sql");
@@ -123,6 +137,8 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
     script.SetEncoding("utf8");
     script.SetDestTableStruct(&tableStruct);
     script.SetBinarySourceColumns(options.BinaryColumns);
+    script.SetSourceNullAsText(options.NullAsText);
+    script.SetDateSourceColumns(options.DateColumns);
     test::TRunResult result = test::RunRows(script, rows);
     TUniScript runner(&target.Connection);
     runner.SetSQL(test::ReadWholeFile(file));
@@ -227,6 +243,10 @@ class ValueReadBack : public test::TKindTargetTest<TValueCase> {
 protected:
     std::string Kind() const { return GetParam().Kind.DBType; }
     std::string Q(const char* name) const { return Target->Helper->QuoteName(name); }
+    // "column " + a column's name as the catalog spells it (Firebird in upper case).
+    std::string Column(const std::string& name) const {
+        return "column " + (Kind() == "InterBase" ? UpperCase(name) : name);
+    }
     // The table's rows by id, each column as fieldText gives it, "|"-joined, "-" for NULL.
     std::map<int, std::string> ReadRows(const std::string& table, const std::vector<const char*>& columns,
                                         const std::function<std::string(size_t, TField&)>& fieldText) {
@@ -356,12 +376,304 @@ TEST_P(ValueReadBack, BinaryDataIsItsBytes) {
     // The bytes of each column as hexadecimal digits; the text column as it stands.
     const std::map<int, std::string> expected = {
         {1, "0001FF|" + UpperCase(uuidHex) + "|0001ff|6162"},
-        {2, "00|FFEEDDCCBBAA99887766554433221100||"},
+        {2, "00|FFEEDDCCBBAA99887766554433221100||-"},  // an empty value: NULL in a binary column
         {3, TextToHex("not hex") + "|" + UpperCase(uuidHex) + "|00|" + TextToHex("0001ff")}};
     const auto actual = ReadRows(table, {"b", "u", "t", "s"}, [](size_t i, TField& f) {
         return i == 2 ? f.AsString() : TextToHex(f.AsBytes());
     });
     EXPECT_EQ(test::CompareRows(expected, actual), "");
+}
+
+// The rows of ids a failed Update or Upsert leaves as the seed made them ("-" in every column).
+void AddSeededRows(const TValueCase& c, std::map<int, std::string>& expected, const std::vector<int>& failed,
+                   const std::string& seeded) {
+    const std::string loadType = c.LoadType;
+    for (int id : failed)
+        if (loadType == "Update" || (loadType == "Upsert" && id <= 3)) expected[id] = seeded;
+}
+
+// Each text named in needles stands in the run's messages.
+void ExpectNamed(const test::TRunResult& result, const std::vector<std::string>& needles) {
+    for (const std::string& n : needles)
+        EXPECT_NE(result.Messages.find(n), std::string::npos) << n << "\n" << result.Messages;
+}
+
+// A MongoDB source gives a null or missing field as an empty text: a string "null" (any letter
+// case), "N/A" or "(null)" is that string in a text column, and only the column's NULL text of
+// DestFields ("-" here) is NULL.
+TEST_P(ValueReadBack, TextsThatReadNullAreTheirStrings) {
+    const TValueCase& c = GetParam();
+    const std::string table = test::UniqueName("txt");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("t") + " varchar(20), " + Q("u") + " varchar(20))");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "null", "x"}, {"2", "NULL", "-"}, {"3", "N/A", "null"}, {"4", "(null)", "y"}, {"5", "-", "z"}};
+    TWriteOptions options;
+    options.NullAsText = false;
+    options.NullTexts = {{2, "-"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    const std::map<int, std::string> expected = {
+        {1, "null|x"}, {2, "NULL|-"}, {3, "N/A|null"}, {4, "(null)|y"}, {5, "-|z"}};
+    EXPECT_EQ(test::CompareRows(expected,
+                                ReadRows(table, {"t", "u"}, [](size_t, TField& f) { return f.AsString(); })),
+              "");
+}
+
+// A number with a fraction into an integer column, or with more digits after the point than a
+// decimal column holds, fails its row naming the value and the column (SQLite's columns keep any
+// number as it is); a fraction of zero and an exponent are the number they write.
+TEST_P(ValueReadBack, FractionsTheColumnWouldRoundFailByName) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("frac");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("n") + " integer, " + Q("b") + " bigint, " + Q("d") + " decimal(10,2))");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "5", "9007199254740993", "1.5"}, {"2", "5.5", "1", "1"},  {"3", "7", "2", "1.234"},
+        {"4", "1E+3", "4.0", "2.50"},          {"5", "2.4999", "", ""}, {"6", "", "0.5", "3"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.CloseError, "");
+    auto text = [](size_t i, TField& f) {
+        return i == 2                    ? Shortest(f.AsFloat())
+               : f.DataType() == ftFloat ? Shortest(f.AsFloat())
+                                         : f.AsString();
+    };
+    std::map<int, std::string> expected = {{1, "5|9007199254740993|1.5"}, {4, "1000|4|2.5"}};
+    if (k == "SQLite") {
+        EXPECT_EQ(result.Errors, 0) << result.Messages;
+        expected.insert({{2, "5.5|1|1"}, {3, "7|2|1.234"}, {5, "2.4999|-|-"}, {6, "-|0.5|3"}});
+    } else {
+        EXPECT_EQ(result.Errors, 4) << result.Messages;
+        ExpectNamed(result,
+                    {"\"5.5\" has a fraction, which " + Column("n"), "\"2.4999\"", "\"0.5\" has a fraction",
+                     "\"1.234\" has more digits after the point than " + Column("d")});
+        AddSeededRows(c, expected, {2, 3, 5, 6}, "-|-|-");
+    }
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"n", "b", "d"}, text)), "");
+}
+
+// Binary data of the source into a number column fails its row by name (it is no decimal
+// number); an empty value is NULL there (and no bytes in the binary column, as binary data of
+// no bytes reads).
+TEST_P(ValueReadBack, BinaryDataIntoNumbersFailsByName) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("binnum");
+    const std::string blob = k == "PostgreSQL" ? "bytea" : k == "InterBase" ? "blob sub_type binary" : "blob";
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("n") + " integer, " + Q("b") + " " + blob + ")");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "1234", "0001"}, {"2", "", ""}, {"3", "0010", "ff"}, {"4", "", "00ff"}};
+    TWriteOptions options;
+    options.BinaryColumns = {false, true, true};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.CloseError, "");
+    EXPECT_EQ(result.Errors, 2) << result.Messages;
+    ExpectNamed(result, {"binary data, which the number " + Column("n")});
+    std::map<int, std::string> expected = {{2, "-|"}, {4, "-|00FF"}};
+    AddSeededRows(c, expected, {1, 3}, "-|-");
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"n", "b"},
+                                                   [](size_t i, TField& f) {
+                                                       return i == 0 ? f.AsString() : TextToHex(f.AsBytes());
+                                                   })),
+              "");
+}
+
+// A decimal128 with an exponent into a decimal column keeps every digit (sent as its plain
+// digits: MariaDB would read the exponent form as a double).
+TEST_P(ValueReadBack, DecimalsWithAnExponentKeepTheirDigits) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    if (k == "SQLite") GTEST_SKIP() << "SQLite's decimal columns hold doubles";
+    const std::string table = test::UniqueName("dec");
+    const bool fb = k == "InterBase";
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("d") + (fb ? " decimal(18,4)" : " decimal(65,30)") + ", " + Q("x") +
+                 (fb ? " decimal(18,0)" : " decimal(30,0)") + ")");
+    const std::vector<std::vector<std::string>> rows =
+        fb ? std::vector<std::vector<std::string>>{{"1", "1.2345E+3", "123456789012345E+3"},
+                                                   {"2", "-5E-4", "1E+17"},
+                                                   {"3", "0E+2", "7"}}
+           : std::vector<std::vector<std::string>>{
+                 {"1", "9.999999999999999999999999999999999E+34", "12345678901234567890123E+3"},
+                 {"2", "-1.5E-29", "1E+29"},
+                 {"3", "0E+2", "7"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    // The server's text without the zeros its scale adds.
+    auto plain = [](size_t, TField& f) {
+        std::string s = f.AsString();
+        if (s.find('.') != std::string::npos) {
+            while (s.back() == '0') s.pop_back();
+            if (s.back() == '.') s.pop_back();
+        }
+        return s;
+    };
+    const std::map<int, std::string> expected =
+        fb ? std::map<int, std::string>{{1, "1234.5|123456789012345000"},
+                                        {2, "-0.0005|100000000000000000"},
+                                        {3, "0|7"}}
+           : std::map<int, std::string>{
+                 {1, "99999999999999999999999999999999990|12345678901234567890123000"},
+                 {2, "-0.000000000000000000000000000015|100000000000000000000000000000"},
+                 {3, "0|7"}};
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"d", "x"}, plain)), "");
+}
+
+// A number text is read only under the column's format: "1,5" beside "12.50" is no thousands
+// grouping, so its row fails by name instead of landing as 15.
+TEST_P(ValueReadBack, NumberTextsAreReadWithoutGuessing) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("numtxt");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("d") + " " + (k == "MySQL" || k == "SQLite" ? "double" : "double precision") + ")");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "12.50"}, {"2", "1,5"}, {"3", "1,234.5"}, {"4", "12,34"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.CloseError, "");
+    EXPECT_EQ(result.Errors, 2) << result.Messages;
+    ExpectNamed(result, {"\"1,5\" is no number in " + Column("d"), "\"12,34\""});
+    std::map<int, std::string> expected = {{1, "12.5"}, {3, "1234.5"}};
+    AddSeededRows(c, expected, {2, 4}, "-");
+    EXPECT_EQ(test::CompareRows(
+                  expected, ReadRows(table, {"d"}, [](size_t, TField& f) { return Shortest(f.AsFloat()); })),
+              "");
+}
+
+// A date text with a UTC offset into a column without a zone gets the UTC wall time.
+TEST_P(ValueReadBack, OffsetDatesGetTheUtcWallTime) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("offs");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("w") + " " +
+                 (k == "MySQL"        ? "datetime(3)"
+                  : k == "PostgreSQL" ? "timestamp(3)"
+                                      : "timestamp") +
+                 ")");
+    const std::vector<std::vector<std::string>> rows = {{"1", "2024-05-06T07:08:09.5+02:00"},
+                                                        {"2", "2024-05-06T23:30:00-05:00"},
+                                                        {"3", "2024-05-06 07:08:09.250"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, TWriteOptions());
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    const std::map<int, std::string> expected = {
+        {1, "2024-05-06 05:08:09.500"}, {2, "2024-05-07 04:30:00.000"}, {3, "2024-05-06 07:08:09.250"}};
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"w"},
+                                                   [](size_t, TField& f) {
+                                                       return FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz",
+                                                                             f.AsDateTime());
+                                                   })),
+              "");
+}
+
+// Date formats of DestFields read date texts, meaning the same on every kind (nn the minutes);
+// a text holding more than its format reads fails its row by name, and the source's own dates
+// are never read by a format.
+TEST_P(ValueReadBack, DateFormatsReadTextsOnly) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string stamp = k == "MySQL" ? "datetime(3)" : "timestamp";
+    const std::string table = test::UniqueName("dfmt");
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("t") + " " + stamp + ", " + Q("d") + " date, " + Q("s") + " " + stamp + ")");
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "2020-01-02 05:06:07", "04/03/2020", "2021-02-03 04:05:06.789"},
+        {"2", "2020-01-02 05:06:07", "31/12/1999 23:59", "2021-02-03 04:05:06.789"},
+        {"3", "2020-01-02", "31/12/1999", "2021-12-01 00:00:00.000"}};
+    TWriteOptions options;
+    options.DateColumns = {false, false, false, true};
+    options.DateFormats = {{1, "yyyy-mm-dd hh:nn:ss"}, {2, "dd/mm/yyyy"}, {3, "yyyy-dd-mm"}};
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.CloseError, "");
+    EXPECT_EQ(result.Errors, 2) << result.Messages;
+    ExpectNamed(result,
+                {"\"31/12/1999 23:59\" does not read by the date format \"dd/mm/yyyy\" of " + Column("d"),
+                 "\"2020-01-02\" does not read by the date format \"yyyy-mm-dd hh:nn:ss\""});
+    std::map<int, std::string> expected = {{1, "2020-01-02 05:06:07.000|2020-03-04|2021-02-03 04:05:06.789"}};
+    AddSeededRows(c, expected, {2, 3}, "-|-|-");
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"t", "d", "s"},
+                                                   [](size_t i, TField& f) {
+                                                       return FormatDateTime(
+                                                           i == 1 ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss.zzz",
+                                                           f.AsDateTime());
+                                                   })),
+              "");
+}
+
+// A null or missing field into a binary column is NULL (not zero or no bytes), and so it is in
+// PostgreSQL's uuid, json, jsonb, enum and array columns and MariaDB's JSON; their values go as
+// they are. Where the source gives binary data (u), an empty value is NULL in a fixed-length
+// column (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS) and no bytes in one of
+// varying length, as binary data of no bytes reads the same.
+TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
+    const TValueCase& c = GetParam();
+    const std::string k = Kind();
+    const std::string table = test::UniqueName("nbin");
+    const std::string blob = k == "PostgreSQL" ? "bytea" : k == "InterBase" ? "blob sub_type binary" : "blob";
+    const std::string uuid = k == "PostgreSQL"  ? "bytea"
+                             : k == "MySQL"     ? "binary(16)"
+                             : k == "InterBase" ? "char(16) character set octets"
+                                                : "blob";
+    const bool pg = k == "PostgreSQL";
+    std::string extra;
+    if (pg) {
+        const std::string mood = test::UniqueName("mood");
+        Target->Exec("create type " + Target->Schema + "." + mood + " as enum ('sad', 'ok')");
+        extra = ", uu uuid, j json, jb jsonb, e " + Target->Schema + "." + mood + ", a integer[]";
+    }
+    // MariaDB's JSON (a LONGTEXT with a json_valid check, which refuses an empty text).
+    const bool maria = k == "MySQL";
+    if (maria) extra = ", " + Q("j") + " json";
+    Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
+                 Q("b") + " " + blob + ", " + Q("u") + " " + uuid + extra + ")");
+    std::vector<std::vector<std::string>> rows = {{"1", "", ""},
+                                                  {"2", "ab", "00112233445566778899aabbccddeeff"},
+                                                  {"3", "", "ffeeddccbbaa99887766554433221100"}};
+    if (pg) {
+        rows[0].insert(rows[0].end(), {"", "", "", "", ""});
+        rows[2].insert(rows[2].end(), {"", "", "", "", ""});
+        rows[1].insert(rows[1].end(),
+                       {"00112233-4455-6677-8899-aabbccddeeff", "{\"a\": 1}", "{\"a\": 1}", "ok", "{1,2}"});
+    }
+    if (maria) {
+        rows[0].push_back("");
+        rows[1].push_back("{\"a\": 1}");
+        rows[2].push_back("");
+    }
+    TWriteOptions options;
+    options.NullAsText = false;
+    options.BinaryColumns = {false, false, true, false, false, false, false, false};
+    options.BinaryColumns.resize(rows[0].size());
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.Errors, 0) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    const bool fixedLength = k == "MySQL" || k == "InterBase";
+    std::map<int, std::string> expected = {{1, fixedLength ? "-|-" : "-|"},
+                                           {2, "6162|00112233445566778899AABBCCDDEEFF"},
+                                           {3, "-|FFEEDDCCBBAA99887766554433221100"}};
+    std::vector<const char*> columns = {"b", "u"};
+    if (pg) {
+        expected[1] += "|-|-|-|-|-";
+        expected[3] += "|-|-|-|-|-";
+        expected[2] += "|00112233-4455-6677-8899-aabbccddeeff|{\"a\": 1}|{\"a\": 1}|ok|{1,2}";
+        columns.insert(columns.end(), {"uu", "j", "jb", "e", "a"});
+    }
+    if (maria) {
+        expected[1] += "|-";
+        expected[2] += "|{\"a\": 1}";
+        expected[3] += "|-";
+        columns.push_back("j");
+    }
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, columns,
+                                                   [](size_t i, TField& f) {
+                                                       return i < 2 ? TextToHex(f.AsBytes()) : f.AsString();
+                                                   })),
+              "");
 }
 
 std::vector<TValueCase> FourKindCases() {

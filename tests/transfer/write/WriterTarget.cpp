@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "OdbcTestDsn.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDateFormatParser.h"
+#include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -188,6 +190,17 @@ void TWriterTarget::DescribeFromServer(TTableStruct& tableStruct, const std::str
         p.FieldNames.Add(name);
         p.SelectedFieldNames.Add(name);
         p.FieldTypes[name] = query.Fields()[i].DataType();
+    }
+    // The declared types, as a run's table structure reads them from the catalog (which an ODBC
+    // driver may not answer by schema: then none, as before).
+    if (std::unique_ptr<TDBDictionary> dictionary = CreateDBDictionary(Kind.DBType)) {
+        dictionary->SetConnection(&Connection);
+        try {
+            if (const std::unique_ptr<TStringList> types = dictionary->GetDBFieldTypes(Schema, table))
+                p.FieldDBTypes.AddStrings(*types);
+        } catch (const Exception&) {
+            p.FieldDBTypes.Clear();
+        }
     }
     if (!p.SelectedFieldNames.Empty()) p.PrimaryKey = p.SelectedFieldNames[0];
 }
