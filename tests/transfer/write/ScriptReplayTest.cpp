@@ -107,7 +107,8 @@ std::map<int, TStored> ReadBack(TWriterTarget& target, const std::string& table)
     std::unique_ptr<TUniConnection> c = target.Connect();
     TUniQuery q(c.get());
     auto n = [&](const char* name) { return target.Helper->QuoteName(name); };
-    q.SetSQL("select " + n("id") + "," + n("t") + "," + n("m") + "," + n("n") + " from " + target.Table(table));
+    q.SetSQL("select " + n("id") + "," + n("t") + "," + n("m") + "," + n("n") + " from " +
+             target.Table(table));
     q.Open();
     std::map<int, TStored> rows;
     for (; !q.Eof(); q.Next())
@@ -140,15 +141,17 @@ int ReplayWithClient(TWriterTarget& target, const std::string& file) {
     const std::string user = test::ServiceVar(s, "USER"), password = test::ServiceVar(s, "PASSWORD");
     if (k == "PostgreSQL") {
         setenv("PGPASSWORD", password.c_str(), 1);
-        return RunProcess("psql", {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user, "-d",
-                                   test::ServiceVar(s, "DATABASE"), "-f", file},
+        return RunProcess("psql",
+                          {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user, "-d",
+                           test::ServiceVar(s, "DATABASE"), "-f", file},
                           output);
     }
     if (k == "MySQL")
-        return RunProcess("mariadb",
-                          {"--abort-source-on-error", "--default-character-set=utf8mb4", "-h", host, "-P", port,
-                           "-u", user, "-p" + password, test::ServiceVar(s, "DATABASE"), "-e", "source " + file},
-                          output);
+        return RunProcess(
+            "mariadb",
+            {"--abort-source-on-error", "--default-character-set=utf8mb4", "-h", host, "-P", port, "-u", user,
+             "-p" + password, test::ServiceVar(s, "DATABASE"), "-e", "source " + file},
+            output);
     return RunProcess("isql-fb",
                       {"-q", "-b", "-ch", "UTF8", "-u", user, "-p", password,
                        host + "/" + port + ":" + target.Connection.Database, "-i", file},
