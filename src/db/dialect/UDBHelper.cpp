@@ -1,6 +1,7 @@
 #include "db/dialect/UDBHelper.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "db/dialect/UDialectKindTable.h"
 #include "platform/rtl/UProgrammingError.h"
@@ -38,34 +39,127 @@ std::string TDBHelper::EscapeString(const std::string& value) const {
 }
 
 void TDBHelper::AppendEscaped(std::string& out, std::string_view value) const {
-    // The next quote, backslash and NUL, each found by a scan of its own (the fast search of one
-    // character), so that a long value is read once.
+    // The next quote, backslash, NUL and carriage return, each found by a scan of its own (the
+    // fast search of one character), so that a long value is read once.
     constexpr size_t npos = std::string_view::npos;
     const bool backslashes = BackslashEscapes();
     const std::string_view nulForm = NulInLiteral();
     const bool nuls = !nulForm.empty() && nulForm != std::string_view("\0", 1);
+    const std::string_view crForm = CarriageReturnInLiteral();
+    const bool crs = crForm != std::string_view("\r", 1);
+    const size_t pieceBytes = LiteralPieceBytes();
+    // Bytes of the literal being written (since its opening quote), for the pieces.
+    size_t piece = 0;
+    // Appends plain bytes of the value, closing the literal and opening the next one where it
+    // would pass the piece limit; a cut never splits a UTF-8 character.
+    auto plain = [&](const char* data, size_t n) {
+        while (pieceBytes && piece + n > pieceBytes) {
+            size_t take = pieceBytes > piece ? pieceBytes - piece : 0;
+            while (take > 0 && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) --take;
+            if (take == 0 && piece == 0) {
+                // A piece shorter than one character cannot be: the character goes whole.
+                take = 1;
+                while (take < n && (static_cast<unsigned char>(data[take]) & 0xC0) == 0x80) ++take;
+            }
+            out.append(data, take);
+            out += "'||'";
+            data += take;
+            n -= take;
+            piece = 0;
+        }
+        out.append(data, n);
+        piece += n;
+    };
+    // A form that closes the literal ends with the next one opened ("'||char(13)||'").
+    auto special = [&](std::string_view form) {
+        out += form;
+        piece = form.size() > 1 && form.back() == '\'' ? 0 : piece + form.size();
+    };
     size_t quote = value.find('\'');
     size_t backslash = backslashes ? value.find('\\') : npos;
     size_t nul = nuls ? value.find('\0') : npos;
+    size_t cr = crs ? value.find('\r') : npos;
     size_t from = 0;
-    while (quote != npos || backslash != npos || nul != npos) {
-        const size_t at = std::min({quote, backslash, nul});
-        if (at == nul) {
-            out.append(value.data() + from, at - from);
-            out += nulForm;
-            from = at + 1;
-            nul = value.find('\0', from);
-            continue;
-        }
-        out.append(value.data() + from, at + 1 - from);
-        out += value[at];  // doubled
+    while (quote != npos || backslash != npos || nul != npos || cr != npos) {
+        const size_t at = std::min({quote, backslash, nul, cr});
+        plain(value.data() + from, at - from);
         from = at + 1;
-        if (at == quote)
-            quote = value.find('\'', from);
-        else
-            backslash = value.find('\\', from);
+        if (at == nul) {
+            special(nulForm);
+            nul = value.find('\0', from);
+        } else if (at == cr) {
+            special(crForm);
+            cr = value.find('\r', from);
+        } else {
+            // Doubled, in one piece.
+            if (pieceBytes && piece + 2 > pieceBytes) {
+                out += "'||'";
+                piece = 0;
+            }
+            out += value[at];
+            out += value[at];
+            piece += 2;
+            if (at == quote)
+                quote = value.find('\'', from);
+            else
+                backslash = value.find('\\', from);
+        }
     }
-    out.append(value.data() + from, value.size() - from);
+    plain(value.data() + from, value.size() - from);
+}
+
+void TDBHelper::AppendTextLiteral(std::string& out, std::string_view value) const {
+    const size_t start = out.size();
+    out += '\'';
+    AppendEscaped(out, value);
+    out += '\'';
+    // The items joined at the top level: quoted literals ('' inside) and function calls.
+    if (out.find("'||", start + 1) == std::string::npos) return;
+    std::vector<std::string_view> items;
+    const std::string_view flat = std::string_view(out).substr(start);
+    for (size_t i = 0; i < flat.size();) {
+        size_t end = i;
+        if (flat[i] == '\'') {
+            for (end = i + 1; end < flat.size(); ++end)
+                if (flat[end] == '\'') {
+                    if (end + 1 < flat.size() && flat[end + 1] == '\'') {
+                        ++end;
+                        continue;
+                    }
+                    break;
+                }
+            ++end;  // past the closing quote
+        } else {
+            end = flat.find("||", i);
+            if (end == std::string_view::npos) end = flat.size();
+        }
+        const std::string_view item = flat.substr(i, end - i);
+        if (item != "''") items.push_back(item);
+        i = end + 2;  // past "||"
+    }
+    if (items.empty()) items.push_back("''");
+    std::string joined;
+    AppendJoinedItems(joined, items);
+    out.resize(start);
+    out += joined;
+}
+
+void TDBHelper::AppendJoinedItems(std::string& out, const std::vector<std::string_view>& items) const {
+    AppendBalanced(out, items, 0, items.size());
+}
+
+void TDBHelper::AppendBalanced(std::string& out, const std::vector<std::string_view>& items, size_t begin,
+                               size_t end) {
+    if (end - begin == 1) {
+        out += items[begin];
+        return;
+    }
+    const size_t middle = begin + (end - begin) / 2;
+    out += '(';
+    AppendBalanced(out, items, begin, middle);
+    out += "||";
+    AppendBalanced(out, items, middle, end);
+    out += ')';
 }
 
 std::string TDBHelper::GetUpsertSql(const std::string& schema, const std::string& table,

@@ -96,12 +96,25 @@ public:
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;
     // A value made safe inside a '...' literal: every "'" doubled, every backslash too where
-    // the kind reads backslash escapes (BackslashEscapes), and every NUL character written as
-    // NulInLiteral gives it.
+    // the kind reads backslash escapes (BackslashEscapes), every NUL character written as
+    // NulInLiteral gives it, every carriage return as CarriageReturnInLiteral gives it, and a value
+    // longer than LiteralPieceBytes as pieces joined by "||".
     std::string EscapeString(const std::string& value) const;
     // The same text appended to out, without a string of its own in between (a statement of
     // literal rows holds large values once).
     void AppendEscaped(std::string& out, std::string_view value) const;
+    // The whole '...' literal of a text appended to out. Where AppendEscaped joins literals and
+    // character functions by "||" (a carriage return, a NUL, the pieces of a long value), they are
+    // joined as a balanced tree in parentheses, so that a text of many line breaks does not nest
+    // deeper than a server's parser goes (SQLite refuses more than 1000 levels, Firebird's server
+    // fails on a few thousand).
+    void AppendTextLiteral(std::string& out, std::string_view value) const;
+    // Appends items (literals and function calls, at least one) joined by "||" into one
+    // expression. [AppendBalanced]
+    virtual void AppendJoinedItems(std::string& out, const std::vector<std::string_view>& items) const;
+    // items[begin, end) joined as a balanced tree in parentheses.
+    static void AppendBalanced(std::string& out, const std::vector<std::string_view>& items, size_t begin,
+                               size_t end);
     // The kind's literals read backslash escapes.
     virtual bool BackslashEscapes() const { return false; }
     // What stands for a NUL character (U+0000) inside a '...' literal: the kind's escape, or
@@ -110,6 +123,14 @@ public:
     // it is where the kind's statements carry it; empty where the kind's literals have no form
     // for it (values holding one are refused before they reach a literal).
     virtual std::string_view NulInLiteral() const { return std::string_view("\0", 1); }
+    // What stands for a carriage return (U+000D) inside a '...' literal: the kind's escape, or the
+    // literal closed, joined to the kind's character function and opened again, where the kind's
+    // command-line client drops a carriage return that ends a line of a script it replays. The
+    // character as it is where the client keeps it. ["\r"]
+    virtual std::string_view CarriageReturnInLiteral() const { return std::string_view("\r", 1); }
+    // The most bytes one '...' literal of the kind holds, 0 for no limit: a longer value is
+    // written as literals of at most that many bytes joined by "||" (cut between characters).
+    virtual size_t LiteralPieceBytes() const { return 0; }
     // Whether the kind's text columns hold a NUL character; connection: the target (not owned,
     // may be null), for a kind whose answer depends on the server behind it.
     virtual bool TextsHoldNul(TUniConnection* connection) const {
@@ -159,6 +180,12 @@ public:
     // What that statement needs of the table (a table without it is upserted by an UPDATE and,
     // when that changed no row, an INSERT).
     virtual TUpsertKeyNeed UpsertKeyNeed() const { return TUpsertKeyNeed::None; }
+    // Whether the kind has an upsert statement (false: GetUpsertSql raises NoUpsert, and an
+    // upsert is an UPDATE by the key and, when that changed no row, an INSERT).
+    virtual bool HasUpsertSql() const { return false; }
+    // A table of one row to select literal values from ("insert into T (...) select <values>
+    // from <it> where not exists ..."). [a derived table of "select 1"]
+    virtual std::string OneRowTable() const { return "(select 1) as one_row"; }
     virtual std::string GetParamExpression(const std::string& paramName,
                                            const std::string& declaredType) const;
     virtual std::string GetUnicodeParamExpression(const std::string& paramName,
@@ -301,8 +328,6 @@ public:
     static void CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns);
 
 private:
-    // Whether the kind has an upsert statement (false: GetUpsertSql raises NoUpsert).
-    virtual bool HasUpsertSql() const { return false; }
     // The kind's statement, called with checked lists; kinds with HasUpsertSql override it.
     virtual std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                        const TStringList& valueExpressions, const TStringList& columns,

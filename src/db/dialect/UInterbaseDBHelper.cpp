@@ -120,6 +120,30 @@ bool TInterbaseDBHelper::AltersColumnNullable(TUniConnection* target) const {
            major >= 3;
 }
 
+void TInterbaseDBHelper::AppendJoinedItems(std::string& out,
+                                           const std::vector<std::string_view>& items) const {
+    std::vector<std::string> parts;
+    size_t bytes = 0, from = 0;
+    auto close = [&](size_t to) {
+        std::string part = "cast(";
+        AppendBalanced(part, items, from, to);
+        parts.push_back(part + " as blob sub_type text character set utf8)");
+        from = to;
+        bytes = 0;
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > from && bytes + items[i].size() > LiteralPieceBytes()) close(i);
+        bytes += items[i].size();
+    }
+    if (parts.empty()) {
+        AppendBalanced(out, items, 0, items.size());
+        return;
+    }
+    close(items.size());
+    const std::vector<std::string_view> views(parts.begin(), parts.end());
+    AppendBalanced(out, views, 0, views.size());
+}
+
 std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
     bool plainLower = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
     for (char c : name)

@@ -26,6 +26,16 @@ public:
     std::string GetBooleanLiteral(bool value) const override { return value ? "TRUE" : "FALSE"; }
     // The literal's text joined to ascii_char(0).
     std::string_view NulInLiteral() const override { return "'||ascii_char(0)||'"; }
+    // isql drops a carriage return before a line feed.
+    std::string_view CarriageReturnInLiteral() const override { return "'||ascii_char(13)||'"; }
+    // A literal holds at most 65535 bytes, and 16383 characters of UTF-8 (the joined pieces of a
+    // longer value make a BLOB).
+    size_t LiteralPieceBytes() const override { return 8000; }
+    // A text joined of more than 8000 bytes is joined in parts of at most that many, each made a
+    // BLOB (the join of texts holds at most 32765 bytes; the join of BLOBs any length).
+    void AppendJoinedItems(std::string& out, const std::vector<std::string_view>& items) const override;
+    // The server's table of one row.
+    std::string OneRowTable() const override { return "rdb$database"; }
     // The server's reading of a number text is exact only for up to 15 significant digits within
     // ten to the power of 22 of a whole number (it refuses the smallest doubles and rounds many
     // longer texts to a neighbour): any other double is written as the exact product of an integer

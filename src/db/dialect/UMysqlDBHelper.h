@@ -20,6 +20,8 @@ public:
     // The escape of the server's default reading, as for backslashes (a script's client, too,
     // refuses a NUL in a statement).
     std::string_view NulInLiteral() const override { return "\\0"; }
+    // The mariadb client drops a carriage return before a line feed.
+    std::string_view CarriageReturnInLiteral() const override { return "\\r"; }
     std::string GetUtcSessionSql() const override { return "set time_zone = '+00:00'"; }
     int GetCommitInterval() const override { return 50; }
     bool HasStringToDateFunction() const override { return true; }

@@ -24,6 +24,8 @@ public:
     }
     // The literal's text joined to char(0): a NUL inside the quotes would end the statement.
     std::string_view NulInLiteral() const override { return "'||char(0)||'"; }
+    // The sqlite3 shell drops a carriage return before a line feed.
+    std::string_view CarriageReturnInLiteral() const override { return "'||char(13)||'"; }
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
     // MAX(LENGTH(column)) of the table (names as passed, already quoted); 255 on any failure.

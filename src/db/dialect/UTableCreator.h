@@ -65,6 +65,13 @@ public:
     // Also the limit of index names and of the primary-key constraint name.
     virtual int GetMaxFieldNameLength() { return NameLimit.Length > 0 ? NameLimit.Length : 255; }
     virtual std::string AdjustNameCase(const std::string& name) { return name; }
+    // The column type of a new column for a source field of a field type name ("ftInteger"), for
+    // a kind whose types come from its server rather than the type table of TDataSetFieldTypeMap;
+    // empty: that table's.
+    virtual std::string GetSourceColumnType(const std::string& fieldTypeName) {
+        (void)fieldTypeName;
+        return std::string();
+    }
     virtual bool SupportsAutoIncrement() { return false; }
     virtual bool SupportsDefaultValue() { return true; }
     virtual bool SupportsNotNull() { return true; }

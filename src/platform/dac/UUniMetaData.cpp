@@ -20,7 +20,8 @@ std::string UnquoteMetaName(const std::string& name) {
 }
 
 std::unique_ptr<IProviderCursor> TUniMetaData::OpenCursor() {
-    static const char* const kKinds[] = {"Tables", "Columns", "Indexes", "IndexColumns", "SpecialColumns"};
+    static const char* const kKinds[] = {"Tables",         "Columns",   "Indexes",   "IndexColumns",
+                                         "SpecialColumns", "DataTypes", "ServerInfo"};
     std::string kind;
     for (const char* k : kKinds)
         if (SameText(MetaDataKind, k)) kind = k;

@@ -27,6 +27,13 @@
 //   "SpecialColumns" restrictions TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME
 //                    -> TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, COLUMN_POSITION (the
 //                       primary-key columns, position within the key)
+//   "DataTypes"      (the ODBC call-level kinds: the driver's SQLGetTypeInfo) no restrictions
+//                    -> TYPE_NAME, DATA_TYPE (the ODBC SQL type code), COLUMN_SIZE, CREATE_PARAMS
+//                       (e.g. "max length"; empty for a type without parameters), AUTO_UNIQUE_VALUE
+//                       (1 for a type that numbers its rows itself), in the driver's order (by
+//                       DATA_TYPE, the closest match of a code first)
+//   "ServerInfo"     (the ODBC call-level kinds) no restrictions -> one row: DBMS_NAME,
+//                       MAX_TABLE_NAME_LENGTH, MAX_COLUMN_NAME_LENGTH (0: no limit or none known)
 // Primary-key indexes are listed among "Indexes" and "IndexColumns" too.
 // An unknown kind raises EDatabaseError naming it.
 #include <string>

@@ -56,7 +56,8 @@ void TSqlWriter::BeforeWork() {
     PendingValues.clear();
     PendingValueStarts.clear();
     OpenFile();
-    SqlCreator->UpdateThenInsert = loadType == "upsert" && !UpsertStatementFitsTable();
+    SqlCreator->UpdateThenInsert =
+        loadType == "upsert" && (!SqlCreator->HasUpsertStatement() || !UpsertStatementFitsTable());
     if (SqlCreator->UpdateThenInsert) {
         SqlCreator->Prepare();
         StatementTemplate =

@@ -7,9 +7,11 @@
 // parameter of a statement is replaced (an upsert statement may name a value twice), so no script
 // holds a parameter name. Statement texts and literals come from the owned creator.
 //
-// Upsert: a table of the target's catalog whose keys the dialect's upsert statement cannot use
-// (TSqlCreator::UpsertStatementFits) gets per row the UPDATE by the key and the INSERT of a key
-// that has no row yet, two statements; without a catalog the dialect's statement stays.
+// Upsert: a kind without an upsert statement (TSqlCreator::HasUpsertStatement), and a table of the
+// target's catalog whose keys the dialect's upsert statement cannot use
+// (TSqlCreator::UpsertStatementFits), get per row the UPDATE by the key and the INSERT of a key
+// that has no row yet, two statements, as the live run writes them; without a catalog the
+// dialect's statement stays.
 //
 // A row whose value does not convert leaves nothing in the file and is reported as the failure of
 // that one row (GetFailedRowsText, GetErrorsText, GetErrorCount describe it). A failed write of the

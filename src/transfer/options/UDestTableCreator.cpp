@@ -40,7 +40,7 @@ bool TDestTableCreator::Execute() {
     TableCreateHelper->TableName = SourceOptions->TableName;
     SourceOptions->FillTableStructWithAllColumns();
     std::unique_ptr<TStringList> columns = SourceOptions->GetFieldTypeNames();
-    TableCreateHelper->MapFieldTypes(*columns, SourceOptions->HasColumnNames(), DBType);
+    TableCreateHelper->MapFieldTypes(*columns, SourceOptions->HasColumnNames(), DBType, TableCreator.get());
     return CreateTableCommand->Execute();
 }
 

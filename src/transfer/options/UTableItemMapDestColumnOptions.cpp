@@ -284,7 +284,8 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
             RefuseKeylessUpsert({name});
         }
     }
-    TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType());
+    TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType(),
+                                    &TableCreator());
     try {
         CreateDestTableCommand().CreateFromColumns(container.GetSchema(), name, TableCreateHelper.FieldTypes,
                                                    created, key);

@@ -6,12 +6,14 @@
 
 #include "app/ULog.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-void TTableCreateHelper::MapFieldTypes(const TStringList& columns, bool hasNames, const std::string& dbType) {
+void TTableCreateHelper::MapFieldTypes(const TStringList& columns, bool hasNames, const std::string& dbType,
+                                       TTableCreator* creator) {
     TypeMap.SetDBType(dbType);
     TLogger& log = TLog::Global();
     log.Debug("Source DB Type: Query");
@@ -25,7 +27,8 @@ void TTableCreateHelper::MapFieldTypes(const TStringList& columns, bool hasNames
         const std::string name = hasNames ? (eq == std::string::npos ? line : line.substr(0, eq))
                                           : "Field_" + IntToStr(static_cast<int64_t>(i) + 1);
         const std::string typeName = eq == std::string::npos ? line : line.substr(eq + 1);
-        const std::string type = TypeMap.GetColumnType(typeName);
+        std::string type = creator ? creator->GetSourceColumnType(typeName) : std::string();
+        if (type.empty()) type = TypeMap.GetColumnType(typeName);
         auto it = std::find_if(mapped.begin(), mapped.end(), [&](const auto& p) { return p.first == name; });
         if (it != mapped.end())
             it->second = type;

@@ -9,6 +9,8 @@
 
 namespace quorlix {
 
+class TTableCreator;
+
 class TTableCreateHelper {
 public:
     std::string TableName;
@@ -21,8 +23,10 @@ public:
 
     // columns: one line per source column, name = field type name ("ftString"); without names the
     // columns are Field_1, Field_2, ... A name met twice keeps its last type. dbType: the target's
-    // database type name.
-    void MapFieldTypes(const TStringList& columns, bool hasNames, const std::string& dbType);
+    // database type name. creator (not owned, may be null): the target's table creator, whose own
+    // type of a field type (TTableCreator::GetSourceColumnType) comes before the type table's.
+    void MapFieldTypes(const TStringList& columns, bool hasNames, const std::string& dbType,
+                       TTableCreator* creator = nullptr);
     // The target dialect's changes to the mapped types.
     void AdjustFieldTypes(const std::string& dbType);
 };

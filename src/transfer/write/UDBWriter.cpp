@@ -176,7 +176,8 @@ bool TUniDBWriter::UpsertStatementFitsTable() {
 
 void TUniDBWriter::CreateExecutor() {
     SqlCreator->Prepare();
-    SqlCreator->UpdateThenInsert = LowerCase(GetLoadType()) == "upsert" && !UpsertStatementFitsTable();
+    SqlCreator->UpdateThenInsert = LowerCase(GetLoadType()) == "upsert" &&
+                                   (!SqlCreator->HasUpsertStatement() || !UpsertStatementFitsTable());
     if (SqlCreator->UpdateThenInsert)
         TLog::Global().Debug("TUniDBWriter upsert: update, then insert when no row changed");
     InitWriteMethod();

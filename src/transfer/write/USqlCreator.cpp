@@ -376,9 +376,12 @@ std::string TSqlCreator::GetUpsertSql() const {
 
 std::string TSqlCreator::GetInsertIfAbsentSql() const {
     RequireKeyColumns();
-    return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from (select 1) as one_row" + kCrLf +
-           "  where not exists (select 1 from " + GetFullTableName() + " where " + KeyCondition(false) + ")";
+    return GetInsertHead() + kCrLf + "  select " + ItemList(false) + " from " + Dialect().OneRowTable() +
+           kCrLf + "  where not exists (select 1 from " + GetFullTableName() + " where " +
+           KeyCondition(false) + ")";
 }
+
+bool TSqlCreator::HasUpsertStatement() const { return Dialect().HasUpsertSql(); }
 
 bool TSqlCreator::UpsertNeedsUniqueKey() const { return Dialect().UpsertKeyNeed() != TUpsertKeyNeed::None; }
 
@@ -543,11 +546,11 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     if (c.National) {
         replacesExpression = true;
         out += "N'";
-    } else {
+        Dialect().AppendEscaped(out, text0);
         out += '\'';
+        return;
     }
-    Dialect().AppendEscaped(out, text0);
-    out += '\'';
+    Dialect().AppendTextLiteral(out, text0);
 }
 
 bool TSqlCreator::IsNullFor(int index, std::string_view value) {

@@ -69,8 +69,8 @@ public:
     // from the source's columns, for each item of a several-to-one run anew; read at every value.
     std::vector<bool> HexBytesColumns;
     // The load type Upsert is written as an UPDATE by the key and, when that changed no row, an
-    // INSERT, instead of the dialect's upsert statement: set by a writer for a table whose key
-    // that statement cannot use (UpsertStatementFits).
+    // INSERT, instead of the dialect's upsert statement: set by a writer where the dialect has none
+    // (HasUpsertStatement) or for a table whose key that statement cannot use (UpsertStatementFits).
     bool UpdateThenInsert = false;
     // The source writes NULL as the text "null" (or "(null)"), as a database table source does;
     // set by the writer from the source (TDataReader::GivesNullAsText). A MongoDB source gives a
@@ -134,10 +134,9 @@ public:
     // Raises the missing-key message when a key column is not a selected column.
     std::string GetDeleteSql() const;
     std::string GetUpsertSql() const;
-    // "insert into T (...) select <values> from (select 1) as one_row where not exists (select 1
-    // from T where key = <key value>)": the INSERT of a row whose key has none yet, as one
-    // statement (the SQL script's form of update then insert, for the kinds whose upsert
-    // statement needs a unique key). Raises as GetDeleteSql.
+    // "insert into T (...) select <values> from <the dialect's OneRowTable> where not exists
+    // (select 1 from T where key = <key value>)": the INSERT of a row whose key has none yet, as
+    // one statement (the SQL script's form of update then insert). Raises as GetDeleteSql.
     std::string GetInsertIfAbsentSql() const;
     // Load types Update, Upsert and Delete (as of the last Prepare) find the row of a key: raises
     // an Exception naming the key columns whose value in values (one text per selected column)
@@ -147,6 +146,8 @@ public:
     // Whether value is written as NULL in column index: "null", "(null)", the column's NULL text,
     // and the empty texts of number, date and Boolean columns (see the write methods).
     bool IsNullKeyValue(int index, const std::string& value);
+    // Whether the dialect has an upsert statement (without one, Upsert is update then insert).
+    bool HasUpsertStatement() const;
     // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
     bool UpsertNeedsUniqueKey() const;
     // Whether the dialect's upsert statement finds the rows of PrimaryKey in a table of that

@@ -21,9 +21,8 @@ constexpr const char* kSimpleUpsert = "simple_upsert";
 
 void TAccessWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
 void TDBFWriter::InitWriteMethod() { ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne); }
-void TInterbaseWriter::InitWriteMethod() {
-    ChooseWriteMethod(kSimpleUpsert, kOneByOne, kOneByOne, kOneByOne);
-}
+// The values of an upsert are bound (a literal holds at most 64 KB), as in every other load type.
+void TInterbaseWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kOneByOne, kOneByOne, kOneByOne); }
 void TDB2Writer::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
 void TMsSqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }
 void TMysqlWriter::InitWriteMethod() { ChooseWriteMethod(kOneByOne, kValuesArray, kOneByOne, kOneByOne); }

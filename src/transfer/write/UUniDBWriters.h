@@ -4,8 +4,13 @@
 // writer of every kind (the kind table kWriterKinds in UUniDBWriters.cpp).
 //
 //   writer                              "upsert"        "append"/"replace"              others
-//   TUniDBWriter (ODBC, unknown)        one_by_one      one_by_one                      one_by_one
-//   Access, DBF, InterBase              simple_upsert   one_by_one                      one_by_one
+//   TUniDBWriter (ODBC, unknown),
+//   InterBase                           one_by_one      one_by_one                      one_by_one
+//   Access, DBF                         simple_upsert   one_by_one                      one_by_one
+//
+// Upsert on a kind without an upsert statement (ODBC, InterBase), or into a table whose key the
+// statement cannot use, is row by row the UPDATE by the key and, when that changed no row, the
+// INSERT (TSqlCreator::UpdateThenInsert), both with bound values.
 //   DB2, SQL Server, MySQL, PostgreSQL,
 //   SQLite, Redshift                    one_by_one      values_array (one_by_one with   one_by_one
 //                                                       a binary LOB column)

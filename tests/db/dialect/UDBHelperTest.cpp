@@ -1,6 +1,8 @@
 // The texts of every dialect, one table per operation and one row per database kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/dialect/UDBFDBHelper.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
@@ -180,10 +182,94 @@ TEST(EscapeString, AppendedTextIsTheSameWhereverTheQuotesAndBackslashesAre) {
                 backslashes ? ReplaceAll(ReplaceAll(v, "\\", "\\\\"), "'", "''") : quotes;
             std::string out = "x = '";
             h->AppendEscaped(out, v);
+            // (Firebird's literals of a long value are joined pieces, below.)
+            if (k == "InterBase") out = ReplaceAll(out, "'||'", "");
             EXPECT_EQ(out, "x = '" + expected) << kind << ": " << v.substr(0, 20);
-            EXPECT_EQ(h->EscapeString(v), expected) << kind << ": " << v.substr(0, 20);
+            if (k != "InterBase") {
+                EXPECT_EQ(h->EscapeString(v), expected) << kind << ": " << v.substr(0, 20);
+            }
         }
     }
+}
+
+// A carriage return is written in the form the kind's command-line client keeps when it replays a
+// script (mariadb, sqlite3 and isql drop one before a line feed; psql keeps it).
+TEST(EscapeString, CarriageReturnsInTheFormTheClientKeeps) {
+    struct TCase {
+        const char* Kind;
+        const char* Escaped;
+    };
+    const TCase cases[] = {{"MySQL", "a\\r\nb\\r"},
+                           {"SQLite", "a'||char(13)||'\nb'||char(13)||'"},
+                           {"InterBase", "a'||ascii_char(13)||'\nb'||ascii_char(13)||'"},
+                           {"PostgreSQL", "a\r\nb\r"},
+                           {"ODBC", "a\r\nb\r"}};
+    for (const TCase& c : cases) EXPECT_EQ(Helper(c.Kind)->EscapeString("a\r\nb\r"), c.Escaped) << c.Kind;
+}
+
+// The literal of a text of many line breaks joins its parts as a balanced tree: no deeper than a
+// parser goes (SQLite refuses 1000 levels), and a text without joined parts stays one literal.
+TEST(TextLiteral, JoinedPartsNestShallowly) {
+    std::string value;
+    for (int i = 0; i < 5000; ++i) value += "line 'x'\r\n";
+    for (const char* kind : {"SQLite", "InterBase"}) {
+        std::string out;
+        Helper(kind)->AppendTextLiteral(out, value);
+        int depth = 0, deepest = 0;
+        bool quoted = false;
+        for (char ch : out) {
+            if (ch == '\'') quoted = !quoted;
+            if (quoted) continue;
+            if (ch == '(') deepest = std::max(deepest, ++depth);
+            if (ch == ')') --depth;
+        }
+        EXPECT_EQ(depth, 0) << kind;
+        EXPECT_LE(deepest, 20) << kind;
+        EXPECT_GE(deepest, 10) << kind;
+    }
+    for (const char* kind : {"SQLite", "InterBase", "MySQL", "PostgreSQL"}) {
+        std::string out = "x = ";
+        Helper(kind)->AppendTextLiteral(out, "it's a'||b");
+        EXPECT_EQ(out, "x = 'it''s a''||b'") << kind;
+    }
+    std::string out;
+    Helper("SQLite")->AppendTextLiteral(out, "\r");
+    EXPECT_EQ(out, "char(13)");
+}
+
+// Firebird's literal holds at most 64 KB (16383 characters of UTF-8): a longer value is written as
+// pieces of at most 8000 bytes joined by "||", cut between characters and never inside a doubled
+// quote, and the pieces give the value back.
+TEST(EscapeString, FirebirdLongValuesAsJoinedPieces) {
+    std::string value;
+    for (int i = 0; value.size() < 50000; ++i)
+        value += i % 5 == 0 ? "'" : i % 3 == 0 ? "\xE2\x82\xAC" : i % 7 == 0 ? "\r\n" : "\xC3\xA9x";
+    const std::string escaped = Helper("InterBase")->EscapeString(value);
+    std::string joined;
+    size_t pieces = 0, from = 0;
+    // The pieces between the joints (a value without "|" has no other "'||").
+    while (from <= escaped.size()) {
+        size_t joint = escaped.find("'||", from);
+        std::string piece =
+            escaped.substr(from, joint == std::string::npos ? std::string::npos : joint - from);
+        ++pieces;
+        EXPECT_LE(piece.size(), 8000u);
+        EXPECT_TRUE(piece.empty() || (static_cast<unsigned char>(piece[0]) & 0xC0) != 0x80) << pieces;
+        joined += ReplaceAll(piece, "''", "'");
+        if (joint == std::string::npos) break;
+        // "'||'" between pieces, "'||ascii_char(13)||'" for a carriage return.
+        if (escaped.compare(joint, 4, "'||'") == 0) {
+            from = joint + 4;
+        } else {
+            ASSERT_EQ(escaped.compare(joint, 20, "'||ascii_char(13)||'"), 0) << escaped.substr(joint, 30);
+            joined += "\r";
+            from = joint + 20;
+        }
+    }
+    EXPECT_GT(pieces, 6u);
+    EXPECT_TRUE(joined == value);
+    // A short value stays one literal.
+    EXPECT_EQ(Helper("InterBase")->EscapeString("it's"), "it''s");
 }
 
 TEST(StringToDateFunction, PerKindAndFieldType) {

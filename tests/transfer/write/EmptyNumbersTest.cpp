@@ -138,13 +138,12 @@ std::vector<TNumberCase> NumberCases() {
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, EmptyNumbers, ::testing::ValuesIn(NumberCases()), NumberCaseName);
 
-// (The InterBase dialect writes no upsert statement, so its script has no Upsert.)
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, EmptyNumbersInScripts,
     ::testing::Values(TNumberCase{test::kSqlite, "Append", ""}, TNumberCase{test::kSqlite, "Upsert", ""},
                       TNumberCase{test::kPostgres, "Append", ""}, TNumberCase{test::kPostgres, "Upsert", ""},
                       TNumberCase{test::kMysql, "Append", ""}, TNumberCase{test::kMysql, "Upsert", ""},
-                      TNumberCase{test::kFirebird, "Append", ""}),
+                      TNumberCase{test::kFirebird, "Append", ""}, TNumberCase{test::kFirebird, "Upsert", ""}),
     NumberCaseName);
 
 }  // namespace

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         // An apostrophe before "&" is escaped like any other, never dropped.
         TLiteralCase{"SQLite", ftString, "a'&b", "'a''&b'"}, TLiteralCase{"SQLite", ftString, "", "''"},
         TLiteralCase{"SQLite", ftString, "null", "null"},
-        TLiteralCase{"SQLite", ftString, "line1\r\nline2", "'line1\r\nline2'"},
+        // Line breaks stay, a carriage return in the form the kind's client keeps in a script.
+        TLiteralCase{"SQLite", ftString, "line1\r\nline2", "('line1'||(char(13)||'\nline2'))"},
+        TLiteralCase{"PostgreSQL", ftString, "line1\r\nline2", "'line1\r\nline2'"},
         TLiteralCase{"MySQL", ftString, "a\\b'c", "'a\\\\b''c'"},
         TLiteralCase{"SQLite", ftInteger, "", "null"}, TLiteralCase{"SQLite", ftInteger, "N/A", "null"},
         // Numbers that are not finite are the target's own values where it has them.
@@ -134,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"InterBase", ftBoolean, "0", "FALSE"}, TLiteralCase{"ODBC", ftBoolean, "True", "'1'"},
         TLiteralCase{"SQLite", ftBoolean, "N/A", "null"},
         // A NUL character in the kind's own form (a NUL itself would end the statement).
-        TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "'a'||char(0)||'b'"},
+        TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "('a'||(char(0)||'b'))"},
         TLiteralCase{"MySQL", ftString, {"a\0b", 3}, "'a\\0b'"},
-        TLiteralCase{"InterBase", ftString, {"x\0", 2}, "'x'||ascii_char(0)||''"},
+        TLiteralCase{"InterBase", ftString, {"x\0", 2}, "('x'||ascii_char(0))"},
         TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
         TLiteralCase{"SQLite", ftDate, "", "null"},
         TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));

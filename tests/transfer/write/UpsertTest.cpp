@@ -79,7 +79,9 @@ struct TUpsertCase {
 };
 
 std::string UpsertName(const ::testing::TestParamInfo<TUpsertCase>& info) {
-    return std::string(info.param.Kind.DBType) + "_" + KeyName(info.param.Key) + "_" + info.param.Expected;
+    return std::string(info.param.Kind.DBType) +
+           (*info.param.Kind.Dsn ? std::string("_") + info.param.Kind.Dsn : "") + "_" +
+           KeyName(info.param.Key) + "_" + info.param.Expected;
 }
 
 class Upserts : public test::TKindTargetTest<TUpsertCase> {};
@@ -130,12 +132,72 @@ std::vector<TUpsertCase> UpsertCases() {
             cases.push_back({kind, key, "", "one_by_one"});
             cases.push_back({kind, key, "simple_upsert", "simple_upsert"});
         }
-        cases.push_back({test::kFirebird, key, "", "simple_upsert"});
+        // Firebird has no upsert statement: the UPDATE and the INSERT, with bound values.
+        cases.push_back({test::kFirebird, key, "", "one_by_one"});
+        cases.push_back({test::kFirebird, key, "simple_upsert", "simple_upsert"});
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, Upserts, ::testing::ValuesIn(UpsertCases()), UpsertName);
+
+// Kinds without an upsert statement (ODBC through its PostgreSQL and MariaDB drivers, Firebird):
+// the same rows upserted three times in a row give one row per key with the row's values, a
+// row left as it was included (MariaDB's driver counts it as matched), and a text longer than
+// one Firebird literal holds (64 KB) is bound.
+class UpsertsWithoutStatement : public test::TKindTargetTest<TUpsertCase> {};
+
+TEST_P(UpsertsWithoutStatement, EveryRunKeepsOneRowPerKey) {
+    const TUpsertCase& c = GetParam();
+    const std::string table = Target->CreatePeople(c.Key);
+    Target->Seed(table, 1, 3);
+    // MariaDB's TEXT holds 64 KB; Firebird's literal no more.
+    const size_t longSize = std::string(c.Kind.Service) == "MYSQL" ? 60000 : 100000;
+    std::string longNote;
+    while (longNote.size() < longSize) longNote += "it's \xE2\x82\xAC\r\n";
+    std::vector<std::vector<std::string>> rows;
+    std::map<int, std::string> names = {{1, "old"}}, notes = {{1, "old"}};
+    for (int id = 2; id <= 6; ++id) {
+        const std::string note = id == 6 ? longNote : "note " + IntToStr(id) + "\r\nline";
+        rows.push_back({IntToStr(id), "n" + IntToStr(id), note});
+        names[id] = "n" + IntToStr(id);
+        notes[id] = note;
+    }
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + IntToStr(run));
+        TTableStruct tableStruct;
+        DescribeColumns(tableStruct, *Target, table,
+                        {{"id", ftInteger}, {"name", ftString}, {"note", ftMemo}});
+        auto writer = test::MakeWriter(Target->Connection, c.Forced);
+        writer->SetTableStruct(&tableStruct);
+        const test::TRunResult result = test::RunRows(*writer, rows);
+        EXPECT_EQ(writer->WriteMethod, c.Expected);
+        EXPECT_EQ(result.Errors, 0) << result.Messages.substr(0, 2000);
+        EXPECT_EQ(result.CloseError, "");
+        EXPECT_EQ(RepeatedKeys(*Target, table), "");
+        EXPECT_EQ(test::CompareRows(names, ColumnById(*Target, table, "name")), "");
+        // The whole text as stored (ColumnById trims).
+        TUniQuery q(&Target->Connection);
+        q.SetSQL("select " + Target->Helper->QuoteName("id") + "," + Target->Helper->QuoteName("note") +
+                 " from " + Target->Table(table));
+        q.Open();
+        std::map<int, std::string> stored;
+        for (; !q.Eof(); q.Next()) stored[q.Fields()[0].AsInteger()] = q.Fields()[1].AsString();
+        EXPECT_EQ(stored.size(), notes.size());
+        for (const auto& [id, note] : notes) EXPECT_TRUE(stored[id] == note) << "row " << id;
+    }
+}
+
+std::vector<TUpsertCase> WithoutStatementCases() {
+    std::vector<TUpsertCase> cases;
+    for (TPeopleKey key : {TPeopleKey::None, TPeopleKey::PrimaryKey})
+        for (const TKind& kind : {test::kOdbcPostgres, test::kOdbcMariadb, test::kFirebird})
+            cases.push_back({kind, key, "", "one_by_one"});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, UpsertsWithoutStatement, ::testing::ValuesIn(WithoutStatementCases()),
+                         UpsertName);
 
 // Only the key column is written: existing keys keep their rows and values, missing ones are
 // added.

@@ -213,8 +213,7 @@ std::vector<TValueCase> ValueCases() {
         cases.push_back({kind, "Upsert", "simple_upsert"});
         cases.push_back({kind, "Append", "", true});
         cases.push_back({kind, "Update", "", true});
-        // (The InterBase dialect writes no upsert statement, so its script has no Upsert.)
-        if (std::string(kind.DBType) != "InterBase") cases.push_back({kind, "Upsert", "", true});
+        cases.push_back({kind, "Upsert", "", true});
     }
     // ODBC writes row by row (its dialect has no upsert statement); the other methods forced.
     for (const TKind& kind : {test::kOdbcPostgres, test::kOdbcMariadb}) {
@@ -222,8 +221,10 @@ std::vector<TValueCase> ValueCases() {
         cases.push_back({kind, "Append", "batch_operate"});
         cases.push_back({kind, "Replace", "loader"});
         cases.push_back({kind, "Update", ""});
+        cases.push_back({kind, "Upsert", ""});
         cases.push_back({kind, "Append", "", true});
         cases.push_back({kind, "Update", "", true});
+        cases.push_back({kind, "Upsert", "", true});
     }
     return cases;
 }

@@ -65,6 +65,7 @@ struct TCase {
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
     std::string kind = info.param.Kind.DBType;
+    if (*info.param.Kind.Dsn) kind += std::string("_") + info.param.Kind.Dsn;
     std::string forced = *info.param.Forced ? std::string("_forced_") + info.param.Forced : "";
     return kind + "_" + info.param.Load.LoadType + "_" + info.param.Expected + forced;
 }
@@ -116,7 +117,8 @@ std::vector<TCase> AllCases() {
     cases.push_back({fb, kAppend, "", "one_by_one"});
     cases.push_back({fb, kReplace, "", "one_by_one"});
     cases.push_back({fb, kUpdate, "", "one_by_one"});
-    cases.push_back({fb, kUpsert, "", "simple_upsert"});
+    cases.push_back({fb, kUpsert, "", "one_by_one"});
+    cases.push_back({fb, kUpsert, "simple_upsert", "simple_upsert"});
     cases.push_back({fb, kDelete, "", "one_by_one"});
     for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird}) {
         cases.push_back({kind, kAppend, "batch_operate", "batch_operate"});
@@ -163,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, UpsertKeepsUnwrittenColumns,
                                            TCase{test::kSqlite, kUpsert, "simple_upsert", "simple_upsert"},
                                            TCase{test::kPostgres, kUpsert, "", "one_by_one"},
                                            TCase{test::kMysql, kUpsert, "", "one_by_one"},
-                                           TCase{test::kFirebird, kUpsert, "", "simple_upsert"}),
+                                           TCase{test::kFirebird, kUpsert, "", "one_by_one"}),
                          CaseName);
 
 // A column's null text writes NULL in any letter case with every write method, on a number column
@@ -470,17 +472,6 @@ TEST_P(SqlScripts, GiveTheSameTableAsTheWriter) {
     script.SetFileName(file);
     script.SetEncoding("utf8");
     script.SetDestTableStruct(&scriptStruct);
-    if (std::string(std::get<0>(GetParam()).DBType) == "InterBase" &&
-        std::string(load.LoadType) == "Upsert") {
-        // The dialect has no upsert statement: the script is refused with that reason.
-        try {
-            script.BeforeWork();
-            FAIL() << "no error";
-        } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find("GetUpsertSql"), std::string::npos) << e.what();
-        }
-        return;
-    }
     const test::TRunResult written = test::RunRows(script, rows);
     EXPECT_EQ(written.Errors, 0) << written.Messages;
     const std::string text = test::ReadWholeFile(file);
@@ -500,7 +491,9 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, SqlScripts,
                                                               test::kFirebird),
                                             ::testing::Values(kAppend, kReplace, kUpdate, kUpsert, kDelete)),
                          [](const ::testing::TestParamInfo<std::tuple<TKind, TLoad>>& info) {
-                             return std::string(std::get<0>(info.param).DBType) + "_" +
+                             const TKind& kind = std::get<0>(info.param);
+                             return std::string(kind.DBType) +
+                                    (*kind.Dsn ? std::string("_") + kind.Dsn : "") + "_" +
                                     std::get<1>(info.param).LoadType;
                          });
 

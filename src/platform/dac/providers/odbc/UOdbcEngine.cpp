@@ -46,7 +46,7 @@ namespace {
     X(SQLDriverConnect) X(SQLDisconnect) X(SQLGetInfo) X(SQLGetDiagRec) X(SQLExecDirect) X(SQLPrepare)    \
     X(SQLExecute) X(SQLNumResultCols) X(SQLDescribeCol) X(SQLBindParameter) X(SQLFetch) X(SQLGetData)     \
     X(SQLRowCount) X(SQLMoreResults) X(SQLFreeStmt) X(SQLCloseCursor) X(SQLEndTran) X(SQLSetStmtAttr)     \
-    X(SQLTables) X(SQLColumns) X(SQLStatistics) X(SQLPrimaryKeys)
+    X(SQLTables) X(SQLColumns) X(SQLStatistics) X(SQLPrimaryKeys) X(SQLGetTypeInfo)
 // clang-format on
 
 // The calls of the interface, resolved from one library.
@@ -228,6 +228,16 @@ public:
         if (!SQL_SUCCEEDED(Api->SQLGetInfo(Dbc, what, buf, sizeof buf, &len))) return std::string();
         return std::string(
             buf, std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), sizeof buf - 1));
+    }
+    // A number the driver reports as an SQLUSMALLINT (0 when it reports none). The buffer is
+    // larger and zeroed: a driver that writes 4 bytes of it keeps within it, and 2 bytes of a
+    // zeroed one read alike (the platforms here are little-endian).
+    int SmallIntInfo(SQLUSMALLINT what) const {
+        if (Dbc == SQL_NULL_HDBC) throw EDatabaseError("Connection is not connected");
+        SQLUINTEGER value = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(Api->SQLGetInfo(Dbc, what, &value, sizeof value, &length))) return 0;
+        return static_cast<int>(length == sizeof(SQLUSMALLINT) ? value & 0xFFFF : value);
     }
     void SetAutoCommit(bool on) {
         SQLRETURN rc = Api->SQLSetConnectAttr(
@@ -1042,6 +1052,12 @@ const std::vector<TColumnDesc>& MetaColumns(const std::string& kind) {
         {"SpecialColumns",
          {MetaColumn("TABLE_CATALOG"), MetaColumn("TABLE_SCHEMA"), MetaColumn("TABLE_NAME"),
           MetaColumn("COLUMN_NAME"), MetaColumn("COLUMN_POSITION", ftInteger)}},
+        {"DataTypes",
+         {MetaColumn("TYPE_NAME"), MetaColumn("DATA_TYPE", ftInteger), MetaColumn("COLUMN_SIZE", ftLargeint),
+          MetaColumn("CREATE_PARAMS"), MetaColumn("AUTO_UNIQUE_VALUE", ftInteger)}},
+        {"ServerInfo",
+         {MetaColumn("DBMS_NAME"), MetaColumn("MAX_TABLE_NAME_LENGTH", ftInteger),
+          MetaColumn("MAX_COLUMN_NAME_LENGTH", ftInteger)}},
     };
     return cols.at(kind);
 }
@@ -1063,7 +1079,23 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
     auto arg = [](const std::string& s) { return s.empty() ? nullptr : Chars(s); };
     auto len = [](const std::string& s) { return static_cast<SQLSMALLINT>(s.empty() ? 0 : SQL_NTS); };
     auto cursor = std::make_unique<TMemoryCursor>(MetaColumns(kind));
+    if (kind == "ServerInfo") {
+        cursor->AddRow({TDBValue::Text(Trim(Info(SQL_DBMS_NAME))),
+                        TDBValue::Integer(SmallIntInfo(SQL_MAX_TABLE_NAME_LEN)),
+                        TDBValue::Integer(SmallIntInfo(SQL_MAX_COLUMN_NAME_LEN))});
+        return cursor;
+    }
     auto s = NewStmt();
+    if (kind == "DataTypes") {
+        if (!SQL_SUCCEEDED(Api->SQLGetTypeInfo(s->H, SQL_ALL_TYPES)))
+            RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLGetTypeInfo");
+        for (auto& row : ReadTextRows(*Api, s->H, "SQLGetTypeInfo")) {
+            if (!At(row, 0)) continue;
+            cursor->AddRow({TDBValue::Text(*At(row, 0)), IntOrNull(At(row, 1)), IntOrNull(At(row, 2)),
+                            TextOrNull(At(row, 5)), IntOrNull(At(row, 11))});
+        }
+        return cursor;
+    }
     auto sameName = [](const std::optional<std::string>& got, const std::string& want) {
         return want.empty() || (got && *got == want);
     };

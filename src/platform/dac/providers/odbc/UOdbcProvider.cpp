@@ -5,6 +5,9 @@
 // The connect's bound (UConnectTimeout.h) is the login timeout the engine sets. MariaDB's driver
 // does not take that one: for a data source of that driver which sets no CONN_TIMEOUT of its own,
 // the connect goes through SQLDriverConnect with the data source, the login and CONN_TIMEOUT.
+// A data source of MariaDB's driver is always connected so, with the flag FOUND_ROWS (2) added to
+// its OPTION: an UPDATE then counts the rows it matched, also those it left as they were, as
+// every other server does (an upsert's INSERT follows an UPDATE that matched no row).
 //
 // A unit inside the caller's transaction is guarded by "SAVEPOINT qx_unit" where the data source
 // accepts it; the generated id of an insert is not known (LastInsertId stays 0). Options:
@@ -52,7 +55,9 @@ std::string OdbcSetting(const std::string& section, const char* key, const char*
 // What the connect needs to know of a data source beyond its name.
 struct TOdbcDataSource {
     std::string Server;  // "host:port" (empty host: "localhost"); "of data source <name>" when unknown
-    bool MariaDBDriverWithoutTimeout = false;
+    bool MariaDBDriver = false;
+    bool HasTimeout = false;  // CONN_TIMEOUT set in the data source
+    int64_t Options = 0;      // its OPTION flags
 };
 
 TOdbcDataSource ReadDataSource(const std::string& dsn) {
@@ -69,8 +74,11 @@ TOdbcDataSource ReadDataSource(const std::string& dsn) {
     std::string driver = OdbcSetting(dsn, "Driver", "odbc.ini");
     if (!driver.empty() && driver.find('/') == std::string::npos)
         driver = OdbcSetting(driver, "Driver", "odbcinst.ini");
-    d.MariaDBDriverWithoutTimeout = ContainsText(ExtractFileName(driver), "maodbc") &&
-                                    OdbcSetting(dsn, "CONN_TIMEOUT", "odbc.ini").empty();
+    d.MariaDBDriver = ContainsText(ExtractFileName(driver), "maodbc");
+    d.HasTimeout = !OdbcSetting(dsn, "CONN_TIMEOUT", "odbc.ini").empty();
+    for (const char* key : {"OPTION", "Options"})
+        if (const std::string o = OdbcSetting(dsn, key, "odbc.ini"); !o.empty())
+            d.Options = StrToInt64Def(o, 0);
     return d;
 }
 
@@ -84,10 +92,13 @@ TCliProfile OdbcProfile() {
         const TOdbcDataSource source = ReadDataSource(dsn);
         TCliConnectTarget t;
         t.Server = source.Server;
-        if (source.MariaDBDriverWithoutTimeout) {
+        if (source.MariaDBDriver) {
+            constexpr int64_t kFoundRows = 2;
             t.ConnectionString = "DSN=" + CliConnectValue(dsn) + ";UID=" + CliConnectValue(c.Username) +
                                  ";PWD=" + CliConnectValue(c.Password) +
-                                 ";CONN_TIMEOUT=" + IntToStr(ConnectTimeoutSeconds(c.Options));
+                                 ";OPTION=" + IntToStr(source.Options | kFoundRows);
+            if (!source.HasTimeout)
+                t.ConnectionString += ";CONN_TIMEOUT=" + IntToStr(ConnectTimeoutSeconds(c.Options));
             return t;
         }
         t.Dsn = dsn;

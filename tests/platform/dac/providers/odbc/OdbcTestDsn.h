@@ -3,6 +3,8 @@
 // in a temp folder that ODBCSYSINI and ODBCINI point at for the whole test process. Data sources:
 //   qx_pg      PostgreSQL Unicode driver, the QX_TEST_PG_* server
 //   qx_maria   MariaDB driver, the QX_TEST_MYSQL_* server
+//   qx_maria_ansi  the same, reading double quotes as name quotes (sql_mode ANSI_QUOTES), as the
+//              ODBC dialect writes its names: for a whole run of the program
 //   qx_sqlite  SQLite 3 driver, a file in the temp folder
 #include <cstdlib>
 #include <filesystem>
@@ -42,6 +44,11 @@ inline const TTempDir& OdbcTestConfig() {
                            ServiceVar("MYSQL", "HOST") + "\nPort=" + ServiceVar("MYSQL", "PORT") +
                            "\nDatabase=" + ServiceVar("MYSQL", "DATABASE") +
                            "\nCharset=utf8mb4\n\n"
+                           "[qx_maria_ansi]\nDriver=QxMariaDB\nServer=" +
+                           ServiceVar("MYSQL", "HOST") + "\nPort=" + ServiceVar("MYSQL", "PORT") +
+                           "\nDatabase=" + ServiceVar("MYSQL", "DATABASE") +
+                           "\nCharset=utf8mb4\nInitStmt=set session sql_mode = "
+                           "concat(@@session.sql_mode, ',ANSI_QUOTES')\n\n"
                            "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=" +
                            dir.File("suite.db") + "\n");
         setenv("ODBCSYSINI", dir.Path().c_str(), 1);

@@ -1,0 +1,235 @@
+// The SQL script of each kind, replayed by the kind's own command-line client (sqlite3, psql,
+// mariadb, isql-fb, as a user replays it), gives the values of the live run: texts with line breaks
+// of every form, quotes, backslashes, characters beyond ASCII and texts longer than one literal of
+// the kind holds, appended and upserted over rows that exist. Values are read back with the
+// target's own types and compared with the source one by one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "QxTestEnv.h"
+#include "WriterTarget.h"
+#include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UProcess.h"
+#include "platform/rtl/USysUtils.h"
+#include "transfer/file/USqlWriter.h"
+#include "transfer/table/UTableStruct.h"
+
+namespace quorlix {
+namespace {
+
+using test::TKind;
+using test::TWriterTarget;
+
+// A text long enough to need several literals where a literal is bounded (Firebird: 64 KB, 16383
+// characters of UTF-8), with line breaks and characters of several bytes across every cut.
+std::string LongText(size_t bytes, const std::string& unit) {
+    std::string text;
+    while (text.size() < bytes) text += unit;
+    return text;
+}
+
+struct TTextCase {
+    const char* Name;
+    std::string Short;  // into varchar(200)
+    std::string Long;   // into the kind's long text column
+};
+
+const std::vector<TTextCase>& TextCases() {
+    static const std::vector<TTextCase> cases = {
+        {"crlf", "a\r\nb\r\n", "line 1\r\nline 2\r\n"},
+        {"cr", "c\rd\r", "\rlone\r"},
+        {"lf", "e\nf", "\n\ng\n"},
+        {"quotes", "it's \"q\" \\ \\' \\\\n; --", "x'"},
+        {"unicode", "\xC3\xBC \xE2\x82\xAC \xE5\x90\x8D\xE5\x89\x8D \xF0\x9F\x8E\x89", "\xE5\x90\x8D\r\n"},
+        {"empty", "", ""},
+        {"long", "long", LongText(100000, "ab\r\ncd \xE2\x82\xAC it's \xF0\x9F\x8E\x89 \\ ")},
+        {"quotes_long", "'", LongText(70001, "'")},
+        {"plain_long", "plain", LongText(300000, "0123456789")},
+    };
+    return cases;
+}
+
+// The table: id (key), t varchar(200), m the kind's long text, n a double.
+std::string CreateTextTable(TWriterTarget& target) {
+    const std::string k = target.Kind.DBType;
+    const std::string name = test::UniqueName("texts");
+    auto q = [&](const char* c) { return target.Helper->QuoteName(c); };
+    const std::string memo = k == "InterBase" ? "blob sub_type text" : k == "MySQL" ? "longtext" : "text";
+    const std::string dbl = k == "MySQL" || k == "SQLite" ? "double" : "double precision";
+    target.Exec("create table " + target.Table(name) + " (" + q("id") + " integer not null primary key, " +
+                q("t") + " varchar(200), " + q("m") + " " + memo + ", " + q("n") + " " + dbl + ")");
+    return name;
+}
+
+void DescribeTextTable(TWriterTarget& target, TTableStruct& tableStruct, const std::string& table,
+                       const std::string& loadType) {
+    tableStruct.SetDBType(target.Kind.DBType);
+    TFieldProperties& p = tableStruct.FieldProperties();
+    p.Clear();
+    p.DBType = target.Kind.DBType;
+    p.Schema = target.Schema;
+    p.TableName = table;
+    p.LoadType = loadType;
+    p.PrimaryKey = "id";
+    const std::pair<const char*, TFieldType> columns[] = {
+        {"id", ftInteger}, {"t", ftString}, {"m", ftMemo}, {"n", ftFloat}};
+    for (const auto& [name, type] : columns) {
+        p.FieldNames.Add(name);
+        p.SelectedFieldNames.Add(name);
+        p.FieldTypes[name] = type;
+    }
+}
+
+// The rows written: ids 1.. in case order, n = id / 4.
+std::vector<std::vector<std::string>> TextRows() {
+    std::vector<std::vector<std::string>> rows;
+    int id = 0;
+    for (const TTextCase& c : TextCases()) {
+        ++id;
+        char n[32];
+        std::snprintf(n, sizeof n, "%.2f", id / 4.0);
+        rows.push_back({IntToStr(id), c.Short, c.Long, n});
+    }
+    return rows;
+}
+
+struct TStored {
+    std::string T, M;
+    double N = 0;
+    bool operator==(const TStored& o) const { return T == o.T && M == o.M && N == o.N; }
+};
+
+std::map<int, TStored> ReadBack(TWriterTarget& target, const std::string& table) {
+    // A connection of its own: it sees what the client committed.
+    std::unique_ptr<TUniConnection> c = target.Connect();
+    TUniQuery q(c.get());
+    auto n = [&](const char* name) { return target.Helper->QuoteName(name); };
+    q.SetSQL("select " + n("id") + "," + n("t") + "," + n("m") + "," + n("n") + " from " +
+             target.Table(table));
+    q.Open();
+    std::map<int, TStored> rows;
+    for (; !q.Eof(); q.Next())
+        rows[q.Fields()[0].AsInteger()] = {q.Fields()[1].AsString(), q.Fields()[2].AsString(),
+                                           q.Fields()[3].AsFloat()};
+    return rows;
+}
+
+std::string Shown(const std::string& text) {
+    std::string out;
+    for (char ch : text.substr(0, 60)) {
+        if (ch == '\r')
+            out += "\\r";
+        else if (ch == '\n')
+            out += "\\n";
+        else
+            out += ch;
+    }
+    return out + (text.size() > 60 ? "... (" + IntToStr(static_cast<int64_t>(text.size())) + " bytes)" : "");
+}
+
+// Runs the script file with the kind's client; its exit status (0: every statement ran).
+int ReplayWithClient(TWriterTarget& target, const std::string& file) {
+    const std::string k = target.Kind.DBType;
+    std::string output;
+    if (k == "SQLite")
+        return RunProcess("sqlite3", {"-bail", target.Connection.Database, ".read " + file}, output);
+    const std::string s = target.Kind.Service;
+    const std::string host = test::ServiceVar(s, "HOST"), port = test::ServiceVar(s, "PORT");
+    const std::string user = test::ServiceVar(s, "USER"), password = test::ServiceVar(s, "PASSWORD");
+    if (k == "PostgreSQL") {
+        setenv("PGPASSWORD", password.c_str(), 1);
+        return RunProcess("psql",
+                          {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user, "-d",
+                           test::ServiceVar(s, "DATABASE"), "-f", file},
+                          output);
+    }
+    if (k == "MySQL")
+        return RunProcess(
+            "mariadb",
+            {"--abort-source-on-error", "--default-character-set=utf8mb4", "-h", host, "-P", port, "-u", user,
+             "-p" + password, test::ServiceVar(s, "DATABASE"), "-e", "source " + file},
+            output);
+    return RunProcess("isql-fb",
+                      {"-q", "-b", "-ch", "UTF8", "-u", user, "-p", password,
+                       host + "/" + port + ":" + target.Connection.Database, "-i", file},
+                      output);
+}
+
+struct TReplayCase {
+    TKind Kind;
+    const char* LoadType;
+};
+
+class ScriptReplay : public test::TKindTargetTest<TReplayCase> {};
+
+TEST_P(ScriptReplay, ClientGivesTheValuesOfTheLiveRun) {
+    const TReplayCase& c = GetParam();
+    const std::string live = CreateTextTable(*Target), byScript = CreateTextTable(*Target);
+    const bool upsert = std::string(c.LoadType) == "Upsert";
+    if (upsert) {
+        // The first rows exist and are updated, the others are added.
+        for (const std::string& table : {live, byScript})
+            for (int id = 1; id <= 4; ++id)
+                Target->Exec("insert into " + Target->Table(table) + " values (" + IntToStr(id) +
+                             ", 'old', 'old', 0)");
+    }
+    const std::vector<std::vector<std::string>> rows = TextRows();
+
+    TTableStruct liveStruct;
+    DescribeTextTable(*Target, liveStruct, live, c.LoadType);
+    auto writer = test::MakeWriter(Target->Connection, "");
+    writer->SetTableStruct(&liveStruct);
+    const test::TRunResult written = test::RunRows(*writer, rows);
+    EXPECT_EQ(written.Errors, 0) << written.Messages.substr(0, 2000);
+    EXPECT_EQ(written.CloseError, "");
+
+    TTableStruct scriptStruct;
+    DescribeTextTable(*Target, scriptStruct, byScript, c.LoadType);
+    const std::string file = Target->Dir.File("replay.sql");
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetEncoding("utf8");
+    script.SetDestTableStruct(&scriptStruct);
+    const test::TRunResult scripted = test::RunRows(script, rows);
+    EXPECT_EQ(scripted.Errors, 0) << scripted.Messages.substr(0, 2000);
+    ASSERT_EQ(ReplayWithClient(*Target, file), 0) << test::ReadWholeFile(file).substr(0, 3000);
+
+    const std::map<int, TStored> byLive = ReadBack(*Target, live), replayed = ReadBack(*Target, byScript);
+    EXPECT_EQ(byLive.size(), rows.size());
+    EXPECT_EQ(replayed.size(), rows.size());
+    int id = 0;
+    for (const TTextCase& text : TextCases()) {
+        ++id;
+        const TStored expected{text.Short, text.Long, id / 4.0};
+        for (const auto* stored : {&byLive, &replayed}) {
+            const char* way = stored == &byLive ? "live" : "script";
+            const auto it = stored->find(id);
+            if (it == stored->end()) {
+                ADD_FAILURE() << way << ": no row " << id << " (" << text.Name << ")";
+                continue;
+            }
+            EXPECT_TRUE(it->second == expected)
+                << way << " " << text.Name << ": t \"" << Shown(it->second.T) << "\" (expected \""
+                << Shown(expected.T) << "\"), m \"" << Shown(it->second.M) << "\" (expected \""
+                << Shown(expected.M) << "\"), n " << it->second.N;
+        }
+    }
+}
+
+std::vector<TReplayCase> ReplayCases() {
+    std::vector<TReplayCase> cases;
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird})
+        for (const char* load : {"Append", "Upsert"}) cases.push_back({kind, load});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, ScriptReplay, ::testing::ValuesIn(ReplayCases()),
+                         [](const ::testing::TestParamInfo<TReplayCase>& info) {
+                             return std::string(info.param.Kind.DBType) + "_" + info.param.LoadType;
+                         });
+
+}  // namespace
+}  // namespace quorlix
