@@ -127,6 +127,42 @@ TEST_F(MongoLogonForm, OptionsWithAuthenticationLogOnAndListTheDatabases) {
     EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
 }
 
+// The options authenticate against the database the form names, or the one "Auth Database"
+// gives: a user made in the source database logs on with the field empty, a user of "admin" with
+// "admin" in it, and neither the other way round. The field is kept with the logon.
+TEST_F(MongoLogonForm, OptionsAuthenticateAgainstTheUsersOwnDatabase) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    const std::string own = ServiceVar("MONGO", "DB_USER_DB");
+    if (own.empty()) GTEST_SKIP() << "the MongoDB test server has no user of another database";
+    TMongoLogonForm& form = Form();
+    auto [host, port] = HostAndPort(ServiceVar("MONGO", "AUTH_URI"));
+    const struct {
+        std::string User, Password, AuthDatabase;
+        bool LogsOn;
+    } cases[] = {
+        {ServiceVar("MONGO", "DB_USER"), ServiceVar("MONGO", "DB_PASSWORD"), "", true},
+        {ServiceVar("MONGO", "DB_USER"), ServiceVar("MONGO", "DB_PASSWORD"), "admin", false},
+        {ServiceVar("MONGO", "USER"), ServiceVar("MONGO", "PASSWORD"), "admin", true},
+        {ServiceVar("MONGO", "USER"), ServiceVar("MONGO", "PASSWORD"), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User + " / " + c.AuthDatabase);
+        ConnectErrors.clear();
+        Type(form.edServer, host);
+        Type(form.edtPort, port);
+        Type(form.Credentials.UserEdit, c.User);
+        Type(form.Credentials.PasswordEdit, c.Password);
+        Type(form.cbbDatabase, own);
+        Type(form.edAuthDatabase, c.AuthDatabase);
+        ClickConnect(form);
+        EXPECT_EQ(Status(form), c.LogsOn ? "Connected." : "Cannot Connect.");
+        EXPECT_EQ(ConnectErrors.empty(), c.LogsOn);
+        if (c.LogsOn) {
+            EXPECT_EQ(gMongoObjectFactory->GetMongoLogon().GetLogonOption().AuthDatabase, c.AuthDatabase);
+        }
+    }
+}
+
 TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {
     QX_REQUIRE_SERVICE("MONGO_AUTH");
     TMongoLogonForm& form = Form();
