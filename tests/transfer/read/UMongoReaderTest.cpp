@@ -643,7 +643,8 @@ TEST_F(MongoReaderTest, CommandsThatDoNotOnlyReadAreRefusedAndNeverSent) {
         {R"({"aggregate": "w", "pipeline": [{"$out": "w_copy"}], "cursor": {}})", "aggregate"},
         {R"({"aggregate": "w", "pipeline": [{"$match": {}}, {"$merge": {"into": "w_copy"}}], "cursor": {}})",
          "aggregate"},
-        {R"({"aggregate": "w", "pipeline": [{"$facet": {"a": [{"$out": "w_copy"}]}}], "cursor": {}})", "aggregate"},
+        {R"({"aggregate": "w", "pipeline": [{"$facet": {"a": [{"$out": "w_copy"}]}}], "cursor": {}})",
+         "aggregate"},
         {R"({"aggregate": "w", "pipeline": [{"$lookup": {"from": "w", "pipeline": [{"$merge": "w_copy"}],
             "as": "x"}}], "cursor": {}})",
          "aggregate"},
@@ -676,9 +677,10 @@ TEST_F(MongoReaderTest, CommandsThatDoNotOnlyReadAreRefusedAndNeverSent) {
     }
     EXPECT_NO_THROW(TMongoReader::CheckReadOnlyCommand(R"({"distinct": "w", "key": "i"})"));
     // "$out" as a value is no stage.
-    for (const char* command : {R"({"find": "w", "filter": {"i": {"$gte": 0}}})", R"({"count": "w"})",
-                                R"({"aggregate": "w", "pipeline": [{"$match": {"i": {"$ne": "$out"}}}], "cursor": {}})",
-                                R"({"listCollections": 1})"}) {
+    for (const char* command :
+         {R"({"find": "w", "filter": {"i": {"$gte": 0}}})", R"({"count": "w"})",
+          R"({"aggregate": "w", "pipeline": [{"$match": {"i": {"$ne": "$out"}}}], "cursor": {}})",
+          R"({"listCollections": 1})"}) {
         SCOPED_TRACE(command);
         EXPECT_NO_THROW(TMongoReader::CheckReadOnlyCommand(command));
         auto reader = NewReader(command);
