@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "LogonTestEnv.h"
+#include "QxSilentServer.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
@@ -161,6 +162,25 @@ TEST_F(MongoLogonForm, OptionsAuthenticateAgainstTheUsersOwnDatabase) {
             EXPECT_EQ(gMongoObjectFactory->GetMongoLogon().GetLogonOption().AuthDatabase, c.AuthDatabase);
         }
     }
+}
+
+// A connection string whose password is not percent-encoded is refused at Connect before the
+// client library sees it: neither the message nor the masked text on the screen shows any part of
+// the password. A silent server stands for the host: nothing may reach it.
+TEST_F(MongoLogonForm, UnencodedPasswordIsRefusedAndShownInNoPart) {
+    TSilentServer server;
+    TMongoLogonForm& form = Form();
+    const std::string host = "127.0.0.1:" + IntToStr(server.Port());
+    UseUri(form, "mongodb://u:p@ss:w/rd%@" + host + "/db");
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ConnectErrors.size(), 1u);
+    EXPECT_NE(ConnectErrors[0].find("not percent-encoded"), std::string::npos) << ConnectErrors[0];
+    for (const char* part : {"ss:w", "w/rd", "rd%", "p@ss"}) {
+        EXPECT_EQ(ConnectErrors[0].find(part), std::string::npos) << ConnectErrors[0];
+        EXPECT_EQ(form.memURI->Text().find(part), std::string::npos) << form.memURI->Text();
+    }
+    EXPECT_EQ(server.Accepted(), 0u);
 }
 
 TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {
