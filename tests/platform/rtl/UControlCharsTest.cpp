@@ -24,9 +24,11 @@ TEST(ControlChars, AreWrittenOutAndNothingElseChanges) {
         {"\x1b[2J\x07", "\\e[2J\\a"},
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
-        {"csi \xC2\x9B" "2J", "csi \\xc2\\x9b2J"},  // the C1 CSI, one character in UTF-8
-        {"nbsp \xC2\xA0", "nbsp \xC2\xA0"},         // U+00A0 is no control
-        {"cut \xC2", "cut \xC2"},                   // a lone lead byte is left alone
+        {"csi \xC2\x9B"
+         "2J",
+         "csi \\xc2\\x9b2J"},                // the C1 CSI, one character in UTF-8
+        {"nbsp \xC2\xA0", "nbsp \xC2\xA0"},  // U+00A0 is no control
+        {"cut \xC2", "cut \xC2"},            // a lone lead byte is left alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shown);
