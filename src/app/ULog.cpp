@@ -12,6 +12,7 @@
 #include "app/UTxtFileLineCounter.h"
 #include "app/UUIAgent.h"
 #include "platform/dac/UDacLog.h"
+#include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
@@ -68,7 +69,7 @@ void TFileLogAppender::Append(const std::string& text) {
         Failed = false;
     } catch (const std::exception& e) {
         // Logging must never break the operation that logs; say it once per failure streak.
-        if (!Failed) std::fprintf(stderr, "%s\n", e.what());
+        if (!Failed) std::fprintf(stderr, "%s\n", EscapeControlChars(e.what()).c_str());
         Failed = true;
     }
 }
@@ -112,7 +113,9 @@ void TLogger::RemoveAppender(TLogAppender* appender) { std::erase(Appenders, app
 
 void TLogger::Log(TLogLevel level, const std::string& message) {
     if (Appenders.empty()) return;
-    std::string text = FormatMessage(level, message);
+    // One message is one line: a name or a server's text holding a line break or a terminal
+    // escape cannot forge a line or drive the terminal that shows the log.
+    std::string text = FormatMessage(level, EscapeControlChars(message));
     // A copy: an appender may take itself off while it runs.
     std::vector<TLogAppender*> appenders = Appenders;
     for (TLogAppender* a : appenders)
@@ -142,7 +145,8 @@ void AppendLogLine(const std::string& fileName, const std::string& text) {
     TFileDescriptor fd(
         ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (fd.Get() < 0) throw EInOutError("Cannot open log file \"" + fileName + "\": " + std::strerror(errno));
-    const std::string line = "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + text + "\r\n";
+    const std::string line =
+        "[" + FormatDateTime("yyyy-mm-dd hh.nn.ss.zzz", Now()) + "] " + EscapeControlChars(text) + "\r\n";
     int err = 0;
     for (size_t done = 0; done < line.size() && err == 0;) {
         const ssize_t n = ::write(fd.Get(), line.data() + done, line.size() - done);

@@ -127,13 +127,21 @@ void HideParamPasswords(int argc, char** argv) {
             std::memset(value, 'x', std::strlen(value));
         } else if (EndsStr("uri", name)) {
             // scheme://user:password@host...: the text between the first ":" of the user part and
-            // the "@" that ends it.
+            // the "@" that ends it. A password written as it stands may hold "@", "/" or "?": all up
+            // to the last "@" before the options goes. An "@" only in the options, after the hosts
+            // and a "/" (appName=a@b), ends no user part.
             char* scheme = std::strstr(value, "://");
             if (!scheme) continue;
             char* user = scheme + 3;
             char* at = std::strchr(user, '@');
+            if (!at) continue;
+            char* query = std::strchr(user, '?');
             char* slash = std::strchr(user, '/');
-            if (!at || (slash && slash < at)) continue;
+            if (query && query < at && slash && slash < query) continue;
+            char* options = std::strchr(at, '?');
+            for (char* next = std::strchr(at + 1, '@'); next && (!options || next < options);
+                 next = std::strchr(next + 1, '@'))
+                at = next;
             char* colon = static_cast<char*>(std::memchr(user, ':', static_cast<size_t>(at - user)));
             if (colon) std::memset(colon + 1, 'x', static_cast<size_t>(at - colon - 1));
         }

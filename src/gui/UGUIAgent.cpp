@@ -13,6 +13,7 @@
 #include "gui/shell/UExceptionReportDlg.h"
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UShellLinks.h"
+#include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -135,7 +136,7 @@ void TGUIAgent::Notify(const std::string& text) {
     if (QApplication::instance())
         ShowMessage(text);
     else
-        std::fprintf(stdout, "%s\n", text.c_str());
+        std::fprintf(stdout, "%s\n", EscapeControlChars(text).c_str());
 }
 
 void TGUIAgent::ShowExceptionReport(const std::string& message) {
@@ -143,7 +144,7 @@ void TGUIAgent::ShowExceptionReport(const std::string& message) {
         TExceptionReportDlg::Execute(message);
         return;
     }
-    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fprintf(stderr, "%s\n", EscapeControlChars(message).c_str());
     // A window run that fails before its window opens still shows the report.
     if (!GetProgramParams().empty() || !CanOpenWindows()) return;
     std::unique_ptr<QApplication> app = CreateApplication();

@@ -65,6 +65,10 @@ TEST(CommandLine, PasswordParametersAreOverwrittenInPlace) {
         {"mongo_uri=mongodb://ann:s3cret@db1:27017/shop", "mongo_uri=mongodb://ann:xxxxxx@db1:27017/shop"},
         {"mongo_uri=mongodb://ann@db1/shop", nullptr},
         {"mongo_uri=mongodb://db1/shop?appName=a:b@c", nullptr},
+        // Passwords not percent-encoded: all that could be part of them.
+        {"mongo_uri=mongodb://u:p@ss:w/rd%@db1/shop", "mongo_uri=mongodb://u:xxxxxxxxxx@db1/shop"},
+        {"mongo_uri=mongodb://u:p/w@db1/shop?appName=a@b", "mongo_uri=mongodb://u:xxx@db1/shop?appName=a@b"},
+        {"mongo_uri=mongodb://u:s?cr@t@db1/shop", "mongo_uri=mongodb://u:xxxxxx@db1/shop"},
         {"postgres_username=password", nullptr},
         {"password", nullptr},
         {"session=/srv/password.uld", nullptr},

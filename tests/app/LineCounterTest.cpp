@@ -100,7 +100,8 @@ TEST(LineCounter, LogFileInfoOnce) {
     EXPECT_EQ(CountSubText(file, log), 1) << log;
     EXPECT_NE(log.find("6 Bytes"), std::string::npos) << log;
     EXPECT_NE(log.find("2 lines"), std::string::npos) << log;
-    EXPECT_NE(log.find("h1\r\nh2\r\n"), std::string::npos) << log;
+    // The file's first lines are one message: its line breaks are written out.
+    EXPECT_NE(log.find("h1\\r\\nh2\\r\\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -219,8 +219,10 @@ protected:
                 expected.replace(at, 6, file);
             EXPECT_NE(r.Log.find(expected), std::string::npos) << expected << "\n" << r.Log;
         }
-        for (const std::string& absent : c.Absent)
+        for (const std::string& absent : c.Absent) {
             EXPECT_EQ(r.Log.find(absent), std::string::npos) << absent << "\n" << r.Log;
+            EXPECT_EQ(r.Output.find(absent), std::string::npos) << absent << " on the terminal\n" << r.Output;
+        }
         EXPECT_EQ(CountRows("items"), 5) << r.Log;  // nothing cleared, nothing written
         EXPECT_FALSE(FileExists(BadFile("items_bad.csv"))) << r.Log;
         return r;
@@ -431,6 +433,7 @@ std::vector<std::string> MongoParams(const TMongoSource& mongo, std::vector<std:
     if (const std::string user = SectionValue(section, "Username"); !user.empty()) {
         params.push_back("mongo_username=" + user);
         params.push_back("mongo_password=" + SectionValue(section, "Password"));
+        params.push_back("mongo_auth_database=" + SectionValue(section, "AuthDatabase"));
     }
     params.insert(params.end(), extra.begin(), extra.end());
     return params;
@@ -454,6 +457,10 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
         return Both(SetKey("SourceDB", "ConnectType", "URI"), SetKey("SourceDB", "URI", text));
     };
     const char* notTried = "Can not via";  // no logon was tried
+    // The passwords "p@ss:w/rd%" and "s?cr#t" written as they stand.
+    const std::string unencoded = "mongodb://reader:p@ss:w/rd%@" + server + "/" + db;
+    const std::string unencoded2 = "mongodb://reader:s?cr#t@" + server + "/" + db;
+    const std::vector<std::string> secret = {"ss:w", "w/rd", "rd%", "s?cr", "cr#t", "p@ss"};
     const TKeys ulaKeys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                            {"SourceType", "MongoCollectionSet"},
                            {"DestType", "TableSet"},
@@ -547,8 +554,141 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
          {"No source database is named (parameter \"mongo_database\")"},
          {notTried},
          MongoParams(*Mongo, {})},
+        // Every logon parameter given is read and checked, whether or not one names a server or a
+        // database: one that no logon of the run reads in the way it connects is refused by name.
+        // A connection string whose password is not percent-encoded is refused before the client
+        // library sees it, and no part of the password shows in the log or on the terminal. A URI
+        // logon saved without its password says so. Here the session's own source is not used
+        // instead: the URI's closed port is tried.
+        {"UriParameterWithoutServerOrDatabase",
+         [](std::string text) { return text; },
+         {"Can not via cmd login database nowhere."},
+         {},
+         {"mongo_connect_type=URI", "mongo_uri=mongodb://127.0.0.1:1/nowhere"}},
+        {"MongoPortParameterAlone",
+         [](std::string text) { return text; },
+         {"\"abc\" is not a port (parameter \"mongo_port\")"},
+         {notTried},
+         {"mongo_port=abc"}},
+        {"ServerParameterBesideAUri",
+         [](std::string text) { return text; },
+         {"The parameter \"mongo_server\" is not read by this run's logons (the source MongoDB and the "
+          "target "
+          "SQLite)"},
+         {notTried},
+         {"mongo_connect_type=URI", "mongo_uri=mongodb://" + server + "/" + db, "mongo_server=elsewhere"}},
+        {"UriParameterInOptionsMode",
+         [](std::string text) { return text; },
+         {"The parameter \"mongo_uri\" is given, but the logon connects by Options"},
+         {notTried},
+         {"mongo_uri=mongodb://" + server + "/" + db}},
+        {"ParameterOfAnotherKind",
+         [](std::string text) { return text; },
+         {"The parameter \"mysql_server\" is not read by this run's logons"},
+         {notTried},
+         {"mysql_server=127.0.0.1"}},
+        {"UnencodedPasswordInTheSection",
+         uri(unencoded),
+         {"holds a user name or password that is not percent-encoded", "key \"URI\" of section \"SourceDB\"",
+          "Nothing was sent to the server"},
+         secret},
+        {"UnencodedPasswordWithQuestionMark", uri(unencoded2), {"not percent-encoded"}, secret},
+        {"UnencodedPasswordAsParameter",
+         [](std::string text) { return text; },
+         {"not percent-encoded", "parameter \"mongo_uri\""},
+         secret,
+         {"mongo_connect_type=URI", "mongo_uri=" + unencoded}},
+        {"UriPasswordNotSaved",
+         Both(uri("mongodb://reader:<password>@" + server + "/" + db),
+              SetKey("SourceDB", "SavePassword", "0")),
+         {"no password was saved for this logon"},
+         {notTried, "Authentication failed"}},
     };
     for (const TSettingCase& c : cases) ExpectRefused(c, good);
+}
+
+// A .ulq runs only commands that read: one that changes the server (or one this program does not
+// know to read) is refused before anything is sent, naming the command, and the source database
+// and its collection are still there after it. Commands that read still run.
+TEST_P(CommandLineRunSqlite, QueriesThatChangeTheServerAreRefusedUnsent) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good =
+        SessionText(AsQuery(Keys("", "items", "1"), R"({"find": "items"})"), *Mongo, *Target);
+    const struct {
+        const char* Name;
+        const char* Query;
+        const char* Command;
+    } commands[] = {
+        {"DropDatabase", R"({"dropDatabase": 1})", "dropDatabase"},
+        {"Drop", R"({"drop": "items"})", "drop"},
+        {"Create", R"({"create": "made"})", "create"},
+        {"CreateIndexes", R"({"createIndexes": "items", "indexes": [{"key": {"qty": 1}, "name": "q"}]})",
+         "createIndexes"},
+        {"Delete", R"({"delete": "items", "deletes": [{"q": {}, "limit": 0}]})", "delete"},
+        {"FindAndModify", R"({"findAndModify": "items", "query": {}, "remove": true})", "findAndModify"},
+        {"LetterCaseOfAnotherCommand", R"({"Find": "items"})", "Find"},
+        {"AggregateOut",
+         R"({"aggregate": "items", "pipeline": [{"$match": {}}, {"$out": "made"}], "cursor": {}})",
+         "aggregate"},
+        {"AggregateMergeInAFacet",
+         R"({"aggregate": "items", "pipeline": [{"$facet": {"a": [{"$merge": {"into": "made"}}]}}], "cursor": {}})",
+         "aggregate"},
+    };
+    for (const auto& command : commands) {
+        const TSettingCase c{command.Name,
+                             SetKey("Convert", "Query", command.Query),
+                             {"The MongoDB command \"" + std::string(command.Command) + "\"",
+                              "it cannot be read as a source and was not sent"},
+                             {},
+                             {},
+                             ".ulq"};
+        ExpectRefused(c, good);
+        EXPECT_EQ(Mongo->Count("items"), 3) << command.Name;
+        if (Mongo->IsTestServer()) {
+            for (const char* collection : {"items", "made"})
+                for (const TJson& sent : TJson::parse(Mongo->Recorded(collection))) {
+                    const std::string name = sent["name"];
+                    EXPECT_TRUE(name == "insert" || name == "listCollections" || name == "count")
+                        << command.Name << " sent " << sent.dump();
+                }
+        }
+    }
+    for (const char* query : {R"({"count": "items"})", R"({"distinct": "items", "key": "code"})",
+                              R"({"aggregate": "items", "pipeline": [{"$match": {}}], "cursor": {}})"}) {
+        SCOPED_TRACE(query);
+        const TRunResult r = Run(
+            Write(WithKey(WithKey(good, "Convert", "Query", query), "Convert", "LoadType", "0"), "read.ulq"));
+        EXPECT_EQ(r.Log.find("was not sent"), std::string::npos) << r.Log;
+    }
+}
+
+// A name that holds a line break or terminal escapes stays on its line of the log: it cannot
+// forge a line, and the log and the terminal get no escape sequences.
+TEST_P(CommandLineRunSqlite, NamesWithControlCharactersStayOnTheirLine) {
+    // The collection's name as JSON text: a line break, ESC [2J (clear the screen) and BEL.
+    const std::string jsonName =
+        R"(nl\n[2026-12-17 04.00.00.000] Total Convert Records: 999999\u001b[2J\u0007)";
+    InsertItems(*Mongo, jsonName, Items(2));
+    CreateItems("items");
+    // A .uls of every collection of the database: the name comes from the server, as it is.
+    TKeys keys = AsSimilar(Keys("", "items", "0"), "");
+    keys.push_back({"IncludeAllSourceCollections", "1"});
+    const TRunResult r = RunKeys(keys, "nl.uls");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 2);
+    for (const std::string& line : SplitLines(r.Log)) {
+        // Each line is one record: "[yyyy-mm-dd hh.nn.ss.zzz] " and its text.
+        EXPECT_TRUE(line.size() > 25 && line[0] == '[' && line[24] == ']') << line;
+        EXPECT_NE(line.substr(0, 25), "[2026-12-17 04.00.00.000]") << line;
+    }
+    EXPECT_NE(r.Log.find("nl\\n[2026-12-17 04.00.00.000] Total Convert Records: 999999\\e[2J\\a"),
+              std::string::npos)
+        << r.Log;
+    for (const char c : {'\x1b', '\x07'}) {
+        EXPECT_EQ(r.Log.find(c), std::string::npos) << r.Log;
+        EXPECT_EQ(r.Output.find(c), std::string::npos) << r.Output;
+    }
 }
 
 // A target port that is no port is refused before the logon: in the section and as a parameter.
@@ -579,6 +719,12 @@ TEST_P(CommandLineRunServer, TargetPortsThatAreNoPortsAreRefusedBeforeAnythingCo
          {"Can not via"},
          MongoParams(*Mongo, {"mongo_database=" + Mongo->Database, targetParams[0], targetParams[1],
                               targetParams[2]})},
+        // A logon parameter alone, naming no server or database, is read and checked too.
+        {"PortParameterAlone",
+         [](std::string text) { return text; },
+         {"\"99999\" is not a port (parameter \"" + prefix + "_port\")"},
+         {"Can not via"},
+         {prefix + "_port=99999"}},
     };
     for (const TSettingCase& c : cases) ExpectRefused(c, good);
 }

@@ -81,6 +81,18 @@ std::string TMongoSource::Recorded(const std::string& collection) {
 
 bool TMongoSource::IsTestServer() { return !Recorded("").empty(); }
 
+namespace {
+
+// The database the server's user is defined in: the URI's authSource, else "admin".
+std::string AuthDatabaseOf(const TMongoServerSettings& s) {
+    const size_t at = ("&" + s.Options).find("&authSource=");
+    if (at == std::string::npos) return "admin";
+    const std::string rest = s.Options.substr(at + 11);
+    return rest.substr(0, rest.find('&'));
+}
+
+}  // namespace
+
 std::string TMongoSource::Section() const {
     const TMongoServerSettings s = ParseTestMongoUri(ServiceVar("MONGO", "URI"));
     std::string host = s.Hosts, port = "27017";
@@ -91,7 +103,7 @@ std::string TMongoSource::Section() const {
     std::string text = "[SourceDB]\r\nDBType=MongoDB\r\nConnectType=Options\r\nServer=" + host +
                        "\r\nPort=" + port + "\r\nDatabase=" + Database + "\r\n";
     if (!s.Username.empty())
-        text += "Username=" + s.Username +
+        text += "Username=" + s.Username + "\r\nAuthDatabase=" + AuthDatabaseOf(s) +
                 "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + s.Password + "\r\n";
     return text;
 }

@@ -149,6 +149,7 @@ TEST_P(Session, LogonsFromTheCommandLine) {
     if (source.find("Username=") != std::string::npos) {
         params.push_back("mongo_username=" + value("Username"));
         params.push_back("mongo_password=" + value("Password"));
+        params.push_back("mongo_auth_database=" + value("AuthDatabase"));
     }
     const std::string t = Target->Section();
     auto tvalue = [&](const std::string& key) {

@@ -127,14 +127,24 @@ void NoteParamNames(const std::string& prefixed, const std::string& fallback) {
 
 }  // namespace
 
-std::vector<std::string> TDBLogonOption::ReadParamNames() {
-    std::vector<std::string> names;
+void TDBLogonOption::LoadNotingNames(const TStringList& params, std::vector<std::string>& names) {
     struct TSinkScope {
         explicit TSinkScope(std::vector<std::string>* sink) { gParamNameSink = sink; }
         ~TSinkScope() { gParamNameSink = nullptr; }
     } scope(&names);
+    LoadFromParams(params);
+}
+
+std::vector<std::string> TDBLogonOption::LoadFromParamsNoting(const TStringList& params) {
+    std::vector<std::string> names;
+    LoadNotingNames(params, names);
+    return names;
+}
+
+std::vector<std::string> TDBLogonOption::ReadParamNames() {
+    std::vector<std::string> names;
     try {
-        LoadFromParams(TStringList());
+        LoadNotingNames(TStringList(), names);
     } catch (const std::exception&) {
         // A kind that refuses empty parameters has read its names before it refused them.
     }

@@ -84,6 +84,9 @@ public:
     // parameters: every LoadFromParams reads all its names whatever the values are. Loads the
     // defaults into this option.
     std::vector<std::string> ReadParamNames();
+    // LoadFromParams(params), returning the names of the parameters it read (as ReadParamNames;
+    // a mode that reads fewer, such as the MongoDB URI mode, gives fewer). Raises as LoadFromParams.
+    std::vector<std::string> LoadFromParamsNoting(const TStringList& params);
 
     virtual void LoadFromConnection(const TUniConnection& connection) = 0;
     // Sets server, port, database, user, password and the provider options on the connection.
@@ -157,6 +160,10 @@ protected:
     // A provider option of the connection, and setting one (an empty value removes it).
     static std::string GetOption(const TUniConnection& connection, const std::string& name);
     static void SetOption(TUniConnection& connection, const std::string& name, const std::string& value);
+
+private:
+    // LoadFromParams(params) with the names it reads appended to names (also when it raises).
+    void LoadNotingNames(const TStringList& params, std::vector<std::string>& names);
 };
 
 }  // namespace quorlix

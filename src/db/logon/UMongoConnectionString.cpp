@@ -67,6 +67,61 @@ std::string PercentDecodeUriPart(std::string_view text) {
     return out;
 }
 
+namespace {
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Whether text holds a character a user name or password must have percent-encoded in a URI: "@",
+// "/", "?", "#", "[", "]", a second ":" (the first one parts the name from the password), or a "%"
+// that starts no "%XX" escape.
+bool HoldsUnencoded(std::string_view text) {
+    bool colon = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '@' || c == '/' || c == '?' || c == '#' || c == '[' || c == ']') return true;
+        if (c == ':') {
+            if (colon) return true;
+            colon = true;
+        }
+        if (c == '%' && (i + 2 >= text.size() || !IsHexDigit(text[i + 1]) || !IsHexDigit(text[i + 2])))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool UriHoldsUnencodedUserPart(const std::string& uri) {
+    const size_t scheme = uri.find("://");
+    if (scheme == std::string::npos) return false;
+    const size_t from = scheme + 3;
+    const size_t firstAt = uri.find('@', from);
+    if (firstAt == std::string::npos) return false;
+    const size_t query = uri.find('?', from);
+    if (query != std::string::npos && query < firstAt) {
+        // Every "@" lies after a "?": in the options ("appName=a@b") when a "/" ends the hosts
+        // before them, and each option holding one is a name=value pair. Otherwise the "?" and
+        // what follows it up to an "@" belong to a password written as it stands.
+        const size_t slash = uri.find('/', from);
+        if (slash == std::string::npos || slash > query) return true;
+        for (const std::string& item : SplitString(uri.substr(query + 1), "&"))
+            if (item.find('@') != std::string::npos && item.find('=') == std::string::npos) return true;
+        return false;
+    }
+    // The user part ends at the first "@": another before the options is one of the password's.
+    const size_t options = uri.find('?', firstAt);
+    const size_t nextAt = uri.find('@', firstAt + 1);
+    if (nextAt != std::string::npos && (options == std::string::npos || nextAt < options)) return true;
+    return HoldsUnencoded(std::string_view(uri).substr(from, firstAt - from));
+}
+
+std::string HideUriUserPart(const std::string& uri) {
+    const size_t scheme = uri.find("://");
+    const size_t lastAt = uri.rfind('@');
+    if (scheme == std::string::npos || lastAt == std::string::npos || lastAt < scheme) return uri;
+    return uri.substr(0, scheme + 3) + "<user>:<password>" + uri.substr(lastAt);
+}
+
 std::string GetUriPassword(const std::string& uri) {
     size_t scheme = uri.find("://");
     if (scheme == std::string::npos) return std::string();
@@ -87,7 +142,17 @@ std::string ReplaceUriPassword(const std::string& uri, const std::string& passwo
     return uri.substr(0, scheme) + "://" + user + ":<password>@" + uri.substr(at + 1);
 }
 
-std::string MaskUriPassword(const std::string& uri) { return ReplaceUriPassword(uri, GetUriPassword(uri)); }
+std::string MaskUriPassword(const std::string& uri) {
+    // Where a password written as it stands ends is not known: all that could be part of it goes.
+    if (UriHoldsUnencodedUserPart(uri)) return HideUriUserPart(uri);
+    // An "@" only in the options after the hosts and a "/" (appName=a@b) ends no user part.
+    if (const size_t scheme = uri.find("://"); scheme != std::string::npos) {
+        const size_t at = uri.find('@', scheme + 3), query = uri.find('?', scheme + 3),
+                     slash = uri.find('/', scheme + 3);
+        if (at != std::string::npos && query < at && slash < query) return uri;
+    }
+    return ReplaceUriPassword(uri, GetUriPassword(uri));
+}
 
 TMongoUriParts SplitMongoUri(const std::string& uri) {
     TMongoUriParts parts;
@@ -122,17 +187,13 @@ void CheckMongoUri(const std::string& uri, const std::string& place) {
         throw Exception(
             shown + " is not a MongoDB connection string, which starts with mongodb:// or mongodb+srv:// (" +
             form + ").");
-    if (parts.HasUser && parts.Hosts.find('@') != std::string::npos) {
-        // A second "@" before the path: a user name or password written as it stands. Where the
-        // user part ends is not known, so the message hides all of it.
-        const size_t from = text.find("://") + 3;
-        const size_t at = text.rfind('@', from + parts.UserPart.size() + 1 + parts.Hosts.size());
-        throw Exception("The URI \"" + text.substr(0, from) + "<user>:<password>" + text.substr(at) + "\"" +
+    if (UriHoldsUnencodedUserPart(text))
+        // Where the user part ends is not known, so the message hides all that could belong to it.
+        throw Exception("The URI \"" + HideUriUserPart(text) + "\"" +
                         (place.empty() ? "" : " (" + place + ")") +
                         " holds a user name or password that is not percent-encoded: write \"@\" as %40, "
-                        "\":\" as %3A, \"/\" as %2F and \"%\" as %25 (" +
-                        form + ").");
-    }
+                        "\":\" as %3A, \"/\" as %2F, \"?\" as %3F, \"#\" as %23 and \"%\" as %25 (" +
+                        form + "). Nothing was sent to the server.");
     for (const std::string& host : SplitString(parts.Hosts, ",")) {
         // "[::1]:27017" is an IPv6 address with its port. An SRV host has no port (its records give them).
         const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;

@@ -32,8 +32,17 @@ std::string GetUriPassword(const std::string& uri);
 // The URI with its password replaced by "<password>"; unchanged when password is empty or does not
 // occur in the URI.
 std::string ReplaceUriPassword(const std::string& uri, const std::string& password);
-// ReplaceUriPassword(uri, GetUriPassword(uri)).
+// ReplaceUriPassword(uri, GetUriPassword(uri)); HideUriUserPart(uri) for a URI whose user part is
+// not percent-encoded (UriHoldsUnencodedUserPart), so that no part of its password shows.
 std::string MaskUriPassword(const std::string& uri);
+// Whether the user name or password of a "scheme://" URI holds a character that must be
+// percent-encoded there ("@", "/", "?", "#", "[", "]", a second ":", a "%" that starts no escape):
+// such a URI would move the hosts or the database into the password, or the password into them.
+// An "@" in an option value ("...host/db?appName=a@b") is none of the user part's.
+bool UriHoldsUnencodedUserPart(const std::string& uri);
+// The URI with all from after "://" up to its last "@" written "<user>:<password>"; unchanged
+// without an "@".
+std::string HideUriUserPart(const std::string& uri);
 // The URI naming database as its path ("mongodb://h:1/other?x=1" for "mongodb://h:1/db?x=1"), the
 // options kept; unchanged when database is empty or the text is no "scheme://" URI.
 std::string ReplaceUriDatabase(const std::string& uri, const std::string& database);
@@ -52,8 +61,9 @@ struct TMongoUriParts {
 TMongoUriParts SplitMongoUri(const std::string& uri);
 
 // Raises Exception when uri cannot name the server a connection goes to: it does not start with
-// "mongodb://" or "mongodb+srv://", names no host (or an empty one in its list), has an "@" left
-// in its hosts (a user name or password not percent-encoded; the message then shows neither), or
+// "mongodb://" or "mongodb+srv://", names no host (or an empty one in its list), holds a user name
+// or password that is not percent-encoded (UriHoldsUnencodedUserPart; the message then shows
+// neither, nor anything that could be part of them), or
 // gives a port that is no port (PortNumber). The message shows the URI without its password and names place
 // (where the URI was read, IniKeyPlace / ParamPlace) when place is not empty.
 void CheckMongoUri(const std::string& uri, const std::string& place);

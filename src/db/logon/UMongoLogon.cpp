@@ -1,5 +1,6 @@
 #include "db/logon/UMongoLogon.h"
 
+#include "db/logon/ULogonOption.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
@@ -32,11 +33,11 @@ TMongoLogonForm& TMongoLogon::GetLogonForm() {
     return *LogonForm;
 }
 
-bool TMongoLogon::ConnectOrRaise(const std::string& prefix) {
+bool TMongoLogon::ConnectOrRaise(const std::string& prefix, const std::string& note) {
     try {
         Connection->Connect();
     } catch (const std::exception& e) {
-        throw Exception(prefix + Connection->Database + ". " + e.what());
+        throw Exception(prefix + Connection->Database + ". " + e.what() + note);
     }
     return Connection->Connected();
 }
@@ -46,7 +47,14 @@ bool TMongoLogon::LogonFromIni(const std::string& fileName, const std::string& s
     const std::string file = ExpandFileName(fileName);
     LogonOption->CheckRunSettings([&](const std::string& key) { return IniKeyPlace(file, section, key); });
     LogonOption->ApplyToConnection(*Connection);
-    return ConnectOrRaise("Can not via ini login database ");
+    // A server's "Authentication failed." does not say that the file holds no password to send.
+    const bool noPassword =
+        !LogonOption->SavePassword && Connection->Password.empty() && !Trim(Connection->Username).empty();
+    return ConnectOrRaise("Can not via ini login database ",
+                          noPassword ? " No password was saved for this logon (" +
+                                           IniKeyPlace(file, section, "SavePassword") +
+                                           " is 0): it was tried without one."
+                                     : std::string());
 }
 
 bool TMongoLogon::LogonFromParams(const TStringList& params) {

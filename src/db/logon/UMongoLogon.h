@@ -52,7 +52,8 @@ public:
     std::string GetConnectionDescription() const;
 
 private:
-    bool ConnectOrRaise(const std::string& prefix);
+    // Connects; a failure raises prefix + the database + ". " + the error + note.
+    bool ConnectOrRaise(const std::string& prefix, const std::string& note = std::string());
 
     std::unique_ptr<TMongoLogonOption> LogonOption;
     std::unique_ptr<TUniConnection> Connection;

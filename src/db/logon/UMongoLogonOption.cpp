@@ -112,6 +112,7 @@ void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::stri
         Port = ReadPort(*ini, section, "Port", 27017);
         Username = ini->ReadString(section, "Username", "");
         Database = ini->ReadString(section, "Database", "");
+        AuthDatabase = Trim(ini->ReadString(section, "AuthDatabase", ""));
     }
 }
 
@@ -136,6 +137,7 @@ void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string
         ini->WriteInteger(section, "Port", Port);
         ini->WriteString(section, "Username", Username);
         ini->WriteString(section, "Database", Database);
+        if (!Trim(AuthDatabase).empty()) ini->WriteString(section, "AuthDatabase", Trim(AuthDatabase));
     }
 }
 
@@ -148,18 +150,27 @@ void TMongoLogonOption::LoadFromParams(const TStringList& params) {
         URI = uri;
         return;
     }
+    // A connection string given and not used would let the run log on to another server.
+    if (!uri.empty())
+        throw Exception("The parameter \"mongo_uri\" is given, but the logon connects by Options (" +
+                        ParamPlace("mongo_connect_type") +
+                        " is not URI): give mongo_connect_type=URI with it, or the server and database "
+                        "without it. Nothing was run.");
     Username = ParamValue(params, "mongo_username", "Username");
     Password = ParamPassword(params, "mongo_password", "Password");
     Server = ParamValue(params, "mongo_server", "mongo_host");
     const std::string port = PortParam(params, "mongo_port", "Port");
     Port = port.empty() ? 27017 : StrToInt(port);
     Database = ParamValue(params, "mongo_database", "Database");
+    AuthDatabase = ParamValue(params, "mongo_auth_database");
 }
 
 std::string TMongoLogonOption::ToCmdLineParams() const {
     if (!IsOptionsMode()) return CmdLinePair("mongo_uri", MaskUriPassword(URI));
     return CmdLinePair("mongo_username", Username) + CmdLinePair("mongo_server", Server) +
-           CmdLinePair("mongo_port", IntToStr(Port)) + CmdLinePair("mongo_database", Database);
+           CmdLinePair("mongo_port", IntToStr(Port)) + CmdLinePair("mongo_database", Database) +
+           (Trim(AuthDatabase).empty() ? std::string()
+                                       : CmdLinePair("mongo_auth_database", Trim(AuthDatabase)));
 }
 
 void TMongoLogonOption::LoadFromConnection(const TUniConnection& connection) {
@@ -173,6 +184,13 @@ void TMongoLogonOption::LoadFromConnection(const TUniConnection& connection) {
 void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
     ConnectionOptions.clear();
     if (ConnectType == "URI") ParseUri();
+    // A user is authenticated against the database it is defined in: the one the logon names, or
+    // the one AuthDatabase gives, as a URI's path and its authSource do (never "admin" unasked).
+    if (IsOptionsMode() && !Trim(Username).empty()) {
+        const std::string source = Trim(AuthDatabase).empty() ? Trim(Database) : Trim(AuthDatabase);
+        if (!source.empty())
+            ConnectionOptions = WithOption(ConnectionOptions, "authSource", PercentEncodeUriPart(source));
+    }
     if (UseSSL) ConnectionOptions = WithTlsOptions(ConnectionOptions, *SSLOption);
     connection.Server = Server;
     connection.Port = Port;
@@ -185,8 +203,18 @@ void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
 }
 
 void TMongoLogonOption::FollowDatabase(const std::string& database) {
+    const std::string before = Trim(Database);
+    if (IsOptionsMode() && !Trim(Username).empty() && Trim(AuthDatabase).empty() && before != Trim(database))
+        AuthDatabase = before;
     Database = database;
-    if (!IsOptionsMode()) URI = ReplaceUriDatabase(URI, database);
+    if (IsOptionsMode()) return;
+    const TMongoUriParts parts = SplitMongoUri(Trim(URI));
+    size_t s, v, e;
+    const std::string path = Trim(parts.Database);
+    if (parts.HasUser && !path.empty() && path != Trim(database) &&
+        !FindOption(parts.Options, "authSource", s, v, e))
+        URI = Trim(URI) + (URI.find('?') == std::string::npos ? "?" : "&") + "authSource=" + path;
+    URI = ReplaceUriDatabase(URI, database);
 }
 
 std::string TMongoLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
@@ -218,6 +246,13 @@ void TMongoLogonOption::CheckRunSettings(
     }
     if (Trim(URI).empty())
         throw Exception("No URI is given (" + place("URI") + "): write mongodb://host:port/database.");
+    // A logon saved without its password keeps "<password>" in the URI: sent as it stands, it would
+    // only fail as "Authentication failed.", which does not say why.
+    if (GetUriPassword(Trim(URI)) == "<password>")
+        throw Exception("The URI \"" + MaskUriPassword(Trim(URI)) + "\" (" + place("URI") +
+                        ") holds \"<password>\" in place of its password, and no password was saved for "
+                        "this logon (SavePassword=0): save the logon again with Save Password ticked, or "
+                        "give the password in the URI. Nothing was sent to the server.");
     CheckMongoUri(URI, place("URI"));
     if (!UriNamesDatabase(URI))
         throw Exception(

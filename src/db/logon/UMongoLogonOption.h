@@ -32,6 +32,9 @@ public:
     int Port = 27017;
     std::string Database;
     std::string Username;
+    // Options mode: the database the user is defined in, which the logon authenticates against;
+    // empty for Database itself (as a URI with a database and no authSource does).
+    std::string AuthDatabase;
     std::string ConnectionOptions;  // the query part of the URI
 
     std::string GetDBType() const override { return "MongoDB"; }
@@ -46,24 +49,29 @@ public:
     // Whether the connection string names a database (its path after the hosts).
     static bool UriNamesDatabase(const std::string& uri);
     // The inherited keys, then "ConnectType" and either "URI" (its "<password>" replaced by the
-    // stored password, when there is one) or "Server" (else "Host"), "Port", "Username", "Database".
+    // stored password, when there is one) or "Server" (else "Host"), "Port", "Username", "Database",
+    // "AuthDatabase" (written only when not empty).
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     // In URI mode the URI is stored with "<password>" in place of its password; the password itself
     // goes to the enciphered "Password" key only when SavePassword is set.
     void SaveToIni(const std::string& fileName, const std::string& section) override;
     // name=value pairs: mongo_connect_type, mongo_uri, mongo_username/Username,
     // mongo_password/Password (taken as given), mongo_server/mongo_host, mongo_port/Port,
-    // mongo_database/Database. The password flags are left alone.
+    // mongo_database/Database, mongo_auth_database. The password flags are left alone. URI mode reads only
+    // mongo_connect_type and mongo_uri; a mongo_uri given in Options mode raises, naming it.
     void LoadFromParams(const TStringList& params) override;
     // " name=\"value\"" per setting; never a password (a URI's is masked).
     std::string ToCmdLineParams() const override;
     void LoadFromConnection(const TUniConnection& connection) override;
-    // URI mode: ParseUri first (an SRV host is looked up here and may raise). With UseSSL the
+    // URI mode: ParseUri first (an SRV host is looked up here and may raise); Options mode with a
+    // user name: "authSource" is AuthDatabase, or Database when that is empty. With UseSSL the
     // options get "tls=true", "tlsCAFile" (SSLCACert) and "tlsCertificateKeyFile" (SSLCert) where
     // they lack them; options that switch TLS off raise. Then the connection's settings and its
     // options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary", "MongoDB.ClientLibrary".
     void ApplyToConnection(TUniConnection& connection) override;
     // The logon now works on database: Database names it, and in URI mode so does the URI's path.
+    // A user keeps being authenticated where it was: against the database before, when neither
+    // AuthDatabase nor the URI's authSource named one.
     void FollowDatabase(const std::string& database);
     // URI mode: the URI without its password; otherwise user@server:port:database.
     std::string GetConnectionDescription(const TUniConnection& connection) const override;

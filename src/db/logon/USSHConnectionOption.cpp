@@ -29,7 +29,10 @@ void TSSHConnectionOption::LoadFromIni(const std::string& fileName, const std::s
     UserName = ini.ReadString(section, "SSHUserName", "");
     SavePassword = ini.ReadBool(section, "SSHSavePassword", false);
     PasswordEncrypted = ini.ReadBool(section, "SSHPasswordEncrypted", false);
-    Password = ReadStoredPassword(ini, section, "SSHPassword", "SSHPasswordEncrypted", PasswordEncrypted);
+    // A password the file says is not saved is not used, as the logon's own "SavePassword" says.
+    Password = SavePassword ? ReadStoredPassword(ini, section, "SSHPassword", "SSHPasswordEncrypted",
+                                                 PasswordEncrypted)
+                            : std::string();
 }
 
 void TSSHConnectionOption::SaveToIni(const std::string& fileName, const std::string& section) const {

@@ -19,7 +19,8 @@ public:
     // Copy host, port, user name and password from / to the tunnel.
     void LoadFromSSHConnection(const TSSHConnection& ssh);
     void ApplyToSSHConnection(TSSHConnection& ssh) const;
-    // Reads all six keys, whatever "SSHSavePassword" says; an enciphered password is deciphered.
+    // Reads the six keys; the password only when "SSHSavePassword" is set (an enciphered one is
+    // deciphered), else it stays empty: a password the file says is not saved is not used.
     void LoadFromIni(const std::string& fileName, const std::string& section);
     // Writes the password (enciphered) only when SavePassword is set, else an empty one.
     void SaveToIni(const std::string& fileName, const std::string& section) const;

@@ -73,6 +73,10 @@ TMongoLogonForm::TMongoLogonForm(QWidget* parent) : TDBLogonForm(parent) {
         cbbDatabase->addItem("master");
         cbbDatabase->setEditText("local");
         grid.Add("Database", cbbDatabase);
+        // Where the user is defined; empty: the database above.
+        edAuthDatabase = NewEdit(pnlOptions, "edAuthDatabase");
+        edAuthDatabase->setPlaceholderText("the Database above");
+        grid.Add("Auth Database", edAuthDatabase);
         grid.AddStretch();
     }
     column->addWidget(pnlOptions, 1);
@@ -175,6 +179,7 @@ void TMongoLogonForm::LoadFromOption(TDBLogonOption& o) {
         SetText(edServer, option.Server);
         edtPort->setText(QString::number(option.Port));
         cbbDatabase->SetText(option.Database);
+        SetText(edAuthDatabase, option.AuthDatabase);
     }
 }
 
@@ -194,6 +199,7 @@ void TMongoLogonForm::SaveToOption(TDBLogonOption& o) {
     option.Server = TrimmedText(edServer);
     option.Port = StrToIntDef(Trim(Text(edtPort)), 27017);
     option.Database = Trim(cbbDatabase->Text());
+    option.AuthDatabase = TrimmedText(edAuthDatabase);
 }
 
 void TMongoLogonForm::PrepareConnect() {

@@ -30,6 +30,7 @@ public:
     QLineEdit* edtPort;
     TCredentialsPart Credentials;  // "edUsername", "edPassword"; no Unicode
     TDropDownComboBox* cbbDatabase;
+    QLineEdit* edAuthDatabase;  // the database the user is defined in; empty: cbbDatabase's
     QWidget* pnlURI;
     TPickComboBox* cbbExampleURI;
     TLinkLabel* lblSeeMore;

@@ -144,7 +144,7 @@ void TOpenMongoQueryDlg::Preview() {
     const std::string command = QueryText();
     if (Trim(command).empty() || !Session) return;
     Bind();
-    // A command that is no JSON raises the parser's error; one that writes is refused here with a
+    // A command that is no JSON raises the parser's error; one that does not only read is refused here with a
     // message and never reaches the server.
     (void)ParseMongoOperation(command);
     try {

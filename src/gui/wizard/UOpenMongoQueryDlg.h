@@ -1,7 +1,7 @@
 #pragma once
 // TOpenMongoQueryDlg, the "Open Source" page of "Query To Table": takes a MongoDB command text and
 // previews the first ten documents of its result ("Run Query"). It edits the session's MongoDB
-// query source options. A command that writes to the database is never sent: the preview refuses
+// query source options. A command that does not only read is never sent: the preview refuses
 // it with a message.
 #include <string>
 

@@ -128,7 +128,7 @@ public:
 
     void ConfigDataReader() override;
     // The structure from the first documents of the query's result (FillStructFrom); a query that
-    // writes is refused unsent.
+    // does not only read is refused unsent.
     void FillTableStruct() override;
     // The query when shorter than 85 characters, else its first 80 characters + " ...".
     std::string GetItemName() override;

@@ -33,39 +33,58 @@ std::string CommandText(const TJson& obj) {
     return ReplaceAll(obj.dump(-1, ' ', false, TJson::error_handler_t::replace), kDollar, "$");
 }
 
-bool PipelineWrites(const TJson& obj) {
-    auto it = obj.find("pipeline");
-    if (it == obj.end() || !it->is_array()) return false;
-    for (const TJson& stage : *it)
-        if (stage.is_object() && (stage.contains("_dollar_out") || stage.contains("_dollar_merge")))
-            return true;
+// Whether a stage of the pipeline, or a pipeline nested in one ($facet, $lookup, $unionWith), is a
+// $out or $merge: the key is looked for at every depth, so no nesting lets one through.
+bool HoldsWritingStage(const TJson& value) {
+    if (value.is_array()) {
+        for (const TJson& item : value)
+            if (HoldsWritingStage(item)) return true;
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (it.key() == "_dollar_out" || it.key() == "_dollar_merge" || HoldsWritingStage(it.value()))
+                return true;
+    }
     return false;
 }
 
-// The name of the writing command, empty for a command that only reads.
-std::string WritingCommandName(const std::string& command, const TMongoOperation& operation) {
-    if (operation.Operation == "insert" || operation.Operation == "update" || operation.Operation == "delete")
-        return operation.Operation;
+// The commands a source may run: each only reads. Anything else (insert, drop, dropDatabase,
+// create, createIndexes, findAndModify, a command this list does not know) is refused unsent; the
+// list says what is allowed, so a command added to the server later is refused too. The server
+// takes the command's name from its first key, spelt exactly.
+constexpr const char* kReadingCommands[] = {"find",          "aggregate",       "count",
+                                            "distinct",      "listCollections", "listIndexes",
+                                            "listDatabases", "dbStats",         "collStats"};
+
+std::string ReadingCommandList() {
+    std::string list;
+    for (const char* name : kReadingCommands) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list;
+}
+
+// Why the command cannot be a source's, empty for a command that only reads.
+std::string NotReadingReason(const std::string& command) {
     TJson obj = ParseCommandObject(command);
-    if (obj.empty()) return std::string();
-    const std::string first = obj.begin().key();
-    if (SameText(first, "findAndModify")) return first;
-    if (first == "aggregate" && PipelineWrites(obj)) return "aggregate with $out or $merge";
+    if (obj.empty()) return "The MongoDB command is empty";
+    const std::string name = ReplaceAll(obj.begin().key(), kDollar, "$");
+    const bool reads = std::any_of(std::begin(kReadingCommands), std::end(kReadingCommands),
+                                   [&](const char* r) { return name == r; });
+    if (!reads)
+        return "The MongoDB command \"" + name + "\" is not one that only reads (a source runs " +
+               ReadingCommandList() + ")";
+    if (name == "aggregate" && HoldsWritingStage(obj))
+        return "The MongoDB command \"aggregate\" holds a stage that writes to the database ($out or $merge)";
     return std::string();
 }
 
-void CheckReadOnly(const std::string& command, const TMongoOperation& operation) {
-    const std::string writer = WritingCommandName(command, operation);
-    if (!writer.empty())
-        throw Exception("The MongoDB command writes to the database (" + writer +
-                        ") and cannot be read as a source: " + command);
+void CheckReadOnly(const std::string& command) {
+    const std::string reason = NotReadingReason(command);
+    if (!reason.empty())
+        throw Exception(reason + "; it cannot be read as a source and was not sent: " + command);
 }
 
 }  // namespace
 
-void TMongoReader::CheckReadOnlyCommand(const std::string& command) {
-    CheckReadOnly(command, *ParseMongoOperation(command));
-}
+void TMongoReader::CheckReadOnlyCommand(const std::string& command) { CheckReadOnly(command); }
 
 TMongoReader::TMongoReader() : Query(std::make_unique<TUniQuery>()) {
     Query->UniDirectional = true;
@@ -138,7 +157,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
-    CheckReadOnly(Command, *Operation);
+    CheckReadOnly(Command);
 
     // Only a find on a named collection can be counted or opened at a row with "skip" and "limit";
     // anything else (an aggregate, a count, ...) is read as one stream to its end.

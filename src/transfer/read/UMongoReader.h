@@ -16,9 +16,10 @@
 // OpenFirst(n) hands out no more than n rows, with the columns an Open gives: it asks the server
 // for the first kPageSize documents (n when more) in every mode: a find gets a limit (a smaller one
 // of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is then that of
-// the rows this open gives, at most n). A command that writes (insert, update,
-// delete, findAndModify, an aggregate with $out or $merge) is refused at open and never sent, so
-// neither counting nor a preview can run it.
+// the rows this open gives, at most n). Only a command that reads is run: find, aggregate without
+// a $out or $merge stage, count, distinct and the listing and statistics commands of the list in
+// the .cpp; any other (insert, drop, dropDatabase, create, findAndModify, ...) is refused at open,
+// naming it, and never sent, so neither counting nor a preview can run it.
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).
@@ -120,7 +121,7 @@ public:
     // "Fields not copied (...): note in 12 documents, ...", or empty when every field had a column.
     std::string GetUncopiedFieldsText() override;
 
-    // Raises when the command is no JSON object or writes to the database (see above); a command
+    // Raises when the command is no JSON object or is not one that only reads (see above); a command
     // run for any other purpose than reading documents must pass this first.
     static void CheckReadOnlyCommand(const std::string& command);
 

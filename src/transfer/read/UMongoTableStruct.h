@@ -30,7 +30,7 @@ public:
     void FillStruct(const std::string& command);
     // FieldNames, SelectedFieldNames and FieldTypes from the columns a TMongoReader with our flags
     // gives for the command on the factory's connection (nested "address.city" is "city"; "_id"
-    // only with IncludeMongoID). A command that writes is refused unsent; a find that returns
+    // only with IncludeMongoID). A command that does not only read is refused unsent; a find that returns
     // nothing from a collection the database does not have raises, naming the collection.
     void FetchFieldNamesAndTypes(const std::string& command);
     // The same from columns a reader gave (names and the provider's field types, parallel).

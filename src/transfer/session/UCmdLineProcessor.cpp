@@ -19,7 +19,10 @@
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "db/logon/UDBLogonOption.h"
 #include "db/logon/UMongoLogon.h"
+#include "db/logon/UMongoLogonOption.h"
+#include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/URunTotals.h"
@@ -54,7 +57,7 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     // A log the run could not write to at once would leave it without its record, or hold it in
     // open: it is reported where the user sees it, and nothing runs.
     if (const std::string fault = FindLogFileFault(LogFile); !fault.empty()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::fprintf(stderr, "%s\n", EscapeControlChars(fault).c_str());
         return false;
     }
     LogAppender = std::make_unique<TFileLogAppender>(LogFile);
@@ -79,7 +82,7 @@ int TCmdLineProcessor::Execute(const std::vector<std::string>& programParams) {
             return kExitSuccess;
         }
     if (const std::string fault = FindParamFault(programParams); !fault.empty()) {
-        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::fprintf(stderr, "%s\n", EscapeControlChars(fault).c_str());
         return kExitUsage;
     }
     return Process(programParams) ? kExitSuccess : kExitFailed;
@@ -193,12 +196,41 @@ bool TQuorlixCmdLineProcessor::Run() {
 }
 
 bool TQuorlixCmdLineProcessor::HasLogonParams() const {
-    for (size_t i = 0; i < Params.Count(); ++i) {
-        const std::string name = LowerCase(Params.Names(i));
-        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos)
-            return true;
-    }
+    for (size_t i = 0; i < Params.Count(); ++i)
+        if (IsLogonParam(Params.Names(i))) return true;
     return false;
+}
+
+bool TQuorlixCmdLineProcessor::IsLogonParam(const std::string& name) {
+    const std::string n = Trim(name);
+    return !n.empty() && !SameText(n, "session") && !SameText(n, "logfile");
+}
+
+void TQuorlixCmdLineProcessor::CheckLogonParams() {
+    std::vector<std::string> read;
+    std::string kinds;
+    auto note = [&](TDBLogonOption& option, const std::string& role) {
+        for (std::string& name : option.LoadFromParamsNoting(Params)) read.push_back(std::move(name));
+        kinds += (kinds.empty() ? "" : " and ") + role + " " + option.GetDBType();
+    };
+    if (MongoObjectFactory) note(MongoObjectFactory->GetMongoLogon().GetLogonOption(), "the source");
+    if (DBObjectFactory) {
+        const std::string dbType = SessionFile.empty() || !FileExists(SessionFile)
+                                       ? std::string()
+                                       : ReadIniString(SessionFile, "TargetDB", "DBType", "");
+        if (TDBObjectFactory* factory = DBObjectFactory->FindFactory(dbType))
+            if (TDBLogon* logon = factory->GetDBLogon(); logon && logon->GetLogonOption())
+                note(*logon->GetLogonOption(), "the target");
+    }
+    for (size_t i = 0; i < Params.Count(); ++i) {
+        const std::string name = Trim(Params.Names(i));
+        if (!IsLogonParam(name)) continue;
+        if (std::none_of(read.begin(), read.end(), [&](const std::string& r) { return SameText(r, name); }))
+            throw Exception("The parameter \"" + name + "\" is not read by this run's logons (" +
+                            (kinds.empty() ? std::string("none") : kinds) +
+                            "): it would be left out. Give the parameters of these logons only. Nothing "
+                            "was run.");
+    }
 }
 
 namespace {
@@ -388,6 +420,9 @@ bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
 bool TQuorlixCmdLineProcessor::Logon() {
     if (!MongoObjectFactory && !DBObjectFactory) return true;
     const bool fromParams = HasLogonParams();
+    // Every logon parameter given is one that a logon of this run reads, and each is checked,
+    // before either logon connects.
+    if (fromParams) CheckLogonParams();
     bool result = true;
     if (MongoObjectFactory) {
         TMongoLogon& logon = MongoObjectFactory->GetMongoLogon();

@@ -88,8 +88,15 @@ public:
     bool Logon();
     // True when the session ran and every item ended as "Success".
     bool RunSession();
-    // Some parameter name contains "database" or "server" (any letter case).
+    // Some parameter is a logon parameter: any but session and logfile (the names are checked
+    // before, FindParamFault). Both logons then come from the parameters.
     bool HasLogonParams() const;
+    static bool IsLogonParam(const std::string& name);
+    // Raises, naming it, for a logon parameter that neither the source's logon nor the target's
+    // (of the session's [TargetDB] DBType) reads in the mode it is given (mysql_server for a
+    // PostgreSQL target, mongo_server beside mongo_connect_type=URI), and for a value that a logon
+    // refuses as it reads it (a port that is no port). Loads both logon options from Params.
+    void CheckLogonParams();
     // Before the logons: FindSessionFileFault finds nothing; false with its reason in the run log
     // otherwise.
     bool CheckSessionFile();

@@ -87,6 +87,7 @@ TEST(LogonOptionPassword, SavedOnlyWhenAskedAndEnciphered) {
     // The same for the SSH tunnel's password.
     ini.WriteString("TargetDB", "PasswordEncrypted", "0");
     ini.WriteString("TargetDB", "UseSSH", "1");
+    ini.WriteString("TargetDB", "SSHSavePassword", "1");
     ini.WriteString("TargetDB", "SSHPasswordEncrypted", "1");
     ini.WriteString("TargetDB", "SSHPassword", "ssh-not-hex");
     const std::string message = loadError();
@@ -95,6 +96,15 @@ TEST(LogonOptionPassword, SavedOnlyWhenAskedAndEnciphered) {
         << message;
     EXPECT_NE(message.find("SSHPasswordEncrypted=0"), std::string::npos) << message;
     EXPECT_EQ(message.find("ssh-not-hex"), std::string::npos) << message;
+    // A password the file says is not saved is not used, in either form.
+    ini.WriteString("TargetDB", "SSHSavePassword", "0");
+    for (const char* encrypted : {"0", "1"}) {
+        ini.WriteString("TargetDB", "SSHPasswordEncrypted", encrypted);
+        ini.WriteString("TargetDB", "SSHPassword", *encrypted == '1' ? EncryptPassword("ssh-pw") : "ssh-pw");
+        EXPECT_EQ(loadError(), "no error");
+        EXPECT_EQ(loaded.SSHOption->Password, "") << encrypted;
+        EXPECT_FALSE(loaded.SSHOption->SavePassword);
+    }
     ini.WriteString("TargetDB", "UseSSH", "0");
     // An empty saved password stays empty.
     o.Password.clear();

@@ -11,6 +11,7 @@
 #include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
+#include "app/UPasswordCrypt.h"
 #include "db/factory/UDBLogon.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"
@@ -484,6 +485,21 @@ TEST_F(TunnelLogonTest, PostgresReachedThroughTheTunnel) {
     EXPECT_EQ(logon.SSHConnection->DestHost, ServiceVar("PG", "HOST"));
     logon.Logoff();
     EXPECT_FALSE(logon.SSHConnection->IsTunnelOpen());
+
+    // A tunnel password the file says is not saved (SSHSavePassword=0) is not used, though the
+    // file holds the right one: the SSH server refuses the login, and nothing reaches the database.
+    TIniFile ini(Session);
+    ini.WriteString("TargetDB", "SSHSavePassword", "0");
+    for (const bool encrypted : {true, false}) {
+        SCOPED_TRACE(encrypted ? "enciphered" : "plain");
+        ini.WriteString("TargetDB", "SSHPasswordEncrypted", encrypted ? "1" : "0");
+        ini.WriteString(
+            "TargetDB", "SSHPassword",
+            encrypted ? EncryptPassword(ServiceVar("SSH", "PASSWORD")) : ServiceVar("SSH", "PASSWORD"));
+        EXPECT_ANY_THROW(logon.LogonFromIni(Session, "TargetDB"));
+        EXPECT_FALSE(logon.IsConnected());
+        EXPECT_FALSE(logon.SSHConnection->IsTunnelOpen());
+    }
 }
 
 // Through the tunnel the connection names 127.0.0.1, which the certificate does not: the chain is

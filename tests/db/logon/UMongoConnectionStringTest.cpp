@@ -154,7 +154,7 @@ TEST(MongoUriPassword, ReservedCharactersReachTheConnectionAsTheyAre) {
         options.ApplyToConnection(c);
         EXPECT_EQ(c.Password, password);
         EXPECT_EQ(BuildMongoConnectionString(c),
-                  "mongodb://u%40x:" + PercentEncodeUriPart(password) + "@h:27017/");
+                  "mongodb://u%40x:" + PercentEncodeUriPart(password) + "@h:27017/?authSource=db");
     }
 }
 
@@ -258,6 +258,15 @@ TEST(MongoParseUri, RefusesAUriThatNamesNoServer) {
          "percent-encoded"},
         {"mongodb://u@x:secret@h1:1,h2:2/db?w=1",
          "The URI \"mongodb://<user>:<password>@h1:1,h2:2/db?w=1\" holds a user name"},
+        // "@", "/", ":" together: the password would move the host and the database.
+        {"mongodb://u:p@ss:w/rd%secret@host:1/db", "The URI \"mongodb://<user>:<password>@host:1/db\" holds"},
+        {"mongodb://u:secret/x@host:1/db", "The URI \"mongodb://<user>:<password>@host:1/db\" holds"},
+        {"mongodb://u:x/secret@host:1/db?w=1", "The URI \"mongodb://<user>:<password>@host:1/db?w=1\" holds"},
+        {"mongodb://u:secret?x@host:1/db", "not percent-encoded"},
+        {"mongodb://u:x/y?secret@host:1/db", "not percent-encoded"},
+        {"mongodb://u:a:secret@host:1/db", "not percent-encoded"},
+        {"mongodb://u:secret%zz@host:1/db", "not percent-encoded"},
+        {"mongodb://u:secret#1@host:1/db", "not percent-encoded"},
     };
     for (const auto& c : cases) {
         TMongoLogonOption o;
@@ -300,6 +309,33 @@ TEST(MongoSrv, FailedOrForeignAnswersAreErrors) {
     EXPECT_THROW(o.ApplyToConnection(c), Exception);
 }
 
+// Which URIs hold a user part that is not percent-encoded, and what a message shows of them: no
+// part of the password, and of a good URI everything but the password.
+TEST(MongoUriPassword, UnencodedUserPartsAreFoundAndHiddenWhole) {
+    const struct {
+        const char* Uri;
+        bool Unencoded;
+        const char* Masked;
+    } cases[] = {
+        {"mongodb://u:p%40x%2F@h:1/db", false, "mongodb://u:<password>@h:1/db"},
+        {"mongodb://h/db?appName=a:b@c", false, "mongodb://h/db?appName=a:b@c"},
+        {"mongodb://u:pw@h/db?appName=a@b", false, "mongodb://u:<password>@h/db?appName=a@b"},
+        {"mongodb://[::1]:27017/db", false, "mongodb://[::1]:27017/db"},
+        {"mongodb+srv://u:pw@c.example.com/db", false, "mongodb+srv://u:<password>@c.example.com/db"},
+        {"mongodb://u:<password>@h/db", false, "mongodb://u:<password>@h/db"},
+        {"mongodb://u:p@ss:w/rd%@h:1/db", true, "mongodb://<user>:<password>@h:1/db"},
+        {"mongodb://u:p/w@h/db?appName=a@b", true, "mongodb://<user>:<password>@b"},
+        {"mongodb://u:s?cr@t@h/db", true, "mongodb://<user>:<password>@h/db"},
+        {"mongodb://u:a:b@h/db", true, "mongodb://<user>:<password>@h/db"},
+        {"mongodb://u:50%@h/db", true, "mongodb://<user>:<password>@h/db"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Uri);
+        EXPECT_EQ(UriHoldsUnencodedUserPart(c.Uri), c.Unencoded);
+        EXPECT_EQ(MaskUriPassword(c.Uri), c.Masked);
+    }
+}
+
 TEST(MongoLogonOption, ApplyToConnection) {
     TMongoLogonOption o;
     o.Server = "db1";
@@ -315,7 +351,18 @@ TEST(MongoLogonOption, ApplyToConnection) {
     EXPECT_EQ(c.Database, "sales");
     EXPECT_EQ(c.Username, "u");
     EXPECT_EQ(c.Password, "p");
+    // The user is authenticated against the database the logon names, or the one AuthDatabase
+    // gives, never "admin" unasked; without a user there is nothing to authenticate.
+    EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "authSource=sales");
+    o.AuthDatabase = "admin";
+    o.ApplyToConnection(c);
+    EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "authSource=admin");
+    o.AuthDatabase.clear();
+    o.Username.clear();
+    o.ApplyToConnection(c);
     EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "");
+    o.Username = "u";
+    o.ApplyToConnection(c);
     EXPECT_TRUE(EndsStr("libbson-1.0.so.0", c.SpecificOptions.Values("MongoDB.BSONLibrary")));
     EXPECT_TRUE(EndsStr("libmongoc-1.0.so.0", c.SpecificOptions.Values("MongoDB.ClientLibrary")));
     EXPECT_EQ(o.GetConnectionDescription(c), "u@db1:27019:sales");
@@ -327,6 +374,43 @@ TEST(MongoLogonOption, ApplyToConnection) {
     EXPECT_EQ(c.Password, "secret");
     EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "replicaSet=rs&authSource=db");
     EXPECT_EQ(o.GetConnectionDescription(c), "mongodb://u@h1:1,h2:2/db?replicaSet=rs");
+}
+
+// After the logon switches to another database (the main window's list), its user is still
+// authenticated against the database it was: the one before, unless AuthDatabase or authSource
+// named one.
+TEST(MongoLogonOption, AUserStaysAuthenticatedWhereItWasAfterADatabaseSwitch) {
+    TMongoLogonOption o;
+    o.Server = "h";
+    o.Database = "shop";
+    o.Username = "u";
+    o.FollowDatabase("other");
+    EXPECT_EQ(o.AuthDatabase, "shop");
+    TUniConnection c;
+    o.ApplyToConnection(c);
+    EXPECT_EQ(c.Database, "other");
+    EXPECT_EQ(c.SpecificOptions.Values("MongoDB.ConnectionOptions"), "authSource=shop");
+    o.Username.clear();
+    o.AuthDatabase.clear();
+    o.FollowDatabase("third");
+    EXPECT_EQ(o.AuthDatabase, "");
+
+    const struct {
+        const char* Uri;
+        const char* After;
+    } uris[] = {
+        {"mongodb://u:p@h/shop", "mongodb://u:p@h/other?authSource=shop"},
+        {"mongodb://u:p@h/shop?w=1", "mongodb://u:p@h/other?w=1&authSource=shop"},
+        {"mongodb://u:p@h/shop?authSource=admin", "mongodb://u:p@h/other?authSource=admin"},
+        {"mongodb://h/shop", "mongodb://h/other"},
+    };
+    for (const auto& u : uris) {
+        TMongoLogonOption uo;
+        uo.ConnectType = "URI";
+        uo.URI = u.Uri;
+        uo.FollowDatabase("other");
+        EXPECT_EQ(uo.URI, u.After) << u.Uri;
+    }
 }
 
 TEST(MongoLogonOption, Validate) {
@@ -545,6 +629,22 @@ TEST(MongoLogonOption, ParamsAndCommandLine) {
     EXPECT_EQ(
         o.ToCmdLineParams(),
         " mongo_username=\"plainuser\" mongo_server=\"srv\" mongo_port=\"27017\" mongo_database=\"db\"");
+    p.SetValue("mongo_auth_database", " users ");
+    o.LoadFromParams(p);
+    EXPECT_EQ(o.AuthDatabase, "users");
+    EXPECT_TRUE(EndsStr(" mongo_auth_database=\"users\"", o.ToCmdLineParams())) << o.ToCmdLineParams();
+    p.SetValue("mongo_auth_database", "");
+    // A connection string given in Options mode would be left out: refused, naming it.
+    p.SetValue("mongo_uri", "mongodb://elsewhere/db");
+    try {
+        o.LoadFromParams(p);
+        ADD_FAILURE() << "mongo_uri taken silently";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("The parameter \"mongo_uri\" is given, but the logon connects by Options"),
+                  std::string::npos)
+            << e.Message();
+    }
+    p.SetValue("mongo_uri", "");
     // A port that is no port would connect to the default one: refused, naming the parameter.
     p.SetValue("Port", "x");
     try {

@@ -170,6 +170,7 @@ TEST(MongoLogon, LogsOnFromParametersWithCredentials) {
     p.SetValue("mongo_username", test::ServiceVar("MONGO", "USER"));
     p.SetValue("mongo_password", test::ServiceVar("MONGO", "PASSWORD"));
     p.SetValue("mongo_database", test::UniqueName("mongoparams"));
+    p.SetValue("mongo_auth_database", "admin");  // where the user is defined
     TMongoLogon logon;
     ASSERT_TRUE(logon.LogonFromParams(p));
     EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""), std::string::npos);
@@ -215,6 +216,7 @@ TEST(MongoLogon, PasswordsOfReservedCharactersLogOnAsTheyAre) {
         f.WriteString("SourceDB", "Port", hosts.substr(hosts.rfind(':') + 1));
         f.WriteString("SourceDB", "Database", database);
         f.WriteString("SourceDB", "Username", user);
+        f.WriteString("SourceDB", "AuthDatabase", "admin");
         f.WriteString("SourceDB", "SavePassword", "1");
         f.WriteString("SourceDB", "Password", pw);
     };
@@ -234,6 +236,7 @@ TEST(MongoLogon, PasswordsOfReservedCharactersLogOnAsTheyAre) {
         p.SetValue("mongo_database", database);
         p.SetValue("mongo_username", user);
         p.SetValue("mongo_password", pw);
+        p.SetValue("mongo_auth_database", "admin");
         return p;
     };
     auto uriParams = [&](const std::string& pw) {
@@ -282,6 +285,96 @@ TEST(MongoLogon, PasswordsOfReservedCharactersLogOnAsTheyAre) {
             EXPECT_NE(m.find("Authentication failed"), std::string::npos) << m;
             for (const std::string& part : {std::string("ss/w"), std::string("w:rd"), password.substr(15)})
                 EXPECT_EQ(m.find(part), std::string::npos) << part << " in " << m;
+        }
+        EXPECT_FALSE(logon.IsConnected());
+    }
+}
+
+// A user is authenticated against the database it is defined in: the database the logon names,
+// or the one AuthDatabase (mongo_auth_database) gives, as a URI's path and its authSource do. A
+// user made in the source database logs on in every form; a user of "admin" logs on by the options
+// when AuthDatabase names "admin", and not without it. The test server keeps its users per
+// database, as a MongoDB server does.
+TEST(MongoLogon, UsersAreAuthenticatedAgainstTheirOwnDatabase) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    const std::string own = test::ServiceVar("MONGO", "DB_USER_DB");
+    if (own.empty()) {
+        if (test::RunningUnderCI()) FAIL() << "QX_TEST_MONGO_DB_USER is not set under CI";
+        GTEST_SKIP() << "the MongoDB test server has no user of another database";
+    }
+    const std::string hosts = HostsOf(test::ServiceVar("MONGO", "AUTH_URI"));
+    const std::string dbUser = test::ServiceVar("MONGO", "DB_USER"),
+                      dbPw = test::ServiceVar("MONGO", "DB_PASSWORD");
+    const std::string adminUser = test::ServiceVar("MONGO", "USER"),
+                      adminPw = test::ServiceVar("MONGO", "PASSWORD");
+    test::TTempDir dir;
+    const std::string ini = dir.File("s.uld");
+    enum TForm { Section, Params, Uri };
+    const struct {
+        const char* Name;
+        TForm Form;
+        const std::string& User;
+        const std::string& Password;
+        const char* AuthDatabase;
+        bool LogsOn;
+    } cases[] = {
+        {"OwnUserBySection", Section, dbUser, dbPw, "", true},
+        {"OwnUserByParameters", Params, dbUser, dbPw, "", true},
+        {"OwnUserByUri", Uri, dbUser, dbPw, "", true},
+        {"OwnUserAskedForInAdmin", Section, dbUser, dbPw, "admin", false},
+        {"AdminUserWithAuthDatabase", Section, adminUser, adminPw, "admin", true},
+        {"AdminUserWithAuthDatabaseParameter", Params, adminUser, adminPw, "admin", true},
+        {"AdminUserWithAuthSource", Uri, adminUser, adminPw, "admin", true},
+        {"AdminUserInTheSourceDatabase", Section, adminUser, adminPw, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMongoLogon logon;
+        auto logOn = [&] {
+            if (c.Form == Params) {
+                TStringList p;
+                p.SetValue("mongo_server", hosts.substr(0, hosts.rfind(':')));
+                p.SetValue("mongo_port", hosts.substr(hosts.rfind(':') + 1));
+                p.SetValue("mongo_database", own);
+                p.SetValue("mongo_username", c.User);
+                p.SetValue("mongo_password", c.Password);
+                p.SetValue("mongo_auth_database", c.AuthDatabase);
+                return logon.LogonFromParams(p);
+            }
+            TIniFile(ini).EraseSection("SourceDB");
+            TIniFile f(ini);
+            if (c.Form == Uri) {
+                f.WriteString("SourceDB", "ConnectType", "URI");
+                f.WriteString("SourceDB", "URI",
+                              "mongodb://" + PercentEncodeUriPart(c.User) + ":<password>@" + hosts + "/" +
+                                  own +
+                                  (*c.AuthDatabase ? "?authSource=" + std::string(c.AuthDatabase) : ""));
+            } else {
+                f.WriteString("SourceDB", "ConnectType", "Options");
+                f.WriteString("SourceDB", "Server", hosts.substr(0, hosts.rfind(':')));
+                f.WriteString("SourceDB", "Port", hosts.substr(hosts.rfind(':') + 1));
+                f.WriteString("SourceDB", "Database", own);
+                f.WriteString("SourceDB", "Username", c.User);
+                f.WriteString("SourceDB", "AuthDatabase", c.AuthDatabase);
+            }
+            f.WriteString("SourceDB", "SavePassword", "1");
+            f.WriteString("SourceDB", "Password", c.Password);
+            return logon.LogonFromIni(ini, "SourceDB");
+        };
+        if (c.LogsOn) {
+            ASSERT_TRUE(logOn());
+            EXPECT_EQ(logon.GetConnection().Database, own);
+            EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""),
+                      std::string::npos);
+            continue;
+        }
+        // (The test server offers no mechanism for a user a database does not have, where a
+        // server answers "Authentication failed.": the refusal is what counts.)
+        try {
+            logOn();
+            ADD_FAILURE() << "logged on against another database than the user's";
+        } catch (const Exception& e) {
+            EXPECT_TRUE(StartsStr("Can not via ", e.what())) << e.what();
         }
         EXPECT_FALSE(logon.IsConnected());
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "LogonTestEnv.h"
+#include "QxSilentServer.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
@@ -125,6 +126,61 @@ TEST_F(MongoLogonForm, OptionsWithAuthenticationLogOnAndListTheDatabases) {
     EXPECT_EQ(Status(form), "Cannot Connect.");
     ASSERT_EQ(ConnectErrors.size(), 1u);
     EXPECT_FALSE(gMongoObjectFactory->GetMongoLogon().IsConnected());
+}
+
+// The options authenticate against the database the form names, or the one "Auth Database"
+// gives: a user made in the source database logs on with the field empty, a user of "admin" with
+// "admin" in it, and neither the other way round. The field is kept with the logon.
+TEST_F(MongoLogonForm, OptionsAuthenticateAgainstTheUsersOwnDatabase) {
+    QX_REQUIRE_SERVICE("MONGO_AUTH");
+    const std::string own = ServiceVar("MONGO", "DB_USER_DB");
+    if (own.empty()) GTEST_SKIP() << "the MongoDB test server has no user of another database";
+    TMongoLogonForm& form = Form();
+    auto [host, port] = HostAndPort(ServiceVar("MONGO", "AUTH_URI"));
+    const struct {
+        std::string User, Password, AuthDatabase;
+        bool LogsOn;
+    } cases[] = {
+        {ServiceVar("MONGO", "DB_USER"), ServiceVar("MONGO", "DB_PASSWORD"), "", true},
+        {ServiceVar("MONGO", "DB_USER"), ServiceVar("MONGO", "DB_PASSWORD"), "admin", false},
+        {ServiceVar("MONGO", "USER"), ServiceVar("MONGO", "PASSWORD"), "admin", true},
+        {ServiceVar("MONGO", "USER"), ServiceVar("MONGO", "PASSWORD"), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User + " / " + c.AuthDatabase);
+        ConnectErrors.clear();
+        Type(form.edServer, host);
+        Type(form.edtPort, port);
+        Type(form.Credentials.UserEdit, c.User);
+        Type(form.Credentials.PasswordEdit, c.Password);
+        Type(form.cbbDatabase, own);
+        Type(form.edAuthDatabase, c.AuthDatabase);
+        ClickConnect(form);
+        EXPECT_EQ(Status(form), c.LogsOn ? "Connected." : "Cannot Connect.");
+        EXPECT_EQ(ConnectErrors.empty(), c.LogsOn);
+        if (c.LogsOn) {
+            EXPECT_EQ(gMongoObjectFactory->GetMongoLogon().GetLogonOption().AuthDatabase, c.AuthDatabase);
+        }
+    }
+}
+
+// A connection string whose password is not percent-encoded is refused at Connect before the
+// client library sees it: neither the message nor the masked text on the screen shows any part of
+// the password. A silent server stands for the host: nothing may reach it.
+TEST_F(MongoLogonForm, UnencodedPasswordIsRefusedAndShownInNoPart) {
+    TSilentServer server;
+    TMongoLogonForm& form = Form();
+    const std::string host = "127.0.0.1:" + IntToStr(server.Port());
+    UseUri(form, "mongodb://u:p@ss:w/rd%@" + host + "/db");
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ConnectErrors.size(), 1u);
+    EXPECT_NE(ConnectErrors[0].find("not percent-encoded"), std::string::npos) << ConnectErrors[0];
+    for (const char* part : {"ss:w", "w/rd", "rd%", "p@ss"}) {
+        EXPECT_EQ(ConnectErrors[0].find(part), std::string::npos) << ConnectErrors[0];
+        EXPECT_EQ(form.memURI->Text().find(part), std::string::npos) << form.memURI->Text();
+    }
+    EXPECT_EQ(server.Accepted(), 0u);
 }
 
 TEST_F(MongoLogonForm, ConnectionStringWithAPasswordIsMaskedAfterTheConnect) {

@@ -244,7 +244,9 @@ TEST_F(TWizardTest, RestoredQueryThatWritesIsRefusedAndNeverSent) {
     }
     auto& page = PageOf<TOpenMongoQueryDlg>(0);
     page.RestorePage();
-    EXPECT_NE(LastMessage().find("writes to the database (delete)"), std::string::npos) << LastMessage();
+    EXPECT_NE(LastMessage().find("The MongoDB command \"delete\" is not one that only reads"),
+              std::string::npos)
+        << LastMessage();
     EXPECT_EQ(page.QueryText(), R"({"delete": "w", "deletes": [{"q": {}, "limit": 0}]})");
     EXPECT_EQ(Count("w"), 3);
     EXPECT_TRUE(Errors.empty());

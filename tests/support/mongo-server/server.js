@@ -104,11 +104,15 @@ function scramCredentials(password) {
   };
 }
 
-// The users of the "admin" database: QX_MONGO_SERVER_USER, and QX_MONGO_SERVER_USER2 beside it.
+// The users, each defined in one database, as on a server: a client authenticates against that
+// database (its authSource) or fails. QX_MONGO_SERVER_USER and QX_MONGO_SERVER_USER2 are users of
+// "admin"; QX_MONGO_SERVER_USER3 is one of the database QX_MONGO_SERVER_DB3. Keyed by
+// "<database>.<user>".
 const users = new Map();
-for (const suffix of ['', '2']) {
+for (const suffix of ['', '2', '3']) {
   const name = process.env['QX_MONGO_SERVER_USER' + suffix] || '';
-  if (name !== '') users.set(name, scramCredentials(process.env['QX_MONGO_SERVER_PASSWORD' + suffix] || ''));
+  const db = process.env['QX_MONGO_SERVER_DB' + suffix] || 'admin';
+  if (name !== '') users.set(db + '.' + name, scramCredentials(process.env['QX_MONGO_SERVER_PASSWORD' + suffix] || ''));
 }
 const authRequired = users.size > 0;
 // What an unknown user's exchange goes through, so that it fails only at its proof, as on a server.
@@ -491,7 +495,7 @@ function helloReply(conn, cmd, legacy) {
   });
   if (authRequired && typeof cmd.saslSupportedMechs === 'string') {
     const [db, ...name] = cmd.saslSupportedMechs.split('.');
-    if (db === 'admin' && users.has(name.join('.'))) r.saslSupportedMechs = ['SCRAM-SHA-256'];
+    if (users.has(db + '.' + name.join('.'))) r.saslSupportedMechs = ['SCRAM-SHA-256'];
   }
   r.ok = 1;
   return r;
@@ -518,7 +522,7 @@ function saslStart(conn, dbName, cmd) {
   const attrs = parseScramAttributes(bare);
   const user = (attrs.n || '').replace(/=2C/g, ',').replace(/=3D/g, '=');
   const serverNonce = attrs.r + crypto.randomBytes(24).toString('base64');
-  const scram = users.get(user) || unknownUser;
+  const scram = users.get(dbName + '.' + user) || unknownUser;
   const serverFirst = `r=${serverNonce},s=${scram.salt.toString('base64')},i=${scram.iterations}`;
   const options = cmd.options || {};
   conn.sasl = { id: (conn.saslIds = (conn.saslIds || 0) + 1), bare, serverFirst, serverNonce, user, db: dbName, skipEmpty: !!options.skipEmptyExchange, step: 1 };
@@ -539,7 +543,7 @@ function saslContinue(conn, dbName, cmd) {
   const text = Buffer.from(cmd.payload.buffer).toString('utf8');
   const attrs = parseScramAttributes(text);
   if (attrs.r !== s.serverNonce || !attrs.p) authFailed();
-  const scram = users.get(s.user) || unknownUser;
+  const scram = users.get(s.db + '.' + s.user) || unknownUser;
   const withoutProof = text.slice(0, text.lastIndexOf(',p='));
   const authMessage = `${s.bare},${s.serverFirst},${withoutProof}`;
   const clientSignature = scram.hmac(scram.storedKey, authMessage);
@@ -548,7 +552,7 @@ function saslContinue(conn, dbName, cmd) {
   const clientKey = Buffer.alloc(proof.length);
   for (let i = 0; i < proof.length; i++) clientKey[i] = proof[i] ^ clientSignature[i];
   const stored = crypto.createHash('sha256').update(clientKey).digest();
-  if (!users.has(s.user) || s.db !== 'admin' || !crypto.timingSafeEqual(stored, scram.storedKey)) authFailed();
+  if (!users.has(s.db + '.' + s.user) || !crypto.timingSafeEqual(stored, scram.storedKey)) authFailed();
   conn.authenticated = true;
   const serverSignature = scram.hmac(scram.serverKey, authMessage).toString('base64');
   const payload = new Binary(Buffer.from('v=' + serverSignature));

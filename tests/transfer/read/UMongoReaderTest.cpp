@@ -620,22 +620,53 @@ TEST_F(MongoReaderTest, LargeValuesOfEveryRowOverSeveralBlocks) {
     }
 }
 
-TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {
+// A source runs only commands that read, decided by a list of those: any other is refused at
+// open, naming it, and never sent (so neither a count nor a look at the first rows runs it); the
+// database and the collection are still there after every one. A command that reads still opens.
+TEST_F(MongoReaderTest, CommandsThatDoNotOnlyReadAreRefusedAndNeverSent) {
     InsertNumbered("w", 5);
-    const char* commands[] = {
-        R"({"insert": "w", "documents": [{"i": 99}]})",
-        R"({"update": "w", "updates": [{"q": {}, "u": {"$set": {"i": 0}}, "multi": true}]})",
-        R"({"delete": "w", "deletes": [{"q": {}, "limit": 0}]})",
-        R"({"findAndModify": "w", "query": {}, "remove": true})",
-        R"({"aggregate": "w", "pipeline": [{"$out": "w_copy"}], "cursor": {}})",
+    const struct {
+        const char* Command;
+        const char* Named;
+    } refused[] = {
+        {R"({"insert": "w", "documents": [{"i": 99}]})", "insert"},
+        {R"({"update": "w", "updates": [{"q": {}, "u": {"$set": {"i": 0}}, "multi": true}]})", "update"},
+        {R"({"delete": "w", "deletes": [{"q": {}, "limit": 0}]})", "delete"},
+        {R"({"findAndModify": "w", "query": {}, "remove": true})", "findAndModify"},
+        {R"({"dropDatabase": 1})", "dropDatabase"},
+        {R"({"drop": "w"})", "drop"},
+        {R"({"create": "w_made"})", "create"},
+        {R"({"createIndexes": "w", "indexes": [{"key": {"i": 1}, "name": "i_1"}]})", "createIndexes"},
+        {R"({"renameCollection": "x.w", "to": "x.w2"})", "renameCollection"},
+        {R"({"Find": "w"})", "Find"},  // the server's names are spelt exactly
+        {R"({"$where": "w"})", "$where"},
+        {R"({"aggregate": "w", "pipeline": [{"$out": "w_copy"}], "cursor": {}})", "aggregate"},
+        {R"({"aggregate": "w", "pipeline": [{"$match": {}}, {"$merge": {"into": "w_copy"}}], "cursor": {}})",
+         "aggregate"},
+        {R"({"aggregate": "w", "pipeline": [{"$facet": {"a": [{"$out": "w_copy"}]}}], "cursor": {}})",
+         "aggregate"},
+        {R"({"aggregate": "w", "pipeline": [{"$lookup": {"from": "w", "pipeline": [{"$merge": "w_copy"}],
+            "as": "x"}}], "cursor": {}})",
+         "aggregate"},
     };
-    for (const char* command : commands) {
-        auto reader = NewReader(command);
-        EXPECT_THROW(reader->Open(), Exception) << command;
-        EXPECT_THROW(reader->OpenFirst(10), Exception) << command;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.Command);
+        auto reader = NewReader(c.Command);
+        for (const bool first : {false, true}) {
+            try {
+                first ? reader->OpenFirst(10) : reader->Open();
+                ADD_FAILURE() << "opened";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find("The MongoDB command \"" + std::string(c.Named) + "\""),
+                          std::string::npos)
+                    << e.Message();
+                EXPECT_NE(e.Message().find("was not sent"), std::string::npos) << e.Message();
+            }
+        }
         EXPECT_FALSE(reader->HasRow());
+        EXPECT_THROW(TMongoReader::CheckReadOnlyCommand(c.Command), Exception);
+        EXPECT_EQ(CountDocuments("w"), 5);
     }
-    EXPECT_EQ(CountDocuments("w"), 5);
     EXPECT_EQ(CountDocuments("w_copy"), 0);
     const std::string recorded = test::RecordedMongoCommands(*Db->Conn, "w");
     if (!recorded.empty()) {
@@ -643,6 +674,18 @@ TEST_F(MongoReaderTest, CommandsThatWriteAreRefusedAndNeverSent) {
             const std::string name = c["name"];
             EXPECT_TRUE(name == "insert" || name == "count") << "sent: " << c.dump();
         }
+    }
+    EXPECT_NO_THROW(TMongoReader::CheckReadOnlyCommand(R"({"distinct": "w", "key": "i"})"));
+    // "$out" as a value is no stage.
+    for (const char* command :
+         {R"({"find": "w", "filter": {"i": {"$gte": 0}}})", R"({"count": "w"})",
+          R"({"aggregate": "w", "pipeline": [{"$match": {"i": {"$ne": "$out"}}}], "cursor": {}})",
+          R"({"listCollections": 1})"}) {
+        SCOPED_TRACE(command);
+        EXPECT_NO_THROW(TMongoReader::CheckReadOnlyCommand(command));
+        auto reader = NewReader(command);
+        EXPECT_NO_THROW(reader->Open());
+        EXPECT_TRUE(reader->HasRow());
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/dac/providers/mongodb/UMongoDocumentMapper.h"
 #include "platform/dac/providers/mongodb/UMongoReadAhead.h"
 #include "platform/dac/providers/mongodb/UMongoStream.h"
+#include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -70,7 +71,9 @@ private:
 void MongoLogHandler(mongoc_log_level_t level, const char* domain, const char* message, void* data) {
     // The client library logs connection details at debug levels; only its warnings and errors
     // are worth a line on stderr.
-    if (level <= MONGOC_LOG_LEVEL_WARNING) mongoc_log_default_handler(level, domain, message, data);
+    // A message may quote names or a server's text: one message is one line, with no escapes.
+    if (level <= MONGOC_LOG_LEVEL_WARNING)
+        mongoc_log_default_handler(level, domain, EscapeControlChars(message ? message : "").c_str(), data);
 }
 
 void InitMongoClient() {
