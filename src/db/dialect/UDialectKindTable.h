@@ -2,6 +2,7 @@
 // What the dialect layer makes for each database kind: the SQL dialect, the table creator, the
 // date-format parser, the column type table and the lexical rules under which the dialect's own
 // quoting reads back. One row per kind (see UDBKind.h); a kind without a part has nullptr there.
+#include <cstddef>
 #include <memory>
 
 #include "platform/dac/UDBKind.h"
@@ -30,28 +31,40 @@ inline constexpr int kFieldTypeColumnCount =
     static_cast<int>(TFieldTypeColumn::ftcInterbase) + 1;  // the last
 
 // The cell of a column type table that has no line for its key, so that the table's fallback line
-// applies. An omitted cell is nullptr instead, which IsWhole refuses at compile time.
+// applies. An omitted cell is not given instead, which IsWhole refuses at compile time.
 inline constexpr char kNoType[] = "";
+
+// One cell of a column type line: its text and whether the line gave it. Whether a cell is given
+// is a flag, not a null text: with -fsanitize=undefined (no null pointer checks deleted) GCC does
+// not fold the comparison of &kNoType with null, so a check that compared them would not be a
+// constant expression in the sanitized build.
+struct TFieldTypeCell {
+    const char* Text = nullptr;
+    bool Given = false;
+    constexpr TFieldTypeCell() = default;
+    constexpr TFieldTypeCell(const char* text) : Text(text), Given(true) {}  // NOLINT: implicit
+    TFieldTypeCell(std::nullptr_t) = delete;                                 // kNoType instead
+};
 
 // One line of the column type tables: a type text per column, by name, so that a cell cannot slip
 // into a neighbouring table's column.
 struct TFieldTypeTexts {
-    const char* Access = nullptr;
-    const char* MsSql = nullptr;
-    const char* Oracle = nullptr;
-    const char* Mysql = nullptr;
-    const char* DB2 = nullptr;
-    const char* Postgres = nullptr;
-    const char* Sqlite = nullptr;
-    const char* DBF = nullptr;
-    const char* Interbase = nullptr;
+    TFieldTypeCell Access = {};
+    TFieldTypeCell MsSql = {};
+    TFieldTypeCell Oracle = {};
+    TFieldTypeCell Mysql = {};
+    TFieldTypeCell DB2 = {};
+    TFieldTypeCell Postgres = {};
+    TFieldTypeCell Sqlite = {};
+    TFieldTypeCell DBF = {};
+    TFieldTypeCell Interbase = {};
 };
 
-// The cell of a column; nullptr for ftcNone. No default case, so that a new column is a warning
-// (an error under QX_WERROR) until it has its member.
-constexpr const char* FieldTypeText(const TFieldTypeTexts& texts, TFieldTypeColumn column) {
+// The cell of a column; a cell not given for ftcNone. No default case, so that a new column is a
+// warning (an error under QX_WERROR) until it has its member.
+constexpr TFieldTypeCell FieldTypeCell(const TFieldTypeTexts& texts, TFieldTypeColumn column) {
     switch (column) {
-        case TFieldTypeColumn::ftcNone: return nullptr;
+        case TFieldTypeColumn::ftcNone: return {};
         case TFieldTypeColumn::ftcAccess: return texts.Access;
         case TFieldTypeColumn::ftcMsSql: return texts.MsSql;
         case TFieldTypeColumn::ftcOracle: return texts.Oracle;
@@ -62,7 +75,12 @@ constexpr const char* FieldTypeText(const TFieldTypeTexts& texts, TFieldTypeColu
         case TFieldTypeColumn::ftcDBF: return texts.DBF;
         case TFieldTypeColumn::ftcInterbase: return texts.Interbase;
     }
-    return nullptr;
+    return {};
+}
+
+// The text of a column's cell; nullptr for ftcNone.
+constexpr const char* FieldTypeText(const TFieldTypeTexts& texts, TFieldTypeColumn column) {
+    return FieldTypeCell(texts, column).Text;
 }
 
 // True when every line of a table has a text (or kNoType) in every column.
@@ -70,7 +88,7 @@ template <class TRow, size_t N>
 constexpr bool IsWhole(const TRow (&table)[N]) {
     for (const TRow& row : table)
         for (int c = 0; c < kFieldTypeColumnCount; ++c)
-            if (!FieldTypeText(row.Types, static_cast<TFieldTypeColumn>(c))) return false;
+            if (!FieldTypeCell(row.Types, static_cast<TFieldTypeColumn>(c)).Given) return false;
     return true;
 }
 
