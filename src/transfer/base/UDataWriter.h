@@ -108,6 +108,9 @@ public:
     // TDataReader::IsBinaryColumn); told after the reader opened, before the first row of each
     // item (so also while a several-to-one writer is open) [nothing].
     virtual void SetBinarySourceColumns(const std::vector<bool>& columns) { (void)columns; }
+    // Entry i: source column i holds numbers (TDataReader::IsNumberColumn); told with the binary
+    // columns [nothing].
+    virtual void SetNumberSourceColumns(const std::vector<bool>& columns) { (void)columns; }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetTargetText.
     std::string GetDescription();

@@ -35,6 +35,7 @@ int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); 
 
 std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopiedFieldsText(); }
 bool TFilterDataReader::IsBinaryColumn(int index) { return Inner->IsBinaryColumn(index); }
+bool TFilterDataReader::IsNumberColumn(int index) { return Inner->IsNumberColumn(index); }
 
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;

@@ -4,7 +4,7 @@
 //
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
 // Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, GetRecordCount, GetFieldCount,
-// GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn. A
+// GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn, IsNumberColumn. A
 // subclass that changes FilteredValue changes FilteredValueView the same way. OpenDefault,
 // OpenFirst and OpenForPreview keep the base behaviour (they call this reader's Open, hence the
 // inner Open) and so does RecordCountIsEstimate (false).
@@ -40,6 +40,7 @@ public:
     int64_t CountUnreadRows() override;
     std::string GetUncopiedFieldsText() override;
     bool IsBinaryColumn(int index) override;
+    bool IsNumberColumn(int index) override;
 
     // The inner reader, descending through any number of nested filters (the real source).
     TDataReader* GetInnermostReader() const;

@@ -162,6 +162,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         ColumnNames.Clear();
         ColumnTypes.clear();
         ColumnBinary.clear();
+        ColumnNumber.clear();
     }
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
@@ -319,6 +320,7 @@ void TMongoReader::LoadFieldNames() {
     ColumnNames.Clear();
     ColumnTypes.clear();
     ColumnBinary.clear();
+    ColumnNumber.clear();
     ColumnsOf = ColumnsKey();
     if (Query->Active()) {
         std::vector<std::string> fields;
@@ -330,6 +332,11 @@ void TMongoReader::LoadFieldNames() {
             // The provider's type name of a field whose values in the documents it was taken from
             // are all binary data.
             ColumnBinary.push_back(Query->Fields()[c.Field].NativeType() == "binData");
+            // Integers, doubles, or both (the provider's ftLargeint, ftFloat of a "mixed" field).
+            const std::string& native = Query->Fields()[c.Field].NativeType();
+            const TFieldType type = Query->Fields()[c.Field].DataType();
+            ColumnNumber.push_back(native == "int" || native == "long" || native == "double" ||
+                                   (native == "mixed" && (type == ftLargeint || type == ftFloat)));
         }
     }
     BindFields();
@@ -338,6 +345,11 @@ void TMongoReader::LoadFieldNames() {
 bool TMongoReader::IsBinaryColumn(int index) {
     return index >= 0 && static_cast<size_t>(index) < ColumnBinary.size() &&
            ColumnBinary[static_cast<size_t>(index)];
+}
+
+bool TMongoReader::IsNumberColumn(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ColumnNumber.size() &&
+           ColumnNumber[static_cast<size_t>(index)];
 }
 
 void TMongoReader::BindFields() {

@@ -97,6 +97,9 @@ public:
     const std::vector<TFieldType>& GetColumnTypes() const { return ColumnTypes; }
     // The columns of BSON binary fields (their values are the bytes as hexadecimal digits).
     bool IsBinaryColumn(int index) override;
+    // The columns of fields whose values in those documents are all integers or all doubles
+    // (int, long, double; integers with doubles).
+    bool IsNumberColumn(int index) override;
     // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
     // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
@@ -185,6 +188,7 @@ private:
     THashedStringList ColumnNames;
     std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
     std::vector<bool> ColumnBinary;       // parallel to ColumnNames
+    std::vector<bool> ColumnNumber;       // parallel to ColumnNames
     std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole

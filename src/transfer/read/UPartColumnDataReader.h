@@ -31,6 +31,7 @@ public:
     std::string GetFieldName(int index) override;
     std::string GetValue(int index) override;
     bool IsBinaryColumn(int index) override;
+    bool IsNumberColumn(int index) override;
     std::string FilteredValue(int index) override;
     std::string_view FilteredValueView(int index, std::string& buffer) override;
     // The inner reader's.

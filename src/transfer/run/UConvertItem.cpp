@@ -170,6 +170,9 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::vector<bool> binary(static_cast<size_t>(std::max(Reader->GetFieldCount(), 0)));
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = Reader->IsBinaryColumn(static_cast<int>(i));
     Writer->SetBinarySourceColumns(binary);
+    std::vector<bool> numbers(binary.size());
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = Reader->IsNumberColumn(static_cast<int>(i));
+    Writer->SetNumberSourceColumns(numbers);
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }

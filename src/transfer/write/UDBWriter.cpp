@@ -66,6 +66,10 @@ void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
     SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
+void TDBWriter::SetNumberSourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->NumberSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+}
+
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);

@@ -54,6 +54,7 @@ public:
     int GetFieldCount() override;
     // The statement builder's HexBytesColumns, through ColumnMapping.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
+    void SetNumberSourceColumns(const std::vector<bool>& columns) override;
 
     // Keeps the structure and gives its field properties to the statement builder.
     void SetTableStruct(TTableStruct* tableStruct);
