@@ -30,12 +30,13 @@ class SqliteValuesAsGiven : public TTargetRunTest {};
 // too), and a field whose values are of several types as their texts; on every run of Append
 // (literal rows) and Upsert (bound values).
 TEST_P(SqliteValuesAsGiven, EachValueKeepsItsOwnType) {
-    Mongo->Insert("vals",
-                  {R"({"k": 1, "i": 1, "d": 1.5, "s": "txt", "b": {"$binary": {"base64": "AQ==", "subType": "00"}},
+    Mongo->Insert(
+        "vals",
+        {R"({"k": 1, "i": 1, "d": 1.5, "s": "txt", "b": {"$binary": {"base64": "AQ==", "subType": "00"}},
                        "big": {"$numberLong": "9007199254740993"}, "dec": {"$numberDecimal": "12.50"}, "m": 1})",
-                   R"({"k": 2, "i": -7, "d": -0.1, "s": "007", "b": {"$binary": {"base64": "EjQ=", "subType": "00"}},
+         R"({"k": 2, "i": -7, "d": -0.1, "s": "007", "b": {"$binary": {"base64": "EjQ=", "subType": "00"}},
                        "big": {"$numberLong": "-1"}, "dec": {"$numberDecimal": "1E+3"}, "m": "1"})",
-                   R"({"k": 3, "i": 0, "d": 1e20, "s": "12", "b": {"$binary": {"base64": "AA==", "subType": "00"}},
+         R"({"k": 3, "i": 0, "d": 1e20, "s": "12", "b": {"$binary": {"base64": "AA==", "subType": "00"}},
                        "big": {"$numberLong": "0"}, "dec": {"$numberDecimal": "0.1"},
                        "m": {"$binary": {"base64": "Cg==", "subType": "00"}}})"});
     // typeof(column) and quote(column) of each row.
@@ -47,7 +48,8 @@ TEST_P(SqliteValuesAsGiven, EachValueKeepsItsOwnType) {
     };
     Target->Exec("create table typeless (k primary key, i, d, s, b, big, dec, m)");
     Target->Exec(
-        "create table strict_any (k integer primary key, i any, d any, s any, b any, big any, dec any, m any) "
+        "create table strict_any (k integer primary key, i any, d any, s any, b any, big any, dec any, m "
+        "any) "
         "strict");
     std::string select;
     for (const char* c : {"i", "d", "s", "b", "big", "dec", "m"})
@@ -99,7 +101,8 @@ protected:
     TRunResult Run(const TKeys& keys, const std::string& name, const std::string& logon = "") {
         std::string text = "[Convert]\r\n";
         for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
-        text += "\r\n" + Mongo->Section() + "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" + Dir.Path().string() +
+        text += "\r\n" + Mongo->Section() +
+                "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" + Dir.Path().string() +
                 "\r\nDBFFormat=" + Format + "\r\n" + (logon.empty() ? "CodePage=dpDefault\r\n" : logon);
         const std::string file = Log.File(name);
         WriteWholeFile(file, text);
@@ -169,7 +172,8 @@ TEST_F(DbfValues, FloatFieldsHoldDoublesExactlyOrRefuseThem) {
     };
     std::vector<std::string> docs;
     for (size_t i = 0; i < std::size(cases); ++i)
-        docs.push_back("{\"code\": \"c" + IntToStr(static_cast<int64_t>(i)) + "\", \"x\": " + cases[i].Value + "}");
+        docs.push_back("{\"code\": \"c" + IntToStr(static_cast<int64_t>(i)) + "\", \"x\": " + cases[i].Value +
+                       "}");
     docs.insert(docs.begin(), R"({"code": "first", "x": 0.5})");  // the column is a double
     Mongo->Insert("dbl", docs);
     const TRunResult r = Run(SetKeys("dbl"), "dbl.ula");
@@ -199,7 +203,8 @@ TEST_F(DbfValues, FloatFieldsHoldDoublesExactlyOrRefuseThem) {
         q.Close();
         EXPECT_EQ(bad.find("\"" + code + "\"") != std::string::npos, !c.Held) << bad;
         if (!c.Held) {
-            EXPECT_NE(r.Log.find("Value of column \"x\" does not fit the column's F(20,10)"), std::string::npos)
+            EXPECT_NE(r.Log.find("Value of column \"x\" does not fit the column's F(20,10)"),
+                      std::string::npos)
                 << r.Log;
         }
     }
@@ -247,8 +252,8 @@ TEST_F(DbfValues, UpsertByAnEmptyTextKeyFindsItsRow) {
 // Field names with characters the code page cannot hold get "_" in their place; the log names each
 // changed name, and the later runs find the same columns.
 TEST_F(DbfValues, FieldNamesTheCodePageCannotHoldGetUnderscores) {
-    Format = "dfdBaseVII";  // 32 bytes a name
-    const std::string kanji = "\xE5\x90\x8D\xE5\x89\x8D";  // 名前
+    Format = "dfdBaseVII";                                     // 32 bytes a name
+    const std::string kanji = "\xE5\x90\x8D\xE5\x89\x8D";      // 名前
     const std::string emoji = "\xC3\xA9moji\xF0\x9F\x98\x80";  // émoji😀
     Mongo->Insert("named", {"{\"code\": \"n1\", \"" + kanji + "\": \"K1\", \"" + emoji + "\": \"E1\"}",
                             "{\"code\": \"n2\", \"" + kanji + "\": \"K2\", \"" + emoji + "\": \"E2\"}"});
@@ -258,8 +263,10 @@ TEST_F(DbfValues, FieldNamesTheCodePageCannotHoldGetUnderscores) {
         ASSERT_EQ(r.Status, 0) << r.Log;
         EXPECT_EQ(r.Log.find("has no column"), std::string::npos) << r.Log;
         if (run == 1) {
-            EXPECT_NE(r.Log.find("the field \"" + kanji + "\" is the column \"__\""), std::string::npos) << r.Log;
-            EXPECT_NE(r.Log.find("the field \"" + emoji + "\" is the column \"\xC3\xA9moji_\""), std::string::npos)
+            EXPECT_NE(r.Log.find("the field \"" + kanji + "\" is the column \"__\""), std::string::npos)
+                << r.Log;
+            EXPECT_NE(r.Log.find("the field \"" + emoji + "\" is the column \"\xC3\xA9moji_\""),
+                      std::string::npos)
                 << r.Log;
         }
         TTextRows expected;
@@ -279,7 +286,8 @@ TEST_F(DbfValues, UseUnicodeMakesTablesThatHoldEveryText) {
                                             "\xF0\x9F\x98\x80 smile", "plain"};
     std::vector<std::string> docs;
     for (size_t i = 0; i < texts.size(); ++i)
-        docs.push_back("{\"code\": \"t" + IntToStr(static_cast<int64_t>(i)) + "\", \"txt\": \"" + texts[i] + "\"}");
+        docs.push_back("{\"code\": \"t" + IntToStr(static_cast<int64_t>(i)) + "\", \"txt\": \"" + texts[i] +
+                       "\"}");
     Mongo->Insert("uni", docs);
     struct TCase {
         const char* Logon;
@@ -295,7 +303,10 @@ TEST_F(DbfValues, UseUnicodeMakesTablesThatHoldEveryText) {
          "code page CP1252 (the table's) cannot hold: \xE5\x8C\x97\xE4\xBA\xAC. The code page \"Japanese\", "
          "\"ChineseSimplified\", \"ChineseTraditional\" or \"Korean\" hold them; a table made with \"Use "
          "Unicode\" and the code page \"Default\" is UTF-8"},
-        {"CodePage=dpChineseSimplified\r\nUseUnicode=1\r\n", "", {true, true, false, true}, "No DBF code page holds them"},
+        {"CodePage=dpChineseSimplified\r\nUseUnicode=1\r\n",
+         "",
+         {true, true, false, true},
+         "No DBF code page holds them"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Logon);
