@@ -250,18 +250,20 @@ TEST_F(DbfValues, UpsertByAnEmptyTextKeyFindsItsRow) {
 }
 
 // Field names with characters the code page cannot hold get "_" in their place; the log names each
-// changed name, and the later runs find the same columns.
+// changed name, and the later runs find the same columns. The table, a file, keeps its name.
 TEST_F(DbfValues, FieldNamesTheCodePageCannotHoldGetUnderscores) {
-    Format = "dfdBaseVII";                                     // 32 bytes a name
-    const std::string kanji = "\xE5\x90\x8D\xE5\x89\x8D";      // 名前
-    const std::string emoji = "\xC3\xA9moji\xF0\x9F\x98\x80";  // émoji😀
-    Mongo->Insert("named", {"{\"code\": \"n1\", \"" + kanji + "\": \"K1\", \"" + emoji + "\": \"E1\"}",
-                            "{\"code\": \"n2\", \"" + kanji + "\": \"K2\", \"" + emoji + "\": \"E2\"}"});
+    Format = "dfdBaseVII";                                      // 32 bytes a name
+    const std::string kanji = "\xE5\x90\x8D\xE5\x89\x8D";       // 名前
+    const std::string emoji = "\xC3\xA9moji\xF0\x9F\x98\x80";   // émoji😀
+    const std::string table = "named\xE5\x8C\x97\xE4\xBA\xAC";  // named北京
+    Mongo->Insert(table, {"{\"code\": \"n1\", \"" + kanji + "\": \"K1\", \"" + emoji + "\": \"E1\"}",
+                          "{\"code\": \"n2\", \"" + kanji + "\": \"K2\", \"" + emoji + "\": \"E2\"}"});
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE("run " + IntToStr(run));
-        const TRunResult r = Run(SetKeys("named"), "named" + IntToStr(run) + ".ula");
+        const TRunResult r = Run(SetKeys(table), "named" + IntToStr(run) + ".ula");
         ASSERT_EQ(r.Status, 0) << r.Log;
         EXPECT_EQ(r.Log.find("has no column"), std::string::npos) << r.Log;
+        EXPECT_EQ(r.Log.find("the table \""), std::string::npos) << r.Log;
         if (run == 1) {
             EXPECT_NE(r.Log.find("the field \"" + kanji + "\" is the column \"__\""), std::string::npos)
                 << r.Log;
@@ -269,12 +271,14 @@ TEST_F(DbfValues, FieldNamesTheCodePageCannotHoldGetUnderscores) {
                       std::string::npos)
                 << r.Log;
         }
+        EXPECT_TRUE(FileExists(Dir.File(table + ".dbf")));
         TTextRows expected;
         for (int i = 0; i < run; ++i) {
             expected.push_back({"n1", "K1", "E1"});
             expected.push_back({"n2", "K2", "E2"});
         }
-        EXPECT_TRUE(SameRows(Rows("select code, [__], [\xC3\xA9moji_] from named"), expected)) << r.Log;
+        EXPECT_TRUE(SameRows(Rows("select code, [__], [\xC3\xA9moji_] from [" + table + "]"), expected))
+            << r.Log;
     }
 }
 

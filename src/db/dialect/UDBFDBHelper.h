@@ -51,6 +51,8 @@ public:
     // in it): NameCodePage, the iconv name; empty (or UTF-8) holds every character but NUL.
     bool NameHoldsChar(uint32_t ch) const override;
     std::string NameCodePage;
+    // A table is a file, whose name is no text of its code page.
+    bool TableNameHoldsChar(uint32_t ch) const override { return ch != 0; }
     // The code page a new table of the connection is made in, by its "CodePage" and "UseUnicode"
     // options (the provider's rule); CP1252 for an unknown word.
     static std::string NewTableCodePage(const TUniConnection& connection);
