@@ -1,11 +1,38 @@
 #include "db/dialect/UDBFDBHelper.h"
 
 #include "platform/dac/UUniConnection.h"
+#include "platform/dac/providers/dbf/UDbfFile.h"
+#include "platform/rtl/UCodecs.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/rtl/UUtf8.h"
 
 namespace quorlix {
 
 std::function<TUniConnection*()> TDBFDBHelper::GetDestConnection;
+
+bool TDBFDBHelper::NameHoldsChar(uint32_t ch) const {
+    if (ch == 0) return false;
+    if (NameCodePage.empty() || NameCodePage == "UTF-8") return true;
+    std::string utf8;
+    AppendUtf8(utf8, ch);
+    try {
+        ConvertEncoding(utf8, "UTF-8", NameCodePage, TInvalidBytes::Raise);
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+std::string TDBFDBHelper::NewTableCodePage(const TUniConnection& connection) {
+    const TStringList& options = connection.SpecificOptions;
+    bool unicode = false;
+    if (!TryStrToBool(Trim(options.Values("UseUnicode")), unicode)) unicode = false;
+    try {
+        return DbfCodePageFromOption(options.Values("CodePage"), 0, unicode).Encoding;
+    } catch (const Exception&) {
+        return "CP1252";  // the connect refuses the word itself
+    }
+}
 
 std::string TDBFDBHelper::GetFullTableName(const std::string&, const std::string& table) const {
     return QuoteName(Trim(table));

@@ -46,6 +46,16 @@ public:
     // Set by the object factory: the connection of the destination object set (not owned), or
     // null while there is none.
     static std::function<TUniConnection*()> GetDestConnection;
+
+    // A name holds the characters of the code page its table is made in (the header keeps names
+    // in it): NameCodePage, the iconv name; empty (or UTF-8) holds every character but NUL.
+    bool NameHoldsChar(uint32_t ch) const override;
+    std::string NameCodePage;
+    // A table is a file, whose name is no text of its code page.
+    bool TableNameHoldsChar(uint32_t ch) const override { return ch != 0; }
+    // The code page a new table of the connection is made in, by its "CodePage" and "UseUnicode"
+    // options (the provider's rule); CP1252 for an unknown word.
+    static std::string NewTableCodePage(const TUniConnection& connection);
 };
 
 }  // namespace quorlix

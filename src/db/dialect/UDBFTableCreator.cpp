@@ -19,6 +19,7 @@ void TDBFTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
     SqlExecutor = executor;
     TUniConnection* connection = ExecutorConnection();
     if (!connection) throw Exception("The DBF table creator needs an executor on a database connection.");
+    static_cast<TDBFDBHelper&>(*DBHelper).NameCodePage = TDBFDBHelper::NewTableCodePage(*connection);
     DBFFormat = connection->SpecificOptions.Values("DBFFormat");
     if (DBFFormat.empty() || DBFFormat == "dfAuto") DBFFormat = "dfdBaseVII";
     if (DBFFormat != "dfVisualFoxPro") DefaultFieldType = "char(254)";

@@ -20,7 +20,8 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TDBFDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    // Takes DBFFormat from the executor's connection (a TUniSqlExecutor's).
+    // Takes DBFFormat from the executor's connection (a TUniSqlExecutor's), and the code page a
+    // new table is made in: a character of a name that it cannot hold becomes "_".
     void SetSqlExecutor(TSqlExecutor* executor) override;
     int GetMaxFieldNameLength() override;
     std::string MapFieldType(const std::string& type) override;

@@ -92,6 +92,8 @@ public:
         (void)ch;
         return true;
     }
+    // The same for a table's name [NameHoldsChar].
+    virtual bool TableNameHoldsChar(uint32_t ch) const { return NameHoldsChar(ch); }
     // QuoteName of the trimmed table, preceded by QuoteName of the trimmed schema and "." when
     // the schema is not blank.
     virtual std::string GetFullTableName(const std::string& schema, const std::string& table) const;

@@ -324,19 +324,19 @@ std::string TTableCreator::CleanName(const std::string& name, int maxLength, boo
     for (const std::string& q : SeparatorChars) s = ReplaceAll(s, q, "_");
     for (const std::string& q : WideParens) s = ReplaceAll(s, q, "_");
     s = RemoveControlChars(s);
-    s = ReplaceUnheldChars(s);
+    s = ReplaceUnheldChars(s, !nested);
     s = CutName(s, static_cast<size_t>(maxLength));
     return AdjustNameCase(s);
 }
 
-std::string TTableCreator::ReplaceUnheldChars(const std::string& name) const {
+std::string TTableCreator::ReplaceUnheldChars(const std::string& name, bool tableName) const {
     std::string out;
     out.reserve(name.size());
     size_t pos = 0;
     while (pos < name.size()) {
         const size_t start = pos;
         const uint32_t ch = NextUtf8Char(name, pos);
-        if (DBHelper->NameHoldsChar(ch))
+        if (tableName ? DBHelper->TableNameHoldsChar(ch) : DBHelper->NameHoldsChar(ch))
             out.append(name, start, pos - start);
         else
             out += '_';

@@ -135,9 +135,10 @@ protected:
     TDBHelper::TNameLimit NameLimit;
 
 private:
+    // nested: a field name (whose dotted parts are simplified), else a table name.
     std::string CleanName(const std::string& name, int maxLength, bool nested);
-    // Every character the kind's names cannot hold becomes "_".
-    std::string ReplaceUnheldChars(const std::string& name) const;
+    // Every character the kind's names (of tables, or of columns) cannot hold becomes "_".
+    std::string ReplaceUnheldChars(const std::string& name, bool tableName) const;
     std::string CheckName(const std::string& name, const std::string& kind, int maxLength);
 };
 

@@ -88,6 +88,13 @@ public:
         (void)index;
         return false;
     }
+    // Column index holds numbers of the source (integers or doubles, their values the texts
+    // that read back as them), which a column that takes any value stores as numbers; valid after
+    // Open [false].
+    virtual bool IsNumberColumn(int index) {
+        (void)index;
+        return false;
+    }
 
     // The class name as logs show it ("TMongoReader"); taken from the dynamic type.
     virtual std::string ClassName() const;

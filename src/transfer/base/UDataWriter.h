@@ -114,6 +114,9 @@ public:
     // Entry i: source column i holds dates of the source's own type (TDataReader::IsDateColumn),
     // which a column's date format does not read; told with SetBinarySourceColumns [nothing].
     virtual void SetDateSourceColumns(const std::vector<bool>& columns) { (void)columns; }
+    // Entry i: source column i holds numbers (TDataReader::IsNumberColumn); told with the binary
+    // columns [nothing].
+    virtual void SetNumberSourceColumns(const std::vector<bool>& columns) { (void)columns; }
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetTargetText.
     std::string GetDescription();

@@ -37,6 +37,7 @@ std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopi
 bool TFilterDataReader::IsBinaryColumn(int index) { return Inner->IsBinaryColumn(index); }
 bool TFilterDataReader::GivesNullAsText() { return Inner->GivesNullAsText(); }
 bool TFilterDataReader::IsDateColumn(int index) { return Inner->IsDateColumn(index); }
+bool TFilterDataReader::IsNumberColumn(int index) { return Inner->IsNumberColumn(index); }
 
 TDataReader* TFilterDataReader::GetInnermostReader() const {
     TDataReader* reader = Inner;

@@ -5,9 +5,9 @@
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
 // Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, GetRecordCount, GetFieldCount,
 // GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn,
-// GivesNullAsText, IsDateColumn. A subclass that changes FilteredValue changes FilteredValueView
-// the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour (they call this
-// reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
+// GivesNullAsText, IsDateColumn, IsNumberColumn. A subclass that changes FilteredValue changes
+// FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour
+// (they call this reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
 #include "transfer/base/UDataReader.h"
 
 namespace quorlix {
@@ -42,6 +42,7 @@ public:
     bool IsBinaryColumn(int index) override;
     bool GivesNullAsText() override;
     bool IsDateColumn(int index) override;
+    bool IsNumberColumn(int index) override;
 
     // The inner reader, descending through any number of nested filters (the real source).
     TDataReader* GetInnermostReader() const;

@@ -182,6 +182,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         ColumnTypes.clear();
         ColumnBinary.clear();
         ColumnDate.clear();
+        ColumnNumber.clear();
     }
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
@@ -340,6 +341,7 @@ void TMongoReader::LoadFieldNames() {
     ColumnTypes.clear();
     ColumnBinary.clear();
     ColumnDate.clear();
+    ColumnNumber.clear();
     ColumnsOf = ColumnsKey();
     if (Query->Active()) {
         std::vector<std::string> fields;
@@ -352,6 +354,11 @@ void TMongoReader::LoadFieldNames() {
             // are all binary data.
             ColumnBinary.push_back(Query->Fields()[c.Field].NativeType() == "binData");
             ColumnDate.push_back(Query->Fields()[c.Field].NativeType() == "date");
+            // Integers, doubles, or both (the provider's ftLargeint, ftFloat of a "mixed" field).
+            const std::string& native = Query->Fields()[c.Field].NativeType();
+            const TFieldType type = Query->Fields()[c.Field].DataType();
+            ColumnNumber.push_back(native == "int" || native == "long" || native == "double" ||
+                                   (native == "mixed" && (type == ftLargeint || type == ftFloat)));
         }
     }
     BindFields();
@@ -365,6 +372,11 @@ bool TMongoReader::IsBinaryColumn(int index) {
 bool TMongoReader::IsDateColumn(int index) {
     return index >= 0 && static_cast<size_t>(index) < ColumnDate.size() &&
            ColumnDate[static_cast<size_t>(index)];
+}
+
+bool TMongoReader::IsNumberColumn(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ColumnNumber.size() &&
+           ColumnNumber[static_cast<size_t>(index)];
 }
 
 void TMongoReader::BindFields() {

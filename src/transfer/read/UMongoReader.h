@@ -102,6 +102,9 @@ public:
     bool GivesNullAsText() override { return false; }
     // A field whose values in the documents the columns come from are all dates.
     bool IsDateColumn(int index) override;
+    // The columns of fields whose values in those documents are all integers or all doubles
+    // (int, long, double; integers with doubles).
+    bool IsNumberColumn(int index) override;
     // The row's value; of a row that could not be read whole, what could (see FilteredValue).
     std::string GetValue(int index) override;
     // GetValue, but a row that could not be read whole (a document with corrupt BSON) raises an
@@ -191,6 +194,7 @@ private:
     std::vector<TFieldType> ColumnTypes;  // parallel to ColumnNames
     std::vector<bool> ColumnBinary;       // parallel to ColumnNames
     std::vector<bool> ColumnDate;         // parallel to ColumnNames: all values dates
+    std::vector<bool> ColumnNumber;       // parallel to ColumnNames
     std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole

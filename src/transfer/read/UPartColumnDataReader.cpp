@@ -39,6 +39,11 @@ bool TPartColumnDataReader::IsBinaryColumn(int index) {
     return k >= 0 && Inner->IsBinaryColumn(k);
 }
 
+bool TPartColumnDataReader::IsNumberColumn(int index) {
+    const int k = InnerColumn(index);
+    return k >= 0 && Inner->IsNumberColumn(k);
+}
+
 std::string TPartColumnDataReader::GetValue(int index) {
     const int k = InnerColumn(index);
     return k < 0 ? std::string() : Inner->GetValue(k);

@@ -33,6 +33,7 @@ public:
     bool IsBinaryColumn(int index) override;
     bool GivesNullAsText() override;
     bool IsDateColumn(int index) override;
+    bool IsNumberColumn(int index) override;
     std::string FilteredValue(int index) override;
     std::string_view FilteredValueView(int index, std::string& buffer) override;
     // The inner reader's.

@@ -174,6 +174,9 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::vector<bool> dates(binary.size());
     for (size_t i = 0; i < dates.size(); ++i) dates[i] = Reader->IsDateColumn(static_cast<int>(i));
     Writer->SetDateSourceColumns(dates);
+    std::vector<bool> numbers(binary.size());
+    for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = Reader->IsNumberColumn(static_cast<int>(i));
+    Writer->SetNumberSourceColumns(numbers);
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }

@@ -72,6 +72,10 @@ void TDBWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->DateSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
+void TDBWriter::SetNumberSourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->NumberSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+}
+
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {
     TableStruct = tableStruct;
     SqlCreator->SetFieldProperties(tableStruct ? &tableStruct->FieldProperties() : nullptr);

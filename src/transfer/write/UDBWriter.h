@@ -56,6 +56,7 @@ public:
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;
+    void SetNumberSourceColumns(const std::vector<bool>& columns) override;
 
     // Keeps the structure and gives its field properties to the statement builder.
     void SetTableStruct(TTableStruct* tableStruct);

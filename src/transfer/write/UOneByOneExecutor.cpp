@@ -1,6 +1,7 @@
 #include "transfer/write/UOneByOneExecutor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "app/UDBUtil.h"
@@ -563,6 +564,20 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     if (SqlCreator->TakeBytes(index, value, Bytes)) {
         p.ParamType = ptInput;
         p.LoadFromBytes(Bytes, t);
+        return;
+    }
+    if (bool isInteger = false; SqlCreator->TakesNumber(index, value, isInteger)) {
+        // A column that takes each value as it is: the number as a number.
+        const char *begin = value.data(), *end = begin + value.size();
+        if (isInteger) {
+            int64_t i = 0;
+            std::from_chars(begin, end, i);
+            p.SetAsLargeInt(i);
+        } else {
+            double d = 0;
+            std::from_chars(begin, end, d);
+            p.SetAsFloat(d);
+        }
         return;
     }
     if (memo && value.empty() && DBHelper->BindsEmptyMemoAsText()) {

@@ -1,6 +1,8 @@
 #include "transfer/write/USqlCreator.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "app/UDBUtil.h"
@@ -434,6 +436,7 @@ void TSqlCreator::CacheColumns() {
         c.Fit = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
         // A kind whose number columns keep any number loses nothing to a fraction.
         if (DBHelper && DBHelper->NumberColumnsKeepAnyNumber()) c.Fit.Scale = -1;
+        c.Variant = type == ftVariant && !c.DateTime && !c.Number;
         if (c.DateTime)
             c.CanonicalDate =
                 DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
@@ -468,8 +471,12 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         return;
     }
     if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
-    if (c.Binary && TakeBytes(index, text0, Bytes)) {
+    if ((c.Binary || c.Variant) && TakeBytes(index, text0, Bytes)) {
         out += Dialect().GetBinaryLiteral(text0);
+        return;
+    }
+    if (bool isInteger = false; c.Variant && TakesNumber(index, text0, isInteger)) {
+        out += isInteger ? text0 : Dialect().GetFloatLiteral(text0);
         return;
     }
 
@@ -704,8 +711,31 @@ void TSqlCreator::RefuseNul(int index, bool inLiteral) const {
 
 bool TSqlCreator::TakeBytes(int index, std::string_view value, std::string& bytes) {
     const size_t at = static_cast<size_t>(index);
-    return at < HexBytesColumns.size() && HexBytesColumns[at] && Column(index).Binary &&
-           HexToBytes(value, bytes);
+    return at < HexBytesColumns.size() && HexBytesColumns[at] &&
+           (Column(index).Binary || Column(index).Variant) && HexToBytes(value, bytes);
+}
+
+bool TSqlCreator::TakesNumber(int index, std::string_view value, bool& isInteger) {
+    const size_t at = static_cast<size_t>(index);
+    return at < NumberSourceColumns.size() && NumberSourceColumns[at] && Column(index).Variant &&
+           IsExactNumberText(value, isInteger);
+}
+
+bool TSqlCreator::IsExactNumberText(std::string_view text, bool& isInteger) {
+    if (text.empty() || text.size() > 32) return false;
+    const char* end = text.data() + text.size();
+    int64_t i = 0;
+    if (const auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) {
+        isInteger = true;
+        return std::to_string(i) == text;
+    }
+    double d = 0;
+    const auto r = std::from_chars(text.data(), end, d);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
+    char buf[64];
+    const auto w = std::to_chars(buf, buf + sizeof buf, d);
+    isInteger = false;
+    return std::string_view(buf, static_cast<size_t>(w.ptr - buf)) == text;
 }
 
 void TSqlCreator::FitDateText(int index, std::string& text) {

@@ -65,9 +65,13 @@ public:
     THashedStringList FileContentFields;
     // Entry i: selected column i receives binary data of the source, each value written as
     // hexadecimal digits (two per byte). Into a binary column of the target (IsBinaryFieldType)
-    // such a value goes as its bytes, into any other column as the text it is. Set by the writer
+    // or one that takes any value (ftVariant) such a value goes as its bytes, into any other
+    // column as the text it is. Set by the writer
     // from the source's columns, for each item of a several-to-one run anew; read at every value.
     std::vector<bool> HexBytesColumns;
+    // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
+    // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
+    std::vector<bool> NumberSourceColumns;
     // The load type Upsert is written as an UPDATE by the key and, when that changed no row, an
     // INSERT, instead of the dialect's upsert statement: set by a writer where the dialect has none
     // (HasUpsertStatement) or for a table whose key that statement cannot use (UpsertStatementFits).
@@ -200,6 +204,13 @@ public:
     // Raises EConvertError naming the character and column index: the target's texts cannot hold
     // it, or (inLiteral) its statements have no literal form for it.
     [[noreturn]] void RefuseNul(int index, bool inLiteral) const;
+    // Whether value of column index, a column that takes each value as it is (ftVariant), goes as
+    // a number: the column receives numbers of the source (NumberSourceColumns) and the text is
+    // exactly that of an integer of 64 bits ("12", "-7"; not "007" or "+1") or the shortest text
+    // of a double ("0.1", "1e+20"), so that it reads back as the same text. isInteger tells
+    // which. Any other value goes as its text (texts that look like numbers too).
+    bool TakesNumber(int index, std::string_view value, bool& isInteger);
+    static bool IsExactNumberText(std::string_view text, bool& isInteger);
     // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
     // False for a value that is no hexadecimal text (a value of another type in the same field).
     bool TakeBytes(int index, std::string_view value, std::string& bytes);
@@ -236,6 +247,9 @@ private:
         // A floating-point column (its literals are the dialect's GetFloatLiteral), a date column
         // that takes no time of day, a binary column.
         bool Float = false, DateOnly = false, Binary = false;
+        // A column that takes each value as it is (ftVariant: SQLite's columns without a type
+        // and ANY): a number is written as a number, binary data as bytes, anything else as text.
+        bool Variant = false;
         bool HasNullText = false;
         std::string NullText;  // upper-cased
         std::string DateFormat;

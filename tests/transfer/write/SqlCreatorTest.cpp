@@ -511,6 +511,31 @@ TEST_F(SqlCreatorTest, UpdateOfTheKeyAloneIsValid) {
     EXPECT_EQ(Creator.GetSql(), "update [T] set [id]=:p_id_0\r\nwhere [id]=:p_id_0 ");
 }
 
+// A column that takes any value (SQLite's without a type): the numbers of a number field as
+// numbers when their text reads back the same, binary data as bytes, everything else as texts.
+TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
+    Describe(Props, "SQLite", {{"n", ftVariant}, {"s", ftVariant}, {"b", ftVariant}}, "Append", "");
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    Creator.NumberSourceColumns = {true, false, false};
+    Creator.HexBytesColumns = {false, false, true};
+    const struct {
+        int Column;
+        const char* Value;
+        const char* Literal;
+    } cases[] = {
+        {0, "12", "12"},        {0, "-7", "-7"},     {0, "1.5", "1.5"},
+        {0, "1e+20", "1e+20"},  {0, "007", "'007'"}, {0, "1.50", "'1.50'"},
+        {0, "+1", "'+1'"},      {0, "-0", "'-0'"},   {0, "99999999999999999999", "'99999999999999999999'"},
+        {0, "x", "'x'"},        {1, "12", "'12'"},   {1, "txt", "'txt'"},
+        {2, "0a12", "X'0a12'"}, {2, "zz", "'zz'"},
+    };
+    for (const auto& c : cases) {
+        bool whole = false;
+        EXPECT_EQ(Creator.GetValueLiteral(c.Column, c.Value, whole), c.Literal) << c.Column << " " << c.Value;
+    }
+}
+
 TEST(NumberTexts, UnwrapAndLiteralCheck) {
     EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
     EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");

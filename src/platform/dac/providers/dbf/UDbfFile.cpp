@@ -111,6 +111,25 @@ std::string FindMemoFile(const std::string& path) {
     return std::string();
 }
 
+// The .cpg beside a table (either letter case of the extension) names UTF-8.
+bool CpgSaysUtf8(const std::string& path) {
+    std::filesystem::path p(path);
+    for (const char* ext : {".cpg", ".CPG"}) {
+        std::filesystem::path c = p;
+        c.replace_extension(ext);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(c, ec) || std::filesystem::file_size(c, ec) > 64) continue;
+        std::FILE* f = std::fopen(c.string().c_str(), "rb");
+        if (!f) continue;
+        char buf[65] = {0};
+        const size_t n = std::fread(buf, 1, 64, f);
+        std::fclose(f);
+        const std::string t = Trim(std::string(buf, n));
+        return SameText(t, "UTF-8") || SameText(t, "UTF8") || t == "65001";
+    }
+    return false;
+}
+
 constexpr int64_t kJulianOfZero = 2415019;  // Julian day number of 1899-12-30, day 0 of TDateTime
 constexpr int64_t kMsPerDay = 86400000;
 
@@ -162,8 +181,9 @@ bool IsWholeNumberText(const TDBValue& v, int64_t& out) {
 }
 
 // The text of a double in a floating (F) field of width len: the declared decimals when they give
-// the value back exactly; else the shortest text that does (fixed or with an exponent); else the
-// value's 16 or 15 significant digits. Empty when not even that fits.
+// the value back exactly; else the shortest text that does (fixed or with an exponent). Empty
+// when no text that gives the value back fits: a rounded text would be another number (the largest
+// double's 15 digits read back as infinity).
 std::string FloatFieldText(double x, int decimals, size_t len) {
     const std::string fixed = Format("%.*f", decimals, x);
     if (fixed.size() <= len && ReadsBackAs(fixed, x)) return fixed;
@@ -172,27 +192,49 @@ std::string FloatFieldText(double x, int decimals, size_t len) {
         const auto r = std::to_chars(buf, buf + sizeof buf, x, format...);
         return CompactExponent(std::string(buf, r.ptr));
     };
-    for (const std::string& t :
-         {text(), text(std::chars_format::scientific), text(std::chars_format::scientific, 15),
-          text(std::chars_format::scientific, 14)})
+    for (const std::string& t : {text(), text(std::chars_format::scientific)})
         if (t.size() <= len) return t;
     return std::string();
 }
 
+// The shortest text that gives x back, for a message.
+std::string ShortestText(double x) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x);
+    return CompactExponent(std::string(buf, r.ptr));
+}
+
 }  // namespace
 
-TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark) {
+TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark, bool unicode, bool cpgUtf8) {
     std::string o = Trim(option);
     if (o.empty() || SameText(o, "dpDefault")) {
+        if (cpgUtf8) return {"UTF-8", 0x00};
         for (const auto& c : kCodePages)
             if (fileMark && c.Mark == fileMark) return {c.Encoding, c.Mark};
         for (const auto& c : kMoreMarks)
             if (fileMark && c.Mark == fileMark) return {c.Encoding, c.Mark};
+        if (unicode && fileMark == 0) return {"UTF-8", 0x00};
         return {"CP1252", 0x03};
     }
     for (const auto& c : kCodePages)
         if (SameText(o, std::string("dp") + c.Option)) return {c.Encoding, c.Mark};
     throw EDatabaseError("DBF: unknown code page \"" + option + "\"");
+}
+
+std::vector<std::string> DbfCodePagesHolding(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (const auto& c : kCodePages) {
+        try {
+            ConvertEncoding(utf8, "UTF-8", c.Encoding, TInvalidBytes::Raise);
+            out.emplace_back(c.Option);
+        } catch (const EConvertError&) {}
+    }
+    return out;
+}
+
+std::string DbfCpgPath(const std::string& dbfPath) {
+    return std::filesystem::path(dbfPath).replace_extension(".cpg").string();
 }
 
 TDbfFormat DbfFormatFromOption(const std::string& option) {
@@ -285,9 +327,17 @@ void TDbfFile::Create(const std::string& path, TDbfFormat format, const TDbfCode
     size_t maxName = level7 ? 32 : 10;
     bool memo = false;
     uint32_t recLen = 1;
+    std::vector<std::string> headerNames;  // in the code page
     for (size_t i = 0; i < fields.size(); ++i) {
         TDbfField& f = fields[i];
-        std::string encoded = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Replace);
+        std::string encoded;
+        try {
+            encoded = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Raise);
+        } catch (const EConvertError&) {
+            throw EDatabaseError("DBF column name \"" + f.Name + "\" has characters that code page " +
+                                 codePage.Encoding + " cannot hold");
+        }
+        headerNames.push_back(encoded);
         if (f.Name.empty() || encoded.size() > maxName)
             throw EDatabaseError("DBF column name \"" + f.Name + "\" is empty or longer than " +
                                  IntToStr(static_cast<int64_t>(maxName)) + " characters, the limit of " +
@@ -329,7 +379,7 @@ void TDbfFile::Create(const std::string& path, TDbfFormat format, const TDbfCode
     h[29] = static_cast<char>(codePage.LanguageDriver);
     size_t pos = level7 ? 68 : 32;
     for (const TDbfField& f : fields) {
-        std::string name = ConvertEncoding(f.Name, "UTF-8", codePage.Encoding, TInvalidBytes::Replace);
+        const std::string& name = headerNames[static_cast<size_t>(&f - fields.data())];
         std::memcpy(&h[pos], name.data(), name.size());
         size_t t = level7 ? 32 : 11;
         h[pos + t] = f.Type;
@@ -351,6 +401,16 @@ void TDbfFile::Create(const std::string& path, TDbfFormat format, const TDbfCode
     bool ok = std::fwrite(h.data(), 1, h.size(), out) == h.size();
     ok = std::fclose(out) == 0 && ok;
     if (!ok) IoFail("Cannot write file", path);
+    const std::string cpg = DbfCpgPath(path);
+    std::error_code gone;
+    std::filesystem::remove(cpg, gone);  // of an earlier table of that name
+    if (codePage.IsUtf8()) {
+        std::FILE* cf = std::fopen(cpg.c_str(), "wb");
+        if (!cf) IoFail("Cannot create file", cpg);
+        ok = std::fputs("UTF-8", cf) >= 0;
+        ok = std::fclose(cf) == 0 && ok;
+        if (!ok) IoFail("Cannot write file", cpg);
+    }
     if (memo) {
         std::filesystem::path mp(path);
         bool fpt = format == TDbfFormat::FoxPro2 || vfp;
@@ -396,7 +456,7 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
         throw EDatabaseError("File \"" + path + "\" is not a DBF table: its header is damaged");
     std::string header(HeaderLength, '\0');
     ReadAt(F, 0, header.data(), HeaderLength, path);
-    Encoding = DbfCodePageFromOption(codePageOption, h[29]).Encoding;
+    Encoding = DbfCodePageFromOption(codePageOption, h[29], false, CpgSaysUtf8(path)).Encoding;
     int offset = 0;
     while (pos + descSize <= HeaderLength && static_cast<unsigned char>(header[pos]) != 0x0D) {
         const char* d = &header[pos];
@@ -538,8 +598,20 @@ std::string TDbfFile::Encode(const std::string& utf8, const std::string& column)
     try {
         return ConvertEncoding(utf8, "UTF-8", Encoding, TInvalidBytes::Raise);
     } catch (const EConvertError&) {
-        throw EDatabaseError("Value of column \"" + column + "\" has characters that code page " + Encoding +
-                             " cannot hold: " + utf8);
+        if (Encoding == "UTF-8")
+            throw EDatabaseError("Value of column \"" + column + "\" is not valid UTF-8: " + utf8);
+        // Which choice of the logon would hold it.
+        const std::vector<std::string> pages = DbfCodePagesHolding(utf8);
+        std::string names;
+        for (size_t i = 0; i < pages.size(); ++i)
+            names += std::string(i ? (i + 1 == pages.size() ? " or " : ", ") : "") + "\"" + pages[i] + "\"";
+        throw EDatabaseError(
+            "Value of column \"" + column + "\" has characters that code page " + Encoding +
+            " (the table's) cannot hold: " + utf8 + ". " +
+            (pages.empty() ? std::string("No DBF code page holds them")
+                           : "The code page " + names + (pages.size() == 1 ? " holds" : " hold") + " them") +
+            "; a table made with \"Use Unicode\" and the code page \"Default\" is UTF-8 and holds every "
+            "text");
     }
 }
 
@@ -792,10 +864,13 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
                                      (f.Decimals > 0 ? "," + IntToStr(f.Decimals) : std::string()) + ")";
             std::string t;
             int64_t whole = 0;
-            if (v.Kind() == TValueKind::vkInteger || IsWholeNumberText(v, whole)) {
-                // Every digit of the integer (a double holds 53 bits of it only).
+            const bool integer = v.Kind() == TValueKind::vkInteger || IsWholeNumberText(v, whole);
+            if (integer) {
+                // Every digit of the integer (a double holds 53 bits of it only); the zero decimals
+                // only where they fit, as the number is the same without them.
                 t = std::to_string(v.Kind() == TValueKind::vkInteger ? v.RawInteger() : whole);
-                if (f.Decimals > 0) t += "." + std::string(static_cast<size_t>(f.Decimals), '0');
+                if (f.Decimals > 0 && t.size() + 1 + static_cast<size_t>(f.Decimals) <= len)
+                    t += "." + std::string(static_cast<size_t>(f.Decimals), '0');
             } else {
                 double x = 0;
                 number(x);
@@ -803,15 +878,23 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
                 if (f.Type == 'F') {
                     // A floating field holds the value, not its rounding to the declared decimals.
                     t = FloatFieldText(x, f.Decimals, len);
-                    if (t.empty()) fail("does not fit the column's " + size + " with 15 significant digits");
+                    if (t.empty()) {
+                        const std::string shortest = ShortestText(x);
+                        fail("does not fit the column's " + size + ": the shortest text that holds it, " +
+                             shortest + ", has " + IntToStr(static_cast<int64_t>(shortest.size())) +
+                             " characters");
+                    }
                 } else {
                     t = Format("%.*f", f.Decimals, x);
                 }
             }
             if (t.size() > len) {
-                const int64_t before = static_cast<int64_t>(len) - f.Decimals - (f.Decimals > 0 ? 1 : 0);
+                // A whole number takes the decimals' room too.
+                const int64_t before =
+                    integer ? static_cast<int64_t>(len)
+                            : static_cast<int64_t>(len) - f.Decimals - (f.Decimals > 0 ? 1 : 0);
                 fail("does not fit the column's " + size + ": it takes at most " + IntToStr(before) +
-                     " characters before the decimal point, the sign included");
+                     (integer ? " digits" : " characters before the decimal point") + ", the sign included");
             }
             put(std::string(len - t.size(), ' ') + t);
             return;

@@ -9,14 +9,15 @@
 //
 // Values: C text (blanks trimmed on read), N/F numbers as text (N rounded to its decimals, F with
 // the digits that give the double back: the declared decimals when they do, else the shortest such
-// text, an exponent allowed, else 15 significant digits), D "YYYYMMDD", L "T"/"F", M/G/B/W
+// text, an exponent allowed; a double no such text of the field's width holds is refused; an
+// integer keeps every digit, with its zero decimals where they fit), D "YYYYMMDD", L "T"/"F", M/G/B/W
 // memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency, T (Visual
 // FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit numbers: the Julian day and the
 // milliseconds of the day. A field that is all blanks (or zero for the binary date-times) reads as
 // null, and null is written as blanks.
 //
 // Texts are converted between UTF-8 and the table's code page; a character the code page cannot
-// hold raises EConvertError rather than being replaced.
+// hold fails the value (naming the code pages that hold it) rather than being replaced.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -39,14 +40,26 @@ struct TDbfField {
 };
 
 // A code page of the "CodePage" option: its iconv name and the language-driver mark of the header.
+// UTF-8 has no mark of its own in any dBase format: its tables carry the mark 0 and, beside the
+// .dbf, a .cpg file holding "UTF-8" (the convention of the shapefile readers; dbfread and dBase
+// itself need to be told the encoding).
 struct TDbfCodePage {
     std::string Encoding;
     uint8_t LanguageDriver = 0;
+    bool IsUtf8() const { return Encoding == "UTF-8"; }
 };
 
 // "dpDefault" and the other option words; an unknown word raises EDatabaseError naming it.
-// dpDefault: fileMark's code page when the file names a known one, else CP1252.
-TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark);
+// dpDefault: for a file, its .cpg's UTF-8 (cpgUtf8), else the code page its mark names when that
+// is a known one, else CP1252; for a new table (fileMark 0, no .cpg) UTF-8 when unicode (the
+// "UseUnicode" option), else CP1252. A named code page is that page, unicode or not.
+TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark, bool unicode = false,
+                                   bool cpgUtf8 = false);
+// The option words (without "dp") of the code pages that hold every character of utf8, in the
+// logon form's order; empty when none does.
+std::vector<std::string> DbfCodePagesHolding(const std::string& utf8);
+// The .cpg file beside a table's .dbf (same stem).
+std::string DbfCpgPath(const std::string& dbfPath);
 // "dfAuto", "dfdBaseVII", ...; dfAuto (or empty) creates dBase VII tables. Unknown words raise.
 TDbfFormat DbfFormatFromOption(const std::string& option);
 std::string DbfFormatName(TDbfFormat format);
@@ -67,13 +80,15 @@ public:
     TDbfFile(const TDbfFile&) = delete;
     TDbfFile& operator=(const TDbfFile&) = delete;
 
-    // Writes a new empty table (and memo file when a field needs one); EDatabaseError when the
-    // file exists or cannot be written.
+    // Writes a new empty table (and memo file when a field needs one, and the .cpg of a UTF-8
+    // table); EDatabaseError when the file exists or cannot be written, or when a field name has a
+    // character the code page cannot hold.
     static void Create(const std::string& path, TDbfFormat format, const TDbfCodePage& codePage,
                        std::vector<TDbfField> fields);
 
     // Opens for reading, or reading and writing. EDatabaseError "Cannot open file ..." when the
     // file cannot be opened (RaiseCannotOpenFile), naming what is wrong when it is no DBF table.
+    // The code page: DbfCodePageFromOption of the option, the file's mark and its .cpg.
     void Open(const std::string& path, bool writable, const std::string& codePageOption);
 
     const std::vector<TDbfField>& Fields() const { return FieldList; }

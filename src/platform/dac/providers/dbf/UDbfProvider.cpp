@@ -36,10 +36,11 @@
 // between StartTransaction and Commit) are logged with the state they replace, and a failure or a
 // Rollback writes that state back; CREATE and DROP are not undone.
 // Options: "DBFFormat" (the format of tables created: dfAuto = dBase VII, dfdBaseIII, ...),
-// "CodePage" (dpDefault: the file's own code page, CP1252 for new files; dpCyrillicANSI, ...),
+// "CodePage" (dpDefault: the file's own code page, for new files UTF-8 under "UseUnicode", else
+// CP1252; dpCyrillicANSI, ...: that page for every table; see DbfCodePageFromOption),
 // "IgnoreDataErrors" (a value the file holds badly reads as null), "IgnoreBrokenTables" (tables
 // that cannot be read are left out of the table list's column metadata); "IgnoreMetadataErrors",
-// "AllFieldsAsNullable", "Direct" and "UseUnicode" are kept.
+// "AllFieldsAsNullable" and "Direct" are kept.
 #include "platform/dac/providers/dbf/UDbfProvider.h"
 
 #include <algorithm>
@@ -671,7 +672,12 @@ bool TDbfCursor::Matches(TDbfFile& file, const std::string& raw, const std::vect
             int i = file.FieldIndex(o.Column);
             if (i < 0)
                 throw EDatabaseError("DBF: table \"" + file.Path() + "\" has no column \"" + o.Column + "\"");
-            return file.GetValue(raw, static_cast<size_t>(i), ignore);
+            TDBValue v = file.GetValue(raw, static_cast<size_t>(i), ignore);
+            // A character field holds an empty text as blanks, which read as null: such a field
+            // equals the empty text (an upsert by an empty key finds its row).
+            const char type = file.Fields()[static_cast<size_t>(i)].Type;
+            if (v.IsNull() && (type == 'C' || type == 'V')) return TDBValue::Text(std::string());
+            return v;
         };
         if (!SameValue(value(c.Left), value(c.Right))) return false;
     }
@@ -690,6 +696,7 @@ public:
         Format = DbfFormatFromOption(FormatOption);
         CodePageOption = Trim(ProviderOption(p.Options, "CodePage"));
         DbfCodePageFromOption(CodePageOption, 0);  // an unknown word fails now, not at the first table
+        UseUnicode = ProviderBoolOption(p.Options, "UseUnicode", false);
         IgnoreDataErrors = ProviderBoolOption(p.Options, "IgnoreDataErrors", false);
         IgnoreBrokenTables = ProviderBoolOption(p.Options, "IgnoreBrokenTables", false);
         Connected = true;
@@ -803,6 +810,7 @@ public:
 
     std::string Folder;
     std::string FormatOption, CodePageOption;
+    bool UseUnicode = false;  // new tables of the code page "Default" are UTF-8
     TDbfFormat Format = TDbfFormat::dBaseVII;
     bool IgnoreDataErrors = false;
     bool IgnoreBrokenTables = false;
@@ -916,7 +924,7 @@ private:
                                              Parsed.NativeSql);
                     std::vector<TDbfField> fields;
                     for (const auto& d : Stmt.Defs) fields.push_back(FieldOf(d, Conn.Format));
-                    TDbfCodePage cp = DbfCodePageFromOption(Conn.CodePageOption, 0);
+                    TDbfCodePage cp = DbfCodePageFromOption(Conn.CodePageOption, 0, Conn.UseUnicode);
                     TDbfFile::Create(path, Conn.Format, cp, std::move(fields));
                     return 0;
                 }
@@ -928,7 +936,7 @@ private:
                     for (auto& level : Conn.Levels) level.erase(path);
                     fs::path p(path);
                     std::error_code ec;
-                    for (const char* ext : {".fpt", ".FPT", ".dbt", ".DBT"})
+                    for (const char* ext : {".fpt", ".FPT", ".dbt", ".DBT", ".cpg", ".CPG"})
                         fs::remove(fs::path(p).replace_extension(ext), ec);
                     if (!fs::remove(p, ec))
                         throw EDatabaseError("Cannot remove file \"" + path + "\": " + ec.message(),

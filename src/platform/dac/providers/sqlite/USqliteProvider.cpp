@@ -3,9 +3,11 @@
 // Declared column types map to field types through kSqliteTypes (first exact match of the type name
 // without its size, letter case ignored); a type not listed falls back to SQLite's affinity rules
 // (a name containing INT -> ftLargeint, CHAR/CLOB/TEXT -> ftMemo, or ftString when sized,
-// REAL/FLOA/DOUB -> ftFloat, anything else -> ftFMTBcd), and a result column without a declared
-// type (an expression) takes the storage class of its first value (INTEGER -> ftLargeint,
-// FLOAT -> ftFloat, TEXT -> ftMemo, BLOB -> ftBlob, NULL -> ftString).
+// REAL/FLOA/DOUB -> ftFloat, anything else -> ftFMTBcd). A column declared without a type, and a
+// STRICT table's ANY column, hold every value as it is given: ftVariant (bound by each value's own
+// kind: an integer as an integer, bytes as a blob, a text as a text). A result column that is no
+// table's column (an expression) takes the storage class of its first value (INTEGER ->
+// ftLargeint, FLOAT -> ftFloat, TEXT -> ftMemo, BLOB -> ftBlob, NULL -> ftString).
 //
 // Values: dates and times are stored as text ("yyyy-mm-dd", "hh:nn:ss[.zzz]",
 // "yyyy-mm-dd hh:nn:ss[.zzz]") and read back as date-times from columns typed as such (a text that
@@ -67,7 +69,7 @@ constexpr TSqliteType kSqliteTypes[] = {
     {"LONGTEXT", ftMemo},          {"BLOB", ftBlob},            {"BINARY", ftBytes},
     {"VARBINARY", ftVarBytes},     {"IMAGE", ftBlob},           {"DATE", ftDate},
     {"TIME", ftTime},              {"DATETIME", ftDateTime},    {"TIMESTAMP", ftTimeStamp},
-    {"GUID", ftGuid},              {"UNIQUEIDENTIFIER", ftGuid},
+    {"GUID", ftGuid},              {"UNIQUEIDENTIFIER", ftGuid}, {"ANY", ftVariant},
 };
 // clang-format on
 
@@ -251,6 +253,8 @@ public:
             const char* decl = sqlite3_column_decltype(st, i);
             if (decl && *decl) {
                 DescribeDeclared(decl, d);
+            } else if (sqlite3_column_origin_name(st, i)) {
+                d.DataType = ftVariant;  // a table's column declared without a type
             } else {
                 switch (sqlite3_column_type(st, i)) {
                     case SQLITE_INTEGER: d.DataType = ftLargeint; break;
@@ -699,7 +703,7 @@ std::unique_ptr<IProviderCursor> TSqliteConnection::OpenMetaData(const std::stri
                       if (!colFilter.empty() && name != colFilter) return;
                       TColumnDesc d;
                       std::string declared = text(st, 1);
-                      DescribeDeclared(declared.empty() ? "BLOB" : declared, d);
+                      DescribeDeclared(declared.empty() ? "ANY" : declared, d);
                       std::string base = Trim(declared.substr(0, declared.find('(')));
                       TDBValue len, prec, scale;
                       if (d.DataType == ftFMTBcd && declared.find('(') != std::string::npos) {

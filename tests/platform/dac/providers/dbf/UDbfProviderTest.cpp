@@ -221,6 +221,8 @@ TEST_F(DbfTest, NumberFieldsKeepTheirValuesOrSayWhatTheyHold) {
         {"-2.5e+100", "0.5", "-0.00004", "-2.5e+100", "0.5", "-0.0"},
         {"9.5", "", "", "9.5", "None", "None"},
         {"", "7", "1", "None", "7.0", "1.0"},
+        // Whole numbers wider than the decimals leave room for: every digit, without the decimals.
+        {"9007199254740992", "12345678901234567", "", "9007199254740992.0", "12345678901234567", "None"},
     };
     TUniQuery ins(&Conn);
     ins.SetSQL("insert into nums (f, n, m) values (:f, :n, :m)");
@@ -280,10 +282,18 @@ TEST_F(DbfTest, NumberFieldsKeepTheirValuesOrSayWhatTheyHold) {
         const char* Value;
         const char* Says;
     } refused[] = {
-        {"n", "1234567890123456789",
+        {"n", "12345678901234.5",
          "does not fit the column's N(20,6): it takes at most 13 characters before "
          "the decimal point, the sign included"},
-        {"f", "-1.2345678901234567e-300", "does not fit the column's F(20,10) with 15 significant digits"},
+        {"m", "1234567890123456",
+         "does not fit the column's N(15,4): it takes at most 15 digits, the sign included"},
+        {"f", "-1.2345678901234567e-300",
+         "does not fit the column's F(20,10): the shortest text that holds it, -1.2345678901234568e-300, "
+         "has 24 characters"},
+        // Its 15 digits would be greater than the largest double: never rounded.
+        {"f", "1.7976931348623157e308",
+         "does not fit the column's F(20,10): the shortest text that holds it, 1.7976931348623157e308, "
+         "has 22 characters"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Column);
@@ -373,6 +383,76 @@ TEST_F(DbfTest, CodePagesAreWrittenAndMarkedSoOtherReadersDecodeThem) {
     r.Open();
     EXPECT_EQ(r.Fields()[0].AsString(), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
     EXPECT_EQ(r.RecordCount(), 1);
+}
+
+// "UseUnicode" with the code page Default makes UTF-8 tables: the header's mark 0 and a .cpg file
+// saying UTF-8, which the provider (and any reader told so) reads back; a table of another program
+// with such a .cpg is read so too. Without it a new table is CP1252, and a named code page is that
+// page either way. A column name the code page cannot hold is refused by name, and DROP removes the
+// .cpg with the table.
+TEST_F(DbfTest, UseUnicodeMakesUtf8TablesMarkedByACpgFile) {
+    const std::string text = "\xE5\x8C\x97\xE4\xBA\xAC \xF0\x9F\x98\x80 caf\xC3\xA9";  // 北京 😀 café
+    struct TCase {
+        const char* CodePage;
+        const char* Unicode;
+        const char* Cpg;  // "" for none
+        unsigned char Mark;
+    };
+    const TCase cases[] = {
+        {"dpDefault", "True", "UTF-8", 0x00},
+        {"dpDefault", "False", "", 0x03},
+        {"dpCyrillicANSI", "True", "", 0xC9},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.CodePage) + " " + c.Unicode);
+        Conn.Disconnect();
+        Conn.SpecificOptions.SetValue("UseUnicode", c.Unicode);
+        Open("dfFoxPro2", c.CodePage);
+        Conn.ExecSQL("create table u (name char(40))");
+        EXPECT_EQ(static_cast<unsigned char>(ReadWholeFile(Dir.File("u.dbf"))[29]), c.Mark);
+        EXPECT_EQ(std::filesystem::exists(Dir.File("u.cpg")), *c.Cpg != 0);
+        TUniQuery q(&Conn);
+        q.SetSQL("insert into u (name) values (:n)");
+        q.ParamByName("n").SetAsString(text);
+        if (*c.Cpg) {
+            EXPECT_EQ(ReadWholeFile(Dir.File("u.cpg")), c.Cpg);
+            q.ExecSQL();
+            Conn.SpecificOptions.SetValue("UseUnicode", "False");
+            Open("dfFoxPro2", "dpDefault");  // read by its .cpg, "UseUnicode" or not
+            TUniQuery r(&Conn);
+            r.SetSQL("select name from u");
+            r.Open();
+            EXPECT_EQ(r.Fields()[0].AsString(), text);
+            r.Close();
+            EXPECT_EQ(DbfRead(Dir.File("u.dbf"), "utf-8"), "'" + text + "'\n");
+        } else {
+            EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+        }
+        Conn.ExecSQL("drop table u");
+        EXPECT_FALSE(std::filesystem::exists(Dir.File("u.cpg")));
+    }
+    // A table another program made, with its .cpg.
+    Conn.SpecificOptions.SetValue("UseUnicode", "False");
+    Open("dfdBaseIII", "dpDefault");
+    Conn.ExecSQL("create table other (name char(40))");
+    WriteWholeFile(Dir.File("other.cpg"), "utf8\r\n");
+    Open("dfdBaseIII", "dpDefault");
+    TUniQuery ins(&Conn);
+    ins.SetSQL("insert into other (name) values (:n)");
+    ins.ParamByName("n").SetAsString(text);
+    ins.ExecSQL();
+    EXPECT_NE(ReadWholeFile(Dir.File("other.dbf")).find(text), std::string::npos);
+    // A column name CP1252 cannot hold.
+    try {
+        Conn.ExecSQL("create table named ([\xE5\x90\x8D] char(10))");
+        ADD_FAILURE() << "not refused";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("\"\xE5\x90\x8D\" has characters that code page CP1252 cannot hold"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("named.dbf")));
 }
 
 TEST_F(DbfTest, ArraysLoadsAndTransactionsAreAllOrNothing) {
