@@ -119,13 +119,15 @@ void TNToNItemMapOptions::ConfigItem(int index) {
     TReferableItems refs;
     refs.DestItemName = dest;
     refs.SourceItemName = SourceSet->SourceOptions()->TableName;
-    DestSet->SelectItem(refs);
+    refs.NothingToCopy = DestColumnOptions()->NoSourceColumns;
 
     try {
+        DestSet->SelectItem(refs);
         DestColumnOptions()->ApplyFieldsMap(source);
     } catch (const std::exception&) {
-        // A table that could not be created (or found) leaves no destination fields to map: the
-        // item's error is that cause, which names the table; what failed after it adds nothing.
+        // A table that could not be created (or found) leaves no table to point the destination at
+        // and no destination fields to map: the item's error is that cause, which names the
+        // table; what failed after it adds nothing.
         if (checkFailure.empty()) throw;
         throw Exception(checkFailure);
     }

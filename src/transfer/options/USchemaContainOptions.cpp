@@ -67,7 +67,7 @@ void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TRef
     dest.SetSchema(GetSchema());
     dest.SetTable(table);
     dest.SetLoadType(GetLoadType());
-    if (UpperCase(GetLoadType()) == "UPSERT") {
+    if (UpperCase(GetLoadType()) == "UPSERT" && !item.NothingToCopy) {
         // Every column of the key: a row matched by a part of it would be another row's.
         const std::string key = dest.GetTableKey();
         if (key.empty())
