@@ -7,7 +7,6 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UTableDestOptions.h"
-#include "transfer/read/UOptionUtils.h"
 
 namespace quorlix {
 
@@ -61,7 +60,9 @@ bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
 void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {
     auto& dest =
         const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
-    const std::string table = MakeFileNameSafe(item.DestItemName);
+    // The name as the item map found or made the table (the table creator made it fit the
+    // target): a table's name may hold a backslash, a slash or a colon where the target allows it.
+    const std::string table = item.DestItemName;
     dest.TableKey = "TableMaps";
     dest.FieldsKey = "FieldsMaps";
     dest.SetSchema(GetSchema());
