@@ -314,7 +314,10 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
         throw Exception("The table \"" + madeName + "\" could not be created: " + e.what());
     }
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
-    ItemNote = CreateDestTableCommand().DescribeChangedNames(name);
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < columns->Count(); ++i)
+        fields.push_back(source->GetColumnFieldName(columns->Names(i)));
+    ItemNote = CreateDestTableCommand().DescribeChangedNames(name, fields);
     return created;
 }
 
