@@ -368,11 +368,15 @@ void TTableItemMapDestColumnOptions::SetTableMapsText(const std::string& text) {
         }
     }
     Items->clear();
+    LeftOutItems.clear();
     for (const auto& parts : entries) {
         if (parts.size() < 3)
             throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) +
                             ")");
-        if (!ReadIncludeFlag(parts[0])) continue;
+        if (!ReadIncludeFlag(parts[0])) {
+            LeftOutItems.push_back(parts[1]);
+            continue;
+        }
         auto item = std::make_unique<TItemMapItem>();
         item->Include = true;
         item->SourceItemName = parts[1];
