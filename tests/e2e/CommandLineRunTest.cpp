@@ -392,7 +392,10 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
          {"primary key \"nokey\" is not in column list", "key \"UpdateKey\" in the session file <file>"}},
         {"FewerDestFieldsThanSourceColumns",
          key("DestFields", "code;;;|qty;;;"),
-         {"ReadColumnCount: 3 > WriteColumnCount: 2", "key \"DestFields\" in the session file <file>"}},
+         {"The source has 3 columns, but only 2 destination columns are named for them: give each source "
+          "column its destination column, or choose fewer source columns (Columns) (key \"DestFields\" in "
+          "the session file <file>)"},
+         {"ReadColumnCount", "SelectedColumnCount"}},
         {"DestColumnTheTableLacks",
          key("DestFields", "code;;;|qty;;;|cost;;;"),
          {"has no column cost", "key \"DestFields\" in the session file <file>"}},

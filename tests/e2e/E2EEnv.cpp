@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "MongoTestServer.h"
+#include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UNumberText.h"
@@ -63,13 +64,13 @@ TMongoSource::~TMongoSource() {
 }
 
 void TMongoSource::Insert(const std::string& collection, const std::vector<std::string>& documents) {
-    std::string command = "{\"insert\": \"" + collection + "\", \"documents\": [";
+    std::string command = "{\"insert\": " + MongoJsonString(collection) + ", \"documents\": [";
     for (size_t i = 0; i < documents.size(); ++i) command += (i ? "," : "") + documents[i];
     RunMongo(*Conn, command + "]}");
 }
 
 long long TMongoSource::Count(const std::string& collection) {
-    auto q = RunMongo(*Conn, "{\"count\": \"" + collection + "\"}");
+    auto q = RunMongo(*Conn, "{\"count\": " + MongoJsonString(collection) + "}");
     return StrToInt64(q->FieldByName("n").AsString());
 }
 
@@ -166,6 +167,48 @@ std::string TTarget::Name(const std::string& name) const {
 
 std::string TTarget::Qualified(const std::string& table) const {
     return Schema.empty() ? table : Schema + "." + table;
+}
+
+std::string TTarget::Quoted(const std::string& name) const {
+    return Kind == "MySQL" ? "`" + ReplaceAll(name, "`", "``") + "`"
+                           : "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
+std::string TTarget::QuotedTable(const std::string& table) const {
+    return (Schema.empty() ? std::string() : Schema + ".") + Quoted(table);
+}
+
+std::vector<std::string> TTarget::Tables() {
+    std::string sql;
+    if (Kind == "SQLite")
+        sql = "select name from sqlite_master where type = 'table'";
+    else if (Kind == "InterBase")
+        sql = "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0";
+    else
+        sql = "select table_name from information_schema.tables where table_schema = '" + Schema + "'";
+    std::vector<std::string> names;
+    for (const auto& row : Rows(sql)) names.push_back(row[0]);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> TTarget::Columns(const std::string& table) {
+    // The name as a string literal (MariaDB reads a backslash in one as an escape).
+    std::string literal = ReplaceAll(table, "'", "''");
+    if (Kind == "MySQL") literal = ReplaceAll(literal, "\\", "\\\\");
+    literal = "'" + literal + "'";
+    std::string sql;
+    if (Kind == "SQLite")
+        sql = "select name from pragma_table_info(" + literal + ")";
+    else if (Kind == "InterBase")
+        sql = "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = " + literal +
+              " order by rdb$field_position";
+    else
+        sql = "select column_name from information_schema.columns where table_schema = '" + Schema +
+              "' and table_name = " + literal + " order by ordinal_position";
+    std::vector<std::string> names;
+    for (const auto& row : Rows(sql)) names.push_back(row[0]);
+    return names;
 }
 
 void TTarget::Exec(const std::string& sql) { Conn->ExecSQL(sql); }

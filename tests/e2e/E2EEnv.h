@@ -70,6 +70,13 @@ public:
     // A name as the catalog stores an unquoted one (Firebird: upper case).
     std::string Name(const std::string& name) const;
     std::string Qualified(const std::string& table) const;
+    // A name quoted exactly as given; a table of the schema so quoted.
+    std::string Quoted(const std::string& name) const;
+    std::string QuotedTable(const std::string& table) const;
+    // The tables of the schema (database, file) as the catalog spells them, sorted.
+    std::vector<std::string> Tables();
+    // The columns of a table in table order, as the catalog spells them.
+    std::vector<std::string> Columns(const std::string& table);
     void Exec(const std::string& sql);
     // Every row of the statement as texts ("<null>" for NULL).
     TTextRows Rows(const std::string& sql);

@@ -28,43 +28,10 @@ class TargetNames : public TTargetRunTest {
 protected:
     std::string Kind() const { return GetParam().DBType; }
 
-    // A name quoted for the target exactly as given.
-    std::string Quoted(const std::string& name) const {
-        return Kind() == "MySQL" ? "`" + name + "`" : "\"" + name + "\"";
-    }
-    std::string QuotedTable(const std::string& name) const {
-        return (Target->Schema.empty() ? std::string() : Target->Schema + ".") + Quoted(name);
-    }
-    // The tables of the target's schema (database, file) as its catalog spells them, sorted.
-    std::vector<std::string> Tables() {
-        std::string sql;
-        if (Kind() == "SQLite")
-            sql = "select name from sqlite_master where type = 'table'";
-        else if (Kind() == "InterBase")
-            sql = "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0";
-        else
-            sql = "select table_name from information_schema.tables where table_schema = '" + Target->Schema +
-                  "'";
-        std::vector<std::string> names;
-        for (const auto& row : Target->Rows(sql)) names.push_back(row[0]);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    // The columns of a table in table order, as its catalog spells them.
-    std::vector<std::string> Columns(const std::string& table) {
-        std::string sql;
-        if (Kind() == "SQLite")
-            sql = "select name from pragma_table_info('" + table + "')";
-        else if (Kind() == "InterBase")
-            sql = "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = '" + table +
-                  "' order by rdb$field_position";
-        else
-            sql = "select column_name from information_schema.columns where table_schema = '" +
-                  Target->Schema + "' and table_name = '" + table + "' order by ordinal_position";
-        std::vector<std::string> names;
-        for (const auto& row : Target->Rows(sql)) names.push_back(row[0]);
-        return names;
-    }
+    std::string Quoted(const std::string& name) const { return Target->Quoted(name); }
+    std::string QuotedTable(const std::string& name) const { return Target->QuotedTable(name); }
+    std::vector<std::string> Tables() { return Target->Tables(); }
+    std::vector<std::string> Columns(const std::string& table) { return Target->Columns(table); }
     // The longest name the target takes, and the length of a name as it counts it.
     size_t Limit() const {
         const size_t limits[] = {255, 63, 64, 31};  // our Firebird 3 counts 31 bytes

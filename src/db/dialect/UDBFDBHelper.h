@@ -23,6 +23,8 @@ public:
     bool SupportsAlterTable() const override { return false; }
     bool SupportsRenameTable() const override { return false; }
     bool HasSchemas() const override { return false; }
+    // A PRIMARY KEY clause is read and left out: the files hold no key.
+    bool HoldsPrimaryKeys() const override { return false; }
     // Memo files take the bytes as they are; an empty memo is left empty.
     bool BindsEmptyMemoAsText() const override { return false; }
     bool BindsLobsAsColumnBytes() const override { return true; }

@@ -284,6 +284,8 @@ public:
     virtual bool TextsMayExceedDeclaredLength() const { return false; }
     // The kind's tables stand in schemas.
     virtual bool HasSchemas() const { return true; }
+    // A table made with a primary key keeps it (an upsert by the table's key can find its rows).
+    virtual bool HoldsPrimaryKeys() const { return true; }
     // A session may name this schema for its target: any name where the kind has schemas; where it
     // has none, an empty one or a name the kind gives its one database ("main" of SQLite).
     virtual bool AcceptsSchemaName(const std::string& schema) const {

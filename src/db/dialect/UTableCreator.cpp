@@ -95,7 +95,7 @@ void TTableCreator::Initialize() {
     LoadLobTypes();
     Fill(QuoteChars, {"\"", "[", "]"});
     Fill(SpecialChars, {"(", ")", "'", "#", "$"});
-    Fill(SeparatorChars, {" ", "\t", "|", "/", ".", ",", ";", ":", "-", "+", "<br/>", "<br>"});
+    Fill(SeparatorChars, {" ", "\t", "|", "/", "\\", ".", ",", ";", ":", "-", "+", "<br/>", "<br>"});
     Fill(WideParens, {"\xEF\xBC\x88", "\xEF\xBC\x89"});
     CreateDBHelper();
     NameLimit = DBHelper->GetNameLimit(nullptr);

@@ -19,6 +19,9 @@ struct TReferableItems {
     std::string DestItemName;    // the destination item to make current (a table name)
     std::string SourceItemName;  // the source item it is filled from
     std::string ExtraName;       // empty means absent
+    // The item copies nothing (an empty collection, no table made for it): the destination is
+    // pointed at the item, but need not be usable (an Upsert's key is not looked up).
+    bool NothingToCopy = false;
 };
 
 class TDestSetOptions : public TDataConvertModel {

@@ -1,5 +1,7 @@
 #include "transfer/options/UItemMapOptions.h"
 
+#include <algorithm>
+
 #include "app/ULog.h"
 #include "platform/rtl/UIniFile.h"
 #include "transfer/base/USessionKeys.h"
@@ -119,13 +121,15 @@ void TNToNItemMapOptions::ConfigItem(int index) {
     TReferableItems refs;
     refs.DestItemName = dest;
     refs.SourceItemName = SourceSet->SourceOptions()->TableName;
-    DestSet->SelectItem(refs);
+    refs.NothingToCopy = DestColumnOptions()->NoSourceColumns;
 
     try {
+        DestSet->SelectItem(refs);
         DestColumnOptions()->ApplyFieldsMap(source);
     } catch (const std::exception&) {
-        // A table that could not be created (or found) leaves no destination fields to map: the
-        // item's error is that cause, which names the table; what failed after it adds nothing.
+        // A table that could not be created (or found) leaves no table to point the destination at
+        // and no destination fields to map: the item's error is that cause, which names the
+        // table; what failed after it adds nothing.
         if (checkFailure.empty()) throw;
         throw Exception(checkFailure);
     }
@@ -159,6 +163,17 @@ void TNToNItemMapOptions::LoadFromFile(const std::string& fileName, const std::s
     SourceColumnOptions()->SetSourceItems(NSourceSet->GetItems());
     SourceColumnOptions()->LoadFromFile(fileName, section);
     DestColumnOptions()->LoadFromFile(fileName, section);
+    if (!NSourceSet->ChoiceOptions()->IncludesAllItems()) return;
+    const std::vector<std::string>& leftOut = DestColumnOptions()->LeftOutItems;
+    for (const std::string& name : NSourceSet->GetItems()) {
+        const bool mapped = std::any_of(Items.begin(), Items.end(),
+                                        [&](const auto& item) { return item->SourceItemName == name; });
+        if (mapped || std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
+        auto item = std::make_unique<TItemMapItem>();
+        item->SourceItemName = name;
+        item->DestItemName = name;
+        Items.push_back(std::move(item));
+    }
 }
 
 bool TNToNItemMapOptions::SameAs(const TDataConvertModel& other) const {

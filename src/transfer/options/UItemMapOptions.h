@@ -84,6 +84,8 @@ public:
     // TItemMapOptions::GetItemNote and NothingToCopy).
     std::string ItemNote;
     bool NoSourceColumns = false;
+    // The source items the loaded map names and leaves out (their include flag off).
+    std::vector<std::string> LeftOutItems;
 
     // The fields-map string stored for an item (empty in the base).
     virtual std::string GetFieldsMap(const std::string& itemName) { return ""; }
@@ -165,7 +167,9 @@ public:
 
     // The source column options' keys, then the destination column options' keys.
     void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Rebuilds Items from the chosen source items, then loads both column options into them.
+    // Rebuilds Items from the chosen source items, then loads both column options into them. When
+    // the source set takes every item of its container (IncludeAllSourceCollections), each item the
+    // loaded map does not name is added after the mapped ones, into a destination of its own name.
     void LoadFromFile(const std::string& fileName, const std::string& section) override;
     bool SameAs(const TDataConvertModel& other) const override;
     std::string ClassName() const override { return "TNToNItemMapOptions"; }

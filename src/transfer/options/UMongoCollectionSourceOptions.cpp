@@ -153,6 +153,7 @@ void TMongoSourceOptions::Refresh() {
     auto look = std::make_unique<TLook>();
     look->Key = key;
     look->Columns.Assign(Reader->GetColumnNames());
+    look->Fields.Assign(Reader->GetSourceFieldNames());
     look->Types = Reader->GetColumnTypes();
     look->Samples = SampleRows;
     Look = std::move(look);
@@ -168,6 +169,16 @@ void TMongoSourceOptions::FillStructFrom(const std::string& command) {
         s->FillStruct(command);
     s->FieldProperties().TableName = TableName;
     if (!MetaColumnNames.Empty()) s->SetFieldNames(GetSelectedColumnNames());
+}
+
+std::string TMongoSourceOptions::GetColumnFieldName(const std::string& column) {
+    const auto fieldOf = [&](const TStringList& columns, const TStringList& fields) {
+        for (size_t i = 0; i < columns.Count() && i < fields.Count(); ++i)
+            if (columns[i] == column) return fields[i];
+        return column;
+    };
+    return Look ? fieldOf(Look->Columns, Look->Fields)
+                : fieldOf(Reader->GetColumnNames(), Reader->GetSourceFieldNames());
 }
 
 void TMongoSourceOptions::FillTableStructWithAllColumns() {

@@ -56,6 +56,9 @@ public:
     void FillTableStructWithAllColumns() override;
     // "_id" when the reader keeps it (IncludeMongoID).
     std::string GetRowIdColumn() override { return IncludeMongoID ? "_id" : std::string(); }
+    // The provider's field of the column ("address.city" for "city", "A" for "A_2"), by the look
+    // or, without one, by the reader's latest open.
+    std::string GetColumnFieldName(const std::string& column) override;
     void SetItemProperty(const std::string& key, const std::string& value) override {}
     std::string GetItemProperty(const std::string& key) override { return std::string(); }
 
@@ -82,6 +85,7 @@ private:
     struct TLook {
         TLookKey Key;
         THashedStringList Columns;
+        TStringList Fields;             // the provider's field of each column, parallel to Columns
         std::vector<TFieldType> Types;  // parallel to Columns
         TSampleRows Samples;
     };

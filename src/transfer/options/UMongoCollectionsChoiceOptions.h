@@ -41,6 +41,7 @@ public:
     const TStringList& GetItems() override;
     // The current database of the MongoDB connection.
     std::string GetSetName() override;
+    bool IncludesAllItems() const override { return IncludeAllSourceCollections; }
 
 private:
     std::unique_ptr<TSourceItemsOptions> OwnedCollections;

@@ -7,7 +7,6 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UTableDestOptions.h"
-#include "transfer/read/UOptionUtils.h"
 
 namespace quorlix {
 
@@ -61,13 +60,15 @@ bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
 void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {
     auto& dest =
         const_cast<TTableDestOptions&>(ModelCast<TTableDestOptions>(destOptions, "TTableDestOptions"));
-    const std::string table = MakeFileNameSafe(item.DestItemName);
+    // The name as the item map found or made the table (the table creator made it fit the
+    // target): a table's name may hold a backslash, a slash or a colon where the target allows it.
+    const std::string table = item.DestItemName;
     dest.TableKey = "TableMaps";
     dest.FieldsKey = "FieldsMaps";
     dest.SetSchema(GetSchema());
     dest.SetTable(table);
     dest.SetLoadType(GetLoadType());
-    if (UpperCase(GetLoadType()) == "UPSERT") {
+    if (UpperCase(GetLoadType()) == "UPSERT" && !item.NothingToCopy) {
         // Every column of the key: a row matched by a part of it would be another row's.
         const std::string key = dest.GetTableKey();
         if (key.empty())

@@ -45,10 +45,10 @@ public:
     void Refresh() override { RefreshTableNames(); }
     std::string ClassName() const override { return "TSchemaContainOptions"; }
 
-    // destOptions (a TTableDestOptions) gets the schema, the table (the item's destination name with
-    // "\", "/" and ":" made "_") and the load type; "Upsert" takes the table's key column as the
-    // update key and raises when the table has none; then the field lists are cleared and the
-    // structure is read again.
+    // destOptions (a TTableDestOptions) gets the schema, the table (the item's destination name as
+    // it stands: the name the item map found or made) and the load type; "Upsert" takes the
+    // table's key column as the update key and raises when the table has none (not for an item
+    // that copies nothing); then the field lists are cleared and the structure is read again.
     void ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) override;
     bool IsNewItem(const std::string& name) override;
     // The table of the schema that stands for name, as the catalog spells it: name itself, else

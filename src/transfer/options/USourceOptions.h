@@ -75,6 +75,9 @@ public:
     // The column that tells the source's rows apart, which a table made for an upsert takes as
     // its primary key; empty when the source gives none.
     virtual std::string GetRowIdColumn() { return std::string(); }
+    // The source's own name of the field a column holds (a nested field's dotted path, a name
+    // kept apart from another one); the column's name where the source names it so.
+    virtual std::string GetColumnFieldName(const std::string& column) { return column; }
     virtual std::string GetItemName() = 0;
     virtual std::string GetItemShortName() = 0;
     virtual void SetItemName(const std::string& name) = 0;

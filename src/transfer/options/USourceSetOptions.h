@@ -57,6 +57,8 @@ public:
     // loaded in window mode.
     virtual bool RefreshWhileLoading() { return true; }
     virtual void SetSucceededItems(const TStringList& names) {}
+    // The chosen items are every item of the container, whatever was stored [false].
+    virtual bool IncludesAllItems() const { return false; }
 };
 
 // A set of one item: the session's single source.

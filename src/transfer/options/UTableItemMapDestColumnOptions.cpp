@@ -4,9 +4,11 @@
 #include "app/UStringUtils.h"
 #include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
+#include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/USessionKeys.h"
@@ -205,14 +207,27 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
 
 bool TTableItemMapDestColumnOptions::MakesKeylessUpsertTables() {
     if (!SameText(Trim(Container().GetLoadType()), "Upsert")) return false;
+    if (!TargetHoldsKeys()) return true;
     TSourceOptions* source = SourceSet ? SourceSet->SourceOptions() : nullptr;
     // A database table is copied with its own keys.
     return source && !dynamic_cast<TTableSourceOptions*>(source) && source->GetRowIdColumn().empty();
 }
 
+bool TTableItemMapDestColumnOptions::TargetHoldsKeys() {
+    const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(DestFactory().GetDBType());
+    return !helper || helper->HoldsPrimaryKeys();
+}
+
 void TTableItemMapDestColumnOptions::RefuseKeylessUpsert(const std::vector<std::string>& tables) {
     std::vector<std::string> quoted;
     for (const std::string& t : tables) quoted.push_back("\"" + t + "\"");
+    if (!TargetHoldsKeys())
+        throw ESessionSettingError(
+            "LoadType", "Upsert matches each row by the primary key of its table, and " +
+                            DestFactory().GetDBType() + " tables hold no primary key: the table" +
+                            std::string(tables.size() > 1 ? "s " : " ") + JoinStrings(quoted, ", ") +
+                            " would be made without one, and no run could upsert into " +
+                            (tables.size() > 1 ? "them" : "it") + ". Use Append or Replace");
     throw ESessionSettingError(
         "IncludeMongoID",
         "Upsert needs IncludeMongoID=1 or an existing keyed table: the table" +
@@ -279,10 +294,17 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
     std::string key;
     if (upsert) {
         key = source->GetRowIdColumn();
-        if (columns->IndexOfName(key) < 0) {
+        const int k = columns->IndexOfName(key);
+        if (k < 0) {
             IsNewTable = false;
             RefuseKeylessUpsert({name});
         }
+        // A key is a column of a length: no target keys a column of unbounded text (MariaDB's
+        // TEXT, Firebird's BLOB), as a string _id would get.
+        TFieldType type = ftUnknown;
+        if (TryNameToFieldType(columns->ValueFromIndex(static_cast<size_t>(k)), type) &&
+            (type == ftMemo || type == ftWideMemo))
+            columns->SetValueFromIndex(static_cast<size_t>(k), FieldTypeToName(ftString));
     }
     TableCreateHelper.MapFieldTypes(*columns, source->HasColumnNames(), DestFactory().GetDBType(),
                                     &TableCreator());
@@ -293,12 +315,16 @@ std::string TTableItemMapDestColumnOptions::CheckDestItem(const std::string& nam
         throw Exception("The table \"" + madeName + "\" could not be created: " + e.what());
     }
     TLog::Global().Debug("TTableItemMapDestColumnOptions.CheckDestItem: created table " + created);
-    ItemNote = CreateDestTableCommand().DescribeChangedNames(name);
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < columns->Count(); ++i)
+        fields.push_back(source->GetColumnFieldName(columns->Names(i)));
+    ItemNote = CreateDestTableCommand().DescribeChangedNames(name, fields);
     return created;
 }
 
 void TTableItemMapDestColumnOptions::AfterConvertItem() {
-    if (OwnedCreateCommand) OwnedCreateCommand->CreateIndexes();
+    // Only for the table this item made: the statements are those of the table made last.
+    if (OwnedCreateCommand && IsNewTable) OwnedCreateCommand->CreateIndexes();
 }
 
 void TTableItemMapDestColumnOptions::FillDestItemNames(TStringList& list) {
@@ -343,11 +369,15 @@ void TTableItemMapDestColumnOptions::SetTableMapsText(const std::string& text) {
         }
     }
     Items->clear();
+    LeftOutItems.clear();
     for (const auto& parts : entries) {
         if (parts.size() < 3)
             throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) +
                             ")");
-        if (!ReadIncludeFlag(parts[0])) continue;
+        if (!ReadIncludeFlag(parts[0])) {
+            LeftOutItems.push_back(parts[1]);
+            continue;
+        }
         auto item = std::make_unique<TItemMapItem>();
         item->Include = true;
         item->SourceItemName = parts[1];

@@ -63,10 +63,12 @@ public:
     // the current source's columns and its (cleaned) name is returned. A source without columns (an
     // empty collection) makes no table: NoSourceColumns is set and ItemNote says why. For the load
     // type Upsert the table gets the source's row id column (GetRowIdColumn: "_id") as its primary
-    // key; without one no table is made and ESessionSettingError is raised.
+    // key (a text one as a text of a length a key takes); without one, or on a target whose
+    // tables hold no key (DBF), no table is made and ESessionSettingError is raised.
     std::string CheckDestItem(const std::string& name) override;
-    // Upsert from a source without a row id column (IncludeMongoID=0) needs every table to exist
-    // (with a key, checked per item): raises ESessionSettingError naming the missing tables.
+    // Upsert from a source without a row id column (IncludeMongoID=0), or into a target whose
+    // tables hold no key, needs every table to exist (with a key, checked per item): raises
+    // ESessionSettingError naming the missing tables.
     void CheckDestItems(const TStringList& names) override;
     // The index statements prepared for the table created last.
     void AfterConvertItem() override;
@@ -81,8 +83,10 @@ public:
 
 private:
     TSchemaContainOptions& Container();
-    // The load type is Upsert and a table made from the current source would have no key.
+    // The load type is Upsert and a table made from the current source would have no key (the
+    // source has no row id column, or the target's tables hold no key).
     bool MakesKeylessUpsertTables();
+    bool TargetHoldsKeys();
     [[noreturn]] void RefuseKeylessUpsert(const std::vector<std::string>& tables);
     // The map of an item into an existing table when none is stored: every source field to the
     // table column of its name (MatchColumnsByName, with the names a table made from the fields

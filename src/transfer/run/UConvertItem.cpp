@@ -190,12 +190,10 @@ void TConvertItem::CheckColumnCount() {
     // Found before anything is written: a Replace must not empty the table for rows that cannot go.
     throw ESessionSettingError(
         DestOptions->FieldsKey,
-        Format("The source has %d columns, but only %d destination columns are named for them. ", readCount,
-               writeCount) +
-            Format("ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
-                   "SourceOptions.OriginColumnCount: %d. ",
-                   readCount, writeCount, SourceOptions->SelectedColumnCount(),
-                   SourceOptions->OriginColumnCount()));
+        Format("The source has %d columns, but only %d destination columns are named for them: give each "
+               "source column its destination column",
+               readCount, writeCount) +
+            (DestOptions->FieldsKey == "DestFields" ? ", or choose fewer source columns (Columns)" : ""));
 }
 
 // ---- rows ----

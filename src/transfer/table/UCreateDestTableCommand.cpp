@@ -64,15 +64,19 @@ void TCreateDestTableCommand::CreateFromSourceTable(const std::string& sourceDBT
 
 void TCreateDestTableCommand::CreateIndexes() { TableCreator->ExecuteCreateIndexes(); }
 
-std::string TCreateDestTableCommand::DescribeChangedNames(const std::string& tableName) const {
+std::string TCreateDestTableCommand::DescribeChangedNames(const std::string& tableName,
+                                                          const std::vector<std::string>& fieldNames) const {
     if (!Info) return std::string();
     std::vector<std::string> changes;
     if (Info->TableName != tableName)
         changes.push_back("the table \"" + tableName + "\" is \"" + Info->TableName + "\"");
     const TStringList& made = TableCreator->UniqueFieldNames;
-    for (size_t i = 0; i < AskedFieldNames.size() && i < made.Count(); ++i)
-        if (!SameText(AskedFieldNames[i], made[i]))
-            changes.push_back("the field \"" + AskedFieldNames[i] + "\" is the column \"" + made[i] + "\"");
+    for (size_t i = 0; i < AskedFieldNames.size() && i < made.Count(); ++i) {
+        const std::string& field =
+            i < fieldNames.size() && !fieldNames[i].empty() ? fieldNames[i] : AskedFieldNames[i];
+        if (!SameText(field, made[i]))
+            changes.push_back("the field \"" + field + "\" is the column \"" + made[i] + "\"");
+    }
     if (changes.empty()) return std::string();
     return "Names changed to fit the target " + DBType + ": " + JoinStrings(changes, ", ") + ".";
 }

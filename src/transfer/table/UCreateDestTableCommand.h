@@ -51,9 +51,12 @@ public:
     void CreateIndexes();
     // What the names of the table made last became, for the log: empty when the target took them
     // as they were; else one sentence naming the table when its name is not tableName and each
-    // column whose name changed beyond letter case (cut, characters replaced, suffixed to keep it
-    // apart from another). A change of letter case alone is the target folding names as it does.
-    std::string DescribeChangedNames(const std::string& tableName) const;
+    // field whose column's name differs beyond letter case (cut, characters replaced, suffixed to
+    // keep it apart from another, a nested field's column). A change of letter case alone is the
+    // target folding names as it does. fieldNames: the source's own name of each column asked for
+    // (the source's field a column holds), in column order; empty: the columns' names.
+    std::string DescribeChangedNames(const std::string& tableName,
+                                     const std::vector<std::string>& fieldNames = {}) const;
 
 private:
     std::unique_ptr<TTableInfo> Info;

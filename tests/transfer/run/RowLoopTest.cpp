@@ -341,9 +341,8 @@ TEST(ConvertItemTest, FewerWriterFieldsThanColumnsFailTheItem) {
         // Raised before the writer is opened (nothing cleared or written), naming the key.
         EXPECT_EQ(e.Key, "DestFields");
         EXPECT_EQ(e.Message(),
-                  "The source has 2 columns, but only 1 destination columns are named for them. "
-                  "ReadColumnCount: 2 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 2, "
-                  "SourceOptions.OriginColumnCount: 2. ");
+                  "The source has 2 columns, but only 1 destination columns are named for them: give "
+                  "each source column its destination column, or choose fewer source columns (Columns)");
         EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
     }
 }

@@ -140,12 +140,18 @@ public:
     TImpl(bool complexAsString, std::string documentField)
         : ComplexAsString(complexAsString), DocumentField(std::move(documentField)) {}
 
+    void DeclareFields(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (Index.find(name) == Index.end()) AddColumn(name, true);
+    }
+
     void Discover(const bson_t* doc) {
         bson_iter_t it;
         if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string(), 1);
     }
 
     void Freeze() {
+        PlaceDeclaredFields();
         for (size_t i = 0; i < Cols.size(); ++i) {
             TColumnDesc& c = Cols[i];
             if (!Seen[i]) {
@@ -224,19 +230,8 @@ private:
                 if (bson_iter_recurse(it, &child)) DiscoverLevel(&child, name + ".", depth + 1);
                 continue;
             }
-            size_t index;
             auto f = Index.find(name);
-            if (f == Index.end()) {
-                index = Cols.size();
-                TColumnDesc c;
-                c.Name = name;
-                Cols.push_back(std::move(c));
-                Seen.push_back(false);
-                Mixed.push_back(false);
-                Index.emplace(name, index);
-            } else {
-                index = f->second;
-            }
+            const size_t index = f == Index.end() ? AddColumn(name, false) : f->second;
             if (t == BSON_TYPE_NULL || t == BSON_TYPE_UNDEFINED) continue;
             TFieldType ft = FieldTypeOf(t);
             TColumnDesc& c = Cols[index];
@@ -251,6 +246,71 @@ private:
                 c.DataType = WidenFieldType(c.DataType, ft);
             }
         }
+    }
+
+    size_t AddColumn(const std::string& name, bool declared) {
+        const size_t index = Cols.size();
+        TColumnDesc c;
+        c.Name = name;
+        Cols.push_back(std::move(c));
+        Seen.push_back(false);
+        Mixed.push_back(false);
+        Declared.push_back(declared);
+        Index.emplace(name, index);
+        return index;
+    }
+
+    // A declared field that the first documents never held as a value of its own: the columns of
+    // its members (found as dotted fields) take its place; below a field held as a plain value it
+    // goes; else it stays, a column of NULLs until a later document holds it.
+    void PlaceDeclaredFields() {
+        bool any = false;
+        for (size_t i = 0; i < Cols.size(); ++i) any = any || (Declared[i] && !Seen[i]);
+        if (!any) return;
+        const auto below = [](const std::string& name, const std::string& parent) {
+            return name.size() > parent.size() && name[parent.size()] == '.' && name.starts_with(parent);
+        };
+        std::vector<size_t> order;
+        std::vector<bool> placed(Cols.size(), false);
+        for (size_t i = 0; i < Cols.size(); ++i) {
+            if (placed[i]) continue;
+            if (!Declared[i] || Seen[i]) {
+                order.push_back(i);
+                placed[i] = true;
+                continue;
+            }
+            bool heldAbove = false, members = false;
+            for (size_t k = 0; k < Cols.size(); ++k) {
+                if (k == i) continue;
+                heldAbove = heldAbove || (Seen[k] && below(Cols[i].Name, Cols[k].Name));
+                members = members || below(Cols[k].Name, Cols[i].Name);
+            }
+            placed[i] = true;
+            if (heldAbove) continue;
+            if (!members) {
+                order.push_back(i);
+                continue;
+            }
+            for (size_t k = 0; k < Cols.size(); ++k)
+                if (!placed[k] && below(Cols[k].Name, Cols[i].Name)) {
+                    order.push_back(k);
+                    placed[k] = true;
+                }
+        }
+        std::vector<TColumnDesc> cols;
+        std::vector<bool> seen, mixed, declared;
+        Index.clear();
+        for (size_t i : order) {
+            Index.emplace(Cols[i].Name, cols.size());
+            cols.push_back(std::move(Cols[i]));
+            seen.push_back(Seen[i]);
+            mixed.push_back(Mixed[i]);
+            declared.push_back(Declared[i]);
+        }
+        Cols = std::move(cols);
+        Seen = std::move(seen);
+        Mixed = std::move(mixed);
+        Declared = std::move(declared);
     }
 
     // The members of one level; the names below the first level are Path's first prefixLen bytes
@@ -420,8 +480,9 @@ private:
     bool ComplexAsString;
     std::string DocumentField;  // a last column holding each whole document, when named
     std::vector<TColumnDesc> Cols;
-    std::vector<bool> Seen;   // a non-null value was found in the first block
-    std::vector<bool> Mixed;  // values of more than one BSON type were found
+    std::vector<bool> Seen;      // a non-null value was found in the first block
+    std::vector<bool> Mixed;     // values of more than one BSON type were found
+    std::vector<bool> Declared;  // named by DeclareFields
     std::unordered_map<std::string, size_t> Index;
     size_t Hint = 0;  // the column expected next (documents of one collection share their order)
     std::string Key;
@@ -439,6 +500,8 @@ TDocumentMapper::TDocumentMapper(bool complexAsString, std::string documentField
     : Impl(std::make_unique<TImpl>(complexAsString, std::move(documentField))) {}
 
 TDocumentMapper::~TDocumentMapper() = default;
+
+void TDocumentMapper::DeclareFields(const std::vector<std::string>& names) { Impl->DeclareFields(names); }
 
 void TDocumentMapper::Discover(const bson_t* doc) { Impl->Discover(doc); }
 

@@ -30,6 +30,12 @@ public:
     TDocumentMapper(const TDocumentMapper&) = delete;
     TDocumentMapper& operator=(const TDocumentMapper&) = delete;
 
+    // Fields that are columns whatever the first documents hold (the fields a find's projection
+    // names), in this order and before the fields discovered; before Discover. A field given here
+    // that the first documents hold as an embedded document gives the columns of its members in
+    // its place; one below a field those documents hold as a plain value (an array, say) gives no
+    // column: that field holds it.
+    void DeclareFields(const std::vector<std::string>& names);
     // Learns the fields of one document of the first block; before Freeze.
     void Discover(const _bson_t* doc);
     // Ends discovery: the column descriptions are final.

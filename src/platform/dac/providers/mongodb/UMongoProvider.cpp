@@ -148,14 +148,16 @@ class TMongoCursor : public IProviderCursor {
 public:
     TMongoCursor(std::mutex& clientLock, mongoc_cursor_t* cursor, mongoc_client_session_t* session,
                  bool complexAsString, std::string documentField, std::string command, size_t blockRows,
-                 size_t replyBytes)
+                 size_t replyBytes, const std::vector<std::string>& declaredFields)
         : ClientLock(clientLock),
           Cursor(cursor),
           Session(session),
           Mapper(complexAsString, std::move(documentField)),
           Command(std::move(command)),
           BlockRows(blockRows),
-          ReplyBytes(std::max<size_t>(1, replyBytes)) {}
+          ReplyBytes(std::max<size_t>(1, replyBytes)) {
+        Mapper.DeclareFields(declaredFields);
+    }
     ~TMongoCursor() override {
         // The reader goes first: it may be in a getMore, which ends with the server's answer (or the
         // socket time-out), as a Fetch waiting for it would.
@@ -407,6 +409,46 @@ bool PipelineWrites(const bson_t* cmd) {
         }
     }
     return false;
+}
+
+// The fields the documents of a find have when its "projection" names the fields to return (an
+// inclusion projection): "_id" unless the projection leaves it out, then the named fields in their
+// order, each as the mapping names it (a dotted path of embedded documents, its first part when
+// they are JSON text; a positional "$" part dropped). Empty when the projection names the fields
+// to leave out, or there is none: then the documents tell.
+std::vector<std::string> ProjectedFields(const bson_t* cmd, bool complexAsString) {
+    bson_iter_t it, field;
+    if (!bson_iter_init_find(&it, cmd, "projection") || !BSON_ITER_HOLDS_DOCUMENT(&it) ||
+        !bson_iter_recurse(&it, &field))
+        return {};
+    std::vector<std::string> names;
+    bool inclusion = false, withId = true;
+    while (bson_iter_next(&field)) {
+        const std::string key(bson_iter_key(&field), bson_iter_key_len(&field));
+        const bson_type_t t = bson_iter_type(&field);
+        const bool flag = BSON_ITER_HOLDS_NUMBER(&field) || t == BSON_TYPE_BOOL;
+        if (key == "_id") {
+            withId = !flag || bson_iter_as_bool(&field);
+            continue;
+        }
+        if (flag && !bson_iter_as_bool(&field)) return {};  // the fields to leave out
+        // {"$slice": n} alone leaves every other field in: it includes nothing by itself.
+        bson_iter_t op;
+        const bool slice = t == BSON_TYPE_DOCUMENT && bson_iter_recurse(&field, &op) && bson_iter_next(&op) &&
+                           std::string_view(bson_iter_key(&op)) == "$slice";
+        if (!slice) inclusion = true;
+        std::string name;
+        for (const std::string& part : SplitString(key, ".")) {
+            if (part.empty() || part[0] == '$') break;
+            name += (name.empty() ? "" : ".") + part;
+            if (complexAsString) break;
+        }
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    if (!inclusion) return {};
+    if (withId) names.insert(names.begin(), "_id");
+    return names;
 }
 
 // The command with batchSize set where it has none: "batchSize" of a find, "cursor.batchSize" of
@@ -787,9 +829,10 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
             mongoc_cursor_destroy(cursor);
             RaiseMongoError(error, Text);
         }
-        result.Cursor =
-            std::make_unique<TMongoCursor>(Conn.ClientLock(), cursor, sessionGuard.release(), complexAsString,
-                                           documentField, Text, blockRows, replyBytes);
+        result.Cursor = std::make_unique<TMongoCursor>(
+            Conn.ClientLock(), cursor, sessionGuard.release(), complexAsString, documentField, Text,
+            blockRows, replyBytes,
+            name == "find" ? ProjectedFields(cmd.get(), complexAsString) : std::vector<std::string>());
         return;
     }
     result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);

@@ -60,7 +60,10 @@
 // seen: the first FetchRows documents (or fewer at the end), or of large documents those up to the
 // first that brings them past 16 MiB (they are then handed out in the blocks that follow). A
 // document lacking a field gives NULL; a field first seen after those documents is not added (its
-// values are not read). With "ComplexAsString"
+// values are not read). A find whose "projection" names the fields it returns (an inclusion
+// projection) has those fields as its first columns, in the projection's order ("_id" first unless
+// left out), whether the first documents hold them or not; a projected embedded document the first
+// documents hold gives its members' dotted fields in its place. With "ComplexAsString"
 // "False" an embedded document contributes its fields as "name.sub" (recursively) and no field of
 // its own; an empty embedded document contributes nothing; where a field name already stands for a
 // plain value, a document found there later is given as its JSON text.

@@ -4,6 +4,7 @@
 #include <bson/bson.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,22 +13,22 @@
 namespace quorlix {
 namespace {
 
-// Maps the documents (JSON texts), the columns taken from the first `discovered` of them, and
-// gives what the mapper counted as "name rows, ...; other rows n".
-std::string UnmappedAfter(const std::vector<std::string>& docs, size_t discovered, bool complexAsString) {
+// The mapper's columns from the first `discovered` documents (JSON texts), after the declared
+// fields; each document mapped in turn, the row handed to `mapped`.
+void MapDocuments(TDocumentMapper& mapper, const std::vector<std::string>& docs, size_t discovered,
+                  const std::function<void(const TRow&)>& mapped = nullptr) {
     std::vector<std::string> bytes;  // each document's BSON
     for (const std::string& json : docs) {
         bson_t doc;
         bson_error_t error;
         if (!bson_init_from_json(&doc, json.data(), static_cast<ssize_t>(json.size()), &error)) {
             ADD_FAILURE() << json << ": " << error.message;
-            return std::string();
+            return;
         }
         bytes.emplace_back(reinterpret_cast<const char*>(bson_get_data(&doc)), doc.len);
         bson_destroy(&doc);
     }
     const auto data = [](const std::string& b) { return reinterpret_cast<const uint8_t*>(b.data()); };
-    TDocumentMapper mapper(complexAsString, std::string());
     for (size_t i = 0; i < discovered; ++i) {
         bson_t doc;
         EXPECT_TRUE(bson_init_static(&doc, data(bytes[i]), bytes[i].size()));
@@ -39,7 +40,15 @@ std::string UnmappedAfter(const std::vector<std::string>& docs, size_t discovere
         bson_t doc;
         EXPECT_TRUE(bson_init_static(&doc, data(b), b.size()));
         mapper.MapRow(&doc, row);
+        if (mapped) mapped(row);
     }
+}
+
+// Maps the documents, the columns taken from the first `discovered` of them, and gives what the
+// mapper counted as "name rows, ...; other rows n".
+std::string UnmappedAfter(const std::vector<std::string>& docs, size_t discovered, bool complexAsString) {
+    TDocumentMapper mapper(complexAsString, std::string());
+    MapDocuments(mapper, docs, discovered);
     std::string text;
     for (const TUnmappedFields::TField& f : mapper.UnmappedFields().Fields)
         text += f.Name + " " + std::to_string(f.Rows) + ", ";
@@ -92,6 +101,59 @@ TEST(MongoUnmappedFieldsBound, CountsTheRowsOfFurtherNames) {
     EXPECT_NE(text.find(", f99 1, other rows 2"), std::string::npos) << text;
     EXPECT_EQ(text.find("f100"), std::string::npos) << text;
 }
+
+// The columns of declared fields (a find's projection) and each row's values, the columns taken
+// from the first document: "name name ... | value value ... | ..." (NULL as "-").
+std::string DeclaredMapping(const std::vector<std::string>& declared, const std::vector<std::string>& docs) {
+    TDocumentMapper mapper(false, std::string());
+    mapper.DeclareFields(declared);
+    std::string rows;
+    MapDocuments(mapper, docs, 1, [&](const TRow& row) {
+        rows += " |";
+        for (const TDBValue& v : row) rows += " " + (v.IsNull() ? std::string("-") : v.AsString());
+    });
+    std::string text;
+    for (const TColumnDesc& c : mapper.Columns()) text += (text.empty() ? "" : " ") + c.Name;
+    return text + rows;
+}
+
+struct TDeclaredCase {
+    const char* Name;
+    std::vector<std::string> Declared;
+    std::vector<std::string> Docs;  // the first one gives the columns
+    const char* Mapping;
+};
+
+class MongoDeclaredFields : public ::testing::TestWithParam<TDeclaredCase> {};
+
+TEST_P(MongoDeclaredFields, AreColumnsWhateverTheFirstDocumentsHold) {
+    const TDeclaredCase& c = GetParam();
+    EXPECT_EQ(DeclaredMapping(c.Declared, c.Docs), c.Mapping);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, MongoDeclaredFields,
+    ::testing::Values(
+        // Fields the first document lacks are columns all the same, in the declared order, and a
+        // later document's values land in them.
+        TDeclaredCase{"LateFieldsInDeclaredOrder",
+                      {"b", "a", "c.d"},
+                      {R"({"a": 1})", R"({"a": 2, "b": "x", "c": {"d": 3}})"},
+                      "b a c.d | - 1 - | x 2 3"},
+        // A declared embedded document the first documents hold gives its members in its place.
+        TDeclaredCase{"AnEmbeddedDocumentGivesItsMembers",
+                      {"a", "e", "z"},
+                      {R"({"a": 1, "e": {"k": 1, "j": 2}, "z": 0})", R"({"z": 9, "e": {"j": 4}, "a": 5})"},
+                      "a e.k e.j z | 1 1 2 0 | 5 - 4 9"},
+        // Below a field the first documents hold as a plain value (an array) there is no column:
+        // that field holds it.
+        TDeclaredCase{"NoColumnBelowAPlainValue",
+                      {"a.b", "q"},
+                      {R"({"a": [{"b": 1}], "q": 1})"},
+                      "q a | 1 [ { \"b\" : 1 } ]"},
+        // A field the first documents have that is not declared still is a column, after them.
+        TDeclaredCase{"UndeclaredFieldsFollow", {"b"}, {R"({"_id": 7, "b": 1})"}, "b _id | 1 7"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quorlix
