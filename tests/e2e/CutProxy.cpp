@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -169,6 +170,7 @@ void TCutProxy::Loop() {
                     }
                     p.CutArmed = p.CutArmed || armed;
                 }
+                if (DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
                 if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
                     p.Close();
                     continue;
