@@ -155,7 +155,8 @@ TChildRun Whole(const std::string& program, const std::string& dir, const std::s
     const std::string file = dir + "/bench" + session.Extension;
     std::ofstream out(file);
     out << "[Convert]\n"
-        << session.Keys << "UseComplexData=0\nDestType=Table\nDestTable=orders\nLoadType=0\nDestFields=" << fields
+        << session.Keys
+        << "UseComplexData=0\nDestType=Table\nDestTable=orders\nLoadType=0\nDestFields=" << fields
         << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer=127.0.0.1\nPort="
         << port << "\nDatabase=" << database << "\n\n[TargetDB]\nDBType=SQLite\nDatabase=" << db << "\n";
     out.close();
@@ -191,7 +192,8 @@ int main(int argc, char** argv) {
     auto conn = MongoConnection(database);
 
     const TSession sessions[] = {
-        {".uld", ".uld", "ConvertType=MongoCollectionToTable\nSourceType=MongoCollection\nSourceCollection=orders\n"},
+        {".uld", ".uld",
+         "ConvertType=MongoCollectionToTable\nSourceType=MongoCollection\nSourceCollection=orders\n"},
         {".ulq sort+limit", ".ulq",
          "ConvertType=MongoQueryToTable\nSourceType=MongoQuery\n"
          "Query={\"find\": \"orders\", \"sort\": {\"seq\": -1}, \"limit\": 1234}\n"},
@@ -219,7 +221,8 @@ int main(int argc, char** argv) {
         if (sent.Known)
             std::printf("   %lld count, %lld find, %lld getMore, %lld killCursors", sent.Counts, sent.Finds,
                         sent.GetMores, sent.KillCursors);
-        if (status != 0) std::printf("   (quorlix ended with status %d, see %s/bench.log)", status, dir.c_str());
+        if (status != 0)
+            std::printf("   (quorlix ended with status %d, see %s/bench.log)", status, dir.c_str());
         std::printf("\n");
     }
     try {

@@ -122,7 +122,17 @@ void TCutProxy::Loop() {
         if (fds[0].revents) break;
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            if (client >= 0 && Down && CutDone) {
+                if (Freeze) {
+                    // Held open and never answered.
+                    TPair p;
+                    p.Client = client;
+                    p.Frozen = true;
+                    pairs.push_back(p);
+                } else {
+                    ::close(client);
+                }
+            } else if (client >= 0) {
                 TPair p;
                 p.Client = client;
                 p.Server = ConnectTo(Host, ServerPort);
