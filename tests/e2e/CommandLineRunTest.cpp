@@ -1875,6 +1875,22 @@ TEST_P(CommandLineRunSqlite, EachQuestionGoesToTheServerOnce) {
     }
 }
 
+// A document of 100,000 top-level fields into a table of three columns: the run is refused with
+// the column count, after reading the one document (each column used to be looked up among all
+// the fields, which took minutes).
+TEST_P(CommandLineRunSqlite, DocumentOfVeryManyFieldsIsRefusedByItsColumnCount) {
+    std::string doc = "{";
+    for (int i = 0; i < 100000; ++i) doc += (i ? ", \"f" : "\"f") + IntToStr(i) + "\": " + IntToStr(i);
+    Mongo->Insert("wide", {doc + "}"});
+    CreateItems("items");
+    const TRunResult r = RunKeys(Keys("wide", "items"), "wide.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log.substr(0, 2000);
+    EXPECT_NE(r.Log.find("The source has 100000 columns, but only 3 destination columns are named for them."),
+              std::string::npos)
+        << r.Log.substr(0, 2000);
+    EXPECT_EQ(CountRows("items"), 0);
+}
+
 // A stop while the run waits for a count the server does not answer (frozen behind the proxy, as
 // a server whose count scans a large collection): the wait is given up 2 seconds after the signal,
 // the log names the server and the wait, and no row was read.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
@@ -441,8 +443,21 @@ bool TMongoReader::IsBinaryColumn(int index) {
 void TMongoReader::BindFields() {
     PageFields.assign(SourceFieldNames.Count(), nullptr);
     if (!Query->Active()) return;
-    for (size_t i = 0; i < SourceFieldNames.Count(); ++i)
-        PageFields[i] = Query->FindField(SourceFieldNames[i]);
+    // The query's FindField by hashed names (a document of many thousand fields must not cost the
+    // square of them): the field of that very name, else the first that differs in letter case only.
+    std::unordered_map<std::string_view, TField*> exact;
+    std::unordered_map<std::string, TField*> folded;
+    for (size_t i = 0; i < Query->FieldCount(); ++i) {
+        TField& field = Query->Fields()[i];
+        exact.emplace(field.FieldName(), &field);
+        folded.emplace(LowerCase(field.FieldName()), &field);
+    }
+    for (size_t i = 0; i < SourceFieldNames.Count(); ++i) {
+        if (auto it = exact.find(SourceFieldNames[i]); it != exact.end())
+            PageFields[i] = it->second;
+        else if (auto f = folded.find(LowerCase(SourceFieldNames[i])); f != folded.end())
+            PageFields[i] = f->second;
+    }
 }
 
 void TMongoReader::FindUnboundFields() {
@@ -450,9 +465,10 @@ void TMongoReader::FindUnboundFields() {
     if (!Query->Active()) return;
     std::vector<std::string> fields;
     for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
+    const std::unordered_set<std::string> bound(SourceFieldNames.Lines().begin(),
+                                                SourceFieldNames.Lines().end());
     for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID))
-        if (SourceFieldNames.IndexOf(fields[c.Field]) < 0)
-            if (TField* field = Query->FindField(fields[c.Field])) UnboundFields.push_back(field);
+        if (!bound.count(fields[c.Field])) UnboundFields.push_back(&Query->Fields()[c.Field]);
 }
 
 void TMongoReader::ResetValues() {
