@@ -24,7 +24,12 @@ namespace {
 // What the data-access layer cannot raise (a rollback that failed while another error was leaving)
 // goes to the global log; set before main, so before any connection exists.
 [[maybe_unused]] const bool kDacLogToGlobal =
-    (SetDacLogSink([](const std::string& m) { TLog::Global().Debug(m); }), true);
+    (SetDacLogSink([](const std::string& m) { TLog::Global().Debug(m); }),
+     SetDacLevelLogSink([](TDacLogLevel level, const std::string& m) {
+         static constexpr TLogLevel kLevels[] = {llDebug, llInfo, llWarn, llError};
+         TLog::Global().Log(kLevels[static_cast<int>(level)], m);
+     }),
+     true);
 
 constexpr size_t kDebugLogMaxSize = 0x80000;
 constexpr size_t kErrorStatMaxSize = 1024;

@@ -16,6 +16,7 @@
 #include <cctype>
 
 #include <filesystem>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -978,14 +979,16 @@ TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
     EXPECT_EQ(run.Log().find("Total Convert Records"), std::string::npos) << run.Log();
     Mongo->Command(R"({"qxReleaseGetMore": "items"})");
     // What the run knew goes to standard error: the rows read wait in the batch being filled, so
-    // none is in the table.
+    // none is in the table, and the rest of the source was not read.
     const std::string err = run.Errors();
     EXPECT_NE(err.find("Ended at once by a second SIGTERM: 0 records committed, 0 failed, 0 in doubt"),
               std::string::npos)
         << err;
-    const int64_t held = Number(err, "), ", " read and not yet sent (not in the table).");
+    const int64_t held = Number(err, "), ", " read and not yet sent (not in the table)");
     EXPECT_GT(held, 0) << err;
     EXPECT_LT(held, 300) << err;
+    // The rows never read are named too: the figures add up to the source.
+    EXPECT_EQ(held + Number(err, "table), ", " not read from the source."), 300) << err;
     EXPECT_EQ(CountRows("items"), 0);
 }
 
@@ -1962,6 +1965,155 @@ TEST_P(CommandLineRunSqlite, StopEndsTheWaitForASourceThatStoppedAnswering) {
     const int64_t written = CountRows("items");
     EXPECT_NE(log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << log;
     EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), 3000 - written) << log;
+}
+
+// The commands of each name the test server received for the collection.
+std::map<std::string, size_t> CommandsOf(TMongoSource& mongo, const std::string& collection) {
+    std::map<std::string, size_t> names;
+    for (const TJson& c : TJson::parse(mongo.Recorded(collection))) ++names[c["name"].get<std::string>()];
+    return names;
+}
+
+// Each question goes to the server once per item, counted where the server received it: a .uld
+// counts once, and reads besides the look at its first documents (asked for with a limit) through
+// one find; a .ulq with a sort and a limit whose look got every row sends its query once and
+// counts nothing (the rows are known); a range asks for its rows by skip and limit, and its cursor
+// ends with them (nothing left for the server to close). A server whose count scans the collection,
+// or whose sort sorts it whole, does each once.
+TEST_P(CommandLineRunSqlite, EachQuestionGoesToTheServerOnce) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "only the test server records the commands";
+    InsertItems(*Mongo, "items", Items(3000));
+    CreateItems("items");
+    TKeys range = Keys("items", "items");
+    range.push_back({"LoadRowsType", "Part"});
+    range.push_back({"SkipRows", "1000"});
+    range.push_back({"LoadRows", "500"});
+    struct TCase {
+        const char* Name;
+        TKeys Session;
+        size_t Counts, Finds;
+        int64_t Rows;
+    };
+    const TCase cases[] = {
+        {"s.uld", Keys("items", "items"), 1, 2, 3000},
+        {"s.ulq", AsQuery(Keys("items", "items"), R"({"find": "items", "sort": {"qty": -1}, "limit": 20})"),
+         0, 1, 20},
+        {"range.uld", range, 1, 2, 500},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Target->Exec("delete from " + Target->Qualified("items"));
+        const std::vector<TJson> before = TJson::parse(Mongo->Recorded("items"));
+        std::map<std::string, size_t> was = CommandsOf(*Mongo, "items");
+        const TRunResult r = RunKeys(c.Session, c.Name);
+        EXPECT_EQ(r.Status, 0) << r.Log;
+        EXPECT_EQ(CountRows("items"), c.Rows) << r.Log;
+        std::map<std::string, size_t> now = CommandsOf(*Mongo, "items");
+        EXPECT_EQ(now["count"] - was["count"], c.Counts) << r.Log;
+        EXPECT_EQ(now["find"] - was["find"], c.Finds) << r.Log;
+        EXPECT_EQ(now["killCursors"] - was["killCursors"], 0u) << r.Log;
+        if (c.Rows == 500) {
+            const std::vector<TJson> all = TJson::parse(Mongo->Recorded("items"));
+            const TJson* last = nullptr;
+            for (size_t i = before.size(); i < all.size(); ++i)
+                if (all[i]["name"] == "find") last = &all[i]["command"];
+            ASSERT_TRUE(last);
+            EXPECT_EQ((*last)["skip"], 1000) << last->dump();
+            EXPECT_EQ((*last)["limit"], 500) << last->dump();
+        }
+    }
+}
+
+// A document of 100,000 top-level fields into a table of three columns: the run is refused with
+// the column count, after reading the one document (each column used to be looked up among all
+// the fields, which took minutes).
+TEST_P(CommandLineRunSqlite, DocumentOfVeryManyFieldsIsRefusedByItsColumnCount) {
+    std::string doc = "{";
+    for (int i = 0; i < 100000; ++i) doc += (i ? ", \"f" : "\"f") + IntToStr(i) + "\": " + IntToStr(i);
+    Mongo->Insert("wide", {doc + "}"});
+    CreateItems("items");
+    const TRunResult r = RunKeys(Keys("wide", "items"), "wide.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log.substr(0, 2000);
+    EXPECT_NE(r.Log.find("The source has 100000 columns, but only 3 destination columns are named for them."),
+              std::string::npos)
+        << r.Log.substr(0, 2000);
+    EXPECT_EQ(CountRows("items"), 0);
+}
+
+// A stop while the run waits for a count the server does not answer (frozen behind the proxy, as
+// a server whose count scans a large collection): the wait is given up 2 seconds after the signal,
+// the log names the server and the wait, and no row was read.
+TEST_P(CommandLineRunSqlite, StopDuringAStalledCountEndsTheRun) {
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    const auto [host, port] = MongoServer();
+    TCutProxy proxy(host, port, "count", 1, true);
+    const std::string text = WithKey(SessionText(Keys("items", "items"), *Mongo, *Target), "SourceDB", "Port",
+                                     IntToStr(static_cast<int64_t>(proxy.Port())));
+    const std::string file = Write(text, "count.uld");
+    TQuorlixRun run(file, file + ".log");
+    ASSERT_TRUE(WaitFor([&] { return proxy.Cut(); })) << run.Log();
+    run.Signal(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+    EXPECT_EQ(run.Wait(), 1) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("The MongoDB server 127.0.0.1:" + IntToStr(static_cast<int64_t>(proxy.Port())) +
+                       " did not answer for "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+    EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
+    EXPECT_EQ(CountRows("items"), 0);
+}
+
+// The source fails before its first row: the connection is cut at the item's find (as when the
+// server is killed then), or the server stops answering there or in the middle (frozen behind the
+// proxy) and the client gives the read up at its socket timeout. The totals still add up to the
+// source - written + not read - with the count taken before the fault, and a wait that was given
+// up is named with its server and its length.
+TEST_P(CommandLineRunSqlite, SourceThatFailsOrFreezesLeavesTotalsThatAddUp) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server records the commands";
+    constexpr int kDocuments = 3000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    const auto [host, port] = MongoServer();
+    struct TCase {
+        const char* Name;
+        const char* Trigger;
+        int Nth;  // counted from the run's first: the look at the first documents sends one find
+        bool Freeze;
+        bool SomeWritten;
+    };
+    const TCase cases[] = {
+        {"cut at the first find", "find", 2, false, false},
+        {"frozen at the first find", "find", 2, true, false},
+        {"frozen in the middle", "getMore", static_cast<int>(kGetMoresBeforeReadAhead + 2), true, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Target->Exec("delete from " + Target->Qualified("items"));
+        TCutProxy proxy(host, port, c.Trigger, c.Nth, c.Freeze);
+        proxy.StayDown();
+        std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+        const std::string uri = "mongodb://127.0.0.1:" + IntToStr(static_cast<int64_t>(proxy.Port())) + "/" +
+                                Mongo->Database + "?socketTimeoutMS=2000&connectTimeoutMS=2000";
+        text = WithKey(WithKey(text, "SourceDB", "ConnectType", "URI"), "SourceDB", "URI", uri);
+        const std::string file = Write(text, "fault" + IntToStr(static_cast<int64_t>(&c - cases)) + ".uld");
+        const TRunResult r = Run(file);
+        EXPECT_EQ(r.Status, 1) << r.Log;
+        EXPECT_TRUE(proxy.Cut()) << r.Log;
+        const int64_t written = CountRows("items");
+        EXPECT_EQ(written > 0, c.SomeWritten) << r.Log;
+        EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << r.Log;
+        EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments - written) << r.Log;
+        EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+        if (c.Freeze) {
+            EXPECT_NE(
+                r.Log.find("The MongoDB server 127.0.0.1:" + IntToStr(static_cast<int64_t>(proxy.Port())) +
+                           " did not answer for 2 seconds"),
+                std::string::npos)
+                << r.Log;
+        }
+    }
 }
 
 // A fault of the whole target ended the item: the statements it refused (the first one and those

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -121,7 +122,17 @@ void TCutProxy::Loop() {
         if (fds[0].revents) break;
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            if (client >= 0 && Down && CutDone) {
+                if (Freeze) {
+                    // Held open and never answered.
+                    TPair p;
+                    p.Client = client;
+                    p.Frozen = true;
+                    pairs.push_back(p);
+                } else {
+                    ::close(client);
+                }
+            } else if (client >= 0) {
                 TPair p;
                 p.Client = client;
                 p.Server = ConnectTo(Host, ServerPort);
@@ -169,6 +180,7 @@ void TCutProxy::Loop() {
                     }
                     p.CutArmed = p.CutArmed || armed;
                 }
+                if (DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
                 if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
                     p.Close();
                     continue;

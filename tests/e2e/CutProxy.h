@@ -17,6 +17,14 @@
 // first half of the first part of the answer, then the connection ends, as when a server dies
 // while it answers.
 //
+// Down for good (StayDown, before the client connects): once the connection is cut (or frozen),
+// every later connection is closed at once (or frozen as it comes), as a server that was killed
+// (or stopped) refuses (or ignores) the retries of its clients too.
+//
+// Slow instead (DelayEachMessage, before the client connects): every piece the client sends waits
+// that many milliseconds before it goes on to the server, as with a server that takes its time over
+// each command (a count that scans, a sort); nothing is cut.
+//
 // With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
 // client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
 // server does, and forwards the rest, so the server behind it sees a plain connection.
@@ -40,6 +48,8 @@ public:
     bool Cut() const { return CutDone; }
     void CutInsideAnswer() { HalfAnswer = true; }
     void FreezeAfterClientBytes(size_t bytes) { FreezeAt = bytes; }
+    void DelayEachMessage(int milliseconds) { DelayMs = milliseconds; }
+    void StayDown() { Down = true; }
 
 private:
     void Loop();
@@ -56,6 +66,8 @@ private:
     std::atomic<bool> CutDone{false};
     std::atomic<bool> HalfAnswer{false};
     std::atomic<size_t> FreezeAt{0};
+    std::atomic<int> DelayMs{0};
+    std::atomic<bool> Down{false};
     std::thread Worker;
 };
 

@@ -5,6 +5,7 @@
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -45,21 +46,37 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
     return RunMongoCommandText(BuildMongoConnectionString(connection), connection.Database, command);
 }
 
-int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command) {
+int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command) {
+    TJson count = TJson::object();
     try {
         TJson find = TJson::parse(Trim(command));
         if (!find.is_object() || !find.contains("find") || !find["find"].is_string()) return -1;
-        TJson count = TJson::object();
         count["count"] = find["find"];
         if (find.contains("filter")) count["query"] = find["filter"];
         for (const char* key : {"skip", "limit", "hint", "collation"})
             if (find.contains(key)) count[key] = find[key];
-        TJson reply = TJson::parse(Trim(RunMongoCommand(connection, count.dump())));
-        if (!reply.contains("ok") || !reply["ok"].is_number() || reply["ok"].get<double>() != 1) return -1;
-        if (!reply.contains("n") || !reply["n"].is_number()) return -1;
-        return reply["n"].get<int64_t>();
     } catch (const std::exception&) {
-        // Counting is an estimate for the caller: any failure means "unknown".
+        return -1;
+    }
+    try {
+        // On the connection itself: no client of its own to connect (and to end its sessions), and
+        // its wait for the server is one a stop ends, like every read of the connection.
+        TUniQuery query(&connection);
+        query.ParamCheck = false;  // ":" belongs to the JSON
+        query.SetSQL(count.dump());
+        query.Open();
+        int64_t n = -1;
+        const TField* ok = query.FindField("ok");
+        const TField* found = query.FindField("n");
+        if (ok && found && !query.Eof() && ok->AsString() == "1") n = StrToInt64Def(found->AsString(), -1);
+        query.Close();
+        return n;
+    } catch (const EDatabaseError& e) {
+        // A wait that a stop (or the socket timeout) ended is the read's end, not an unknown count.
+        if (e.TargetUnusable) throw;
+        return -1;
+    } catch (const std::exception&) {
+        // Counting is an estimate for the caller: any other failure means "unknown".
         return -1;
     }
 }

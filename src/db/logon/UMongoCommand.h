@@ -29,10 +29,11 @@ std::unique_ptr<TMongoOperation> ParseMongoOperation(const std::string& command)
 std::string RunMongoCommand(const TUniConnection& connection, const std::string& command);
 
 // The number of documents a find command selects: a count command with the find's collection,
-// its "filter" as the count's "query", and its "skip", "limit", "hint" and "collation". -1 when
-// the command is no find on a named collection, the count fails or its reply is not "ok" 1; never
-// raises.
-int64_t GetMongoFindCount(const TUniConnection& connection, const std::string& command);
+// its "filter" as the count's "query", and its "skip", "limit", "hint" and "collation", run on the
+// connection itself. -1 when the command is no find on a named collection, the count fails or its
+// reply is not "ok" 1; the one failure it raises is a wait for the server that was given up (a
+// stop, the socket timeout: EDatabaseError with TargetUnusable), which ends the read.
+int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command);
 
 // The command asking for no more than its first `rows` documents, for a look at its columns or
 // its first rows: a find gets "limit" = rows unless its own limit is positive and no larger; an

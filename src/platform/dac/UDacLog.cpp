@@ -10,6 +10,10 @@ TDacLogSink& Sink() {
     static TDacLogSink sink;
     return sink;
 }
+TDacLevelLogSink& LevelSink() {
+    static TDacLevelLogSink sink;
+    return sink;
+}
 }  // namespace
 
 TDacLogSink SetDacLogSink(TDacLogSink sink) { return std::exchange(Sink(), std::move(sink)); }
@@ -19,6 +23,21 @@ void DacLog(const std::string& message) noexcept {
         if (Sink()) Sink()(message);
     } catch (...) {
         // A report that cannot be written is lost; the caller is usually unwinding already.
+    }
+}
+
+TDacLevelLogSink SetDacLevelLogSink(TDacLevelLogSink sink) {
+    return std::exchange(LevelSink(), std::move(sink));
+}
+
+void DacLog(TDacLogLevel level, const std::string& message) noexcept {
+    try {
+        if (LevelSink())
+            LevelSink()(level, message);
+        else
+            DacLog(message);
+    } catch (...) {
+        // As above.
     }
 }
 

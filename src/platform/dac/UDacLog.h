@@ -15,4 +15,11 @@ TDacLogSink SetDacLogSink(TDacLogSink sink);
 // Hands message to the sink; never raises.
 void DacLog(const std::string& message) noexcept;
 
+// What a client library itself reports (its warnings), at the level the program's log is to keep
+// it at; a sink of its own, set the same way. Without one the report goes to DacLog's.
+enum class TDacLogLevel { Debug, Info, Warning, Error };
+using TDacLevelLogSink = std::function<void(TDacLogLevel level, const std::string& message)>;
+TDacLevelLogSink SetDacLevelLogSink(TDacLevelLogSink sink);
+void DacLog(TDacLogLevel level, const std::string& message) noexcept;
+
 }  // namespace quorlix

@@ -18,7 +18,7 @@ static_assert(std::atomic<unsigned>::is_always_lock_free, "the totals are read i
 // written, for a reader on another thread.
 struct TSlot {
     std::atomic<unsigned> Version{0};
-    TCount Committed{0}, Failed{0}, InDoubt{0}, Held{0};
+    TCount Committed{0}, Failed{0}, InDoubt{0}, Held{0}, NotRead{0}, NotReadUnknown{0};
 };
 
 TSlot gSlots[2];
@@ -36,12 +36,15 @@ void Publish(const TRunCounts& c) {
     slot.Failed.store(c.Failed, std::memory_order_relaxed);
     slot.InDoubt.store(c.InDoubt, std::memory_order_relaxed);
     slot.Held.store(c.Held, std::memory_order_relaxed);
+    slot.NotRead.store(c.NotRead, std::memory_order_relaxed);
+    slot.NotReadUnknown.store(c.NotReadUnknown, std::memory_order_relaxed);
     slot.Version.store(version + 2, std::memory_order_release);
     gCurrent.store(static_cast<unsigned>(&slot - gSlots), std::memory_order_release);
 }
 
 TRunCounts Sum(const TRunCounts& a, const TRunCounts& b) {
-    return {a.Committed + b.Committed, a.Failed + b.Failed, a.InDoubt + b.InDoubt, a.Held + b.Held};
+    return {a.Committed + b.Committed, a.Failed + b.Failed,   a.InDoubt + b.InDoubt,
+            a.Held + b.Held,           a.NotRead + b.NotRead, a.NotReadUnknown | b.NotReadUnknown};
 }
 
 // A whole copy; after a few tries against a writer on another thread, the last one read.
@@ -51,8 +54,12 @@ TRunCounts Read() noexcept {
     for (int tries = 0; tries < 8; ++tries, at ^= 1) {
         const TSlot& slot = gSlots[at];
         const unsigned before = slot.Version.load(std::memory_order_acquire);
-        c = {slot.Committed.load(std::memory_order_relaxed), slot.Failed.load(std::memory_order_relaxed),
-             slot.InDoubt.load(std::memory_order_relaxed), slot.Held.load(std::memory_order_relaxed)};
+        c = {slot.Committed.load(std::memory_order_relaxed),
+             slot.Failed.load(std::memory_order_relaxed),
+             slot.InDoubt.load(std::memory_order_relaxed),
+             slot.Held.load(std::memory_order_relaxed),
+             slot.NotRead.load(std::memory_order_relaxed),
+             slot.NotReadUnknown.load(std::memory_order_relaxed)};
         std::atomic_thread_fence(std::memory_order_acquire);
         if (before % 2 == 0 && slot.Version.load(std::memory_order_relaxed) == before) break;
     }
@@ -110,6 +117,12 @@ void WriteRunTotals(int fd, const char* lead) noexcept {
         line.Add(", ");
         line.Add(c.Held);
         line.Add(" read and not yet sent (not in the table)");
+    }
+    if (c.NotRead > 0 || c.NotReadUnknown != 0) {
+        line.Add(", ");
+        line.Add(c.NotRead);
+        line.Add(c.NotReadUnknown != 0 ? " and more (how many is not known)" : "");
+        line.Add(" not read from the source");
     }
     line.Add(".\n");
     // The end of the line stays even when the lead filled it.

@@ -7,7 +7,9 @@
 // What the counts mean: Committed rows the target confirmed; Failed rows counted as failed (the
 // bad-row file's); InDoubt rows sent to the target whose commit is not confirmed (the target may
 // hold them or not); Held rows taken from the source and still held by the program, never sent
-// (the target does not hold them if the process ends now).
+// (the target does not hold them if the process ends now); NotRead rows of the source not taken
+// yet (of a count the source gave; NotReadUnknown 1 when the rest of a source may be there but
+// its size is not known).
 //
 // Publishing (StartRunTotals, PublishItemTotals, EndItemTotals): the run's thread only. Reading
 // (WriteRunTotals): any thread, and signal handlers; it takes no lock, allocates nothing and
@@ -21,6 +23,8 @@ struct TRunCounts {
     int64_t Failed = 0;
     int64_t InDoubt = 0;
     int64_t Held = 0;
+    int64_t NotRead = 0;
+    int64_t NotReadUnknown = 0;
 };
 
 // A run begins: the finished items count nothing yet, and the totals are known from now on.
@@ -29,8 +33,8 @@ void StartRunTotals();
 void PublishItemTotals(const TRunCounts& item);
 // The current item ended with these counts: they join the finished items'.
 void EndItemTotals(const TRunCounts& item);
-// Writes "<lead>: <c> records committed, <f> failed, <d> in doubt (...)" (and the rows held, when
-// there are any) as one line to fd; nothing when no run has started.
+// Writes "<lead>: <c> records committed, <f> failed, <d> in doubt (...)" (and the rows held and
+// those not read, when there are any) as one line to fd; nothing when no run has started.
 void WriteRunTotals(int fd, const char* lead) noexcept;
 
 }  // namespace quorlix

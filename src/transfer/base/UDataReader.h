@@ -40,6 +40,12 @@ public:
     virtual void OpenForPreview();
     // The next Next delivers row index (0-based).
     virtual void GotoIndex(int64_t index) = 0;
+    // Open for a transfer that starts at row index: a reader that can start there does (RecNo is
+    // index, nothing is read for the rows before it); the others open at row 0 [Open].
+    virtual void OpenAt(int64_t index) { Open(); }
+    // The caller takes no row at or after row endRow (0-based, of the whole source) until Close: a
+    // reader may ask its source for no more. Negative: no such end.
+    virtual void LimitRows(int64_t endRow) {}
     // A row remains to be taken by Next.
     virtual bool HasRow() = 0;
     // Takes the current row into the value buffer and advances; RecNo + 1.

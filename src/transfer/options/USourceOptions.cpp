@@ -1,5 +1,6 @@
 #include "transfer/options/USourceOptions.h"
 
+#include <chrono>
 #include <limits>
 
 #include "app/UStringUtils.h"
@@ -70,6 +71,9 @@ std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() { return std::
 void TSourceOptions::Refresh() { ReadFirstRows(false); }
 
 void TSourceOptions::ReadFirstRows(bool whileRowsCome) {
+    LookStartTime =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     MetaColumnNames.Clear();
     DefaultColumnNames.Clear();
     SampleRows.clear();

@@ -46,6 +46,9 @@ public:
     THashedStringList MetaColumnNames;
     TStringList DefaultColumnNames;  // "Column_1", "Column_2", ... one per meta column
     TSampleRows SampleRows;          // up to 10 rows of the last Refresh (values cut at 64 KiB)
+    // When the latest look at the source's first rows that read them began (milliseconds of the
+    // monotonic clock, as TConvertStatus::TickCount); 0 before the first.
+    double LookStartTime = 0;
 
     TTableStruct* TableStruct() const { return OwnedTableStruct.get(); }
     TNTo1SourceColumnsAdapter* NTo1ColumnsAdapter() const { return OwnedNTo1Adapter.get(); }

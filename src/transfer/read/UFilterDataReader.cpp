@@ -19,6 +19,10 @@ std::string TFilterDataReader::GetDescription() {
 void TFilterDataReader::Open() { Inner->Open(); }
 void TFilterDataReader::Close() { Inner->Close(); }
 void TFilterDataReader::GotoIndex(int64_t index) { Inner->GotoIndex(index); }
+
+void TFilterDataReader::OpenAt(int64_t index) { Inner->OpenAt(index); }
+
+void TFilterDataReader::LimitRows(int64_t endRow) { Inner->LimitRows(endRow); }
 bool TFilterDataReader::HasRow() { return Inner->HasRow(); }
 void TFilterDataReader::Next() { Inner->Next(); }
 std::string TFilterDataReader::GetFieldName(int index) { return Inner->GetFieldName(index); }

@@ -27,6 +27,8 @@ public:
     void Open() override;
     void Close() override;
     void GotoIndex(int64_t index) override;
+    void OpenAt(int64_t index) override;
+    void LimitRows(int64_t endRow) override;
     bool HasRow() override;
     void Next() override;
     std::string GetFieldName(int index) override;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
 #include "db/logon/UMongoCommand.h"
@@ -106,11 +109,34 @@ void TMongoReader::Open() {
     FirstRows = 0;
     StartIndex = 0;
     Uncopied = TUnmappedFields();
+    CountedFor.clear();
+    if (OpenKeptResult()) return;
     OpenCommand();
+}
+
+void TMongoReader::OpenAt(int64_t index) {
+    // The columns come from the first documents: without those of an earlier open of this command
+    // and flags, the open starts there, and the rows before index are passed over (GotoIndex).
+    const bool columnsKnown = !ColumnNames.Empty() && ColumnsOf == ColumnsKey();
+    if (index <= 0 || !columnsKnown || (Kept && Kept->Key == ColumnsKey() + ConnectionKey())) {
+        Open();
+        if (index > 0) GotoIndex(index);
+        return;
+    }
+    TLog::Global().Debug("TMongoReader.OpenAt " + IntToStr(index));
+    FirstRows = 0;
+    StartIndex = index;
+    Uncopied = TUnmappedFields();
+    CountedFor.clear();
+    Kept.reset();
+    OpenCommand(true);
 }
 
 void TMongoReader::Close() {
     KeepUncopiedFields();
+    Serving.reset();
+    ServingAt = 0;
+    RowEnd = -1;
     Query->Close();
     PageFields.clear();
     UnboundFields.clear();
@@ -130,6 +156,14 @@ void TMongoReader::OpenFirst(int n) {
 
 void TMongoReader::GotoIndex(int64_t index) {
     if (index == RecNo) return;
+    if (Serving) {
+        // Every row is at hand.
+        FirstRows = 0;
+        ServingAt =
+            static_cast<size_t>(std::clamp<int64_t>(index, 0, static_cast<int64_t>(Serving->Rows.size())));
+        RecNo = index;
+        return;
+    }
     // The columns stay those of the first documents: the documents at the index may have other
     // fields, or the same in another order, and a row must land in the columns the item was
     // prepared with.
@@ -144,6 +178,62 @@ std::string TMongoReader::ColumnsKey() const {
     return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0");
 }
 
+std::string TMongoReader::ConnectionKey() const {
+    if (!Connection) return std::string();
+    return Format("\n%p\n", static_cast<const void*>(Connection)) + Connection->Server + ":" +
+           IntToStr(static_cast<int64_t>(Connection->Port)) + "/" + Connection->Database;
+}
+
+bool TMongoReader::OpenKeptResult() {
+    std::shared_ptr<const TWholeResult> kept = std::move(Kept);
+    Kept.reset();
+    if (!kept || !Connection || kept->Key != ColumnsKey() + ConnectionKey() || ColumnsOf != ColumnsKey())
+        return false;
+    TLog::Global().Debug("TMongoReader: the whole result of the first rows read before");
+    Query->Close();
+    PageFields.clear();
+    UnboundFields.clear();
+    MoveFailure = nullptr;
+    MovePending = false;
+    ReadCommandLimits();
+    Operation = ParseMongoOperation(Command);
+    CheckReadOnly(Command, *Operation);
+    Streamed = Operation->Operation != "find" || Operation->Collection.empty();
+    Uncounted = false;
+    RecordCount = static_cast<int64_t>(kept->Rows.size());
+    RowInPage = 0;
+    RecNo = 0;
+    AtEnd = false;
+    Uncopied = kept->Unmapped;
+    Serving = std::move(kept);
+    ServingAt = 0;
+    BindFields();
+    Values.assign(ColumnNames.Count(), std::string());
+    RowFault.clear();
+    return true;
+}
+
+void TMongoReader::KeepWholeResult() {
+    auto whole = std::make_shared<TWholeResult>();
+    whole->Key = ColumnsKey() + ConnectionKey();
+    Values.assign(ColumnNames.Count(), std::string());
+    while (!Query->Eof()) {
+        ReadRowValues(false);
+        whole->Rows.push_back(Values);
+        whole->Faults.push_back(RowFault);
+        Query->Next();
+    }
+    whole->Unmapped = Query->UnmappedFields();
+    Query->Close();
+    PageFields.assign(SourceFieldNames.Count(), nullptr);
+    Uncopied = whole->Unmapped;
+    Serving = whole;
+    ServingAt = 0;
+    Kept = std::move(whole);
+    Values.assign(ColumnNames.Count(), std::string());
+    RowFault.clear();
+}
+
 void TMongoReader::OpenCommand(bool keepColumns) {
     TLog::Global().Debug(Command);
     // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
@@ -151,9 +241,12 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     PageFields.clear();
     UnboundFields.clear();
     Values.clear();
+    Serving.reset();
+    ServingAt = 0;
     AtEnd = true;
     MoveFailure = nullptr;
     MovePending = false;
+    RecordCount = -1;  // until counted: a failure below leaves the count unknown
     if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
@@ -165,7 +258,8 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     if (Streamed) {
         RecordCount = -1;
         Uncounted = false;
-    } else if (!Operation->Filter.empty()) {
+    } else if (!Operation->Filter.empty() || FirstRows >= 1) {
+        // A look at the first rows needs no count: its first block tells how many it gives.
         RecordCount = -1;
         Uncounted = true;
     } else {
@@ -187,12 +281,13 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
     int64_t firstBlock = 0;
+    bool whole = false;
     if (PrepareCommand()) {
         OpenQuery();
         firstBlock = Query->RecordCount();
         // A first block that holds the whole rest of the result gives the count. (A block of
         // large documents is short before the end.)
-        const bool whole = firstBlock < kPageSize && Query->RowsExhausted();
+        whole = firstBlock < kPageSize && Query->RowsExhausted();
         if (Uncounted && whole) RecordCount = StartIndex + firstBlock;
         if (Streamed && whole) RecordCount = firstBlock;
         // An open for the first rows gives no more than those.
@@ -215,6 +310,12 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         FindUnboundFields();
     } else {
         LoadFieldNames();
+    }
+    // The look at the first rows got them all: the read that follows in a command-line run takes
+    // them from here. (A limit below the first documents, FirstRows, is not the whole result.)
+    if (whole && FirstRows >= 1 && StartIndex == 0 && !keepColumns && !gGUIMode && Query->Active()) {
+        KeepWholeResult();
+        return;
     }
     ResetValues();
 }
@@ -240,7 +341,14 @@ void TMongoReader::ReadCommandLimits() {
     }
 }
 
-void TMongoReader::CountRecords() { RecordCount = GetMongoFindCount(*Connection, Command); }
+void TMongoReader::CountRecords() {
+    const std::string key = Command + ConnectionKey();
+    if (CountedFor != key) {
+        KnownCount = GetMongoFindCount(*Connection, Command);
+        CountedFor = key;
+    }
+    RecordCount = KnownCount;
+}
 
 bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const {
     try {
@@ -261,47 +369,39 @@ bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, st
 
 bool TMongoReader::PrepareCommand() {
     std::string text = Command;
-    const bool hasLimit = CommandLimit > 0;
+    // The rows left of the command's own limit, and of the caller's end (LimitRows), from
+    // StartIndex on; -1 when neither applies.
+    int64_t left = CommandLimit > 0 ? CommandLimit - StartIndex : -1;
+    if (RowEnd >= 0 && FirstRows < 1)
+        left = left < 0 ? RowEnd - StartIndex : std::min(left, RowEnd - StartIndex);
+    const bool setLimit = left >= 0;
+    if (setLimit && left <= 0 && !Streamed) {
+        AtEnd = true;
+        return false;
+    }
     // An open for the first rows reads the documents an Open takes its columns from.
     const int64_t firstDocuments = std::max<int64_t>(FirstRows, kPageSize);
     if (Streamed) {
         // Sent as it stands; an open for the first rows asks an aggregate for no more.
         if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, firstDocuments);
     } else if (!Uncounted) {
-        if (FirstRows >= 1) {
-            // The count is known; the server is asked for the rows wanted (OpenFirst starts at row 0).
-            text = MongoCommandForFirstRows(Command, firstDocuments);
-        } else if (StartIndex > 0) {
-            int64_t left = 0;
-            if (hasLimit) {
-                left = CommandLimit - StartIndex;
-                if (left <= 0) {
-                    AtEnd = true;
-                    return false;
-                }
-            }
-            if (!RewriteCommand(CommandSkip + StartIndex, left, hasLimit, text)) text = Command;
-        }
+        // The count is known; the command is sent as it stands, or with the start row and the end
+        // moved into "skip" and "limit" (OpenFirst reads uncounted).
+        const bool limitMoved = setLimit && (left != CommandLimit || StartIndex > 0);
+        if ((StartIndex > 0 || limitMoved) && !RewriteCommand(CommandSkip + StartIndex, left, setLimit, text))
+            text = Command;
     } else {
         // One cursor read in blocks of 50: re-sending the command with a growing skip would cost the
         // square of the rows and, without a sort, could miss or repeat documents. The command's own
-        // skip and limit hold; an open at a later row or for the first rows moves them.
-        bool setLimit = false, changed = StartIndex > 0;
-        int64_t limit = 0;
-        if (hasLimit) {
-            limit = CommandLimit - StartIndex;
-            if (limit <= 0) {
-                AtEnd = true;
-                return false;
-            }
-            setLimit = true;
-        }
-        if (FirstRows >= 1 && (!setLimit || firstDocuments < limit)) {
+        // skip and limit hold; an open at a later row, for the first rows or up to an end moves them.
+        bool limitSet = setLimit, changed = StartIndex > 0 || (setLimit && left != CommandLimit);
+        int64_t limit = left;
+        if (FirstRows >= 1 && (!limitSet || firstDocuments < limit)) {
             limit = firstDocuments;
-            setLimit = true;
+            limitSet = true;
             changed = true;
         }
-        if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, setLimit, text)) {
+        if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, limitSet, text)) {
             // Sending the command unchanged would start at its first row.
             if (StartIndex > 0)
                 throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
@@ -382,8 +482,21 @@ bool TMongoReader::IsNumberColumn(int index) {
 void TMongoReader::BindFields() {
     PageFields.assign(SourceFieldNames.Count(), nullptr);
     if (!Query->Active()) return;
-    for (size_t i = 0; i < SourceFieldNames.Count(); ++i)
-        PageFields[i] = Query->FindField(SourceFieldNames[i]);
+    // The query's FindField by hashed names (a document of many thousand fields must not cost the
+    // square of them): the field of that very name, else the first that differs in letter case only.
+    std::unordered_map<std::string_view, TField*> exact;
+    std::unordered_map<std::string, TField*> folded;
+    for (size_t i = 0; i < Query->FieldCount(); ++i) {
+        TField& field = Query->Fields()[i];
+        exact.emplace(field.FieldName(), &field);
+        folded.emplace(LowerCase(field.FieldName()), &field);
+    }
+    for (size_t i = 0; i < SourceFieldNames.Count(); ++i) {
+        if (auto it = exact.find(SourceFieldNames[i]); it != exact.end())
+            PageFields[i] = it->second;
+        else if (auto f = folded.find(LowerCase(SourceFieldNames[i])); f != folded.end())
+            PageFields[i] = f->second;
+    }
 }
 
 void TMongoReader::FindUnboundFields() {
@@ -391,9 +504,10 @@ void TMongoReader::FindUnboundFields() {
     if (!Query->Active()) return;
     std::vector<std::string> fields;
     for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
+    const std::unordered_set<std::string> bound(SourceFieldNames.Lines().begin(),
+                                                SourceFieldNames.Lines().end());
     for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID))
-        if (SourceFieldNames.IndexOf(fields[c.Field]) < 0)
-            if (TField* field = Query->FindField(fields[c.Field])) UnboundFields.push_back(field);
+        if (!bound.count(fields[c.Field])) UnboundFields.push_back(&Query->Fields()[c.Field]);
 }
 
 void TMongoReader::ResetValues() {
@@ -430,6 +544,7 @@ void TMongoReader::ReadRowValues(bool take) {
 
 bool TMongoReader::HasRow() {
     if (FirstRows >= 1 && RecNo >= StartIndex + FirstRows) return false;
+    if (Serving) return ServingAt < Serving->Rows.size();
     MovePast();
     return MoveFailure || (!AtEnd && Query->Active() && !Query->Eof());
 }
@@ -446,6 +561,14 @@ void TMongoReader::MovePast() {
 }
 
 void TMongoReader::Next() {
+    if (Serving) {
+        if (ServingAt >= Serving->Rows.size()) throw Exception("TMongoReader.Next: no more rows");
+        Values = Serving->Rows[ServingAt];
+        RowFault = Serving->Faults[ServingAt];
+        ++ServingAt;
+        ++RecNo;
+        return;
+    }
     MovePast();
     if (MoveFailure) {
         // The source cannot go on: the read ends here with the failure of the last move.
@@ -466,6 +589,8 @@ void TMongoReader::Next() {
 }
 
 int64_t TMongoReader::CountUnreadRows() {
+    if (Serving)
+        return static_cast<int64_t>(Serving->Rows.size() - std::min(ServingAt, Serving->Rows.size()));
     if (!Query->Active()) return -1;
     int64_t total = RecordCount;
     if (total < 0 && !Streamed && !AtEnd) total = GetMongoFindCount(*Connection, Command);

@@ -15,14 +15,23 @@
 // The columns are the fields of the first block's documents (the provider's field discovery).
 // OpenFirst(n) hands out no more than n rows, with the columns an Open gives: it asks the server
 // for the first kPageSize documents (n when more) in every mode: a find gets a limit (a smaller one
-// of its own stays), an aggregate a $limit stage (so an uncounted or streamed count is then that of
-// the rows this open gives, at most n). Only a command that reads is run: find, aggregate without
-// a $out or $merge stage, count, distinct and the listing and statistics commands of the list in
-// the .cpp; any other (insert, drop, dropDatabase, create, findAndModify, ...) is refused at open,
-// naming it, and never sent, so neither counting nor a preview can run it.
+// of its own stays), an aggregate a $limit stage; it counts nothing (its count is that of the rows
+// this open gives, at most n, or unknown). Only a command that reads is run: find, aggregate
+// without a $out or $merge stage, count, distinct and the listing and statistics commands of the
+// list in the .cpp; any other (insert, drop, dropDatabase, create, findAndModify, ...) is refused
+// at open, naming it, and never sent, so neither counting nor a preview can run it.
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).
+//
+// Each question goes to the server once per item: the count is taken by the Open (or OpenAt) and
+// kept for the GotoIndex opens after it (of the same command on the same connection). In a
+// command-line run, an OpenFirst whose first block held the command's whole result keeps those rows,
+// and the next Open of the same command, flags and connection hands them out without asking the
+// server again (a window's open always asks: the data may have changed since its preview).
+// OpenAt(n) opens at row n directly when the columns of an earlier open of the same command and
+// flags are known (they stay those); LimitRows(end) puts the end into the command's "limit", so a
+// range of rows is asked for as "skip" and "limit" and its cursor ends with the range.
 //
 // Rows are those of the command's own result (after its own "skip" and "limit"), from row StartIndex
 // on; RecNo counts from the start of that result. GotoIndex keeps the columns of the open before it
@@ -91,6 +100,8 @@ public:
     void Close() override;
     void OpenFirst(int n) override;
     void GotoIndex(int64_t index) override;
+    void OpenAt(int64_t index) override;
+    void LimitRows(int64_t endRow) override { RowEnd = endRow; }
     bool HasRow() override;
     void Next() override;
     std::string GetFieldName(int index) override;
@@ -150,7 +161,16 @@ private:
     // The command and flags the columns are discovered for.
     std::string ColumnsKey() const;
     void ReadCommandLimits();
+    // The count of the command, from the server unless taken since the latest Open or OpenAt.
     void CountRecords();
+    // The connection the commands go to, as a key of what was asked on it.
+    std::string ConnectionKey() const;
+    // Opens from the whole result an OpenFirst kept, when it is of this command, flags and
+    // connection; false (the kept result dropped) otherwise.
+    bool OpenKeptResult();
+    // After an OpenFirst whose first block held the whole result: its rows into Kept, served from
+    // there.
+    void KeepWholeResult();
     void CheckCollectionExists();
     // Sets the query text for the current position; false when nothing is left to read.
     bool PrepareCommand();
@@ -182,7 +202,21 @@ private:
     int64_t StartIndex = 0;
     bool Uncounted = false;
     bool Streamed = false;
-    bool AtEnd = false;  // nothing (more) to send: the command's limit is used up
+    bool AtEnd = false;   // nothing (more) to send: the command's limit is used up
+    int64_t RowEnd = -1;  // LimitRows: no row from this one on is asked for; -1 none
+    // The count taken for this command on this connection (CountedFor: their key; empty: none).
+    std::string CountedFor;
+    int64_t KnownCount = -1;
+    // The rows of a whole result (see the header comment).
+    struct TWholeResult {
+        std::string Key;  // ColumnsKey and ConnectionKey
+        std::vector<std::vector<std::string>> Rows;
+        std::vector<std::string> Faults;  // each row's RowFault
+        TUnmappedFields Unmapped;
+    };
+    std::shared_ptr<const TWholeResult> Kept;     // for the next Open
+    std::shared_ptr<const TWholeResult> Serving;  // the rows this open hands out, or none
+    size_t ServingAt = 0;
     // A failure to move past the row Next handed out: raised by the following Next, so that the
     // row already read is converted and the failure stands for the rows that could not be read.
     std::exception_ptr MoveFailure;

@@ -9,7 +9,10 @@ TPartRowDataReader::TPartRowDataReader(TDataReader* inner, int64_t firstRow, int
 
 void TPartRowDataReader::Open() {
     Positioned = false;
-    TFilterDataReader::Open();
+    // The source is asked for the rows of the range alone, where it can be.
+    if (MaxRows >= 0) Inner->LimitRows(SkipCount() + MaxRows);
+    Inner->OpenAt(SkipCount());
+    Positioned = Inner->GetRecNo() >= SkipCount();
 }
 
 int64_t TPartRowDataReader::GetRecordCount() {

@@ -48,6 +48,8 @@ void TConvertItem::Init() {
     PartRowReader.reset();
     BadFileStarted = false;
     ReaderOpened = false;
+    ReaderOpenFailed = false;
+    RowsAtOpenFailure = -1;
     if (ConvertTypeOptions->IsOneToOne())
         InitReaderWriterFor1To1();
     else if (ConvertTypeOptions->IsNToOne())
@@ -74,7 +76,19 @@ void TConvertItem::Init() {
 
     Step("DataReader.Open");
     ReaderOpened = true;
-    Reader->Open();
+    try {
+        Reader->Open();
+    } catch (...) {
+        // None of the source's rows was read: its count, when one was taken, says how many.
+        ReaderOpenFailed = true;
+        try {
+            if (!Reader->RecordCountIsEstimate())
+                RowsAtOpenFailure = std::max<int64_t>(-1, Reader->GetRecordCount());
+        } catch (const std::exception&) {
+            RowsAtOpenFailure = -1;
+        }
+        throw;
+    }
     Step("DoAfterDataReaderOpen");
     DoAfterDataReaderOpen();
     Step("BadFileCreator.StartCreate");

@@ -98,6 +98,11 @@ public:
     // False for a structure-only load (the session then skips the rows).
     bool NeedConvertData();
 
+    // The reader's Open in the latest Init failed (the source went away or stopped answering at its
+    // first command): the rows the source had been counted at then, -1 when no count was taken.
+    bool ReaderOpenFailed = false;
+    int64_t RowsAtOpenFailure = -1;
+
     int64_t GetErrorsToAllow();
     int64_t GetRecordCount();
     bool RecordCountIsEstimate();

@@ -22,7 +22,8 @@ void TConvertStatus::Start() {
     SourceFailed = false;
     StopMessage.clear();
     ErrorText.clear();
-    StartTime = TickCount();
+    StartTime = ItemStartTime > 0 ? ItemStartTime : TickCount();
+    ItemStartTime = 0;
     Fire(OnStart);
 }
 

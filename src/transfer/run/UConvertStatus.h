@@ -52,6 +52,12 @@ public:
     // The source failed while it was read and ended there (a server that went away or stopped
     // answering): the item is not a success even when no row was left.
     bool SourceFailed = false;
+    // The item failed as its source was opened (the server went away at the first find, ...):
+    // UnreadRows holds the source's count when it had been taken (-1 when not); Init sets it.
+    bool SourceOpenFailed = false;
+    // When the item began (its source's counts and first documents included), set before Start;
+    // 0: Start's own time.
+    double ItemStartTime = 0;
     double StartTime = 0;
     double EndTime = 0;
     // Why the loop stopped before the end (the error-limit message).
@@ -61,8 +67,8 @@ public:
     std::string SourceText;
     std::string TargetText;
 
-    // Resets counts and texts, takes the start time and fires OnStart. TotalRows and
-    // RowCountIsEstimate are left as the row loop set them just before.
+    // Resets counts and texts, takes the start time (ItemStartTime when set, which is cleared) and
+    // fires OnStart. TotalRows and RowCountIsEstimate are left as the row loop set them just before.
     void Start();
     // Takes the end time and fires OnEnd.
     void Finish();

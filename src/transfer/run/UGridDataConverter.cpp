@@ -25,7 +25,18 @@ TConvertItem& TGridDataConverter::Item() {
 void TGridDataConverter::Init() {
     TLog::Global().Debug("TGridDataConverter.Init ConvertItem.Init");
     TConvertItem& item = Item();
-    item.Init();
+    TConvertStatus& status = Status();
+    status.SourceOpenFailed = false;
+    try {
+        item.Init();
+    } catch (...) {
+        if (item.ReaderOpenFailed) {
+            status.SourceOpenFailed = true;
+            status.UnreadRows = item.RowsAtOpenFailure;
+            status.TotalRows = item.RowsAtOpenFailure;
+        }
+        throw;
+    }
     ErrorsToAllow = item.GetErrorsToAllow();
     Status().SourceText = item.GetSourceText();
     Status().TargetText = item.GetTargetText();

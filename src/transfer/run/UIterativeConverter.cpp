@@ -67,7 +67,8 @@ bool TIterativeConverter::Execute() {
     if (RowsStarted) {
         // The writer is finished (or flushed, for an earlier item of a several-to-one run): what
         // the item converted is committed.
-        EndItemTotals({std::max<int64_t>(0, status.ConvertedRows), status.ErrorCount, status.InDoubtRows, 0});
+        EndItemTotals({std::max<int64_t>(0, status.ConvertedRows), status.ErrorCount, status.InDoubtRows, 0,
+                       std::max<int64_t>(0, status.UnreadRows), status.UnreadRows < 0 ? 1 : 0});
     }
     if (failure) std::rethrow_exception(failure);
     return true;
@@ -133,6 +134,11 @@ void TIterativeConverter::PublishTotals(bool rowInHand) {
     item.Failed = status.ErrorCount;
     item.InDoubt = status.InDoubtRows + open.Sent + (rowInHand ? 1 : 0);
     item.Held = open.Held;
+    // The rows the source still holds: of its count, or an unknown number while it goes on.
+    if (IsTotalRowsUnknown())
+        item.NotReadUnknown = 1;
+    else
+        item.NotRead = std::max<int64_t>(0, status.TotalRows - RowsTaken());
     PublishItemTotals(item);
 }
 

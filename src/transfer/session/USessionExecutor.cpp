@@ -156,6 +156,9 @@ void TConvertSessionExecutor::Convert() {
         }
         ++StartedItems;
         std::string sourceName;
+        // The item's time begins here, or with the look at its first documents taken for it before
+        // (while the session was read).
+        double itemStart = TConvertStatus::TickCount();
         try {
             ConvertSession->ConfigOne(i);
         } catch (const std::exception& e) {
@@ -167,6 +170,9 @@ void TConvertSessionExecutor::Convert() {
             continue;
         }
         sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
+        if (const double look = ConvertSession->CurrentSourceOptions()->LookStartTime; look > 0)
+            itemStart = std::min(itemStart, look);
+        status.ItemStartTime = itemStart;
         if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
         // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
         // the run here: the row loop would start afresh and forget it.
@@ -188,6 +194,11 @@ void TConvertSessionExecutor::Convert() {
                 HandleItemException(e, "GridDataConverter.Execute");
                 ReportUncopiedFields();
                 FailedItems.Add(sourceName);
+                // The source failed before a row was read: its rows are not read, counted or not.
+                if (status.SourceOpenFailed) {
+                    if (status.UnreadRows > 0) TotalUnread += status.UnreadRows;
+                    if (status.UnreadRows < 0) UnreadUnknown = true;
+                }
                 continue;
             }
             ReportUncopiedFields();

@@ -22,8 +22,8 @@ std::string Written(const char* lead) {
     return text;
 }
 
-// Nothing before a run; then the finished items and the current one together, the rows held only
-// when there are any, and a new run from nothing.
+// Nothing before a run; then the finished items and the current one together, the rows held and
+// those not read only when there are any, and a new run from nothing.
 TEST(RunTotals, AreTheFinishedItemsAndTheCurrentOne) {
     EXPECT_EQ(Written("Ended"), "");
     StartRunTotals();
@@ -36,6 +36,13 @@ TEST(RunTotals, AreTheFinishedItemsAndTheCurrentOne) {
                                     ", 5 read and not yet sent (not in the table).\n");
     PublishItemTotals({60, 1, 0, 0});
     EXPECT_EQ(Written("Later"), "Later: 167 records committed, 3 failed, 1" + doubt + ".\n");
+    // The rows the sources still hold: of their counts, and of one that gave none.
+    PublishItemTotals({60, 1, 0, 0, 40});
+    EXPECT_EQ(Written("Stop"),
+              "Stop: 167 records committed, 3 failed, 1" + doubt + ", 40 not read from the source.\n");
+    PublishItemTotals({60, 1, 0, 0, 40, 1});
+    EXPECT_EQ(Written("Stop"), "Stop: 167 records committed, 3 failed, 1" + doubt +
+                                   ", 40 and more (how many is not known) not read from the source.\n");
     StartRunTotals();
     EXPECT_EQ(Written("New"), "New: 0 records committed, 0 failed, 0" + doubt + ".\n");
     // A lead too long for the line still gets a line end.

@@ -227,7 +227,7 @@ TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
 
 // OpenFirst(n) gives n rows with the columns an Open gives: it reads the documents of the first
 // block (a field first seen in the 30th is a column) and asks the server for no more (n when
-// more), in each mode.
+// more), in each mode; it counts nothing (only the Open does).
 TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
     struct TCase {
         const char* Command;  // %s: the collection
@@ -254,7 +254,7 @@ TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
             for (int i = 0; i < reader->GetFieldCount(); ++i) first.push_back(reader->GetFieldName(i));
             EXPECT_EQ(first, columns) << n;
             // Unknown until read when the first block holds fewer than n.
-            EXPECT_EQ(reader->GetRecordCount(), !c.Uncounted ? 80 : n <= 50 ? n : -1) << n;
+            EXPECT_EQ(reader->GetRecordCount(), n <= 50 ? n : -1) << n;
             EXPECT_EQ(ReadColumn(*reader, "late").size(), static_cast<size_t>(n));
         }
         std::vector<TJson> sent;
@@ -263,6 +263,75 @@ TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
         for (size_t k = 1; k < 3; ++k) {
             const TJson& limit = c.Name[0] == 'a' ? sent[k]["pipeline"].back()["$limit"] : sent[k]["limit"];
             EXPECT_EQ(limit, k == 1 ? 50 : 70) << sent[k].dump();
+        }
+        std::vector<TJson> counts;
+        RecordedFinds(coll, counts, "count");
+        EXPECT_EQ(counts.size(), c.Uncounted ? 0u : 1u);
+    }
+}
+
+// Each question goes to the server once: the count of an Open serves the GotoIndex after it; a
+// range (LimitRows, then OpenAt after a look at the first rows gave the columns) is one find with
+// its "skip" and "limit", read to the cursor's end (nothing to kill); and the Open after a look
+// whose first block held the whole result sends nothing at all.
+TEST_F(MongoReaderTest, EachQuestionIsAskedOnce) {
+    InsertNumbered("q", 120);
+    auto commands = [&](const char* name) {
+        std::vector<TJson> sent;
+        RecordedFinds("q", sent, name);
+        return sent;
+    };
+    const bool recording = Recording("q");
+    {
+        auto reader = NewReader(R"({"find": "q", "sort": {"i": 1}})");
+        reader->Open();
+        EXPECT_EQ(reader->GetRecordCount(), 120);
+        reader->GotoIndex(100);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(100, 120));
+        reader->Close();
+        if (recording) {
+            EXPECT_EQ(commands("count").size(), 1u);
+        }
+    }
+    {
+        auto reader = NewReader(R"({"find": "q", "sort": {"i": 1}})");
+        reader->OpenFirst(10);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
+        reader->Close();
+        const size_t finds = commands("find").size(), kills = commands("killCursors").size();
+        reader->LimitRows(60);
+        reader->OpenAt(20);
+        EXPECT_EQ(reader->GetRecNo(), 20);
+        EXPECT_EQ(reader->GetRecordCount(), 120);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(20, 60));
+        reader->Close();
+        if (recording) {
+            const std::vector<TJson> sent = commands("find");
+            ASSERT_EQ(sent.size(), finds + 1);
+            EXPECT_EQ(sent.back()["skip"], 20) << sent.back().dump();
+            EXPECT_EQ(sent.back()["limit"], 40) << sent.back().dump();
+            EXPECT_EQ(commands("count").size(), 2u);
+            EXPECT_EQ(commands("killCursors").size(), kills);
+        }
+    }
+    {
+        auto reader = NewReader(R"({"find": "q", "sort": {"i": -1}, "limit": 20})");
+        reader->OpenFirst(10);
+        std::vector<std::string> first = Numbers(110, 120);
+        std::reverse(first.begin(), first.end());
+        EXPECT_EQ(ReadColumn(*reader, "i"), first);
+        reader->Close();
+        const size_t finds = commands("find").size(), counts = commands("count").size();
+        reader->Open();
+        EXPECT_EQ(reader->GetRecordCount(), 20);
+        const std::vector<std::string> all = ReadColumn(*reader, "i");
+        ASSERT_EQ(all.size(), 20u);
+        EXPECT_EQ(all.front(), "119");
+        EXPECT_EQ(all.back(), "100");
+        reader->Close();
+        if (recording) {
+            EXPECT_EQ(commands("find").size(), finds);
+            EXPECT_EQ(commands("count").size(), counts);
         }
     }
 }

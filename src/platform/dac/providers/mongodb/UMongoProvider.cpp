@@ -10,14 +10,16 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
 #include "platform/dac/providers/mongodb/UMongoDocumentMapper.h"
 #include "platform/dac/providers/mongodb/UMongoReadAhead.h"
 #include "platform/dac/providers/mongodb/UMongoStream.h"
-#include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -31,8 +33,12 @@ namespace {
 [[noreturn]] void RaiseMongoError(const bson_error_t& error, const std::string& command = std::string()) {
     // A read that was given up (a stop, the socket timeout) is told with its server and its wait.
     const std::string givenUp = TakeGivenUpRead();
-    throw EDatabaseError(givenUp.empty() ? std::string(error.message) : givenUp + ": " + error.message,
-                         command, static_cast<int>(error.code));
+    EDatabaseError e(givenUp.empty() ? std::string(error.message) : givenUp + ": " + error.message, command,
+                     static_cast<int>(error.code));
+    // A wait that was given up: a retry would only wait again (as TServerWait::GivenUpError says).
+    e.TargetUnusable = !givenUp.empty();
+    e.ConnectionLost = !givenUp.empty();
+    throw e;
 }
 
 // An owned bson_t (from bson_new, bson_copy, or a stack bson_t that needs bson_destroy).
@@ -68,17 +74,47 @@ private:
     bson_t* Ptr = nullptr;
 };
 
-void MongoLogHandler(mongoc_log_level_t level, const char* domain, const char* message, void* data) {
-    // The client library logs connection details at debug levels; only its warnings and errors
-    // are worth a line on stderr.
-    // A message may quote names or a server's text: one message is one line, with no escapes.
-    if (level <= MONGOC_LOG_LEVEL_WARNING)
-        mongoc_log_default_handler(level, domain, EscapeControlChars(message ? message : "").c_str(), data);
+// What the client library logs goes to the program's log, never to the terminal: its warnings (a
+// server without "endSessions", ...) as warnings, its errors as errors, its messages and infos at
+// debug level; its connection details (debug, trace) are left out. The program's log is written by
+// the thread that made the provider: lines of the library's other threads (a cursor's read-ahead)
+// wait until that thread logs or disconnects.
+std::thread::id gMongoLogThread;
+std::mutex gMongoLogLock;
+std::vector<std::pair<TDacLogLevel, std::string>> gMongoLogPending;
+
+void FlushMongoLog() {
+    if (std::this_thread::get_id() != gMongoLogThread) return;
+    std::vector<std::pair<TDacLogLevel, std::string>> pending;
+    {
+        std::lock_guard<std::mutex> lock(gMongoLogLock);
+        pending.swap(gMongoLogPending);
+    }
+    for (const auto& [level, text] : pending) DacLog(level, text);
+}
+
+void MongoLogHandler(mongoc_log_level_t level, const char* domain, const char* message, void*) {
+    if (level > MONGOC_LOG_LEVEL_INFO) return;
+    const TDacLogLevel to = level <= MONGOC_LOG_LEVEL_CRITICAL  ? TDacLogLevel::Error
+                            : level == MONGOC_LOG_LEVEL_WARNING ? TDacLogLevel::Warning
+                                                                : TDacLogLevel::Debug;
+    try {
+        std::string text =
+            std::string("MongoDB client (") + (domain ? domain : "") + "): " + (message ? message : "");
+        {
+            std::lock_guard<std::mutex> lock(gMongoLogLock);
+            gMongoLogPending.emplace_back(to, std::move(text));
+        }
+        FlushMongoLog();
+    } catch (...) {
+        // A line that cannot be kept is lost; the library goes on.
+    }
 }
 
 void InitMongoClient() {
     static std::once_flag once;
     std::call_once(once, [] {
+        gMongoLogThread = std::this_thread::get_id();
         mongoc_init();
         mongoc_log_set_handler(MongoLogHandler, nullptr);
     });
@@ -616,6 +652,7 @@ public:
     void Disconnect() noexcept override {
         if (Client) mongoc_client_destroy(Client);
         Client = nullptr;
+        FlushMongoLog();
     }
 
     std::unique_ptr<IProviderStatement> Prepare(const TParsedSql& sql, bool) override {

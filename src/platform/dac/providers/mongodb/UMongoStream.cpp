@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +24,23 @@ constexpr int32_t kSliceMs = 250;
 constexpr int kWatchedStreamType = 0x5158;
 
 thread_local std::string tGivenUpRead;
+// The latest read given up on any thread: the failure may be told on another thread than the one
+// whose read it was (a cursor's read-ahead ends, its owner finds the cursor's error). Both texts
+// stay until taken or until a read gets its data: a command's retries (the client library retries
+// a read on a new connection) must not hide why the command failed.
+std::mutex gGivenUpLock;
+std::string gGivenUpRead;
+
+void NoteGivenUp(const std::string& text) {
+    std::lock_guard<std::mutex> lock(gGivenUpLock);
+    gGivenUpRead = text;
+}
+
+void ForgetGivenUp() {
+    tGivenUpRead.clear();
+    std::lock_guard<std::mutex> lock(gGivenUpLock);
+    gGivenUpRead.clear();
+}
 
 // What a stream of ours holds beside the library's vtable.
 struct TStreamState : IServerWaitBreaker {
@@ -116,8 +134,8 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
               int32_t timeoutMs) {
     TStreamState& s = StateOf(stream);
     s.TimedOut = false;
-    tGivenUpRead.clear();
-    // A read that does not wait (a check of the socket) is the library's alone.
+    // A read that does not wait (a check of the socket) is the library's alone; it leaves what the
+    // latest read given up says for the failure that read is told by.
     if (timeoutMs == 0) return mongoc_stream_readv(s.Reader, iov, iovcnt, minBytes, 0);
     std::vector<mongoc_iovec_t> rest(iov, iov + iovcnt);
     size_t at = 0, total = 0;
@@ -132,6 +150,7 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
         if (stopped || slice == 0) {
             s.TimedOut = true;
             tGivenUpRead = TServerWait::GivenUpText(s.Server, now - start, stopped);
+            NoteGivenUp(tGivenUpRead);
             // Told with the failure of the read (TakeGivenUpRead), or at the end of the item when
             // the failure never reaches the user.
             if (stopped) NoteEndedWait(tGivenUpRead);
@@ -149,12 +168,21 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
                 got -= part;
                 if (rest[at].iov_len == 0) ++at;
             }
-            if (total >= minBytes || at == rest.size()) return static_cast<ssize_t>(total);
+            if (total >= minBytes || at == rest.size()) {
+                ForgetGivenUp();
+                return static_cast<ssize_t>(total);
+            }
             continue;
         }
         // The slice passed without data: wait on. Anything else (the connection closed or failed)
         // is the read's end; the library's errno stays.
         if (n < 0 && mongoc_stream_timed_out(s.Reader) && MonotonicMs() - now >= slice - 5) continue;
+        // The last few milliseconds of a read's timeout: the library's read of so short a wait may
+        // fail at once without calling it a timeout (it does not wait below its clock's grain);
+        // the timeout above ends the read then.
+        if (n < 0 && slice < 10 &&
+            (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT || errno == EINTR))
+            continue;
         return total > 0 && total >= minBytes ? static_cast<ssize_t>(total) : -1;
     }
 }
@@ -218,6 +246,9 @@ void WatchMongoReads(mongoc_client_t* client) {
 std::string TakeGivenUpRead() {
     std::string text;
     text.swap(tGivenUpRead);
+    std::lock_guard<std::mutex> lock(gGivenUpLock);
+    if (text.empty()) text = gGivenUpRead;
+    gGivenUpRead.clear();
     return text;
 }
 

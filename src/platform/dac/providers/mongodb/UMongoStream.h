@@ -19,8 +19,9 @@ namespace quorlix {
 void WatchMongoReads(_mongoc_client_t* client);
 
 // "The MongoDB server <host:port> did not answer for <n> seconds[; the wait was ended after
-// SIGTERM]" when the latest read of this thread's streams was given up, else empty; cleared by
-// the call.
+// SIGTERM]" when the latest read of this thread's streams was given up (else when another
+// thread's was and nobody took it yet: a read-ahead's, told by the cursor's owner), else empty;
+// cleared by the call.
 std::string TakeGivenUpRead();
 
 }  // namespace quorlix
