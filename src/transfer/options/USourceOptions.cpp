@@ -185,7 +185,7 @@ void TSourceOptions::UpdateColumnsBySelectedNames() {
 }
 
 std::string TSourceOptions::GetUnselectedColumnsText() {
-    if (SetType != "SetTypeNTo1" || Columns.Empty()) return std::string();
+    if (SetType != "SetTypeNTo1" || Columns.Empty() || SelectedColumnNames.Empty()) return std::string();
     std::string list;
     for (const std::string& name : OwnColumnNames())
         if (SelectedColumnNames.IndexOf(name) < 0) list += (list.empty() ? "" : ", ") + name;
