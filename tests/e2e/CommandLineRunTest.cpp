@@ -813,6 +813,29 @@ TEST_P(CommandLineRunSqlite, FieldsFirstSeenAfterTheColumnsAreNamed) {
     }
 }
 
+// Similar collections whose first lacks a field: the table gets that field from the collections
+// that have it (price of sales), the rows of orders leave it empty, and a field the session's
+// fields do not take (note) is named in the log.
+TEST_P(CommandLineRunSqlite, SimilarCollectionsCopyTheFieldsTheFirstLacks) {
+    InsertItems(*Mongo, "orders", {R"({"code": "o1", "qty": 1})", R"({"code": "o2", "qty": 2})"});
+    InsertItems(*Mongo, "sales", {R"({"code": "s1", "qty": 3, "price": 4.5, "note": "n"})"});
+    Target->Exec("create table " + Target->Qualified("items") + " (code varchar(20), qty integer, price " +
+                 DoubleType() + ")");
+    TKeys keys = AsSimilar(Keys("", "items"), "orders,sales");
+    // As the wizard writes the columns map: positions and names.
+    keys.push_back({"Columns", "1|2|3"});
+    keys.push_back({"SelectedColumnNames", "code|qty|price"});
+    keys.push_back({"MapColumns", "1"});
+    const TRunResult r = RunKeys(keys, "s.uls");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(
+        Target->Rows("select code, qty, price from " + Target->Qualified("items") + " order by code"),
+        {{"o1", "1", "<null>"}, {"o2", "2", "<null>"}, {"s1", "3", "4.5"}}));
+    EXPECT_NE(r.Log.find("Fields not copied (the columns map of the table does not take them): note."),
+              std::string::npos)
+        << r.Log;
+}
+
 // A session's password is the password itself, also for the "<password>" of its URI: one that
 // holds the characters a connection string reserves (@ / : ? # %41 and a blank) logs on to the
 // server and database the URI names, and the log shows no part of it, also when it is wrong.

@@ -198,8 +198,18 @@ TSqlForm::TSqlForm(QWidget* parent) : QWidget(parent) {
     DateEditor = new TDateEditor(this);
 
     // Events of the query and the script.
-    qrySql->AfterPost = [this](TUniDataSet& ds) { ds.ApplyUpdates(); };
-    qrySql->AfterDelete = [this](TUniDataSet& ds) { ds.ApplyUpdates(); };
+    // A change the database refused is dropped: the grid shows what the table holds.
+    auto applyOrDrop = [](TUniDataSet& ds) {
+        try {
+            ds.ApplyUpdates();
+        } catch (...) {
+            ds.CancelUpdates();
+            throw;
+        }
+        if (ds.UpdatesPending()) ds.CancelUpdates();
+    };
+    qrySql->AfterPost = applyOrDrop;
+    qrySql->AfterDelete = applyOrDrop;
     qrySql->OnUpdateError = [this](TUniDataSet&, const EDatabaseError& e, TUpdateKind,
                                    TUpdateAction& action) {
         AppendMemo(e.what());

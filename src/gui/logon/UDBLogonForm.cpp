@@ -368,6 +368,18 @@ void TDBLogonForm::ApplyControls() {
         DBLogonOption->ApplyToConnection(*ConnectionRef);
 }
 
+void TDBLogonForm::KeepShownSettings() {
+    if (!ConnectionRef || !ConnectionRef->Connected() || !DBLogonOption) return;
+    auto shown = [this] {
+        const TSSHConnectionOption* ssh = DBLogonOption->SSHOption.get();
+        return std::vector<bool>{DBLogonOption->SavePassword, ssh && ssh->SavePassword};
+    };
+    const std::vector<bool> before = shown();
+    SaveControls();
+    if (shown() == before) return;
+    DBLogonOption->SaveLogon(DBLogonOption->GetConnectionDescription(*ConnectionRef));
+}
+
 void TDBLogonForm::ConnectAndSaveLogon() {
     ApplyControls();
     DoConnect();

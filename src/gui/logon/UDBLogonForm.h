@@ -72,6 +72,10 @@ public:
     // validation failed.
     bool ConnectToServer();
     void ShowConnectStatus();
+    // The Ok of the logon dialog: a connected form's settings that leave the connection as it is
+    // ("Save Password", also the SSH page's) go into the option, and the saved logon is saved
+    // again when they changed after the connect: what the form shows is what is kept.
+    void KeepShownSettings();
     // Loads the form's option from a logon section of a file (a session's "TargetDB") and shows it,
     // as a saved logon chosen from the recent list shows.
     void ShowLogonOf(const std::string& fileName, const std::string& section);

@@ -155,6 +155,8 @@ void TQuorlixLogonForm::btConnectClick() {
         pgcDB->setCurrentIndex(1);
         ShowMessage("Please log on to target database", this);
     } else {
+        if (MongoForm) MongoForm->KeepShownSettings();
+        if (TDBLogonForm* form = SwitchableUI->CurrentForm()) form->KeepShownSettings();
         accept();
     }
 }

@@ -67,12 +67,11 @@ void TSqliteLogonForm::CreateDatabaseIfNotExists() {
     c.Database = file;
     c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
     c.SpecificOptions.SetValue("Direct", "True");
+    // The key is the one typed now: a key of an earlier attempt, refused or not, is no part of it.
     const std::string password = Text(Credentials.PasswordEdit);
-    if (!password.empty()) {
-        c.Password = password;
-        c.SpecificOptions.SetValue("EncryptionAlgorithm", "leTripleDES");
-        c.SpecificOptions.SetValue("EncryptionKey", password);
-    }
+    c.Password = password;
+    c.SpecificOptions.SetValue("EncryptionAlgorithm", password.empty() ? "leDefault" : "leTripleDES");
+    c.SpecificOptions.SetValue("EncryptionKey", password);
     // Only this step may make a file: a later connect to a mistyped name must not.
     struct TCreateOff {
         TUniConnection& C;

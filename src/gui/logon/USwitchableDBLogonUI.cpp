@@ -24,6 +24,9 @@ void TSwitchableDBLogonUI::Init() {
     std::string last = ReadAppConfig(Prefix + "LastDBType");
     if (TypeCombo->findText(QString::fromStdString(last)) < 0) last = LogonTypeItem(last);
     int index = TypeCombo->findText(QString::fromStdString(last));
+    // Nothing remembered: SQLite, which this system can always create and write (an Access file
+    // can only be read here).
+    if (index < 0) index = TypeCombo->findText(QString::fromStdString(LogonTypeItem("SQLite")));
     TypeCombo->SetItemIndex(index >= 0 ? index : 0);
 }
 

@@ -198,8 +198,7 @@ void TMainForm::BuildControls() {
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     SqlFolder = OpenDialog->directory().absolutePath().toStdString();
 
-    resize(1000, 700);
-    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    PlaceWithinScreen(*this, QSize(1000, 700));
 }
 
 void TMainForm::ConnectActions() {

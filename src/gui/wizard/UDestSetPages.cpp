@@ -22,6 +22,7 @@
 #include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/USchemaContainOptions.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/session/UConvertSession.h"
 
@@ -150,11 +151,7 @@ void TSelectDestDBSchemaDlg::SavePage() {
 
 void TSelectDestDBSchemaDlg::NextButtonClicked() {
     // "Replace" empties every existing table the run writes to: the user confirms it first.
-    if (rgConvertType->ItemIndex() == 0 &&
-        !ConfirmOkCancel("Be careful! The \"Replace\" import type empties every existing target table of "
-                         "the run before it is loaded. Continue?",
-                         "", this))
-        return;
+    if (rgConvertType->ItemIndex() == 0 && !ConfirmReplaceLoadType(this)) return;
     NextClick();
 }
 
@@ -330,8 +327,22 @@ void TItemMapDlg::DestItemPicked(int row) {
 
 void TItemMapDlg::FieldsClick(int row) {
     const std::string dest = grdItems->Cells(colDestItem + 1, row);
-    if (dest.empty() || IsToBeCreated(dest)) {
+    if (dest.empty()) {
         ShowMessage("Please enter existing Destination Item", this);
+        return;
+    }
+    if (IsToBeCreated(dest)) {
+        // No table to map to yet: the run makes it with a column for each column of the source.
+        const std::string source = grdItems->Cells(colSourceItem + 1, row);
+        SourceSet->SelectItem(row - 1);
+        std::string columns;
+        if (TSourceOptions* options = Session->CurrentSourceOptions())
+            for (const std::string& name : options->MetaColumnNames)
+                columns += (columns.empty() ? "" : ", ") + name;
+        ShowMessage("The table " + SourceSet->GetNewDestItemName(source) +
+                        " is made by the run, with the columns of the source" +
+                        (columns.empty() ? std::string(".") : ": " + columns + "."),
+                    this);
         return;
     }
     SelectRowItem(row);

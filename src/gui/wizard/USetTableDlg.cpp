@@ -25,6 +25,7 @@
 #include "platform/ui/UFormUtil.h"
 #include "platform/ui/UMessageBox.h"
 #include "platform/ui/UStringGrid.h"
+#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UDestTableOptions.h"
 #include "transfer/options/UFieldsMapper.h"
@@ -260,8 +261,16 @@ void TSetTableDlg::Bind() {
     SetDateFormatPickList(*grdFieldMap, *DestOptions, colDateFormat);
 }
 
+void TSetTableDlg::GatherSetColumns() {
+    // Similar collections go into one table: the map offers the fields of all of them.
+    if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(&Session->SourceSet());
+        set && Session->ConvertTypeOptions().IsNToOne())
+        set->GatherSetColumns();
+}
+
 void TSetTableDlg::InitPage() {
     Bind();
+    GatherSetColumns();
     TStringList tables;
     tables.AddStrings(cbbDestTable->Items());
     const int found = FindDefaultTable(tables, SourceOptions->GetItemShortName());
@@ -279,6 +288,7 @@ void TSetTableDlg::InitPage() {
 
 void TSetTableDlg::RestorePage() {
     Bind();
+    GatherSetColumns();
     TTableDestOptions& d = *DestOptions;
     {
         TFillingScope scope(Filling);
@@ -475,6 +485,10 @@ void TSetTableDlg::NextButtonClicked() {
     if (!CheckPage()) return;
     if (cbbLoadType->Text() == "Delete" &&
         !ConfirmOkCancel("Be carefule! You are using \"DELETE\" load type. Continue?", "", this))
+        return;
+    // Several collections into one table: as for several tables, "Replace" is confirmed first.
+    if (cbbLoadType->Text() == "Replace" && Session && Session->ConvertTypeOptions().IsNToOne() &&
+        !ConfirmReplaceLoadType(this))
         return;
     NextClick();
 }

@@ -66,6 +66,7 @@ protected:
 
 private:
     void Bind();
+    void GatherSetColumns();
     void FillSchemaList();
     void FillTableList();
     void FillKeyList();

@@ -20,6 +20,7 @@
 #include "gui/wizard/UWizardTree.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
+#include "platform/ui/UMessageBox.h"
 
 namespace quorlix {
 
@@ -47,6 +48,13 @@ void TWizardModalRuns::EndAll() {
 // ---- TWizardDlg ---------------------------------------------------------------------------------
 
 std::string GetWizardHelpUrl(const std::string& topic) { return GetWebPageUrl("/quorlix/" + topic); }
+
+bool ConfirmReplaceLoadType(QWidget* parent) {
+    return ConfirmOkCancel(
+        "Be careful! The \"Replace\" import type empties every existing target table of "
+        "the run before it is loaded. Continue?",
+        "", parent);
+}
 
 TWizardDlg::TWizardDlg(const std::string& objectName) : QWidget(nullptr, Qt::Dialog) {
     setObjectName(QString::fromStdString(objectName));
@@ -246,9 +254,21 @@ void TWizardDlg::ActivatePage() {
         EnableNavigation();
         Filled = true;
         RebuildPending = false;
+        FocusFirstField();
     }
     ControlValues.Clear();
     TakeControlValues(ControlValues);
+}
+
+void TWizardDlg::FocusFirstField() {
+    // The first control of the work panel in tab order that takes the focus now.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!pnlWork->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled() && !w->focusProxy()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void TWizardDlg::showEvent(QShowEvent* event) {
@@ -256,12 +276,7 @@ void TWizardDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous() && !Centred) {
         Centred = true;
         btnHelp->setVisible(!HelpTopic().empty());
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            QRect frame = frameGeometry();
-            frame.moveCenter(area.center());
-            move(frame.topLeft());
-        }
+        PlaceWithinScreen(*this, size());
     }
     PageActivated();
 }

@@ -113,6 +113,8 @@ public:
     bool IsActivationPending() const;
 
     QWidget* WorkPanel() const { return pnlWork; }
+    // Gives the focus to the page's first field (after each fill of the page).
+    void FocusFirstField();
     QPushButton* BackButton() const { return btnBack; }
     QPushButton* NextButton() const { return btnNext; }
     QPushButton* CancelButton() const { return btnCancel; }
@@ -155,5 +157,8 @@ private:
 
 // The help page of a wizard page: the product's site + "/quorlix/" + topic.
 std::string GetWizardHelpUrl(const std::string& topic);
+
+// Asks before a "Replace" run that empties the existing target tables; true: go on.
+bool ConfirmReplaceLoadType(QWidget* parent);
 
 }  // namespace quorlix

@@ -1,5 +1,7 @@
 #include "platform/dac/UUniDataSet.h"
 
+#include <algorithm>
+
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UServerWait.h"
 #include "platform/dac/UUniConnection.h"
@@ -373,6 +375,7 @@ void TUniDataSet::Delete() {
     TCachedUpdate u;
     u.Kind = ukDelete;
     u.OldRow = Rows[Current];
+    u.Position = Current;
     Commit(std::move(u));
     Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(Current));
     --RowsUsed;
@@ -411,6 +414,36 @@ void TUniDataSet::ApplyUpdates() {
             if (action == uaFail) throw;
         }
         Pending.erase(Pending.begin());
+    }
+}
+
+void TUniDataSet::CancelUpdates() {
+    if (!Active()) {
+        Pending.clear();
+        return;
+    }
+    CheckBrowseMode();
+    while (!Pending.empty()) {
+        TCachedUpdate& u = Pending.back();
+        if (u.Kind == ukModify) {
+            ReplaceShownRow(u.NewRow, u.OldRow);
+        } else if (u.Kind == ukInsert) {
+            for (size_t i = RowsUsed; i-- > 0;) {
+                if (!(Rows[i] == u.NewRow)) continue;
+                Rows.erase(Rows.begin() + static_cast<std::ptrdiff_t>(i));
+                --RowsUsed;
+                if (Current > i || Current >= RowsUsed) Current = Current > 0 ? Current - 1 : 0;
+                AtEof = RowsUsed == 0;
+                break;
+            }
+        } else {
+            const size_t at = std::min(u.Position, RowsUsed);
+            Rows.insert(Rows.begin() + static_cast<std::ptrdiff_t>(at), u.OldRow);
+            ++RowsUsed;
+            Current = at;
+            AtEof = false;
+        }
+        Pending.pop_back();
     }
 }
 

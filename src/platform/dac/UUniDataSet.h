@@ -42,6 +42,7 @@ struct TCachedUpdate {
     TUpdateKind Kind = ukModify;
     TRow OldRow;
     TRow NewRow;
+    size_t Position = 0;  // of a deleted row: where it was among the rows
 };
 
 class TUniDataSet {
@@ -151,6 +152,9 @@ public:
     // Sends the logged changes in order; each applied change leaves the log. A failure goes to
     // OnUpdateError (default uaFail: the error is raised).
     void ApplyUpdates();
+    // Drops the logged changes, newest first, and shows the rows as they were before them: a
+    // modified row its old values, an inserted row goes, a deleted row is back in its place.
+    void CancelUpdates();
 
     std::function<void(TUniDataSet&)> AfterPost;
     std::function<void(TUniDataSet&)> AfterDelete;

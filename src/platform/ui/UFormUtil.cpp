@@ -10,10 +10,12 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyleOption>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/rtl/UStringList.h"
@@ -165,6 +167,25 @@ std::string GridToText(const TStringGrid& grid) {
 
 void SafeSetFocus(QWidget* control) {
     if (control && control->isEnabled() && control->isVisible()) control->setFocus(Qt::OtherFocusReason);
+}
+
+void PlaceWithinScreen(QWidget& window, QSize wanted) {
+    QScreen* screen = window.screen();
+    if (!screen) {
+        window.resize(wanted);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    // The frame of a shown window is known; before the first show a title bar and borders of the
+    // usual size are allowed for.
+    QSize frame = window.frameGeometry().size() - window.geometry().size();
+    if (!window.isVisible() || frame.isEmpty()) frame = QSize(16, 40);
+    const QSize room = (area.size() - frame).expandedTo(QSize(100, 100));
+    window.resize(wanted.boundedTo(room).expandedTo(window.minimumSize()));
+    QRect placed(QPoint(0, 0), window.size() + frame);
+    placed.moveCenter(area.center());
+    // A window whose minimum is larger than the screen shows at least its top left corner.
+    window.move(std::max(placed.left(), area.left()), std::max(placed.top(), area.top()));
 }
 
 void AdjustDropDownWidth(QComboBox* combo) {

@@ -3,6 +3,8 @@
 // control values (pages compare two snapshots to learn whether the user changed anything), a
 // check-box grid as text, focus without failing, drop-down widths, the busy cursor and the guard
 // that keeps exceptions out of Qt's event loop. GUI thread only.
+#include <QSize>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +43,10 @@ std::string GridToText(const TStringGrid& grid);
 void SafeSetFocus(QWidget* control);
 // Widens the drop-down list to the wider of its width and its widest item, plus the width of "ok".
 void AdjustDropDownWidth(QComboBox* combo);
+// Sizes a top-level window to wanted, or less where the available area of its screen is smaller
+// (room left for the frame a window manager adds), and centres it there: the window opens whole on
+// its screen, title and edges included.
+void PlaceWithinScreen(QWidget& window, QSize wanted);
 
 // The hour-glass cursor over the whole program while long work runs; pairs may nest. Both process
 // pending window messages so the change shows at once.

@@ -50,10 +50,10 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             QString text = index.data(Qt::EditRole).toString();
             int i = combo->findText(text);
-            if (i >= 0)
-                combo->setCurrentIndex(i);
-            else if (combo->isEditable())
-                combo->setEditText(text);
+            // A cell whose text is not in the list chooses nothing: moving through it must not
+            // write the list's first item into it.
+            combo->setCurrentIndex(i);
+            if (i < 0 && combo->isEditable()) combo->setEditText(text);
             return;
         }
         QStyledItemDelegate::setEditorData(editor, index);
@@ -63,6 +63,8 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             // A limited list keeps the cell as it was when nothing of the list is chosen.
             if (!combo->isEditable() && combo->currentIndex() < 0) return;
+            // An editor closed as it was opened changes nothing.
+            if (combo->currentText() == index.data(Qt::EditRole).toString()) return;
             model->setData(index, combo->currentText(), Qt::EditRole);
             return;
         }

@@ -118,6 +118,31 @@ void TMongoSourceOptions::ConfigReader(const std::string& sourceType, const std:
     Reader->SetCommand(command);
     Reader->IncludeMongoID = IncludeMongoID;
     Reader->UseComplexData = UseComplexData;
+    Reader->SetFields.Assign(SetFields);
+    Reader->SetFieldTypes = SetFieldTypes;
+}
+
+void TMongoSourceOptions::ClearSetColumns() {
+    SetFields.Clear();
+    SetFieldTypes.clear();
+}
+
+void TMongoSourceOptions::AddSetColumnsOfItem() {
+    SetFields.SetCaseSensitive(true);  // MongoDB's field names are
+    const TStringList& fields = Reader->GetSourceFieldNames();
+    const std::vector<TFieldType>& types = Reader->GetColumnTypes();
+    for (size_t i = 0; i < Reader->OwnColumnCount() && i < fields.Count(); ++i) {
+        if (SetFields.IndexOf(fields[i]) >= 0) continue;
+        SetFields.Add(fields[i]);
+        SetFieldTypes.push_back(i < types.size() ? types[i] : ftString);
+    }
+}
+
+TStringList TMongoSourceOptions::OwnColumnNames() {
+    TStringList names;
+    const THashedStringList& columns = Reader->GetColumnNames();
+    for (size_t i = 0; i < Reader->OwnColumnCount() && i < columns.Count(); ++i) names.Add(columns[i]);
+    return names;
 }
 
 TMongoSourceOptions::TLookKey TMongoSourceOptions::LookKey(const std::string& command, bool includeMongoID,
@@ -126,6 +151,7 @@ TMongoSourceOptions::TLookKey TMongoSourceOptions::LookKey(const std::string& co
     key.Command = command;
     key.IncludeMongoID = includeMongoID;
     key.UseComplexData = useComplexData;
+    key.SetFields = SetFields.Text();
     if (const TUniConnection* c = Reader->GetConnection()) {
         key.Connection = c;
         key.Server = c->Server;

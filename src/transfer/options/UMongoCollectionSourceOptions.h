@@ -61,6 +61,11 @@ public:
     std::string GetColumnFieldName(const std::string& column) override;
     void SetItemProperty(const std::string& key, const std::string& value) override {}
     std::string GetItemProperty(const std::string& key) override { return std::string(); }
+    // The set's fields: those of every item refreshed since ClearSetColumns, which the reader gives
+    // every item as columns (see TMongoReader::SetFields).
+    void ClearSetColumns() override;
+    void AddSetColumnsOfItem() override;
+    TStringList OwnColumnNames() override;
 
 protected:
     // The reader gets the source type, the command and our flags.
@@ -76,6 +81,7 @@ private:
         std::string Command;
         bool IncludeMongoID = false;
         bool UseComplexData = false;
+        std::string SetFields;
         const TUniConnection* Connection = nullptr;  // not owned
         std::string Server;
         int Port = 0;
@@ -94,7 +100,9 @@ private:
 
     TMongoReader* Reader = nullptr;       // not owned
     TMongoTableStruct* Struct = nullptr;  // not owned
-    std::unique_ptr<TLook> Look;          // of the latest Refresh that read; none after a failed one
+    TStringList SetFields;
+    std::vector<TFieldType> SetFieldTypes;  // parallel to SetFields
+    std::unique_ptr<TLook> Look;            // of the latest Refresh that read; none after a failed one
 };
 
 class TMongoCollectionSourceOptions : public TKeyedModel<TMongoCollectionSourceOptions, TMongoSourceOptions> {

@@ -188,6 +188,15 @@ void TSourceOptions::UpdateColumnsBySelectedNames() {
     for (const std::string& name : SelectedColumnNames) Columns.Add(IntToStr(IndexOfMetaColumn(name)));
 }
 
+std::string TSourceOptions::GetUnselectedColumnsText() {
+    if (SetType != "SetTypeNTo1" || Columns.Empty() || SelectedColumnNames.Empty()) return std::string();
+    std::string list;
+    for (const std::string& name : OwnColumnNames())
+        if (SelectedColumnNames.IndexOf(name) < 0) list += (list.empty() ? "" : ", ") + name;
+    if (list.empty()) return std::string();
+    return "Fields not copied (the columns map of the table does not take them): " + list + ".";
+}
+
 void TSourceOptions::SelectNTo1Item(int index) {
     Refresh();
     TNTo1SourceColumnsAdapter* a = NTo1ColumnsAdapter();

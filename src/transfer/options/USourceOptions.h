@@ -86,6 +86,17 @@ public:
     virtual void SetItemName(const std::string& name) = 0;
     virtual void SetItemProperty(const std::string& key, const std::string& value) = 0;
     virtual std::string GetItemProperty(const std::string& key) = 0;
+    // The items of a several-to-one set go into one table, whose columns are those of all its
+    // items: after ClearSetColumns, AddSetColumnsOfItem after the Refresh of each item adds the
+    // fields of that item, and every later Refresh gives the fields the item lacks as columns too
+    // (empty in its rows). A source that cannot do so keeps each item's own columns.
+    virtual void ClearSetColumns() {}
+    virtual void AddSetColumnsOfItem() {}
+    // The columns of the last Refresh that the item itself gives.
+    virtual TStringList OwnColumnNames() { return MetaColumnNames; }
+    // For an item of a several-to-one set: "Fields not copied (...): a, b." for the columns the
+    // item gives that the selection does not take; empty for other sets and when it takes them all.
+    std::string GetUnselectedColumnsText();
 
     // Before each item is converted: refresh, default names, check and complete the selection,
     // fill the table structure and configure the reader.

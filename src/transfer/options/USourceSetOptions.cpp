@@ -1,6 +1,7 @@
 #include "transfer/options/USourceSetOptions.h"
 
 #include "app/UApp.h"
+#include "app/ULog.h"
 #include "app/UTextFileUtil.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
@@ -59,9 +60,14 @@ void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std
         source->LoadFromFile(fileName, section);
     }
     if (!ChoiceOptions()->GetFirstItemName().empty()) {
-        ChoiceOptions()->ConfigSourceItem(*source, 0);
-        source->Refresh();
-        if (SetType == "SetTypeNTo1") source->UpdateColumnsBySelectedNames();
+        if (SetType == "SetTypeNTo1") {
+            // The selection is of the columns of all the items.
+            GatherSetColumns();
+            source->UpdateColumnsBySelectedNames();
+        } else {
+            ChoiceOptions()->ConfigSourceItem(*source, 0);
+            source->Refresh();
+        }
     }
 }
 
@@ -79,7 +85,28 @@ void TNItemSourceSetOptions::SetSucceededItems(const TStringList& names) {
     ChoiceOptions()->SetSucceededItems(names);
 }
 
+void TNItemSourceSetOptions::GatherSetColumns() {
+    TSourceOptions& source = *SourceOptions();
+    source.ClearSetColumns();
+    const int count = ChoiceOptions()->GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        try {
+            ChoiceOptions()->ConfigSourceItem(source, i);
+            source.Refresh();
+            source.AddSetColumnsOfItem();
+        } catch (const std::exception& e) {
+            // Item 0 that cannot be read fails as it did before: its own configuration tells.
+            if (i == 0) return;
+            TLog::Global().Debug("TNItemSourceSetOptions.GatherSetColumns(" + IntToStr(i) + "): " + e.what());
+        }
+    }
+    if (count == 0) return;
+    ChoiceOptions()->ConfigSourceItem(source, 0);
+    source.Refresh();
+}
+
 void TNItemSourceSetOptions::SelectItem(int index) {
+    if (SetType == "SetTypeNTo1" && index == 0) GatherSetColumns();
     ChoiceOptions()->ConfigSourceItem(*SourceOptions(), index);
     if (SetType == "SetType1To1")
         SourceOptions()->Refresh();

@@ -108,6 +108,11 @@ public:
     int IndexOfItem(const std::string& name);
     const TStringList& GetItems();
     std::string GetNewDestItemName(const std::string& sourceItemName);
+    // Several-to-one: the source options get the columns of every chosen item (ClearSetColumns,
+    // then each item refreshed), and are left on item 0, refreshed. A later item that cannot be
+    // read adds nothing (it fails when it is converted); when item 0 cannot, nothing more is read.
+    // Done by SelectItem(0) too.
+    void GatherSetColumns();
 
 private:
     // Loading in window mode skips the source options unless the choice options ask for them.

@@ -175,7 +175,8 @@ void TMongoReader::GotoIndex(int64_t index) {
 }
 
 std::string TMongoReader::ColumnsKey() const {
-    return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0");
+    return Command + (UseComplexData ? "\n1" : "\n0") + (IncludeMongoID ? "1" : "0") + "\n" +
+           SetFields.Text();
 }
 
 std::string TMongoReader::ConnectionKey() const {
@@ -443,12 +444,24 @@ void TMongoReader::LoadFieldNames() {
     ColumnDate.clear();
     ColumnNumber.clear();
     ColumnsOf = ColumnsKey();
-    if (Query->Active()) {
-        std::vector<std::string> fields;
+    std::vector<std::string> fields;
+    if (Query->Active())
         for (size_t i = 0; i < Query->FieldCount(); ++i) fields.push_back(Query->Fields()[i].FieldName());
-        for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID)) {
-            SourceFieldNames.Add(fields[c.Field]);
-            ColumnNames.Add(c.Column);
+    const size_t own = fields.size();
+    // The set's fields after ours, named by the same rule, so that a name both give is one column.
+    std::vector<size_t> setIndex(own, 0);
+    for (size_t j = 0; j < SetFields.Count(); ++j)
+        if (std::find(fields.begin(), fields.begin() + static_cast<std::ptrdiff_t>(own), SetFields[j]) ==
+            fields.begin() + static_cast<std::ptrdiff_t>(own)) {
+            fields.push_back(SetFields[j]);
+            setIndex.push_back(j);
+        }
+    OwnColumns = 0;
+    for (const TColumnOfField& c : ColumnsOfFields(fields, IncludeMongoID)) {
+        SourceFieldNames.Add(fields[c.Field]);
+        ColumnNames.Add(c.Column);
+        if (c.Field < own) {
+            ++OwnColumns;
             ColumnTypes.push_back(Query->Fields()[c.Field].DataType());
             // The provider's type name of a field whose values in the documents it was taken from
             // are all binary data.
@@ -459,6 +472,12 @@ void TMongoReader::LoadFieldNames() {
             const TFieldType type = Query->Fields()[c.Field].DataType();
             ColumnNumber.push_back(native == "int" || native == "long" || native == "double" ||
                                    (native == "mixed" && (type == ftLargeint || type == ftFloat)));
+        } else {
+            const size_t j = setIndex[c.Field];
+            ColumnTypes.push_back(j < SetFieldTypes.size() ? SetFieldTypes[j] : ftString);
+            ColumnBinary.push_back(false);
+            ColumnDate.push_back(false);
+            ColumnNumber.push_back(false);
         }
     }
     BindFields();

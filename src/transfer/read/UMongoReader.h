@@ -79,6 +79,11 @@ public:
     bool IncludeMongoID = false;
     // Nested documents and arrays as one JSON text field (the provider's "ComplexAsString").
     bool UseComplexData = false;
+    // Fields that other sources of a set give (provider field names, with their types in
+    // SetFieldTypes): each becomes a column after the fields the documents give, unless one of
+    // those has the same field; its values here are empty. Set before Open.
+    TStringList SetFields;
+    std::vector<TFieldType> SetFieldTypes;
 
     // The connection is not owned; the query's "FetchAll" option becomes "False".
     void SetConnection(TUniConnection* connection);
@@ -91,6 +96,9 @@ public:
     const TStringList& GetSourceFieldNames() const { return SourceFieldNames; }
     // The column names of the latest open (kept after Close).
     const THashedStringList& GetColumnNames() const { return ColumnNames; }
+    // The number of columns of the latest open that come from its own documents (the first ones;
+    // the rest are of SetFields).
+    size_t OwnColumnCount() const { return OwnColumns; }
     // True while a find is read whose count is not known beforehand.
     bool IsUncounted() const { return Uncounted; }
     // True while a command that is no find is read as one stream.
@@ -229,6 +237,7 @@ private:
     std::vector<bool> ColumnBinary;       // parallel to ColumnNames
     std::vector<bool> ColumnDate;         // parallel to ColumnNames: all values dates
     std::vector<bool> ColumnNumber;       // parallel to ColumnNames
+    size_t OwnColumns = 0;
     std::string ColumnsOf;                // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole

@@ -32,7 +32,8 @@ void TProgressBatchOutputer::SetSourceItem(const std::string& name) {
 }
 
 void TProgressBatchOutputer::SetResult(const std::string& text) {
-    if (text != "Failed") ++Done;
+    // An item that failed or ended before its last row is not done.
+    if (text == "Success" || text == "Partly") ++Done;
     Refresh();
 }
 

@@ -15,7 +15,8 @@ class TBatchOutputer {
 public:
     virtual ~TBatchOutputer() = default;
     virtual void SetSourceItem(const std::string& name) = 0;
-    // "Success", "Partly" or "Failed".
+    // "Success", "Partly" or "Failed"; "Unfinished" for an item (counted "Partly") that ended
+    // before its source was read to the end (a stop, the error limit, a read error).
     virtual void SetResult(const std::string& text) = 0;
     virtual void SetRows(int64_t count) = 0;
     virtual void SetDestItem(const std::string& name) = 0;
@@ -25,14 +26,14 @@ public:
     virtual void SetMessage(const std::string& text) = 0;
 };
 
-// Shows the items done (every result but "Failed") on a progress monitor.
+// Shows the items done ("Success" and "Partly") on a progress monitor.
 class TProgressBatchOutputer : public TBatchOutputer {
 public:
     TProgressBatchOutputer();
 
     std::string SourceItem;
     std::string DestItem;
-    int64_t Done = 0;   // items whose result was not "Failed"
+    int64_t Done = 0;   // items whose result was "Success" or "Partly"
     int64_t Rows = 0;   // the last item's rows (kept, not shown)
     int64_t Total = 0;  // items of the session
     // Created with the outputer and freed with it.

@@ -233,7 +233,11 @@ void TConvertSessionExecutor::Convert() {
             state = "Success";
             SucceededItems.Add(sourceName);
         }
-        ReportItemResult(state, rows);
+        ReportItemResult(state == "Partly" && ranRows &&
+                                 (OwnedConverter->IsStopped() || status.SourceFailed || unread != 0)
+                             ? "Unfinished"
+                             : state,
+                         rows);
     }
     Stopped = false;
     Output("Total Convert Records: " + IntToStr(TotalRows));
@@ -267,6 +271,8 @@ void TConvertSessionExecutor::ReportUncopiedFields() {
     try {
         if (const std::string text = ConvertSession->ConvertItem().GetUncopiedFieldsText(); !text.empty())
             Output(text);
+        if (TSourceOptions* source = ConvertSession->CurrentSourceOptions())
+            if (const std::string text = source->GetUnselectedColumnsText(); !text.empty()) Output(text);
     } catch (const std::exception& e) {
         // Only the message is at stake; the item's result stands.
         TLog::Global().Debug(std::string("Naming the fields not copied: ") + e.what());

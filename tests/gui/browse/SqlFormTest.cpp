@@ -165,18 +165,46 @@ TEST_P(SqlForm, CellsAndRowsEditedInTheGridAreWrittenToTheTable) {
     EXPECT_FALSE(f.qrySql->UpdatesPending());
 }
 
-TEST_P(SqlForm, AnUpdateThatFailsIsReportedAndStaysPending) {
-    Fill(3);
-    TSqlForm& f = NewSqlForm();
-    Run(f, "select * from " + T + " order by id");
-    Exec("delete from " + T + " where id = 1");
-    TDataSetModel& m = *f.dsQuery;
-    ASSERT_TRUE(m.setData(m.index(0, Column(f, "name")), "gone"));
-    f.dbnvgr1->nbPost->trigger();
-    EXPECT_NE(f.MemoText().find("Update failed. Found 0 records"), std::string::npos) << f.MemoText();
-    EXPECT_EQ(f.StatusText(), "The change was not written: Update failed. Found 0 records");
-    EXPECT_TRUE(f.GridShown());
-    EXPECT_EQ(f.qrySql->PendingCount(), 1u);
+// A change the database refuses is reported and dropped: the grid shows the row as the table had
+// it (the row of another session's delete, a number too large for its column where the kind
+// checks numbers), and nothing is left to be written later.
+TEST_P(SqlForm, AnUpdateThatFailsIsReportedAndTheGridShowsTheTable) {
+    struct TCase {
+        const char* Column;
+        const char* Value;
+        const char* Refusal;  // a part of the message
+    };
+    std::vector<TCase> cases{{"name", "gone", "Update failed. Found 0 records"}};
+    if (Kind != "SQLite")
+        cases.push_back({"amount", "1000000000000000000000", ""});  // SQLite takes any number
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Column);
+        Exec("delete from " + T);
+        Fill(3);
+        TSqlForm& f = NewSqlForm();
+        Run(f, "select * from " + T + " order by id");
+        ASSERT_TRUE(f.GridShown()) << f.MemoText();
+        if (std::string(c.Column) == "name") Exec("delete from " + T + " where id = 1");
+        TDataSetModel& m = *f.dsQuery;
+        const int column = Column(f, c.Column);
+        const QString before = m.DisplayText(0, column);
+        ASSERT_TRUE(m.setData(m.index(0, column), c.Value));
+        f.dbnvgr1->nbPost->trigger();
+        EXPECT_EQ(f.StatusText().rfind("The change was not written: ", 0), 0u) << f.StatusText();
+        EXPECT_NE(f.StatusText().find(c.Refusal), std::string::npos) << f.StatusText();
+        EXPECT_NE(f.MemoText().find(c.Refusal), std::string::npos) << f.MemoText();
+        EXPECT_TRUE(f.GridShown());
+        EXPECT_EQ(m.DisplayText(0, column).toStdString(), before.toStdString());
+        EXPECT_EQ(m.data(m.index(0, column)).toString().toStdString(), before.toStdString());
+        EXPECT_EQ(f.qrySql->PendingCount(), 0u);
+        if (std::string(c.Column) == "amount") {
+            EXPECT_NE(Scalar("select amount from " + T + " where id = 1").find("1.25"), std::string::npos);
+        }
+        // The next change of the row is written.
+        ASSERT_TRUE(m.setData(m.index(1, Column(f, "name")), "next"));
+        f.dbnvgr1->nbPost->trigger();
+        EXPECT_EQ(NameOf(2), "next");
+    }
 }
 
 TEST_P(SqlForm, DefineLinesAndParametersAreReplacedAndEachValueIsAskedOnce) {

@@ -197,6 +197,28 @@ TEST_F(FileLogonForms, SqlitePasswordIsTriedWithEveryCipherAndKeptAsTyped) {
     EXPECT_EQ(c.SpecificOptions.Values("EncryptionAlgorithm"), "leRC4");  // the last of the seven
 }
 
+// A key typed for a new file is refused (this SQLite has no encryption); the refusal is that
+// connect's: with the key cleared the next connect makes the file.
+TEST_F(FileLogonForms, SqliteKeyRefusedForANewFileHoldsForThatConnectOnly) {
+    auto& form = TargetFormAs<TSqliteLogonForm>("SQLite");
+    const std::string file = Dir.File("keyed.db");
+    Type(form.edtSqliteFile->Edit(), file);
+    Type(form.Credentials.PasswordEdit, "k");
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Cannot Connect.");
+    ASSERT_EQ(ReportedErrors.size() + ConnectErrors.size(), 1u);
+    const std::string refusal = ReportedErrors.empty() ? ConnectErrors[0] : ReportedErrors[0];
+    EXPECT_NE(refusal.find("encrypted databases are not supported"), std::string::npos) << refusal;
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    Type(form.Credentials.PasswordEdit, "");
+    ClickConnect(form);
+    EXPECT_EQ(Status(form), "Connected.");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ReportedErrors.size() + ConnectErrors.size(), 1u);
+    EXPECT_EQ(form.Connection()->SpecificOptions.Values("EncryptionKey"), "");
+}
+
 TEST_F(FileLogonForms, ValidationNamesWhatIsMissing) {
     auto& sqlite = TargetFormAs<TSqliteLogonForm>("SQLite");
     ClickConnect(sqlite);

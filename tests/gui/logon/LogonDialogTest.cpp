@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMysqlDBLogonOption.h"
+#include "db/logon/UPostgresDBLogonOption.h"
 #include "gui/logon/UDBLogonForm.h"
 #include "gui/logon/UInterbaseLogonForm.h"
 #include "gui/logon/ULogonFormParts.h"
@@ -29,6 +31,7 @@
 #include "gui/shell/UMainForm.h"
 #include "gui/shell/UMainFormActions.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
@@ -200,6 +203,53 @@ TEST_F(LogonDialog, OkAfterAFieldChangedSinceTheConnectAsksForAConnect) {
     EXPECT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
 }
 
+// "Save Password" ticked after the connect: Ok keeps what the dialog shows, in the logon (which a
+// session's batch file is written from) and in the saved logon, which is saved again.
+TEST_F(LogonDialog, SavePasswordTickedAfterTheConnectIsWhatOkKeeps) {
+    QX_REQUIRE_SERVICE("MONGO");
+    QX_REQUIRE_SERVICE("PG");
+    TDBLogonOption* option = nullptr;
+    std::string firstSave;
+    OnLogonDialog([&](TQuorlixLogonForm& dialog) {
+        ConnectMongoPage(dialog, UniqueName("dialog"));
+        dialog.pgcDB->setCurrentIndex(1);
+        ChooseType(dialog, "PostgreSQL");
+        auto* pg = dynamic_cast<TPostgresLogonForm*>(dialog.SwitchableUI->CurrentForm());
+        ASSERT_NE(pg, nullptr);
+        Type(pg->edServer, ServiceVar("PG", "HOST"));
+        Type(pg->PortEdit, ServiceVar("PG", "PORT"));
+        Type(pg->Credentials.UserEdit, ServiceVar("PG", "USER"));
+        Type(pg->Credentials.PasswordEdit, ServiceVar("PG", "PASSWORD"));
+        Type(pg->cbbDatabase, ServiceVar("PG", "DATABASE"));
+        QCheckBox* save = Find<QCheckBox>(pg, "chkSavePassword");
+        save->setChecked(false);
+        QTest::mouseClick(pg->btnConnect, Qt::LeftButton);
+        Settle();
+        ASSERT_EQ(pg->lblConnect->text().toStdString(), "Connected.");
+        option = pg->DBLogonOption;
+        EXPECT_FALSE(option->SavePassword);
+        firstSave = option->Desc->FileName;
+        save->click();
+        EXPECT_EQ(pg->lblConnect->text().toStdString(), "Connected.");  // the tick is no connect field
+        QTest::mouseClick(dialog.btConnect, Qt::LeftButton);
+    });
+    ASSERT_TRUE(ReportedErrors.empty()) << ReportedErrors.front();
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->SavePassword);
+    const std::string section = option->GetStoreName();
+    EXPECT_FALSE(FileExists(firstSave));  // the logon saved at the connect gave way to the new one
+    TIniFile saved(option->Desc->FileName);
+    EXPECT_TRUE(saved.ReadBool(section, "SavePassword", false));
+    EXPECT_FALSE(saved.ReadString(section, "Password", "").empty());
+    // What a session file's logon section gets.
+    const std::string target = Dir.File("target.ini");
+    option->SaveToIni(target, "TargetDB");
+    TPostgresDBLogonOption reread;
+    reread.LoadFromIni(target, "TargetDB");
+    EXPECT_TRUE(reread.SavePassword);
+    EXPECT_EQ(reread.Password, ServiceVar("PG", "PASSWORD"));
+}
+
 TEST_F(LogonDialog, RemembersTheTargetTypeAndOffersNoOdbc) {
     struct TCase {
         const char* Stored;
@@ -208,8 +258,8 @@ TEST_F(LogonDialog, RemembersTheTargetTypeAndOffersNoOdbc) {
     };
     for (const TCase& c :
          {TCase{"InterBase", "InterBase / FireBird", "InterBase"}, TCase{"MySQL", "MySQL / MariaDB", "MySQL"},
-          TCase{"Azure SQL", "Azure SQL", "Azure SQL"}, TCase{"Nonsense", "Access", "Access"},
-          TCase{"", "Access", "Access"}}) {
+          TCase{"Azure SQL", "Azure SQL", "Azure SQL"}, TCase{"Nonsense", "SQLite", "SQLite"},
+          TCase{"", "SQLite", "SQLite"}, TCase{"Access", "Access", "Access"}}) {
         WriteAppConfig("DestLastDBType", c.Stored);
         TQuorlixLogonForm dialog;
         EXPECT_EQ(dialog.cbbDBType->currentText().toStdString(), c.Item) << c.Stored;

@@ -3,9 +3,11 @@
 // rebuilds), a reopened session file restoring its pages, and closing any page ending the wizard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include "WizardTestEnv.h"
 #include "gui/shell/UMainFormActions.h"
@@ -153,6 +155,45 @@ TEST_F(WizardFlow, QueryToTableUpToTheSummary) {
         Click(&p, "btnCancel");
     });
     RunScript([&] { form.Actions->actQueryToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty());
+}
+
+// Each page comes with the focus on its first field; moving through the columns map with Tab
+// opens each cell's editor and changes nothing, not the empty table field of an unticked row.
+TEST_F(WizardFlow, PagesFocusTheirFirstFieldAndTabbingThroughTheMapChangesNothing) {
+    Insert("tabbed", R"([{"name": "a", "qty": 1, "extra": "e"}])");
+    Sql("create table tabbed (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    auto cells = [](QWidget* page) {
+        TStringGrid& g = Grid(page);
+        std::vector<std::string> all;
+        for (int r = 1; r < g.RowCount(); ++r)
+            for (int c = 1; c <= g.ColumnCount(); ++c) all.push_back(g.Cells(c, r));
+        return all;
+    };
+    OnPage<TOpenMongoCollectionDlg>("source", [&](TOpenMongoCollectionDlg& p) {
+        EXPECT_EQ(QApplication::focusWidget(), p.findChild<QWidget*>("cbbSourceCollection"));
+        PickCollection(&p, "tabbed");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("tab through the map", [&](TSetTableDlg& p) {
+        // SQLite has no schemas: the table is the first field shown.
+        EXPECT_EQ(QApplication::focusWidget(), p.findChild<QWidget*>("cbbDestTable"));
+        const std::vector<std::string> before = cells(&p);
+        ASSERT_EQ(Ticks(&p), "name=1 qty=1 extra=0 ");
+        TStringGrid& g = Grid(&p);
+        g.setFocus();
+        g.setCurrentCell(0, 0);
+        for (int i = 0; i < (g.RowCount() - 1) * g.ColumnCount() + 2; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(cells(&p), before);
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
     EXPECT_TRUE(Errors.empty());
 }
 

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "WizardTestEnv.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UBrowseWindows.h"
@@ -110,6 +112,24 @@ protected:
     }
 
     static std::string Memo(QWidget* page, const char* name) { return page->findChild<TMemo*>(name)->Text(); }
+
+    // The run pumps the window's events at most once a second: a stop handed to a later pump
+    // could come after the last row, on a fast machine or a busy one. A clock a second ahead
+    // at each look makes the run pump at every row until the stop is given (set before the run).
+    static void PumpAtEveryRow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* output = dynamic_cast<TOutputDlg*>(w))
+                output->Outputer().Monitor().Clock = [now = TProgressMonitor::TickCount()]() mutable {
+                    return now += 1001;
+                };
+    }
+    // The output page while its run is in progress; null when there is none.
+    static TOutputDlg* RunningPage(bool visible = true) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<TOutputDlg*>(w); p && (p->isVisible() || !visible) && p->IsRunning())
+                return p;
+        return nullptr;
+    }
 };
 
 TEST_F(WizardRun, CollectionToTableRunsSavesAndRunsAgainFromTheCommandLine) {
@@ -307,6 +327,10 @@ TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) { Click(&p, "btnNext"); });
     OnPage<TItemMapDlg>("create fresh", [&](TItemMapDlg& p) {
         ASSERT_EQ(p.Grid()->Cells(3, 1), "To Be Created");
+        // "Fields" of a table still to be made: the run makes it, with the source's columns.
+        p.Grid()->OnButtonClick(4, 1);
+        EXPECT_EQ(LastMessage(),
+                  "The table fresh is made by the run, with the columns of the source: name, qty.");
         p.Grid()->SetCells(1, 1, "1");
         Click(&p, "btnNext");
     });
@@ -424,6 +448,52 @@ TEST_F(WizardRun, SimilarCollectionsToOneTableOnPostgres) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from monthly order by name"), (TRows{"a|1", "b|2", "c|3"}));
     Sql("drop table monthly");
+}
+
+// Similar collections whose fields differ: the map offers the fields of all of them (amount and
+// note, which the first lacks), the rows of each take the fields they have, the run names the
+// field the map does not take, and "Replace" is confirmed first.
+TEST_F(WizardRun, SimilarCollectionsOfDifferentFieldsOfferAllAndNameWhatIsNotCopied) {
+    // m1 first: it lacks amount and note.
+    Insert("m1", R"([{"name": "a", "qty": 1}])");
+    Insert(
+        "m2",
+        R"([{"name": "b", "qty": 2, "amount": 10.5, "note": "x"}, {"name": "c", "qty": 3, "amount": 20}])");
+    Sql("create table monthly (name text, qty integer, amount real)");
+    Sql("insert into monthly values ('old', 0, 0)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSetTableDlg>("monthly", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText("monthly");
+        p.findChild<TPickComboBox*>("cbbLoadType")->SetText("Replace");
+        auto* grid = p.findChild<TStringGrid*>("grdFieldMap");
+        TRows rows;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            rows.push_back(grid->Cells(1, r) + "|" + grid->Cells(2, r) + "|" + grid->Cells(3, r));
+        EXPECT_EQ(rows, (TRows{"1|name|name", "1|qty|qty", "1|amount|amount", "0|note|"}));
+        Answer = true;
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string output = Memo(&p, "memOutput");
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << output;
+        EXPECT_NE(output.find("Fields not copied (the columns map of the table does not take them): note."),
+                  std::string::npos)
+            << output;
+        Answer = false;  // "Save changed session now?": No
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty, amount from monthly order by name"),
+              (TRows{"a|1|<null>", "b|2|10.5", "c|3|20"}));
+    const std::vector<std::string> messages = Messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Be careful! The \"Replace\" import type empties every existing target table of the "
+                        "run before it is loaded. Continue?"),
+              messages.end());
 }
 
 // A PostgreSQL logon by trust (the service's role without a password): "Save && Make Batch File"
@@ -620,30 +690,16 @@ TEST_P(WizardStop, EndsTheRunAtARowBoundary) {
     });
     OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
     OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
-        // The run pumps the window's events at most once a second: a stop handed to a later pump
-        // could come after the last row, on a fast machine or a busy one. A clock a second ahead
-        // at each look makes the run pump at every row until the stop is given.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* output = dynamic_cast<TOutputDlg*>(w))
-                output->Outputer().Monitor().Clock = [now = TProgressMonitor::TickCount()]() mutable {
-                    return now += 1001;
-                };
+        PumpAtEveryRow();
         Click(&p, "btnNext");
     });
     TOutputDlg* page = nullptr;
     int64_t converted = -1;
     size_t questionAt = 0;
     Step(
-        "stop while running",
-        [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->isVisible() && p->IsRunning())
-                    return true;
-            return false;
-        },
+        "stop while running", [] { return RunningPage() != nullptr; },
         [&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* p = dynamic_cast<TOutputDlg*>(w); p && p->IsRunning()) page = p;
+            page = RunningPage(false);
             page->Outputer().Monitor().Clock = nullptr;
             EXPECT_TRUE(page->findChild<QPushButton*>("btnStop")->isEnabled());
             EXPECT_FALSE(page->BackButton()->isEnabled());
@@ -706,6 +762,47 @@ INSTANTIATE_TEST_SUITE_P(StopOrClose, WizardStop,
                              }
                              return std::string("CloseWindowNo");
                          });
+
+// Stop in a run of several items: the item stopped is no item done, and the overall bar and its
+// text say so (0 of 1), not 100 %.
+TEST_F(WizardRun, StopLeavesTheOverallBarAtWhatWasDone) {
+    InsertNumbered("big", 20000);
+    Sql("create table big (i integer, name text)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("big",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("schema", [&](TSelectDestDBSchemaDlg& p) {
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);  // Append
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("big to big", [&](TItemMapDlg& p) {
+        ASSERT_EQ(p.Grid()->Cells(3, 1), "big");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) {
+        PumpAtEveryRow();
+        Click(&p, "btnNext");
+    });
+    Step(
+        "stop while running", [] { return RunningPage() != nullptr; },
+        [&] {
+            TOutputDlg* page = RunningPage(false);
+            page->Outputer().Monitor().Clock = nullptr;
+            Click(page, "btnStop");
+        });
+    OnRunEnded("ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        EXPECT_NE(out.find("Total Records Not Read: "), std::string::npos) << out;
+        EXPECT_EQ(Child<QProgressBar>(&p, "pbBatch")->value(), 0);
+        const std::string batch = Child<QLabel>(&p, "lblBatchMessage")->text().toStdString();
+        EXPECT_NE(batch.find("0 collections / 1 collections"), std::string::npos) << batch;
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_LT(StrToInt64(Rows("select count(*) from big").at(0)), 20000);
+}
 
 }  // namespace
 }  // namespace quorlix

@@ -214,6 +214,39 @@ TEST_P(Editing, AnUpdateThatFindsNoRowReachesTheHandlerAndStaysPending) {
     EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
 }
 
+// Dropping the changes shows the rows as the table holds them: an edit's old values, no appended
+// row, the deleted row back in its place; nothing is written.
+TEST_P(Editing, CancelledUpdatesShowTheRowsAsTheyWere) {
+    auto q = Open("select id, name from " + T + " order by id");
+    ASSERT_TRUE(q->MoveToRecNo(5));
+    auto names = [&q] {
+        std::string all;
+        for (int64_t r = 0; r < q->FetchedCount(); ++r)
+            all += q->ValueAt(static_cast<size_t>(r), 1).AsString() + " ";
+        return all;
+    };
+    ASSERT_EQ(names(), "n1 n2 n3 n4 n5 ");
+    ASSERT_TRUE(q->MoveToRecNo(2));
+    q->Edit();
+    q->FieldByName("name").SetAsString("changed");
+    q->Post();
+    ASSERT_TRUE(q->MoveToRecNo(4));
+    q->Delete();
+    q->Append();
+    q->FieldByName("id").SetAsString("10");
+    q->FieldByName("name").SetAsString("new");
+    q->Post();
+    ASSERT_EQ(names(), "n1 changed n3 n5 new ");
+    q->CancelUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(names(), "n1 n2 n3 n4 n5 ");
+    EXPECT_EQ(q->FetchedCount(), 5);
+    q->ApplyUpdates();
+    EXPECT_EQ(NameOf(2), "n2");
+    EXPECT_EQ(NameOf(4), "n4");
+    EXPECT_EQ(NameOf(10), "<no row>");
+}
+
 TEST_P(Editing, ATableWithoutKeyIsWrittenOnlyWhenTheValuesNameOneRow) {
     std::string nk = S->Table(Name + "nk");
     S->C.ExecSQL("create table " + nk + " (a integer, b varchar(10))");

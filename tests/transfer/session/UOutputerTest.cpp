@@ -251,5 +251,22 @@ TEST(ProgressBatchOutputer, MovesOncePerItemAndCountsPartlyAsDone) {
     EXPECT_EQ(display.Notice, "stopped");
 }
 
+// An item stopped before its last row is no item done: the bar and the text say what was done.
+TEST(ProgressBatchOutputer, AnUnfinishedItemIsNotDone) {
+    TDisplay display;
+    TProgressBatchOutputer out;
+    out.SetControls(&display, "collections");
+    out.Start();
+    out.SetTotal(1);
+    out.SetSourceItem("a");
+    out.SetResult("Unfinished");
+    out.SetRows(3483);
+    out.SetDestItem("ta");
+    out.Finish(3483);
+    EXPECT_EQ(out.Done, 0);
+    EXPECT_EQ(display.Bar, 0);
+    EXPECT_NE(display.Message.find("0 collections / 1 collections"), std::string::npos) << display.Message;
+}
+
 }  // namespace
 }  // namespace quorlix

@@ -62,6 +62,17 @@ namespace quorlix {
 
 namespace {
 
+// What a refused statement is told (the statements of the header comment).
+constexpr const char* kDbfSqlTaken =
+    "The DBF SQL takes SELECT * | COUNT(*) | columns FROM table [WHERE condition], INSERT INTO table "
+    "[(columns)] VALUES (values), UPDATE table SET column = value, ... [WHERE condition], DELETE FROM "
+    "table [WHERE condition], CREATE TABLE, DROP TABLE, TRUNCATE TABLE and PACK; a condition is "
+    "comparisons column = value joined by AND (no other operators, no OR)";
+
+}  // namespace
+
+namespace {
+
 namespace fs = std::filesystem;
 
 // --- statement text -----------------------------------------------------------------------------
@@ -79,7 +90,7 @@ std::vector<TTok> Tokenize(const std::string& sql) {
     size_t i = 0, n = sql.size();
     int params = 0;
     auto fail = [&](const std::string& why) {
-        throw EDatabaseError("DBF: " + why + " in statement: " + sql, sql);
+        throw EDatabaseError("DBF: " + why + " in statement: " + sql + ". " + kDbfSqlTaken, sql);
     };
     while (i < n) {
         unsigned char c = static_cast<unsigned char>(sql[i]);
@@ -242,7 +253,9 @@ public:
     }
 
 private:
-    [[noreturn]] void Unsupported() { throw EDatabaseError("DBF: statement not supported: " + Sql, Sql); }
+    [[noreturn]] void Unsupported() {
+        throw EDatabaseError("DBF: statement not supported: " + Sql + ". " + kDbfSqlTaken, Sql);
+    }
     const TTok& Peek(size_t ahead = 0) const { return Toks[std::min(Pos + ahead, Toks.size() - 1)]; }
     bool IsWord(const TTok& t, const char* w) const {
         return t.Kind == TTokKind::Word && SameText(t.Text, w);

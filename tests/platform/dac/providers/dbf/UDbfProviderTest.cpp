@@ -560,6 +560,10 @@ TEST_F(DbfTest, StatementsItDoesNotInterpretFailNamingTheStatement) {
             FAIL() << sql;
         } catch (const EDatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
+            // ... and what the DBF SQL takes instead.
+            EXPECT_NE(std::string(e.what()).find("a condition is comparisons column = value joined by AND"),
+                      std::string::npos)
+                << e.what();
             EXPECT_EQ(e.Sql, sql);
             EXPECT_FALSE(e.CannotOpenFile) << sql;  // the table's file opened
         }
