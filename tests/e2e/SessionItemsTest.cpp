@@ -52,7 +52,8 @@ TEST_P(SessionItems, AProjectionsFieldsAreTheColumns) {
         const std::string n = IntToStr(i), code = "c" + n;
         const bool late = i > 55;
         docs.push_back("{\"code\": \"" + code + "\", \"qty\": " + n +
-                       (late ? ", \"late\": \"L" + n + "\", \"addr\": {\"city\": \"X" + n + "\"}" : "") + "}");
+                       (late ? ", \"late\": \"L" + n + "\", \"addr\": {\"city\": \"X" + n + "\"}" : "") +
+                       "}");
         all.push_back({code, late ? "L" + n : "", late ? "X" + n : ""});
         inner.push_back({code, late ? "L" + n : ""});
     }
@@ -68,7 +69,8 @@ TEST_P(SessionItems, AProjectionsFieldsAreTheColumns) {
         const TTextRows* Rows;
     };
     const TCase cases[] = {
-        {"dotted, filtered", R"({"find": "items", "filter": {}, "projection": {"_id": 0, "code": 1, "late": 1, "addr.city": 1}})",
+        {"dotted, filtered",
+         R"({"find": "items", "filter": {}, "projection": {"_id": 0, "code": 1, "late": 1, "addr.city": 1}})",
          destFields + "|" + Target->Name("city") + ";;;", "code, late, city", &all},
         {"with _id, counted", R"({"find": "items", "projection": {"code": true, "late": 1}})", destFields,
          "code, late", &inner},
@@ -124,7 +126,8 @@ TEST_P(SessionItems, UpsertFindsItsRowsInTheTablesItMade) {
         load(docs);
         const TRunResult r = RunSession(keys, "upsert" + IntToStr(run) + ".ula");
         ASSERT_EQ(r.Status, 0) << r.Log;
-        EXPECT_EQ(CountOf(r.Log, "The collection \"nothing\" is empty: no table is made for it"), 1u) << r.Log;
+        EXPECT_EQ(CountOf(r.Log, "The collection \"nothing\" is empty: no table is made for it"), 1u)
+            << r.Log;
         EXPECT_NE(r.Log.find("Succeeded 2 collections"), std::string::npos) << r.Log;
         EXPECT_EQ(r.Log.find("Convert Failed"), std::string::npos) << r.Log;
         EXPECT_EQ(r.Log.find("need primary key"), std::string::npos) << r.Log;
@@ -171,7 +174,8 @@ TEST_P(SessionItems, NamesWithBackslashesAreCopied) {
 TEST_P(SessionItems, TheLogNamesEveryChangedName) {
     Mongo->Insert("Mixed Names", {R"({"code": "c1", "x": {"b": 1}, "a": "lo", "A": "up", "q r": 5})",
                                   R"({"code": "c2", "x": {"b": 2}, "a": "lo2", "A": "up2", "q r": 6})"});
-    const TRunResult r = RunSession(TablesKeys("\"Mixed Names\"", "-1;Mixed Names;Mixed Names"), "changed.ula");
+    const TRunResult r =
+        RunSession(TablesKeys("\"Mixed Names\"", "-1;Mixed Names;Mixed Names"), "changed.ula");
     ASSERT_EQ(r.Status, 0) << r.Log;
     const std::vector<std::string> tables = Target->Tables();
     ASSERT_EQ(tables.size(), 1u) << r.Log;
@@ -252,8 +256,9 @@ protected:
                             {"TableMaps", "-1;" + collection + ";" + collection}};
         std::string text = "[Convert]\r\n";
         for (const auto& [name, value] : keys) text += name + "=" + value + "\r\n";
-        text += "\r\n" + Mongo->Section() + "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" +
-                Dir.Path().string() + "\r\nCodePage=dpDefault\r\n";
+        text += "\r\n" + Mongo->Section() +
+                "\r\n[TargetDB]\r\nDBType=DBF\r\nDatabase=" + Dir.Path().string() +
+                "\r\nCodePage=dpDefault\r\n";
         const std::string file = Logs.File("dbf.ula");
         WriteWholeFile(file, text);
         return file;
