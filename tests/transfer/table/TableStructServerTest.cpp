@@ -291,7 +291,11 @@ TEST_F(MongoTableStruct, MissingCollectionRaises) {
 }
 
 TEST_F(MongoTableStruct, AFailingCommandReachesTheCaller) {
-    EXPECT_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"), EDatabaseError);
+    // The server's refusal of a command that reads.
+    EXPECT_THROW(Struct.FillStruct(R"({"aggregate": "w", "pipeline": [{"$noSuchStage": 1}], "cursor": {}})"),
+                 EDatabaseError);
+    // A command a source does not run is refused before it is sent.
+    EXPECT_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"), Exception);
     EXPECT_THROW(Struct.FillStruct("not json"), Exception);
 }
 
