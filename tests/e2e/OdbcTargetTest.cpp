@@ -24,9 +24,17 @@ struct TOdbcTarget {
 };
 
 const TOdbcTarget kTargets[] = {
-    {"postgresql", "qx_pg", "PG", "PostgreSQL", 63,
+    {"postgresql",
+     "qx_pg",
+     "PG",
+     "PostgreSQL",
+     63,
      {"integer", "bigint", "numeric", "boolean", "text", "timestamp without time zone", "text"}},
-    {"mariadb", "qx_maria_ansi", "MYSQL", "MySQL", 64,
+    {"mariadb",
+     "qx_maria_ansi",
+     "MYSQL",
+     "MySQL",
+     64,
      {"bigint", "bigint", "double", "tinyint", "longtext", "datetime", "longtext"}},
 };
 
@@ -68,12 +76,14 @@ protected:
     // The columns of the table in table order: name and type.
     std::vector<std::pair<std::string, std::string>> Columns(const std::string& table) {
         TUniQuery q(&Native);
-        q.SetSQL("select column_name, data_type from information_schema.columns where table_name = '" + table +
+        q.SetSQL("select column_name, data_type from information_schema.columns where table_name = '" +
+                 table +
                  "' and table_schema = " + std::string(Schema.empty() ? "database()" : "'" + Schema + "'") +
                  " order by ordinal_position");
         q.Open();
         std::vector<std::pair<std::string, std::string>> out;
-        for (; !q.Eof(); q.Next()) out.emplace_back(q.Fields()[0].AsString(), LowerCase(q.Fields()[1].AsString()));
+        for (; !q.Eof(); q.Next())
+            out.emplace_back(q.Fields()[0].AsString(), LowerCase(q.Fields()[1].AsString()));
         return out;
     }
     TRunResult Run(const std::string& collection) {
@@ -82,8 +92,8 @@ protected:
             "DestType=TableSet\r\nSelectedItems=" +
             collection + "\r\nUseComplexData=0\r\nDestSchema=" + Schema +
             "\r\nLoadType=Append\r\nTableMaps=-1;" + collection + ";" + collection +
-            "\r\nErrorsToAllow=50\r\n\r\n" + Mongo->Section() + "\r\n[TargetDB]\r\nDBType=ODBC\r\nServer=" +
-            GetParam().Dsn + "\r\nUsername=" + Native.Username +
+            "\r\nErrorsToAllow=50\r\n\r\n" + Mongo->Section() +
+            "\r\n[TargetDB]\r\nDBType=ODBC\r\nServer=" + GetParam().Dsn + "\r\nUsername=" + Native.Username +
             "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + Native.Password + "\r\n";
         const std::string file = Dir.File(collection + ".ula");
         WriteWholeFile(file, text);
@@ -105,13 +115,14 @@ TEST_P(OdbcTarget, CreatedTablesTakeTheServersTypesAndNameLimit) {
     const std::string longName = "nightly_orders_of_the_northern_and_western_regions_with_their_returns";
     ASSERT_GT(longName.size() + 2, t.NameLimit);
     const std::string big(1000000, 'x');
-    Mongo->Insert(collection,
-                  {R"({"_id": 1, "i": 5, "big": {"$numberLong": "9007199254740993"}, "d": 1.25, "b": true,
+    Mongo->Insert(
+        collection,
+        {R"({"_id": 1, "i": 5, "big": {"$numberLong": "9007199254740993"}, "d": 1.25, "b": true,
                        "s": "it's", "dt": {"$date": "2024-05-06T07:08:09.123Z"}, "long": ")" +
-                       big + R"(", ")" + longName + R"(_a": "A1", ")" + longName + R"(_b": "B1"})",
-                   R"({"_id": 2, "i": -7, "big": {"$numberLong": "-9223372036854775808"}, "d": -0.5, "b": false,
+             big + R"(", ")" + longName + R"(_a": "A1", ")" + longName + R"(_b": "B1"})",
+         R"({"_id": 2, "i": -7, "big": {"$numberLong": "-9223372036854775808"}, "d": -0.5, "b": false,
                        "s": "two", "dt": {"$date": "2001-02-03T04:05:06Z"}, "long": "short", ")" +
-                       longName + R"(_a": "A2", ")" + longName + R"(_b": "B2"})"});
+             longName + R"(_a": "A2", ")" + longName + R"(_b": "B2"})"});
     const TRunResult r = Run(collection);
     ASSERT_EQ(r.Status, 0) << r.Log.substr(0, 4000);
 
@@ -151,8 +162,8 @@ TEST_P(OdbcTarget, CreatedTablesTakeTheServersTypesAndNameLimit) {
     EXPECT_EQ(q.Fields()[8].AsString(), "B2");
     // The date-times with their milliseconds, compared by the server.
     TUniQuery dates(&Native);
-    dates.SetSQL("select count(*) from " + Qualified(collection) + " where (" + name(0) + " = 5 and " + name(5) +
-                 " = '2024-05-06 07:08:09.123') or (" + name(0) + " = -7 and " + name(5) +
+    dates.SetSQL("select count(*) from " + Qualified(collection) + " where (" + name(0) + " = 5 and " +
+                 name(5) + " = '2024-05-06 07:08:09.123') or (" + name(0) + " = -7 and " + name(5) +
                  " = '2001-02-03 04:05:06')");
     dates.Open();
     EXPECT_EQ(dates.Fields()[0].AsInteger(), 2);

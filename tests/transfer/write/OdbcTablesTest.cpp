@@ -63,14 +63,16 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
             helper.FieldTypes.Clear();
             for (const char* column : kColumns) {
                 const std::string line = column;
-                const std::string type = TODBCTableCreator::TypeOfDriverTypes(line.substr(line.find('=') + 1), types);
+                const std::string type =
+                    TODBCTableCreator::TypeOfDriverTypes(line.substr(line.find('=') + 1), types);
                 EXPECT_NE(type, "") << line;
                 helper.FieldTypes.Add(line.substr(0, line.find('=')) + "=" + type);
             }
         }
         for (size_t i = 0; i < helper.FieldTypes.Count(); ++i)
             if (helper.FieldTypes.Names(i) != "s") {
-                EXPECT_NE(LowerCase(helper.FieldTypes.ValueFromIndex(i)), "varchar(255)") << helper.FieldTypes[i];
+                EXPECT_NE(LowerCase(helper.FieldTypes.ValueFromIndex(i)), "varchar(255)")
+                    << helper.FieldTypes[i];
             }
         const std::string table = test::UniqueName("made");
         TCreateDestTableCommand command("ODBC", &Executor);
@@ -92,8 +94,8 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
 
         auto n = [&](const char* name) { return Target->Helper->QuoteName(name); };
         TUniQuery q(&Target->Connection);
-        q.SetSQL("select " + n("i") + "," + n("big") + "," + n("d") + "," + n("b") + "," + n("s") + "," + n("m") +
-                 " from " + Target->Table(table) + " order by " + n("k"));
+        q.SetSQL("select " + n("i") + "," + n("big") + "," + n("d") + "," + n("b") + "," + n("s") + "," +
+                 n("m") + " from " + Target->Table(table) + " order by " + n("k"));
         q.Open();
         ASSERT_FALSE(q.Eof());
         EXPECT_EQ(q.Fields()[0].AsInteger(), 5);
@@ -109,9 +111,9 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
         EXPECT_FALSE(q.Fields()[3].AsBoolean());
         // The date-time with its milliseconds, compared by the server (the first time type a driver
         // lists may keep whole seconds: MariaDB's DATETIME).
-        const std::string dt = byDriverTypes ? n("dt") + " >= '2024-05-06 07:08:09' and " + n("dt") +
-                                                   " < '2024-05-06 07:08:10'"
-                                             : n("dt") + " = '2024-05-06 07:08:09.123'";
+        const std::string dt =
+            byDriverTypes ? n("dt") + " >= '2024-05-06 07:08:09' and " + n("dt") + " < '2024-05-06 07:08:10'"
+                          : n("dt") + " = '2024-05-06 07:08:09.123'";
         TUniQuery dates(&Target->Connection);
         dates.SetSQL("select count(*) from " + Target->Table(table) + " where " + dt + " and " + n("day") +
                      " = '2024-05-06'");

@@ -11,7 +11,7 @@
 namespace quorlix::test {
 
 TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
-    const TTempDir& dir = OdbcTestConfig();  // system: qx_pg, qx_maria, qx_sqlite
+    const TTempDir& dir = OdbcTestConfig();  // system: qx_pg, qx_maria, qx_maria_ansi, qx_sqlite
     TTempDir user;
     WriteWholeFile(user.File("odbc.ini"),
                    "[qx_user_only]\nDriver=QxSQLite3\nDatabase=/nonexistent\n\n"
@@ -20,8 +20,8 @@ TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
     setenv("ODBCINI", user.File("odbc.ini").c_str(), 1);
     std::vector<std::string> names = GetOdbcDataSourceNames();
     setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"qx_pg", "qx_maria", "qx_sqlite", "qx_user_only", "qx_sqlite"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"qx_pg", "qx_maria", "qx_maria_ansi", "qx_sqlite",
+                                               "qx_user_only", "qx_sqlite"}));
 }
 
 TEST(OdbcConnect, UnknownOrMissingDataSourceNamesFailWithTheManagersMessage) {
