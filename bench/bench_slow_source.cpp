@@ -34,25 +34,12 @@
 
 using namespace quorlix;
 using bench::Env;
+using bench::MongoConnection;
 using bench::MongoHostPort;
 using bench::RunChild;
 using bench::TChildRun;
 
 namespace {
-
-// The benchmark's own connection to the server (not through the proxy), for the recorded commands.
-std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
-    RegisterMongoProvider();
-    std::string port;
-    const std::string host = MongoHostPort(port);
-    auto c = std::make_unique<TUniConnection>();
-    c->ProviderName = "MongoDB";
-    c->Server = host + ":" + port;
-    c->Database = database;
-    c->LoginPrompt = false;
-    c->Connect();
-    return c;
-}
 
 // The commands of each name the test server recorded for the collection; empty against a server
 // that records none.
