@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix::bench {
@@ -26,6 +28,20 @@ inline std::string MongoHostPort(std::string& port) {
     const size_t colon = rest.rfind(':');
     port = rest.substr(colon + 1);
     return rest.substr(0, colon);
+}
+
+// A connection to the database of the server of QX_TEST_MONGO_URI (the benchmark's own, not the run's).
+inline std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
+    RegisterMongoProvider();
+    std::string port;
+    const std::string host = MongoHostPort(port);
+    auto c = std::make_unique<TUniConnection>();
+    c->ProviderName = "MongoDB";
+    c->Server = host + ":" + port;
+    c->Database = database;
+    c->LoginPrompt = false;
+    c->Connect();
+    return c;
 }
 
 struct TTarget {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTarget.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -37,6 +38,7 @@
 extern char** environ;
 
 using namespace quorlix;
+using bench::MongoConnection;
 
 namespace {
 
@@ -78,19 +80,6 @@ std::string MongoHostPort(std::string& port) {
     const size_t colon = rest.rfind(':');
     port = rest.substr(colon + 1);
     return rest.substr(0, colon);
-}
-
-std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
-    RegisterMongoProvider();
-    std::string port;
-    const std::string host = MongoHostPort(port);
-    auto c = std::make_unique<TUniConnection>();
-    c->ProviderName = "MongoDB";
-    c->Server = host + ":" + port;
-    c->Database = database;
-    c->LoginPrompt = false;
-    c->Connect();
-    return c;
 }
 
 // Every row and value through the transfer's reader; the rows read.

@@ -13,12 +13,9 @@
 //   bench_slow_source [documents]       (default 200000)
 // QX_BENCH_QUORLIX=<path> runs another quorlix executable (an older build, for a before and after).
 // Best of QX_BENCH_REPEAT runs (default 1). Not a test.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,69 +26,20 @@
 #include <vector>
 
 #include "../tests/e2e/CutProxy.h"
-#include "db/factory/UDBObjectFactory.h"
+#include "BenchTarget.h"
+#include "ChildRun.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 
-extern char** environ;
-
 using namespace quorlix;
+using bench::Env;
+using bench::MongoConnection;
+using bench::MongoHostPort;
+using bench::RunChild;
+using bench::TChildRun;
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-struct TChildRun {
-    int Status = -1;
-    double Seconds = 0;
-};
-
-TChildRun RunChild(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    TChildRun r;
-    const double t0 = Now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", program.c_str());
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.Seconds = Now() - t0;
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    return r;
-}
-
-std::string MongoHostPort(std::string& port) {
-    std::string rest = Env("QX_TEST_MONGO_URI").substr(10);  // after "mongodb://"
-    rest = rest.substr(0, rest.find('/'));
-    const size_t colon = rest.rfind(':');
-    port = rest.substr(colon + 1);
-    return rest.substr(0, colon);
-}
-
-std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
-    RegisterMongoProvider();
-    std::string port;
-    const std::string host = MongoHostPort(port);
-    auto c = std::make_unique<TUniConnection>();
-    c->ProviderName = "MongoDB";
-    c->Server = host + ":" + port;
-    c->Database = database;
-    c->LoginPrompt = false;
-    c->Connect();
-    return c;
-}
 
 // The commands of each name the test server recorded for the collection; empty against a server
 // that records none.
@@ -137,19 +85,12 @@ struct TSession {
 // A whole run of the session into a new SQLite file, the source reached through the proxy's port.
 TChildRun Whole(const std::string& program, const std::string& dir, const std::string& database, int port,
                 const TSession& session) {
-    const std::string db = dir + "/bench.db";
-    std::filesystem::remove(db);
-    {
-        TDBObjectFactory factory("SQLite");
-        TUniConnection& c = *factory.GetConnection();
-        c.Database = db;
-        c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        c.Connect();
-        c.ExecSQL(
-            "create table orders (seq integer, code varchar(20) not null primary key, name varchar(40), "
-            "qty integer, price numeric(10,2), active varchar(8), created timestamp, category varchar(20), "
-            "note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
-    }
+    std::filesystem::remove(dir + "/bench.db");
+    bench::TTarget target("SQLite", dir, "orders");
+    target.Recreate(
+        "(seq integer, code varchar(20) not null primary key, name varchar(40), qty integer, "
+        "price numeric(10,2), active varchar(8), created timestamp, category varchar(20), note varchar(80), "
+        "city varchar(40), zip varchar(10), tags varchar(100))");
     std::string fields;
     for (const char* c : kColumns) fields += (fields.empty() ? "" : "|") + std::string(c) + ";;;";
     const std::string file = dir + "/bench" + session.Extension;
@@ -158,7 +99,8 @@ TChildRun Whole(const std::string& program, const std::string& dir, const std::s
         << session.Keys
         << "UseComplexData=0\nDestType=Table\nDestTable=orders\nLoadType=0\nDestFields=" << fields
         << "\nErrorsToAllow=0\n\n[SourceDB]\nDBType=MongoDB\nConnectType=Options\nServer=127.0.0.1\nPort="
-        << port << "\nDatabase=" << database << "\n\n[TargetDB]\nDBType=SQLite\nDatabase=" << db << "\n";
+        << port << "\nDatabase=" << database << "\n\n"
+        << target.Section();
     out.close();
     return RunChild(program, {"session=" + file, "logfile=" + dir + "/bench.log"});
 }
@@ -166,6 +108,7 @@ TChildRun Whole(const std::string& program, const std::string& dir, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string(argv[1]) == "--measure") return bench::RunMeasured(argv + 2);
     const long long docs = argc > 1 ? std::atoll(argv[1]) : 200000;
     const int repeats =
         std::max(1, Env("QX_BENCH_REPEAT").empty() ? 1 : std::atoi(Env("QX_BENCH_REPEAT").c_str()));

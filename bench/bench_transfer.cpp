@@ -58,6 +58,7 @@
 
 using namespace quorlix;
 using bench::Env;
+using bench::MongoConnection;
 using bench::MongoHostPort;
 using bench::ReadEveryValue;
 using bench::RunChild;
@@ -82,19 +83,6 @@ void Recreate(TTarget& target) {
         "price numeric(10,2), active varchar(8), created " +
         std::string(target.Kind == "MySQL" ? "datetime" : "timestamp") +
         ", category varchar(20), note varchar(80), city varchar(40), zip varchar(10), tags varchar(100))");
-}
-
-std::unique_ptr<TUniConnection> MongoConnection(const std::string& database) {
-    RegisterMongoProvider();
-    std::string port;
-    const std::string host = MongoHostPort(port);
-    auto c = std::make_unique<TUniConnection>();
-    c->ProviderName = "MongoDB";
-    c->Server = host + ":" + port;
-    c->Database = database;
-    c->LoginPrompt = false;
-    c->Connect();
-    return c;
 }
 
 // (a): every document through the transfer's reader; the rows are kept for (b).

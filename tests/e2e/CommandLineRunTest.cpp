@@ -2063,6 +2063,26 @@ TEST_P(CommandLineRunSqlite, DocumentOfVeryManyFieldsIsRefusedByItsColumnCount) 
     EXPECT_EQ(CountRows("items"), 0);
 }
 
+// What the MongoDB client library reports itself (here: an option of the connection string it does
+// not know) goes into the run's log as a warning, not raw to the terminal.
+TEST_P(CommandLineRunSqlite, ClientLibraryWarningsGoToTheLog) {
+    InsertItems(*Mongo, "items", Items(10));
+    CreateItems("items");
+    const auto [host, port] = MongoServer();
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = WithKey(WithKey(text, "SourceDB", "ConnectType", "URI"), "SourceDB", "URI",
+                   "mongodb://" + host + ":" + IntToStr(static_cast<int64_t>(port)) + "/" + Mongo->Database +
+                       "?qxNoSuchOption=1");
+    const std::string file = Write(text, "warn.uld");
+    TQuorlixRun run(file, file + ".log");
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    EXPECT_EQ(run.Errors().find("WARNING"), std::string::npos) << run.Errors();
+    EXPECT_NE(run.Log().find("[warn]\tMongoDB client (mongoc): Unsupported URI option \"qxnosuchoption\""),
+              std::string::npos)
+        << run.Log();
+    EXPECT_EQ(CountRows("items"), 10);
+}
+
 // A stop while the run waits for a count the server does not answer (frozen behind the proxy, as
 // a server whose count scans a large collection): the wait is given up 2 seconds after the signal,
 // the log names the server and the wait, and no row was read.

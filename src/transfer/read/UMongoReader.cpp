@@ -198,7 +198,7 @@ bool TMongoReader::OpenKeptResult() {
     MovePending = false;
     ReadCommandLimits();
     Operation = ParseMongoOperation(Command);
-    CheckReadOnly(Command, *Operation);
+    CheckReadOnly(Command);
     Streamed = Operation->Operation != "find" || Operation->Collection.empty();
     Uncounted = false;
     RecordCount = static_cast<int64_t>(kept->Rows.size());

@@ -22,6 +22,7 @@
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
@@ -64,6 +65,19 @@ bool TCmdLineProcessor::Process(const std::vector<std::string>& programParams) {
     LogAppender->SetInfoLevel();
     Logger = &TLog::GetLogger("cmdline");
     Logger->AddAppender(LogAppender.get());
+    // What a client library reports itself (the MongoDB client's warnings) goes into the run's log
+    // too, for the run's reader; the program's own log keeps it as before.
+    struct TDriverLogToRun {
+        TDacLevelLogSink Previous;
+        explicit TDriverLogToRun(TLogger* run) : Previous(SetDacLevelLogSink(nullptr)) {
+            SetDacLevelLogSink([previous = Previous, run](TDacLogLevel level, const std::string& m) {
+                if (previous) previous(level, m);
+                if (level == TDacLogLevel::Warning || level == TDacLogLevel::Error)
+                    run->Log(level == TDacLogLevel::Error ? llError : llWarn, m);
+            });
+        }
+        ~TDriverLogToRun() { SetDacLevelLogSink(Previous); }
+    } driverLog(Logger);
     // A run without a window stops at a row boundary on SIGINT or SIGTERM, as on the Stop button.
     InstallStopSignalHandlers();
     try {
