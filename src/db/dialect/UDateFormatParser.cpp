@@ -338,16 +338,16 @@ std::string TwoDigits(int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n
 }  // namespace
 
 bool TDateFormatParser::ShiftOffsetToUtc(std::string& value, bool keepOffset) {
-    // yyyy-mm-dd, "T" or a blank, hh:mm, optional :ss and fraction, then the offset.
+    // yyyy-mm-dd, "T" or a blank, hh:mm, optional :ss and fraction, blanks, then the offset.
     thread_local TRegExpr expr(
         "^(\\d{4})-(\\d{2})-(\\d{2})([T "
-        "])(\\d{2}):(\\d{2})((?::\\d{2}(?:[.,]\\d+)?)?)\\s*([+-])(\\d{2})(:?)(\\d{2})?$");
+        "])(\\d{2}):(\\d{2})((?::\\d{2}(?:[.,]\\d+)?)?)(\\s*)([+-])(\\d{2})(:?)(\\d{2})?$");
     if (!expr.Exec(value)) return false;
     auto num = [&](int i) { return StrToIntDef(expr.Match(i), 0); };
-    const int64_t offset = (num(9) * 60 + num(11)) * (expr.Match(8) == "-" ? -1 : 1);
+    const int64_t offset = (num(10) * 60 + num(12)) * (expr.Match(9) == "-" ? -1 : 1);
     const int month = num(2), day = num(3), hour = num(5), minute = num(6);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || num(9) > 23 ||
-        num(11) > 59)
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || num(10) > 23 ||
+        num(12) > 59)
         return false;
     if (offset == 0 && keepOffset) return true;
     int64_t minutes = (DaysFromCivil(num(1), month, day) * 24 + hour) * 60 + minute - offset;
@@ -360,7 +360,8 @@ bool TDateFormatParser::ShiftOffsetToUtc(std::string& value, bool keepOffset) {
     year.insert(0, 4 - year.size(), '0');
     value = year + "-" + TwoDigits(m) + "-" + TwoDigits(d) + expr.Match(4) + TwoDigits(minutes / 60) + ":" +
             TwoDigits(minutes % 60) + expr.Match(7);
-    if (keepOffset) value += "+00" + expr.Match(10) + (expr.Match(11).empty() ? std::string() : "00");
+    if (keepOffset)
+        value += expr.Match(8) + "+00" + expr.Match(11) + (expr.Match(12).empty() ? std::string() : "00");
     return true;
 }
 
@@ -413,7 +414,9 @@ const std::string& TDateFormatParser::ConvertValue(const std::string& value,
                                                    const std::string& formatSetting) {
     CurrentValue = value;
     if (CurrentValue.empty()) return CurrentValue;
-    if (ShiftsOffsetsToUtc()) ShiftOffsetToUtc(CurrentValue, false);
+    // The instant at offset zero; the offset goes once the format is known, unless the format
+    // reads one (its layout then still matches, and the kind's clean-up takes the zone off).
+    const bool shifted = ShiftsOffsetsToUtc() && ShiftOffsetToUtc(CurrentValue, true);
     FormatSetting = formatSetting;
     if (SameText(formatSetting, kDetectPerRecord)) {
         CurrentFormat = Detector.Detect(value);
@@ -427,6 +430,7 @@ const std::string& TDateFormatParser::ConvertValue(const std::string& value,
         }
         CurrentFormat = LookedUp ? *LookedUp : LookedUpFormat;
     }
+    if (shifted && !HasTimeZoneFormat(CurrentFormat)) ShiftOffsetToUtc(CurrentValue, false);
     if (IsRewriteFormat(CurrentFormat)) {
         RewriteValue();
     } else if (CurrentFormat == "Excel DateTime" || CurrentFormat == "Excel Date" ||
