@@ -20,6 +20,10 @@
 // With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
 // client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
 // server does, and forwards the rest, so the server behind it sees a plain connection.
+//
+// With HideMysqlTls (before the client connects) the proxy stands for a MariaDB or MySQL server
+// without TLS: the server's greeting reaches the client without the capability CLIENT_SSL, as such
+// a server sends it.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -40,6 +44,7 @@ public:
     bool Cut() const { return CutDone; }
     void CutInsideAnswer() { HalfAnswer = true; }
     void FreezeAfterClientBytes(size_t bytes) { FreezeAt = bytes; }
+    void HideMysqlTls() { HideTls = true; }
 
 private:
     void Loop();
@@ -56,6 +61,7 @@ private:
     std::atomic<bool> CutDone{false};
     std::atomic<bool> HalfAnswer{false};
     std::atomic<size_t> FreezeAt{0};
+    std::atomic<bool> HideTls{false};
     std::thread Worker;
 };
 
