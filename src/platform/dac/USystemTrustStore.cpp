@@ -27,7 +27,8 @@ std::string SystemTrustStoreFile() {
 std::string NoSystemTrustStoreText() {
     std::string places;
     for (const char* bundle : kBundles) places += std::string(places.empty() ? "" : ", ") + bundle;
-    return "No CA file is given (SSLCACert) and the system has no trust store (SSL_CERT_FILE unset, none of " +
+    return "No CA file is given (SSLCACert) and the system has no trust store (SSL_CERT_FILE unset, none "
+           "of " +
            places + "): the server's certificate cannot be verified.";
 }
 

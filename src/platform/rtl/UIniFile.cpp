@@ -316,8 +316,8 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
     bool value = false;
     if (!TryBoolSpelling(text, value))
         throw EConvertError("\"" + text + "\" is not a Boolean value (key \"" + std::string(key) +
-                        "\" of section \"" + std::string(section) + "\" in the file " + Name +
-                        "): write 1 or 0 (true or false, yes or no, on or off).");
+                            "\" of section \"" + std::string(section) + "\" in the file " + Name +
+                            "): write 1 or 0 (true or false, yes or no, on or off).");
     return value;
 }
 
