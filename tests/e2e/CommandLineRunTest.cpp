@@ -695,6 +695,81 @@ TEST_P(CommandLineRunSqlite, NamesWithControlCharactersStayOnTheirLine) {
     }
 }
 
+// Values that the fuzzing of session files found taken without a word (all columns copied, one
+// column written into two, a default in place of the value, the table written instead of a script,
+// the kind of the file's extension run in place of its types): each is refused, naming the key and
+// the file, before anything is written. Boolean keys take 1/0, true/false, yes/no, on/off in any
+// letter case and nothing else (yes and on read as true: a tunnel asked for on MongoDB, an encrypted
+// SQLite file, both refused by what they ask for).
+TEST_P(CommandLineRunSqlite, FuzzedValuesAreRefusedByName) {
+    InsertItems(*Mongo, "items", Items(3));
+    CreateFiveOldItems();
+    const std::string good = SessionText(Keys("items", "items", "1"), *Mongo, *Target);
+    auto convert = [](const char* k, const char* v) { return SetKey("Convert", k, v); };
+    const std::string inFile = "in the session file <file>";
+    auto flag = [](const char* key, const char* section = "Convert") {
+        return "\" is not a Boolean value (key \"" + std::string(key) + "\" of section \"" + section +
+               "\" in the file <file>)";
+    };
+    const std::string script = Target->Dir.File("fuzz.sql");
+    const TSettingCase cases[] = {
+        {"ColumnBeyondTheSource",
+         convert("Columns", "65536"),
+         {"The source column 65536 is named, but the source", "key \"Columns\""}},
+        {"OneColumnBeyondTheSource", convert("Columns", "1|99"), {"The source column 99", "key \"Columns\""}},
+        {"OneColumnTwice",
+         convert("Columns", "2|2"),
+         {"The source column 2 is named twice", "key \"Columns\" " + inFile}},
+        {"ErrorsToAllowInHex",
+         convert("ErrorsToAllow", "0x10"),
+         {"The value \"0x10\" is not a whole number", "key \"ErrorsToAllow\" " + inFile}},
+        {"ErrorsToAllowEmpty",
+         convert("ErrorsToAllow", ""),
+         {"The value \"\" is not a whole number", "key \"ErrorsToAllow\" " + inFile}},
+        {"SaveToNonsense",
+         convert("SaveTo", "Nonsense"),
+         {"\"Nonsense\" is not where a session saves its rows", "key \"SaveTo\" " + inFile}},
+        {"ScriptEncodingUnknown",
+         Both(Both(convert("SaveTo", "SQL File"), convert("SaveToSqlFile", script.c_str())),
+              convert("SqlToSqlEncoding", "klingon")),
+         {"The encoding \"klingon\" is none the script can be written in", "key \"SqlToSqlEncoding\""}},
+        {"MapColumnsNotABoolean", convert("MapColumns", "7"), {"\"7" + flag("MapColumns")}},
+        {"IncludeMongoIdNotABoolean", convert("IncludeMongoID", "2"), {"\"2" + flag("IncludeMongoID")}},
+        {"UseComplexDataNotABoolean",
+         convert("UseComplexData", "yes please"),
+         {"\"yes please" + flag("UseComplexData")}},
+        {"TargetUseSslNotABoolean", SetKey("TargetDB", "UseSSL", "2"), {"\"2" + flag("UseSSL", "TargetDB")}},
+        {"TargetUseSshNotABoolean",
+         SetKey("TargetDB", "UseSSH", "maybe"),
+         {"\"maybe" + flag("UseSSH", "TargetDB")}},
+        {"SourceUseSshYes",
+         SetKey("SourceDB", "UseSSH", "yes"),
+         {"UseSSH=1 asks for an SSH tunnel to the MongoDB server (key \"UseSSH\" of section \"SourceDB\""}},
+        {"TargetUseSslOn",
+         SetKey("TargetDB", "UseSSL", "On"),
+         {"The SQLite logon cannot make an encrypted connection (key \"UseSSL\" of section \"TargetDB\" in "
+          "the file <file>)"}},
+        {"SourceOfAnotherKind",
+         SetKey("SourceDB", "DBType", "Oracle"),
+         {"The source logon of a session is MongoDB, but \"Oracle\" is named (key \"DBType\" of section "
+          "\"SourceDB\" in the file <file>)"}},
+        {"SourceOfNoKind", SetKey("SourceDB", "DBType", ""), {"but no kind is named (key \"DBType\""}},
+        {"SourceTypeEmpty",
+         convert("SourceType", ""),
+         {"No SourceType is named, which is MongoCollection", "key \"SourceType\" " + inFile}},
+        {"DestTypeEmpty",
+         convert("DestType", ""),
+         {"No DestType is named, which is Table", "key \"DestType\""}},
+        {"SourceTypeNonsense",
+         convert("SourceType", "Nonsense"),
+         {"\"Nonsense\" is not the SourceType of a MongoCollectionToTable session, which is MongoCollection",
+          "key \"SourceType\" " + inFile},
+         {"TQuorlixSessionObjectFactory"}},
+    };
+    for (const TSettingCase& c : cases) ExpectRefused(c, good);
+    EXPECT_FALSE(FileExists(script));
+}
+
 // A target port that is no port is refused before the logon: in the section and as a parameter.
 TEST_P(CommandLineRunServer, TargetPortsThatAreNoPortsAreRefusedBeforeAnythingConnects) {
     InsertItems(*Mongo, "items", Items(3));
@@ -1168,33 +1243,56 @@ TEST_P(CommandLineRunSqlite, BadRowFileOnAFullDiskFailsTheRun) {
 
 // The run's log on a disk that fills while rows fail (each failure is a line of the log): the run
 // stops, and since the log cannot take its totals, standard error has them; they are what the
-// table and the bad-row file hold.
+// table and the bad-row file hold - with the failed rows in a block after the good ones, and with
+// failed rows among good ones in every batch, whose other rows the target had not committed yet.
 TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardError) {
-    std::set<int> bad;
-    for (int i = 200; i < 400; ++i) bad.insert(i);
-    InsertItems(*Mongo, "items", Items(400, bad));
-    CreateItems("items");
-    const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "full.uld");
-    std::unique_ptr<TQuorlixRun> run;
-    {
-        const TFileSizeLimit limit(4096);
-        // The run's own files take no more than this; the limit stays with the started program.
-        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    struct TLayout {
+        const char* Name;
+        const char* Collection;
+        int Documents;
+        std::function<bool(int)> Bad;
+    };
+    const TLayout layouts[] = {
+        {"FailedAfterTheGood", "items", 400, [](int i) { return i >= 200; }},
+        {"FailedAmongTheGood", "mixed", 6000, [](int i) { return i % 3 == 2; }},
+    };
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.Name);
+        std::set<int> bad;
+        for (int i = 0; i < layout.Documents; ++i)
+            if (layout.Bad(i)) bad.insert(i);
+        InsertItems(*Mongo, layout.Collection, Items(layout.Documents, bad));
+        Target->Exec("drop table if exists " + Target->Qualified("items"));
+        CreateItems("items");
+        const std::string badFile = BadFile(std::string(layout.Collection) + "_bad.csv");
+        const std::string file = Write(SessionText(Keys(layout.Collection, "items"), *Mongo, *Target),
+                                       std::string(layout.Collection) + ".uld");
+        std::unique_ptr<TQuorlixRun> run;
+        {
+            const TFileSizeLimit limit(4096);
+            // The run's own files take no more than this; the limit stays with the started program.
+            run = std::make_unique<TQuorlixRun>(file, file + ".log");
+        }
+        EXPECT_EQ(run->Wait(), 1) << run->Log();
+        const std::string err = run->Errors();
+        EXPECT_NE(err.find("Cannot write log file \"" + file +
+                           ".log\": File too large. The run stopped there; its "
+                           "totals: "),
+                  std::string::npos)
+            << err;
+        const int64_t committed = Number(err, "its totals: ", " records committed, ");
+        const int64_t failed = Number(err, "records committed, ", " failed, 0 in doubt");
+        EXPECT_GT(failed, 0) << err;
+        EXPECT_LT(failed, static_cast<int64_t>(bad.size())) << err;
+        EXPECT_EQ(CountRows("items"), committed) << err;
+        if (std::string(layout.Name) == "FailedAfterTheGood") {
+            EXPECT_EQ(committed, 200) << err;
+        }
+        size_t lines = 0;
+        for (const std::string& line : SplitLines(ReadWholeFile(badFile)))
+            if (line.find("C-") != std::string::npos) ++lines;
+        EXPECT_EQ(static_cast<int64_t>(lines), failed);
     }
-    EXPECT_EQ(run->Wait(), 1) << run->Log();
-    const std::string err = run->Errors();
-    EXPECT_NE(err.find("Cannot write log file \"" + file +
-                       ".log\": File too large. The run stopped there; its totals: 200 records committed, "),
-              std::string::npos)
-        << err;
-    const int64_t failed = Number(err, "records committed, ", " failed, 0 in doubt");
-    EXPECT_GT(failed, 0) << err;
-    EXPECT_LT(failed, 200) << err;
-    EXPECT_EQ(CountRows("items"), 200);
-    size_t lines = 0;
-    for (const std::string& line : SplitLines(ReadWholeFile(BadFile("items_bad.csv"))))
-        if (line.find("C-") != std::string::npos) ++lines;
-    EXPECT_EQ(static_cast<int64_t>(lines), failed);
 }
 
 // ---- passwords ----
@@ -2243,6 +2341,28 @@ TEST_P(CommandLineRunSqlite, ReadOnlyTargetEndsTheItemAtTheFirstRefusal) {
         EXPECT_EQ(r.Status, 1) << r.Log;
         ExpectEndedByTheTarget(r.Log, ReadWholeFile(BadFile("items_bad.csv")), 0, kDocuments);
     }
+}
+
+// The target's disk fills (here: the file may grow no further, as on a disk that is full): the
+// first statement refused ends the item as a read-only file does, instead of every later row being
+// tried and failing alone; the rows written before stay, the others are failed or left unread.
+TEST_P(CommandLineRunSqlite, FullDiskEndsTheItemAtTheFirstRefusal) {
+    constexpr int kDocuments = 8000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateItems("items");
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const std::string file = Write(text, "full.uld");
+    std::unique_ptr<TQuorlixRun> run;
+    {
+        // The limit stays with the started program: its target, log and bad-row file.
+        const TFileSizeLimit limit(128 * 1024);
+        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    }
+    EXPECT_EQ(run->Wait(), 1) << run->Log();
+    const int64_t written = CountRows("items");
+    EXPECT_LT(written, kDocuments) << run->Log();
+    ExpectEndedByTheTarget(run->Log(), ReadWholeFile(BadFile("items_bad.csv")), written, kDocuments);
 }
 
 // Another writer holds the SQLite target locked for a moment (a second program writing to it):

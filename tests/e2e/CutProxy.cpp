@@ -57,6 +57,7 @@ struct TPair {
     bool Frozen = false;    // the nth trigger was held back: nothing goes either way any more
     bool Started = false;   // the client sent more than requests for encryption
     size_t FromClient = 0;  // bytes the client sent
+    bool Greeted = false;   // the server's first bytes went to the client
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -69,6 +70,19 @@ bool IsEncryptionRequest(const char* data, size_t size) {
     static const unsigned char kSsl[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
     return size >= 8 && std::memcmp(data, kSsl, 7) == 0 &&
            (static_cast<unsigned char>(data[7]) == 0x2F || static_cast<unsigned char>(data[7]) == 0x30);
+}
+
+// Clears CLIENT_SSL in a MariaDB or MySQL server's greeting (protocol 10): the packet header, the
+// protocol byte, the server's version up to its NUL, the thread id, eight bytes of the scramble and
+// a filler byte, then the lower two bytes of the capabilities. Assumes the greeting arrived whole.
+void ClearMysqlTlsCapability(char* data, size_t size) {
+    constexpr unsigned kClientSsl = 0x0800;
+    if (size < 5 || static_cast<unsigned char>(data[4]) != 10) return;
+    const void* end = std::memchr(data + 5, 0, size - 5);
+    if (!end) return;
+    const size_t caps = static_cast<size_t>(static_cast<const char*>(end) - data) + 1 + 4 + 8 + 1;
+    if (caps + 2 > size) return;
+    data[caps + 1] = static_cast<char>(static_cast<unsigned char>(data[caps + 1]) & ~(kClientSsl >> 8));
 }
 
 }  // namespace
@@ -196,6 +210,8 @@ void TCutProxy::Loop() {
                     p.Close();
                     continue;
                 }
+                if (n > 0 && HideTls && !p.Greeted) ClearMysqlTlsCapability(buf, static_cast<size_t>(n));
+                p.Greeted = true;
                 if (n <= 0 || !SendAll(p.Client, buf, static_cast<size_t>(n))) p.Close();
             }
         }

@@ -28,6 +28,10 @@
 // With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
 // client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a
 // server does, and forwards the rest, so the server behind it sees a plain connection.
+//
+// With HideMysqlTls (before the client connects) the proxy stands for a MariaDB or MySQL server
+// without TLS: the server's greeting reaches the client without the capability CLIENT_SSL, as such
+// a server sends it.
 #include <atomic>
 #include <string>
 #include <thread>
@@ -50,6 +54,7 @@ public:
     void FreezeAfterClientBytes(size_t bytes) { FreezeAt = bytes; }
     void DelayEachMessage(int milliseconds) { DelayMs = milliseconds; }
     void StayDown() { Down = true; }
+    void HideMysqlTls() { HideTls = true; }
 
 private:
     void Loop();
@@ -68,6 +73,7 @@ private:
     std::atomic<size_t> FreezeAt{0};
     std::atomic<int> DelayMs{0};
     std::atomic<bool> Down{false};
+    std::atomic<bool> HideTls{false};
     std::thread Worker;
 };
 

@@ -76,8 +76,11 @@ bool TDBLogon::LogonFromIni(const std::string& fileName, const std::string& sect
     Logoff();
     option.LoadFromIni(fileName, section);
     const std::string file = ExpandFileName(fileName);
-    option.CheckSettings(
-        [&](const std::string& key, const std::string&) { return IniKeyPlace(file, section, key); });
+    const TDBLogonOption::TSettingPlace place = [&](const std::string& key, const std::string&) {
+        return IniKeyPlace(file, section, key);
+    };
+    option.CheckSettings(place);
+    option.CheckSSLSettings(place);
     option.ApplyToConnectionWithSSH(*Connection, *SSHConnection);
     if (option.UseSSH) {
         try {

@@ -3,6 +3,7 @@
 #include "app/UDBUtil.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -88,6 +89,48 @@ TLogonFault TDBLogonOption::SSHFault(const TLogonCheck& check) const {
     if (Trim(ssh.UserName).empty()) return {"SSHUserName", "Please input SSH Username."};
     if (ssh.Password.empty()) return {"SSHPassword", "Please input SSH Password."};
     return {};
+}
+
+TLogonFault TDBLogonOption::SSLFault(const std::function<std::string(const std::string& key)>& place) const {
+    if (!UseSSL) return {};
+    auto at = [&](const std::string& key) { return place ? " (" + place(key) + ")" : std::string(); };
+    const TSSLKeys applied = AppliedSSLKeys();
+    if (!applied.Tls)
+        return {"UseSSL", "The " + GetDBType() + " logon cannot make an encrypted connection" + at("UseSSL") +
+                              ": UseSSL asks for one, and none is made in the clear; connect without SSL "
+                              "(UseSSL=0)."};
+    const TSSLConnectionOption& ssl = *SSLOption;
+    struct TKey {
+        const char* Name;
+        const std::string& Value;
+        bool Applied;
+        const char* What;
+    };
+    const TKey keys[] = {
+        {"SSLCert", ssl.Cert, applied.ClientFiles, "a client certificate"},
+        {"SSLKey", ssl.Key, applied.ClientFiles, "a client key"},
+        {"SSLCipherList", ssl.CipherList, applied.CipherList, "the TLS ciphers"},
+        {"SSLServerCertDN", ssl.ServerCertDN, applied.ServerCertDN,
+         "the subject of the server's certificate"},
+    };
+    for (const TKey& key : keys)
+        if (!key.Applied && !Trim(key.Value).empty())
+            return {key.Name, "The " + GetDBType() + " logon cannot apply " + key.What + at(key.Name) +
+                                  ": leave " + key.Name + " empty."};
+    if (!Trim(ssl.Key).empty() && Trim(ssl.Cert).empty())
+        return {"SSLKey", "SSLKey names the private key of a client certificate" + at("SSLKey") +
+                              ", but SSLCert names no certificate."};
+    const std::pair<const char*, const std::string&> files[] = {
+        {"SSLCACert", ssl.CACert}, {"SSLCert", ssl.Cert}, {"SSLKey", ssl.Key}};
+    for (const auto& [name, file] : files)
+        if (!Trim(file).empty() && !FileExists(Trim(file)))
+            return {name, "The file \"" + Trim(file) + "\" of " + name + at(name) + " does not exist."};
+    return {};
+}
+
+void TDBLogonOption::CheckSSLSettings(const TSettingPlace& place) const {
+    const TLogonFault fault = SSLFault([&](const std::string& key) { return place(key, std::string()); });
+    if (fault) throw Exception(fault.Message);
 }
 
 void TDBLogonOption::ApplySSLFiles(TUniConnection& connection) const {

@@ -104,6 +104,13 @@ public:
     // after LoadFromIni / LoadFromParams, before anything connects or is loaded. Nothing to check
     // in the base.
     virtual void CheckSettings(const TSettingPlace& place) const {}
+    // With UseSSL: raises SSLFault's message with the places of the keys (a no-op without).
+    void CheckSSLSettings(const TSettingPlace& place) const;
+    // With UseSSL, what the kind cannot do as asked, named by its key: UseSSL on a kind without TLS,
+    // an SSL key the kind does not apply (AppliedSSLKeys), SSLKey without SSLCert, or a CA,
+    // certificate or key file that does not exist. place: where a key was given; none leaves the
+    // place out (the window's messages, whose control is shown).
+    TLogonFault SSLFault(const std::function<std::string(const std::string& key)>& place = {}) const;
     // Prepares a new connection once, right after the logon object made it.
     virtual void InitConnection(TUniConnection& connection) {}
     // Runs after a logon from a session section or parameters opened the connection.
@@ -118,6 +125,17 @@ public:
     virtual std::string GetConnectionDescription(const TUniConnection& connection) const;
 
 protected:
+    // What a kind does with UseSSL: TLS to a verified server (the CA file, else the system's trust
+    // store), with the client's certificate and key files, the cipher list and the subject the
+    // server's certificate must have where it applies them. Nothing in the base: UseSSL is refused.
+    struct TSSLKeys {
+        bool Tls = false;
+        bool ClientFiles = false;
+        bool CipherList = false;
+        bool ServerCertDN = false;
+    };
+    virtual TSSLKeys AppliedSSLKeys() const { return {}; }
+
     // A port setting (key) that is no port (PortFault), named at check.Place; none without a place.
     static TLogonFault PortSettingFault(const std::string& key, const std::string& text,
                                         const TLogonCheck& check);

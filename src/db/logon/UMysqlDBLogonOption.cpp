@@ -22,6 +22,7 @@ const TServerLogonNames& TMysqlDBLogonOption::ServerLogonNames() const {
 void TMysqlDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
     UseSSL = GetOption(connection, "Protocol") == "mpSSL";
     LoadSSLFiles(connection);
+    SSLOption->CipherList = UseSSL ? GetOption(connection, "SSLCipherList") : std::string();
 }
 
 void TMysqlDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
@@ -30,6 +31,7 @@ void TMysqlDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     if (UseSSL) {
         SetOption(connection, "Protocol", "mpSSL");
         ApplySSLFiles(connection);
+        SetOption(connection, "SSLCipherList", SSLOption->CipherList);
     }
 }
 

@@ -1,6 +1,12 @@
 #pragma once
 // The logon option of MySQL and MariaDB; may go through an SSH tunnel or use SSL. After a logon
 // from a session or the command line it raises the server's max_allowed_packet for big rows.
+//
+// UseSSL is TLS to a verified server: the certificate checked against the CA file, or without one
+// against the system's trust store, and the host name the connection names (through a tunnel that
+// is 127.0.0.1, which the server's certificate must then name); a server without TLS is refused.
+// The client certificate and key files and SSLCipherList are applied; SSLServerCertDN cannot be
+// and is refused (SSLFault).
 #include "db/logon/UServerDBLogonOption.h"
 
 namespace quorlix {
@@ -22,10 +28,13 @@ public:
 
 protected:
     const TServerLogonNames& ServerLogonNames() const override;
-    // "Protocol" mpSSL and the SSL files.
+    // "Protocol" mpSSL, the SSL files and "SSLCipherList".
     void LoadKindOptions(const TUniConnection& connection) override;
-    // "UseUnicode", then "Protocol" mpDefault, or mpSSL with the SSL files.
+    // "UseUnicode", then "Protocol" mpDefault, or mpSSL with the SSL files and "SSLCipherList".
     void ApplyKindOptions(TUniConnection& connection) override;
+    TSSLKeys AppliedSSLKeys() const override {
+        return {.Tls = true, .ClientFiles = true, .CipherList = true};
+    }
 };
 
 }  // namespace quorlix

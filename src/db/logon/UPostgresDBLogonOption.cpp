@@ -14,13 +14,16 @@ const TServerLogonNames& TPostgresDBLogonOption::ServerLogonNames() const {
     return kNames;
 }
 
-namespace {
+TLogonFault TPostgresDBLogonOption::KindFault(const TLogonCheck&) const {
+    if (Trim(Server).empty()) return {"Server", "Please enter Server (hostname or ip)."};
+    return {};
+}
 
-// Host names are verified against the name the connection uses; through a tunnel that is the
-// tunnel's local end.
-constexpr const char* kVerifyChainOnly = "smVerifyCA";
-
-}  // namespace
+void TPostgresDBLogonOption::CheckSettings(const TSettingPlace& place) const {
+    if (Trim(Server).empty())
+        throw Exception("No server is named (" + place("Server", "postgres_server") +
+                        "): a PostgreSQL logon needs the server's host name or address.");
+}
 
 void TPostgresDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
     const std::string mode = GetOption(connection, "SSLMode");
@@ -31,17 +34,13 @@ void TPostgresDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
 void TPostgresDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
     TServerDBLogonOption::ApplyKindOptions(connection);
     SetOption(connection, "SSLMode", "smAllow");
+    SetOption(connection, "SSLHostName", "");
     if (UseSSL) {
-        const bool hasCA = !Trim(SSLOption->CACert).empty();
-        SetOption(connection, "SSLMode", !hasCA ? "smRequire" : UseSSH ? kVerifyChainOnly : "smVerifyFull");
+        SetOption(connection, "SSLMode", "smVerifyFull");
         ApplySSLFiles(connection);
+        // The tunnel's local end is an address no certificate names: the name checked stays this.
+        if (UseSSH) SetOption(connection, "SSLHostName", Trim(Server));
     }
-}
-
-std::string TPostgresDBLogonOption::GetConnectionDescription(const TUniConnection& connection) const {
-    const std::string description = TServerDBLogonOption::GetConnectionDescription(connection);
-    return GetOption(connection, "SSLMode") == kVerifyChainOnly ? description + " (SSL verify-ca)"
-                                                                : description;
 }
 
 void TPostgresDBLogonOption::AdjustClientEncoding(TUniConnection& connection) {

@@ -14,6 +14,7 @@ TLogonFault TServerDBLogonOption::FindFault(const TLogonCheck& check) const {
     if (check.Complete && Port.empty()) return {"Port", "Please enter Port."};
     if (TLogonFault fault = PortSettingFault("Port", Port, check)) return fault;
     if (TLogonFault fault = KindFault(check)) return fault;
+    if (TLogonFault fault = SSLFault()) return fault;
     return SSHFault(check);
 }
 

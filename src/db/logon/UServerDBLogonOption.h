@@ -29,8 +29,8 @@ public:
     std::string Port;  // text; DefaultPort when applied and not a number
     std::string Database;
 
-    // User, password, server, port (given, then a port), the kind's own (KindFault), then the
-    // tunnel's (SSHFault). The texts are the MySQL, PostgreSQL and InterBase ones.
+    // User, password, server, port (given, then a port), the kind's own (KindFault), the SSL keys
+    // (SSLFault), then the tunnel's (SSHFault). The texts are the MySQL, PostgreSQL and InterBase ones.
     TLogonFault FindFault(const TLogonCheck& check) const override;
     void LoadFromIni(const std::string& fileName, const std::string& section) override;
     void SaveToIni(const std::string& fileName, const std::string& section) override;

@@ -284,4 +284,11 @@ void TSSLPage::SaveToOption(TDBLogonOption& option) const {
     option.SSLOption->Key = edtKey->FileName();
 }
 
+TKeyControls TSSLPage::With(TKeyControls controls) const {
+    controls.insert(
+        controls.end(),
+        {{"UseSSL", chkUseSSL}, {"SSLCACert", edtCACert}, {"SSLCert", edtCert}, {"SSLKey", edtKey}});
+    return controls;
+}
+
 }  // namespace quorlix

@@ -141,6 +141,8 @@ public:
     void UseSSLChange();
     void LoadFromOption(const TDBLogonOption& option);
     void SaveToOption(TDBLogonOption& option) const;
+    // controls with the page's keys: "UseSSL", "SSLCACert", "SSLCert", "SSLKey".
+    TKeyControls With(TKeyControls controls) const;
 };
 
 }  // namespace quorlix

@@ -88,8 +88,8 @@ TLogonCheck TServerLogonForm::LogonCheck() const {
 TKeyControls TServerLogonForm::KeyControls() const {
     QWidget* database = cbbDatabase ? static_cast<QWidget*>(cbbDatabase) : edtDatabase;
     QWidget* library = edtClientLibrary ? edtClientLibrary->Edit() : nullptr;
-    return SSH->With(Credentials.With(
-        {{"Server", edServer}, {"Port", PortEdit}, {"Database", database}, {"ClientLibrary", library}}));
+    return SSL->With(SSH->With(Credentials.With(
+        {{"Server", edServer}, {"Port", PortEdit}, {"Database", database}, {"ClientLibrary", library}})));
 }
 
 void TServerLogonForm::LoadFromOption(TDBLogonOption& o) {

@@ -279,8 +279,23 @@ void TIniFile::WriteInt64(std::string_view section, std::string_view key, int64_
     WriteString(section, key, IntToStr(value));
 }
 
-void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
+bool TryBoolSpelling(std::string_view s, bool& out) {
+    static constexpr const char* kTrue[] = {"1", "-1", "true", "yes", "on"};
+    static constexpr const char* kFalse[] = {"0", "false", "no", "off"};
+    const std::string t = Trim(s);
+    for (const char* word : kTrue)
+        if (SameText(t, word)) return out = true, true;
+    for (const char* word : kFalse)
+        if (SameText(t, word)) return out = false, true;
+    return false;
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value, const char* trueText) {
+    bool current = false;
+    if (ValueExists(section, key) && TryBoolSpelling(ReadString(section, key, ""), current) &&
+        current == value)
+        return;
+    WriteString(section, key, value ? trueText : "0");
 }
 
 void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
@@ -296,7 +311,14 @@ int64_t TIniFile::ReadInt64(std::string_view section, std::string_view key, int6
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
-    return StrToBoolDef(ReadString(section, key, ""), def);
+    const std::string text = ReadString(section, key, "");
+    if (Trim(text).empty()) return def;
+    bool value = false;
+    if (!TryBoolSpelling(text, value))
+        throw EConvertError("\"" + text + "\" is not a Boolean value (key \"" + std::string(key) +
+                            "\" of section \"" + std::string(section) + "\" in the file " + Name +
+                            "): write 1 or 0 (true or false, yes or no, on or off).");
+    return value;
 }
 
 double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {

@@ -33,6 +33,10 @@
 
 namespace quorlix {
 
+// The spellings of a Boolean setting, blanks around them and letter case ignored: 1, -1, true, yes,
+// on and 0, false, no, off. Any other text (an empty one too, or 2) is none.
+bool TryBoolSpelling(std::string_view s, bool& out);
+
 class TStringList;
 
 // One line of an INI file as TIniFile reads it.
@@ -62,10 +66,13 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, int value);
     int64_t ReadInt64(std::string_view section, std::string_view key, int64_t def) const;
     void WriteInt64(std::string_view section, std::string_view key, int64_t value);
-    // "0" is false, any other integer true, "True"/"False" in any letter case; anything else and a
-    // missing key give the default. Written as "1" and "0".
+    // A Boolean spelling (TryBoolSpelling: 1/0, true/false, yes/no, on/off, any letter case; -1 is
+    // true); a missing key or an empty value gives the default; any other text raises Exception
+    // naming the text, the key, the section and the file.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
-    void WriteBool(std::string_view section, std::string_view key, bool value);
+    // Written as trueText ("1", or "-1" for the keys written so) and "0"; a key whose text already
+    // spells the value is left as it stands, so that a file saved unchanged keeps its bytes.
+    void WriteBool(std::string_view section, std::string_view key, bool value, const char* trueText = "1");
     // With "." as decimal separator (FloatToStr/StrToFloat).
     double ReadFloat(std::string_view section, std::string_view key, double def) const;
     void WriteFloat(std::string_view section, std::string_view key, double value);

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "app/UAppConfig.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/USessionSettingError.h"
@@ -16,19 +15,13 @@ std::string ReadText(TIniFile& ini, const std::string& section, const char* key,
     return text;
 }
 
-bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older,
-              bool minusOne) {
-    if (minusOne) return StrToBool(ini.ReadString(section, key, def ? "-1" : "0"));
-    if (!older) return ini.ReadBool(section, key, def);
-    const bool value = ReadIniBool(ini, section, key, def);
-    return value == def ? ReadIniBool(ini, section, older, def) : value;
+bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older) {
+    const bool value = ini.ReadBool(section, key, def);
+    return older && value == def ? ini.ReadBool(section, older, def) : value;
 }
 
 void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool value, bool minusOne) {
-    if (minusOne)
-        ini.WriteString(section, key, value ? "-1" : "0");
-    else
-        ini.WriteBool(section, key, value);
+    ini.WriteBool(section, key, value, minusOne ? "-1" : "1");
 }
 
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def) {

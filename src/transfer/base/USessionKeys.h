@@ -20,10 +20,13 @@
 //
 //   member        written as              read as (a missing key gives the row's default)
 //   std::string   the text                the text; .OrOlder(key): the older key when it is empty
-//   bool          "1" / "0"               a Boolean text, anything else the default;
-//                                         .OrOlder(key): ReadIniBool of both, the older key when the
+//   bool          "1" / "0"               a Boolean spelling (TIniFile::ReadBool: 1/0, true/false,
+//                                         yes/no, on/off, any letter case, -1 true); an empty value
+//                                         the default; any other text raises Exception naming the
+//                                         key and the file. .OrOlder(key): the older key when the
 //                                         current one gives the default
-//   bool .MinusOne()  "-1" / "0"          StrToBool: a text that is no Boolean raises EConvertError
+//   bool .MinusOne()  "-1" / "0"          as bool
+//   (a flag whose text already spells the value is not rewritten: TIniFile::WriteBool)
 //   int           the number              the number, anything else the default
 //   int64_t       the number              a whole number of 0 or more; anything else raises
 //                                         ESessionSettingError naming the key and the file
@@ -149,8 +152,7 @@ struct TSessionKey {
 namespace session_keys {
 std::string ReadText(TIniFile& ini, const std::string& section, const char* key, const char* def,
                      const char* older);
-bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older,
-              bool minusOne);
+bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older);
 void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool value, bool minusOne);
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def);
 }  // namespace session_keys
@@ -198,8 +200,7 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                 break;
             }
             case TSessionKeyForm::Flag:
-                model.*key.Flag =
-                    ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.Older, key.FlagMinusOne);
+                model.*key.Flag = ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.Older);
                 break;
             case TSessionKeyForm::Integer:
                 model.*key.Integer = ini.ReadInteger(section, key.Name, static_cast<int>(key.NumberDefault));

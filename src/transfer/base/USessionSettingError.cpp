@@ -18,8 +18,13 @@ std::string SessionSettingText(const std::string& message, const std::string& ke
 
 int64_t SessionNumber(const std::string& text, const std::string& key, const std::string& sessionFile,
                       int64_t min, int64_t max) {
+    // Decimal digits only (a sign before them): the platform's conversion would also take "0x10".
+    const std::string digits = Trim(text);
+    const size_t start = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+    const bool decimal =
+        digits.size() > start && digits.find_first_not_of("0123456789", start) == std::string::npos;
     int64_t value = 0;
-    if (TryStrToInt64(text, value) && value >= min && value <= max) return value;
+    if (decimal && TryStrToInt64(digits, value) && value >= min && value <= max) return value;
     const std::string range = max == std::numeric_limits<int64_t>::max()
                                   ? "of " + IntToStr(min) + " or more"
                                   : "from " + IntToStr(min) + " to " + IntToStr(max);
@@ -28,9 +33,9 @@ int64_t SessionNumber(const std::string& text, const std::string& key, const std
 
 int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const std::string& key,
                           int64_t def, int64_t min, int64_t max) {
-    const std::string text = ini.ReadString(section, key, "");
-    if (Trim(text).empty()) return def;
-    return SessionNumber(text, key, ini.FileName(), min, max);
+    // A missing key gives the default; an empty one was never written (the number always is).
+    if (!ini.ValueExists(section, key)) return def;
+    return SessionNumber(ini.ReadString(section, key, ""), key, ini.FileName(), min, max);
 }
 
 void RefuseNamedTwice(const std::vector<std::string>& names, const std::string& key,

@@ -41,7 +41,8 @@ public:
 // takes and the file.
 int64_t SessionNumber(const std::string& text, const std::string& key, const std::string& sessionFile,
                       int64_t min, int64_t max);
-// SessionNumber of the key's value in the section of ini; def when the key is missing or empty.
+// SessionNumber of the key's value in the section of ini; def when the key is missing (an empty
+// value is refused: the program always writes the number).
 int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const std::string& key,
                           int64_t def, int64_t min, int64_t max);
 

@@ -62,9 +62,9 @@ void TFileWriter::InitBySourceTableStruct(TTableStruct& tableStruct) {
         if (!name.empty()) FieldTypes[name] = type;
 }
 
-std::string TFileWriter::EncodingCode() const {
+std::string TFileWriter::EncodingCodeOf(const std::string& encodingName) {
     std::string code;
-    for (char c : NormalizeEncodingName(EncodingName))
+    for (char c : NormalizeEncodingName(encodingName))
         if (std::isalnum(static_cast<unsigned char>(c)))
             code.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     return code;

@@ -67,7 +67,8 @@ public:
 
     // The encoding code of EncodingName: lower case, letters and digits only, the text before " ("
     // ("UTF-8 + BOM" -> "utf8bom", "UCS-2LE (Unicode Little Endian)" -> "ucs2le").
-    std::string EncodingCode() const;
+    std::string EncodingCode() const { return EncodingCodeOf(EncodingName); }
+    static std::string EncodingCodeOf(const std::string& encodingName);
 
     // The column's values are to be re-formatted into ExportDateFormat.
     bool NeedsDateConversion(const std::string& column);

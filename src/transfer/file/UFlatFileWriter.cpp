@@ -84,6 +84,15 @@ void TFlatFileWriter::WriteBOM() {
         WriteRaw("\xFE\xFF");
 }
 
+bool TFlatFileWriter::IsEncodingKnown(const std::string& encodingName) {
+    const std::string code = EncodingCodeOf(encodingName);
+    if (code.empty() || code == "utf8" || code == "utf8bom" || code == "ucs2le" || code == "ucs2be" ||
+        code == "ansi")
+        return true;
+    const std::string iconvName = IconvNameOfCode(code);
+    return !iconvName.empty() && quorlix::IsEncodingKnown(iconvName);
+}
+
 bool TFlatFileWriter::EncodesAsIs() const {
     const std::string code = EncodingCode();
     if (code == "utf8" || code == "utf8bom" || code.empty()) return true;

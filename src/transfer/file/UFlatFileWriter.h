@@ -32,6 +32,10 @@ public:
     TFlatFileWriter();
     ~TFlatFileWriter() override;
 
+    // The encoding name is one the writer can write in (UTF-8 with or without its mark, UCS-2, ANSI,
+    // or a code page the system's iconv knows); an empty name is UTF-8.
+    static bool IsEncodingKnown(const std::string& encodingName);
+
     // The line (or record text) a descendant is building.
     std::string Line;
     // Output produced by rows and not yet written to the file.

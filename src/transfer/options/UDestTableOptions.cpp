@@ -73,6 +73,13 @@ void SaveUpdateKey(const TDestTableOptions& o, const TSessionKeyPlace& key) {
 void LoadSaveTo(TDestTableOptions& o, const TSessionKeyPlace& key) {
     o.SaveTo = key.Read("Database Table");
     if (key.Ini.ReadBool(key.Section, "SaveToSql", false)) o.SaveTo = "SQL File";
+    // Any other word would write to the table, which the file may not have meant (an empty one is
+    // what a model never given a choice writes: the table).
+    if (!o.SaveTo.empty() && o.SaveTo != "Database Table" && o.SaveTo != "SQL File")
+        throw ESessionSettingError(
+            "SaveTo",
+            "\"" + o.SaveTo + "\" is not where a session saves its rows: write Database Table or SQL File",
+            key.FileName());
 }
 
 constexpr TSessionKey<TDestSchemaOptions> kDestSchemaKeys[] = {

@@ -175,6 +175,14 @@ void TSourceOptions::CheckColumns() {
     const int last = static_cast<int>(MetaColumnNames.Count()) - 1;
     for (const std::string& text : Columns) {
         int k = StrToInt(text);
+        // One item: a position beyond its columns was never saved for it, and dropping the
+        // selection would copy every column in its place.
+        if (k > last && SetType == "SetType1To1")
+            throw ESessionSettingError("Columns", "The source column " +
+                                                      IntToStr(static_cast<int64_t>(k) + 1) +
+                                                      " is named, but the source " + GetItemName() + " has " +
+                                                      IntToStr(static_cast<int64_t>(last + 1)) +
+                                                      " columns: name only columns of the source");
         if (k > last || (k < 0 && SetType == "SetTypeNTo1")) {
             Columns.Clear();
             return;
@@ -231,9 +239,18 @@ void LoadColumns(TSourceOptions& o, const TSessionKeyPlace& key) {
     TStringList parts;
     SplitText(columns, "|", parts);
     THashedStringList loaded;
-    for (const std::string& p : parts)
-        loaded.Add(
-            IntToStr(SessionNumber(p, "Columns", key.FileName(), 0, std::numeric_limits<int>::max()) - 1));
+    for (const std::string& p : parts) {
+        const int64_t position =
+            SessionNumber(p, "Columns", key.FileName(), 0, std::numeric_limits<int>::max());
+        // Written once each by the program; one source column twice would fill two columns.
+        if (position > 0 && loaded.IndexOf(IntToStr(position - 1)) >= 0)
+            throw ESessionSettingError("Columns",
+                                       "The source column " + IntToStr(position) +
+                                           " is named twice: one source column would be written into two "
+                                           "columns. Name each source column once",
+                                       key.FileName());
+        loaded.Add(IntToStr(position - 1));
+    }
     o.Columns.Assign(loaded);
 }
 

@@ -267,6 +267,11 @@ void TTableDestOptions::ConfigDataWriter() {
             throw Exception(
                 "The destination saves to \"SQL File\" but names no SQL file; choose the script file "
                 "or save to the database table.");
+        if (!TFlatFileWriter::IsEncodingKnown(GetSqlToSqlEncoding()))
+            throw ESessionSettingError("SqlToSqlEncoding",
+                                       "The encoding \"" + GetSqlToSqlEncoding() +
+                                           "\" is none the script can be written in: write utf8, utf8bom, "
+                                           "ansi or a code page such as cp1252");
         if (!OwnedSqlWriter) OwnedSqlWriter = std::make_unique<TSqlWriter>();
         OwnedSqlWriter->SetFileName(GetSaveToSqlFile());
         OwnedSqlWriter->SetEncoding(GetSqlToSqlEncoding());

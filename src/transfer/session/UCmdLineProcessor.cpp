@@ -367,6 +367,30 @@ std::string FindSessionFileFault(const std::string& sessionFile) {
                                                 : "\"" + kind + "\" is not a kind of transfer") +
                                       "; the kinds are " + KindList(),
                                   "ConvertType", sessionFile);
+    // The two halves of the kind, written with it: an empty or another word would pick other option
+    // models than the kind's, or none.
+    const std::pair<const char*, std::string> halves[] = {{"SourceType", TextBefore(kind, "To")},
+                                                          {"DestType", TextAfter(kind, "To")}};
+    for (const auto& [key, half] : halves) {
+        if (!ini.ValueExists("Convert", key)) continue;  // taken from ConvertType
+        const std::string text = Trim(ini.ReadString("Convert", key, ""));
+        if (text != half)
+            return SessionSettingText(
+                (text.empty() ? "No " + std::string(key) + " is named"
+                              : "\"" + text + "\" is not the " + key + " of a " + kind + " session") +
+                    ", which is " + half,
+                key, sessionFile);
+    }
+    // The source logon is MongoDB's whatever the section says; another kind named is a file meant for
+    // something else.
+    if (ini.ValueExists("SourceDB", "DBType")) {
+        const std::string type = Trim(ini.ReadString("SourceDB", "DBType", ""));
+        if (type != "MongoDB")
+            return "The source logon of a session is MongoDB, but " +
+                   (type.empty() ? std::string("no kind") : "\"" + type + "\"") +
+                   " is named (key \"DBType\" of section \"SourceDB\" in the file " + sessionFile +
+                   "): write DBType=MongoDB.";
+    }
     // Every kind reads its source from the MongoDB server; a downloaded source belongs to file kinds.
     const std::string store = Trim(ini.ReadString("Convert", "SourceStoreType", ""));
     if (store == "Url")

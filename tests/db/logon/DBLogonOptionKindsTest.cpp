@@ -489,6 +489,7 @@ TEST(LogonValidate, FirstMissingFieldIsNamedWithOneMessageWhereverTheLogonComesF
     auto sshPassword = [](TDBLogonOption& o) { o.SSHOption->Password = "pw"; };
     const TFaultCase none{nullptr, ""};
     const TFaultCase sshHostFault{"SSHHost", "Please input SSH Host Address."};
+    const TFaultCase pgServerFault{"Server", "Please enter Server (hostname or ip)."};
     const TFaultCase ibDatabase{"Database", "Please enter Database."};
     const std::string library = "/opt/fb/fbclient.so";
     const std::vector<TValidateKind> kinds = {
@@ -523,9 +524,11 @@ TEST(LogonValidate, FirstMissingFieldIsNamedWithOneMessageWhereverTheLogonComesF
              o.SSHOption->Port = 22;
              o.SSHOption->SavePassword = true;
          },
-         {{Set(&PG::Username, "u"), "Please enter Username.", sshHostFault},
-          {pw, "Please enter Password.", sshHostFault},
-          {Set(&PG::Server, "s"), "Please enter Server (hostname or ip).", sshHostFault},
+         // The window leaves the user and password to the client's defaults, not the server: without
+         // one libpq would take its default Unix socket.
+         {{Set(&PG::Username, "u"), "Please enter Username.", pgServerFault},
+          {pw, "Please enter Password.", pgServerFault},
+          {Set(&PG::Server, "s"), "Please enter Server (hostname or ip).", pgServerFault},
           {Set(&PG::Port, "1"), "Please enter Port.", sshHostFault},
           {sshHost, sshHostFault.Message, sshHostFault},
           {sshUser, "Please input SSH Username.", {"SSHUserName", "Please input SSH Username."}},
@@ -752,7 +755,7 @@ TEST(LogonConnection, ServerKindsPortsAndSsl) {
     pg->UseSSL = true;
     pg->SSLOption->Cert = "/c";
     pg->ApplyToConnection(p);
-    EXPECT_EQ(p.SpecificOptions.Values("SSLMode"), "smRequire");
+    EXPECT_EQ(p.SpecificOptions.Values("SSLMode"), "smVerifyFull");
     pgBack.LoadFromConnection(p);
     EXPECT_TRUE(pgBack.UseSSL);
     EXPECT_EQ(pgBack.SSLOption->Cert, "/c");
@@ -792,20 +795,24 @@ TEST(LogonConnection, ServerKindsPortsAndSsl) {
     EXPECT_THROW(rs->ApplyToConnection(r), EConvertError);
 }
 
-// PostgreSQL SSL: with a CA file the host name is verified too, except through a tunnel, whose
-// local end (127.0.0.1) no certificate names; the description then says what was verified.
+// PostgreSQL SSL: the certificate and the host name are verified, with a CA file or without one
+// (the system's trust store); through a tunnel the connection reaches its local end, and the name
+// verified stays the server's (SSLHostName).
 struct TPgSslCase {
     bool UseSSL;
     const char* CACert;
     bool UseSSH;
     const char* Mode;
+    const char* HostName;
 };
 
-TEST(LogonConnection, PostgresSslModeFollowsTheCaFileAndTheTunnel) {
+TEST(LogonConnection, PostgresSslVerifiesTheServersNameWithOrWithoutACaFileAndTunnel) {
     for (const TPgSslCase& c :
-         {TPgSslCase{false, "/ca.crt", false, "smAllow"}, TPgSslCase{true, "", false, "smRequire"},
-          TPgSslCase{true, " ", true, "smRequire"}, TPgSslCase{true, "/ca.crt", false, "smVerifyFull"},
-          TPgSslCase{true, "/ca.crt", true, "smVerifyCA"}}) {
+         {TPgSslCase{false, "/ca.crt", false, "smAllow", ""},
+          TPgSslCase{false, "/ca.crt", true, "smAllow", ""}, TPgSslCase{true, "", false, "smVerifyFull", ""},
+          TPgSslCase{true, " ", true, "smVerifyFull", "db.example"},
+          TPgSslCase{true, "/ca.crt", false, "smVerifyFull", ""},
+          TPgSslCase{true, "/ca.crt", true, "smVerifyFull", "db.example"}}) {
         const std::string what = std::string(c.CACert) + (c.UseSSL ? " ssl" : "") + (c.UseSSH ? " ssh" : "");
         auto pg = Make<TPostgresDBLogonOption>("PostgreSQL");
         pg->Username = "u";
@@ -818,14 +825,12 @@ TEST(LogonConnection, PostgresSslModeFollowsTheCaFileAndTheTunnel) {
         TUniConnection conn;
         pg->ApplyToConnection(conn);
         EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), c.Mode) << what;
+        EXPECT_EQ(conn.SpecificOptions.Values("SSLHostName"), c.HostName) << what;
         TPostgresDBLogonOption back;
         back.LoadFromConnection(conn);
         EXPECT_EQ(back.UseSSL, c.UseSSL) << what;
         EXPECT_EQ(back.SSLOption->CACert, c.UseSSL ? c.CACert : "") << what;
-        EXPECT_EQ(pg->GetConnectionDescription(conn),
-                  std::string("u@db.example:5432:d") +
-                      (std::string(c.Mode) == "smVerifyCA" ? " (SSL verify-ca)" : ""))
-            << what;
+        EXPECT_EQ(pg->GetConnectionDescription(conn), "u@db.example:5432:d") << what;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "CutProxy.h"
 #include "QxFirebirdDatabase.h"
 #include "QxHttpTestServer.h"
 #include "QxTestEnv.h"
@@ -190,38 +191,65 @@ TEST_F(LogonTest, PostgresLatin1DatabaseKeepsItsClientEncoding) {
     admin.ExecSQL("drop database " + db);
 }
 
-// SSL with the server's CA file: the certificate names "localhost" only, so the host name check
-// passes for "localhost" and fails for 127.0.0.1 with libpq's own message; a CA that did not sign
-// the certificate fails the chain.
-struct TPgSslCase {
+// UseSSL=1 is TLS to a verified server, on both kinds that have it. The test servers' certificates
+// name "localhost" only and come from a CA of their start: the host name check passes for
+// "localhost" and fails for 127.0.0.1; a CA that did not sign the certificate fails the chain, and
+// so does the system's trust store (no SSLCACert), which does not hold the test CA - as a real
+// server's certificate from a private CA would. A server without TLS (the proxy answers for one) is
+// refused, never used in the clear.
+enum class TCaFile { Servers, Other, None };
+struct TTlsCase {
     const char* Name;
+    const char* Kind;  // "PG" or "MYSQL"
     const char* Server;
-    bool OtherCA;
-    const char* Failure;  // part of the error message; "" = the logon succeeds
+    TCaFile Ca;
+    bool WithoutTls;      // reached through a proxy that stands for a server without TLS
+    const char* Failure;  // part of the error message; "" = the logon succeeds, encrypted
 };
 
-void PrintTo(const TPgSslCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const TTlsCase& c, std::ostream* os) { *os << c.Name; }
 
-class PostgresSsl : public LogonTest, public ::testing::WithParamInterface<TPgSslCase> {};
+class TlsLogon : public LogonTest, public ::testing::WithParamInterface<TTlsCase> {};
 
-TEST_P(PostgresSsl, VerifiesTheHostName) {
-    QX_REQUIRE_PG_SSL();
-    const TPgSslCase& c = GetParam();
-    TPostgresDBLogonOption o;
-    FillPostgres(o);
+TEST_P(TlsLogon, VerifiesTheServerOrRefusesIt) {
+    const TTlsCase& c = GetParam();
+    const std::string kind = c.Kind;
+    QX_REQUIRE_SERVICE(kind);
+    if (ServiceVar(kind, "SSL_CA").empty()) {
+        if (RunningUnderCI()) FAIL() << "QX_TEST_" << kind << "_SSL_CA is not set under CI";
+        GTEST_SKIP() << "the " << kind << " test server offers no TLS";
+    }
+    std::unique_ptr<TCutProxy> proxy;
+    if (c.WithoutTls) {
+        proxy = std::make_unique<TCutProxy>(ServiceVar(kind, "HOST"), StrToInt(ServiceVar(kind, "PORT")), "",
+                                            0, false, kind == "PG");
+        if (kind == "MYSQL") proxy->HideMysqlTls();
+    }
+    const std::string port = proxy ? IntToStr(static_cast<int64_t>(proxy->Port())) : ServiceVar(kind, "PORT");
+    TPostgresDBLogonOption pg;
+    TMysqlDBLogonOption my;
+    TServerDBLogonOption& o = kind == "PG" ? static_cast<TServerDBLogonOption&>(pg) : my;
+    if (kind == "PG")
+        FillPostgres(pg);
+    else
+        FillMysql(my);
     o.Server = c.Server;
+    o.Port = port;
     o.UseSSL = true;
-    o.SSLOption->CACert = c.OtherCA ? THttpTestCert::Make(Dir.Path()).CertFile : ServiceVar("PG", "SSL_CA");
+    o.SSLOption->CACert = c.Ca == TCaFile::Servers ? ServiceVar(kind, "SSL_CA")
+                          : c.Ca == TCaFile::Other ? THttpTestCert::Make(Dir.Path()).CertFile
+                                                   : std::string();
     o.SaveToIni(Session, "TargetDB");
-    TDBLogon logon("PostgreSQL");
+    TDBLogon logon(kind == "PG" ? "PostgreSQL" : "MySQL");
     if (!*c.Failure) {
         EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
         TUniConnection& conn = *logon.GetConnection();
-        EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), "smVerifyFull");
-        EXPECT_EQ(PgTransport(conn), "tls");
-        EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@" + c.Server + ":" +
-                                                        ServiceVar("PG", "PORT") + ":" +
-                                                        ServiceVar("PG", "DATABASE"));
+        if (kind == "PG") {
+            EXPECT_EQ(conn.SpecificOptions.Values("SSLMode"), "smVerifyFull");
+            EXPECT_EQ(PgTransport(conn), "tls");
+        } else {
+            EXPECT_NE(FirstValue(conn, "show session status like 'Ssl_cipher'", 1), "");
+        }
         logon.Logoff();
         return;
     }
@@ -229,24 +257,104 @@ TEST_P(PostgresSsl, VerifiesTheHostName) {
         logon.LogonFromIni(Session, "TargetDB");
         FAIL() << "logged on";
     } catch (const Exception& e) {
-        const std::string m = e.what();
-        EXPECT_EQ(m.rfind(std::string("Can not via ini login PostgreSQL database ") + c.Server + " " +
-                              ServiceVar("PG", "DATABASE") + ". ",
-                          0),
-                  0u)
-            << m;
-        EXPECT_NE(m.find(c.Failure), std::string::npos) << m;
+        EXPECT_NE(std::string(e.what()).find(c.Failure), std::string::npos) << e.what();
     }
     EXPECT_FALSE(logon.IsConnected());
 }
 
-INSTANTIATE_TEST_SUITE_P(Logons, PostgresSsl,
-                         ::testing::Values(TPgSslCase{"NameOnTheCertificate", "localhost", false, ""},
-                                           TPgSslCase{"AddressNotOnTheCertificate", "127.0.0.1", false,
-                                                      "does not match host name \"127.0.0.1\""},
-                                           TPgSslCase{"OtherCA", "localhost", true,
-                                                      "certificate verify failed"}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Logons, TlsLogon,
+    ::testing::Values(
+        TTlsCase{"PgNameOnTheCertificate", "PG", "localhost", TCaFile::Servers, false, ""},
+        TTlsCase{"PgAddressNotOnTheCertificate", "PG", "127.0.0.1", TCaFile::Servers, false,
+                 "does not match host name \"127.0.0.1\""},
+        TTlsCase{"PgOtherCA", "PG", "localhost", TCaFile::Other, false, "certificate verify failed"},
+        TTlsCase{"PgSystemTrustStore", "PG", "localhost", TCaFile::None, false, "certificate verify failed"},
+        TTlsCase{"PgServerWithoutTls", "PG", "localhost", TCaFile::Servers, true,
+                 "server does not support SSL, but SSL was required"},
+        TTlsCase{"MysqlNameOnTheCertificate", "MYSQL", "localhost", TCaFile::Servers, false, ""},
+        TTlsCase{"MysqlAddressNotOnTheCertificate", "MYSQL", "127.0.0.1", TCaFile::Servers, false,
+                 "Validation of SSL server certificate failed"},
+        TTlsCase{"MysqlOtherCA", "MYSQL", "localhost", TCaFile::Other, false,
+                 "self-signed certificate in certificate chain"},
+        TTlsCase{"MysqlSystemTrustStore", "MYSQL", "localhost", TCaFile::None, false,
+                 "self-signed certificate in certificate chain"},
+        TTlsCase{"MysqlServerWithoutTls", "MYSQL", "localhost", TCaFile::Servers, true,
+                 "SSL is required, but the server does not support it"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// The SSL keys a kind cannot apply, and files that are not there, are refused by name before
+// anything connects (the logon names no reachable server: a connect would fail otherwise).
+TEST_F(LogonTest, SslKeysAKindCannotApplyAreRefusedByName) {
+    const std::string cert = Dir.File("client.crt");
+    WriteWholeFile(cert, "not read: refused before");
+    struct TCase {
+        const char* Name;
+        const char* DBType;
+        std::vector<std::pair<const char*, std::string>> Keys;
+        std::string Words;
+    };
+    const std::string missing = Dir.File("missing.pem");
+    const TCase cases[] = {
+        {"PgCipherList",
+         "PostgreSQL",
+         {{"SSLCipherList", "HIGH"}},
+         "cannot apply the TLS ciphers (key \"SSLCipherList\""},
+        {"PgServerCertDN", "PostgreSQL", {{"SSLServerCertDN", "CN=db"}}, "(key \"SSLServerCertDN\""},
+        {"PgMissingCert",
+         "PostgreSQL",
+         {{"SSLCert", missing}},
+         "The file \"" + missing + "\" of SSLCert (key \"SSLCert\""},
+        {"PgMissingKey", "PostgreSQL", {{"SSLCert", cert}, {"SSLKey", missing}}, "of SSLKey (key \"SSLKey\""},
+        {"PgKeyWithoutCert", "PostgreSQL", {{"SSLKey", cert}}, "SSLCert names no certificate"},
+        {"PgMissingCA", "PostgreSQL", {{"SSLCACert", missing}}, "of SSLCACert (key \"SSLCACert\""},
+        {"MysqlServerCertDN", "MySQL", {{"SSLServerCertDN", "CN=db"}}, "(key \"SSLServerCertDN\""},
+        {"MysqlMissingCert", "MySQL", {{"SSLCert", missing}}, "of SSLCert (key \"SSLCert\""},
+        {"InterBaseHasNoTls", "InterBase", {}, "cannot make an encrypted connection (key \"UseSSL\""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DeleteFile(Session);
+        TIniFile ini(Session);
+        for (const auto& [key, value] :
+             std::vector<std::pair<const char*, std::string>>{{"DBType", c.DBType},
+                                                              {"Server", "127.0.0.1"},
+                                                              {"Port", "1"},
+                                                              {"Username", "u"},
+                                                              {"Database", "/srv/orders.fdb"},
+                                                              {"UseSSL", "1"}})
+            ini.WriteString("TargetDB", key, value);
+        for (const auto& [key, value] : c.Keys) ini.WriteString("TargetDB", key, value);
+        TDBLogon logon(c.DBType);
+        try {
+            logon.LogonFromIni(Session, "TargetDB");
+            ADD_FAILURE() << "logged on";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Words), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("in the file " + Session), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("Can not via"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Without a server libpq would connect to its default Unix socket, another server than any the
+// file names: the logon is refused by name before that.
+TEST_F(LogonTest, PostgresWithoutAServerIsRefusedByName) {
+    TPostgresDBLogonOption o;
+    o.Username = "u";
+    o.Database = "d";
+    o.SaveToIni(Session, "TargetDB");
+    TDBLogon logon("PostgreSQL");
+    try {
+        logon.LogonFromIni(Session, "TargetDB");
+        FAIL() << "logged on";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "No server is named (key \"Server\" of section \"TargetDB\" in the file " + Session +
+                      "): a PostgreSQL logon needs the server's host name or address.");
+    }
+    EXPECT_FALSE(logon.IsConnected());
+}
 
 TEST_F(LogonTest, MysqlRaisesMaxAllowedPacketAndSwitchesDatabases) {
     QX_REQUIRE_SERVICE("MYSQL");
@@ -502,14 +610,16 @@ TEST_F(TunnelLogonTest, PostgresReachedThroughTheTunnel) {
     }
 }
 
-// Through the tunnel the connection names 127.0.0.1, which the certificate does not: the chain is
-// verified, the host name is not, and the description says so.
-TEST_F(TunnelLogonTest, PostgresSslThroughTheTunnelVerifiesTheChain) {
+// Through the tunnel the connection reaches 127.0.0.1, the tunnel's local end; the name checked on
+// the server's certificate is still the server the logon names: "localhost" passes, 127.0.0.1 (not
+// on the certificate) fails as it does without a tunnel, and so does a CA that did not sign it.
+TEST_F(TunnelLogonTest, PostgresSslThroughTheTunnelVerifiesTheServersName) {
     QX_REQUIRE_PG_SSL();
     TrustServer();
     TPostgresDBLogonOption o;
     FillPostgres(o);
     SetTunnel(o);
+    o.Server = "localhost";
     o.UseSSL = true;
     o.SSLOption->CACert = ServiceVar("PG", "SSL_CA");
     o.SaveToIni(Session, "TargetDB");
@@ -517,21 +627,25 @@ TEST_F(TunnelLogonTest, PostgresSslThroughTheTunnelVerifiesTheChain) {
     EXPECT_TRUE(logon.LogonFromIni(Session, "TargetDB"));
     TUniConnection& c = *logon.GetConnection();
     EXPECT_EQ(c.Server, "127.0.0.1");
-    EXPECT_EQ(c.SpecificOptions.Values("SSLMode"), "smVerifyCA");
+    EXPECT_EQ(c.SpecificOptions.Values("SSLMode"), "smVerifyFull");
+    EXPECT_EQ(c.SpecificOptions.Values("SSLHostName"), "localhost");
     EXPECT_EQ(PgTransport(c), "tls");
-    EXPECT_EQ(logon.GetConnectionDescription(), ServiceVar("PG", "USER") + "@127.0.0.1:" + IntToStr(c.Port) +
-                                                    ":" + ServiceVar("PG", "DATABASE") + " (SSL verify-ca)");
     logon.Logoff();
 
-    // A CA that did not sign the server's certificate still fails through the tunnel.
+    auto refused = [&](const char* words) {
+        try {
+            logon.LogonFromIni(Session, "TargetDB");
+            ADD_FAILURE() << "logged on";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(logon.IsConnected());
+    };
+    TIniFile(Session).WriteString("TargetDB", "Server", "127.0.0.1");
+    refused("does not match host name \"127.0.0.1\"");
+    TIniFile(Session).WriteString("TargetDB", "Server", "localhost");
     TIniFile(Session).WriteString("TargetDB", "SSLCACert", THttpTestCert::Make(Dir.Path()).CertFile);
-    try {
-        logon.LogonFromIni(Session, "TargetDB");
-        FAIL() << "logged on with a CA that did not sign the certificate";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("certificate verify failed"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(logon.IsConnected());
+    refused("certificate verify failed");
 }
 
 TEST_F(TunnelLogonTest, MysqlReachedThroughTheTunnelAndReadBack) {

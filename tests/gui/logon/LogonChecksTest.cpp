@@ -125,8 +125,12 @@ protected:
                                             {"edtPort", "Please enter Oracle Port", "tsOracle"},
                                             {"edtDatabase", "Please enter Oracle Database", "tsOracle"}};
         oracleTcp.insert(oracleTcp.end(), ssh.begin(), ssh.end());
+        std::vector<TRequired> pgRequired = {
+            {"edServer", "Please enter Server (hostname or ip).", "tsLogon"}};
+        pgRequired.insert(pgRequired.end(), ssh.begin(), ssh.end());
         return {
-            {"PostgreSQL through SSH", "PostgreSQL", server("edtPort"), ssh, "edtPort", 0},
+            // Without a server libpq would take its default Unix socket: the form asks for one.
+            {"PostgreSQL through SSH", "PostgreSQL", server("edtPort"), pgRequired, "edtPort", 0},
             {"MySQL through SSH", "MySQL", server("edPort"), ssh, "edPort", 0},
             {"InterBase",
              "InterBase",

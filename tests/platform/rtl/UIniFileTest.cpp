@@ -142,7 +142,7 @@ struct TBoolCase {
 
 class IniBool : public ::testing::TestWithParam<TBoolCase> {};
 
-TEST_P(IniBool, ReadsLeniently) {
+TEST_P(IniBool, ReadsTheUsualSpellings) {
     TTempDir dir;
     std::string file = dir.File("b.ini");
     WriteWholeFile(file, std::string("[S]\r\nv=") + GetParam().Text + "\r\n");
@@ -153,8 +153,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, IniBool,
                          ::testing::Values(TBoolCase{"1", false, true}, TBoolCase{"-1", false, true},
                                            TBoolCase{"0", true, false}, TBoolCase{"True", false, true},
                                            TBoolCase{"false", true, false}, TBoolCase{"TRUE", false, true},
-                                           TBoolCase{"yes", true, true}, TBoolCase{"yes", false, false},
-                                           TBoolCase{"", true, true}));
+                                           TBoolCase{"yes", false, true}, TBoolCase{"No", true, false},
+                                           TBoolCase{" on ", false, true}, TBoolCase{"OFF", true, false},
+                                           TBoolCase{"", true, true}, TBoolCase{"", false, false}));
+
+// Any other text is refused, naming it, the key, the section and the file: 2 or yes2 read as a
+// default (or as true) would turn a setting on or off that the file did not.
+TEST_F(IniFile, BooleanOfAnotherSpellingIsRefusedByName) {
+    for (const char* text : {"2", "y", "yes2", "0x1", "enabled", "+1"}) {
+        WriteWholeFile(File, std::string("[TargetDB]\r\nUseSSL=") + text + "\r\n");
+        try {
+            TIniFile(File).ReadBool("TargetDB", "UseSSL", false);
+            ADD_FAILURE() << text << " was read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), "\"" + std::string(text) +
+                                                 "\" is not a Boolean value (key \"UseSSL\" of section "
+                                                 "\"TargetDB\" in the file " +
+                                                 File +
+                                                 "): write 1 or 0 (true or false, yes or no, on or off).");
+        }
+    }
+}
+
+// A file saved with the values it was loaded with keeps its bytes: a key whose spelling already
+// says the value is not rewritten; a changed value is written in the program's own form.
+TEST_F(IniFile, BooleanSavedUnchangedKeepsItsSpelling) {
+    const std::string text = "[S]\r\na=yes\r\nb=Off\r\nc=-1\r\nd=true\r\n";
+    WriteWholeFile(File, text);
+    TIniFile ini(File);
+    ini.WriteBool("S", "a", true);
+    ini.WriteBool("S", "b", false);
+    ini.WriteBool("S", "c", true, "-1");
+    ini.WriteBool("S", "d", true);
+    EXPECT_EQ(ReadWholeFile(File), text);
+    ini.WriteBool("S", "a", false);
+    ini.WriteBool("S", "c", false, "-1");
+    ini.WriteBool("S", "b", true, "-1");
+    EXPECT_EQ(ReadWholeFile(File), "[S]\r\na=0\r\nb=-1\r\nc=0\r\nd=true\r\n");
+}
 
 TEST_F(IniFile, TypedValues) {
     TIniFile ini(File);

@@ -165,9 +165,13 @@ TEST_P(SessionKeysBadValue, IsRefusedByNameOrTakenAsTheFormSays) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, SessionKeysBadValue,
     ::testing::Values(TBadValueCase{"Count=-1", "Count"}, TBadValueCase{"Count=12abc", "Count"},
-                      TBadValueCase{"Count=1e3", "s.uld"}, TBadValueCase{"Strict=maybe", "maybe"},
-                      // A plain flag or number that is none is read as the default, as INI readers do.
-                      TBadValueCase{"Flag=maybe", ""}, TBadValueCase{"Limit=many", ""}));
+                      TBadValueCase{"Count=1e3", "s.uld"}, TBadValueCase{"Count=0x10", "\"0x10\""},
+                      TBadValueCase{"Count=", "key \"Count\""}, TBadValueCase{"Strict=maybe", "maybe"},
+                      // A flag that is no Boolean spelling is refused, naming the key and the file.
+                      TBadValueCase{"Flag=maybe", "\"maybe\" is not a Boolean value (key \"Flag\""},
+                      TBadValueCase{"Flag=2", "\"2\" is not a Boolean value"},
+                      // A plain number that is none is read as the default, as INI readers do.
+                      TBadValueCase{"Limit=many", ""}));
 
 TEST(SessionKeys, EveryComparedRowTellsTwoModelsApartAndTheOthersDoNot) {
     using TChange = void (*)(TProbe&);

@@ -142,11 +142,27 @@ TEST_F(SourceOptions, MissingSelectedNameIsAnEmptyColumnAndAClearError) {
     EXPECT_EQ(again->GetSelectedColumnNames().Lines(), V({"a", "b"}));
 }
 
-TEST_F(SourceOptions, IndexesBeyondTheReaderDropTheSelection) {
+// An item of a set drops a selection beyond its reader's columns (its set's first item made it);
+// a single item refuses it by name, where dropping it would copy every column in its place.
+TEST_F(SourceOptions, IndexesBeyondTheReaderDropTheSelectionOfASetAndRefuseASingleItem) {
     Give(V({"a", "b"}), 1);
+    Source->SetType = "SetTypeNTo1";
     Source->AddColumn(5, "f");
     Source->PrepareConvert();
     EXPECT_EQ(Source->Columns.Lines(), V({"0", "1"}));
+
+    Source->SetType = "SetType1To1";
+    Source->ClearColumns();
+    Source->AddColumn(5, "f");
+    try {
+        Source->PrepareConvert();
+        ADD_FAILURE() << "a column beyond the reader was taken";
+    } catch (const ESessionSettingError& e) {
+        EXPECT_EQ(e.Key, "Columns");
+        EXPECT_NE(std::string(e.what()).find("The source column 6 is named, but the source"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(SourceOptions, NToOneItemsAreFittedToTheFirstItemsColumns) {

@@ -22,7 +22,9 @@
 //
 // LOAD DATA LOCAL: the client serves only the loader's own rows, written as text while the server
 // reads them; a server that asks for any other file is refused. Options: "Protocol" (mpSSL requires
-// TLS), "SSLCACert" (also turns on verification of the server certificate), "SSLCert", "SSLKey",
+// TLS and verifies the server's certificate and host name against "SSLCACert", or without one
+// against the system's trust store: USystemTrustStore.h; a session that is not encrypted after the
+// connect is closed and refused), "SSLCert", "SSLKey", "SSLCipherList" (the TLS ciphers offered),
 // "Charset" (default utf8mb4), "ConnectionTimeout" (seconds, the bound of the connect:
 // UConnectTimeout.h), "ClientLibrary"; "UseUnicode" and "Direct" are kept.
 #include "platform/dac/providers/mysql/UMysqlProvider.h"
@@ -39,6 +41,7 @@
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UServerWait.h"
+#include "platform/dac/USystemTrustStore.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
@@ -396,17 +399,23 @@ void TMyConnection::Connect(const TConnectParams& p) {
     const TConnectDeadline deadline(ConnectTimeoutSeconds(o) * 1000);
     unsigned int bound = static_cast<unsigned>(deadline.Milliseconds() / 1000);
     Api->mysql_options(My, MYSQL_OPT_CONNECT_TIMEOUT, &bound);
-    if (SameText(Trim(ProviderOption(o, "Protocol")), "mpSSL")) {
+    const bool tls = SameText(Trim(ProviderOption(o, "Protocol")), "mpSSL");
+    if (tls) {
         std::string ca = Trim(ProviderOption(o, "SSLCACert")), cert = Trim(ProviderOption(o, "SSLCert")),
-                    key = Trim(ProviderOption(o, "SSLKey"));
+                    key = Trim(ProviderOption(o, "SSLKey")),
+                    ciphers = Trim(ProviderOption(o, "SSLCipherList"));
+        if (ca.empty()) ca = SystemTrustStoreFile();
+        if (ca.empty()) {
+            Api->mysql_close(My);
+            My = nullptr;
+            throw MyError(NoSystemTrustStoreText(), std::string(), 0, "");
+        }
         Api->mysql_ssl_set(My, key.empty() ? nullptr : key.c_str(), cert.empty() ? nullptr : cert.c_str(),
-                           ca.empty() ? nullptr : ca.c_str(), nullptr, nullptr);
+                           ca.c_str(), nullptr, ciphers.empty() ? nullptr : ciphers.c_str());
         my_bool enforce = 1;
         Api->mysql_options(My, MYSQL_OPT_SSL_ENFORCE, &enforce);
-        if (!ca.empty()) {
-            my_bool verify = 1;
-            Api->mysql_options(My, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
-        }
+        my_bool verify = 1;
+        Api->mysql_options(My, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
     }
     // The client takes the host "localhost" for its Unix socket and then ignores the port: the
     // server is reached by TCP at the host and port given, by a socket only when Server names one
@@ -434,6 +443,19 @@ void TMyConnection::Connect(const TConnectParams& p) {
             throw NoAnswerError(bySocket ? server : ServerAddress(host, port), deadline.Milliseconds(),
                                 e.what());
         throw e;
+    }
+    // A server without TLS must not get the session in the clear, whatever the client library
+    // made of the enforcement.
+    if (tls) {
+        const char* cipher = nullptr;
+        if (Api->mariadb_get_infov(My, MARIADB_CONNECTION_SSL_CIPHER, &cipher) || !cipher || !*cipher) {
+            Api->mysql_close(My);
+            My = nullptr;
+            throw MyError("The server at " + (bySocket ? server : ServerAddress(host, port)) +
+                              " offers no TLS: UseSSL asks for an encrypted connection, and none is made "
+                              "in the clear.",
+                          std::string(), 0, "");
+        }
     }
     // A server that is gone is noticed by the keepalive, not waited on for ever.
     SetServerKeepAlive(static_cast<int>(Api->mysql_get_socket(My)));

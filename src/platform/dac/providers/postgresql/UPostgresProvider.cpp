@@ -15,7 +15,10 @@
 // sent as text with their type left to the server; bytes go in binary form.
 // Rows are read in single-row mode, so a unidirectional query holds only its current block.
 // Options: "SSLMode" (smDisable, smAllow, smPrefer, smRequire, smVerifyCA, smVerifyFull),
-// "SSLCACert", "SSLCert", "SSLKey" (with a CA file libpq also verifies the server certificate),
+// "SSLCACert", "SSLCert", "SSLKey" (smVerifyCA and smVerifyFull check the server's certificate
+// against SSLCACert, or without one against the system's trust store: USystemTrustStore.h),
+// "SSLHostName" (the name smVerifyFull checks when Server is an address that stands for that host,
+// such as the local end of a tunnel: libpq's host, with Server as its hostaddr),
 // "Charset", "ConnectionTimeout" (seconds, the bound of the whole connect: UConnectTimeout.h),
 // "ClientLibrary" (path of libpq); "UseUnicode" and "Direct" are kept.
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
@@ -32,16 +35,20 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/dac/UServerWait.h"
+#include "platform/dac/USystemTrustStore.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/rtl/UUtf8.h"
 
 namespace quorlix {
 
@@ -57,7 +64,7 @@ namespace {
     X(PQputCopyData) X(PQputCopyEnd) X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)     \
     X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQtransactionStatus) X(PQsendFlushRequest)            \
     X(PQconnectionUsedPassword) X(PQsocket) X(PQconnectStartParams) X(PQconnectPoll) X(PQhost) X(PQport)  \
-    X(PQsslInUse)
+    X(PQsslInUse) X(PQsetNoticeProcessor)
 // clang-format on
 
 struct TPgApi {
@@ -324,7 +331,13 @@ public:
         const TStringList* o = p.Options;
         Api = &LoadPgApi(ProviderOption(o, "ClientLibrary"));
         std::vector<std::pair<std::string, std::string>> kv;
-        if (!p.Server.empty()) kv.emplace_back("host", p.Server);
+        const std::string sslHost = Trim(ProviderOption(o, "SSLHostName"));
+        if (!sslHost.empty() && !p.Server.empty()) {
+            kv.emplace_back("host", sslHost);
+            kv.emplace_back("hostaddr", p.Server);
+        } else if (!p.Server.empty()) {
+            kv.emplace_back("host", p.Server);
+        }
         if (p.Port > 0) kv.emplace_back("port", std::to_string(p.Port));
         if (!p.Database.empty()) kv.emplace_back("dbname", p.Database);
         if (!p.Username.empty()) kv.emplace_back("user", p.Username);
@@ -343,8 +356,13 @@ public:
         std::string sslmode;
         for (auto& m : kModes)
             if (SameText(mode, m.first)) sslmode = m.second;
-        if (!Trim(ProviderOption(o, "SSLCACert")).empty())
-            kv.emplace_back("sslrootcert", Trim(ProviderOption(o, "SSLCACert")));
+        std::string rootCert = Trim(ProviderOption(o, "SSLCACert"));
+        if (rootCert.empty() && (sslmode == "verify-ca" || sslmode == "verify-full")) {
+            // libpq 15 would look for ~/.postgresql/root.crt instead.
+            rootCert = SystemTrustStoreFile();
+            if (rootCert.empty()) throw EDatabaseError(NoSystemTrustStoreText());
+        }
+        if (!rootCert.empty()) kv.emplace_back("sslrootcert", rootCert);
         if (!Trim(ProviderOption(o, "SSLCert")).empty())
             kv.emplace_back("sslcert", Trim(ProviderOption(o, "SSLCert")));
         if (!Trim(ProviderOption(o, "SSLKey")).empty())
@@ -374,6 +392,8 @@ public:
             keys.push_back(nullptr);
             values.push_back(nullptr);
             PGconn* c = Api->PQconnectStartParams(keys.data(), values.data(), 0);
+            // The server's notices go to the log, each once and cut short, never to stderr.
+            if (c) Api->PQsetNoticeProcessor(c, &TPgConnection::LogNotice, &Notices);
             bool sslUsed = false;
             const TPgConnectEnd end = c ? ConnectWithin(c, deadline, sslUsed) : TPgConnectEnd::Failed;
             if (end == TPgConnectEnd::Made) {
@@ -522,8 +542,36 @@ public:
     bool InTransaction() const { return Api->PQtransactionStatus(Conn) != PQTRANS_IDLE; }
     std::string NextStatementName() { return "qx_s" + std::to_string(++StatementNo); }
 
+    // The notices a session has logged (a statement with a long name draws the same notice for
+    // every row), bounded: after kMaxNotices different ones the rest are counted only.
+    struct TNotices {
+        std::set<std::string> Seen;
+        int64_t Dropped = 0;
+    };
+    static constexpr size_t kMaxNotices = 100;
+    static constexpr size_t kNoticeChars = 300;
+    static void LogNotice(void* arg, const char* message) {
+        auto& notices = *static_cast<TNotices*>(arg);
+        try {
+            std::string text = TrimMessage(message);
+            if (const std::string_view head = Utf8Head(text, kNoticeChars); head.size() < text.size())
+                text = std::string(head) + "... (" + std::to_string(text.size()) + " bytes)";
+            if (notices.Seen.count(text)) return;
+            if (notices.Seen.size() >= kMaxNotices) {
+                if (++notices.Dropped == 1)
+                    DacLog("PostgreSQL: further notices of the server are not logged.");
+                return;
+            }
+            notices.Seen.insert(text);
+            DacLog("PostgreSQL notice: " + text);
+        } catch (...) {
+            // A notice never ends the statement that drew it.
+        }
+    }
+
     const TPgApi* Api = nullptr;
     PGconn* Conn = nullptr;
+    TNotices Notices;
     TPgCursor* Active = nullptr;     // not owned: the cursor the session is streaming for
     TPgStatement* Piping = nullptr;  // not owned: the statement whose executions are in the pipeline
     std::string CopyBuffer;          // COPY data on its way out; kept to keep its capacity

@@ -123,13 +123,16 @@ void DescribeDeclared(const std::string& declared, TColumnDesc& d) {
 
 // The one place where an SQLite result becomes an EDatabaseError. Failures that every row meets
 // (EDatabaseError::TargetUnusable): the file or its folder is read-only or its journal cannot be
-// made (SQLITE_READONLY, SQLITE_CANTOPEN, with their extended codes), or the statement's table or
-// column is not there - SQLite has no code of its own for that, only its fixed message.
+// made (SQLITE_READONLY, SQLITE_CANTOPEN, with their extended codes), its disk is full or refuses
+// to grow the file (SQLITE_FULL; SQLITE_IOERR, which a write past the process's file size limit
+// gives), or the statement's table or column is not there - SQLite has no code of its own for
+// that, only its fixed message.
 EDatabaseError SqliteError(const std::string& message, const std::string& sql, int code) {
     EDatabaseError e(message, sql, code);
     const int primary = code & 0xff;
     e.TargetUnusable =
-        primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
+        primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL ||
+        primary == SQLITE_IOERR ||
         (primary == SQLITE_ERROR &&
          (message.rfind("no such table:", 0) == 0 || message.rfind("no such column:", 0) == 0 ||
           (message.rfind("table ", 0) == 0 && message.find(" has no column named ") != std::string::npos)));

@@ -1,9 +1,14 @@
 #include "../DacProviderSuite.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "CutProxy.h"
 
+#include "platform/dac/UDacLog.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
 
 namespace quorlix::test {
@@ -160,6 +165,31 @@ TEST_F(ProviderTest, PostgresCastsDollarQuotesAndTypes) {
     EXPECT_EQ(q.FieldByName("u").DataType(), ftGuid);
     EXPECT_EQ(q.FieldByName("j").DataType(), ftMemo);
     EXPECT_EQ(q.FieldByName("tm").AsString(), "12:30:00");
+}
+
+// The server's notices (here one of 100,000 characters, drawn three times, as a statement naming a
+// very long table draws one per row) are logged once, cut short, and nothing reaches stderr (libpq's
+// own processor would print each one there whole).
+TEST_F(ProviderTest, PostgresNoticesAreLoggedOnceInShort) {
+    std::vector<std::string> logged;
+    const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { logged.push_back(m); });
+    TTempDir dir;
+    const std::string errFile = dir.File("stderr.txt");
+    std::fflush(stderr);
+    const int savedErr = ::dup(STDERR_FILENO);
+    const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(errFd, STDERR_FILENO);
+    for (int i = 0; i < 3; ++i) Conn.ExecSQL("do $$ begin raise notice '%', repeat('n', 100000); end $$");
+    std::fflush(stderr);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    ::close(errFd);
+    SetDacLogSink(previous);
+    EXPECT_EQ(ReadWholeFile(errFile), "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].rfind("PostgreSQL notice: NOTICE:  nnnn", 0), 0u) << logged[0].substr(0, 200);
+    EXPECT_LT(logged[0].size(), 400u);
+    EXPECT_NE(logged[0].find("... (100009 bytes)"), std::string::npos) << logged[0].substr(200);
 }
 
 // A data-type rule of the connection gives the columns of one database type (here the xml type,
