@@ -238,7 +238,7 @@ private:
     std::vector<bool> ColumnDate;         // parallel to ColumnNames: all values dates
     std::vector<bool> ColumnNumber;       // parallel to ColumnNames
     size_t OwnColumns = 0;
-    std::string ColumnsOf;                // ColumnsKey of the open the columns come from
+    std::string ColumnsOf;  // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
