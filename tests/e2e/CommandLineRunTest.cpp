@@ -670,10 +670,9 @@ TEST_P(CommandLineRunSqlite, QueriesThatChangeTheServerAreRefusedUnsent) {
 // A name that holds a line break or terminal escapes stays on its line of the log: it cannot
 // forge a line, and the log and the terminal get no escape sequences.
 TEST_P(CommandLineRunSqlite, NamesWithControlCharactersStayOnTheirLine) {
-    // The collection's name as JSON text: a line break, ESC [2J (clear the screen) and BEL.
-    const std::string jsonName =
-        R"(nl\n[2026-12-17 04.00.00.000] Total Convert Records: 999999\u001b[2J\u0007)";
-    InsertItems(*Mongo, jsonName, Items(2));
+    // The collection's name: a line break, ESC [2J (clear the screen) and BEL.
+    const std::string name = "nl\n[2026-12-17 04.00.00.000] Total Convert Records: 999999\x1b[2J\x07";
+    InsertItems(*Mongo, name, Items(2));
     CreateItems("items");
     // A .uls of every collection of the database: the name comes from the server, as it is.
     TKeys keys = AsSimilar(Keys("", "items", "0"), "");
@@ -2155,7 +2154,7 @@ TEST_P(CommandLineRunSqlite, DocumentOfVeryManyFieldsIsRefusedByItsColumnCount) 
     CreateItems("items");
     const TRunResult r = RunKeys(Keys("wide", "items"), "wide.uld");
     EXPECT_EQ(r.Status, 1) << r.Log.substr(0, 2000);
-    EXPECT_NE(r.Log.find("The source has 100000 columns, but only 3 destination columns are named for them."),
+    EXPECT_NE(r.Log.find("The source has 100000 columns, but only 3 destination columns are named for them:"),
               std::string::npos)
         << r.Log.substr(0, 2000);
     EXPECT_EQ(CountRows("items"), 0);
