@@ -119,6 +119,10 @@ public:
                                size_t end);
     // The kind's literals read backslash escapes.
     virtual bool BackslashEscapes() const { return false; }
+    // Learns what the literals of this dialect object must know of the server behind a
+    // connection, before the first of them is written for it (a data source of another kind's
+    // server reads its literals so) [nothing].
+    virtual void ReadServer(TUniConnection* connection) { (void)connection; }
     // What stands for a NUL character (U+0000) inside a '...' literal: the kind's escape, or
     // the literal closed, joined to the kind's character function and opened again (a client
     // that reads statements as C strings would end the statement at the NUL itself). The NUL as

@@ -16,6 +16,11 @@ bool TODBCDBHelper::TextsHoldNul(TUniConnection* connection) const {
     return !StartsText("PostgreSQL", connection->ServerVersion());
 }
 
+void TODBCDBHelper::ReadServer(TUniConnection* connection) {
+    ServerReadsBackslashes =
+        TODBCTableCreator::KindOfDbmsName(ReadServerInfo(connection).DbmsName) == "MySQL";
+}
+
 TDBHelper::TNameLimit TODBCDBHelper::GetNameLimit(TUniConnection* connection) const {
     const TServerInfo info = ReadServerInfo(connection);
     // The server's kind, where the DBMS name names one, has its own limits, which a driver may

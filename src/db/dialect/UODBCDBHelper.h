@@ -24,6 +24,11 @@ public:
     // False for a data source of a PostgreSQL server (whose texts hold none); true for the others
     // and without a connection.
     bool TextsHoldNul(TUniConnection* connection) const override;
+    // A data source of a MySQL or MariaDB server reads backslash escapes in its literals, as that
+    // server does by default: backslashes are doubled for it, so that a value can never end its
+    // own literal. Known after ReadServer; false before.
+    bool BackslashEscapes() const override { return ServerReadsBackslashes; }
+    void ReadServer(TUniConnection* connection) override;
     // The shortest of the longest table and column names the driver reports and, where its DBMS
     // name names one of our kinds, that kind's limits (a driver may report more than its server
     // takes); counted in bytes (a server that counts characters takes at least as many). Without
@@ -51,6 +56,9 @@ public:
     };
     // In the driver's order; empty without a connection or where the driver does not answer.
     static std::vector<TDataType> ReadDataTypes(TUniConnection* connection);
+
+private:
+    bool ServerReadsBackslashes = false;
 };
 
 }  // namespace quorlix

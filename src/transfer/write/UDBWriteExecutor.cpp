@@ -34,8 +34,9 @@ void TDBWriteExecutor::ReadColumnTexts() {
         UnicodeColumns[i] = SqlCreator->IsUnicodeField(column);
         HasNullText[i] = SqlCreator->GetNullText(column, NullTexts[i]);
     }
-    TextsHoldNul =
-        !SqlCreator->DBHelper || SqlCreator->DBHelper->TextsHoldNul(Query ? Query->Connection() : nullptr);
+    TUniConnection* connection = Query ? Query->Connection() : nullptr;
+    if (SqlCreator->DBHelper) SqlCreator->DBHelper->ReadServer(connection);
+    TextsHoldNul = !SqlCreator->DBHelper || SqlCreator->DBHelper->TextsHoldNul(connection);
 }
 
 void TDBWriteExecutor::CheckNul(size_t index, std::string_view value) const {

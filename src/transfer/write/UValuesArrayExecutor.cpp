@@ -17,6 +17,7 @@ TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 
 void TValuesArrayExecutor::Prepare() {
     const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Query->Connection()->ProviderName);
+    if (SqlCreator->DBHelper) SqlCreator->DBHelper->ReadServer(Query->Connection());
     InsertAll = dialect && dialect->InsertsLiteralRowsByInsertAll();
     // The INSERT of the creator, taken in its two parts: a column name holding " values" or
     // "insert " never misplaces the split.

@@ -201,6 +201,40 @@ TEST_P(ValueForms, TextsWithNulAreStoredWholeOrTheirRowsFail) {
     EXPECT_EQ(test::CompareRows(expected, FlagRows(*Target, table)), "");
 }
 
+// Quotes and backslashes are a text's own characters on every target and in every way of writing,
+// also where a server reads backslash escapes (MariaDB, natively and behind its ODBC driver): no
+// value ends its literal. The first row is too long for its column where the target checks that
+// (all but SQLite), so the rows after it are also written again in the retry's literal form.
+// Update and Upsert find the rows of ids 6, 1 and 2 (Update all) seeded.
+TEST_P(ValueForms, QuotesAndBackslashesAreTheirText) {
+    const TValueCase& c = GetParam();
+    // The script of a data source is written for no known server: the reading of its backslashes
+    // is the server's, so it is left to the live run here.
+    if (c.Script && *c.Kind.Dsn) GTEST_SKIP() << "an ODBC script knows no server";
+    const std::string table = CreateFlags(*Target);
+    const std::string tooLong(101, 'x');
+    std::vector<std::vector<std::string>> rows = {{"6", "1", tooLong}, {"1", "1", "\\'); delete from x; --"},
+                                                  {"2", "0", "a\\b"},  {"3", "1", "\\\\"},
+                                                  {"4", "0", "'\\'"},  {"5", "", "\\"}};
+    // A script stops at a statement that fails: it gets the other rows only.
+    if (c.Script) rows.erase(rows.begin());
+    const test::TRunResult result = WriteRows(c, *Target, table, rows);
+    EXPECT_EQ(result.CloseError, "");
+    std::map<int, std::string> expected = {
+        {1, "t|\\'); delete from x; --"}, {2, "f|a\\b"}, {3, "t|\\\\"}, {4, "f|'\\'"}, {5, "-|\\"}};
+    const std::string loadType = c.LoadType;
+    if (c.Script) {
+        EXPECT_EQ(result.Errors, 0) << result.Messages;
+    } else if (std::string(c.Kind.DBType) == "SQLite" && !*c.Kind.Dsn) {
+        EXPECT_EQ(result.Errors, 0) << result.Messages;
+        expected[6] = "t|" + tooLong;
+    } else {
+        EXPECT_EQ(result.Errors, 1) << result.Messages;
+        if (loadType == "Update" || loadType == "Upsert") expected[6] = "-|old";
+    }
+    EXPECT_EQ(test::CompareRows(expected, FlagRows(*Target, table)), "");
+}
+
 std::vector<TValueCase> ValueCases() {
     std::vector<TValueCase> cases;
     for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird}) {
