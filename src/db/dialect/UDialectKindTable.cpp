@@ -19,6 +19,7 @@
 #include "db/dialect/UMysqlDateFormatParser.h"
 #include "db/dialect/UMysqlTableCreator.h"
 #include "db/dialect/UODBCDBHelper.h"
+#include "db/dialect/UODBCDateFormatParser.h"
 #include "db/dialect/UODBCTableCreator.h"
 #include "db/dialect/UOracleDBHelper.h"
 #include "db/dialect/UOracleDateFormatParser.h"
@@ -65,7 +66,7 @@ constexpr TDialectKindRow kDialectKinds[] = {
     Row<TMysqlDBHelper, TMysqlTableCreator, TMysqlDateFormatParser>(TDBKind::dkMySQL, TFTC::ftcMysql,
                                                                     kMysqlRules),
     // ODBC has no column type table of its own: the selection made before stays.
-    Row<TODBCDBHelper, TODBCTableCreator, TDateFormatParser>(TDBKind::dkODBC, TFTC::ftcNone),
+    Row<TODBCDBHelper, TODBCTableCreator, TODBCDateFormatParser>(TDBKind::dkODBC, TFTC::ftcNone),
     Row<TOracleDBHelper, TOracleTableCreator, TOracleDateFormatParser>(TDBKind::dkOracle, TFTC::ftcOracle),
     Row<TPostgresDBHelper, TPostgresTableCreator, TPostgresDateFormatParser>(
         TDBKind::dkPostgreSQL, TFTC::ftcPostgres, kPostgresRules),

@@ -9,6 +9,7 @@
 #include "db/dialect/UInterbaseDateFormatParser.h"
 #include "db/dialect/UMsSqlDateFormatParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
+#include "db/dialect/UODBCDateFormatParser.h"
 #include "db/dialect/UOracleDateFormatParser.h"
 #include "db/dialect/UPostgresDateFormatParser.h"
 #include "db/dialect/URedshiftDateFormatParser.h"
@@ -44,6 +45,8 @@ inline std::unique_ptr<TDateFormatParser> NewDateFormatParser(const std::string&
         p = std::make_unique<TRedshiftDateFormatParser>();
     else if (dbType == "InterBase")
         p = std::make_unique<TInterbaseDateFormatParser>();
+    else if (dbType == "ODBC")
+        p = std::make_unique<TODBCDateFormatParser>();
     else
         p = std::make_unique<TDateFormatParser>();
     p->LocaleTranslator = EnglishLocale();

@@ -229,7 +229,20 @@ const TValueCase kValues[] = {
     {"InterBase", "07:08:09 PM", "hh24:mi:ss AM", "19:08:09"},
     {"InterBase", "43831.5", "Excel DateTime", "2020-01-01 12:00:00"},
     {"InterBase", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06 07:08:09.123"},
-    {"ODBC", "2019-05-06T07:08:09Z", "yyyy-mm-ddThh24:mi:ssZ", "2019-05-06T07:08:09Z"},
+    // ODBC: the form every server behind a driver reads alike, every fraction digit kept.
+    {"ODBC", "2019-05-06T07:08:09Z", "yyyy-mm-ddThh24:mi:ssZ", "2019-05-06 07:08:09"},
+    {"ODBC", "31/12/1999", "dd/mm/yyyy", "1999-12-31"},
+    {"ODBC", "12/31/19 11:05 PM", "mm/dd/yy hh:mi AM", "2019-12-31 23:05:00"},
+    {"ODBC", "2019-05-06 07:08", "yyyy-mm-dd hh24:mi", "2019-05-06 07:08:00"},
+    {"ODBC", "2019-05-06 07:08:09.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff",
+     "2019-05-06 07:08:09.123456789"},
+    {"ODBC", "07:08:09", "hh24:mi:ss", "07:08:09"},
+    {"ODBC", "ISODate(\"2019-05-06T07:08:09.123Z\")", "ISODate", "2019-05-06 07:08:09.123"},
+    {"ODBC", "2024-05-06T07:08:09.500+02:00", "yyyy-mm-ddThh24:mi:ss.fffTZR", "2024-05-06 05:08:09.500"},
+    {"ODBC", " 43831 ", "Excel Date", "2020-01-01"},
+    // No format, or a value that is not of its format: as it is.
+    {"ODBC", "2019-05-06 07:08:09.123", "", "2019-05-06 07:08:09.123"},
+    {"ODBC", "not a date", "dd/mm/yyyy", "not a date"},
 };
 
 class ConvertValue : public ::testing::TestWithParam<TValueCase> {};
@@ -274,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RewriteValue, ::testing::ValuesIn(kRewrites));
 TEST(KindDateFormatParser, RegisteredRewriteFormats) {
     const std::pair<const char*, size_t> counts[] = {
         {"Access", 31}, {"DBF", 36},       {"SQL Server", 45}, {"MySQL", 16}, {"Oracle", 2},
-        {"SQLite", 90}, {"InterBase", 91}, {"PostgreSQL", 0},  {"DB2", 0},    {"ODBC", 0}};
+        {"SQLite", 90}, {"InterBase", 91}, {"PostgreSQL", 0},  {"DB2", 0},    {"ODBC", 91}};
     for (const auto& [kind, count] : counts)
         EXPECT_EQ(NewDateFormatParser(kind)->RewriteFormats().Count(), count) << kind;
     auto mysql = NewDateFormatParser("MySQL");

@@ -12,6 +12,7 @@
 #include "db/dialect/UInterbaseDateFormatParser.h"
 #include "db/dialect/UMsSqlDateFormatParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
+#include "db/dialect/UODBCDateFormatParser.h"
 #include "db/dialect/UOracleDateFormatParser.h"
 #include "db/dialect/UPostgresDateFormatParser.h"
 #include "db/dialect/URedshiftDateFormatParser.h"
@@ -48,7 +49,7 @@ const TParserCase kParsers[] = {
     {"Redshift", typeid(TRedshiftDateFormatParser)},
     {"InterBase", typeid(TInterbaseDateFormatParser)},
     {"Azure SQL", typeid(TDateFormatParser)},
-    {"ODBC", typeid(TDateFormatParser)},
+    {"ODBC", typeid(TODBCDateFormatParser)},
     {"", typeid(TDateFormatParser)},
     {"MongoDB", typeid(TDateFormatParser)},
     {"mysql", typeid(TDateFormatParser)},  // names are compared with their letter case

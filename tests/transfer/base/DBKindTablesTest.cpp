@@ -30,6 +30,7 @@
 #include "db/dialect/UInterbaseDateFormatParser.h"
 #include "db/dialect/UMsSqlDateFormatParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
+#include "db/dialect/UODBCDateFormatParser.h"
 #include "db/dialect/UOracleDateFormatParser.h"
 #include "db/dialect/UPostgresDateFormatParser.h"
 #include "db/dialect/URedshiftDateFormatParser.h"
@@ -229,7 +230,7 @@ constexpr TKindCase kCases[] = {
      "ODBC",
      0,
      false,
-     typeid(TDateFormatParser),
+     typeid(TODBCDateFormatParser),
      "TUniDBReader",
      "TUniDBWriter",
      true},

@@ -9,9 +9,11 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
+#include "app/UDataStructUtil.h"
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
@@ -37,8 +39,24 @@ struct TValueCase {
 std::string ValueCaseName(const ::testing::TestParamInfo<TValueCase>& info) {
     const TValueCase& c = info.param;
     std::string kind = c.Kind.DBType;
-    if (*c.Kind.Dsn) kind += std::string("_") + c.Kind.Service;
+    if (*c.Kind.Dsn) kind += std::string("_") + (*c.Kind.Service ? c.Kind.Service : c.Kind.Dsn);
     return kind + "_" + c.LoadType + "_" + (c.Script ? "script" : *c.Forced ? c.Forced : "own");
+}
+
+// Every way an ODBC target is written: its own row by row (its dialect has no upsert statement:
+// Upsert as update then insert), the other methods forced, and the SQL script run through the
+// driver.
+void AddOdbcCases(std::vector<TValueCase>& cases, std::initializer_list<TKind> kinds) {
+    for (const TKind& kind : kinds) {
+        cases.push_back({kind, "Append", ""});
+        cases.push_back({kind, "Append", "batch_operate"});
+        cases.push_back({kind, "Replace", "loader"});
+        cases.push_back({kind, "Update", ""});
+        cases.push_back({kind, "Upsert", ""});
+        cases.push_back({kind, "Append", "", true});
+        cases.push_back({kind, "Update", "", true});
+        cases.push_back({kind, "Upsert", "", true});
+    }
 }
 
 // id (key), a Boolean and a text.
@@ -249,17 +267,7 @@ std::vector<TValueCase> ValueCases() {
         cases.push_back({kind, "Update", "", true});
         cases.push_back({kind, "Upsert", "", true});
     }
-    // ODBC writes row by row (its dialect has no upsert statement); the other methods forced.
-    for (const TKind& kind : {test::kOdbcPostgres, test::kOdbcMariadb}) {
-        cases.push_back({kind, "Append", ""});
-        cases.push_back({kind, "Append", "batch_operate"});
-        cases.push_back({kind, "Replace", "loader"});
-        cases.push_back({kind, "Update", ""});
-        cases.push_back({kind, "Upsert", ""});
-        cases.push_back({kind, "Append", "", true});
-        cases.push_back({kind, "Update", "", true});
-        cases.push_back({kind, "Upsert", "", true});
-    }
+    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb});
     return cases;
 }
 
@@ -606,20 +614,24 @@ TEST_P(ValueReadBack, OffsetDatesGetTheUtcWallTime) {
               "");
 }
 
-// Date formats of DestFields read date texts, meaning the same on every kind (nn the minutes);
-// a text holding more than its format reads fails its row by name, and the source's own dates
-// are never read by a format.
-TEST_P(ValueReadBack, DateFormatsReadTextsOnly) {
+// Date formats of DestFields read date texts, meaning the same on every kind (nn the minutes) and
+// on every ODBC data source, whose server would read a text by its own rules (PostgreSQL's
+// DateStyle takes "04/03/2020" for April 3, MariaDB refuses "31/12/1999"); a text holding more or
+// other than its format reads fails its row by name, and the row goes to the bad-row file while
+// the others are written; the source's own dates are never read by a format.
+class DateFormats : public ValueReadBack {};
+
+TEST_P(DateFormats, ReadTextsOnly) {
     const TValueCase& c = GetParam();
-    const std::string k = Kind();
-    const std::string stamp = k == "MySQL" ? "datetime(3)" : "timestamp";
+    const std::string stamp = std::string(c.Kind.Service) == "MYSQL" ? "datetime(3)" : "timestamp";
     const std::string table = test::UniqueName("dfmt");
     Target->Exec("create table " + Target->Table(table) + " (" + Q("id") + " integer not null primary key, " +
                  Q("t") + " " + stamp + ", " + Q("d") + " date, " + Q("s") + " " + stamp + ")");
     const std::vector<std::vector<std::string>> rows = {
         {"1", "2020-01-02 05:06:07", "04/03/2020", "2021-02-03 04:05:06.789"},
         {"2", "2020-01-02 05:06:07", "31/12/1999 23:59", "2021-02-03 04:05:06.789"},
-        {"3", "2020-01-02", "31/12/1999", "2021-12-01 00:00:00.000"}};
+        {"3", "2020-01-02", "31/12/1999", "2021-12-01 00:00:00.000"},
+        {"4", "2020-12-31 23:59:58", "31/12/1999", "1999-01-02 03:04:05.000"}};
     TWriteOptions options;
     options.DateColumns = {false, false, false, true};
     options.DateFormats = {{1, "yyyy-mm-dd hh:nn:ss"}, {2, "dd/mm/yyyy"}, {3, "yyyy-dd-mm"}};
@@ -629,15 +641,26 @@ TEST_P(ValueReadBack, DateFormatsReadTextsOnly) {
     ExpectNamed(result,
                 {"\"31/12/1999 23:59\" does not read by the date format \"dd/mm/yyyy\" of " + Column("d"),
                  "\"2020-01-02\" does not read by the date format \"yyyy-mm-dd hh:nn:ss\""});
-    std::map<int, std::string> expected = {{1, "2020-01-02 05:06:07.000|2020-03-04|2021-02-03 04:05:06.789"}};
+    for (size_t failed : {1, 2}) {
+        const std::vector<std::string>& row = rows[failed];
+        TStringList values;
+        for (const std::string& v : row) values.Add(v);
+        EXPECT_TRUE(result.BadRowsText.find("row " + row[0]) != std::string::npos ||
+                    result.BadRowsText.find(QuotedCommaList(values)) != std::string::npos)
+            << row[0] << "\n"
+            << result.BadRowsText;
+    }
+    std::map<int, std::string> expected = {{1, "2020-01-02 05:06:07.000|2020-03-04|2021-02-03 04:05:06.789"},
+                                           {4, "2020-12-31 23:59:58.000|1999-12-31|1999-01-02 03:04:05.000"}};
     AddSeededRows(c, expected, {2, 3}, "-|-|-");
-    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, {"t", "d", "s"},
-                                                   [](size_t i, TField& f) {
-                                                       return FormatDateTime(
-                                                           i == 1 ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss.zzz",
-                                                           f.AsDateTime());
-                                                   })),
-              "");
+    const std::map<int, std::string> stored = ReadRows(table, {"t", "d", "s"}, [](size_t i, TField& f) {
+        return FormatDateTime(i == 1 ? "yyyy-mm-dd" : "yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime());
+    });
+    EXPECT_EQ(test::CompareRows(expected, stored), "");
+    // Every row is written or failed, none both.
+    size_t written = 0;
+    for (const auto& [id, text] : stored) written += text != "-|-|-";
+    EXPECT_EQ(written + static_cast<size_t>(result.Errors), rows.size());
 }
 
 // A null or missing field into a binary column is NULL (not zero or no bytes), and so it is in
@@ -719,6 +742,14 @@ std::vector<TValueCase> FourKindCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(FourKinds, ValueReadBack, ::testing::ValuesIn(FourKindCases()), ValueCaseName);
+
+std::vector<TValueCase> DateFormatCases() {
+    std::vector<TValueCase> cases = FourKindCases();
+    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb, test::kOdbcSqlite});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, DateFormats, ::testing::ValuesIn(DateFormatCases()), ValueCaseName);
 
 // A MongoDB date is an instant, written as its UTC text. Into a zoned column (PostgreSQL's
 // timestamptz in a database whose time zone is Asia/Tokyo, MariaDB's TIMESTAMP on a server whose

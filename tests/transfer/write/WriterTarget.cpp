@@ -25,7 +25,7 @@ TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
     Connection.Connect();
     if (IsOdbcMariadb())
         Connection.ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
-    if ((k == "PostgreSQL" || k == "ODBC") && !IsOdbcMariadb()) {
+    if (k == "PostgreSQL" || IsOdbcPostgres()) {
         Schema = UniqueName("wr");
         Connection.ExecSQL("create schema " + Schema);
     } else if (k == "MySQL" || IsOdbcMariadb()) {
@@ -57,8 +57,7 @@ void TWriterTarget::SetUpConnection(TUniConnection& c) const {
 TWriterTarget::~TWriterTarget() {
     try {
         const std::string k = Kind.DBType;
-        if ((k == "PostgreSQL" || k == "ODBC") && !IsOdbcMariadb())
-            Connection.ExecSQL("drop schema " + Schema + " cascade");
+        if (k == "PostgreSQL" || IsOdbcPostgres()) Connection.ExecSQL("drop schema " + Schema + " cascade");
         if (k == "MySQL" || IsOdbcMariadb()) Connection.ExecSQL("drop database " + Schema);
         if (k == "InterBase") {
             const std::string db = Connection.Database;
@@ -73,6 +72,10 @@ TWriterTarget::~TWriterTarget() {
 
 bool TWriterTarget::IsOdbcMariadb() const {
     return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "MYSQL";
+}
+
+bool TWriterTarget::IsOdbcPostgres() const {
+    return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "PG";
 }
 
 std::unique_ptr<TUniConnection> TWriterTarget::Connect() {

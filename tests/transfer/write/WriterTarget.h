@@ -26,9 +26,11 @@ inline const TKind kSqlite{"SQLite", ""};
 inline const TKind kPostgres{"PostgreSQL", "PG"};
 inline const TKind kMysql{"MySQL", "MYSQL"};
 inline const TKind kFirebird{"InterBase", "FB"};
-// ODBC through the PostgreSQL and the MariaDB driver (the data sources of OdbcTestDsn.h).
+// ODBC through the PostgreSQL, the MariaDB and the SQLite driver (the data sources of
+// OdbcTestDsn.h; SQLite's is a file of the test process).
 inline const TKind kOdbcPostgres{"ODBC", "PG", "qx_pg"};
 inline const TKind kOdbcMariadb{"ODBC", "MYSQL", "qx_maria"};
+inline const TKind kOdbcSqlite{"ODBC", "", "qx_sqlite"};
 
 // How the test table declares its key column id.
 enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
@@ -67,6 +69,7 @@ public:
 private:
     void SetUpConnection(TUniConnection& c) const;
     bool IsOdbcMariadb() const;
+    bool IsOdbcPostgres() const;
     // The properties emptied and set to this target's table and load type.
     TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table,
                                     const std::string& loadType);
