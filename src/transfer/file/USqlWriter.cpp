@@ -35,13 +35,13 @@ void TSqlWriter::ReadSourceSample(const TStringList& sourceFieldNames, const TSa
 }
 
 void TSqlWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
-    SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+    SqlCreator->Fitter().HexBytesColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }
 
-void TSqlWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->NullWordIsNull = nullAsText; }
+void TSqlWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->Fitter().NullWordIsNull = nullAsText; }
 
 void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
-    SqlCreator->DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+    SqlCreator->Fitter().DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }
 
 void TSqlWriter::BeforeWork() {
@@ -108,7 +108,7 @@ void TSqlWriter::Write() {
     try {
         // A row without its key would match nothing when the script runs (an upsert would add it
         // again at every run).
-        SqlCreator->CheckKeyValues(Values);
+        SqlCreator->Fitter().CheckKeyValues(Values);
         Template.Fill(*SqlCreator, Values, Line);
     } catch (const Exception& e) {
         // Nothing of the row enters the script; the row alone is the failure.

@@ -108,7 +108,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     TParamValue& e = p->Items(r);
     e.Clear();
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
-    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    TValueFitter& fit = SqlCreator->Fitter();
+    if (fit.IsNull(index, value)) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
         if (IsUnicodeColumn(static_cast<size_t>(index)))
@@ -116,21 +117,19 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         else
             e.SetAsString(value);
     };
-    if (SqlCreator->TakeBytes(index, value, Bytes)) return e.SetAsBytes(Bytes);
+    if (fit.TakeBytes(index, value, Bytes)) return e.SetAsBytes(Bytes);
     if (IsLobFieldType(t)) return asText();
     if (t == ftBoolean) {
-        if (TSqlCreator::IsNullBooleanText(value)) return;
-        return e.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
+        bool b = false;
+        if (fit.FitBoolean(index, value, b)) e.SetAsBoolean(b);
+        return;
     }
     if (IsNumberColumnFieldType(t)) {
-        std::string v = Trim(value);
         // A NaN of the source is a number, never a NULL: stored where the target has it.
-        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
-            SqlCreator->NonFiniteLiteral(index, value, word);  // raises when the target has none
-            return e.SetAsString(word);
-        }
-        if (IsEmptyValueText(v)) return;
-        const std::string n = Trim(SqlCreator->FitNumber(index, v, "DB"));
+        const TNumberValue number = fit.FitNumberValue(index, value, "DB");
+        if (number.Kind == TNumberValue::Null) return;
+        const std::string& n = number.Text;
+        if (number.Kind == TNumberValue::NonFinite) return e.SetAsString(n);
         if (IsInt32FieldType(t)) {
             int i32 = 0;
             int64_t i64 = 0;
@@ -145,10 +144,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         return e.SetAsString(n);
     }
     if (!IsDateTimeFieldType(t)) return asText();
-    if (IsEmptyOrZeroDateText(value)) return;
-    std::string date = SqlCreator->ConvertDateValue(index, value);
-    SqlCreator->FitDateText(index, date);
-    e.SetAsString(date);
+    if (fit.FitDateValue(index, value, DateText)) e.SetAsString(DateText);
 }
 
 void TBatchOperateExecutor::ExecureBatch(int64_t count) {

@@ -56,7 +56,8 @@ private:
     // Parameter of column i (not owned).
     std::vector<TParam*> Params;
     bool InTransaction = false;
-    std::string Bytes;  // a decoded binary value, kept for its buffer
+    std::string Bytes;     // a decoded binary value, kept for its buffer
+    std::string DateText;  // a date text, kept for its buffer
 };
 
 }  // namespace quorlix

@@ -20,33 +20,21 @@ TDBWriteExecutor::TDBWriteExecutor() = default;
 TDBWriteExecutor::~TDBWriteExecutor() = default;
 
 void TDBWriteExecutor::SetValues() {
-    SqlCreator->CheckKeyValues(*Values);
+    SqlCreator->Fitter().CheckKeyValues(*Values);
     for (size_t i = 0; i < Values->Count(); ++i) SetValue(static_cast<int>(i), (*Values)[i]);
 }
 
 void TDBWriteExecutor::ReadColumnTexts() {
     const size_t n = FieldNames->Count();
     UnicodeColumns.assign(n, 0);
-    HasNullText.assign(n, 0);
-    NullTexts.assign(n, std::string());
-    for (size_t i = 0; i < n; ++i) {
-        const std::string& column = (*FieldNames)[i];
-        UnicodeColumns[i] = SqlCreator->IsUnicodeField(column);
-        HasNullText[i] = SqlCreator->GetNullText(column, NullTexts[i]);
-    }
+    for (size_t i = 0; i < n; ++i) UnicodeColumns[i] = SqlCreator->IsUnicodeField((*FieldNames)[i]);
     TUniConnection* connection = Query ? Query->Connection() : nullptr;
     if (SqlCreator->DBHelper) SqlCreator->DBHelper->ReadServer(connection);
     TextsHoldNul = !SqlCreator->DBHelper || SqlCreator->DBHelper->TextsHoldNul(connection);
 }
 
 void TDBWriteExecutor::CheckNul(size_t index, std::string_view value) const {
-    if (!TextsHoldNul && TSqlCreator::HoldsNul(value)) SqlCreator->RefuseNul(static_cast<int>(index), false);
-}
-
-// Before ReadColumnTexts (or for a column it did not see) the field properties are asked.
-bool TDBWriteExecutor::IsColumnNullText(size_t index, const std::string& value) const {
-    if (index >= HasNullText.size()) return SqlCreator->IsNullValue((*FieldNames)[index], value);
-    return HasNullText[index] && UpperCase(value) == NullTexts[index];
+    if (!TextsHoldNul && HoldsNul(value)) SqlCreator->Fitter().RefuseNul(static_cast<int>(index), false);
 }
 
 bool TDBWriteExecutor::IsUnicodeColumn(size_t index) const {

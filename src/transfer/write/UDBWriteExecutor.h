@@ -112,7 +112,7 @@ public:
     virtual bool HoldsRows() const { return false; }
 
     // SetValue(i, Values[i]) for every value; first a row whose key is null fails (see
-    // TSqlCreator::CheckKeyValues), as a value that does not convert does.
+    // TValueFitter::CheckKeyValues), as a value that does not convert does.
     void SetValues();
     // UseUnicode := the connection's "UseUnicode" option read as a Boolean (false when absent or
     // no Boolean).
@@ -136,12 +136,10 @@ public:
     static std::string RowRangeText(const std::vector<int64_t>& rowNos);
 
 protected:
-    // Reads, per selected column, whether it takes national text and its null text, and whether
-    // the target's texts hold a NUL character: once per statement, as the field properties and
-    // the target stay as they are while it is used.
+    // Reads, per selected column, whether it takes national text, and whether the target's texts
+    // hold a NUL character: once per statement, as the field properties and the target stay as
+    // they are while it is used.
     void ReadColumnTexts();
-    // The value is column index's null text (compared in any letter case).
-    bool IsColumnNullText(size_t index, const std::string& value) const;
     // Column index's texts go as national text (the connection's UseUnicode or the column's type).
     bool IsUnicodeColumn(size_t index) const;
     // Raises, naming the character and the column, when a value of column index (of a type other
@@ -184,8 +182,7 @@ private:
     void RecordFailedGroup(const std::string& note, const std::vector<int64_t>& rowNos,
                            const std::vector<std::string>& rowTexts, const std::string& message,
                            const std::string& sql);
-    std::vector<char> UnicodeColumns, HasNullText;  // per column, see ReadColumnTexts
-    std::vector<std::string> NullTexts;             // upper-cased
+    std::vector<char> UnicodeColumns;  // per column, see ReadColumnTexts
     bool TextsHoldNul = true;
 };
 

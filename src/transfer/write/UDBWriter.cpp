@@ -63,17 +63,19 @@ int TDBWriter::GetFieldCount() {
 }
 
 void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
-    SqlCreator->HexBytesColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+    SqlCreator->Fitter().HexBytesColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
-void TDBWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->NullWordIsNull = nullAsText; }
+void TDBWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->Fitter().NullWordIsNull = nullAsText; }
 
 void TDBWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
-    SqlCreator->DateSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+    SqlCreator->Fitter().DateSourceColumns =
+        FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
 void TDBWriter::SetNumberSourceColumns(const std::vector<bool>& columns) {
-    SqlCreator->NumberSourceColumns = FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
+    SqlCreator->Fitter().NumberSourceColumns =
+        FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());
 }
 
 void TDBWriter::SetTableStruct(TTableStruct* tableStruct) {

@@ -7,7 +7,6 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/dialect/UDBHelper.h"
-#include "db/dialect/UDateFormatParser.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniLoader.h"
 #include "platform/dac/UUniQuery.h"
@@ -38,10 +37,7 @@ void TLoaderExecutor::InitBuffer() {
     Loader->ClearRows();
     Loader->Columns().clear();
     Kept.Reset();
-    DateFormats.assign(FieldNames->Count(), std::string());
     for (size_t i = 0; i < FieldNames->Count(); ++i) {
-        const std::string format = SqlCreator->ColumnDateFormat(static_cast<int>(i));
-        if (!SameText(format, "Auto Detect")) DateFormats[i] = format;
         TLoaderColumn column;
         column.Name = SqlCreator->GetServerName((*FieldNames)[i]);
         column.DataType = SqlCreator->GetFieldType(static_cast<int>(i));
@@ -69,33 +65,30 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     TDBValue& f = Current[static_cast<size_t>(index)];
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
-    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    TValueFitter& fit = SqlCreator->Fitter();
+    if (fit.IsNull(index, value)) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
-    if (SqlCreator->TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
+    if (fit.TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
     if (IsLobFieldType(t)) return f.SetText(value);
     if (t == ftBoolean) {
-        if (TSqlCreator::IsNullBooleanText(value)) return;
-        return f.SetBoolean(SqlCreator->ParseBoolean(index, value));
+        bool b = false;
+        if (fit.FitBoolean(index, value, b)) f.SetBoolean(b);
+        return;
     }
     const bool integer = IsInt32FieldType(t);
     if (IsNumberColumnFieldType(t)) {
-        std::string v = Trim(value);
+        // An exact decimal goes as its number text: a double would round its digits.
+        const TNumberValue number = fit.FitNumberValue(index, value, t == ftFMTBcd ? "SQL" : "DB");
+        if (number.Kind == TNumberValue::Null) return;
+        const std::string& v = number.Text;
         // A NaN of the source is a number, never a NULL: stored where the target has it.
-        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
-            SqlCreator->NonFiniteLiteral(index, value, word);  // raises when the target has none
+        if (number.Kind == TNumberValue::NonFinite) {
             if (integer) throw EConvertError("\"" + value + "\" is not a valid integer");
-            return f.SetFloat(word == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
-                              : word == "Infinity" ? std::numeric_limits<double>::infinity()
-                                                   : -std::numeric_limits<double>::infinity());
+            return f.SetFloat(v == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
+                              : v == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                : -std::numeric_limits<double>::infinity());
         }
-        if (IsEmptyValueText(v)) return;
-        if (t == ftFMTBcd) {
-            // An exact decimal goes as its number text: a double would round its digits.
-            v = Trim(SqlCreator->FitNumber(index, v, "SQL"));
-            if (!IsNumberLiteral(v)) throw EConvertError("\"" + value + "\" is not a valid number");
-            return f.SetText(v);
-        }
-        v = Trim(SqlCreator->FitNumber(index, v, "DB"));
+        if (t == ftFMTBcd) return f.SetText(v);
         int64_t i64 = 0;
         // 64-bit integers stay exact; only fractional numbers become floating-point values.
         if ((integer || t == ftLargeint) && TryStrToInt64(v, i64)) return f.SetInteger(i64);
@@ -108,22 +101,8 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
                             std::string(integer ? "integer" : "number"));
     }
     if (!IsDateTimeFieldType(t)) return f.SetText(value);
-    if (value.empty()) return;
-    std::string& format = DateFormats[static_cast<size_t>(index)];
-    SqlCreator->CheckDateText(index, value);
-    if (format.empty()) {
-        // An ISO text (one with a UTC offset as its UTC time) is read as it stands; any other text
-        // by the layout detected from the first one that has a known layout.
-        std::string iso = value;
-        TDateFormatParser::ShiftOffsetToUtc(iso, false);
-        TDateTime stamp = 0;
-        if (TryIsoStrToDateTime(iso, stamp)) return f.SetDateTime(stamp);
-        const std::string detected = SqlCreator->DateFormatParser->DetectRawFormat(value);
-        if (detected == kCannotDetect)
-            return f.SetDateTime(SqlCreator->DateFormatParser->ParseDateTime(value, detected));
-        format = detected;
-    }
-    f.SetDateTime(SqlCreator->DateFormatParser->ParseDateTime(value, format));
+    TDateTime stamp = 0;
+    if (fit.FitDateTime(index, value, stamp)) f.SetDateTime(stamp);
 }
 
 void TLoaderExecutor::WriteRow(int64_t rowNo) {

@@ -6,7 +6,7 @@
 // "Write error at index: ..." with their count, run numbers and values (see TDBWriteExecutor).
 // Flush loads the records still held, so a failure of the last load is a row failure of the run.
 // Date values are read by the column's date format; a column without one takes the format of its
-// first value.
+// first value (TValueFitter::FitDateTime).
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,9 +46,6 @@ private:
     TRow Current;
     // The source texts of the held records, for the bad-row file of a failed load.
     TRecordList Kept;
-    // Per column: the date format its values are read by. The format the user chose stays; a
-    // column without one (or "Auto Detect") takes the format detected from its first value.
-    std::vector<std::string> DateFormats;
     std::string Bytes;  // a decoded binary value, kept for its buffer
 };
 

@@ -6,7 +6,6 @@
 
 #include "app/UDBUtil.h"
 #include "app/UDataStructUtil.h"
-#include "app/UDateTimeText.h"
 #include "app/ULog.h"
 #include "app/USystemUtils.h"
 #include "db/dialect/UDBHelper.h"
@@ -555,18 +554,19 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     const bool fromFile = lob && SqlCreator->IsFileContentField(column) && StartsStr("[file]", value);
     const std::string fileName = fromFile ? Trim(value.substr(6)) : std::string();
 
-    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(at, value)) {
+    TValueFitter& fit = SqlCreator->Fitter();
+    if (fit.IsNull(index, value)) {
         setNull();
         if (lob) p.ParamType = ptInput;
         return;
     }
     if (!IsBlobFieldType(t)) CheckNul(at, value);
-    if (SqlCreator->TakeBytes(index, value, Bytes)) {
+    if (fit.TakeBytes(index, value, Bytes)) {
         p.ParamType = ptInput;
         p.LoadFromBytes(Bytes, t);
         return;
     }
-    if (bool isInteger = false; SqlCreator->TakesNumber(index, value, isInteger)) {
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
         // A column that takes each value as it is: the number as a number.
         const char *begin = value.data(), *end = begin + value.size();
         if (isInteger) {
@@ -613,39 +613,33 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (t == ftBoolean) {
-        if (TSqlCreator::IsNullBooleanText(value)) return setNull();
-        p.SetAsBoolean(SqlCreator->ParseBoolean(index, value));
+        bool b = false;
+        if (!fit.FitBoolean(index, value, b)) return setNull();
+        p.SetAsBoolean(b);
         return;
     }
     if (IsNumberColumnFieldType(t)) {
-        std::string v = Trim(value);
-        // Before the empty texts: a NaN of the source is a number, never a NULL.
-        if (const std::string word = TSqlCreator::NonFiniteWord(v); !word.empty()) {
-            const std::string literal = SqlCreator->NonFiniteLiteral(index, value, word);
+        const TNumberValue n = fit.FitNumberValue(index, value, "DB");
+        if (n.Kind == TNumberValue::Null) return setNull();
+        if (n.Kind == TNumberValue::NonFinite) {
             // A quoted literal is a text the server reads as the number; else a double is bound.
-            if (literal.front() == '\'')
-                p.SetAsString(word);
+            if (fit.NonFiniteLiteral(index, value, n.Text).front() == '\'')
+                p.SetAsString(n.Text);
             else
-                p.SetAsFloat(word == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
-                             : word == "Infinity" ? std::numeric_limits<double>::infinity()
-                                                  : -std::numeric_limits<double>::infinity());
+                p.SetAsFloat(n.Text == "NaN"        ? std::numeric_limits<double>::quiet_NaN()
+                             : n.Text == "Infinity" ? std::numeric_limits<double>::infinity()
+                                                    : -std::numeric_limits<double>::infinity());
             return;
         }
-        if (IsEmptyValueText(v)) return setNull();
-        const std::string n = SqlCreator->FitNumber(index, v, "DB");
         if (IsInt32FieldType(t))
-            SetIntegerParam(p, n);
+            SetIntegerParam(p, n.Text);
         else
-            SetFloatParam(p, n);
+            SetFloatParam(p, n.Text);
         return;
     }
     if (IsDateTimeFieldType(t)) {
-        const std::string v = Trim(value);
-        if (IsEmptyOrZeroDateText(v)) return setNull();
-        std::string d = SqlCreator->ConvertDateValue(index, v);
-        if (DBHelper->PadsIsoDates()) d = PadIsoDate(d, SqlCreator->ColumnDateFormat(index));
-        SqlCreator->FitDateText(index, d);
-        p.SetAsString(d);
+        if (!fit.FitDateValue(index, value, DateText)) return setNull();
+        p.SetAsString(DateText);
         return;
     }
     // Texts go whole: a value the column cannot hold is the server's to refuse, never cut here.

@@ -163,7 +163,8 @@ private:
     // Slots of collected rows: failed, and lost with the connection.
     std::vector<size_t> FailedSent, LostSent;
     std::string LostMessage;
-    std::string Bytes;  // BindValue's decoded binary value, kept for its buffer
+    std::string Bytes;     // BindValue's decoded binary value, kept for its buffer
+    std::string DateText;  // BindValue's date text, kept for its buffer
 };
 
 }  // namespace quorlix

@@ -29,7 +29,7 @@ void TSimpleUpsertExecutor::WriteRow(int64_t rowNo) {
     CurrentUpdate.clear();
     CurrentInsert.clear();
     // A null key would match no row, and the row would be added again at every run.
-    SqlCreator->CheckKeyValues(*Values);
+    SqlCreator->Fitter().CheckKeyValues(*Values);
     UpdateSql.Fill(*SqlCreator, *Values, CurrentUpdate);
     InsertSql.Fill(*SqlCreator, *Values, CurrentInsert);
     try {

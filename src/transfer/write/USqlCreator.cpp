@@ -1,21 +1,13 @@
 #include "transfer/write/USqlCreator.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <cstring>
 
 #include "app/UDBUtil.h"
-#include "app/ULog.h"
-#include "app/UStringUtils.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UDialectKindTable.h"
-#include "db/dialect/UNumberFormatParser.h"
-#include "platform/dac/UDBValue.h"
 #include "platform/rtl/USysUtils.h"
-#include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
 #include "transfer/write/USqlParamHandler.h"
 
@@ -71,8 +63,6 @@ bool ExpressionAround(const std::string& sql, size_t markerBegin, const std::str
     return sql.compare(exprBegin, expression.size(), expression) == 0;
 }
 
-std::string LineBreaksToBlanks(const std::string& value) { return LineBreaksToSpaces(value); }
-
 // out = LowerCase(Trim(text)) without a new string: blanks as Trim takes them (every byte up to
 // ' '), letters as LowerCase changes them (A-Z only).
 void AssignTrimmedLowerCase(std::string& out, std::string_view text) {
@@ -84,51 +74,30 @@ void AssignTrimmedLowerCase(std::string& out, std::string_view text) {
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + ('a' - 'A'));
 }
 
-bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
-
 }  // namespace
 
-std::string UnwrapParenthesizedNumber(const std::string& value) {
-    const std::string trimmed = Trim(value);
-    const size_t open = trimmed.find('(');
-    if (open == std::string::npos) return value;
-    const size_t close = trimmed.find(')', open + 1);
-    const std::string inner = Trim(close == std::string::npos ? trimmed.substr(open + 1)
-                                                              : trimmed.substr(open + 1, close - open - 1));
-    const std::string prefix = Trim(trimmed.substr(0, open));
-    // Accounting notation writes a negative amount in parentheses; a word before the parenthesis
-    // ("NumberInt", "NumberLong") is a wrapper around the number.
-    if (prefix.empty()) return StartsStr("-", inner) ? inner : "-" + inner;
-    if (prefix == "$" || SameText(prefix, "US$"))
-        return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
-    return inner;
-}
-
 TSqlCreator::TSqlCreator()
-    : NumberFormatParser(std::make_unique<TNumberFormatParser>()),
-      DateFormatParser(std::make_unique<TDateFormatParser>()),
-      ParamHandler(std::make_unique<TSqlParamHandler>()) {}
+    : ParamHandler(std::make_unique<TSqlParamHandler>()), ValueFitter(std::make_unique<TValueFitter>()) {}
 
 TSqlCreator::~TSqlCreator() = default;
 
 void TSqlCreator::SetFieldProperties(TFieldProperties* fieldProperties) {
     FieldProperties = fieldProperties;
     EnsureDialect();
+    ValueFitter->SetTarget(FieldProperties, DBHelper.get());
 }
 
-// The dialect and date parser are remembered with the type they were made for: the properties
-// object is shared and its DBType may change after it was handed over.
+// The dialect is remembered with the type it was made for: the properties object is shared and its
+// DBType may change after it was handed over.
 void TSqlCreator::EnsureDialect() {
     if (!FieldProperties) return;
     if (HasDialect && DBTypeOfDialect == FieldProperties->DBType) return;
     DBHelper = CreateDBHelper(FieldProperties->DBType);
     NowTextFor = nullptr;
-    DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
     Rules = RulesFor(FieldProperties->DBType);
-    NulInTexts = !DBHelper || DBHelper->TextsHoldNul(nullptr);
-    RefusesNulLiterals = DBHelper && (!NulInTexts || DBHelper->NulInLiteral().empty());
     DBTypeOfDialect = FieldProperties->DBType;
     HasDialect = true;
+    ValueFitter->SetTarget(FieldProperties, DBHelper.get());
 }
 
 void TSqlCreator::SetFieldTypes(const TFieldTypeDictionary& fieldTypes) {
@@ -161,16 +130,16 @@ void TSqlCreator::Prepare() {
     Props();
     EnsureDialect();
     Dialect();
-    DateFormatParser->ClearCaches();
     ClassifyFields();
     FieldProperties->ResetNumberFormats();
     ParamHandler->SetFieldProperties(FieldProperties);
-    ParamHandler->DateSourceColumns = DateSourceColumns;
+    ParamHandler->DateSourceColumns = ValueFitter->DateSourceColumns;
     ParamHandler->Build();
-    CacheColumns();
-    KeyIndexes.clear();
+    // Update, Upsert and Delete find the row of a key: a row must have one.
     const std::string loadType = LowerCase(FieldProperties->LoadType);
-    if (loadType == "update" || loadType == "upsert" || loadType == "delete") KeyIndexes = KeyColumns();
+    const bool keyed = loadType == "update" || loadType == "upsert" || loadType == "delete";
+    ValueFitter->Prepare(keyed ? KeyColumns() : std::vector<size_t>());
+    CacheColumns();
 }
 
 void TSqlCreator::ClassifyFields() {
@@ -206,12 +175,6 @@ std::string TSqlCreator::GetLoadType() const { return Props().LoadType; }
 std::string TSqlCreator::GetPrimaryKey() const { return Props().PrimaryKey; }
 bool TSqlCreator::IsNullValue(const std::string& name, const std::string& value) const {
     return Props().IsNullValue(name, value);
-}
-bool TSqlCreator::GetNullText(const std::string& name, std::string& text) const {
-    const TFieldProperties& p = Props();
-    const int at = p.NullValues.IndexOfName(name);
-    text = at >= 0 ? UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at))) : std::string();
-    return at >= 0;
 }
 bool TSqlCreator::IsUnicodeField(const std::string& name) const { return Props().IsUnicodeField(name); }
 bool TSqlCreator::HasFieldDBType(const std::string& typeName) const {
@@ -419,27 +382,11 @@ void TSqlCreator::CacheColumns() {
     for (size_t i = 0; i < Columns.size(); ++i) {
         const std::string& name = p.SelectedFieldNames[i];
         TColumnInfo& c = Columns[i];
-        c.DateTime = p.IsDateTimeField(name);
-        c.Boolean = !c.DateTime && p.GetFieldType(static_cast<int>(i)) == ftBoolean;
-        c.Number = p.IsNumberField(name);
         c.National = p.IsNationalCollation(name);
-        const int at = p.NullValues.IndexOfName(name);
-        c.HasNullText = at >= 0;
-        if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
-        const TFieldType type = p.GetFieldType(static_cast<int>(i));
-        c.Float = c.Number && type == ftFloat;
-        c.DateOnly = c.DateTime && type == ftDate && DBHelper && DBHelper->DateColumnsTakeDateOnly();
-        c.Binary = IsBinaryFieldType(type);
-        const bool sourceDates = i < DateSourceColumns.size() && DateSourceColumns[i];
-        c.DateFormat =
-            sourceDates ? std::string() : DateFormatParser->SettingFormat(p.DateFormats.Values(name));
-        c.Fit = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
-        // A kind whose number columns keep any number loses nothing to a fraction.
-        if (DBHelper && DBHelper->NumberColumnsKeepAnyNumber()) c.Fit.Scale = -1;
-        c.Variant = type == ftVariant && !c.DateTime && !c.Number;
-        if (c.DateTime)
-            c.CanonicalDate =
-                DateFormatParser->CanonicalDateText(c.DateFormat, p.GetFieldType(static_cast<int>(i)));
+        const TFitColumn& fit = ValueFitter->Column(static_cast<int>(i));
+        if (fit.DateTime)
+            c.CanonicalDate = ValueFitter->DateFormatParser->CanonicalDateText(
+                fit.DateFormat, p.GetFieldType(static_cast<int>(i)));
     }
     CachedFor = FieldProperties;
 }
@@ -458,179 +405,76 @@ std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bo
 
 void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::string& out,
                                      bool& replacesExpression) {
+    TValueFitter& fit = *ValueFitter;
+    const TFitColumn& f = fit.Column(index);
     const TColumnInfo& c = Column(index);
-    static const std::string kNull = "null";
-    // A value equal to the column's NULL text (any letter case) is NULL.
-    // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
-    const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
-    if (&text0 == &kNull || (NullWordIsNull && text0 == "null") || (value.empty() && EmptyIsNullAt(index))) {
+    if (fit.IsNull(index, value)) {
         // A date's NULL stands for its whole string-to-date expression, as an empty date does.
-        replacesExpression = c.DateTime;
+        replacesExpression = f.DateTime;
         out += "null";
         return;
     }
-    if (RefusesNulLiterals && HoldsNul(text0)) RefuseNul(index, NulInTexts);
-    if ((c.Binary || c.Variant) && TakeBytes(index, text0, Bytes)) {
-        out += Dialect().GetBinaryLiteral(text0);
+    fit.CheckLiteralNul(index, value);
+    if (fit.TakeBytes(index, value, Bytes)) {
+        out += Dialect().GetBinaryLiteral(value);
         return;
     }
-    if (bool isInteger = false; c.Variant && TakesNumber(index, text0, isInteger)) {
-        out += isInteger ? text0 : Dialect().GetFloatLiteral(text0);
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
+        out += isInteger ? value : Dialect().GetFloatLiteral(value);
         return;
     }
-
-    if (c.DateTime) {
-        // The text with its line breaks as blanks: a copy only when it has some.
-        std::string withBlanks;
-        const bool hasBreaks = Contains(text0, '\r') || Contains(text0, '\n');
-        if (hasBreaks) withBlanks = LineBreaksToBlanks(text0);
-        const std::string& text = hasBreaks ? withBlanks : text0;
-        // Trim and LowerCase of the text, in a buffer kept between values.
-        AssignTrimmedLowerCase(LowerText, text);
-        const std::string& lower = LowerText;
-        if (IsEmptyOrZeroDateText(lower)) {
+    if (f.DateTime) {
+        // The target's function of the current time is written as itself.
+        if (const std::string& now = CurrentDateTimeFunction(); !now.empty()) {
+            // Trim and LowerCase of the text, in a buffer kept between values.
+            AssignTrimmedLowerCase(LowerText, value);
+            if (LowerText == now) {
+                replacesExpression = true;
+                out += LowerText;
+                return;
+            }
+        }
+        if (!fit.FitDateValue(index, value, DateText)) {
             replacesExpression = true;
             out += "null";
             return;
         }
-        const std::string& now = CurrentDateTimeFunction();
-        if (!now.empty() && lower == now) {
-            replacesExpression = true;
-            out += lower;
-            return;
-        }
-        CheckDateText(index, Trim(text));
-        const std::string& whole = DateFormatParser->ConvertValue(text, c.DateFormat);
-        std::string datePart;
-        if (c.DateOnly) {
-            datePart = whole;
-            FitDateText(index, datePart);
-        }
-        const std::string& converted = c.DateOnly ? datePart : whole;
         // A valid canonical text is written as it is: the server reads it as the date expression
         // would, without evaluating the expression for every row.
         if (c.CanonicalDate != TCanonicalDateText::None &&
-            TDateFormatParser::IsCanonicalDateText(converted, c.CanonicalDate))
+            TDateFormatParser::IsCanonicalDateText(DateText, c.CanonicalDate))
             replacesExpression = true;
         out += '\'';
-        Dialect().AppendEscaped(out, converted);
+        Dialect().AppendEscaped(out, DateText);
         out += '\'';
         return;
     }
-    if (c.Boolean) {
+    if (f.Boolean) {
         // Read as the parameter of a Boolean is (a column's "true" and "1" alike), written in the
         // dialect's form.
-        out += IsNullBooleanText(text0) ? std::string("null")
-                                        : Dialect().GetBooleanLiteral(ParseBoolean(index, text0));
+        bool b = false;
+        out += fit.FitBoolean(index, value, b) ? Dialect().GetBooleanLiteral(b) : std::string("null");
         return;
     }
-    if (c.Number) {
-        // A plain number of a column read as plain numbers is its own literal.
-        const auto& formats = FieldProperties->NumberFormats;
-        if (static_cast<size_t>(index) < formats.size() && formats[static_cast<size_t>(index)] == nfNormal &&
-            IsNumberLiteral(text0) && !IsBinarySource(index)) {
-            out += c.Float ? Dialect().GetFloatLiteral(text0) : FitNumberText(c.Fit, text0, value);
-            return;
-        }
-        std::string text = LineBreaksToBlanks(text0);
-        // Before the empty texts: a NaN of the source is a number, never a NULL.
-        if (const std::string word = NonFiniteWord(text); !word.empty()) {
-            out += NonFiniteLiteral(index, value, word);
-            return;
-        }
-        if (IsEmptyValueText(LowerCase(Trim(text)))) {
+    if (f.Number) {
+        const TNumberValue n = fit.FitNumberValue(index, value, "SQL");
+        if (n.Kind == TNumberValue::Null)
             out += "null";
-            return;
-        }
-        const std::string n = FitNumber(index, text, "SQL");
-        if (!IsNumberLiteral(n))
-            throw EConvertError("\"" + value + "\" is not a valid number (column " +
-                                Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
-        out += c.Float ? Dialect().GetFloatLiteral(n) : n;
+        else if (n.Kind == TNumberValue::NonFinite)
+            out += fit.NonFiniteLiteral(index, value, n.Text);
+        else
+            out += f.Float ? Dialect().GetFloatLiteral(n.Text) : n.Text;
         return;
     }
     if (c.National) {
         replacesExpression = true;
         out += "N'";
-        Dialect().AppendEscaped(out, text0);
+        Dialect().AppendEscaped(out, value);
         out += '\'';
         return;
     }
-    Dialect().AppendTextLiteral(out, text0);
-}
-
-bool TSqlCreator::IsNullFor(int index, std::string_view value) {
-    const TColumnInfo& c = Column(index);
-    return (NullWordIsNull && IsNullText(value)) || (c.HasNullText && SameText(value, c.NullText)) ||
-           (value.empty() && EmptyIsNullAt(index));
-}
-
-bool TSqlCreator::EmptyIsNullAt(int index) {
-    const TColumnInfo& c = Column(index);
-    if (!c.Fit.EmptyIsNull) return false;
-    // Binary data of the source reads as an empty text both when it holds no bytes and when the
-    // field is null: a column of varying length keeps no bytes as no bytes; a fixed-length one
-    // (BINARY(16)) would pad them into a value of zeros, so it gets NULL.
-    return !IsBinarySource(index) || c.Fit.Type == ftBytes;
-}
-
-bool TSqlCreator::IsBinarySource(int index) const {
-    const size_t at = static_cast<size_t>(index);
-    return at < HexBytesColumns.size() && HexBytesColumns[at];
-}
-
-std::string TSqlCreator::FitNumber(int index, const std::string& value, const std::string& target) {
-    const TColumnInfo& c = Column(index);
-    std::string bytes;
-    if (IsBinarySource(index) && HexToBytes(Trim(value), bytes)) RefuseBinaryInNumber(c.Fit);
-    const std::string n = ParseNumber(index, UnwrapParenthesizedNumber(value), target);
-    return FitNumberText(c.Fit, n, value);
-}
-
-bool TSqlCreator::IsNullKeyValue(int index, const std::string& value) {
-    const TColumnInfo& c = Column(index);
-    // Every text that a write method binds or writes as NULL in this column.
-    if (IsNullFor(index, value)) return true;
-    if (c.DateTime) return IsEmptyOrZeroDateText(LowerCase(Trim(LineBreaksToBlanks(value))));
-    if (c.Boolean) return IsNullBooleanText(value);
-    if (c.Number)
-        return NonFiniteWord(value).empty() && IsEmptyValueText(LowerCase(Trim(LineBreaksToBlanks(value))));
-    return false;
-}
-
-void TSqlCreator::CheckKeyValues(const TStringList& values) {
-    if (KeyIndexes.empty()) return;
-    const TFieldProperties& p = Props();
-    std::vector<std::string> nulls;
-    for (size_t i : KeyIndexes)
-        if (i < values.Count() && IsNullKeyValue(static_cast<int>(i), values[i]))
-            nulls.push_back("\"" + p.SelectedFieldNames[i] + "\"");
-    if (nulls.empty()) return;
-    throw Exception("The row's key column" + std::string(nulls.size() > 1 ? "s " : " ") +
-                    JoinStrings(nulls, ", ") + (nulls.size() > 1 ? " are" : " is") + " null or missing, so " +
-                    p.LoadType + " cannot match it to a row of table \"" + p.TableName + "\"");
-}
-
-std::string TSqlCreator::NonFiniteWord(const std::string& text) {
-    std::string t = LowerCase(Trim(text));
-    std::string sign;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        if (t[0] == '-') sign = "-";
-        t.erase(0, 1);
-    }
-    if (t == "nan") return sign.empty() ? "NaN" : std::string();
-    if (t == "inf" || t == "infinity") return sign + "Infinity";
-    return std::string();
-}
-
-std::string TSqlCreator::NonFiniteLiteral(int index, const std::string& value, const std::string& word) {
-    const std::string literal = Dialect().GetNonFiniteLiteral(word);
-    if (literal.empty())
-        throw EConvertError("\"" + value + "\" is not a finite number, and the number column " +
-                            Props().SelectedFieldNames[static_cast<size_t>(index)] + " of " + Props().DBType +
-                            " cannot store " + word);
-    return literal;
+    Dialect().AppendTextLiteral(out, value);
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,
@@ -669,107 +513,15 @@ std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, cons
 }
 
 std::string TSqlCreator::ParseNumber(int index, const std::string& value, const std::string& target) {
-    TFieldProperties& p = *FieldProperties;
-    if (p.NumberFormats.size() != p.SelectedFieldNames.Count()) p.ResetNumberFormats();
-    TNumberFormat& format = p.NumberFormats[static_cast<size_t>(index)];
-    if (format == nfUndefined) {
-        format = NumberFormatParser->DetectFormat(value);
-        TLog::Global().Debug("In TSqlCreator.ParseNumber, " +
-                             p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
-                             NumberFormatToName(format));
-    }
-    if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
-        const char group = NumberFormatParser->DroppedGroupSeparator(value, format);
-        throw EConvertError(
-            "\"" + value + "\" is no number in column " + p.SelectedFieldNames[static_cast<size_t>(index)] +
-            ": its \"" + std::string(1, group) +
-            "\" is neither the decimal point nor a thousands separator of the column's number format");
-    }
-    return NumberFormatParser->ConvertNumber(value, format, target);
-}
-
-bool TSqlCreator::ParseBoolean(int index, const std::string& value) {
-    bool b = false;
-    if (TryStrToBool(Trim(value), b)) return b;
-    // Boolean words ("yes", "n", ...) read through the column's number format.
-    const std::string n = Trim(ParseNumber(index, value, "DB"));
-    if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
-    throw EConvertError("\"" + value + "\" is not a valid Boolean");
-}
-
-bool TSqlCreator::IsNullBooleanText(std::string_view value) {
-    return value.empty() || IsNullText(value) || SameText(value, "N/A") || SameText(value, "null");
-}
-
-bool TSqlCreator::HoldsNul(std::string_view value) { return Contains(value, '\0'); }
-
-void TSqlCreator::RefuseNul(int index, bool inLiteral) const {
-    throw EConvertError("The value holds the character U+0000 (NUL), which " + Props().DBType +
-                        (inLiteral ? " statements cannot carry in a literal" : " cannot store in a text") +
-                        " (column " + Props().SelectedFieldNames[static_cast<size_t>(index)] + ")");
-}
-
-bool TSqlCreator::TakeBytes(int index, std::string_view value, std::string& bytes) {
-    const size_t at = static_cast<size_t>(index);
-    return at < HexBytesColumns.size() && HexBytesColumns[at] &&
-           (Column(index).Binary || Column(index).Variant) && HexToBytes(value, bytes);
-}
-
-bool TSqlCreator::TakesNumber(int index, std::string_view value, bool& isInteger) {
-    const size_t at = static_cast<size_t>(index);
-    return at < NumberSourceColumns.size() && NumberSourceColumns[at] && Column(index).Variant &&
-           IsExactNumberText(value, isInteger);
-}
-
-bool TSqlCreator::IsExactNumberText(std::string_view text, bool& isInteger) {
-    if (text.empty() || text.size() > 32) return false;
-    const char* end = text.data() + text.size();
-    int64_t i = 0;
-    if (const auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) {
-        isInteger = true;
-        return std::to_string(i) == text;
-    }
-    double d = 0;
-    const auto r = std::from_chars(text.data(), end, d);
-    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
-    char buf[64];
-    const auto w = std::to_chars(buf, buf + sizeof buf, d);
-    isInteger = false;
-    return std::string_view(buf, static_cast<size_t>(w.ptr - buf)) == text;
-}
-
-void TSqlCreator::FitDateText(int index, std::string& text) {
-    if (!Column(index).DateOnly || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
-    for (size_t i = 0; i < 10; ++i)
-        if (i == 4 || i == 7 ? text[i] != '-' : text[i] < '0' || text[i] > '9') return;
-    text.resize(10);
-}
-
-const std::string& TSqlCreator::ColumnDateFormat(int index) { return Column(index).DateFormat; }
-
-void TSqlCreator::CheckDateText(int index, const std::string& value) {
-    const std::string& format = Column(index).DateFormat;
-    if (format.empty() || SameText(format, kAutoDetect) || SameText(format, kDetectPerRecord)) return;
-    if (DateFormatParser->ReadsWhole(value, format)) return;
-    throw EConvertError("\"" + value + "\" does not read by the date format \"" +
-                        Props().DateFormats.Values(Props().SelectedFieldNames[static_cast<size_t>(index)]) +
-                        "\" of column " + Props().SelectedFieldNames[static_cast<size_t>(index)]);
+    return ValueFitter->ParseNumber(index, value, target);
 }
 
 std::string TSqlCreator::ConvertDateValue(int index, const std::string& value) {
-    CheckDateText(index, value);
-    return DateFormatParser->ConvertValue(value, Column(index).DateFormat);
+    return ValueFitter->ConvertDateValue(index, value);
 }
 
 TDateTime TSqlCreator::ParseDateTime(int index, const std::string& value) {
-    TFieldProperties& p = *FieldProperties;
-    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
-    std::string format = p.DateFormats.Values(name);
-    if (format.empty()) {
-        format = DateFormatParser->DetectRawFormat(value);
-        p.DateFormats.SetValue(name, format);
-    }
-    return DateFormatParser->ParseDateTime(value, format);
+    return ValueFitter->ParseDateTime(index, value);
 }
 
 // ---- TSqlTemplate ----

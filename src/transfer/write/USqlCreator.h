@@ -2,7 +2,9 @@
 // TSqlCreator: the statement builder of one target. From the target's column description
 // (TFieldProperties) and its database's dialect it builds the INSERT, UPDATE, DELETE and upsert
 // statement of a row with one parameter per selected column, the statements that empty a table,
-// and the SQL literal of a value that replaces a parameter in such a statement.
+// and the SQL literal of a value that replaces a parameter in such a statement. How a value fits
+// its column (NULL, numbers, dates, Booleans, bytes, keys) is its value fitter's (UValueFitter.h),
+// which every write method asks through Fitter(); the literals are written by its answers.
 //
 // Column index i means entry i of FieldProperties->SelectedFieldNames, of the parameter handler's
 // lists and of FieldProperties->NumberFormats.
@@ -16,7 +18,7 @@
 // through GetSql/GetArrayInsertSql) before a statement template is taken, then any number of
 // substitutions and conversions. Prepare resets the per-column number formats and the date caches,
 // and takes the column settings the literals depend on (kinds, NULL texts, date formats,
-// collations): a change to them takes effect at the next Prepare.
+// collations, the fitter's columns): a change to them takes effect at the next Prepare.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,10 +34,8 @@
 namespace quorlix {
 
 class TDBHelper;
-class TDateFormatParser;
 enum class TCanonicalDateText;
 class TFieldProperties;
-class TNumberFormatParser;
 class TSqlParamHandler;
 class TTableInfo;
 
@@ -55,36 +55,19 @@ public:
     // The dialect of FieldProperties->DBType; null until SetFieldProperties (and for a type
     // without a dialect, which Prepare refuses).
     std::unique_ptr<TDBHelper> DBHelper;
-    std::unique_ptr<TNumberFormatParser> NumberFormatParser;
-    // The date parser of the database type; the base parser until SetFieldProperties.
-    std::unique_ptr<TDateFormatParser> DateFormatParser;
     std::unique_ptr<TSqlParamHandler> ParamHandler;
     // Columns whose values name a local file whose bytes are loaded into the column (a value then
     // begins with "[file]"). Empty unless the user chose it for a column; a value of any other
     // column is its own text, "[file]" prefix or not.
     THashedStringList FileContentFields;
-    // Entry i: selected column i receives binary data of the source, each value written as
-    // hexadecimal digits (two per byte). Into a binary column of the target (IsBinaryFieldType)
-    // or one that takes any value (ftVariant) such a value goes as its bytes, into any other
-    // column as the text it is. Set by the writer
-    // from the source's columns, for each item of a several-to-one run anew; read at every value.
-    std::vector<bool> HexBytesColumns;
-    // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
-    // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
-    std::vector<bool> NumberSourceColumns;
     // The load type Upsert is written as an UPDATE by the key and, when that changed no row, an
     // INSERT, instead of the dialect's upsert statement: set by a writer where the dialect has none
     // (HasUpsertStatement) or for a table whose key that statement cannot use (UpsertStatementFits).
     bool UpdateThenInsert = false;
-    // The source writes NULL as the text "null" (or "(null)"), as a database table source does;
-    // set by the writer from the source (TDataReader::GivesNullAsText). A MongoDB source gives a
-    // null or missing field as an empty text, so there "null" is a string like any other.
-    bool NullWordIsNull = true;
-    // Entry i: the source gives dates of its own in selected column i (MongoDB dates, written as
-    // "yyyy-mm-dd hh:nn:ss.zzz" in UTC). A column's date format reads date texts only: such a
-    // column is written by that layout whatever format the column has. Set by the writer as
-    // HexBytesColumns is; read at Prepare.
-    std::vector<bool> DateSourceColumns;
+
+    // The rules by which each value fits its column, for the target of the field properties (its
+    // columns described at Prepare), with what the source gives in each column (set by the writer).
+    TValueFitter& Fitter() { return *ValueFitter; }
 
     // Set-up.
     void SetFieldProperties(TFieldProperties* fieldProperties);
@@ -100,8 +83,6 @@ public:
     std::string GetLoadType() const;
     std::string GetPrimaryKey() const;
     bool IsNullValue(const std::string& name, const std::string& value) const;
-    // Whether column name has a null text; text := that null text in upper case.
-    bool GetNullText(const std::string& name, std::string& text) const;
     bool IsUnicodeField(const std::string& name) const;
     bool HasFieldDBType(const std::string& typeName) const;
     bool HasLobFields() const;
@@ -142,14 +123,6 @@ public:
     // (select 1 from T where key = <key value>)": the INSERT of a row whose key has none yet, as
     // one statement (the SQL script's form of update then insert). Raises as GetDeleteSql.
     std::string GetInsertIfAbsentSql() const;
-    // Load types Update, Upsert and Delete (as of the last Prepare) find the row of a key: raises
-    // an Exception naming the key columns whose value in values (one text per selected column)
-    // would be written as NULL, as such a row matches no row (or, for an upsert, would be added
-    // again on every run). Nothing for the other load types.
-    void CheckKeyValues(const TStringList& values);
-    // Whether value is written as NULL in column index: "null", "(null)", the column's NULL text,
-    // and the empty texts of number, date and Boolean columns (see the write methods).
-    bool IsNullKeyValue(int index, const std::string& value);
     // Whether the dialect has an upsert statement (without one, Upsert is update then insert).
     bool HasUpsertStatement() const;
     // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
@@ -174,90 +147,23 @@ public:
     std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression);
     // The same literal appended to out.
     void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression);
-    // The number text of value for column index; target "SQL" for literals, "DB" for parameter
-    // values. The column's number format is detected on its first value and kept until Prepare.
+    // The fitter's ParseNumber, ConvertDateValue and ParseDateTime (see UValueFitter.h).
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
-    // "NaN", "Infinity" or "-Infinity" when text (trimmed, any letter case) names a number that is
-    // not finite ("nan", "inf", "+Infinity", "-INF", ...); empty otherwise.
-    static std::string NonFiniteWord(const std::string& text);
-    // The target's literal of that number for column index (see TDBHelper::GetNonFiniteLiteral);
-    // raises EConvertError naming the value and the column when the target cannot store it.
-    std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
-    // The NULL rule of the write methods that bind values (see UValueFitter.h): the column's NULL
-    // text, the source's NULL word (NullWordIsNull), and an empty text in a column whose type has
-    // no empty value (binary, UUID, JSON, enum, array). Number, date and Boolean columns add their
-    // own empty texts.
-    bool IsNullFor(int index, std::string_view value);
-    // The number text of value (trimmed) for column index, fitted to the column: binary data of
-    // the source refused, parentheses unwrapped, read by the column's number format (target as
-    // ParseNumber takes it) and then written as an exact column takes it (FitNumberText). Raises
-    // EConvertError naming the value and the column.
-    std::string FitNumber(int index, const std::string& value, const std::string& target);
-    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
-    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
-    bool ParseBoolean(int index, const std::string& value);
-    // A value of a Boolean column that stands for NULL: empty, "null", "(null)" or "N/A" (any
-    // letter case).
-    static bool IsNullBooleanText(std::string_view value);
-    // A value holding the character NUL (U+0000).
-    static bool HoldsNul(std::string_view value);
-    // Raises EConvertError naming the character and column index: the target's texts cannot hold
-    // it, or (inLiteral) its statements have no literal form for it.
-    [[noreturn]] void RefuseNul(int index, bool inLiteral) const;
-    // Whether value of column index, a column that takes each value as it is (ftVariant), goes as
-    // a number: the column receives numbers of the source (NumberSourceColumns) and the text is
-    // exactly that of an integer of 64 bits ("12", "-7"; not "007" or "+1") or the shortest text
-    // of a double ("0.1", "1e+20"), so that it reads back as the same text. isInteger tells
-    // which. Any other value goes as its text (texts that look like numbers too).
-    bool TakesNumber(int index, std::string_view value, bool& isInteger);
-    static bool IsExactNumberText(std::string_view text, bool& isInteger);
-    // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
-    // False for a value that is no hexadecimal text (a value of another type in the same field).
-    bool TakeBytes(int index, std::string_view value, std::string& bytes);
-    // The date text of value for column index, read by the column's date format
-    // (ColumnDateFormat). Raises EConvertError naming the value, the format and the column when
-    // the column has a format of its own and value does not read by it whole (a time of day
-    // beside a format without one, a date in another layout).
     std::string ConvertDateValue(int index, const std::string& value);
-    // The date format column index's values are read by: the DestFields format in this kind's
-    // spelling (TDateFormatParser::SettingFormat), none for a column of the source's own dates.
-    const std::string& ColumnDateFormat(int index);
-    // Raises as ConvertDateValue for a value that does not read by column index's own format.
-    void CheckDateText(int index, const std::string& value);
-    // A converted date text as column index takes it: a date column of a kind whose date columns
-    // refuse a time of day (TDBHelper::DateColumnsTakeDateOnly) gets the date part of
-    // "yyyy-mm-dd hh:nn:ss..."; any other text stays as it is.
-    void FitDateText(int index, std::string& text);
-    // The date-time of value by column index's date format (detected and stored when empty).
     TDateTime ParseDateTime(int index, const std::string& value);
 
     // The lexer rules of the target's dialect, for finding parameters in its statements.
     const TSqlLexRules& LexRules() const { return Rules; }
 
 private:
-    // The source gives binary data in column index (HexBytesColumns).
-    bool IsBinarySource(int index) const;
-    // An empty text is NULL in column index (see IsNullFor).
-    bool EmptyIsNullAt(int index);
     // name is one of the columns read from the table, exactly as spelled there.
     bool IsTableColumn(const std::string& name) const;
-    // What the literal of a column's values depends on, taken from the field properties by Prepare.
+    // What the literal of a column's values depends on beyond its fitting, taken by Prepare.
     struct TColumnInfo {
-        bool DateTime = false, Number = false, Boolean = false, National = false;
-        // A floating-point column (its literals are the dialect's GetFloatLiteral), a date column
-        // that takes no time of day, a binary column.
-        bool Float = false, DateOnly = false, Binary = false;
-        // A column that takes each value as it is (ftVariant: SQLite's columns without a type
-        // and ANY): a number is written as a number, binary data as bytes, anything else as text.
-        bool Variant = false;
-        bool HasNullText = false;
-        std::string NullText;  // upper-cased
-        std::string DateFormat;
+        bool National = false;
         // The canonical date text the target takes in place of the column's date expression
         // (value-initialised: None).
         TCanonicalDateText CanonicalDate{};
-        // What the value rules need of the column.
-        TFitColumn Fit;
     };
     void ClassifyFields();
     void CacheColumns();
@@ -268,8 +174,6 @@ private:
     // "Q(k)=e and Q(k2)=e2" of the key columns found; asNamed: the key names as PrimaryKey spells
     // them rather than as the columns do.
     std::string KeyCondition(bool asNamed) const;
-    // The key columns the values of a row are checked in (CheckKeyValues); set by Prepare.
-    std::vector<size_t> KeyIndexes;
     const TColumnInfo& Column(int index);
     std::vector<TColumnInfo> Columns;
     // The field properties' lists the cache was taken from (cleared when they were left).
@@ -281,12 +185,10 @@ private:
     std::string DBTypeOfDialect;
     bool HasDialect = false;
     TSqlLexRules Rules;
-    std::string LowerText;  // AppendValueLiteral's trimmed, lower-cased date text, kept for its buffer
-    std::string Bytes;      // AppendValueLiteral's decoded binary value, kept for its buffer
-    // The dialect's literals cannot take a value holding a NUL: its texts hold none
-    // (NulInTexts false), or its literals have no form for it. Set with the dialect.
-    bool RefusesNulLiterals = false;
-    bool NulInTexts = true;
+    std::unique_ptr<TValueFitter> ValueFitter;
+    // AppendValueLiteral's trimmed, lower-cased date text, its date text and decoded binary value,
+    // kept for their buffers.
+    std::string LowerText, DateText, Bytes;
     // The dialect's GetCurrentDateTimeFunction, asked once per dialect object.
     const std::string& CurrentDateTimeFunction();
     std::string NowText;
@@ -317,10 +219,5 @@ private:
     std::string Sql;
     std::vector<TSlot> Slots;  // in text order
 };
-
-// The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting
-// notation "(12.50)" and "$(12.50)" keep their negative sign ("-12.50", "$-12.50"); a text without
-// "(" is returned unchanged.
-std::string UnwrapParenthesizedNumber(const std::string& value);
 
 }  // namespace quorlix

@@ -8,6 +8,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
+#include "transfer/write/UValueFitter.h"
 
 namespace quorlix {
 
@@ -75,9 +76,8 @@ std::string TSqlParamHandler::GetParamExpression(int index) {
 
     TFieldType type = ftDateTime;
     if (!FieldProperties->FieldTypes.empty()) type = FieldProperties->FindFieldType(column);
-    const bool sourceDates = static_cast<size_t>(index) < DateSourceColumns.size() &&
-                             DateSourceColumns[static_cast<size_t>(index)];
-    const std::string setting = sourceDates ? std::string() : FieldProperties->DateFormats.Values(column);
+    const std::string setting =
+        ColumnDateSetting(*FieldProperties, static_cast<size_t>(index), DateSourceColumns);
     const std::string format =
         DateFormatParser->GetDBFormatExpression(DateFormatParser->SettingFormat(setting), type);
     if (Trim(format).empty() || SameText(format, kAutoDetect)) return plain();

@@ -38,7 +38,7 @@ public:
     // Entry i: the parameter expression of selected column i.
     THashedStringList ParamExpressions;
     // Entry i: the source gives dates of its own in column i, which no date format reads (see
-    // TSqlCreator::DateSourceColumns).
+    // TValueFitter::DateSourceColumns).
     std::vector<bool> DateSourceColumns;
 
     void SetFieldProperties(TFieldProperties* fieldProperties);

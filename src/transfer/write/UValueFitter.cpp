@@ -1,10 +1,22 @@
 #include "transfer/write/UValueFitter.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/UDBUtil.h"
+#include "app/UDateTimeText.h"
+#include "app/ULog.h"
+#include "app/UStringUtils.h"
+#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDateFormatParser.h"
+#include "db/dialect/UNumberFormatParser.h"
 #include "platform/dac/UDBValue.h"
+#include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/base/UDBConvertObjectFactory.h"
+#include "transfer/table/UFieldProperties.h"
 
 namespace quorlix {
 
@@ -20,6 +32,15 @@ constexpr long kMaxPlainDigits = 1000;
 
 std::string TypeForMessage(const TFitColumn& column) {
     return column.DeclaredType.empty() ? FieldTypeToName(column.Type) : column.DeclaredType;
+}
+
+bool Contains(std::string_view text, char c) { return std::memchr(text.data(), c, text.size()) != nullptr; }
+
+std::string_view TrimView(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return text.substr(b, e - b);
 }
 
 }  // namespace
@@ -162,6 +183,357 @@ std::string FitNumberText(const TFitColumn& column, const std::string& number, c
 void RefuseBinaryInNumber(const TFitColumn& column) {
     throw EConvertError("The value is binary data, which the number column " + column.Name + " (" +
                         TypeForMessage(column) + ") cannot hold");
+}
+
+std::string UnwrapParenthesizedNumber(const std::string& value) {
+    const std::string trimmed = Trim(value);
+    const size_t open = trimmed.find('(');
+    if (open == std::string::npos) return value;
+    const size_t close = trimmed.find(')', open + 1);
+    const std::string inner = Trim(close == std::string::npos ? trimmed.substr(open + 1)
+                                                              : trimmed.substr(open + 1, close - open - 1));
+    const std::string prefix = Trim(trimmed.substr(0, open));
+    // Accounting notation writes a negative amount in parentheses; a word before the parenthesis
+    // ("NumberInt", "NumberLong") is a wrapper around the number.
+    if (prefix.empty()) return StartsStr("-", inner) ? inner : "-" + inner;
+    if (prefix == "$" || SameText(prefix, "US$"))
+        return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
+    return inner;
+}
+
+std::string NonFiniteWord(const std::string& text) {
+    std::string t = LowerCase(Trim(text));
+    std::string sign;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        if (t[0] == '-') sign = "-";
+        t.erase(0, 1);
+    }
+    if (t == "nan") return sign.empty() ? "NaN" : std::string();
+    if (t == "inf" || t == "infinity") return sign + "Infinity";
+    return std::string();
+}
+
+bool IsNullBooleanText(std::string_view value) {
+    return value.empty() || IsNullText(value) || SameText(value, "N/A") || SameText(value, "null");
+}
+
+bool HoldsNul(std::string_view value) { return Contains(value, '\0'); }
+
+bool IsExactNumberText(std::string_view text, bool& isInteger) {
+    if (text.empty() || text.size() > 32) return false;
+    const char* end = text.data() + text.size();
+    int64_t i = 0;
+    if (const auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) {
+        isInteger = true;
+        return std::to_string(i) == text;
+    }
+    double d = 0;
+    const auto r = std::from_chars(text.data(), end, d);
+    if (r.ec != std::errc() || r.ptr != end || !std::isfinite(d)) return false;
+    char buf[64];
+    const auto w = std::to_chars(buf, buf + sizeof buf, d);
+    isInteger = false;
+    return std::string_view(buf, static_cast<size_t>(w.ptr - buf)) == text;
+}
+
+std::string ColumnDateSetting(const TFieldProperties& fieldProperties, size_t index,
+                              const std::vector<bool>& dateSourceColumns) {
+    if (index < dateSourceColumns.size() && dateSourceColumns[index]) return std::string();
+    return fieldProperties.DateFormats.Values(fieldProperties.SelectedFieldNames[index]);
+}
+
+// ---- TValueFitter ----
+
+TValueFitter::TValueFitter()
+    : NumberFormatParser(std::make_unique<TNumberFormatParser>()),
+      DateFormatParser(std::make_unique<TDateFormatParser>()) {}
+
+TValueFitter::~TValueFitter() = default;
+
+// The date parser is remembered with the type it was made for: the description is shared and its
+// DBType may change after it was handed over.
+void TValueFitter::SetTarget(TFieldProperties* fieldProperties, const TDBHelper* dialect) {
+    FieldProperties = fieldProperties;
+    Dialect = dialect;
+    NulInTexts = !Dialect || Dialect->TextsHoldNul(nullptr);
+    RefusesNulLiterals = Dialect && (!NulInTexts || Dialect->NulInLiteral().empty());
+    DescribedFor = nullptr;
+    if (!FieldProperties || (HasParser && DBTypeOfParser == FieldProperties->DBType)) return;
+    DateFormatParser = TDBConvertObjectFactory::CreateDateFormatParser(FieldProperties->DBType);
+    DBTypeOfParser = FieldProperties->DBType;
+    HasParser = true;
+}
+
+const TFieldProperties& TValueFitter::Props() const {
+    if (!FieldProperties) throw Exception("TValueFitter: no field properties");
+    return *FieldProperties;
+}
+
+const std::string& TValueFitter::ColumnName(int index) const {
+    return Props().SelectedFieldNames[static_cast<size_t>(index)];
+}
+
+void TValueFitter::Prepare(std::vector<size_t> keyColumns) {
+    DateFormatParser->ClearCaches();
+    KeyColumns = std::move(keyColumns);
+    Describe();
+}
+
+void TValueFitter::Describe() {
+    const TFieldProperties& p = Props();
+    Columns.assign(p.SelectedFieldNames.Count(), TFitColumn());
+    DetectedFormats.assign(Columns.size(), std::string());
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const std::string& name = p.SelectedFieldNames[i];
+        const TFieldType type = p.GetFieldType(static_cast<int>(i));
+        TFitColumn& c = Columns[i];
+        c = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
+        // A kind whose number columns keep any number loses nothing to a fraction.
+        if (Dialect && Dialect->NumberColumnsKeepAnyNumber()) c.Scale = -1;
+        c.DateTime = p.IsDateTimeField(name);
+        c.Boolean = !c.DateTime && type == ftBoolean;
+        c.Number = p.IsNumberField(name);
+        c.Float = c.Number && type == ftFloat;
+        c.DateOnly = c.DateTime && type == ftDate && Dialect && Dialect->DateColumnsTakeDateOnly();
+        c.Binary = IsBinaryFieldType(type);
+        c.Variant = type == ftVariant && !c.DateTime && !c.Number;
+        const int at = p.NullValues.IndexOfName(name);
+        c.HasNullText = at >= 0;
+        if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
+        c.DateFormat = DateFormatParser->SettingFormat(ColumnDateSetting(p, i, DateSourceColumns));
+    }
+    DescribedFor = FieldProperties;
+}
+
+// The facts hold between two Prepare calls, the time in which a statement is used.
+const TFitColumn& TValueFitter::Column(int index) {
+    if (DescribedFor != FieldProperties || static_cast<size_t>(index) >= Columns.size()) Describe();
+    return Columns[static_cast<size_t>(index)];
+}
+
+bool TValueFitter::IsBinarySource(int index) const {
+    const size_t at = static_cast<size_t>(index);
+    return at < HexBytesColumns.size() && HexBytesColumns[at];
+}
+
+bool TValueFitter::IsNull(int index, std::string_view value) {
+    const TFitColumn& c = Column(index);
+    return (NullWordIsNull && IsNullText(value)) || (c.HasNullText && SameText(value, c.NullText)) ||
+           (value.empty() && EmptyIsNullAt(index));
+}
+
+bool TValueFitter::EmptyIsNullAt(int index) {
+    const TFitColumn& c = Column(index);
+    if (!c.EmptyIsNull) return false;
+    // Binary data of the source reads as an empty text both when it holds no bytes and when the
+    // field is null: a column of varying length keeps no bytes as no bytes; a fixed-length one
+    // (BINARY(16)) would pad them into a value of zeros, so it gets NULL.
+    return !IsBinarySource(index) || c.Type == ftBytes;
+}
+
+bool TValueFitter::IsNullKeyValue(int index, const std::string& value) {
+    const TFitColumn& c = Column(index);
+    // Every text that a write method binds or writes as NULL in this column.
+    if (IsNull(index, value)) return true;
+    if (c.DateTime) return IsNullDateText(DateText(value, Buffer));
+    if (c.Boolean) return IsNullBooleanText(value);
+    if (c.Number) return IsNullNumberText(Trim(LineBreaksToSpaces(value)));
+    return false;
+}
+
+void TValueFitter::CheckKeyValues(const TStringList& values) {
+    if (KeyColumns.empty()) return;
+    const TFieldProperties& p = Props();
+    std::vector<std::string> nulls;
+    for (size_t i : KeyColumns)
+        if (i < values.Count() && IsNullKeyValue(static_cast<int>(i), values[i]))
+            nulls.push_back("\"" + p.SelectedFieldNames[i] + "\"");
+    if (nulls.empty()) return;
+    throw Exception("The row's key column" + std::string(nulls.size() > 1 ? "s " : " ") +
+                    JoinStrings(nulls, ", ") + (nulls.size() > 1 ? " are" : " is") + " null or missing, so " +
+                    p.LoadType + " cannot match it to a row of table \"" + p.TableName + "\"");
+}
+
+bool TValueFitter::TakeBytes(int index, std::string_view value, std::string& bytes) {
+    return IsBinarySource(index) && (Column(index).Binary || Column(index).Variant) &&
+           HexToBytes(value, bytes);
+}
+
+bool TValueFitter::TakesNumber(int index, std::string_view value, bool& isInteger) {
+    const size_t at = static_cast<size_t>(index);
+    return at < NumberSourceColumns.size() && NumberSourceColumns[at] && Column(index).Variant &&
+           IsExactNumberText(value, isInteger);
+}
+
+bool TValueFitter::ParseBoolean(int index, const std::string& value) {
+    bool b = false;
+    if (TryStrToBool(Trim(value), b)) return b;
+    // Boolean words ("yes", "n", ...) read through the column's number format.
+    const std::string n = Trim(ParseNumber(index, value, "DB"));
+    if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
+    throw EConvertError("\"" + value + "\" is not a valid Boolean");
+}
+
+bool TValueFitter::FitBoolean(int index, const std::string& value, bool& out) {
+    if (IsNullBooleanText(value)) return false;
+    out = ParseBoolean(index, value);
+    return true;
+}
+
+std::string TValueFitter::ParseNumber(int index, const std::string& value, const std::string& target) {
+    TFieldProperties& p = *FieldProperties;
+    if (p.NumberFormats.size() != p.SelectedFieldNames.Count()) p.ResetNumberFormats();
+    TNumberFormat& format = p.NumberFormats[static_cast<size_t>(index)];
+    if (format == nfUndefined) {
+        format = NumberFormatParser->DetectFormat(value);
+        TLog::Global().Debug("In TSqlCreator.ParseNumber, " +
+                             p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
+                             NumberFormatToName(format));
+    }
+    if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
+        const char group = NumberFormatParser->DroppedGroupSeparator(value, format);
+        throw EConvertError(
+            "\"" + value + "\" is no number in column " + p.SelectedFieldNames[static_cast<size_t>(index)] +
+            ": its \"" + std::string(1, group) +
+            "\" is neither the decimal point nor a thousands separator of the column's number format");
+    }
+    return NumberFormatParser->ConvertNumber(value, format, target);
+}
+
+std::string TValueFitter::FitNumber(int index, const std::string& value, const std::string& target) {
+    const TFitColumn& c = Column(index);
+    std::string bytes;
+    if (IsBinarySource(index) && HexToBytes(Trim(value), bytes)) RefuseBinaryInNumber(c);
+    const std::string n = ParseNumber(index, UnwrapParenthesizedNumber(value), target);
+    return FitNumberText(c, n, value);
+}
+
+std::string TValueFitter::NonFiniteLiteral(int index, const std::string& value, const std::string& word) {
+    const std::string literal = Dialect ? Dialect->GetNonFiniteLiteral(word) : std::string();
+    if (literal.empty())
+        throw EConvertError("\"" + value + "\" is not a finite number, and the number column " +
+                            ColumnName(index) + " of " + Props().DBType + " cannot store " + word);
+    return literal;
+}
+
+TNumberValue TValueFitter::FitNumberValue(int index, const std::string& value, const std::string& target) {
+    TNumberValue out;
+    const bool literal = target != "DB";
+    // A plain number of a column read as plain numbers is its own literal.
+    const auto& formats = Props().NumberFormats;
+    if (literal && static_cast<size_t>(index) < formats.size() &&
+        formats[static_cast<size_t>(index)] == nfNormal && IsNumberLiteral(value) && !IsBinarySource(index)) {
+        out.Kind = TNumberValue::Number;
+        out.Text = FitNumberText(Column(index), value, value);
+        return out;
+    }
+    const std::string text = Trim(LineBreaksToSpaces(value));
+    // Before the empty texts: a NaN of the source is a number, never a NULL.
+    if (std::string word = NonFiniteWord(text); !word.empty()) {
+        NonFiniteLiteral(index, value, word);
+        out.Kind = TNumberValue::NonFinite;
+        out.Text = std::move(word);
+        return out;
+    }
+    if (IsEmptyValueText(LowerCase(text))) return out;
+    out.Kind = TNumberValue::Number;
+    out.Text = Trim(FitNumber(index, text, target));
+    if (literal && !IsNumberLiteral(out.Text))
+        throw EConvertError("\"" + value + "\" is not a valid number (column " + ColumnName(index) + ")");
+    return out;
+}
+
+void TValueFitter::RefuseNul(int index, bool inLiteral) const {
+    throw EConvertError("The value holds the character U+0000 (NUL), which " + Props().DBType +
+                        (inLiteral ? " statements cannot carry in a literal" : " cannot store in a text") +
+                        " (column " + ColumnName(index) + ")");
+}
+
+void TValueFitter::CheckLiteralNul(int index, std::string_view value) const {
+    if (RefusesNulLiterals && HoldsNul(value)) RefuseNul(index, NulInTexts);
+}
+
+const std::string& TValueFitter::ColumnDateFormat(int index) { return Column(index).DateFormat; }
+
+void TValueFitter::CheckDateText(int index, const std::string& value) {
+    const std::string& format = Column(index).DateFormat;
+    if (format.empty() || SameText(format, kAutoDetect) || SameText(format, kDetectPerRecord)) return;
+    if (DateFormatParser->ReadsWhole(value, format)) return;
+    throw EConvertError("\"" + value + "\" does not read by the date format \"" +
+                        Props().DateFormats.Values(ColumnName(index)) + "\" of column " + ColumnName(index));
+}
+
+std::string TValueFitter::ConvertDateValue(int index, const std::string& value) {
+    CheckDateText(index, value);
+    return DateFormatParser->ConvertValue(value, Column(index).DateFormat);
+}
+
+void TValueFitter::FitDateText(int index, std::string& text) {
+    if (!Column(index).DateOnly || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
+    for (size_t i = 0; i < 10; ++i)
+        if (i == 4 || i == 7 ? text[i] != '-' : text[i] < '0' || text[i] > '9') return;
+    text.resize(10);
+}
+
+std::string_view TValueFitter::DateText(std::string_view value, std::string& buffer) {
+    if (!Contains(value, '\r') && !Contains(value, '\n')) return TrimView(value);
+    buffer = LineBreaksToSpaces(value);
+    return TrimView(buffer);
+}
+
+bool TValueFitter::IsNullNumberText(const std::string& text) {
+    return NonFiniteWord(text).empty() && IsEmptyValueText(LowerCase(text));
+}
+
+bool TValueFitter::IsNullDateText(std::string_view text) {
+    return IsEmptyOrZeroDateText(text) || SameText(text, "null");
+}
+
+bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& out) {
+    const std::string text(DateText(value, Buffer));
+    if (IsNullDateText(text)) return false;
+    out = ConvertDateValue(index, text);
+    if (Dialect && Dialect->PadsIsoDates()) out = PadIsoDate(out, Column(index).DateFormat);
+    FitDateText(index, out);
+    return true;
+}
+
+TDateTime TValueFitter::ParseDateTime(int index, const std::string& value) {
+    TFieldProperties& p = *FieldProperties;
+    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
+    std::string format = p.DateFormats.Values(name);
+    if (format.empty()) {
+        format = DateFormatParser->DetectRawFormat(value);
+        p.DateFormats.SetValue(name, format);
+    }
+    return DateFormatParser->ParseDateTime(value, format);
+}
+
+bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out) {
+    const std::string text(DateText(value, Buffer));
+    if (IsNullDateText(text)) return false;
+    CheckDateText(index, text);
+    const std::string& own = Column(index).DateFormat;
+    if (!own.empty() && !SameText(own, kAutoDetect)) {
+        out = DateFormatParser->ParseDateTime(text, own);
+        return true;
+    }
+    std::string& format = DetectedFormats[static_cast<size_t>(index)];
+    if (format.empty()) {
+        // An ISO text (one with a UTC offset as its UTC time) is read as it stands; any other text
+        // by the layout detected from the first one that has a known layout.
+        std::string iso = text;
+        TDateFormatParser::ShiftOffsetToUtc(iso, false);
+        if (TryIsoStrToDateTime(iso, out)) return true;
+        const std::string detected = DateFormatParser->DetectRawFormat(text);
+        if (detected == kCannotDetect) {
+            out = DateFormatParser->ParseDateTime(text, detected);
+            return true;
+        }
+        format = detected;
+    }
+    out = DateFormatParser->ParseDateTime(text, format);
+    return true;
 }
 
 }  // namespace quorlix

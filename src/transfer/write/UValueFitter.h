@@ -1,19 +1,31 @@
 #pragma once
 // The rules by which a value of the source fits a column of the target, kept in one place for
 // every write method (bound parameters, parameter arrays, the bulk loader, the literals of
-// statements and of the SQL script): what is NULL, how a number text is written for an exact
-// column, and which values a column cannot hold, refused by the value and the column's name
-// rather than stored as something else.
+// statements and of the SQL script): what is NULL, how a number, date or Boolean text is read and
+// written for its column, which values go as bytes or as numbers, and which values a column cannot
+// hold, refused by the value and the column's name rather than stored as something else.
 //
-// The functions take what they need of a column (TFitColumn) and the value's text; they keep no
-// state, so a write method may call them for any column in any order. Errors are EConvertError
-// with a message naming the value and the column; the row fails, the rows after it go on.
+// The free functions take what they need of a column (TFitColumn) or only the value's text; they
+// keep no state. TValueFitter holds what the rules need of each column of one target (its kinds,
+// NULL text, date format, what the source gives there), the column's number format (kept in the
+// column description), the target's date parser and its dialect's answers; it builds no statement
+// text. Errors are EConvertError with a message naming the value and the column (a row without its
+// key an Exception naming the key columns); the row fails, the rows after it go on.
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dac/UFieldTypes.h"
+#include "platform/rtl/UDateUtils.h"
 
 namespace quorlix {
+
+class TDateFormatParser;
+class TDBHelper;
+class TFieldProperties;
+class TNumberFormatParser;
+class TStringList;
 
 // What the rules need to know of a column.
 struct TFitColumn {
@@ -26,6 +38,22 @@ struct TFitColumn {
     int Scale = -1;            // the digits after the point it holds; -1: not known (no limit)
     // An empty text of the source is NULL here: a type without an empty value (EmptyIsNullIn).
     bool EmptyIsNull = false;
+
+    // The rest is set by TValueFitter from the target's column description.
+    // The column's kind by the description's lists (TSqlCreator::ClassifyFields); Boolean by its
+    // field type.
+    bool DateTime = false, Number = false, Boolean = false;
+    bool Float = false;     // a floating-point number column
+    bool DateOnly = false;  // a date column of a kind whose date columns take no time of day
+    bool Binary = false;    // a binary column (IsBinaryFieldType)
+    // A column that takes each value as it is (ftVariant: SQLite's columns without a type and
+    // ANY): a number is written as a number, binary data as bytes, anything else as text.
+    bool Variant = false;
+    bool HasNullText = false;
+    std::string NullText;  // the DestFields NULL text, upper-cased
+    // The DestFields date format in the kind's spelling (TDateFormatParser::SettingFormat); empty
+    // for a column of the source's own dates, which no format reads.
+    std::string DateFormat;
 };
 
 // An optional sign, digits with at most one ".", an optional exponent; at least one digit.
@@ -56,5 +84,207 @@ std::string FitNumberText(const TFitColumn& column, const std::string& number, c
 
 // Binary data of the source is no number: raises EConvertError naming the column.
 [[noreturn]] void RefuseBinaryInNumber(const TFitColumn& column);
+
+// The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting
+// notation "(12.50)" and "$(12.50)" keep their negative sign ("-12.50", "$-12.50"); a text without
+// "(" is returned unchanged.
+std::string UnwrapParenthesizedNumber(const std::string& value);
+
+// "NaN", "Infinity" or "-Infinity" when text (trimmed, any letter case) names a number that is
+// not finite ("nan", "inf", "+Infinity", "-INF", ...); empty otherwise.
+std::string NonFiniteWord(const std::string& text);
+
+// A value of a Boolean column that stands for NULL: empty, "null", "(null)" or "N/A" (any
+// letter case).
+bool IsNullBooleanText(std::string_view value);
+
+// A value holding the character NUL (U+0000).
+bool HoldsNul(std::string_view value);
+
+// text is exactly that of an integer of 64 bits ("12", "-7"; not "007" or "+1") or the shortest
+// text of a double ("0.1", "1e+20"), so that it reads back as the same text; isInteger tells which.
+bool IsExactNumberText(std::string_view text, bool& isInteger);
+
+// The DestFields date format (as the session gives it) of selected column index of the column
+// description, none for a column of the source's own dates (dateSourceColumns, see
+// TValueFitter::DateSourceColumns): the format that column's values are read by, and the format of
+// its string-to-date expression (TSqlParamHandler).
+std::string ColumnDateSetting(const TFieldProperties& fieldProperties, size_t index,
+                              const std::vector<bool>& dateSourceColumns);
+
+// What a value of a number column is written as (TValueFitter::FitNumberValue).
+struct TNumberValue {
+    enum TKind { Null, NonFinite, Number };
+    TKind Kind = Null;
+    // NonFinite: "NaN", "Infinity" or "-Infinity"; Number: the number text fitted to the column.
+    std::string Text;
+};
+
+// The rules of one target's columns. Column index i means entry i of the column description's
+// SelectedFieldNames (and of HexBytesColumns, NumberSourceColumns, DateSourceColumns and its
+// NumberFormats).
+//
+// Life: SetTarget once the description and the dialect are known (again when either changes),
+// Prepare before the values of a statement (the column facts are taken then; a column the last
+// Prepare did not see is described on first use), then the rules in any order. Not thread-safe:
+// the date and number parsers keep the value being read.
+class TValueFitter {
+public:
+    TValueFitter();
+    ~TValueFitter();
+    TValueFitter(const TValueFitter&) = delete;
+    TValueFitter& operator=(const TValueFitter&) = delete;
+
+    // Entry i: selected column i receives binary data of the source, each value written as
+    // hexadecimal digits (two per byte). Into a binary column of the target (IsBinaryFieldType)
+    // or one that takes any value (ftVariant) such a value goes as its bytes, into any other
+    // column as the text it is. Set by the writer from the source's columns, for each item of a
+    // several-to-one run anew; read at every value.
+    std::vector<bool> HexBytesColumns;
+    // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
+    // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
+    std::vector<bool> NumberSourceColumns;
+    // Entry i: the source gives dates of its own in selected column i (MongoDB dates, written as
+    // "yyyy-mm-dd hh:nn:ss.zzz" in UTC). A column's date format reads date texts only: such a
+    // column is written by that layout whatever format the column has. Set by the writer as
+    // HexBytesColumns is; read at Prepare.
+    std::vector<bool> DateSourceColumns;
+    // The source writes NULL as the text "null" (or "(null)"), as a database table source does;
+    // set by the writer from the source (TDataReader::GivesNullAsText). A MongoDB source gives a
+    // null or missing field as an empty text, so there "null" is a string like any other.
+    bool NullWordIsNull = true;
+
+    std::unique_ptr<TNumberFormatParser> NumberFormatParser;
+    // The date parser of the description's database type; the base parser until SetTarget.
+    std::unique_ptr<TDateFormatParser> DateFormatParser;
+
+    // The column description (not owned; null for none) and the dialect of its database type
+    // (not owned, null for a type without one; the holder keeps it while the fitter is used).
+    // The date parser is made anew when the database type differs from the one it was made for.
+    void SetTarget(TFieldProperties* fieldProperties, const TDBHelper* dialect);
+    // The date parser's caches emptied, the columns described anew. keyColumns: the selected
+    // columns of the key, in key order, whose values CheckKeyValues checks (none: no check).
+    void Prepare(std::vector<size_t> keyColumns);
+    // The facts of column index (described on first use when the last Prepare did not see it).
+    const TFitColumn& Column(int index);
+
+    // NULL: the column's NULL text (any letter case), the source's NULL word (NullWordIsNull),
+    // and an empty text in a column whose type has no empty value (binary, UUID, JSON, enum,
+    // array; binary data of no bytes only in a fixed-length column). Number, date and Boolean
+    // columns add their own empty texts (FitNumberValue, FitDateValue, FitBoolean).
+    bool IsNull(int index, std::string_view value);
+    // Whether value is written as NULL in column index by any write method: IsNull, and the
+    // empty texts of number, date and Boolean columns.
+    bool IsNullKeyValue(int index, const std::string& value);
+    // Raises an Exception naming the key columns (of the last Prepare) whose value in values (one
+    // text per selected column) would be written as NULL, as such a row matches no row (or, for
+    // an upsert, would be added again on every run). Nothing without key columns.
+    void CheckKeyValues(const TStringList& values);
+
+    // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
+    // False for a value that is no hexadecimal text (a value of another type in the same field).
+    bool TakeBytes(int index, std::string_view value, std::string& bytes);
+    // Whether value of column index, a column that takes each value as it is (ftVariant), goes as
+    // a number: the column receives numbers of the source (NumberSourceColumns) and the text is
+    // an exact number text (IsExactNumberText); isInteger tells which. Any other value goes as its
+    // text (texts that look like numbers too).
+    bool TakesNumber(int index, std::string_view value, bool& isInteger);
+
+    // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
+    // or a Boolean word of the number formats ("yes", "no", ...). Raises EConvertError otherwise.
+    bool ParseBoolean(int index, const std::string& value);
+    // A value of a Boolean column: false for NULL (IsNullBooleanText), else true with out set
+    // (ParseBoolean).
+    bool FitBoolean(int index, const std::string& value, bool& out);
+
+    // The number text of value for column index; target "SQL" for literals, "DB" for parameter
+    // values. The column's number format is detected on its first value and kept in the column
+    // description until TFieldProperties::ResetNumberFormats. Raises EConvertError naming the
+    // value and the column when a separator of value is neither the format's point nor a
+    // thousands separator.
+    std::string ParseNumber(int index, const std::string& value, const std::string& target);
+    // The number text of value (trimmed) for column index, fitted to the column: binary data of
+    // the source refused, parentheses unwrapped, read by the column's number format (ParseNumber)
+    // and then written as an exact column takes it (FitNumberText).
+    std::string FitNumber(int index, const std::string& value, const std::string& target);
+    // The target's literal of a number that is not finite (word as NonFiniteWord gives it, see
+    // TDBHelper::GetNonFiniteLiteral); raises EConvertError naming the value and the column when
+    // the target cannot store it.
+    std::string NonFiniteLiteral(int index, const std::string& value, const std::string& word);
+    // A value of number column index (line breaks as blanks, trimmed): a number that is not
+    // finite where the target stores it (raises where it does not), before the empty texts ("",
+    // "-", "--", "null", "N/A", "NA", any letter case), which are NULL; else the fitted number
+    // (FitNumber). For target "SQL" the number must be a number literal (else EConvertError
+    // naming the value and the column); a plain number of a column read as plain numbers is its
+    // own text, without a second reading.
+    TNumberValue FitNumberValue(int index, const std::string& value, const std::string& target);
+
+    // Raises EConvertError naming the character and column index: the target's texts cannot hold
+    // it, or (inLiteral) its statements have no literal form for it.
+    [[noreturn]] void RefuseNul(int index, bool inLiteral) const;
+    // Raises as RefuseNul where a statement literal of the target cannot carry value (it holds a
+    // NUL that the target's texts or literals cannot take).
+    void CheckLiteralNul(int index, std::string_view value) const;
+
+    // The date format column index's values are read by (TFitColumn::DateFormat).
+    const std::string& ColumnDateFormat(int index);
+    // Raises EConvertError naming the value, the format and the column when the column has a
+    // format of its own and value does not read by it whole (a time of day beside a format without
+    // one, a date in another layout).
+    void CheckDateText(int index, const std::string& value);
+    // The date text of value for column index, read by its date format: CheckDateText, then the
+    // target's form of it (TDateFormatParser::ConvertValue).
+    std::string ConvertDateValue(int index, const std::string& value);
+    // A converted date text as column index takes it: a date column of a kind whose date columns
+    // refuse a time of day (TDBHelper::DateColumnsTakeDateOnly) gets the date part of
+    // "yyyy-mm-dd hh:nn:ss..."; any other text stays as it is.
+    void FitDateText(int index, std::string& text);
+    // A value of date column index (line breaks as blanks, trimmed): false for NULL (an empty or
+    // zero date text, IsEmptyOrZeroDateText, "null" in any letter case); else true and out holds
+    // the text the column takes: ConvertDateValue, the whole ISO date where the kind pads one
+    // (TDBHelper::PadsIsoDates), FitDateText.
+    bool FitDateValue(int index, std::string_view value, std::string& out);
+    // The date-time of value by column index's date format (detected and stored in the column
+    // description's DateFormats when it has none).
+    TDateTime ParseDateTime(int index, const std::string& value);
+    // A value of date column index as a date-time (the bulk loader's values): false for NULL (as
+    // FitDateValue); else CheckDateText and the date-time by the column's format. A column without
+    // one (or "Auto Detect") reads an ISO text as it stands (a UTC offset as its UTC time) and any
+    // other text by the layout detected from its first value that has a known layout, kept until
+    // Prepare. Raises EConvertError for a text that does not read.
+    bool FitDateTime(int index, std::string_view value, TDateTime& out);
+
+private:
+    void Describe();
+    // The source gives binary data in column index (HexBytesColumns).
+    bool IsBinarySource(int index) const;
+    // An empty text is NULL in column index (see IsNull).
+    bool EmptyIsNullAt(int index);
+    // value with its line breaks as blanks, trimmed, in buffer where it has line breaks.
+    static std::string_view DateText(std::string_view value, std::string& buffer);
+    // A date text (as DateText gives it) that is NULL.
+    static bool IsNullDateText(std::string_view text);
+    // A number text (line breaks as blanks, trimmed) that is NULL: an empty text, and no number
+    // that is not finite.
+    static bool IsNullNumberText(const std::string& text);
+    const TFieldProperties& Props() const;
+    const std::string& ColumnName(int index) const;
+
+    TFieldProperties* FieldProperties = nullptr;  // not owned
+    const TDBHelper* Dialect = nullptr;           // not owned
+    std::string DBTypeOfParser;
+    bool HasParser = false;
+    // The dialect's literals cannot take a value holding a NUL: its texts hold none (NulInTexts
+    // false), or its literals have no form for it.
+    bool RefusesNulLiterals = false;
+    bool NulInTexts = true;
+    std::vector<TFitColumn> Columns;
+    // The description the columns were taken from (described anew when it was left).
+    const TFieldProperties* DescribedFor = nullptr;
+    std::vector<size_t> KeyColumns;
+    // Per column: the layout FitDateTime detected for a column without a format.
+    std::vector<std::string> DetectedFormats;
+    std::string Buffer;  // DateText's, kept between values
+};
 
 }  // namespace quorlix

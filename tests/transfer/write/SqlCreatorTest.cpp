@@ -430,46 +430,8 @@ TEST_F(SqlCreatorTest, KeyOfTwoColumnsMatchesByBoth) {
     EXPECT_THROW(Creator.GetInsertIfAbsentSql(), Exception);
 }
 
-// Which key values cannot match a row: every text a write method writes as NULL in the column.
-TEST(KeyValues, NullOrMissingByColumnKind) {
-    struct TCase {
-        TFieldType Type;
-        const char* Value;
-        bool Null;
-    };
-    const TCase cases[] = {
-        {ftInteger, "", true},
-        {ftInteger, " ", true},
-        {ftInteger, "N/A", true},
-        {ftInteger, "null", true},
-        {ftInteger, "(null)", true},
-        {ftInteger, "0", false},
-        {ftFloat, "NaN", false},
-        {ftLargeint, "7", false},
-        {ftDateTime, "", true},
-        {ftDateTime, "1899-12-31", true},
-        {ftDateTime, "2024-01-01", false},
-        {ftBoolean, "", true},
-        {ftBoolean, "n/a", true},
-        {ftBoolean, "0", false},
-        {ftString, "", false},
-        {ftString, "null", true},
-        {ftString, "(null)", true},
-        {ftString, "x", false},
-        {ftString, "-", true},  // the column's NULL text
-    };
-    for (const TCase& c : cases) {
-        TFieldProperties props;
-        Describe(props, "PostgreSQL", {{"k", c.Type}}, "Upsert", "k");
-        props.NullValues.SetValue("k", "-");
-        TSqlCreator creator;
-        creator.SetFieldProperties(&props);
-        creator.Prepare();
-        EXPECT_EQ(creator.IsNullKeyValue(0, c.Value), c.Null)
-            << FieldTypeToName(c.Type) << " '" << c.Value << "'";
-    }
-}
-
+// The key columns of the load type are checked in every row: a row without its key is refused,
+// naming the columns.
 TEST(KeyValues, ARowWithoutItsKeyIsRefusedNamingTheColumns) {
     TFieldProperties props;
     Describe(props, "MySQL", {{"k", ftInteger}, {"v", ftString}, {"k2", ftInteger}}, "Upsert", "k,k2");
@@ -481,7 +443,7 @@ TEST(KeyValues, ARowWithoutItsKeyIsRefusedNamingTheColumns) {
         TStringList row;
         for (const std::string& v : values) row.Add(v);
         try {
-            creator.CheckKeyValues(row);
+            creator.Fitter().CheckKeyValues(row);
             return std::string("accepted");
         } catch (const Exception& e) {
             return std::string(e.what());
@@ -517,8 +479,8 @@ TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
     Describe(Props, "SQLite", {{"n", ftVariant}, {"s", ftVariant}, {"b", ftVariant}}, "Append", "");
     Creator.SetFieldProperties(&Props);
     Creator.Prepare();
-    Creator.NumberSourceColumns = {true, false, false};
-    Creator.HexBytesColumns = {false, false, true};
+    Creator.Fitter().NumberSourceColumns = {true, false, false};
+    Creator.Fitter().HexBytesColumns = {false, false, true};
     const struct {
         int Column;
         const char* Value;
@@ -534,16 +496,6 @@ TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
         bool whole = false;
         EXPECT_EQ(Creator.GetValueLiteral(c.Column, c.Value, whole), c.Literal) << c.Column << " " << c.Value;
     }
-}
-
-TEST(NumberTexts, UnwrapAndLiteralCheck) {
-    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
-    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");
-    EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
-    EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
-    for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
-    for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"})
-        EXPECT_FALSE(IsNumberLiteral(bad)) << bad;
 }
 
 }  // namespace

@@ -1,13 +1,23 @@
 // The value rules without a server: exact number texts, fractions and binary data refused by
 // name, the columns where an empty value is NULL, number texts that read only under their
-// format, date texts with a UTC offset and date formats written in the program's own tokens.
+// format, date texts with a UTC offset and date formats written in the program's own tokens; and
+// the fitter of a target's columns, rule by rule on the kinds' own dialects: NULL, dates under
+// their formats, Booleans, bytes, numbers that are not finite, key values and NUL characters.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/UDBUtil.h"
+#include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UMysqlDateFormatParser.h"
 #include "db/dialect/UNumberFormatParser.h"
 #include "db/dialect/UPostgresDateFormatParser.h"
+#include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
+#include "transfer/table/UFieldProperties.h"
 #include "transfer/write/UValueFitter.h"
 
 namespace quorlix {
@@ -172,6 +182,382 @@ TEST(ValueFitter, ProgramDateFormatsMeanTheSameOnEveryKind) {
     EXPECT_FALSE(pg.ReadsWhole("31/12/1999 23:59", "dd/mm/yyyy"));
     EXPECT_TRUE(my.ReadsWhole("2020-01-02 05:06:07", "yyyy-mm-dd hh:nn:ss"));
     EXPECT_FALSE(my.ReadsWhole("2020-01-02", "yyyy-mm-dd hh:nn:ss"));
+}
+
+TEST(NumberTexts, UnwrapAndLiteralCheck) {
+    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
+    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");
+    EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
+    EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
+    for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
+    for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"})
+        EXPECT_FALSE(IsNumberLiteral(bad)) << bad;
+}
+
+// One column c of a target of a kind, described as the statement builder leaves a description
+// (its date-time and number columns listed), with the fitter of that target.
+struct TFitTarget {
+    explicit TFitTarget(const std::string& kind, TFieldType type, const std::string& declared = "") {
+        Props.DBType = kind;
+        Props.TableName = "T";
+        Props.FieldNames.Add("c");
+        Props.SelectedFieldNames.Add("c");
+        Props.FieldTypes["c"] = type;
+        if (!declared.empty()) Props.FieldDBTypes.SetValue("c", declared);
+        if (IsDateTimeFieldType(type)) Props.DateTimeFields.Add("c");
+        if (IsNumberColumnFieldType(type)) Props.NumberFields.Add("c");
+        Dialect = CreateDBHelper(kind);
+        Fitter.SetTarget(&Props, Dialect.get());
+    }
+    // The description's changes taken, as before the values of a statement.
+    TValueFitter& Prepared() {
+        Props.ResetNumberFormats();
+        Fitter.Prepare({});
+        return Fitter;
+    }
+    TFieldProperties Props;
+    std::unique_ptr<TDBHelper> Dialect;
+    TValueFitter Fitter;
+};
+
+// The message of the EConvertError that fit raises; empty when it raises none.
+template <class F>
+std::string Refusal(F fit) {
+    try {
+        fit();
+    } catch (const EConvertError& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+// The NULL rule of every write method: the column's NULL text, the source's NULL word, and an
+// empty text where the type has none (binary data of no bytes only in a fixed-length column).
+struct TNullCase {
+    TFieldType Type;
+    const char* Declared;
+    const char* Value;
+    bool Null;
+    bool NullWord = true;       // the source gives NULL as "null"
+    bool BinarySource = false;  // the source gives binary data in the column
+};
+
+class FitterNulls : public ::testing::TestWithParam<TNullCase> {};
+
+TEST_P(FitterNulls, AreTheSameForEveryWriteMethod) {
+    const TNullCase& c = GetParam();
+    TFitTarget t("PostgreSQL", c.Type, c.Declared);
+    t.Props.NullValues.SetValue("c", "-none-");
+    t.Fitter.NullWordIsNull = c.NullWord;
+    t.Fitter.HexBytesColumns = {c.BinarySource};
+    EXPECT_EQ(t.Prepared().IsNull(0, c.Value), c.Null);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, FitterNulls,
+    ::testing::Values(TNullCase{ftString, "text", "-NONE-", true}, TNullCase{ftString, "text", "none", false},
+                      TNullCase{ftString, "text", "null", true}, TNullCase{ftString, "text", "(null)", true},
+                      // A MongoDB source's "null" is a string; its null an empty text.
+                      TNullCase{ftString, "text", "null", false, false},
+                      TNullCase{ftString, "text", "", false}, TNullCase{ftGuid, "uuid", "", true},
+                      TNullCase{ftMemo, "jsonb", "", true}, TNullCase{ftBlob, "bytea", "", true},
+                      // Binary data of no bytes: no bytes where the length varies, NULL in BINARY(16).
+                      TNullCase{ftBlob, "bytea", "", false, true, true},
+                      TNullCase{ftBytes, "binary(16)", "", true, true, true}));
+
+// Dates read by their column's format on every kind (ODBC's server gets the form MongoDB dates
+// take), NULL for the empty and zero date texts, the source's own dates as they are, a date
+// column that takes no time of day its date part; a text that does not read by its format whole
+// is refused by name.
+struct TDateCase {
+    const char* Kind;
+    TFieldType Type;
+    const char* Format;
+    const char* Value;
+    std::optional<const char*> Out;  // nullopt: NULL
+    const char* Refused = "";        // the refusal's message, where it is refused
+    bool SourceDates = false;
+};
+
+class FitterDates : public ::testing::TestWithParam<TDateCase> {};
+
+TEST_P(FitterDates, ReadByTheColumnsFormat) {
+    const TDateCase& c = GetParam();
+    TFitTarget t(c.Kind, c.Type);
+    if (*c.Format) t.Props.DateFormats.SetValue("c", c.Format);
+    t.Fitter.DateSourceColumns = {c.SourceDates};
+    TValueFitter& fitter = t.Prepared();
+    std::string out;
+    if (*c.Refused) {
+        EXPECT_EQ(Refusal([&] { fitter.FitDateValue(0, c.Value, out); }), c.Refused);
+        return;
+    }
+    const bool written = fitter.FitDateValue(0, c.Value, out);
+    EXPECT_EQ(written, c.Out.has_value());
+    if (written && c.Out) {
+        EXPECT_EQ(out, *c.Out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FitterDates,
+    ::testing::Values(
+        TDateCase{"ODBC", ftDate, "dd/mm/yyyy", "31/12/1999", "1999-12-31"},
+        TDateCase{"ODBC", ftDate, "dd/mm/yyyy", " 04/03/2020\r\n", "2020-03-04"},
+        TDateCase{"ODBC", ftDateTime, "yyyy-mm-dd hh:nn:ss", "2020-01-02 05:06:07", "2020-01-02 05:06:07"},
+        TDateCase{"ODBC", ftDateTime, "dd/mm/yyyy hh:nn", "31/12/1999 23:59", "1999-12-31 23:59:00"},
+        TDateCase{"ODBC", ftDateTime, "mm/dd/yyyy hh:nn:ss AM/PM", "12/31/1999 11:59:58 PM",
+                  "1999-12-31 23:59:58"},
+        TDateCase{"ODBC", ftDate, "dd/mm/yyyy", "31/12/1999 23:59", "",
+                  "\"31/12/1999 23:59\" does not read by the date format \"dd/mm/yyyy\" of column c"},
+        TDateCase{"ODBC", ftDateTime, "yyyy-mm-dd hh:nn:ss", "2020-01-02", "",
+                  "\"2020-01-02\" does not read by the date format \"yyyy-mm-dd hh:nn:ss\" of column c"},
+        // The source's own dates whatever the format.
+        TDateCase{"ODBC", ftDateTime, "dd/mm/yyyy", "2021-02-03 04:05:06.789", "2021-02-03 04:05:06.789", "",
+                  true},
+        TDateCase{"ODBC", ftDateTime, "", "2021-02-03 04:05:06.789", "2021-02-03 04:05:06.789"},
+        TDateCase{"PostgreSQL", ftDateTime, "dd/mm/yyyy hh:nn", "31/12/1999 23:59", "31/12/1999 23:59"},
+        TDateCase{"SQLite", ftDate, "dd/mm/yyyy", "31/12/1999", "1999-12-31"},
+        // Firebird's dates take no time of day.
+        TDateCase{"InterBase", ftDate, "yyyy-mm-dd hh:nn:ss", "2024-05-06 07:08:09", "2024-05-06"},
+        TDateCase{"InterBase", ftDateTime, "yyyy-mm-dd hh:nn:ss", "2024-05-06 07:08:09",
+                  "2024-05-06 07:08:09"},
+        // DBF's date fields take the whole ISO date.
+        TDateCase{"DBF", ftDate, "yyyy-mm-dd", "2024-3-5", "2024-03-05"},
+        TDateCase{"ODBC", ftDate, "dd/mm/yyyy", "", std::nullopt},
+        TDateCase{"ODBC", ftDate, "dd/mm/yyyy", "N/A", std::nullopt},
+        TDateCase{"SQLite", ftDateTime, "", "NULL", std::nullopt},
+        TDateCase{"SQLite", ftDateTime, "", " -- ", std::nullopt},
+        TDateCase{"SQLite", ftDateTime, "", "1899-12-31", std::nullopt},
+        TDateCase{"SQLite", ftDateTime, "", "0000-00-00 00:00:00.0", std::nullopt}));
+
+// The bulk loader's dates: by the column's format, else an ISO text as it stands (its offset
+// taken to UTC) or the layout of the column's first value.
+TEST(FitterDateTimes, ByFormatOrTheFirstValuesLayout) {
+    const struct {
+        const char* Format;
+        std::vector<std::pair<const char*, const char*>> Values;  // value, its date-time ("" NULL)
+    } cases[] = {
+        {"dd/mm/yyyy", {{"31/12/1999", "1999-12-31 00:00:00.000"}, {"N/A", ""}}},
+        {"", {{"2024-05-06T07:08:09.5+02:00", "2024-05-06 05:08:09.500"}, {"", ""}}},
+        {"", {{"31/12/2019", "2019-12-31 00:00:00.000"}, {"06/05/2019", "2019-05-06 00:00:00.000"}}},
+    };
+    for (const auto& c : cases) {
+        TFitTarget t("PostgreSQL", ftDateTime);
+        if (*c.Format) t.Props.DateFormats.SetValue("c", c.Format);
+        TValueFitter& fitter = t.Prepared();
+        for (const auto& [value, stamp] : c.Values) {
+            TDateTime out = 0;
+            const bool written = fitter.FitDateTime(0, value, out);
+            EXPECT_EQ(written ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", out) : std::string(), stamp)
+                << c.Format << " " << value;
+        }
+    }
+    TFitTarget t("PostgreSQL", ftDateTime);
+    t.Props.DateFormats.SetValue("c", "dd/mm/yyyy");
+    TDateTime out = 0;
+    EXPECT_NE(Refusal([&] { t.Prepared().FitDateTime(0, "1999-12-31", out); }), "");
+}
+
+// Booleans of every form a source gives, read alike by every write method; what is no Boolean is
+// refused, never a false.
+TEST(FitterBooleans, EveryFormReadsAlike) {
+    const struct {
+        const char* Value;
+        std::optional<bool> Out;  // nullopt: NULL
+        bool Refused = false;
+    } cases[] = {
+        {"true", true},
+        {"True", true},
+        {"FALSE", false},
+        {"1", true},
+        {"0", false},
+        {" yes ", true},
+        {"no", false},
+        {"", std::nullopt},
+        {"null", std::nullopt},
+        {"N/A", std::nullopt},
+        {"(null)", std::nullopt},
+        {"maybe", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        TFitTarget t("MySQL", ftBoolean);
+        TValueFitter& fitter = t.Prepared();
+        bool out = false;
+        if (c.Refused) {
+            EXPECT_EQ(Refusal([&] { fitter.FitBoolean(0, c.Value, out); }),
+                      std::string("\"") + c.Value + "\" is not a valid Boolean");
+            continue;
+        }
+        const bool written = fitter.FitBoolean(0, c.Value, out);
+        EXPECT_EQ(written, c.Out.has_value()) << c.Value;
+        if (written && c.Out) {
+            EXPECT_EQ(out, *c.Out) << c.Value;
+        }
+    }
+}
+
+// Binary data of the source goes as its bytes into binary columns and columns that take any
+// value; any other value (a text in the same field, a column of text) goes as the text it is.
+TEST(FitterBytes, OnlyBinaryDataIntoColumnsThatTakeBytes) {
+    const struct {
+        TFieldType Type;
+        bool BinarySource;
+        const char* Value;
+        const char* Bytes;  // nullptr: not as bytes
+    } cases[] = {
+        {ftBlob, true, "0aff", "\x0a\xff"}, {ftBytes, true, "00112233", "\x00\x11\x22\x33"},
+        {ftVariant, true, "61", "a"},       {ftBlob, true, "zz", nullptr},
+        {ftBlob, false, "0aff", nullptr},   {ftString, true, "0aff", nullptr},
+    };
+    for (const auto& c : cases) {
+        TFitTarget t("SQLite", c.Type);
+        t.Fitter.HexBytesColumns = {c.BinarySource};
+        std::string bytes;
+        const bool taken = t.Prepared().TakeBytes(0, c.Value, bytes);
+        EXPECT_EQ(taken, c.Bytes != nullptr) << FieldTypeToName(c.Type) << " " << c.Value;
+        if (taken && c.Bytes) {
+            EXPECT_EQ(bytes, std::string(c.Bytes, std::string(c.Value).size() / 2));
+        }
+    }
+    // Binary data is no number.
+    TFitTarget t("SQLite", ftInteger, "integer");
+    t.Fitter.HexBytesColumns = {true};
+    EXPECT_EQ(Refusal([&] { t.Prepared().FitNumberValue(0, "0aff", "DB"); }),
+              "The value is binary data, which the number column c (integer) cannot hold");
+}
+
+// Numbers: NaN and the infinities are the target's own values where it has them and refused by
+// name where it has none, never a NULL; the empty texts are NULL; the others are fitted numbers.
+struct TNumberCase {
+    const char* Kind;
+    TFieldType Type;
+    const char* Value;
+    TNumberValue::TKind Result;
+    const char* Text;  // the number's text, the word of one that is not finite, or the refusal
+    TNumberFormat Format = nfUndefined;  // the column's number format, else the first value's
+};
+
+class FitterNumbers : public ::testing::TestWithParam<TNumberCase> {};
+
+TEST_P(FitterNumbers, NonFiniteEmptyAndFitted) {
+    const TNumberCase& c = GetParam();
+    for (const char* target : {"SQL", "DB"}) {
+        TFitTarget t(c.Kind, c.Type, c.Type == ftInteger ? "integer" : "");
+        TValueFitter& fitter = t.Prepared();
+        if (c.Format != nfUndefined) t.Props.NumberFormats[0] = c.Format;
+        std::optional<TNumberValue> n;
+        const std::string refusal = Refusal([&] { n = fitter.FitNumberValue(0, c.Value, target); });
+        if (!n) {
+            EXPECT_EQ(refusal, c.Text) << c.Kind << " " << c.Value << " " << target;
+            continue;
+        }
+        EXPECT_EQ(n->Kind, c.Result) << c.Kind << " " << c.Value << " " << target;
+        EXPECT_EQ(n->Text, c.Text) << c.Kind << " " << c.Value << " " << target;
+    }
+}
+
+using NV = TNumberValue;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FitterNumbers,
+    ::testing::Values(
+        TNumberCase{"PostgreSQL", ftFloat, "NaN", NV::NonFinite, "NaN"},
+        TNumberCase{"PostgreSQL", ftFloat, " -INF ", NV::NonFinite, "-Infinity"},
+        TNumberCase{"SQLite", ftFloat, "+Infinity", NV::NonFinite, "Infinity"},
+        TNumberCase{"SQLite", ftFloat, "nan", NV::NonFinite,
+                    "\"nan\" is not a finite number, and the number column c of SQLite cannot store NaN"},
+        TNumberCase{
+            "MySQL", ftFloat, "-inf", NV::NonFinite,
+            "\"-inf\" is not a finite number, and the number column c of MySQL cannot store -Infinity"},
+        TNumberCase{"PostgreSQL", ftFloat, "", NV::Null, ""},
+        TNumberCase{"PostgreSQL", ftFloat, "N/A", NV::Null, ""},
+        TNumberCase{"PostgreSQL", ftFloat, "NULL", NV::Null, ""},
+        TNumberCase{"PostgreSQL", ftFloat, " -- ", NV::Null, ""},
+        TNumberCase{"PostgreSQL", ftFloat, "12.50", NV::Number, "12.50"},
+        TNumberCase{"PostgreSQL", ftFloat, "(12.50)", NV::Number, "-12.50"},
+        TNumberCase{"PostgreSQL", ftInteger, "NumberInt(5)", NV::Number, "5"},
+        TNumberCase{"PostgreSQL", ftInteger, "5.0", NV::Number, "5"},
+        TNumberCase{"PostgreSQL", ftInteger, "5.5", NV::Number,
+                    "\"5.5\" has a fraction, which column c (integer) cannot hold"},
+        TNumberCase{"PostgreSQL", ftFloat, "1,5", NV::Number, "1.5"},
+        TNumberCase{"PostgreSQL", ftFloat, "1.234,5", NV::Number, "1234.5", nfNetherlands},
+        TNumberCase{
+            "PostgreSQL", ftFloat, "1,5", NV::Number,
+            "\"1,5\" is no number in column c: its \",\" is neither the decimal point nor a thousands "
+            "separator of the column's number format",
+            nfNormal}));
+
+// A key value that any write method writes as NULL matches no row: every NULL text of its column.
+TEST(FitterKeyValues, NullOrMissingByColumnKind) {
+    struct TCase {
+        TFieldType Type;
+        const char* Value;
+        bool Null;
+    };
+    const TCase cases[] = {
+        {ftInteger, "", true},
+        {ftInteger, " ", true},
+        {ftInteger, "N/A", true},
+        {ftInteger, "null", true},
+        {ftInteger, "(null)", true},
+        {ftInteger, "0", false},
+        {ftFloat, "NaN", false},
+        {ftLargeint, "7", false},
+        {ftDateTime, "", true},
+        {ftDateTime, "1899-12-31", true},
+        {ftDateTime, "2024-01-01", false},
+        {ftBoolean, "", true},
+        {ftBoolean, "n/a", true},
+        {ftBoolean, "0", false},
+        {ftString, "", false},
+        {ftString, "null", true},
+        {ftString, "(null)", true},
+        {ftString, "x", false},
+        {ftString, "-", true},  // the column's NULL text
+    };
+    for (const TCase& c : cases) {
+        TFitTarget t("PostgreSQL", c.Type);
+        t.Props.NullValues.SetValue("c", "-");
+        EXPECT_EQ(t.Prepared().IsNullKeyValue(0, c.Value), c.Null)
+            << FieldTypeToName(c.Type) << " '" << c.Value << "'";
+    }
+    // The key columns given are checked, the others not.
+    TFitTarget t("PostgreSQL", ftInteger);
+    t.Fitter.Prepare({0});
+    TStringList row;
+    row.Add("");
+    EXPECT_THROW(t.Fitter.CheckKeyValues(row), Exception);
+    t.Fitter.Prepare({});
+    EXPECT_NO_THROW(t.Fitter.CheckKeyValues(row));
+}
+
+// A text holding NUL: stored where the kind's texts and literals take it, refused by the character
+// and the column where its texts hold none (PostgreSQL) or its statements have no literal of it
+// (an ODBC data source).
+TEST(FitterNul, RefusedWhereTheKindCannotCarryIt) {
+    const std::string value("a\0b", 3);
+    const struct {
+        const char* Kind;
+        const char* Refusal;
+    } cases[] = {
+        {"SQLite", ""},
+        {"MySQL", ""},
+        {"InterBase", ""},
+        {"PostgreSQL",
+         "The value holds the character U+0000 (NUL), which PostgreSQL cannot store in a text "
+         "(column c)"},
+        {"ODBC",
+         "The value holds the character U+0000 (NUL), which ODBC statements cannot carry in a literal "
+         "(column c)"},
+    };
+    for (const auto& c : cases) {
+        TFitTarget t(c.Kind, ftString);
+        TValueFitter& fitter = t.Prepared();
+        EXPECT_EQ(Refusal([&] { fitter.CheckLiteralNul(0, value); }), c.Refusal) << c.Kind;
+        EXPECT_EQ(Refusal([&] { fitter.CheckLiteralNul(0, "ab"); }), "") << c.Kind;
+    }
+    EXPECT_TRUE(HoldsNul(value));
+    EXPECT_FALSE(HoldsNul("ab"));
 }
 
 }  // namespace
