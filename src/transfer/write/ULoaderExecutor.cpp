@@ -69,7 +69,9 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     TDBValue& f = Current[static_cast<size_t>(index)];
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
-    if (SqlCreator->IsNullFor(index, value) || IsColumnNullText(static_cast<size_t>(index), value)) return;
+    if (SqlCreator->IsNullFor(index, value, IsMarkedNull(static_cast<size_t>(index))) ||
+        IsColumnNullText(static_cast<size_t>(index), value))
+        return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (SqlCreator->TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
     if (IsLobFieldType(t)) return f.SetText(value);

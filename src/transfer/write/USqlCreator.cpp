@@ -450,21 +450,23 @@ const TSqlCreator::TColumnInfo& TSqlCreator::Column(int index) {
     return Columns[static_cast<size_t>(index)];
 }
 
-std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression) {
+std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression,
+                                         bool sourceNull) {
     std::string out;
-    AppendValueLiteral(index, value, out, replacesExpression);
+    AppendValueLiteral(index, value, out, replacesExpression, sourceNull);
     return out;
 }
 
 void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::string& out,
-                                     bool& replacesExpression) {
+                                     bool& replacesExpression, bool sourceNull) {
     const TColumnInfo& c = Column(index);
     static const std::string kNull = "null";
     // A value equal to the column's NULL text (any letter case) is NULL.
     // (NullText is upper-cased: SameText compares as UpperCase(value) == NullText.)
     const std::string& text0 = c.HasNullText && SameText(value, c.NullText) ? kNull : value;
     replacesExpression = false;
-    if (&text0 == &kNull || (NullWordIsNull && text0 == "null") || (value.empty() && EmptyIsNullAt(index))) {
+    if (&text0 == &kNull || (NullWordIsNull && text0 == "null") ||
+        (value.empty() && EmptyIsNullAt(index, sourceNull))) {
         // A date's NULL stands for its whole string-to-date expression, as an empty date does.
         replacesExpression = c.DateTime;
         out += "null";
@@ -560,19 +562,19 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
     Dialect().AppendTextLiteral(out, text0);
 }
 
-bool TSqlCreator::IsNullFor(int index, std::string_view value) {
+bool TSqlCreator::IsNullFor(int index, std::string_view value, bool sourceNull) {
     const TColumnInfo& c = Column(index);
     return (NullWordIsNull && IsNullText(value)) || (c.HasNullText && SameText(value, c.NullText)) ||
-           (value.empty() && EmptyIsNullAt(index));
+           (value.empty() && EmptyIsNullAt(index, sourceNull));
 }
 
-bool TSqlCreator::EmptyIsNullAt(int index) {
+bool TSqlCreator::EmptyIsNullAt(int index, bool sourceNull) {
     const TColumnInfo& c = Column(index);
     if (!c.Fit.EmptyIsNull) return false;
     // Binary data of the source reads as an empty text both when it holds no bytes and when the
-    // field is null: a column of varying length keeps no bytes as no bytes; a fixed-length one
-    // (BINARY(16)) would pad them into a value of zeros, so it gets NULL.
-    return !IsBinarySource(index) || c.Fit.Type == ftBytes;
+    // field is null: only the source's mark tells the null. Binary data of no bytes is an empty
+    // value of the column (one of fixed length pads it as its server does).
+    return !IsBinarySource(index) || sourceNull;
 }
 
 bool TSqlCreator::IsBinarySource(int index) const {
@@ -588,10 +590,10 @@ std::string TSqlCreator::FitNumber(int index, const std::string& value, const st
     return FitNumberText(c.Fit, n, value);
 }
 
-bool TSqlCreator::IsNullKeyValue(int index, const std::string& value) {
+bool TSqlCreator::IsNullKeyValue(int index, const std::string& value, bool sourceNull) {
     const TColumnInfo& c = Column(index);
     // Every text that a write method binds or writes as NULL in this column.
-    if (IsNullFor(index, value)) return true;
+    if (IsNullFor(index, value, sourceNull)) return true;
     if (c.DateTime) return IsEmptyOrZeroDateText(LowerCase(Trim(LineBreaksToBlanks(value))));
     if (c.Boolean) return IsNullBooleanText(value);
     if (c.Number)
@@ -599,12 +601,13 @@ bool TSqlCreator::IsNullKeyValue(int index, const std::string& value) {
     return false;
 }
 
-void TSqlCreator::CheckKeyValues(const TStringList& values) {
+void TSqlCreator::CheckKeyValues(const TStringList& values, const std::vector<bool>* marks) {
     if (KeyIndexes.empty()) return;
     const TFieldProperties& p = Props();
     std::vector<std::string> nulls;
     for (size_t i : KeyIndexes)
-        if (i < values.Count() && IsNullKeyValue(static_cast<int>(i), values[i]))
+        if (i < values.Count() &&
+            IsNullKeyValue(static_cast<int>(i), values[i], marks && i < marks->size() && (*marks)[i]))
             nulls.push_back("\"" + p.SelectedFieldNames[i] + "\"");
     if (nulls.empty()) return;
     throw Exception("The row's key column" + std::string(nulls.size() > 1 ? "s " : " ") +
@@ -634,7 +637,7 @@ std::string TSqlCreator::NonFiniteLiteral(int index, const std::string& value, c
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,
-                                         bool replaceAll) {
+                                         bool replaceAll, bool sourceNull) {
     const std::string param = GetParamName(index);
     std::vector<TMarker> markers = FindMarkers(sql, Rules);
     std::vector<const TMarker*> own;
@@ -646,7 +649,7 @@ std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, cons
     if (own.empty()) return sql;
 
     bool wholeExpression = false;
-    const std::string literal = GetValueLiteral(index, value, wholeExpression);
+    const std::string literal = GetValueLiteral(index, value, wholeExpression, sourceNull);
     const std::string expression = GetParamExpression(index);
     const size_t offset = wholeExpression ? MarkerOffsetIn(expression, param, Rules) : std::string::npos;
 
@@ -800,7 +803,8 @@ void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allO
     }
 }
 
-void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const {
+void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out,
+                        const std::vector<bool>* nulls) const {
     // The literal goes straight into out after the text before its marker; when it replaces the
     // whole expression, the expression's text before the marker is taken out again.
     size_t last = 0;
@@ -812,7 +816,9 @@ void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::st
         out.append(Sql, last, begin - last);
         const size_t expressionAt = out.size();
         out.append(Sql, begin, slot.MarkerBegin - begin);
-        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression);
+        const size_t column = static_cast<size_t>(slot.Column);
+        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression,
+                                   nulls && column < nulls->size() && (*nulls)[column]);
         if (canReplace && wholeExpression) {
             out.erase(expressionAt, slot.MarkerBegin - begin);
             last = slot.ExprEnd;

@@ -145,11 +145,12 @@ public:
     // Load types Update, Upsert and Delete (as of the last Prepare) find the row of a key: raises
     // an Exception naming the key columns whose value in values (one text per selected column)
     // would be written as NULL, as such a row matches no row (or, for an upsert, would be added
-    // again on every run). Nothing for the other load types.
-    void CheckKeyValues(const TStringList& values);
+    // again on every run). Nothing for the other load types. nulls: the row's null marks of the
+    // source (entry i for column i, see IsNullFor), or null for none.
+    void CheckKeyValues(const TStringList& values, const std::vector<bool>* nulls = nullptr);
     // Whether value is written as NULL in column index: "null", "(null)", the column's NULL text,
     // and the empty texts of number, date and Boolean columns (see the write methods).
-    bool IsNullKeyValue(int index, const std::string& value);
+    bool IsNullKeyValue(int index, const std::string& value, bool sourceNull = false);
     // Whether the dialect has an upsert statement (without one, Upsert is update then insert).
     bool HasUpsertStatement() const;
     // Whether the dialect's upsert statement needs a unique key of the table (TUpsertKeyNeed).
@@ -167,13 +168,16 @@ public:
     // sql with the parameter of column index replaced by the literal of value: the first
     // occurrence, or every one when replaceAll. A statement without that parameter comes back
     // unchanged (and the value is not converted). Raises EConvertError for a value that the column
-    // cannot take (a number column value that is no number).
-    std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll);
+    // cannot take (a number column value that is no number). sourceNull: see IsNullFor.
+    std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll,
+                                bool sourceNull = false);
     // The literal of value for column index; replacesExpression tells that it stands for the whole
     // parameter expression rather than for the bare parameter inside it.
-    std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression);
+    std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression,
+                                bool sourceNull = false);
     // The same literal appended to out.
-    void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression);
+    void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression,
+                            bool sourceNull = false);
     // The number text of value for column index; target "SQL" for literals, "DB" for parameter
     // values. The column's number format is detected on its first value and kept until Prepare.
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
@@ -186,8 +190,10 @@ public:
     // The NULL rule of the write methods that bind values (see UValueFitter.h): the column's NULL
     // text, the source's NULL word (NullWordIsNull), and an empty text in a column whose type has
     // no empty value (binary, UUID, JSON, enum, array). Number, date and Boolean columns add their
-    // own empty texts.
-    bool IsNullFor(int index, std::string_view value);
+    // own empty texts. Where the source gives binary data (HexBytesColumns) an empty text is
+    // binary data of no bytes, an empty value, unless sourceNull: the source marks it as its null
+    // (TDataReader::ValueIsNull), which is NULL in a binary column.
+    bool IsNullFor(int index, std::string_view value, bool sourceNull = false);
     // The number text of value (trimmed) for column index, fitted to the column: binary data of
     // the source refused, parentheses unwrapped, read by the column's number format (target as
     // ParseNumber takes it) and then written as an exact column takes it (FitNumberText). Raises
@@ -238,7 +244,7 @@ private:
     // The source gives binary data in column index (HexBytesColumns).
     bool IsBinarySource(int index) const;
     // An empty text is NULL in column index (see IsNullFor).
-    bool EmptyIsNullAt(int index);
+    bool EmptyIsNullAt(int index, bool sourceNull);
     // name is one of the columns read from the table, exactly as spelled there.
     bool IsTableColumn(const std::string& name) const;
     // What the literal of a column's values depends on, taken from the field properties by Prepare.
@@ -301,9 +307,11 @@ public:
     // allOccurrences: fill every marker of a column, else only its first one.
     void Parse(TSqlCreator& creator, const std::string& sql, bool allOccurrences);
     // Appends the template with every located parameter replaced by the literal of values[column];
-    // values holds one text per selected column. Raises as SubstituteValue does; out then holds a
+    // values holds one text per selected column, nulls (null for none) their null marks of the
+    // source (see TSqlCreator::IsNullFor). Raises as SubstituteValue does; out then holds a
     // partial text the caller discards.
-    void Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const;
+    void Fill(TSqlCreator& creator, const TStringList& values, std::string& out,
+              const std::vector<bool>* nulls = nullptr) const;
     const std::string& Text() const { return Sql; }
 
 private:
