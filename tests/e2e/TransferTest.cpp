@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "BsonInsert.h"
@@ -38,6 +39,26 @@ const TTextRows kOrderRows = {
 
 const std::vector<std::string> kColumns = {"code", "qty", "price",        "ordered",
                                            "city", "zip", "billing_city", "tags"};
+
+// The rows a query gives, sorted, each "a|b|..." of its cells: cell(i, field) gives the text of
+// column i's value, "-" stands for NULL.
+std::vector<std::string> SortedRows(TTarget& target, const std::string& sql,
+                                    const std::function<std::string(size_t, TField&)>& cell) {
+    TUniQuery q(target.Conn.get());
+    q.SetSQL(sql);
+    q.Open();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::string row;
+        for (size_t i = 0; i < q.FieldCount(); ++i) {
+            TField& f = q.Fields()[i];
+            row += (i ? "|" : "") + (f.IsNull() ? std::string("-") : cell(i, f));
+        }
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 TTextRows Pick(std::initializer_list<size_t> rows) {
     TTextRows out;
@@ -660,27 +681,17 @@ TEST_P(Transfer, ValuesLandAsTheyWere) {
         if (name == "DestFields") value = "code;;;|n;;;|d;;;|f;;;|dated;;;|bin;;;|uuid;;;|hex;;;";
     // Each row "code|n|d|f|dated|bin|uuid|hex", the bytes as hexadecimal digits, "-" for NULL.
     auto select = [&](const std::string& table) {
-        TUniQuery q(Target->Conn.get());
-        q.SetSQL("select code, n, d, f, dated, bin, uuid, hex from " + Target->Qualified(table));
-        q.Open();
-        std::vector<std::string> rows;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (size_t i = 0; i < q.FieldCount(); ++i) {
-                TField& f = q.Fields()[i];
-                std::string text = f.IsNull()         ? "-"
-                                   : i == 2           ? FloatToStr(f.AsFloat())
-                                   : i == 3           ? std::string(f.AsBoolean() ? "t" : "f")
-                                   : i == 4           ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
-                                   : i == 5 || i == 6 ? TextToHex(f.AsBytes())
-                                                      : Trim(f.AsString());
-                if (i == 2 && !f.IsNull() && f.AsFloat() == 0 && std::signbit(f.AsFloat())) text = "-0";
-                row += (i ? "|" : "") + text;
-            }
-            rows.push_back(row);
-        }
-        std::sort(rows.begin(), rows.end());
-        return rows;
+        return SortedRows(*Target,
+                          "select code, n, d, f, dated, bin, uuid, hex from " + Target->Qualified(table),
+                          [](size_t i, TField& f) {
+                              if (i == 2 && f.AsFloat() == 0 && std::signbit(f.AsFloat()))
+                                  return std::string("-0");
+                              return i == 2             ? FloatToStr(f.AsFloat())
+                                     : i == 3           ? std::string(f.AsBoolean() ? "t" : "f")
+                                     : i == 4           ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
+                                     : i == 5 || i == 6 ? TextToHex(f.AsBytes())
+                                                        : Trim(f.AsString());
+                          });
     };
     const bool signedZero = kind == "PostgreSQL" || kind == "InterBase";
     const std::vector<std::string> expected = {
@@ -707,6 +718,73 @@ TEST_P(Transfer, ValuesLandAsTheyWere) {
     EXPECT_EQ(f.Status, 0) << f.Log;
     const std::string text = RunScript(script);
     EXPECT_EQ(select("vals_2"), expected) << text;
+}
+
+// A null or a missing field of binary data is NULL in a binary column, and binary data of no bytes
+// an empty value: no bytes in a column of varying length, zeros to its length in a fixed-length
+// one (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS). So through a .uld into a
+// table made by hand, its SQL script, and a .ula into such a table; the table a .ula makes for
+// another collection holds the field in a text column, as hexadecimal digits, where a null is the
+// empty text, as in every text column.
+TEST_P(Transfer, BinaryNullsAreNullAndNoBytesAreEmpty) {
+    const std::string kind = Target->Kind;
+    const std::vector<std::string> docs = {
+        R"({"code": "N-1", "b": {"$binary": {"base64": "AAH/", "subType": "00"}}, "u": {"$binary": {"base64": "ABEiM0RVZneImaq7zN3u/w==", "subType": "04"}}})",
+        R"({"code": "N-2", "b": null, "u": null})", R"({"code": "N-3"})",
+        R"({"code": "N-4", "b": {"$binary": {"base64": "", "subType": "00"}}, "u": {"$binary": {"base64": "", "subType": "00"}}})"};
+    Mongo->Insert("bins", docs);
+    Mongo->Insert("made", docs);
+    const std::string blob = kind == "PostgreSQL"  ? "bytea"
+                             : kind == "InterBase" ? "blob sub_type binary"
+                                                   : "blob";
+    const std::string fixed = kind == "MySQL"       ? "binary(16)"
+                              : kind == "InterBase" ? "char(16) character set octets"
+                                                    : blob;
+    const bool padded = kind == "MySQL" || kind == "InterBase";
+    auto create = [&](const std::string& table) {
+        Target->Exec("create table " + Target->Qualified(table) + " (code varchar(20), b " + blob + ", u " +
+                     fixed + ")");
+    };
+    // Each row "code|b|u": the bytes as hexadecimal digits (texts as they are), "-" for NULL.
+    auto select = [&](const std::string& table, bool bytes) {
+        return SortedRows(
+            *Target,
+            "select " + Target->Quoted(Target->Name("code")) + ", " + Target->Quoted(Target->Name("b")) +
+                ", " + Target->Quoted(Target->Name("u")) + " from " +
+                Target->QuotedTable(Target->Name(table)),
+            [&](size_t i, TField& f) { return i == 0 || !bytes ? f.AsString() : TextToHex(f.AsBytes()); });
+    };
+    const std::vector<std::string> expected = {"N-1|0001FF|00112233445566778899AABBCCDDEEFF", "N-2|-|-",
+                                               "N-3|-|-", "N-4||" + std::string(padded ? 32 : 0, '0')};
+
+    create("bins_t");
+    TKeys keys = CollectionKeys("bins", "bins_t", "0");
+    for (auto& [name, value] : keys)
+        if (name == "DestFields")
+            value = Target->Name("code") + ";;;|" + Target->Name("b") + ";;;|" + Target->Name("u") + ";;;";
+    TRunResult r = RunSession(keys);
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(select("bins_t", true), expected) << r.Log;
+
+    create("bins_s");
+    const std::string script = Target->Dir.File("bins.sql");
+    TKeys toFile = keys;
+    for (auto& [name, value] : toFile)
+        if (name == "DestTable") value = Target->Name("bins_s");
+    toFile.push_back({"SaveTo", "SQL File"});
+    toFile.push_back({"SaveToSqlFile", script});
+    r = RunSession(toFile, "file.uld");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    const std::string text = RunScript(script);
+    EXPECT_EQ(select("bins_s", true), expected) << text;
+
+    create("bins_a");
+    r = RunSession(SetToTablesKeys(*Target, "bins,made", "-1;bins;bins_a|-1;made;made"), "s.ula");
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(select("bins_a", true), expected) << r.Log;
+    EXPECT_EQ(select("made", false), (std::vector<std::string>{"N-1|0001ff|00112233445566778899aabbccddeeff",
+                                                               "N-2||", "N-3||", "N-4||"}))
+        << r.Log;
 }
 
 // Strings that read "null" stay their text, and only a null or missing field is NULL (a .uld into
@@ -797,24 +875,13 @@ TEST_P(Transfer, NullsOfTypedColumnsAreNullWhateverTheLetterCaseOfTheirNames) {
         std::string list;
         for (const char* c : {"code", "qty", "price", "seen", "ok"})
             list += (list.empty() ? "" : ", ") + Target->Name(c);
-        TUniQuery q(Target->Conn.get());
-        q.SetSQL("select " + list + " from " + Target->Qualified("sparse"));
-        q.Open();
-        std::vector<std::string> rows;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (size_t i = 0; i < q.FieldCount(); ++i) {
-                TField& f = q.Fields()[i];
-                row += (i ? "|" : "") + (f.IsNull() ? std::string("-")
-                                         : i == 2   ? FloatToStr(f.AsFloat())
-                                         : i == 3 ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime())
-                                         : i == 4 ? std::string(f.AsBoolean() ? "t" : "f")
-                                                  : Trim(f.AsString()));
-            }
-            rows.push_back(row);
-        }
-        std::sort(rows.begin(), rows.end());
-        return rows;
+        return SortedRows(*Target, "select " + list + " from " + Target->Qualified("sparse"),
+                          [](size_t i, TField& f) {
+                              return i == 2   ? FloatToStr(f.AsFloat())
+                                     : i == 3 ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", f.AsDateTime())
+                                     : i == 4 ? std::string(f.AsBoolean() ? "t" : "f")
+                                              : Trim(f.AsString());
+                          });
     };
     const TRunResult r = RunSession(keys, "s.ula");
     EXPECT_EQ(r.Status, 0) << r.Log;

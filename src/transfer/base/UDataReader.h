@@ -61,6 +61,15 @@ public:
     // FilteredValue. [buffer = FilteredValue(index), a view of buffer]. A reader that overrides
     // FilteredValue overrides this too, or leaves it to the default.
     virtual std::string_view FilteredValueView(int index, std::string& buffer);
+    // Column index's value of the row taken by the last Next is a null of the source (a null or a
+    // missing field), which FilteredValue gives as the empty text, rather than a value of its own
+    // (an empty string, binary data of no bytes). Asked beside FilteredValue, so cheap; the convert
+    // item asks it only for a writer that takes such marks (TDataWriter::TakesNullMarks) [false:
+    // the source has no such mark].
+    virtual bool ValueIsNull(int index) {
+        (void)index;
+        return false;
+    }
     // Rows the reader will deliver; -1 when unknown.
     virtual int64_t GetRecordCount() = 0;
     virtual int GetFieldCount() = 0;

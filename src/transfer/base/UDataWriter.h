@@ -2,9 +2,10 @@
 // TDataWriter: the base of every target of a transfer. Calling order of one item:
 //   NeedsSourceTableStruct -> InitBySourceTableStruct; (several-to-several runs) NeedsSourceSample ->
 //   ReadSourceSample; GetFieldCount (never below the reader's); BeforeWork; per row NewRecord,
-//   SetValue(i, value) for every source column, Write; after the last row Flush when IsBatchWrite,
-//   AfterWork; CloseOutput once when the session ends, also after a failure. In a several-to-one
-//   run the items before the last end with Flush (whatever the writer) instead of AfterWork.
+//   SetValue(i, value) (or SetNull(i), see TakesNullMarks) for every source column, Write; after
+//   the last row Flush when IsBatchWrite, AfterWork; CloseOutput once when the session ends, also
+//   after a failure. In a several-to-one run the items before the last end with Flush (whatever
+//   the writer) instead of AfterWork.
 //
 // A failed Write of a batch writer is described by GetFailedRowsText, GetErrorsText and
 // GetErrorCount; other writers' failures are described from the reader's current row.
@@ -64,6 +65,15 @@ public:
     // SetValue from a view that stays valid during the call, for a writer that stores the value
     // without a copy of its own first [SetValue of a copy].
     virtual void SetValueView(int index, std::string_view value);
+    // The writer tells a null of the source apart from an empty value (TDataReader::ValueIsNull).
+    // Asked once per item, after the Set...SourceColumns calls; while false, the source is asked
+    // nothing per value and every value goes to SetValue [false].
+    virtual bool TakesNullMarks() { return false; }
+    // In place of SetValue for a value the source marks as its null, for a writer that
+    // TakesNullMarks: the row's text of the column is the empty text, as SetValue would store it,
+    // and the writer may write NULL where the column's empty value is another [SetValue of the
+    // empty text].
+    virtual void SetNull(int index) { SetValue(index, std::string()); }
     // Writes the current row; raises on failure [nothing].
     virtual void Write();
     // How many more rows may fail before the run stops (-1: no limit), told before each row, so

@@ -1,5 +1,6 @@
 #include "transfer/file/USqlWriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/UDataStructUtil.h"
@@ -42,6 +43,25 @@ void TSqlWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->Fitter().Nul
 
 void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->Fitter().DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+}
+
+bool TSqlWriter::TakesNullMarks() {
+    const std::vector<bool>& binary = SqlCreator->Fitter().HexBytesColumns;
+    return std::find(binary.begin(), binary.end(), true) != binary.end();
+}
+
+void TSqlWriter::NewRecord() {
+    TFlatFileWriter::NewRecord();
+    Nulls.clear();
+}
+
+void TSqlWriter::SetNull(int index) {
+    TFlatFileWriter::SetValue(index, std::string());
+    int position = index;
+    if (!ColumnIndexMap.Empty()) position = StrToInt(ColumnIndexMap[static_cast<size_t>(index)]);
+    if (position == -1) return;
+    if (Nulls.size() <= static_cast<size_t>(position)) Nulls.resize(Values.Count());
+    Nulls[static_cast<size_t>(position)] = true;
 }
 
 void TSqlWriter::BeforeWork() {
@@ -108,8 +128,8 @@ void TSqlWriter::Write() {
     try {
         // A row without its key would match nothing when the script runs (an upsert would add it
         // again at every run).
-        SqlCreator->Fitter().CheckKeyValues(Values);
-        Template.Fill(*SqlCreator, Values, Line);
+        SqlCreator->Fitter().CheckKeyValues(Values, &Nulls);
+        Template.Fill(*SqlCreator, Values, Line, &Nulls);
     } catch (const Exception& e) {
         // Nothing of the row enters the script; the row alone is the failure.
         Line.clear();

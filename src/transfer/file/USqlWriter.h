@@ -48,6 +48,11 @@ public:
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;
+    // As the database writers: where the source gives binary data, a null there is NULL in a
+    // binary column and binary data of no bytes an empty value.
+    bool TakesNullMarks() override;
+    void NewRecord() override;
+    void SetNull(int index) override;
     void BeforeWork() override;
     void Write() override;
     std::string GetFailedRowsText() override { return FailedRowsText; }
@@ -69,6 +74,8 @@ private:
     // failed-rows text: per value its length (4 bytes) and its bytes.
     std::string PendingValues;
     std::vector<size_t> PendingValueStarts;
+    // Entry i: Values[i] is a null of the source (SetNull); empty while no value of the row is.
+    std::vector<bool> Nulls;
 
     TSqlTemplate Template;
     std::string FailedRowsText, ErrorsText;

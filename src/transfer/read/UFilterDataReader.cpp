@@ -31,6 +31,7 @@ std::string TFilterDataReader::FilteredValue(int index) { return Inner->Filtered
 std::string_view TFilterDataReader::FilteredValueView(int index, std::string& buffer) {
     return Inner->FilteredValueView(index, buffer);
 }
+bool TFilterDataReader::ValueIsNull(int index) { return Inner->ValueIsNull(index); }
 int64_t TFilterDataReader::GetRecordCount() { return Inner->GetRecordCount(); }
 int TFilterDataReader::GetFieldCount() { return Inner->GetFieldCount(); }
 std::string TFilterDataReader::GetSourceText() { return Inner->GetSourceText(); }

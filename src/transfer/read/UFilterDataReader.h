@@ -3,10 +3,10 @@
 // readers that adapt a source without touching it (column selection, row range).
 //
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
-// Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, GetRecordCount, GetFieldCount,
-// GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText, IsBinaryColumn,
-// GivesNullAsText, IsDateColumn, IsNumberColumn. A subclass that changes FilteredValue changes
-// FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour
+// Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, ValueIsNull, GetRecordCount,
+// GetFieldCount, GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText,
+// IsBinaryColumn, GivesNullAsText, IsDateColumn, IsNumberColumn. A subclass that changes FilteredValue
+// changes FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour
 // (they call this reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
 #include "transfer/base/UDataReader.h"
 
@@ -35,6 +35,7 @@ public:
     std::string GetValue(int index) override;
     std::string FilteredValue(int index) override;
     std::string_view FilteredValueView(int index, std::string& buffer) override;
+    bool ValueIsNull(int index) override;
     int64_t GetRecordCount() override;
     int GetFieldCount() override;
     std::string GetSourceText() override;

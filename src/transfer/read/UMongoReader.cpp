@@ -141,6 +141,7 @@ void TMongoReader::Close() {
     PageFields.clear();
     UnboundFields.clear();
     Values.clear();  // the last row's texts, which a large document makes large
+    ValueNulls.clear();
     RecordCount = 0;
     MoveFailure = nullptr;
     MovePending = false;
@@ -210,6 +211,7 @@ bool TMongoReader::OpenKeptResult() {
     ServingAt = 0;
     BindFields();
     Values.assign(ColumnNames.Count(), std::string());
+    ValueNulls.assign(ColumnNames.Count(), 1);
     RowFault.clear();
     return true;
 }
@@ -218,9 +220,11 @@ void TMongoReader::KeepWholeResult() {
     auto whole = std::make_shared<TWholeResult>();
     whole->Key = ColumnsKey() + ConnectionKey();
     Values.assign(ColumnNames.Count(), std::string());
+    ValueNulls.assign(ColumnNames.Count(), 1);
     while (!Query->Eof()) {
         ReadRowValues(false);
         whole->Rows.push_back(Values);
+        whole->Nulls.push_back(ValueNulls);
         whole->Faults.push_back(RowFault);
         Query->Next();
     }
@@ -232,6 +236,7 @@ void TMongoReader::KeepWholeResult() {
     ServingAt = 0;
     Kept = std::move(whole);
     Values.assign(ColumnNames.Count(), std::string());
+    ValueNulls.assign(ColumnNames.Count(), 1);
     RowFault.clear();
 }
 
@@ -242,6 +247,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     PageFields.clear();
     UnboundFields.clear();
     Values.clear();
+    ValueNulls.clear();
     Serving.reset();
     ServingAt = 0;
     AtEnd = true;
@@ -531,6 +537,7 @@ void TMongoReader::FindUnboundFields() {
 
 void TMongoReader::ResetValues() {
     Values.assign(ColumnNames.Count(), std::string());
+    ValueNulls.assign(ColumnNames.Count(), 1);
     ReadRowValues(false);
 }
 
@@ -540,20 +547,25 @@ void TMongoReader::ReadRowValues(bool take) {
     constexpr size_t kMovedBytes = 64u << 10;
     const bool hasRow = Query->Active() && !Query->Eof();
     RowFault.assign(hasRow ? Query->CurrentRowFault() : std::string_view());
+    ValueNulls.resize(Values.size());
     for (size_t i = 0; i < Values.size(); ++i) {
         std::string& value = Values[i];
         value.clear();
+        // A field the page does not have, or a null of the document, until the value is read.
+        ValueNulls[i] = 1;
         TField* field = i < PageFields.size() ? PageFields[i] : nullptr;
         if (!hasRow || !field) continue;
         try {
             const TDBValue& v = field->Value();
             if (v.IsNull()) continue;
+            ValueNulls[i] = 0;
             const bool large = take && v.RawText().size() >= kMovedBytes &&
                                field->DataType() != ftFixedChar && field->DataType() != ftFixedWideChar;
             if (!large || !Query->TakeCurrentText(field->Index(), value)) field->AssignString(value);
         } catch (const std::exception&) {
             // A value the provider cannot give as text reads as empty, like a missing field.
             value.clear();
+            ValueNulls[i] = 1;
             continue;
         }
         if (value.find('\\') != std::string::npos && value.find("\\/") != std::string::npos)
@@ -583,6 +595,7 @@ void TMongoReader::Next() {
     if (Serving) {
         if (ServingAt >= Serving->Rows.size()) throw Exception("TMongoReader.Next: no more rows");
         Values = Serving->Rows[ServingAt];
+        ValueNulls = Serving->Nulls[ServingAt];
         RowFault = Serving->Faults[ServingAt];
         ++ServingAt;
         ++RecNo;
@@ -681,6 +694,11 @@ std::string_view TMongoReader::FilteredValueView(int index, std::string& buffer)
         return TDataReader::FilteredValueView(index, buffer);
     CheckRowFault();
     return Values[static_cast<size_t>(index)];
+}
+
+bool TMongoReader::ValueIsNull(int index) {
+    return index >= 0 && static_cast<size_t>(index) < ValueNulls.size() &&
+           ValueNulls[static_cast<size_t>(index)];
 }
 
 std::string TMongoReader::GetSourceText() {

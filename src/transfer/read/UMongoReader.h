@@ -131,6 +131,10 @@ public:
     std::string FilteredValue(int index) override;
     // FilteredValue as a view of the row's value (valid until the next Next), no copy.
     std::string_view FilteredValueView(int index, std::string& buffer) override;
+    // The row's field is a BSON null or undefined, or the document lacks it (also a column of
+    // SetFields that this source does not give); binary data of no bytes and an empty string are
+    // values.
+    bool ValueIsNull(int index) override;
     int64_t GetRecordCount() override { return RecordCount; }
     int GetFieldCount() override { return static_cast<int>(ColumnNames.Count()); }
     bool RecordCountIsEstimate() override { return RecordCount == -1; }
@@ -219,7 +223,8 @@ private:
     struct TWholeResult {
         std::string Key;  // ColumnsKey and ConnectionKey
         std::vector<std::vector<std::string>> Rows;
-        std::vector<std::string> Faults;  // each row's RowFault
+        std::vector<std::vector<char>> Nulls;  // each row's ValueNulls
+        std::vector<std::string> Faults;       // each row's RowFault
         TUnmappedFields Unmapped;
     };
     std::shared_ptr<const TWholeResult> Kept;     // for the next Open
@@ -240,6 +245,7 @@ private:
     size_t OwnColumns = 0;
     std::string ColumnsOf;  // ColumnsKey of the open the columns come from
     std::vector<std::string> Values;
+    std::vector<char> ValueNulls;  // parallel to Values: the value is a null of the source
     std::string RowFault;  // what of the row in Values could not be read, empty when it was read whole
     std::vector<TField*> PageFields;  // the current page's field of each column, or nullptr (not owned)
     // After a GotoIndex that kept the columns: the fields of this open that have no column (not

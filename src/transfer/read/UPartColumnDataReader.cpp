@@ -61,6 +61,11 @@ std::string_view TPartColumnDataReader::FilteredValueView(int index, std::string
     return buffer;
 }
 
+bool TPartColumnDataReader::ValueIsNull(int index) {
+    const int k = InnerColumn(index);
+    return k < 0 || Inner->ValueIsNull(k);
+}
+
 bool TPartColumnDataReader::RecordCountIsEstimate() { return Inner->RecordCountIsEstimate(); }
 
 TPartColumnDataReaderAdapter::TPartColumnDataReaderAdapter() = default;

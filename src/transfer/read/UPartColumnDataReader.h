@@ -36,6 +36,8 @@ public:
     bool IsNumberColumn(int index) override;
     std::string FilteredValue(int index) override;
     std::string_view FilteredValueView(int index, std::string& buffer) override;
+    // A column the inner reader does not have is missing from every row: a null.
+    bool ValueIsNull(int index) override;
     // The inner reader's.
     bool RecordCountIsEstimate() override;
 

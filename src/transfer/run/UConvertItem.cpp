@@ -191,6 +191,7 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::vector<bool> numbers(binary.size());
     for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = Reader->IsNumberColumn(static_cast<int>(i));
     Writer->SetNumberSourceColumns(numbers);
+    WriterTakesNulls = Writer->TakesNullMarks();
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }
@@ -257,8 +258,10 @@ void TConvertItem::ConvertOneRecord() {
     std::string& value = Value;
     for (int i = 0; i < ColumnCount; ++i) {
         std::string_view view;
+        bool null = false;
         try {
             view = Reader->FilteredValueView(i, value);
+            null = WriterTakesNulls && Reader->ValueIsNull(i);
         } catch (const std::exception&) {
             Step("TConvertItem.ConvertOneRecord DataReader.FilteredValue(" + IntToStr(i) + ")");
             RecordReadFailure();
@@ -269,7 +272,9 @@ void TConvertItem::ConvertOneRecord() {
         }
         try {
             // A view of the reader's own value goes to the writer as it is: one copy, the writer's.
-            if (view.data() == value.data() && view.size() == value.size())
+            if (null)
+                Writer->SetNull(i);
+            else if (view.data() == value.data() && view.size() == value.size())
                 Writer->SetValue(i, value);
             else
                 Writer->SetValueView(i, view);

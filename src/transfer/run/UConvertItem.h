@@ -4,7 +4,9 @@
 // in turn (the five option pointers, set before every item and never owned).
 //
 // Per item: Init -> StartConvert -> rows (HasRow, Next, ConvertOneRecord) -> Flush for batch
-// writers -> EndConvert -> Close; CloseOutput once after the last item of the run.
+// writers -> EndConvert -> Close; CloseOutput once after the last item of the run. A row's values go
+// to the writer's SetValue; to a writer that takes the source's null marks (asked once per item,
+// TDataWriter::TakesNullMarks), a value the reader marks as its null (ValueIsNull) goes to SetNull.
 //
 // Row failures are recorded (ErrorType, ErrorMessage) before they are raised again for the row
 // loop to count: a failure to move to a row (Next, "ErrorOnReadValue") sends nothing to the bad-row
@@ -164,6 +166,8 @@ private:
     bool NTo1DestPrepared = false;
     // The value in hand in ConvertOneRecord; kept from row to row so that its memory is reused.
     std::string Value;
+    // The current item's writer takes the source's null marks (TDataWriter::TakesNullMarks).
+    bool WriterTakesNulls = false;
 };
 
 }  // namespace quorlix

@@ -73,7 +73,7 @@ void TBatchOperateExecutor::CalcBatchSize() { BatchSize = CalcBatchSizeOf(FieldT
 void TBatchOperateExecutor::WriteRow(int64_t rowNo) {
     RowNo = rowNo;
     ClearFailure();
-    RecordList.Add(*Values, rowNo);
+    RecordList.Add(*Values, rowNo, Nulls);
     try {
         SetValues();
     } catch (const Exception& e) {
@@ -109,7 +109,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     e.Clear();
     const TFieldType t = FieldTypes[static_cast<size_t>(index)];
     TValueFitter& fit = SqlCreator->Fitter();
-    if (fit.IsNull(index, value)) return;
+    if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
         if (IsUnicodeColumn(static_cast<size_t>(index)))
@@ -222,6 +222,7 @@ void TBatchOperateExecutor::RunOneByOne() {
     };
     for (int64_t i = 0; i < RecordList.Count(); ++i) {
         OneByOne->Values = &RecordList.Get(i);
+        OneByOne->Nulls = &RecordList.Nulls(i);
         try {
             OneByOne->WriteRow(i);
         } catch (const Exception& e) {

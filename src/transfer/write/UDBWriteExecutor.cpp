@@ -20,7 +20,7 @@ TDBWriteExecutor::TDBWriteExecutor() = default;
 TDBWriteExecutor::~TDBWriteExecutor() = default;
 
 void TDBWriteExecutor::SetValues() {
-    SqlCreator->Fitter().CheckKeyValues(*Values);
+    SqlCreator->Fitter().CheckKeyValues(*Values, Nulls);
     for (size_t i = 0; i < Values->Count(); ++i) SetValue(static_cast<int>(i), (*Values)[i]);
 }
 

@@ -50,6 +50,11 @@ public:
 
     // The writer's current row, one text per selected column (not owned).
     TStringList* Values = nullptr;
+    // The null marks of the row in Values (TDataWriter::SetNull), entry i for column i: the value
+    // is a null of the source, which is NULL where the column's empty value is another (binary
+    // data of no bytes). Null, or shorter than the row: no value marked (not owned). Whoever
+    // points Values at another row points this at that row's marks.
+    const std::vector<bool>* Nulls = nullptr;
     // Number of the row being written, as the writer counts it (from 0).
     int64_t RowNo = 0;
     // The values of the rows of the last failure, for the bad-row file.
@@ -136,6 +141,8 @@ public:
     static std::string RowRangeText(const std::vector<int64_t>& rowNos);
 
 protected:
+    // Column index of the row in Values is marked as a null of the source (see Nulls).
+    bool IsMarkedNull(size_t index) const { return Nulls && index < Nulls->size() && (*Nulls)[index]; }
     // Reads, per selected column, whether it takes national text, and whether the target's texts
     // hold a NUL character: once per statement, as the field properties and the target stay as
     // they are while it is used.

@@ -34,6 +34,7 @@ TStringList& TDBWriter::GetFieldNames() {
 }
 
 void TDBWriter::NewRecord() {
+    Nulls.clear();
     const size_t n = GetFieldNames().Count();
     if (Values.Count() != n) {
         Values.Clear();
@@ -49,6 +50,20 @@ void TDBWriter::SetValue(int index, const std::string& value) { SetValueView(ind
 void TDBWriter::SetValueView(int index, std::string_view value) {
     if (!ColumnMapping.Empty()) index = StrToInt(ColumnMapping[static_cast<size_t>(index)]);
     if (index != -1) Values.AssignString(static_cast<size_t>(index), value);
+}
+
+bool TDBWriter::TakesNullMarks() {
+    const std::vector<bool>& binary = SqlCreator->Fitter().HexBytesColumns;
+    return std::find(binary.begin(), binary.end(), true) != binary.end();
+}
+
+void TDBWriter::SetNull(int index) {
+    if (!ColumnMapping.Empty()) index = StrToInt(ColumnMapping[static_cast<size_t>(index)]);
+    if (index == -1) return;
+    const size_t at = static_cast<size_t>(index);
+    Values.AssignString(at, std::string_view());
+    if (Nulls.size() <= at) Nulls.resize(Values.Count());
+    Nulls[at] = true;
 }
 
 bool TDBWriter::NeedsSourceSample() { return TableStruct && TableStruct->NeedsSample(); }
@@ -202,6 +217,7 @@ void TUniDBWriter::CreateExecutor() {
         Executor = std::move(oneByOne);
     }
     Executor->Values = &Values;
+    Executor->Nulls = &Nulls;
     Executor->SqlCreator = SqlCreator.get();
     Executor->FieldNames = &GetFieldNames();
     Executor->SetQuery(Query.get());

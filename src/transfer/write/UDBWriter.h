@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataWriter.h"
@@ -42,12 +43,18 @@ public:
     TStringList ColumnMapping;
     // The row being assembled, one entry per target column; line-break text "_|_^_".
     TStringList Values;
+    // Entry i: Values[i] is a null of the source (SetNull); empty while no value of the row is.
+    std::vector<bool> Nulls;
 
     // The selected columns of the structure, in write order.
     TStringList& GetFieldNames() override;
     void NewRecord() override;
     void SetValue(int index, const std::string& value) override;
     void SetValueView(int index, std::string_view value) override;
+    // Where the source gives binary data (SetBinarySourceColumns): a null there is NULL in a
+    // binary column, and binary data of no bytes is an empty value.
+    bool TakesNullMarks() override;
+    void SetNull(int index) override;
     bool NeedsSourceTableStruct() override { return false; }
     bool NeedsSourceSample() override;
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;

@@ -66,7 +66,7 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     f.Clear();
     const TFieldType t = Loader->Columns()[static_cast<size_t>(index)].DataType;
     TValueFitter& fit = SqlCreator->Fitter();
-    if (fit.IsNull(index, value)) return;
+    if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (fit.TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
     if (IsLobFieldType(t)) return f.SetText(value);

@@ -181,9 +181,9 @@ void TOneByOneExecutor::WriteRow(int64_t rowNo) {
     }
     if (!UsesTransaction()) return;
     if (TakeValues)
-        Pending.Take(*Values, rowNo);
+        Pending.Take(*Values, rowNo, Nulls);
     else
-        Pending.Add(*Values, rowNo);
+        Pending.Add(*Values, rowNo, Nulls);
     // Large rows commit sooner: the rows kept for a replay stay within kBatchBytes.
     if ((rowNo + 1) % BatchSize == 0 || Pending.Bytes() >= kBatchBytes) CommitPending(false);
 }
@@ -262,9 +262,11 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
     // The replayed rows count again, each as it runs on its own.
     PendingUnmatched = 0;
     TStringList* current = Values;
+    const std::vector<bool>* currentNulls = Nulls;
     const int64_t currentRowNo = RowNo;
     for (int64_t i = 0; i < Pending.Count(); ++i) {
         Values = &Pending.Get(i);
+        Nulls = &Pending.Nulls(i);
         RowNo = Pending.RowNo(i);
         try {
             SetValues();
@@ -301,6 +303,7 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
         }
     }
     Values = current;
+    Nulls = currentNulls;
     RowNo = currentRowNo;
     Pending.Reset();
 }
@@ -308,7 +311,7 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
 std::string TOneByOneExecutor::LiteralSql(const std::string& sql) {
     std::string text = sql;
     for (size_t i = 0; i < FieldNames->Count(); ++i)
-        text = SqlCreator->SubstituteValue(text, static_cast<int>(i), (*Values)[i], true);
+        text = SqlCreator->SubstituteValue(text, static_cast<int>(i), (*Values)[i], true, IsMarkedNull(i));
     return text;
 }
 
@@ -397,6 +400,8 @@ void TOneByOneExecutor::WriteSentRow() {
         // gets its literal retry and fails alone, exactly as without sending ahead. Its values are
         // those its slot kept.
         TRestoreOnExit restore(Values, &SentRows[FailedSent[0]].Values);
+        const std::vector<bool>* sentNulls = &SentRows[FailedSent[0]].Nulls;
+        TRestoreOnExit restoreNulls(Nulls, sentNulls);
         const TSentRow& answered = SentRows[FailedSent[0]];
         FailedSent.clear();
         // A target that takes no rows refuses the literal form as well.
@@ -418,6 +423,10 @@ void TOneByOneExecutor::WriteSentRow() {
 void TOneByOneExecutor::SendCurrentRow() {
     TSentRow& slot = SentRows[(SentHead + SentCount) % Window];
     if (!TakeValues) slot.Values.Assign(*Values);
+    if (Nulls)
+        slot.Nulls = *Nulls;
+    else
+        slot.Nulls.clear();
     slot.RowNo = RowNo;
     slot.Bytes = ValuesBytes(*Values);
     try {
@@ -491,6 +500,7 @@ void TOneByOneExecutor::FinishSent() {
     }
     if (FailedSent.empty()) return;
     TStringList* current = Values;
+    const std::vector<bool>* currentNulls = Nulls;
     const int64_t currentRowNo = RowNo;
     for (size_t slot : FailedSent) {
         TSentRow& row = SentRows[slot];
@@ -501,6 +511,7 @@ void TOneByOneExecutor::FinishSent() {
             continue;
         }
         Values = &row.Values;
+        Nulls = &row.Nulls;
         RowNo = row.RowNo;
         try {
             RetryWithLiteralSql();
@@ -512,6 +523,7 @@ void TOneByOneExecutor::FinishSent() {
         }
     }
     Values = current;
+    Nulls = currentNulls;
     RowNo = currentRowNo;
     FailedSent.clear();
 }
@@ -555,7 +567,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     const std::string fileName = fromFile ? Trim(value.substr(6)) : std::string();
 
     TValueFitter& fit = SqlCreator->Fitter();
-    if (fit.IsNull(index, value)) {
+    if (fit.IsNull(index, value, IsMarkedNull(at))) {
         setNull();
         if (lob) p.ParamType = ptInput;
         return;

@@ -136,6 +136,7 @@ private:
     // Pipelined rows (see above).
     struct TSentRow {
         TStringList Values;
+        std::vector<bool> Nulls;  // its null marks (see TDBWriteExecutor::Nulls)
         int64_t RowNo = 0;
         // The failure of its parameterised execution, with its code and flags (a failure that is
         // no database error: its message).

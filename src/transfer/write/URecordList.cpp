@@ -44,7 +44,7 @@ void MoveValues(TStringList& values, TStringList& into) {
     }
 }
 
-TStringList& TRecordList::Next(int64_t rowNo, size_t bytes) {
+TStringList& TRecordList::Next(int64_t rowNo, size_t bytes, const std::vector<bool>* nulls) {
     ++Index;
     if (static_cast<int64_t>(Lists.size()) < Index + 1) {
         auto list = std::make_unique<TStringList>();
@@ -52,21 +52,27 @@ TStringList& TRecordList::Next(int64_t rowNo, size_t bytes) {
         Lists.push_back(std::move(list));
         RowNos.push_back(-1);
         RowBytes.push_back(0);
+        RowNulls.emplace_back();
     }
     RowNos[static_cast<size_t>(Index)] = rowNo;
     RowBytes[static_cast<size_t>(Index)] = bytes;
+    std::vector<bool>& marks = RowNulls[static_cast<size_t>(Index)];
+    if (nulls)
+        marks = *nulls;
+    else
+        marks.clear();
     StoredBytes += bytes;
     return *Lists[static_cast<size_t>(Index)];
 }
 
-void TRecordList::Add(const TStringList& values, int64_t rowNo) {
-    TStringList& row = Next(rowNo, ValuesBytes(values));
+void TRecordList::Add(const TStringList& values, int64_t rowNo, const std::vector<bool>* nulls) {
+    TStringList& row = Next(rowNo, ValuesBytes(values), nulls);
     row.Assign(values);
     row.LineBreak = "_|_^_";
 }
 
-void TRecordList::Take(TStringList& values, int64_t rowNo) {
-    MoveValues(values, Next(rowNo, ValuesBytes(values)));
+void TRecordList::Take(TStringList& values, int64_t rowNo, const std::vector<bool>* nulls) {
+    MoveValues(values, Next(rowNo, ValuesBytes(values), nulls));
 }
 
 void TRecordList::Reset() {
@@ -82,6 +88,12 @@ TStringList& TRecordList::Get(int64_t i) {
     if (i < 0 || static_cast<int64_t>(Lists.size()) < i + 1)
         throw Exception("TRecordList RecordIndex out of range");
     return *Lists[static_cast<size_t>(i)];
+}
+
+const std::vector<bool>& TRecordList::Nulls(int64_t i) const {
+    if (i < 0 || static_cast<int64_t>(RowNulls.size()) < i + 1)
+        throw Exception("TRecordList RecordIndex out of range");
+    return RowNulls[static_cast<size_t>(i)];
 }
 
 int64_t TRecordList::RowNo(int64_t i) const {

@@ -32,13 +32,16 @@ public:
     std::vector<std::unique_ptr<TStringList>> Lists;
 
     void Reset();
-    // Stores a copy of values as the next row; rowNo is its number in the run (-1 when unknown).
-    void Add(const TStringList& values, int64_t rowNo = -1);
+    // Stores a copy of values as the next row; rowNo is its number in the run (-1 when unknown);
+    // nulls: the row's null marks (TDBWriteExecutor::Nulls), kept with it; null for none.
+    void Add(const TStringList& values, int64_t rowNo = -1, const std::vector<bool>* nulls = nullptr);
     // The same without a copy of large texts: they are moved in (MoveValues), and values keeps
     // its count of lines.
-    void Take(TStringList& values, int64_t rowNo = -1);
+    void Take(TStringList& values, int64_t rowNo = -1, const std::vector<bool>* nulls = nullptr);
     // Raises "TRecordList RecordIndex out of range" beyond the stored lists.
     TStringList& Get(int64_t i);
+    // The null marks given with row i (empty for none); raises as Get.
+    const std::vector<bool>& Nulls(int64_t i) const;
     // The run number given to Add for row i.
     int64_t RowNo(int64_t i) const;
     // Forgets the last stored row (a row that failed before it could join the batch).
@@ -52,9 +55,10 @@ public:
     size_t Bytes() const { return StoredBytes; }
 
 private:
-    // The list of the next row (made when new), its number and size noted.
-    TStringList& Next(int64_t rowNo, size_t bytes);
+    // The list of the next row (made when new), its number, size and null marks noted.
+    TStringList& Next(int64_t rowNo, size_t bytes, const std::vector<bool>* nulls);
     std::vector<int64_t> RowNos;
+    std::vector<std::vector<bool>> RowNulls;
     std::vector<size_t> RowBytes;
     size_t StoredBytes = 0;
 };

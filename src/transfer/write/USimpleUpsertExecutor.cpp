@@ -18,8 +18,9 @@ void TSimpleUpsertExecutor::Prepare() {
 }
 
 void TSimpleUpsertExecutor::SetValue(int index, const std::string& value) {
-    CurrentUpdate = SqlCreator->SubstituteValue(CurrentUpdate, index, value, false);
-    CurrentInsert = SqlCreator->SubstituteValue(CurrentInsert, index, value, false);
+    const bool marked = IsMarkedNull(static_cast<size_t>(index));
+    CurrentUpdate = SqlCreator->SubstituteValue(CurrentUpdate, index, value, false, marked);
+    CurrentInsert = SqlCreator->SubstituteValue(CurrentInsert, index, value, false, marked);
 }
 
 void TSimpleUpsertExecutor::WriteRow(int64_t rowNo) {
@@ -29,9 +30,9 @@ void TSimpleUpsertExecutor::WriteRow(int64_t rowNo) {
     CurrentUpdate.clear();
     CurrentInsert.clear();
     // A null key would match no row, and the row would be added again at every run.
-    SqlCreator->Fitter().CheckKeyValues(*Values);
-    UpdateSql.Fill(*SqlCreator, *Values, CurrentUpdate);
-    InsertSql.Fill(*SqlCreator, *Values, CurrentInsert);
+    SqlCreator->Fitter().CheckKeyValues(*Values, Nulls);
+    UpdateSql.Fill(*SqlCreator, *Values, CurrentUpdate, Nulls);
+    InsertSql.Fill(*SqlCreator, *Values, CurrentInsert, Nulls);
     try {
         Query->SetSQL(CurrentUpdate);
         Query->Execute();

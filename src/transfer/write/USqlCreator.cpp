@@ -397,19 +397,20 @@ const TSqlCreator::TColumnInfo& TSqlCreator::Column(int index) {
     return Columns[static_cast<size_t>(index)];
 }
 
-std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression) {
+std::string TSqlCreator::GetValueLiteral(int index, const std::string& value, bool& replacesExpression,
+                                         bool sourceNull) {
     std::string out;
-    AppendValueLiteral(index, value, out, replacesExpression);
+    AppendValueLiteral(index, value, out, replacesExpression, sourceNull);
     return out;
 }
 
 void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::string& out,
-                                     bool& replacesExpression) {
+                                     bool& replacesExpression, bool sourceNull) {
     TValueFitter& fit = *ValueFitter;
     const TFitColumn& f = fit.Column(index);
     const TColumnInfo& c = Column(index);
     replacesExpression = false;
-    if (fit.IsNull(index, value)) {
+    if (fit.IsNull(index, value, sourceNull)) {
         // A date's NULL stands for its whole string-to-date expression, as an empty date does.
         replacesExpression = f.DateTime;
         out += "null";
@@ -478,7 +479,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
 }
 
 std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, const std::string& value,
-                                         bool replaceAll) {
+                                         bool replaceAll, bool sourceNull) {
     const std::string param = GetParamName(index);
     std::vector<TMarker> markers = FindMarkers(sql, Rules);
     std::vector<const TMarker*> own;
@@ -490,7 +491,7 @@ std::string TSqlCreator::SubstituteValue(const std::string& sql, int index, cons
     if (own.empty()) return sql;
 
     bool wholeExpression = false;
-    const std::string literal = GetValueLiteral(index, value, wholeExpression);
+    const std::string literal = GetValueLiteral(index, value, wholeExpression, sourceNull);
     const std::string expression = GetParamExpression(index);
     const size_t offset = wholeExpression ? MarkerOffsetIn(expression, param, Rules) : std::string::npos;
 
@@ -552,7 +553,8 @@ void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allO
     }
 }
 
-void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const {
+void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::string& out,
+                        const std::vector<bool>* nulls) const {
     // The literal goes straight into out after the text before its marker; when it replaces the
     // whole expression, the expression's text before the marker is taken out again.
     size_t last = 0;
@@ -564,7 +566,9 @@ void TSqlTemplate::Fill(TSqlCreator& creator, const TStringList& values, std::st
         out.append(Sql, last, begin - last);
         const size_t expressionAt = out.size();
         out.append(Sql, begin, slot.MarkerBegin - begin);
-        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression);
+        const size_t column = static_cast<size_t>(slot.Column);
+        creator.AppendValueLiteral(slot.Column, value, out, wholeExpression,
+                                   nulls && column < nulls->size() && (*nulls)[column]);
         if (canReplace && wholeExpression) {
             out.erase(expressionAt, slot.MarkerBegin - begin);
             last = slot.ExprEnd;

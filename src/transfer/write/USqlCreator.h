@@ -140,13 +140,16 @@ public:
     // sql with the parameter of column index replaced by the literal of value: the first
     // occurrence, or every one when replaceAll. A statement without that parameter comes back
     // unchanged (and the value is not converted). Raises EConvertError for a value that the column
-    // cannot take (a number column value that is no number).
-    std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll);
+    // cannot take (a number column value that is no number). sourceNull: the source marks value as its null (TValueFitter::IsNull).
+    std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll,
+                                bool sourceNull = false);
     // The literal of value for column index; replacesExpression tells that it stands for the whole
     // parameter expression rather than for the bare parameter inside it.
-    std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression);
+    std::string GetValueLiteral(int index, const std::string& value, bool& replacesExpression,
+                                bool sourceNull = false);
     // The same literal appended to out.
-    void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression);
+    void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression,
+                            bool sourceNull = false);
     // The fitter's ParseNumber, ConvertDateValue and ParseDateTime (see UValueFitter.h).
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
     std::string ConvertDateValue(int index, const std::string& value);
@@ -203,9 +206,11 @@ public:
     // allOccurrences: fill every marker of a column, else only its first one.
     void Parse(TSqlCreator& creator, const std::string& sql, bool allOccurrences);
     // Appends the template with every located parameter replaced by the literal of values[column];
-    // values holds one text per selected column. Raises as SubstituteValue does; out then holds a
+    // values holds one text per selected column, nulls (null for none) their null marks of the
+    // source (see TValueFitter::IsNull). Raises as SubstituteValue does; out then holds a
     // partial text the caller discards.
-    void Fill(TSqlCreator& creator, const TStringList& values, std::string& out) const;
+    void Fill(TSqlCreator& creator, const TStringList& values, std::string& out,
+              const std::vector<bool>* nulls = nullptr) const;
     const std::string& Text() const { return Sql; }
 
 private:

@@ -316,37 +316,38 @@ bool TValueFitter::IsBinarySource(int index) const {
     return at < HexBytesColumns.size() && HexBytesColumns[at];
 }
 
-bool TValueFitter::IsNull(int index, std::string_view value) {
+bool TValueFitter::IsNull(int index, std::string_view value, bool sourceNull) {
     const TFitColumn& c = Column(index);
     return (NullWordIsNull && IsNullText(value)) || (c.HasNullText && SameText(value, c.NullText)) ||
-           (value.empty() && EmptyIsNullAt(index));
+           (value.empty() && EmptyIsNullAt(index, sourceNull));
 }
 
-bool TValueFitter::EmptyIsNullAt(int index) {
+bool TValueFitter::EmptyIsNullAt(int index, bool sourceNull) {
     const TFitColumn& c = Column(index);
     if (!c.EmptyIsNull) return false;
     // Binary data of the source reads as an empty text both when it holds no bytes and when the
-    // field is null: a column of varying length keeps no bytes as no bytes; a fixed-length one
-    // (BINARY(16)) would pad them into a value of zeros, so it gets NULL.
-    return !IsBinarySource(index) || c.Type == ftBytes;
+    // field is null: only the source's mark tells the null. Binary data of no bytes is an empty
+    // value of the column (one of fixed length pads it as its server does).
+    return !IsBinarySource(index) || sourceNull;
 }
 
-bool TValueFitter::IsNullKeyValue(int index, const std::string& value) {
+bool TValueFitter::IsNullKeyValue(int index, const std::string& value, bool sourceNull) {
     const TFitColumn& c = Column(index);
     // Every text that a write method binds or writes as NULL in this column.
-    if (IsNull(index, value)) return true;
+    if (IsNull(index, value, sourceNull)) return true;
     if (c.DateTime) return IsNullDateText(DateText(value, Buffer));
     if (c.Boolean) return IsNullBooleanText(value);
     if (c.Number) return IsNullNumberText(Trim(LineBreaksToSpaces(value)));
     return false;
 }
 
-void TValueFitter::CheckKeyValues(const TStringList& values) {
+void TValueFitter::CheckKeyValues(const TStringList& values, const std::vector<bool>* marks) {
     if (KeyColumns.empty()) return;
     const TFieldProperties& p = Props();
     std::vector<std::string> nulls;
     for (size_t i : KeyColumns)
-        if (i < values.Count() && IsNullKeyValue(static_cast<int>(i), values[i]))
+        if (i < values.Count() &&
+            IsNullKeyValue(static_cast<int>(i), values[i], marks && i < marks->size() && (*marks)[i]))
             nulls.push_back("\"" + p.SelectedFieldNames[i] + "\"");
     if (nulls.empty()) return;
     throw Exception("The row's key column" + std::string(nulls.size() > 1 ? "s " : " ") +

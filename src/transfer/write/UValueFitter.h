@@ -170,16 +170,19 @@ public:
 
     // NULL: the column's NULL text (any letter case), the source's NULL word (NullWordIsNull),
     // and an empty text in a column whose type has no empty value (binary, UUID, JSON, enum,
-    // array; binary data of no bytes only in a fixed-length column). Number, date and Boolean
-    // columns add their own empty texts (FitNumberValue, FitDateValue, FitBoolean).
-    bool IsNull(int index, std::string_view value);
+    // array). Number, date and Boolean columns add their own empty texts (FitNumberValue,
+    // FitDateValue, FitBoolean). Where the source gives binary data (HexBytesColumns) an empty
+    // text is binary data of no bytes, an empty value, unless sourceNull: the source marks it as
+    // its null (TDataReader::ValueIsNull), which is NULL in a binary column.
+    bool IsNull(int index, std::string_view value, bool sourceNull = false);
     // Whether value is written as NULL in column index by any write method: IsNull, and the
     // empty texts of number, date and Boolean columns.
-    bool IsNullKeyValue(int index, const std::string& value);
+    bool IsNullKeyValue(int index, const std::string& value, bool sourceNull = false);
     // Raises an Exception naming the key columns (of the last Prepare) whose value in values (one
     // text per selected column) would be written as NULL, as such a row matches no row (or, for
-    // an upsert, would be added again on every run). Nothing without key columns.
-    void CheckKeyValues(const TStringList& values);
+    // an upsert, would be added again on every run). Nothing without key columns. marks: the
+    // row's null marks of the source (entry i for column i, see IsNull), or null for none.
+    void CheckKeyValues(const TStringList& values, const std::vector<bool>* marks = nullptr);
 
     // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
     // False for a value that is no hexadecimal text (a value of another type in the same field).
@@ -259,7 +262,7 @@ private:
     // The source gives binary data in column index (HexBytesColumns).
     bool IsBinarySource(int index) const;
     // An empty text is NULL in column index (see IsNull).
-    bool EmptyIsNullAt(int index);
+    bool EmptyIsNullAt(int index, bool sourceNull);
     // value with its line breaks as blanks, trimmed, in buffer where it has line breaks.
     static std::string_view DateText(std::string_view value, std::string& buffer);
     // A date text (as DateText gives it) that is NULL.

@@ -73,7 +73,8 @@ void TValuesArrayExecutor::TBatch::Clear() {
 }
 
 void TValuesArrayExecutor::SetValue(int index, const std::string& value) {
-    CurrentRow = SqlCreator->SubstituteValue(CurrentRow, index, value, false);
+    CurrentRow = SqlCreator->SubstituteValue(CurrentRow, index, value, false,
+                                             IsMarkedNull(static_cast<size_t>(index)));
 }
 
 void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
@@ -90,7 +91,7 @@ void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
     const size_t rowBytes = RowTemplate.size() + ValuesBytes(*Values) + 8 * Values->Count();
     if (Filling.Sql.capacity() < start + rowBytes) Filling.Sql.reserve(start + rowBytes + rowBytes / 8);
     try {
-        Template.Fill(*SqlCreator, *Values, Filling.Sql);
+        Template.Fill(*SqlCreator, *Values, Filling.Sql, Nulls);
     } catch (const Exception& e) {
         Filling.Sql.resize(start);
         FailCurrentRow(e, "");

@@ -13,6 +13,7 @@
 #include "platform/rtl/USysUtils.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
+#include "transfer/read/UPartColumnDataReader.h"
 
 namespace quorlix {
 namespace {
@@ -810,6 +811,56 @@ TEST_F(MongoReaderTest, MissingCollectionIsAnError) {
                                                      Db->Name + "\".");
             }
         }
+    }
+}
+
+// A null and a missing field are nulls of the source (ValueIsNull), and so is a column the
+// documents cannot give (a field of the set, a selected column the source lacks); an empty string
+// and binary data of no bytes are values. The same whichever way the rows come: one cursor, or the
+// whole result a look at the first rows kept for the Open after it.
+TEST_F(MongoReaderTest, NullsOfTheSourceAreMarked) {
+    RunMongo(*Db->Conn, R"({"insert": "nulls", "documents": [
+        {"k": 1, "b": {"$binary": {"base64": "AAH/", "subType": "00"}}, "s": "x"},
+        {"k": 2, "b": null, "s": null},
+        {"k": 3},
+        {"k": 4, "b": {"$binary": {"base64": "", "subType": "00"}}, "s": ""}]})");
+    auto reader = NewReader(R"({"find": "nulls", "sort": {"k": 1}})");
+    reader->SetFields.Add("extra");
+    reader->SetFieldTypes = {ftString};
+    TStringList selection;
+    // Each value as "text/mark" ("-" a null of the source), the row's columns joined by "|".
+    auto rows = [&](TDataReader& r) {
+        std::vector<std::string> out;
+        while (r.HasRow()) {
+            r.Next();
+            std::string row;
+            for (int i = 0; i < r.GetFieldCount(); ++i)
+                row += (i ? "|" : "") + r.FilteredValue(i) + (r.ValueIsNull(i) ? "-" : "");
+            out.push_back(row);
+        }
+        return out;
+    };
+    const std::vector<std::string> expected = {"1|0001ff|x|-", "2|-|-|-", "3|-|-|-", "4|||-"};
+    reader->Open();
+    std::vector<std::string> columns;
+    for (int i = 0; i < reader->GetFieldCount(); ++i) columns.push_back(reader->GetFieldName(i));
+    ASSERT_EQ(columns, (std::vector<std::string>{"k", "b", "s", "extra"}));
+    EXPECT_EQ(rows(*reader), expected);
+    reader->Close();
+
+    reader->OpenFirst(10);
+    EXPECT_EQ(rows(*reader), expected);
+    reader->Close();
+    std::vector<TJson> before;
+    const bool recording = RecordedFinds("nulls", before);
+    reader->Open();
+    // The columns b, one the source lacks, and s.
+    for (const char* c : {"1", "-1", "2"}) selection.Add(c);
+    TPartColumnDataReader part(reader.get(), &selection);
+    EXPECT_EQ(rows(part), (std::vector<std::string>{"0001ff|-|x", "-|-|-", "-|-|-", "|-|"}));
+    reader->Close();
+    if (recording) {
+        EXPECT_EQ(FindsAfter("nulls", before.size()).size(), 0u) << "the kept result was not read";
     }
 }
 

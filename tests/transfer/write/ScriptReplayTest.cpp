@@ -1,8 +1,8 @@
 // The SQL script of each kind, replayed by the kind's own command-line client (sqlite3, psql,
 // mariadb, isql-fb, as a user replays it), gives the values of the live run: texts with line breaks
 // of every form, quotes, backslashes, characters beyond ASCII and texts longer than one literal of
-// the kind holds, appended and upserted over rows that exist. Values are read back with the
-// target's own types and compared with the source one by one.
+// the kind holds, and binary data told from a null, appended and upserted over rows that exist.
+// Values are read back with the target's own types and compared with the source one by one.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
+#include "app/UStringUtils.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
@@ -217,6 +218,76 @@ TEST_P(ScriptReplay, ClientGivesTheValuesOfTheLiveRun) {
                 << Shown(expected.M) << "\"), n " << it->second.N;
         }
     }
+}
+
+// Binary data replayed by the client: a null or missing field of binary data is NULL, binary data
+// of no bytes an empty value (no bytes where the column's length varies; zeros to its length in
+// MariaDB's BINARY(16) and Firebird's CHAR(16) CHARACTER SET OCTETS), bytes their bytes, also over
+// rows that held bytes before (Upsert).
+TEST_P(ScriptReplay, ClientTellsBinaryNullsFromNoBytes) {
+    const TReplayCase& c = GetParam();
+    const std::string k = c.Kind.DBType;
+    const std::vector<test::TBinaryColumn> columns = test::BinaryColumnsOf(c.Kind);
+    auto q = [&](const char* name) { return Target->Helper->QuoteName(name); };
+    const std::string table = test::UniqueName("bins");
+    std::string list = q("id") + " integer not null primary key";
+    for (const test::TBinaryColumn& column : columns) list += ", " + q(column.Name) + " " + column.Type;
+    Target->Exec("create table " + Target->Table(table) + " (" + list + ")");
+    if (std::string(c.LoadType) == "Upsert")
+        for (int id = 1; id <= 2; ++id) {
+            std::string old;
+            for (size_t i = 0; i < columns.size(); ++i)
+                old += ", " + Target->Helper->GetBinaryLiteral("0102");
+            Target->Exec("insert into " + Target->Table(table) + " values (" + IntToStr(id) + old + ")");
+        }
+    // Per row the value of every binary column: nullptr a null of the source.
+    const std::vector<std::vector<const char*>> values = {
+        {nullptr, nullptr, nullptr}, {"", "", ""}, {"00ff", "00ff", "00ff"}, {"", nullptr, ""}};
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<bool>> nulls;
+    std::map<int, std::string> expected;
+    for (size_t r = 0; r < values.size(); ++r) {
+        const int id = static_cast<int>(r + 1);
+        rows.push_back({IntToStr(id)});
+        nulls.push_back({false});
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const char* value = values[r][i];
+            rows.back().push_back(value ? value : "");
+            nulls.back().push_back(!value);
+            expected[id] += (i ? "|" : "") + test::BinaryReadBack(columns[i], value);
+        }
+    }
+    TTableStruct tableStruct;
+    Target->DescribeFromServer(tableStruct, table, c.LoadType);
+    const std::string file = Target->Dir.File("binary.sql");
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetEncoding("utf8");
+    script.SetDestTableStruct(&tableStruct);
+    std::vector<bool> binary(columns.size() + 1, true);
+    binary[0] = false;
+    script.SetBinarySourceColumns(binary);
+    script.SetSourceNullAsText(false);
+    const test::TRunResult scripted = test::RunRows(script, rows, nulls);
+    EXPECT_EQ(scripted.Errors, 0) << scripted.Messages;
+    ASSERT_EQ(ReplayWithClient(*Target, file), 0) << test::ReadWholeFile(file);
+
+    std::unique_ptr<TUniConnection> connection = Target->Connect();
+    TUniQuery read(connection.get());
+    std::string names = q("id");
+    for (const test::TBinaryColumn& column : columns) names += "," + q(column.Name);
+    read.SetSQL("select " + names + " from " + Target->Table(table));
+    read.Open();
+    std::map<int, std::string> actual;
+    for (; !read.Eof(); read.Next()) {
+        std::string row;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            TField& f = read.Fields()[i + 1];
+            row += (i ? "|" : "") + (f.IsNull() ? std::string("-") : TextToHex(f.AsBytes()));
+        }
+        actual[read.Fields()[0].AsInteger()] = row;
+    }
+    EXPECT_EQ(test::CompareRows(expected, actual), "") << test::ReadWholeFile(file);
 }
 
 std::vector<TReplayCase> ReplayCases() {

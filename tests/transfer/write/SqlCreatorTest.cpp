@@ -498,5 +498,38 @@ TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
     }
 }
 
+// Binary data of the source gives an empty text for a null and for binary data of no bytes alike:
+// the source's mark tells them apart in a binary column, of varying length (b) or fixed (f), and
+// in a key; a text column keeps the empty text, and a binary column from a source of other
+// values (s) gets NULL for an empty text with or without the mark.
+TEST_F(SqlCreatorTest, TheSourcesNullMarkTellsANullFromBinaryDataOfNoBytes) {
+    Describe(Props, "MySQL", {{"b", ftBlob}, {"f", ftBytes}, {"t", ftString}, {"s", ftBlob}}, "Upsert", "b");
+    Creator.SetFieldProperties(&Props);
+    Creator.Prepare();
+    Creator.Fitter().HexBytesColumns = {true, true, true, false};
+    const struct {
+        int Column;
+        const char* Value;
+        bool SourceNull;
+        const char* Literal;
+    } cases[] = {
+        {0, "", false, "X''"}, {0, "", true, "null"},  {0, "0a", false, "X'0a'"},
+        {1, "", false, "X''"}, {1, "", true, "null"},  {2, "", false, "''"},
+        {2, "", true, "''"},   {3, "", false, "null"}, {3, "", true, "null"},
+    };
+    for (const auto& c : cases) {
+        bool whole = false;
+        EXPECT_EQ(Creator.GetValueLiteral(c.Column, c.Value, whole, c.SourceNull), c.Literal)
+            << c.Column << " '" << c.Value << "' " << c.SourceNull;
+        EXPECT_EQ(Creator.Fitter().IsNull(c.Column, c.Value, c.SourceNull), std::string(c.Literal) == "null")
+            << c.Column << " '" << c.Value << "' " << c.SourceNull;
+    }
+    TStringList row;
+    for (const char* v : {"", "", "", ""}) row.Add(v);
+    const std::vector<bool> marked = {true};
+    EXPECT_NO_THROW(Creator.Fitter().CheckKeyValues(row));
+    EXPECT_THROW(Creator.Fitter().CheckKeyValues(row, &marked), Exception);
+}
+
 }  // namespace
 }  // namespace quorlix

@@ -103,6 +103,9 @@ struct TWriteOptions {
     std::vector<bool> DateColumns;
     // Column index (as in a row) = its DestFields date format, and its NULL text.
     std::map<size_t, std::string> DateFormats, NullTexts;
+    // Per row and column: the value is a null of the source (a null or missing field), given to
+    // the writer as the convert item gives it (test::RunRows).
+    std::vector<std::vector<bool>> Nulls;
 };
 
 // The flags table's seed ("-|old").
@@ -147,7 +150,7 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
         writer->SetBinarySourceColumns(options.BinaryColumns);
         writer->SetSourceNullAsText(options.NullAsText);
         writer->SetDateSourceColumns(options.DateColumns);
-        return test::RunRows(*writer, rows);
+        return test::RunRows(*writer, rows, options.Nulls);
     }
     const std::string file = target.Dir.File("values.sql");
     TSqlWriter script;
@@ -157,7 +160,7 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
     script.SetBinarySourceColumns(options.BinaryColumns);
     script.SetSourceNullAsText(options.NullAsText);
     script.SetDateSourceColumns(options.DateColumns);
-    test::TRunResult result = test::RunRows(script, rows);
+    test::TRunResult result = test::RunRows(script, rows, options.Nulls);
     TUniScript runner(&target.Connection);
     runner.SetSQL(test::ReadWholeFile(file));
     try {
@@ -665,9 +668,8 @@ TEST_P(DateFormats, ReadTextsOnly) {
 
 // A null or missing field into a binary column is NULL (not zero or no bytes), and so it is in
 // PostgreSQL's uuid, json, jsonb, enum and array columns and MariaDB's JSON; their values go as
-// they are. Where the source gives binary data (u), an empty value is NULL in a fixed-length
-// column (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS) and no bytes in one of
-// varying length, as binary data of no bytes reads the same.
+// they are. Where the source gives binary data (u), its mark tells the null, also in a
+// fixed-length column (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS).
 TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
     const TValueCase& c = GetParam();
     const std::string k = Kind();
@@ -707,13 +709,16 @@ TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
     options.NullAsText = false;
     options.BinaryColumns = {false, false, true, false, false, false, false, false};
     options.BinaryColumns.resize(rows[0].size());
+    // Every empty value is a null of the source.
+    for (const std::vector<std::string>& row : rows) {
+        options.Nulls.emplace_back(row.size());
+        for (size_t i = 1; i < row.size(); ++i) options.Nulls.back()[i] = row[i].empty();
+    }
     const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
     EXPECT_EQ(result.Errors, 0) << result.Messages;
     EXPECT_EQ(result.CloseError, "");
-    const bool fixedLength = k == "MySQL" || k == "InterBase";
-    std::map<int, std::string> expected = {{1, fixedLength ? "-|-" : "-|"},
-                                           {2, "6162|00112233445566778899AABBCCDDEEFF"},
-                                           {3, "-|FFEEDDCCBBAA99887766554433221100"}};
+    std::map<int, std::string> expected = {
+        {1, "-|-"}, {2, "6162|00112233445566778899AABBCCDDEEFF"}, {3, "-|FFEEDDCCBBAA99887766554433221100"}};
     std::vector<const char*> columns = {"b", "u"};
     if (pg) {
         expected[1] += "|-|-|-|-|-";
@@ -734,6 +739,73 @@ TEST_P(ValueReadBack, NullsAreNullInBinaryAndTypedColumns) {
               "");
 }
 
+// A null or missing field of binary data (the source's mark) is NULL in every binary column, and
+// binary data of no bytes an empty value: no bytes where the column's length varies, and in a
+// fixed-length column what its server makes of an empty value, zero bytes to its length
+// (MariaDB's BINARY(16), Firebird's CHAR(16) CHARACTER SET OCTETS). So it is in the rows that a
+// failed group of rows writes again one by one: the last row breaks the table's check (the
+// script, which would stop at it, goes without it). Every write method: the literal rows too, which
+// no kind chooses for a table with a binary LOB column.
+class BinaryNulls : public ValueReadBack {};
+
+TEST_P(BinaryNulls, AreNullAndNoBytesAreEmpty) {
+    const TValueCase& c = GetParam();
+    // A data source's script writes binary data as X'..', which PostgreSQL reads as a bit string
+    // and refuses for bytea; the live runs through its driver are kept.
+    if (c.Script && *c.Kind.Dsn && std::string(c.Kind.Service) == "PG")
+        GTEST_SKIP() << "an ODBC script's binary literal is no bytea to PostgreSQL";
+    const std::vector<test::TBinaryColumn> columns = test::BinaryColumnsOf(c.Kind);
+    const std::string table = test::UniqueName("binnull");
+    std::string list = Q("id") + " integer not null primary key";
+    for (const test::TBinaryColumn& column : columns) list += ", " + Q(column.Name) + " " + column.Type;
+    Target->Exec("create table " + Target->Table(table) + " (" + list + ", " + Q("c") + " integer check (" +
+                 Q("c") + " < 10))");
+    // Per row: each binary column's value (nullptr: a null of the source), then c.
+    const std::vector<std::pair<std::vector<const char*>, const char*>> cases = {
+        {{nullptr, nullptr, nullptr}, "1"}, {{"", "", ""}, "2"},           {{"00ff", "00ff", "00ff"}, "3"},
+        {{"", nullptr, ""}, "4"},           {{nullptr, "", nullptr}, "5"}, {{"ab", nullptr, ""}, "99"},
+    };
+    const size_t rowCount = c.Script ? cases.size() - 1 : cases.size();
+    std::vector<std::vector<std::string>> rows;
+    TWriteOptions options;
+    options.BinaryColumns.assign(columns.size() + 2, true);
+    options.BinaryColumns.front() = options.BinaryColumns.back() = false;
+    std::map<int, std::string> expected;
+    for (size_t r = 0; r < rowCount; ++r) {
+        const int id = static_cast<int>(r + 1);
+        std::vector<std::string> row = {IntToStr(id)};
+        std::vector<bool> nulls = {false};
+        std::string read;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const char* value = cases[r].first[i];
+            row.push_back(value ? value : "");
+            nulls.push_back(!value);
+            read += test::BinaryReadBack(columns[i], value) + "|";
+        }
+        row.push_back(cases[r].second);
+        nulls.push_back(false);
+        rows.push_back(row);
+        options.Nulls.push_back(nulls);
+        if (r + 1 < cases.size()) expected[id] = read + cases[r].second;
+    }
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.Errors, c.Script ? 0 : 1) << result.Messages;
+    EXPECT_EQ(result.CloseError, "");
+    std::string seeded;
+    for (size_t i = 0; i <= columns.size(); ++i) seeded += i ? "|-" : "-";
+    AddSeededRows(c, expected, {static_cast<int>(cases.size())}, seeded);
+    if (c.Script) expected.erase(static_cast<int>(cases.size()));
+    std::vector<const char*> names;
+    for (const test::TBinaryColumn& column : columns) names.push_back(column.Name);
+    names.push_back("c");
+    EXPECT_EQ(test::CompareRows(expected, ReadRows(table, names,
+                                                   [&](size_t i, TField& f) {
+                                                       return i < columns.size() ? TextToHex(f.AsBytes())
+                                                                                 : f.AsString();
+                                                   })),
+              "");
+}
+
 std::vector<TValueCase> FourKindCases() {
     std::vector<TValueCase> cases;
     for (const TValueCase& c : ValueCases())
@@ -750,6 +822,17 @@ std::vector<TValueCase> DateFormatCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, DateFormats, ::testing::ValuesIn(DateFormatCases()), ValueCaseName);
+
+std::vector<TValueCase> BinaryCases() {
+    std::vector<TValueCase> cases = FourKindCases();
+    for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird})
+        cases.push_back({kind, "Append", "values_array"});
+    for (const TValueCase& c : ValueCases())
+        if (*c.Kind.Dsn) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FourKinds, BinaryNulls, ::testing::ValuesIn(BinaryCases()), ValueCaseName);
 
 // A MongoDB date is an instant, written as its UTC text. Into a zoned column (PostgreSQL's
 // timestamptz in a database whose time zone is Asia/Tokyo, MariaDB's TIMESTAMP on a server whose

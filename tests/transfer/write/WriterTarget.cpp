@@ -251,7 +251,8 @@ std::unique_ptr<TUniDBWriter> MakeWriter(TUniConnection& connection, const std::
     return std::unique_ptr<TUniDBWriter>(uni);
 }
 
-TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows) {
+TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows,
+                   const std::vector<std::vector<bool>>& nulls) {
     TRunResult r;
     auto failed = [&](const Exception& e, const std::string& id) {
         if (writer.IsBatchWrite()) {
@@ -264,10 +265,17 @@ TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::strin
         }
         r.Messages += std::string(e.what()) + "\r\n";
     };
+    const bool marks = writer.TakesNullMarks();
     writer.BeforeWork();
-    for (const auto& row : rows) {
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const auto& row = rows[n];
         writer.NewRecord();
-        for (size_t i = 0; i < row.size(); ++i) writer.SetValue(static_cast<int>(i), row[i]);
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (marks && n < nulls.size() && i < nulls[n].size() && nulls[n][i])
+                writer.SetNull(static_cast<int>(i));
+            else
+                writer.SetValue(static_cast<int>(i), row[i]);
+        }
         try {
             writer.Write();
         } catch (const Exception& e) {
@@ -287,6 +295,24 @@ TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::strin
         r.CloseError = e.what();
     }
     return r;
+}
+
+std::vector<TBinaryColumn> BinaryColumnsOf(const TKind& kind) {
+    const std::string server = kind.Service;
+    if (server == "PG") return {{"b", "bytea", 0}};
+    if (server == "MYSQL") return {{"b", "blob", 0}, {"vb", "varbinary(16)", 0}, {"f", "binary(16)", 16}};
+    if (server == "FB")
+        return {{"b", "blob sub_type binary", 0},
+                {"vb", "varchar(16) character set octets", 0},
+                {"f", "char(16) character set octets", 16}};
+    return {{"b", "blob", 0}};
+}
+
+std::string BinaryReadBack(const TBinaryColumn& column, const char* hex) {
+    if (!hex) return "-";
+    std::string bytes = UpperCase(hex);
+    if (column.Fixed) bytes.resize(2 * column.Fixed, '0');
+    return bytes;
 }
 
 std::string CompareRows(const std::map<int, std::string>& expected,

@@ -119,8 +119,28 @@ struct TRunResult {
     std::string CloseError;   // the message of AfterWork, when it failed
 };
 
-// Drives a writer the way the convert item and the row loop do.
-TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows);
+// Drives a writer the way the convert item and the row loop do. nulls, where given, holds per row
+// and column whether the value is a null of the source (TDataReader::ValueIsNull): such a value
+// goes to SetNull when the writer takes the marks (TDataWriter::TakesNullMarks), as the convert
+// item hands it.
+TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::string>>& rows,
+                   const std::vector<std::vector<bool>>& nulls = {});
+
+// A binary column of a test table: its name, its declared type, and the length of a fixed-length
+// column (0 where the length varies).
+struct TBinaryColumn {
+    const char* Name;
+    const char* Type;
+    size_t Fixed;
+};
+// The binary columns of a kind's server (an ODBC kind's: the server behind its data source), one
+// of each kind of length it has: PostgreSQL's bytea, SQLite's BLOB, MariaDB's BLOB, VARBINARY(16)
+// and BINARY(16), Firebird's BLOB SUB_TYPE BINARY, VARCHAR(16) and CHAR(16) CHARACTER SET OCTETS.
+std::vector<TBinaryColumn> BinaryColumnsOf(const TKind& kind);
+// What a binary column reads back, as hexadecimal digits in upper case, for binary data of the
+// source given as hexadecimal digits (nullptr: a null of the source, "-" for NULL): the bytes,
+// and in a fixed-length column zeros after them to its length, as both servers pad.
+std::string BinaryReadBack(const TBinaryColumn& column, const char* hex);
 
 // Both ways: rows missing from actual and rows actual should not have.
 std::string CompareRows(const std::map<int, std::string>& expected, const std::map<int, std::string>& actual);
