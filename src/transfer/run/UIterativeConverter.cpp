@@ -184,7 +184,10 @@ bool TIterativeConverter::ShouldStop() {
         status.FireStop();
         return true;
     }
-    if (const std::string failure = OutputFailure(); !failure.empty()) {
+    std::string failure = OutputFailure();
+    // A log that takes no more lines would leave the rest of the run untold.
+    if (failure.empty()) failure = status.LogFailure;
+    if (!failure.empty()) {
         // Every later row would fail the same way (and a file must not go on after a gap).
         status.StopMessage = failure + ". " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);

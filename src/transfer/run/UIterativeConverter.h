@@ -9,9 +9,9 @@
 // status's ConvertedRows plus ErrorCount plus InDoubtRows is the number of rows taken from the
 // source (rows in doubt: their commit got no answer); with UnreadRows, the rows it never took, it
 // is the source's count. The loop ends when the source is exhausted, on Stop, when more rows
-// failed than ErrorsToAllow (0: no limit), or when the writer's output or target takes no more
-// rows (a script file that could not be written, a table that is gone); the rows left then are
-// UnreadRows.
+// failed than ErrorsToAllow (0: no limit), when the writer's output or target takes no more rows
+// (a script file that could not be written, a table that is gone), or when the run's log takes no
+// more lines (its disk is full); the rows left then are UnreadRows.
 //
 // A read that fails while the source goes on is a row that failed. A read that fails and ends the
 // source (the server went away or stopped answering) took no row: the rows the source did not
@@ -65,8 +65,9 @@ public:
     bool IsStopped() const { return Stopped; }
 
     // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed, the
-    // output or target takes no more rows (the stop message, with the rows left unread, is set and
-    // OnStop fires; the status's UnreadRows counts those rows).
+    // output or target takes no more rows, the run's log takes no more lines (the status's
+    // LogFailure) (the stop message, with the rows left unread, is set and OnStop fires; the
+    // status's UnreadRows counts those rows).
     bool ShouldStop();
     // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
     // error log.

@@ -63,9 +63,12 @@ void TConvertSessionExecutor::SetSession(TTaskSession* session) {
 }
 
 void TConvertSessionExecutor::Output(const std::string& msg) {
-    if (Outputer) Outputer->Output(msg);
+    // A line the log cannot take is noted: the run stops at the next row or item (LogFailed).
+    if (Outputer) Outputer->TryOutput(msg);
     TLog::Global().Debug(msg);
 }
+
+bool TConvertSessionExecutor::LogFailed() const { return Outputer && !Outputer->WriteFailure.empty(); }
 
 bool TConvertSessionExecutor::Execute() {
     bool result = false;
@@ -74,6 +77,9 @@ bool TConvertSessionExecutor::Execute() {
     FailedItems.Clear();
     SucceededItems.Clear();
     if (!ConvertSession) throw Exception("TConvertSessionExecutor.Execute: no session");
+    // A log that failed in an earlier run is tried afresh.
+    if (Outputer) Outputer->WriteFailure.clear();
+    OwnedConverter->Status().LogFailure.clear();
     DumpRecentSession();
     try {
         ItemCount = ConvertSession->GetItemCount();
@@ -85,7 +91,7 @@ bool TConvertSessionExecutor::Execute() {
         if (!ConvertOutputer) throw EProgrammingError("Invalid class typecast: TConvertOutputer");
         if (gGUIMode) ConvertOutputer->SetLogFile(ConvertSession->MiscOptions().LogFile);
         ConvertOutputer->Clear();
-        ConvertOutputer->Output("Converting...");
+        ConvertOutputer->TryOutput("Converting...");
         ConvertOutputer->SetStatus(&OwnedConverter->Status());
         ConvertOutputer->Bind();
         Convert();
@@ -113,6 +119,8 @@ bool TConvertSessionExecutor::Execute() {
         }
         TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute CloseOutput, ") + e.what());
     }
+    // A run whose log could not take all its lines did not end as told: its record is not whole.
+    if (LogFailed()) result = false;
     Completed = result;
     if (gUIAgent) gUIAgent->ReportLoggedErrors("Convert Has Exception.");
     return result;
@@ -147,7 +155,7 @@ void TConvertSessionExecutor::Convert() {
         refused = true;
     }
     for (int i = 0; i < ItemCount && !refused; ++i) {
-        if (Stopped) break;
+        if (Stopped || LogFailed()) break;
         if (const int signal = StopSignal(); signal != 0) {
             Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +
                    IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) +
@@ -175,8 +183,9 @@ void TConvertSessionExecutor::Convert() {
         status.ItemStartTime = itemStart;
         if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
         // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
-        // the run here: the row loop would start afresh and forget it.
-        if (Stopped) {
+        // the run here: the row loop would start afresh and forget it. So does a log that could
+        // not take the item's lines.
+        if (Stopped || LogFailed()) {
             --StartedItems;
             break;
         }
@@ -240,6 +249,9 @@ void TConvertSessionExecutor::Convert() {
                          rows);
     }
     Stopped = false;
+    // Said where the output is still seen (the window's); the command line says it on standard
+    // error with the totals.
+    if (LogFailed()) Output(Outputer->WriteFailure + ". The run stopped there.");
     Output("Total Convert Records: " + IntToStr(TotalRows));
     if (TotalInDoubt > 0)
         Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +

@@ -9,8 +9,9 @@
 // no row of the table are converted rows (nothing failed), counted apart in the totals. A stop
 // signal (UStopSignal.h) stops the run like Stop; a failure of its configuration or row loop makes
 // it "Failed" and the run goes on with the next item. The run's totals so far are published for a
-// stop that cannot wait (URunTotals.h). A run with the window first saves a copy of the session as
-// "recent_<time stamp>.<ext>" in the configuration folder.
+// stop that cannot wait (URunTotals.h). A log that cannot take a line (its disk is full) stops the
+// run as Stop does, at the next row or before the next item; Execute then answers false. A run with the
+// window first saves a copy of the session as "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages
 // and only sets flags.
@@ -84,8 +85,11 @@ public:
     void Stop() override;
     // The item loop.
     virtual void Convert();
-    // The outputer's line, then the same text on the global logger (debug).
+    // The outputer's line, then the same text on the global logger (debug); a line the log cannot
+    // take is noted, not raised (LogFailed).
     void Output(const std::string& msg);
+    // The outputer's log file could not take a line in this run.
+    bool LogFailed() const;
 
     // True after a run in which every item of the session ended as "Success" and the output was
     // closed without an error.

@@ -247,11 +247,20 @@ public:
     }
 };
 
-// Keeps the lines it is given (and writes no file).
+// Keeps the lines it is given (and writes no file); after Room lines it fails as a log on a full
+// disk does.
 class TLinesOutputer : public TLogConvertOutputer {
 public:
     std::vector<std::string> Lines;
-    void Output(const std::string& msg) override { Lines.push_back(msg); }
+    size_t Room = static_cast<size_t>(-1);
+    void Output(const std::string& msg) override {
+        if (Lines.size() >= Room) {
+            if (WriteFailure.empty())
+                WriteFailure = "Cannot write log file \"run.log\": No space left on device";
+            throw EInOutError(WriteFailure);
+        }
+        Lines.push_back(msg);
+    }
 };
 
 // Records the listener calls as "name(argument)".

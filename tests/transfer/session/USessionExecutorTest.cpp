@@ -130,6 +130,21 @@ TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
     EXPECT_FALSE(Executor->AllItemsSucceeded());
 }
 
+// A log that cannot take a line (its disk is full) ends the run before the next item, as Stop
+// does, and the run does not stand as completed.
+TEST_F(SessionExecutorTest, LogThatTakesNoMoreLinesEndsTheRunBeforeTheNextItem) {
+    MakeSession("MongoCollectionSetToTable", "a,b,c");
+    Out.Room = 2;  // "Converting..." and "Start Convert": the first item's end line is refused
+    EXPECT_FALSE(Run({{5, 0}, {10, 0}, {10, 0}}));
+    EXPECT_EQ(Converter->Runs, 1u);
+    EXPECT_EQ(Out.Lines, (std::vector<std::string>{"Converting...", "Start Convert"}));
+    // The refused line came from the row loop's status, which tells the loop to stop.
+    EXPECT_EQ(Converter->Status().LogFailure, "Cannot write log file \"run.log\": No space left on device");
+    EXPECT_EQ(Executor->StartedItems, 1);
+    EXPECT_EQ(Executor->TotalRows, 5);
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
 TEST_F(SessionExecutorTest, ARowLoopThatRaisesFailsItsItemOnly) {
     MakeSession("MongoCollectionSetToTable", "a,b");
     EXPECT_TRUE(Run({{0, 0, "cannot open the source", "HasNext"}, {4, 0}}));
