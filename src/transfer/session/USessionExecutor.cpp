@@ -154,14 +154,29 @@ void TConvertSessionExecutor::Convert() {
         HandleItemException(e, "ConvertSession.CheckBeforeConvert");
         refused = true;
     }
+    // A stop before an item read a row (while the run or the item was prepared, or between two
+    // items) leaves that item's source unread, how many is not known: no count was taken for it
+    // yet. Not so after an item the stop itself cut short: its rows left are counted, and the run
+    // ends with it.
+    bool stopReachesNextItem = true;
+    auto endBeforeItemRows = [&] {
+        if (!stopReachesNextItem) return;
+        UnreadUnknown = true;
+        EndItemTotals({0, 0, 0, 0, 0, 1});
+    };
     for (int i = 0; i < ItemCount && !refused; ++i) {
-        if (Stopped || LogFailed()) break;
+        if (Stopped || LogFailed()) {
+            endBeforeItemRows();
+            break;
+        }
         if (const int signal = StopSignal(); signal != 0) {
             Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +
                    IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) +
                    " did not run.");
+            endBeforeItemRows();
             break;
         }
+        stopReachesNextItem = true;
         ++StartedItems;
         std::string sourceName;
         // The item's time begins here, or with the look at its first documents taken for it before
@@ -187,6 +202,7 @@ void TConvertSessionExecutor::Convert() {
         // not take the item's lines.
         if (Stopped || LogFailed()) {
             --StartedItems;
+            endBeforeItemRows();
             break;
         }
 
@@ -233,6 +249,7 @@ void TConvertSessionExecutor::Convert() {
             TotalLookedUp = std::max<int64_t>(0, TotalLookedUp) + rows;
             TotalUnmatched += status.UnmatchedRows;
         }
+        stopReachesNextItem = !(ranRows && (OwnedConverter->IsStopped() || !status.LogFailure.empty()));
         std::string state;
         if ((ranRows && (OwnedConverter->IsStopped() || status.SourceFailed)) || errors > 0 || inDoubt > 0 ||
             unread != 0) {

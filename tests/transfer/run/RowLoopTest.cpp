@@ -237,6 +237,28 @@ TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
     EXPECT_EQ(loop.Status().UnreadRows, 5);
 }
 
+// Stop before the first row (as the item is prepared, or as the first progress display pumps the
+// window's messages): no row is written, and every row of the source is left unread, by the count
+// the item took.
+TEST(RowLoopTest, StopBeforeTheFirstRowLeavesEveryRowUnread) {
+    for (const bool beforeInit : {true, false}) {
+        SCOPED_TRACE(beforeInit ? "before init" : "at start");
+        TTempConfigHome home;
+        TScriptItem s;
+        s.SetRows(10);
+        TGridDataConverter loop;
+        loop.SetConvertItem(&s.Item);
+        (beforeInit ? loop.Status().OnBeforeInit : loop.Status().OnStart) = [&](TConvertStatus&) {
+            loop.Stop();
+        };
+        loop.Execute();
+        EXPECT_TRUE(loop.IsStopped());
+        EXPECT_EQ(s.Dest->Writer()->Written.size(), 0u);
+        EXPECT_EQ(loop.Status().ConvertedRows, 0);
+        EXPECT_EQ(loop.Status().UnreadRows, 10);
+    }
+}
+
 // An output that takes no more rows (a script on a full disk) ends the item at the failed row, as
 // the error limit does: later rows are not read only to fail the same way.
 TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
