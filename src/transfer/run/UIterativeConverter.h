@@ -21,8 +21,9 @@
 //
 // Between rows the loop publishes the run's totals (URunTotals.h): the rows the writer holds or
 // has sent without a confirmed commit are not counted as committed there; the row in hand counts
-// as in doubt while it is being written. At the end of an item that started its rows, the item's
-// counts join the totals of the finished items.
+// as in doubt while it is being written. The status's counts at the end of an item that started
+// its rows (StartedRows, also after Execute raised) are the item's for the run's totals; the
+// session executor adds them to those of the finished items.
 //
 // Execute is virtual so that a run can be driven by another loop (the executor's tests script one).
 // Window thread only; Stop may be called from a handler that runs while the loop pumps messages.
@@ -63,6 +64,9 @@ public:
     virtual bool Execute();
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
+    // The last Execute started the item's rows (Prepare passed): the status's counts are the
+    // item's, also when Execute raised.
+    bool StartedRows() const { return RowsStarted; }
 
     // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed, the
     // output or target takes no more rows, the run's log takes no more lines (the status's
@@ -138,7 +142,7 @@ private:
     // The writer's count of unmatched rows when the item's rows started (a several-to-one writer
     // counts over all items).
     int64_t UnmatchedBase = 0;
-    // The item started its rows (Prepare passed): its counts belong to the run's totals.
+    // See StartedRows.
     bool RowsStarted = false;
 };
 
