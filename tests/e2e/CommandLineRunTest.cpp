@@ -283,6 +283,9 @@ class CommandLineRunMysql : public CommandLineRunServer {};
 // The server targets, Firebird among them; SQLite and Firebird for stops between rows.
 class CommandLineRunTargets : public CommandLineRun {};
 class CommandLineRunStop : public CommandLineRun {};
+// SQLite and PostgreSQL (a file, and a server that is sent batches of rows ahead of their
+// answers).
+class CommandLineRunLog : public CommandLineRun {};
 
 // ---- source ----
 
@@ -1291,6 +1294,68 @@ TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardEr
         for (const std::string& line : SplitLines(ReadWholeFile(badFile)))
             if (line.find("C-") != std::string::npos) ++lines;
         EXPECT_EQ(static_cast<int64_t>(lines), failed);
+    }
+}
+
+// The run's log on a disk that fills in the middle of a run of several commit intervals, with no
+// error limit (each failed batch is a line of the log, its rows replayed one by one): the run stops
+// at the next row, finishing what it wrote, and standard error has the totals the log could not
+// take. They are what the table and the bad-row file hold, and with the documents not read they
+// add up to the source. (The size limit stands for the log's disk: the log, a file of earlier runs,
+// is made that close to the limit; the table and the bad-row file have room.)
+TEST_P(CommandLineRunLog, LogDiskFillingMidRunLeavesTotalsThatAddUp) {
+    constexpr int kDocuments = 12000;
+    constexpr long long kLimit = 4 << 20;
+    struct TLayout {
+        const char* Name;
+        const char* Collection;
+        std::function<bool(int)> Bad;  // the documents the table refuses (a negative qty)
+        // SQLite replays a failed batch row by row, each row its own commit: failed rows in every
+        // batch make a run too long for a test there.
+        bool OnSqlite;
+    };
+    const TLayout layouts[] = {
+        {"FailedAfterTheGood", "after", [](int i) { return i >= kDocuments / 2; }, true},
+        {"FailedAmongTheGood", "among", [](int i) { return i % 3 == 2; }, false},
+    };
+    for (const TLayout& layout : layouts) {
+        if (!layout.OnSqlite && IsKind("SQLite")) continue;
+        SCOPED_TRACE(layout.Name);
+        std::vector<std::string> docs;
+        for (int i = 0; i < kDocuments; ++i)
+            docs.push_back(Format(R"({"code": "%s", "qty": %d, "price": %d.5})", Code(i).c_str(),
+                                  layout.Bad(i) ? -1 : i, i));
+        InsertItems(*Mongo, layout.Collection, docs);
+        Target->Exec("create table " + Target->Qualified(layout.Collection) +
+                     " (code varchar(20) not null primary key, qty integer check (qty >= 0), price " +
+                     DoubleType() + ")");
+        std::string text = SessionText(Keys(layout.Collection, layout.Collection), *Mongo, *Target);
+        text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+        const std::string file = Write(text, std::string(layout.Collection) + ".uld");
+        const std::string log = file + ".log";
+        WriteWholeFile(log, "");
+        std::filesystem::resize_file(log, kLimit - 20000);
+        std::unique_ptr<TQuorlixRun> run;
+        {
+            const TFileSizeLimit limit(kLimit);
+            run = std::make_unique<TQuorlixRun>(file, log);
+        }
+        EXPECT_EQ(run->Wait(), 1) << run->Errors();
+        const std::string err = run->Errors();
+        EXPECT_NE(err.find("Cannot write log file \"" + log +
+                           "\": File too large. The run stopped there; its totals: "),
+                  std::string::npos)
+            << err;
+        const int64_t committed = Number(err, "its totals: ", " records committed, ");
+        const int64_t failed = Number(err, "records committed, ", " failed, 0 in doubt");
+        const int64_t unread = Number(err, ", ", " not read from the source.");
+        EXPECT_EQ(CountRows(layout.Collection), committed) << err;
+        const std::string bad = ReadWholeFile(BadFile(std::string(layout.Collection) + "_bad.csv"));
+        EXPECT_EQ(static_cast<int64_t>(CountOf(bad, "C-")), failed) << err;
+        EXPECT_GT(unread, 0) << err;
+        EXPECT_EQ(committed + failed + unread, kDocuments) << err;
+        // The log took the lines before its disk filled.
+        EXPECT_NE(run->Log().find("Start Convert"), std::string::npos);
     }
 }
 
@@ -2493,6 +2558,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunReadme, ::testing::Values(kTargetK
                          KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunTargets,
                          ::testing::Values(kTargetKinds[1], kTargetKinds[2], kTargetKinds[3]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunLog, ::testing::Values(kTargetKinds[0], kTargetKinds[1]),
+                         KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunStop, ::testing::Values(kTargetKinds[0], kTargetKinds[3]),
                          KindName);
 

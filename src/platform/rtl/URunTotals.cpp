@@ -42,11 +42,6 @@ void Publish(const TRunCounts& c) {
     gCurrent.store(static_cast<unsigned>(&slot - gSlots), std::memory_order_release);
 }
 
-TRunCounts Sum(const TRunCounts& a, const TRunCounts& b) {
-    return {a.Committed + b.Committed, a.Failed + b.Failed,   a.InDoubt + b.InDoubt,
-            a.Held + b.Held,           a.NotRead + b.NotRead, a.NotReadUnknown | b.NotReadUnknown};
-}
-
 // A whole copy; after a few tries against a writer on another thread, the last one read.
 TRunCounts Read() noexcept {
     TRunCounts c;
@@ -88,16 +83,21 @@ struct TLine {
 
 }  // namespace
 
+TRunCounts operator+(const TRunCounts& a, const TRunCounts& b) {
+    return {a.Committed + b.Committed, a.Failed + b.Failed,   a.InDoubt + b.InDoubt,
+            a.Held + b.Held,           a.NotRead + b.NotRead, a.NotReadUnknown | b.NotReadUnknown};
+}
+
 void StartRunTotals() {
     gFinished = TRunCounts();
     Publish(gFinished);
     gStarted.store(true, std::memory_order_release);
 }
 
-void PublishItemTotals(const TRunCounts& item) { Publish(Sum(gFinished, item)); }
+void PublishItemTotals(const TRunCounts& item) { Publish(gFinished + item); }
 
 void EndItemTotals(const TRunCounts& item) {
-    gFinished = Sum(gFinished, item);
+    gFinished = gFinished + item;
     Publish(gFinished);
 }
 

@@ -27,6 +27,9 @@ struct TRunCounts {
     int64_t NotReadUnknown = 0;
 };
 
+// The counts of both (rows not read of unknown number when either has them).
+TRunCounts operator+(const TRunCounts& a, const TRunCounts& b);
+
 // A run begins: the finished items count nothing yet, and the totals are known from now on.
 void StartRunTotals();
 // The current item's counts so far; the totals are those of the finished items plus these.

@@ -62,6 +62,10 @@ public:
     double EndTime = 0;
     // Why the loop stopped before the end (the error-limit message).
     std::string StopMessage;
+    // Why the run's log takes no more lines ("Cannot write log file ..."), set by the outputer
+    // bound to the status; the loop stops at the next row, as when its output takes no more rows.
+    // Kept from item to item: it is the run's.
+    std::string LogFailure;
     // The last error, for display.
     std::string ErrorText;
     std::string SourceText;

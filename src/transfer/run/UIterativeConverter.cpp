@@ -64,18 +64,11 @@ bool TIterativeConverter::Execute() {
     // A read that the stop ended and that no failure told (the read ahead of the rows, given up
     // when the source was closed) is told here.
     for (const std::string& wait : TakeEndedWaits()) SetErrorText(wait + ".");
-    if (RowsStarted) {
-        // A failure can end the loop between a row's counts and its progress (a failed row whose
-        // report the log could not take, its disk full): the rows a failed batch took back were
-        // counted converted at earlier rows and failed now. What the item converted is what it took
-        // and did not fail.
-        if (failure)
-            status.ConvertedRows = std::max<int64_t>(0, RowsTaken() - status.ErrorCount - status.InDoubtRows);
-        // The writer is finished (or flushed, for an earlier item of a several-to-one run): what
-        // the item converted is committed.
-        EndItemTotals({std::max<int64_t>(0, status.ConvertedRows), status.ErrorCount, status.InDoubtRows, 0,
-                       std::max<int64_t>(0, status.UnreadRows), status.UnreadRows < 0 ? 1 : 0});
-    }
+    // A failure can end the loop between a row's counts and its progress: the rows a failed batch
+    // took back were counted converted at earlier rows and failed now. What the item converted is
+    // what it took and did not fail.
+    if (RowsStarted && failure)
+        status.ConvertedRows = std::max<int64_t>(0, RowsTaken() - status.ErrorCount - status.InDoubtRows);
     if (failure) std::rethrow_exception(failure);
     return true;
 }
@@ -184,7 +177,10 @@ bool TIterativeConverter::ShouldStop() {
         status.FireStop();
         return true;
     }
-    if (const std::string failure = OutputFailure(); !failure.empty()) {
+    std::string failure = OutputFailure();
+    // A log that takes no more lines would leave the rest of the run untold.
+    if (failure.empty()) failure = status.LogFailure;
+    if (!failure.empty()) {
         // Every later row would fail the same way (and a file must not go on after a gap).
         status.StopMessage = failure + ". " + UnreadRowsText();
         TLog::Global().Debug(status.StopMessage);

@@ -9,9 +9,9 @@
 // status's ConvertedRows plus ErrorCount plus InDoubtRows is the number of rows taken from the
 // source (rows in doubt: their commit got no answer); with UnreadRows, the rows it never took, it
 // is the source's count. The loop ends when the source is exhausted, on Stop, when more rows
-// failed than ErrorsToAllow (0: no limit), or when the writer's output or target takes no more
-// rows (a script file that could not be written, a table that is gone); the rows left then are
-// UnreadRows.
+// failed than ErrorsToAllow (0: no limit), when the writer's output or target takes no more rows
+// (a script file that could not be written, a table that is gone), or when the run's log takes no
+// more lines (its disk is full); the rows left then are UnreadRows.
 //
 // A read that fails while the source goes on is a row that failed. A read that fails and ends the
 // source (the server went away or stopped answering) took no row: the rows the source did not
@@ -21,8 +21,9 @@
 //
 // Between rows the loop publishes the run's totals (URunTotals.h): the rows the writer holds or
 // has sent without a confirmed commit are not counted as committed there; the row in hand counts
-// as in doubt while it is being written. At the end of an item that started its rows, the item's
-// counts join the totals of the finished items.
+// as in doubt while it is being written. The status's counts at the end of an item that started
+// its rows (StartedRows, also after Execute raised) are the item's for the run's totals; the
+// session executor adds them to those of the finished items.
 //
 // Execute is virtual so that a run can be driven by another loop (the executor's tests script one).
 // Window thread only; Stop may be called from a handler that runs while the loop pumps messages.
@@ -63,10 +64,14 @@ public:
     virtual bool Execute();
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
+    // The last Execute started the item's rows (Prepare passed): the status's counts are the
+    // item's, also when Execute raised.
+    bool StartedRows() const { return RowsStarted; }
 
     // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed, the
-    // output or target takes no more rows (the stop message, with the rows left unread, is set and
-    // OnStop fires; the status's UnreadRows counts those rows).
+    // output or target takes no more rows, the run's log takes no more lines (the status's
+    // LogFailure) (the stop message, with the rows left unread, is set and OnStop fires; the
+    // status's UnreadRows counts those rows).
     bool ShouldStop();
     // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
     // error log.
@@ -137,7 +142,7 @@ private:
     // The writer's count of unmatched rows when the item's rows started (a several-to-one writer
     // counts over all items).
     int64_t UnmatchedBase = 0;
-    // The item started its rows (Prepare passed): its counts belong to the run's totals.
+    // See StartedRows.
     bool RowsStarted = false;
 };
 

@@ -18,17 +18,37 @@ void TOutputer::Output(const std::string& msg) {
     }
 }
 
+bool TOutputer::TryOutput(const std::string& msg) {
+    return KeepOn([&] { Output(msg); });
+}
+
+bool TOutputer::KeepOn(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const EInOutError&) {
+        // Only the log's own failure is kept back; another one is the caller's.
+        if (WriteFailure.empty()) throw;
+        NoteWriteFailure();
+        return false;
+    }
+}
+
 void TConvertOutputer::Bind() {
     if (!Status) throw Exception("TConvertOutputer.Bind: no status to bind to");
     if (UnitWord.empty()) UnitWord = "records";
     Status->RowUnitName = UnitWord;
-    Status->OnError = [this](TConvertStatus&) { DoError(); };
-    Status->OnStop = [this](TConvertStatus&) { DoStop(); };
-    Status->OnStart = [this](TConvertStatus&) { DoStart(); };
-    Status->OnEnd = [this](TConvertStatus&) { DoEnd(); };
-    Status->OnProgress = [this](TConvertStatus&) { DoProgress(); };
-    Status->OnBeforeInit = [this](TConvertStatus&) { DoBeforeInit(); };
-    Status->OnAfterInit = [this](TConvertStatus&) { DoAfterInit(); };
+    Status->OnError = [this](TConvertStatus&) { KeepOn([this] { DoError(); }); };
+    Status->OnStop = [this](TConvertStatus&) { KeepOn([this] { DoStop(); }); };
+    Status->OnStart = [this](TConvertStatus&) { KeepOn([this] { DoStart(); }); };
+    Status->OnEnd = [this](TConvertStatus&) { KeepOn([this] { DoEnd(); }); };
+    Status->OnProgress = [this](TConvertStatus&) { KeepOn([this] { DoProgress(); }); };
+    Status->OnBeforeInit = [this](TConvertStatus&) { KeepOn([this] { DoBeforeInit(); }); };
+    Status->OnAfterInit = [this](TConvertStatus&) { KeepOn([this] { DoAfterInit(); }); };
+}
+
+void TConvertOutputer::NoteWriteFailure() {
+    if (Status) Status->LogFailure = WriteFailure;
 }
 
 std::string TConvertOutputer::EndLineStart() const {

@@ -7,6 +7,7 @@
 // Lifecycle: the executor sets the status (SetStatus), calls Clear, then Bind before its item loop;
 // the binding stays for the whole run. The status is not owned and must outlive the binding.
 // Window thread only.
+#include <functional>
 #include <string>
 
 namespace quorlix {
@@ -28,6 +29,16 @@ public:
     // Appends msg as one time-stamped line to LogFile when one is set; a file that cannot be
     // written raises the file system's exception.
     virtual void Output(const std::string& msg);
+    // Output, except that a line the log file could not take is not raised: false then, with
+    // WriteFailure telling why (for callers that go on to where the run can stop).
+    bool TryOutput(const std::string& msg);
+
+protected:
+    // Runs step (a handler that writes lines); a line the log file could not take ends the step
+    // there and is noted (NoteWriteFailure) instead of raised. False then.
+    bool KeepOn(const std::function<void()>& step);
+    // The log file took no line (WriteFailure is set) [nothing].
+    virtual void NoteWriteFailure() {}
 };
 
 class TConvertOutputer : public TOutputer {
@@ -39,7 +50,9 @@ public:
     void SetStatus(TConvertStatus* status) { Status = status; }
 
     // Fills in UnitWord, gives it to the status as its RowUnitName and points the status's events at
-    // the handlers below. Raises when no status is set.
+    // the handlers below. Raises when no status is set. A handler's line that the log file cannot
+    // take does not leave the event (it fires inside the row loop): the status's LogFailure says
+    // it, and the loop stops at the next row.
     void Bind() override;
 
     virtual void DoError() = 0;
@@ -51,6 +64,8 @@ public:
     virtual void DoAfterInit() = 0;
 
 protected:
+    // The status's LogFailure := WriteFailure.
+    void NoteWriteFailure() override;
     // "<rows> <unit>,    Elapsed: hh:nn:ss.zzz" of the status.
     std::string EndLineStart() const;
     // "<errors> <unit> can not convert."

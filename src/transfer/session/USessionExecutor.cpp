@@ -20,6 +20,7 @@
 #include "transfer/options/USourceSetOptions.h"
 #include "transfer/run/UBatchOutputer.h"
 #include "transfer/run/UConvertItem.h"
+#include "transfer/run/UConvertStatus.h"
 #include "transfer/run/UGridDataConverter.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/session/UConvertSession.h"
@@ -43,6 +44,31 @@ std::string WithoutProxyPassword(const std::string& text) {
     return out;
 }
 
+// The rows the item the status accounts for left not read.
+TRunCounts NotReadCounts(const TConvertStatus& status) {
+    TRunCounts counts;
+    counts.NotRead = std::max<int64_t>(0, status.UnreadRows);
+    counts.NotReadUnknown = status.UnreadRows < 0 ? 1 : 0;
+    return counts;
+}
+
+// What the rows of that item became.
+TRunCounts ItemCounts(const TConvertStatus& status) {
+    TRunCounts counts = NotReadCounts(status);
+    counts.Committed = std::max<int64_t>(0, status.ConvertedRows);
+    counts.Failed = status.ErrorCount;
+    counts.InDoubt = status.InDoubtRows;
+    return counts;
+}
+
+// The same for an item whose row loop raised: what it wrote before is committed (the row loop
+// finished the target); a source that failed at its open left its rows not read, counted or not.
+// startedRows: the loop started the item's rows (else the status holds an earlier item's counts).
+TRunCounts FailedItemCounts(const TConvertStatus& status, bool startedRows) {
+    if (status.SourceOpenFailed) return NotReadCounts(status);
+    return startedRows ? ItemCounts(status) : TRunCounts();
+}
+
 }  // namespace
 
 TConvertSessionExecutor::TConvertSessionExecutor() : OwnedConverter(std::make_unique<TGridDataConverter>()) {}
@@ -63,17 +89,21 @@ void TConvertSessionExecutor::SetSession(TTaskSession* session) {
 }
 
 void TConvertSessionExecutor::Output(const std::string& msg) {
-    if (Outputer) Outputer->Output(msg);
+    // A line the log cannot take is noted: the run stops at the next row or item (LogFailed).
+    if (Outputer) Outputer->TryOutput(msg);
     TLog::Global().Debug(msg);
 }
+
+bool TConvertSessionExecutor::LogFailed() const { return Outputer && !Outputer->WriteFailure.empty(); }
 
 bool TConvertSessionExecutor::Execute() {
     bool result = false;
     Completed = false;
-    StartedItems = 0;
-    FailedItems.Clear();
-    SucceededItems.Clear();
+    Totals = TRunTotals();
     if (!ConvertSession) throw Exception("TConvertSessionExecutor.Execute: no session");
+    // A log that failed in an earlier run is tried afresh.
+    if (Outputer) Outputer->WriteFailure.clear();
+    OwnedConverter->Status().LogFailure.clear();
     DumpRecentSession();
     try {
         ItemCount = ConvertSession->GetItemCount();
@@ -85,7 +115,7 @@ bool TConvertSessionExecutor::Execute() {
         if (!ConvertOutputer) throw EProgrammingError("Invalid class typecast: TConvertOutputer");
         if (gGUIMode) ConvertOutputer->SetLogFile(ConvertSession->MiscOptions().LogFile);
         ConvertOutputer->Clear();
-        ConvertOutputer->Output("Converting...");
+        ConvertOutputer->TryOutput("Converting...");
         ConvertOutputer->SetStatus(&OwnedConverter->Status());
         ConvertOutputer->Bind();
         Convert();
@@ -113,6 +143,8 @@ bool TConvertSessionExecutor::Execute() {
         }
         TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute CloseOutput, ") + e.what());
     }
+    // A run whose log could not take all its lines did not end as told: its record is not whole.
+    if (LogFailed()) result = false;
     Completed = result;
     if (gUIAgent) gUIAgent->ReportLoggedErrors("Convert Has Exception.");
     return result;
@@ -126,16 +158,7 @@ void TConvertSessionExecutor::Stop() {
 
 void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
-    TotalRows = 0;
-    TotalInDoubt = 0;
-    TotalUnread = 0;
-    UnreadUnknown = false;
-    TotalLookedUp = -1;
-    TotalUnmatched = 0;
-    StartedItems = 0;
-    FailedItems.Clear();
-    SucceededItems.Clear();
-    TConvertStatus& status = OwnedConverter->Status();
+    Totals = TRunTotals();
     StartRunTotals();
     Output("Start Convert");
     bool refused = false;
@@ -146,125 +169,115 @@ void TConvertSessionExecutor::Convert() {
         HandleItemException(e, "ConvertSession.CheckBeforeConvert");
         refused = true;
     }
+    // A stop before an item read a row (while the run or the item was prepared, or between two
+    // items) leaves that item's source unread, how many is not known: no count was taken for it
+    // yet. Not so after an item the stop itself cut short: its rows left are counted, and the run
+    // ends with it.
+    bool stopReachesNextItem = true;
     for (int i = 0; i < ItemCount && !refused; ++i) {
-        if (Stopped) break;
-        if (const int signal = StopSignal(); signal != 0) {
-            Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - i) + " of " +
-                   IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) +
-                   " did not run.");
+        if (RunStopsBefore(i, word)) {
+            if (stopReachesNextItem) EndItem({TItemEnd::NotRun, "", {0, 0, 0, 0, 0, 1}});
             break;
         }
-        ++StartedItems;
-        std::string sourceName;
-        // The item's time begins here, or with the look at its first documents taken for it before
-        // (while the session was read).
-        double itemStart = TConvertStatus::TickCount();
-        try {
-            ConvertSession->ConfigOne(i);
-        } catch (const std::exception& e) {
-            HandleItemException(e, "ConvertSession.ConfigOne(" + IntToStr(i) + ")");
-            TSourceOptions* source = ConvertSession->CurrentSourceOptions();
-            sourceName = source ? source->GetItemName() : std::string();
-            if (sourceName.empty()) sourceName = "Item on index: " + IntToStr(i);
-            FailedItems.Add(sourceName);
-            continue;
-        }
-        sourceName = ConvertSession->CurrentSourceOptions()->GetItemName();
-        if (const double look = ConvertSession->CurrentSourceOptions()->LookStartTime; look > 0)
-            itemStart = std::min(itemStart, look);
-        status.ItemStartTime = itemStart;
-        if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
-        // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
-        // the run here: the row loop would start afresh and forget it.
-        if (Stopped) {
-            --StartedItems;
-            break;
-        }
-
-        bool ranRows = false;
-        if (ConvertSession->NeedConvertData()) {
-            try {
-                OwnedConverter->Execute();
-                ranRows = true;
-            } catch (const std::exception& e) {
-                const std::string reason =
-                    OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
-                TLog::Global().Debug("MaybeExceptReason: " + reason +
-                                     " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
-                HandleItemException(e, "GridDataConverter.Execute");
-                ReportUncopiedFields();
-                FailedItems.Add(sourceName);
-                // The source failed before a row was read: its rows are not read, counted or not.
-                if (status.SourceOpenFailed) {
-                    if (status.UnreadRows > 0) TotalUnread += status.UnreadRows;
-                    if (status.UnreadRows < 0) UnreadUnknown = true;
-                }
-                continue;
-            }
-            ReportUncopiedFields();
-        }
-        try {
-            ConvertSession->AfterConvertOne(i);
-        } catch (const std::exception& e) {
-            // The end-of-item step of the item map does not change the item's state.
-            TLog::Global().Debug("ConvertSession.AfterConvertOne(" + IntToStr(i) + "): " + e.what());
-        }
-
-        // An item that needed no rows (a structure-only load) converted none: the status still holds
-        // the previous item's counts, which are not this item's.
-        const int64_t rows = ranRows ? status.ConvertedRows : 0;
-        const int64_t errors = ranRows ? status.ErrorCount : 0;
-        const int64_t inDoubt = ranRows ? status.InDoubtRows : 0;
-        const int64_t unread = ranRows ? status.UnreadRows : 0;
-        TotalRows += rows;
-        TotalInDoubt += inDoubt;
-        if (unread > 0) TotalUnread += unread;
-        if (unread < 0) UnreadUnknown = true;
-        if (ranRows && status.UnmatchedRows >= 0) {
-            TotalLookedUp = std::max<int64_t>(0, TotalLookedUp) + rows;
-            TotalUnmatched += status.UnmatchedRows;
-        }
-        std::string state;
-        if ((ranRows && (OwnedConverter->IsStopped() || status.SourceFailed)) || errors > 0 || inDoubt > 0 ||
-            unread != 0) {
-            state = "Partly";
-            FailedItems.Add(sourceName);
-        } else {
-            state = "Success";
-            SucceededItems.Add(sourceName);
-        }
-        ReportItemResult(state == "Partly" && ranRows &&
-                                 (OwnedConverter->IsStopped() || status.SourceFailed || unread != 0)
-                             ? "Unfinished"
-                             : state,
-                         rows);
+        const TItemResult item = ConvertOne(i);
+        if (item.End == TItemEnd::NotRun) break;
+        stopReachesNextItem = !StopCutItemShort;
     }
     Stopped = false;
-    Output("Total Convert Records: " + IntToStr(TotalRows));
-    if (TotalInDoubt > 0)
-        Output("Total Records In Doubt: " + IntToStr(TotalInDoubt) +
-               " (their commit got no answer: see the log above and the bad-row file)");
-    if (TotalUnread > 0 || UnreadUnknown)
-        Output("Total Records Not Read: " + IntToStr(TotalUnread) +
-               (UnreadUnknown ? " and more, how many is not known" : "") +
-               " (the items ended before these records of their source were read)");
-    if (TotalLookedUp >= 0)
-        Output("Total Records Matching No Row: " + IntToStr(TotalUnmatched) + " of " +
-               IntToStr(TotalLookedUp) + " (Update and Delete found no row of the table with their key)");
-    Output("End Convert");
-    if (ItemCount > 1) {
-        const int failed = static_cast<int>(FailedItems.Count());
-        Output("Total " + IntToStr(ItemCount) + " " + word);
-        Output("Converted " + IntToStr(StartedItems) + " " + word);
-        Output("Succeeded " + IntToStr(StartedItems - failed) + " " + word);
-        Output("Failed (partly) " + IntToStr(failed) + " " + word);
-        if (failed > 0) {
-            Output("Failed (partly) " + word + ":");
-            for (const std::string& name : FailedItems) Output(name);
+    // Said where the output is still seen (the window's); the command line says it on standard
+    // error with the totals.
+    if (LogFailed()) Output(Outputer->WriteFailure + ". The run stopped there.");
+    for (const std::string& line : Totals.ReportLines(ItemCount, word)) Output(line);
+    if (Listener) Listener->Finish(Totals.ConvertedRows);
+    ConvertSession->SourceSet().SetSucceededItems(Totals.SucceededItems);
+}
+
+bool TConvertSessionExecutor::RunStopsBefore(int index, const std::string& word) {
+    if (Stopped || LogFailed()) return true;
+    const int signal = StopSignal();
+    if (signal == 0) return false;
+    Output("Stopped by " + StopSignalName(signal) + ": " + IntToStr(ItemCount - index) + " of " +
+           IntToStr(ItemCount) + " " + (ItemCount > 1 ? word : std::string("items")) + " did not run.");
+    return true;
+}
+
+void TConvertSessionExecutor::EndItem(const TItemResult& item) {
+    Totals.Add(item);
+    // The totals a stop that cannot wait prints take the same counts, at once.
+    EndItemTotals(item.Counts);
+}
+
+TItemResult TConvertSessionExecutor::ConvertOne(int index) {
+    TConvertStatus& status = OwnedConverter->Status();
+    StopCutItemShort = false;
+    TItemResult item;
+    // The item's time begins here, or with the look at its first documents taken for it before
+    // (while the session was read).
+    double itemStart = TConvertStatus::TickCount();
+    try {
+        ConvertSession->ConfigOne(index);
+    } catch (const std::exception& e) {
+        HandleItemException(e, "ConvertSession.ConfigOne(" + IntToStr(index) + ")");
+        TSourceOptions* source = ConvertSession->CurrentSourceOptions();
+        item.Name = source ? source->GetItemName() : std::string();
+        if (item.Name.empty()) item.Name = "Item on index: " + IntToStr(index);
+        item.End = TItemEnd::Failed;
+        EndItem(item);
+        return item;
+    }
+    item.Name = ConvertSession->CurrentSourceOptions()->GetItemName();
+    if (const double look = ConvertSession->CurrentSourceOptions()->LookStartTime; look > 0)
+        itemStart = std::min(itemStart, look);
+    status.ItemStartTime = itemStart;
+    if (const std::string note = ConvertSession->GetItemNote(); !note.empty()) Output(note);
+    // A Stop that came while the item was prepared (the window pumps messages meanwhile) ends
+    // the run here: the row loop would start afresh and forget it. So does a log that could
+    // not take the item's lines.
+    if (Stopped || LogFailed()) {
+        item.End = TItemEnd::NotRun;
+        item.Counts.NotReadUnknown = 1;
+        EndItem(item);
+        return item;
+    }
+
+    bool ranRows = false;
+    if (ConvertSession->NeedConvertData()) {
+        try {
+            OwnedConverter->Execute();
+            ranRows = true;
+        } catch (const std::exception& e) {
+            item.End = TItemEnd::Failed;
+            item.Counts = FailedItemCounts(status, OwnedConverter->StartedRows());
+            EndItem(item);
+            const std::string reason = OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
+            TLog::Global().Debug("MaybeExceptReason: " + reason +
+                                 " , DataIndex: " + IntToStr(OwnedConverter->CurrentIndex) + ". ");
+            HandleItemException(e, "GridDataConverter.Execute");
+            ReportUncopiedFields();
+            return item;
         }
     }
-    if (Listener) Listener->Finish(TotalRows);
-    ConvertSession->SourceSet().SetSucceededItems(SucceededItems);
+    // An item that needed no rows (a structure-only load) converted none: the status still holds
+    // the previous item's counts, which are not this item's.
+    if (ranRows) {
+        item.Counts = ItemCounts(status);
+        item.Unmatched = status.UnmatchedRows;
+        StopCutItemShort = OwnedConverter->IsStopped() || !status.LogFailure.empty();
+        if (OwnedConverter->IsStopped() || status.SourceFailed || status.UnreadRows != 0)
+            item.End = TItemEnd::Unfinished;
+        else if (status.ErrorCount > 0 || status.InDoubtRows > 0)
+            item.End = TItemEnd::Partly;
+    }
+    EndItem(item);
+    if (ranRows) ReportUncopiedFields();
+    try {
+        ConvertSession->AfterConvertOne(index);
+    } catch (const std::exception& e) {
+        // The end-of-item step of the item map does not change the item's state.
+        TLog::Global().Debug("ConvertSession.AfterConvertOne(" + IntToStr(index) + "): " + e.what());
+    }
+    ReportItemResult(ItemEndText(item.End), item.Counts.Committed);
+    return item;
 }
 
 void TConvertSessionExecutor::ReportUncopiedFields() {

@@ -1,15 +1,19 @@
 #pragma once
 // The session executor runs a session: it configures each item in turn, runs the row loop for it,
 // decides the item's end state ("Success", "Partly" or "Failed"), reports every step to an outputer
-// and, when one is attached, to a per-item listener, and ends with the totals.
+// and, when one is attached, to a per-item listener, and ends with the totals: each item's result
+// is added to the run's totals (TRunTotals, transfer/session/URunTotals.h, which tells how the end
+// states add up), whose lines end the run's output.
 //
 // An item is "Success" only when its row loop ran to its end without a counted error, without rows
 // in doubt or left unread, without a failure of its source and without being stopped (or it needed
-// no rows); rows of Update and Delete that matched
-// no row of the table are converted rows (nothing failed), counted apart in the totals. A stop
-// signal (UStopSignal.h) stops the run like Stop; a failure of its configuration or row loop makes
-// it "Failed" and the run goes on with the next item. The run's totals so far are published for a
-// stop that cannot wait (URunTotals.h). A run with the window first saves a copy of the session as
+// no rows); rows of Update and Delete that matched no row of the table are converted rows (nothing
+// failed), counted apart in the totals. A stop signal (UStopSignal.h) stops the run like Stop; a
+// failure of its configuration or row loop makes it "Failed" and the run goes on with the next
+// item. The finished items' counts of the totals are published for a stop that cannot wait
+// (platform/rtl/URunTotals.h) as each item's row loop ends. A log that cannot take a line (its
+// disk is full) stops the run as Stop does, at the next row or before the next item; Execute then
+// answers false. A run with the window first saves a copy of the session as
 // "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages
@@ -19,6 +23,7 @@
 #include <string>
 
 #include "platform/rtl/UStringList.h"
+#include "transfer/session/URunTotals.h"
 
 namespace quorlix {
 
@@ -55,23 +60,15 @@ public:
 
     bool Stopped = false;
     int ItemCount = 0;
-    // Converted rows of the items that ran their row loop.
-    int64_t TotalRows = 0;
-    // Rows whose commit got no answer, of all items (neither converted nor failed).
-    int64_t TotalInDoubt = 0;
-    // Rows the items left unread (they ended before their source did), of all items; UnreadUnknown:
-    // an item left rows whose number is not known.
-    int64_t TotalUnread = 0;
-    bool UnreadUnknown = false;
-    // Items that looked their rows up by key (Update, Delete): their converted rows, and those of
-    // them that matched no row of the table; -1 while no item of the run looked rows up.
-    int64_t TotalLookedUp = -1;
-    int64_t TotalUnmatched = 0;
-    // Items started, and the source names of the items by their end state ("Partly" and "Failed"
-    // both in FailedItems), in the order they ended; kept after the run.
-    int StartedItems = 0;
-    TStringList FailedItems;
-    TStringList SucceededItems;
+    // The run's totals (URunTotals.h), kept after the run.
+    TRunTotals Totals;
+    // Of Totals, under the names their readers know: the converted rows of the items that ran
+    // their row loop, the items started, and the source names of the items by their end state
+    // ("Partly" and "Failed" both in FailedItems), in the order they ended.
+    const int64_t& TotalRows = Totals.ConvertedRows;
+    const int& StartedItems = Totals.StartedItems;
+    const TStringList& FailedItems = Totals.FailedItems;
+    const TStringList& SucceededItems = Totals.SucceededItems;
     TConvertSession* ConvertSession = nullptr;    // the session, not owned
     TConvertOutputer* ConvertOutputer = nullptr;  // the outputer, not owned
     TBatchOutputer* Listener = nullptr;           // not owned; may be nullptr
@@ -82,16 +79,27 @@ public:
     void SetListener(TBatchOutputer* listener) { Listener = listener; }
     bool Execute() override;
     void Stop() override;
-    // The item loop.
+    // The item loop: ConvertOne for each item until the last or a stop.
     virtual void Convert();
-    // The outputer's line, then the same text on the global logger (debug).
+    // The outputer's line, then the same text on the global logger (debug); a line the log cannot
+    // take is noted, not raised (LogFailed).
     void Output(const std::string& msg);
+    // The outputer's log file could not take a line in this run.
+    bool LogFailed() const;
 
     // True after a run in which every item of the session ended as "Success" and the output was
     // closed without an error.
     bool AllItemsSucceeded() const { return Completed && FailedItems.Empty() && StartedItems == ItemCount; }
 
 private:
+    // Item index ends the run before it starts: Stop, a log that took no line, a stop signal (which
+    // is said, with the items that did not run).
+    bool RunStopsBefore(int index, const std::string& word);
+    // Configures item index, runs its row loop, decides its end state, tells the listener and
+    // adds it to the totals (EndItem). NotRun: a stop came while it was configured.
+    TItemResult ConvertOne(int index);
+    // The item into the totals and into those kept for a stop that cannot wait.
+    void EndItem(const TItemResult& item);
     void HandleItemException(const std::exception& e, const std::string& place);
     // The item's fields that no column held, named in the output (also after a failed item).
     void ReportUncopiedFields();
@@ -100,6 +108,8 @@ private:
 
     std::unique_ptr<TGridDataConverter> OwnedConverter;
     bool Completed = false;
+    // The last item's row loop was ended by the stop (Stop, a stop signal, the log).
+    bool StopCutItemShort = false;
 };
 
 }  // namespace quorlix

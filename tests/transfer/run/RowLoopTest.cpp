@@ -14,6 +14,7 @@
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/run/UBadFileCreator.h"
 #include "transfer/run/UGridDataConverter.h"
+#include "transfer/run/UOutputer.h"
 #include "transfer/table/UTableStruct.h"
 #include "transfer/write/UUniDBWriters.h"
 
@@ -236,6 +237,28 @@ TEST(RowLoopTest, StopKeepsTheAnnouncedTotal) {
     EXPECT_EQ(loop.Status().UnreadRows, 5);
 }
 
+// Stop before the first row (as the item is prepared, or as the first progress display pumps the
+// window's messages): no row is written, and every row of the source is left unread, by the count
+// the item took.
+TEST(RowLoopTest, StopBeforeTheFirstRowLeavesEveryRowUnread) {
+    for (const bool beforeInit : {true, false}) {
+        SCOPED_TRACE(beforeInit ? "before init" : "at start");
+        TTempConfigHome home;
+        TScriptItem s;
+        s.SetRows(10);
+        TGridDataConverter loop;
+        loop.SetConvertItem(&s.Item);
+        (beforeInit ? loop.Status().OnBeforeInit : loop.Status().OnStart) = [&](TConvertStatus&) {
+            loop.Stop();
+        };
+        loop.Execute();
+        EXPECT_TRUE(loop.IsStopped());
+        EXPECT_EQ(s.Dest->Writer()->Written.size(), 0u);
+        EXPECT_EQ(loop.Status().ConvertedRows, 0);
+        EXPECT_EQ(loop.Status().UnreadRows, 10);
+    }
+}
+
 // An output that takes no more rows (a script on a full disk) ends the item at the failed row, as
 // the error limit does: later rows are not read only to fail the same way.
 TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
@@ -254,6 +277,32 @@ TEST(RowLoopTest, OutputThatTakesNoMoreRowsStopsTheItem) {
               "Cannot write file \"script\": No space left on device. 6 records of the "
               "source were left unread.");
     EXPECT_EQ(loop.Status().UnreadRows, 6);
+}
+
+// A log that cannot take the report of a failed row (its disk is full) stops the item at the next
+// row, as an output that takes no more rows does: the failed row is counted, the rows written stay
+// written, and the rest of the source is left unread.
+TEST(RowLoopTest, LogThatTakesNoMoreLinesStopsTheItemAtTheNextRow) {
+    TTempConfigHome home;
+    TScriptItem s;
+    s.SetRows(10);
+    s.Misc->ErrorsToAllow = 0;  // no limit
+    s.Dest->Writer()->FailWrite = {3};
+    TGridDataConverter loop;
+    loop.SetConvertItem(&s.Item);
+    TLogConvertOutputer out;
+    out.SetLogFile(home.ConfigPath() + "no such folder/run.log");
+    out.SetStatus(&loop.Status());
+    out.Bind();
+    EXPECT_TRUE(loop.Execute());
+    EXPECT_EQ(s.Dest->Writer()->Written.size(), 3u);
+    EXPECT_EQ(loop.Status().ConvertedRows, 3);
+    EXPECT_EQ(loop.Status().ErrorCount, 1);
+    EXPECT_EQ(loop.Status().UnreadRows, 6);
+    ASSERT_FALSE(out.WriteFailure.empty());
+    EXPECT_EQ(loop.Status().LogFailure, out.WriteFailure);
+    EXPECT_EQ(loop.Status().StopMessage, out.WriteFailure + ". 6 records of the source were left unread.");
+    EXPECT_EQ(s.Dest->Writer()->AfterWorkCalls, 1);
 }
 
 // Failed rows the bad-row file could not keep are said to be lost, with how many and why; the

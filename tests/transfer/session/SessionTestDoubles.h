@@ -78,15 +78,18 @@ public:
     std::string ClassName() const override { return "TTestSourceOptions"; }
 };
 
-// Chosen item names; an item named "bad" cannot be configured.
+// Chosen item names; an item named "bad" cannot be configured. OnConfigure runs as an item is
+// configured (the window pumps messages then).
 class TTestChoiceOptions : public TSourceSetChoiceOptions {
 public:
     TStringList Names;
+    std::function<void(int index)> OnConfigure;
     std::string GetFirstItemName() override { return Names.Empty() ? "" : Names[0]; }
     int GetItemCount() override { return static_cast<int>(Names.Count()); }
     void ConfigSourceItem(TSourceOptions& source, int index) override {
         if (Names[static_cast<size_t>(index)] == "bad") throw Exception("cannot open bad");
         source.SetItemName(Names[static_cast<size_t>(index)]);
+        if (OnConfigure) OnConfigure(index);
     }
     int IndexOfItem(const std::string& name) override { return Names.IndexOf(name); }
     const TStringList& GetItems() override { return Names; }
@@ -247,25 +250,42 @@ public:
     }
 };
 
-// Keeps the lines it is given (and writes no file).
+// Keeps the lines it is given (and writes no file); after Room lines it fails as a log on a full
+// disk does.
 class TLinesOutputer : public TLogConvertOutputer {
 public:
     std::vector<std::string> Lines;
-    void Output(const std::string& msg) override { Lines.push_back(msg); }
+    size_t Room = static_cast<size_t>(-1);
+    void Output(const std::string& msg) override {
+        if (Lines.size() >= Room) {
+            if (WriteFailure.empty())
+                WriteFailure = "Cannot write log file \"run.log\": No space left on device";
+            throw EInOutError(WriteFailure);
+        }
+        Lines.push_back(msg);
+    }
 };
 
-// Records the listener calls as "name(argument)".
+// Records the listener calls as "name(argument)"; OnCall runs after each (the window's listener
+// pumps messages in them).
 class TRecordingListener : public TBatchOutputer {
 public:
     std::vector<std::string> Calls;
-    void SetSourceItem(const std::string& n) override { Calls.push_back("SetSourceItem(" + n + ")"); }
-    void SetResult(const std::string& t) override { Calls.push_back("SetResult(" + t + ")"); }
-    void SetRows(int64_t c) override { Calls.push_back("SetRows(" + IntToStr(c) + ")"); }
-    void SetDestItem(const std::string& n) override { Calls.push_back("SetDestItem(" + n + ")"); }
-    void Start() override { Calls.push_back("Start()"); }
-    void SetTotal(int64_t c) override { Calls.push_back("SetTotal(" + IntToStr(c) + ")"); }
-    void Finish(int64_t r) override { Calls.push_back("Finish(" + IntToStr(r) + ")"); }
-    void SetMessage(const std::string& t) override { Calls.push_back("SetMessage(" + t + ")"); }
+    std::function<void(const std::string& call)> OnCall;
+    void SetSourceItem(const std::string& n) override { Record("SetSourceItem(" + n + ")"); }
+    void SetResult(const std::string& t) override { Record("SetResult(" + t + ")"); }
+    void SetRows(int64_t c) override { Record("SetRows(" + IntToStr(c) + ")"); }
+    void SetDestItem(const std::string& n) override { Record("SetDestItem(" + n + ")"); }
+    void Start() override { Record("Start()"); }
+    void SetTotal(int64_t c) override { Record("SetTotal(" + IntToStr(c) + ")"); }
+    void Finish(int64_t r) override { Record("Finish(" + IntToStr(r) + ")"); }
+    void SetMessage(const std::string& t) override { Record("SetMessage(" + t + ")"); }
+
+private:
+    void Record(const std::string& call) {
+        Calls.push_back(call);
+        if (OnCall) OnCall(call);
+    }
 };
 
 }  // namespace quorlix::test

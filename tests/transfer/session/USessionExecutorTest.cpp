@@ -130,6 +130,90 @@ TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
     EXPECT_FALSE(Executor->AllItemsSucceeded());
 }
 
+// A log that cannot take a line (its disk is full) ends the run before the next item, as Stop
+// does, and the run does not stand as completed.
+TEST_F(SessionExecutorTest, LogThatTakesNoMoreLinesEndsTheRunBeforeTheNextItem) {
+    MakeSession("MongoCollectionSetToTable", "a,b,c");
+    Out.Room = 2;  // "Converting..." and "Start Convert": the first item's end line is refused
+    EXPECT_FALSE(Run({{5, 0}, {10, 0}, {10, 0}}));
+    EXPECT_EQ(Converter->Runs, 1u);
+    EXPECT_EQ(Out.Lines, (std::vector<std::string>{"Converting...", "Start Convert"}));
+    // The refused line came from the row loop's status, which tells the loop to stop.
+    EXPECT_EQ(Converter->Status().LogFailure, "Cannot write log file \"run.log\": No space left on device");
+    EXPECT_EQ(Executor->StartedItems, 1);
+    EXPECT_EQ(Executor->TotalRows, 5);
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
+// Stop pressed before an item read a row: the rows of that item are not read, and the totals say
+// so (how many is not known: no count was taken for it); the items after it did not run.
+struct TEarlyStopCase {
+    const char* Name;
+    const char* Listener;  // the listener call the Stop comes in; empty: none
+    bool InConfiguration;  // the Stop comes while the first item is configured
+    size_t Runs;           // row loops run
+    std::vector<std::string> Totals;
+};
+
+void PrintTo(const TEarlyStopCase& c, std::ostream* os) { *os << c.Name; }
+
+const char* const kUnknownUnread =
+    "Total Records Not Read: 0 and more, how many is not known (the items ended before these records of "
+    "their source were read)";
+
+const TEarlyStopCase kEarlyStopCases[] = {
+    {"WhileTheRunIsPrepared",
+     "SetTotal(3)",
+     false,
+     0,
+     {"Total Convert Records: 0", kUnknownUnread, "End Convert", "Total 3 collections",
+      "Converted 0 collections", "Succeeded 0 collections", "Failed (partly) 0 collections"}},
+    {"WhileTheFirstItemIsConfigured",
+     "",
+     true,
+     0,
+     {"Total Convert Records: 0", kUnknownUnread, "End Convert", "Total 3 collections",
+      "Converted 0 collections", "Succeeded 0 collections", "Failed (partly) 0 collections"}},
+    {"BetweenTwoItems",
+     "SetDestItem(target)",
+     false,
+     1,
+     {"Total Convert Records: 5", kUnknownUnread, "End Convert", "Total 3 collections",
+      "Converted 1 collections", "Succeeded 1 collections", "Failed (partly) 0 collections"}},
+};
+
+class SessionExecutorEarlyStop : public SessionExecutorTest,
+                                 public ::testing::WithParamInterface<TEarlyStopCase> {};
+
+TEST_P(SessionExecutorEarlyStop, LeavesTheItemsRowsNotRead) {
+    const TEarlyStopCase& c = GetParam();
+    MakeSession("MongoCollectionSetToTable", "a,b,c");
+    bool pressed = false;
+    auto press = [&] {
+        if (pressed) return;
+        pressed = true;
+        Executor->Stop();
+    };
+    Listener.OnCall = [&](const std::string& call) {
+        if (call == c.Listener) press();
+    };
+    static_cast<test::TTestChoiceOptions*>(
+        static_cast<TNItemSourceSetOptions&>(Session->SourceSet()).ChoiceOptions())
+        ->OnConfigure = [&](int) {
+        if (c.InConfiguration) press();
+    };
+    EXPECT_TRUE(Run({{5, 0}, {10, 0}, {10, 0}}));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Converter->Runs, c.Runs);
+    EXPECT_EQ(Totals(), c.Totals);
+    EXPECT_FALSE(Executor->AllItemsSucceeded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SessionExecutorEarlyStop, ::testing::ValuesIn(kEarlyStopCases),
+                         [](const ::testing::TestParamInfo<TEarlyStopCase>& i) {
+                             return std::string(i.param.Name);
+                         });
+
 TEST_F(SessionExecutorTest, ARowLoopThatRaisesFailsItsItemOnly) {
     MakeSession("MongoCollectionSetToTable", "a,b");
     EXPECT_TRUE(Run({{0, 0, "cannot open the source", "HasNext"}, {4, 0}}));
