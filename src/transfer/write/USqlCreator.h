@@ -140,7 +140,8 @@ public:
     // sql with the parameter of column index replaced by the literal of value: the first
     // occurrence, or every one when replaceAll. A statement without that parameter comes back
     // unchanged (and the value is not converted). Raises EConvertError for a value that the column
-    // cannot take (a number column value that is no number). sourceNull: the source marks value as its null (TValueFitter::IsNull).
+    // cannot take (a number column value that is no number). sourceNull: the source marks value as its null
+    // (TValueFitter::IsNull).
     std::string SubstituteValue(const std::string& sql, int index, const std::string& value, bool replaceAll,
                                 bool sourceNull = false);
     // The literal of value for column index; replacesExpression tells that it stands for the whole
