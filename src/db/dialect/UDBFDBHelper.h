@@ -8,32 +8,12 @@ namespace quorlix {
 
 class TDBFDBHelper : public TDBHelper {
 public:
-    std::string ClassName() const override { return "TDBFDBHelper"; }
+    TDBFDBHelper() : TDBHelper(TDBKind::dkDBF) {}
 
-    char OpenQuote() const override { return '['; }
-    char CloseQuote() const override { return ']'; }
     // The table alone: DBF has no schemas.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
-    bool UseTransaction() const override { return false; }
-    bool HasStringToDateFunction() const override { return false; }
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
-    std::string GetBlobTypeName() const override { return "General"; }
-    std::string GetClobTypeName() const override { return "Memo"; }
     std::string GetDefaultClause(const TFieldInfo&) const override { return ""; }
-    bool SupportsAlterTable() const override { return false; }
-    bool SupportsRenameTable() const override { return false; }
-    bool HasSchemas() const override { return false; }
-    // A PRIMARY KEY clause is read and left out: the files hold no key.
-    bool HoldsPrimaryKeys() const override { return false; }
-    // Memo files take the bytes as they are; an empty memo is left empty.
-    bool BindsEmptyMemoAsText() const override { return false; }
-    bool BindsLobsAsColumnBytes() const override { return true; }
-    // Date fields take the whole ISO date.
-    bool PadsIsoDates() const override { return true; }
-    // Deleted records stay in the file until it is packed.
-    bool PacksEmptiedTables() const override { return true; }
-    // A filtered query reads the file a block at a time: one fetch takes every row.
-    int GetFilteredQueryFetchRows() const override { return 65535; }
     // The first statement after a folder was opened may be refused so; it runs once more.
     bool RetriesOpenAfter(const std::string& message) const override;
     // Reads the "DBFFormat" option of the destination connection (GetDestConnection); nothing

@@ -9,6 +9,14 @@
 
 namespace quorlix {
 
+TDBHelper::TDBHelper(TDBKind kind) : DialectKind(kind), KindTraits(&DialectKindRow(kind).Traits) {}
+
+TDBHelper::TNameLimit TDBHelper::DoGetNameLimit(TUniConnection*) const { return Traits().NameLimit; }
+
+bool TDBHelper::DoTextsHoldNul(TUniConnection*) const { return Traits().TextsHoldNul; }
+
+bool TDBHelper::DoAltersColumnNullable(TUniConnection*) const { return SupportsAlterColumnNullable(); }
+
 std::string TDBHelper::QuoteName(const std::string& name) const {
     return QuoteServerName(GetServerName(name));
 }
@@ -197,10 +205,11 @@ std::string TDBHelper::GetUnicodeParamExpression(const std::string& paramName, c
     return ":" + paramName;
 }
 
-std::string TDBHelper::GetStringToDateFunction(TFieldType) const {
-    if (HasStringToDateFunction())
+std::string TDBHelper::DoGetStringToDateFunction(TFieldType) const {
+    const std::string_view function = Traits().StringToDateFunction;
+    if (function.empty() && HasStringToDateFunction())
         throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
-    return "";
+    return std::string(function);
 }
 
 std::string TDBHelper::GetLimitedSql(const std::string& sql, int, TUniConnection*) const { return sql; }

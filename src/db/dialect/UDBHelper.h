@@ -1,6 +1,14 @@
 #pragma once
-// TDBHelper: the SQL dialect of one target database kind. It has no state: every answer depends
-// only on the arguments and on the class. Whoever creates a dialect owns it.
+// TDBHelper: the SQL dialect of one target database kind. Every answer depends on the arguments,
+// the class and the kind's row of the dialect kind table (TDialectTraits), which the constant
+// answers are read from; beyond that only ODBC's on what ReadServer learnt and DBF's names on
+// the code page it was given (NameCodePage). Whoever creates a dialect owns it.
+//
+// Each kind's class gives the base its kind; a class that serves several kinds (SQL Server's, for
+// Azure SQL) or that another derives from (PostgreSQL's, for Redshift) takes the kind it is made
+// for, so that every dialect reads its own kind's row. A kind's class overrides only what it
+// computes: the virtuals below, and the private hooks of the operations whose answer is the row's
+// for every kind but those that compute it.
 //
 // Quoting contract: QuoteName always encloses a name in the kind's quote characters and doubles
 // an embedded closing quote character, so no name (from a document, a catalog or a session file)
@@ -16,6 +24,8 @@
 #include <vector>
 
 #include "db/UTableInfo.h"
+#include "db/dialect/UDialectTraits.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UStringList.h"
 
@@ -23,19 +33,6 @@ namespace quorlix {
 
 class TUniConnection;
 class TUniQuery;
-
-// What a kind's upsert statement needs of the target table to find the row of a key.
-enum class TUpsertKeyNeed {
-    // Nothing: the statement looks the key up itself (WHERE key = value).
-    None,
-    // A primary key or unique index on exactly the key column: the statement reacts to a clash
-    // with that key (ON CONFLICT (key)) and is refused without one.
-    UniqueKey,
-    // That key and no other unique one: the statement reacts to a clash with any unique key of
-    // the table (ON DUPLICATE KEY), so another one would update the row of another key, and
-    // without any it inserts a second row for the key.
-    OnlyUniqueKey,
-};
 
 // One step of a table's structure change (TTableStructEdit), in the order the steps run. Names in
 // the texts are quoted; Table is the table the step's own statement names (the new name after a
@@ -60,12 +57,14 @@ class TDBHelper {
 public:
     virtual ~TDBHelper() = default;
 
+    // The kind the dialect was made for, whose row it reads.
+    TDBKind Kind() const { return DialectKind; }
     // The class name, for messages ("TMysqlDBHelper").
-    virtual std::string ClassName() const = 0;
+    std::string ClassName() const { return std::string(Traits().ClassName); }
 
     // The kind's opening and closing identifier quote characters.
-    virtual char OpenQuote() const { return '"'; }
-    virtual char CloseQuote() const { return '"'; }
+    char OpenQuote() const { return Traits().OpenQuote; }
+    char CloseQuote() const { return Traits().CloseQuote; }
 
     virtual std::string QuoteName(const std::string& name) const;
     // The name as the server knows it, for code that quotes names itself (the bulk loader): the
@@ -77,16 +76,10 @@ public:
 
     // The longest name of a table, column or index the server takes, counted in characters or
     // in bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
-    struct TNameLimit {
-        int Length = 0;
-        bool Characters = false;
-    };
+    using TNameLimit = TDialectNameLimit;
     // connection: the target (not owned, may be null: then the limit every server of the kind
-    // takes).
-    virtual TNameLimit GetNameLimit(TUniConnection* connection) const {
-        (void)connection;
-        return {};
-    }
+    // takes). [the row's; DoGetNameLimit]
+    TNameLimit GetNameLimit(TUniConnection* connection) const { return DoGetNameLimit(connection); }
     // Whether a name of the kind can hold the character (a code point).
     virtual bool NameHoldsChar(uint32_t ch) const {
         (void)ch;
@@ -117,8 +110,8 @@ public:
     // items[begin, end) joined as a balanced tree in parentheses.
     static void AppendBalanced(std::string& out, const std::vector<std::string_view>& items, size_t begin,
                                size_t end);
-    // The kind's literals read backslash escapes.
-    virtual bool BackslashEscapes() const { return false; }
+    // The kind's literals read backslash escapes. [the row's; DoBackslashEscapes]
+    bool BackslashEscapes() const { return DoBackslashEscapes(); }
     // Learns what the literals of this dialect object must know of the server behind a
     // connection, before the first of them is written for it (a data source of another kind's
     // server reads its literals so) [nothing].
@@ -128,23 +121,23 @@ public:
     // that reads statements as C strings would end the statement at the NUL itself). The NUL as
     // it is where the kind's statements carry it; empty where the kind's literals have no form
     // for it (values holding one are refused before they reach a literal).
-    virtual std::string_view NulInLiteral() const { return std::string_view("\0", 1); }
+    std::string_view NulInLiteral() const { return Traits().NulInLiteral; }
     // What stands for a carriage return (U+000D) inside a '...' literal: the kind's escape, or the
     // literal closed, joined to the kind's character function and opened again, where the kind's
     // command-line client drops a carriage return that ends a line of a script it replays. The
     // character as it is where the client keeps it. ["\r"]
-    virtual std::string_view CarriageReturnInLiteral() const { return std::string_view("\r", 1); }
+    std::string_view CarriageReturnInLiteral() const { return Traits().CarriageReturnInLiteral; }
     // The most bytes one '...' literal of the kind holds, 0 for no limit: a longer value is
     // written as literals of at most that many bytes joined by "||" (cut between characters).
-    virtual size_t LiteralPieceBytes() const { return 0; }
+    size_t LiteralPieceBytes() const { return Traits().LiteralPieceBytes; }
     // Whether the kind's text columns hold a NUL character; connection: the target (not owned,
-    // may be null), for a kind whose answer depends on the server behind it.
-    virtual bool TextsHoldNul(TUniConnection* connection) const {
-        (void)connection;
-        return true;
-    }
+    // may be null), for a kind whose answer depends on the server behind it. [the row's;
+    // DoTextsHoldNul]
+    bool TextsHoldNul(TUniConnection* connection) const { return DoTextsHoldNul(connection); }
     // The literal of a Boolean value in every statement of the kind.
-    virtual std::string GetBooleanLiteral(bool value) const { return value ? "1" : "0"; }
+    std::string GetBooleanLiteral(bool value) const {
+        return std::string(value ? Traits().TrueLiteral : Traits().FalseLiteral);
+    }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
     virtual std::string GetNonFiniteLiteral(const std::string& word) const {
@@ -160,16 +153,18 @@ public:
     virtual std::string GetBinaryLiteral(std::string_view hex) const;
     // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
     // date part (the server would store no more of it).
-    virtual bool DateColumnsTakeDateOnly() const { return false; }
+    bool DateColumnsTakeDateOnly() const { return Traits().DateColumnsTakeDateOnly; }
     // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
     // column), so a fraction there is no loss. [false: an integer column rounds it away]
-    virtual bool NumberColumnsKeepAnyNumber() const { return false; }
+    bool NumberColumnsKeepAnyNumber() const { return Traits().NumberColumnsKeepAnyNumber; }
     // The statement that makes a session take and give date-times of zoned columns in UTC (the
     // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
     // no such setting.
-    virtual std::string GetUtcSessionSql() const { return std::string(); }
-    virtual bool UseTransaction() const { return true; }
-    virtual int GetCommitInterval() const { return 1000; }
+    std::string GetUtcSessionSql() const { return std::string(Traits().UtcSessionSql); }
+    // The row-by-row writer wraps its rows in transactions.
+    bool UseTransaction() const { return Traits().UseTransaction; }
+    // The rows between two commits of the row-by-row writer.
+    int GetCommitInterval() const { return Traits().CommitInterval; }
     // The single-row upsert statement: valueExpressions[i] stands in the VALUES position of
     // columns[i]; keyColumns are the columns of the key (each one of the columns, spelled as
     // there), and the row of the key is the one that matches every one of them. Kinds without an
@@ -185,67 +180,71 @@ public:
                              const std::string& keyColumn) const;
     // What that statement needs of the table (a table without it is upserted by an UPDATE and,
     // when that changed no row, an INSERT).
-    virtual TUpsertKeyNeed UpsertKeyNeed() const { return TUpsertKeyNeed::None; }
+    TUpsertKeyNeed UpsertKeyNeed() const { return Traits().UpsertKeyNeed; }
     // Whether the kind has an upsert statement (false: GetUpsertSql raises NoUpsert, and an
     // upsert is an UPDATE by the key and, when that changed no row, an INSERT).
-    virtual bool HasUpsertSql() const { return false; }
+    bool HasUpsertSql() const { return Traits().HasUpsertSql; }
     // A table of one row to select literal values from ("insert into T (...) select <values>
     // from <it> where not exists ..."). [a derived table of "select 1"]
-    virtual std::string OneRowTable() const { return "(select 1) as one_row"; }
+    std::string OneRowTable() const { return std::string(Traits().OneRowTable); }
     virtual std::string GetParamExpression(const std::string& paramName,
                                            const std::string& declaredType) const;
     virtual std::string GetUnicodeParamExpression(const std::string& paramName,
                                                   const std::string& declaredType) const;
     // The text by which a date value means "now" (written unquoted); empty when none.
-    virtual std::string GetCurrentDateTimeFunction() const { return ""; }
-    virtual bool HasStringToDateFunction() const = 0;
-    // Raises an Exception when HasStringToDateFunction is true and the kind does not override it.
-    virtual std::string GetStringToDateFunction(TFieldType fieldType) const;
-    virtual std::string GetServerTimeSql() const { return ""; }
+    std::string GetCurrentDateTimeFunction() const { return std::string(Traits().CurrentDateTimeFunction); }
+    bool HasStringToDateFunction() const { return Traits().HasStringToDateFunction; }
+    // The row's function, or the kind's for the field type (DoGetStringToDateFunction); raises an
+    // Exception when HasStringToDateFunction is true and neither names one.
+    std::string GetStringToDateFunction(TFieldType fieldType) const {
+        return DoGetStringToDateFunction(fieldType);
+    }
+    std::string GetServerTimeSql() const { return std::string(Traits().ServerTimeSql); }
     // The first rowCount rows of a query; connection (not owned, may be null) is the target.
     virtual std::string GetLimitedSql(const std::string& sql, int rowCount, TUniConnection* connection) const;
     virtual std::string GetDateToCharExpression(const std::string& column, const std::string& format) const;
     virtual std::string GetNumberToCharExpression(const std::string& column, const std::string& format) const;
-    virtual std::string GetBlobTypeName() const { return "BLOB"; }
-    virtual std::string GetClobTypeName() const { return "CLOB"; }
-    virtual std::string GetWideClobTypeName() const { return GetClobTypeName(); }
-    virtual std::string GetAutoIncrementClause() const { return ""; }
+    std::string GetBlobTypeName() const { return std::string(Traits().BlobTypeName); }
+    std::string GetClobTypeName() const { return std::string(Traits().ClobTypeName); }
+    // [GetClobTypeName]
+    std::string GetWideClobTypeName() const {
+        const std::string_view wide = Traits().WideClobTypeName;
+        return wide.empty() ? GetClobTypeName() : std::string(wide);
+    }
+    std::string GetAutoIncrementClause() const { return std::string(Traits().AutoIncrementClause); }
     // The DEFAULT clause of a column with a default (blank before and after); empty when the kind
     // takes none.
     virtual std::string GetDefaultClause(const TFieldInfo& field) const;
-    virtual bool SupportsAlterTable() const { return true; }
-    virtual bool SupportsRenameTable() const { return true; }
+    bool SupportsAlterTable() const { return Traits().SupportsAlterTable; }
+    bool SupportsRenameTable() const { return Traits().SupportsRenameTable; }
     virtual std::string GetRenameTableSql(const std::string& oldName, const std::string& newName) const;
     // The column text of ALTER TABLE statements.
     virtual std::string GetColumnDefinition(const TFieldInfo& field) const;
-    virtual bool SupportsColumnPosition() const { return false; }
-    virtual bool SupportsDropColumn() const { return true; }
+    bool SupportsColumnPosition() const { return Traits().SupportsColumnPosition; }
+    bool SupportsDropColumn() const { return Traits().SupportsDropColumn; }
     virtual std::string GetDropColumnSql(const std::string& table, const std::string& column) const;
-    virtual bool SupportsRenameColumn() const { return true; }
+    bool SupportsRenameColumn() const { return Traits().SupportsRenameColumn; }
     virtual std::string GetRenameColumnSql(const std::string& table, const std::string& oldName,
                                            const std::string& newName) const;
-    virtual bool SupportsAlterColumn() const { return true; }
+    bool SupportsAlterColumn() const { return Traits().SupportsAlterColumn; }
     virtual std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                           const TFieldInfo& newField) const;
-    virtual bool SupportsAlterColumnDefault() const { return true; }
-    virtual bool SupportsAlterColumnNullable() const { return true; }
+    bool SupportsAlterColumnDefault() const { return Traits().SupportsAlterColumnDefault; }
+    bool SupportsAlterColumnNullable() const { return Traits().SupportsAlterColumnNullable; }
     // Whether the server behind target (not owned, may be null: the kind alone) changes a
     // column's not-null flag, for a kind whose versions differ; GetAlterColumnSql carries the
-    // change where it does.
-    virtual bool AltersColumnNullable(TUniConnection* target) const {
-        (void)target;
-        return SupportsAlterColumnNullable();
-    }
-    virtual bool SupportsAlterColumnKey() const { return true; }
+    // change where it does. [SupportsAlterColumnNullable; DoAltersColumnNullable]
+    bool AltersColumnNullable(TUniConnection* target) const { return DoAltersColumnNullable(target); }
+    bool SupportsAlterColumnKey() const { return Traits().SupportsAlterColumnKey; }
     virtual std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const;
-    virtual bool SupportsAlterIndex() const { return false; }
+    bool SupportsAlterIndex() const { return Traits().SupportsAlterIndex; }
     // The statements of a table's structure change, one or more lines each: by default each
     // step's own statement from the members above. A kind whose single ALTER TABLE takes every
     // step at once (all applied or none) joins them into one statement.
     virtual std::string GetStructChangeSql(const std::vector<TAlterStep>& steps) const;
     // The kind's structure changes run in one transaction that undoes them all when one fails
     // (false: each statement commits on its own, or the server commits them).
-    virtual bool StructChangesInTransaction() const { return false; }
+    bool StructChangesInTransaction() const { return Traits().StructChangesInTransaction; }
     // Whether the data-access layer may count the rows of sql before fetching.
     virtual bool CanCountRecords(TUniConnection* connection, const std::string& sql) const { return true; }
     // The longest stored text of a column (255 unless the kind can ask); query is a query on the
@@ -262,22 +261,22 @@ public:
     //
     // A statement of several literal rows is INSERT ALL with an INTO per row and a closing
     // "select 1 from dual", rather than one INSERT with a list of VALUES rows.
-    virtual bool InsertsLiteralRowsByInsertAll() const { return false; }
+    bool InsertsLiteralRowsByInsertAll() const { return Traits().InsertsLiteralRowsByInsertAll; }
     // The batch write method's array executions run in a transaction of their own.
-    virtual bool ArrayBatchesInTransaction() const { return false; }
+    bool ArrayBatchesInTransaction() const { return Traits().ArrayBatchesInTransaction; }
     // The row-by-row writer binds an empty value of a memo column as the empty text (false: as
     // its LOB, as any other memo value).
-    virtual bool BindsEmptyMemoAsText() const { return true; }
+    bool BindsEmptyMemoAsText() const { return Traits().BindsEmptyMemoAsText; }
     // The row-by-row writer binds a LOB value as bytes of the column's own type, leaving an empty
     // one without a value, rather than as a wide memo for a Unicode column.
-    virtual bool BindsLobsAsColumnBytes() const { return false; }
+    bool BindsLobsAsColumnBytes() const { return Traits().BindsLobsAsColumnBytes; }
     // The row-by-row writer pads a date value to the whole ISO form of the column's date format.
-    virtual bool PadsIsoDates() const { return false; }
+    bool PadsIsoDates() const { return Traits().PadsIsoDates; }
     // A table emptied for a replace is packed afterwards ("pack T"), which gives back the room of
     // the deleted rows.
-    virtual bool PacksEmptiedTables() const { return false; }
+    bool PacksEmptiedTables() const { return Traits().PacksEmptiedTables; }
     // The rows per fetch of a reader's query that holds a WHERE clause; 0 keeps the reader's own.
-    virtual int GetFilteredQueryFetchRows() const { return 0; }
+    int GetFilteredQueryFetchRows() const { return Traits().FilteredQueryFetchRows; }
     // Whether a reader opens its query once more after the first open failed with this message.
     virtual bool RetriesOpenAfter(const std::string& message) const {
         (void)message;
@@ -285,11 +284,11 @@ public:
     }
     // Text columns may hold texts longer than their declared length (a table source reads such
     // a varchar column cast to a text type).
-    virtual bool TextsMayExceedDeclaredLength() const { return false; }
+    bool TextsMayExceedDeclaredLength() const { return Traits().TextsMayExceedDeclaredLength; }
     // The kind's tables stand in schemas.
-    virtual bool HasSchemas() const { return true; }
+    bool HasSchemas() const { return Traits().HasSchemas; }
     // A table made with a primary key keeps it (an upsert by the table's key can find its rows).
-    virtual bool HoldsPrimaryKeys() const { return true; }
+    bool HoldsPrimaryKeys() const { return Traits().HoldsPrimaryKeys; }
     // A session may name this schema for its target: any name where the kind has schemas; where it
     // has none, an empty one or a name the kind gives its one database ("main" of SQLite).
     virtual bool AcceptsSchemaName(const std::string& schema) const {
@@ -297,14 +296,14 @@ public:
     }
     // A renamed table keeps its schema only when the new name is written with it (the server
     // would move a table renamed to a bare name into the session's current database).
-    virtual bool QualifiesRenamedTable() const { return false; }
+    bool QualifiesRenamedTable() const { return Traits().QualifiesRenamedTable; }
     // The windows create and drop the kind's tables and show their structure (false where the
     // server behind the connection is not known).
-    virtual bool SupportsTableDesign() const { return true; }
+    bool SupportsTableDesign() const { return Traits().SupportsTableDesign; }
     // The SQL window keeps a grid's edits and applies them together (CachedUpdates).
-    virtual bool SupportsCachedUpdates() const { return true; }
+    bool SupportsCachedUpdates() const { return Traits().SupportsCachedUpdates; }
     // The grids show memo values as text from the start.
-    virtual bool GridsShowMemoText() const { return false; }
+    bool GridsShowMemoText() const { return Traits().GridsShowMemoText; }
     // The text the SQL window shows for a statement that another window wrote.
     virtual std::string GetEditorSql(const std::string& sql) const { return sql; }
 
@@ -335,11 +334,29 @@ public:
     // An Exception unless there is one value expression per column.
     static void CheckUpsertLists(const TStringList& valueExpressions, const TStringList& columns);
 
+protected:
+    // kind: the kind the dialect is made for (the row it reads).
+    explicit TDBHelper(TDBKind kind);
+    // The kind's row.
+    const TDialectTraits& Traits() const { return *KindTraits; }
+
 private:
     // The kind's statement, called with checked lists; kinds with HasUpsertSql override it.
     virtual std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                        const TStringList& valueExpressions, const TStringList& columns,
                                        const TStringList& keyColumns) const;
+    // The hooks of the kinds that compute what the row gives the others; each returns the row's
+    // answer unless overridden.
+    virtual TNameLimit DoGetNameLimit(TUniConnection* connection) const;
+    virtual bool DoBackslashEscapes() const { return Traits().BackslashEscapes; }
+    virtual bool DoTextsHoldNul(TUniConnection* connection) const;
+    // Raises the Exception of GetStringToDateFunction where the row claims a function it does not
+    // name.
+    virtual std::string DoGetStringToDateFunction(TFieldType fieldType) const;
+    virtual bool DoAltersColumnNullable(TUniConnection* target) const;
+
+    TDBKind DialectKind;
+    const TDialectTraits* KindTraits;
 };
 
 // The dialect of a database type name (the target kinds of UDBKind.h; the same names are the

@@ -1,10 +1,12 @@
 #pragma once
-// What the dialect layer makes for each database kind: the SQL dialect, the table creator, the
-// date-format parser, the column type table and the lexical rules under which the dialect's own
-// quoting reads back. One row per kind (see UDBKind.h); a kind without a part has nullptr there.
+// What the dialect layer makes for each database kind: the SQL dialect with its constant answers
+// (TDialectTraits), the table creator, the date-format parser, the column type table and the
+// lexical rules under which the dialect's own quoting reads back. One row per kind (see
+// UDBKind.h); a kind without a part has nullptr there.
 #include <cstddef>
 #include <memory>
 
+#include "db/dialect/UDialectTraits.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/USqlLexer.h"
 
@@ -99,6 +101,7 @@ struct TDialectKindRow {
     std::unique_ptr<TDateFormatParser> (*NewDateFormatParser)();  // nullptr: the base parser serves
     TFieldTypeColumn FieldTypes;                                  // ftcNone: no column type table
     TSqlLexRules ReadBackRules;
+    TDialectTraits Traits;  // what the dialect answers alike for every statement (no dialect: unused)
 };
 
 const TDialectKindRow& DialectKindRow(TDBKind kind);

@@ -64,8 +64,6 @@ std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCou
 }
 
 // A text of any length: varchar(32765) exceeds the row limit of the UTF8 databases Firebird uses.
-std::string TInterbaseDBHelper::GetClobTypeName() const { return "blob sub_type text"; }
-
 std::string TInterbaseDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     std::string type = LowerCase(field.DataType);
@@ -110,7 +108,7 @@ std::string TInterbaseDBHelper::GetRenameColumnSql(const std::string& table, con
     return "ALTER TABLE " + table + " ALTER COLUMN " + oldName + " TO " + newName + ";";
 }
 
-bool TInterbaseDBHelper::AltersColumnNullable(TUniConnection* target) const {
+bool TInterbaseDBHelper::DoAltersColumnNullable(TUniConnection* target) const {
     if (!target || !target->Connected()) return false;
     // "LI-V3.0.11.33703 Firebird 3.0"
     const std::string version = target->ServerVersion();
@@ -151,7 +149,7 @@ std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
     return plainLower ? UpperCase(name) : name;
 }
 
-TDBHelper::TNameLimit TInterbaseDBHelper::GetNameLimit(TUniConnection* connection) const {
+TDBHelper::TNameLimit TInterbaseDBHelper::DoGetNameLimit(TUniConnection* connection) const {
     if (!connection || !connection->Connected()) return NameLimitOfVersion(std::string());
     try {
         return NameLimitOfVersion(connection->ServerVersion());

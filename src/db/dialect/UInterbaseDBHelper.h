@@ -6,49 +6,29 @@ namespace quorlix {
 
 class TInterbaseDBHelper : public TDBHelper {
 public:
-    std::string ClassName() const override { return "TInterbaseDBHelper"; }
+    TInterbaseDBHelper() : TDBHelper(TDBKind::dkInterBase) {}
 
     // The server folds unquoted names to upper case, and tables made here get upper-case names: a
     // plain name written in lower case ("orders") means the upper-case name, as it does unquoted.
     // Any other name stands exactly as given.
     std::string GetServerName(const std::string& name) const override;
-    bool HasSchemas() const override { return false; }
-    // Firebird 4 and later take 63 characters, Firebird 3 (and a server not known yet) 31 bytes.
-    TNameLimit GetNameLimit(TUniConnection* connection) const override;
     // The limit of a server by its version text (isc_info_firebird_version, "LI-V4.0.2.2816
     // Firebird 4.0"); 31 bytes for a text that names no version of 4 or later.
     static TNameLimit NameLimitOfVersion(const std::string& version);
     // Names are stored in UNICODE_FSS, which holds no character beyond U+FFFF.
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0 && ch <= 0xFFFF; }
 
-    bool UseTransaction() const override { return false; }
-    // A BOOLEAN column takes TRUE and FALSE, never a number.
-    std::string GetBooleanLiteral(bool value) const override { return value ? "TRUE" : "FALSE"; }
-    // The literal's text joined to ascii_char(0).
-    std::string_view NulInLiteral() const override { return "'||ascii_char(0)||'"; }
-    // isql drops a carriage return before a line feed.
-    std::string_view CarriageReturnInLiteral() const override { return "'||ascii_char(13)||'"; }
-    // A literal holds at most 65535 bytes, and 16383 characters of UTF-8 (the joined pieces of a
-    // longer value make a BLOB).
-    size_t LiteralPieceBytes() const override { return 8000; }
     // A text joined of more than 8000 bytes is joined in parts of at most that many, each made a
     // BLOB (the join of texts holds at most 32765 bytes; the join of BLOBs any length).
     void AppendJoinedItems(std::string& out, const std::vector<std::string_view>& items) const override;
-    // The server's table of one row.
-    std::string OneRowTable() const override { return "rdb$database"; }
     // The server's reading of a number text is exact only for up to 15 significant digits within
     // ten to the power of 22 of a whole number (it refuses the smallest doubles and rounds many
     // longer texts to a neighbour): any other double is written as the exact product of an integer
     // and a power of two, and a negative zero as the double literal -0e0.
     std::string GetFloatLiteral(const std::string& numberText) const override;
-    // A DATE column refuses "yyyy-mm-dd hh:nn:ss".
-    bool DateColumnsTakeDateOnly() const override { return true; }
-    bool HasStringToDateFunction() const override { return false; }
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
-    std::string GetClobTypeName() const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
-    bool SupportsRenameTable() const override { return false; }
     std::string GetColumnDefinition(const TFieldInfo& field) const override;
     // "DROP c": the server knows no DROP COLUMN.
     std::string GetDropColumnSql(const std::string& table, const std::string& column) const override;
@@ -59,14 +39,13 @@ public:
     // "DROP DEFAULT", "SET NOT NULL", "DROP NOT NULL" (the last two where AltersColumnNullable).
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
-    // InterBase and Firebird before 3 have no statement for it.
-    bool SupportsAlterColumnNullable() const override { return false; }
-    // Firebird 3 and later (the version the server reports; InterBase reports none).
-    bool AltersColumnNullable(TUniConnection* target) const override;
-    bool SupportsAlterColumnKey() const override { return false; }
-    // The server runs DDL inside the transaction and makes it visible at the commit, all of it or
-    // none; a statement sees what the transaction's earlier ones changed.
-    bool StructChangesInTransaction() const override { return true; }
+
+private:
+    // Firebird 4 and later take 63 characters, Firebird 3 (and a server not known yet) 31 bytes.
+    TNameLimit DoGetNameLimit(TUniConnection* connection) const override;
+    // Firebird 3 and later change a column's not-null flag (the version the server reports;
+    // InterBase reports none).
+    bool DoAltersColumnNullable(TUniConnection* target) const override;
 };
 
 }  // namespace quorlix

@@ -7,12 +7,16 @@ namespace quorlix {
 
 class TMsSqlTableCreator : public TTableCreator {
 public:
-    TMsSqlTableCreator() { Initialize(); }
-    void CreateDBHelper() override { DBHelper = std::make_unique<TMsSqlDBHelper>(); }
+    // kind: SQL Server or Azure SQL, whose dialect it makes.
+    explicit TMsSqlTableCreator(TDBKind kind = TDBKind::dkSQLServer) : DialectKind(kind) { Initialize(); }
+    void CreateDBHelper() override { DBHelper = std::make_unique<TMsSqlDBHelper>(DialectKind); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
     int GetMaxFieldNameLength() override { return 128; }
     bool SupportsAutoIncrement() override { return true; }
+
+private:
+    TDBKind DialectKind;
 };
 
 }  // namespace quorlix

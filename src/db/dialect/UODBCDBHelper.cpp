@@ -10,7 +10,7 @@
 
 namespace quorlix {
 
-bool TODBCDBHelper::TextsHoldNul(TUniConnection* connection) const {
+bool TODBCDBHelper::DoTextsHoldNul(TUniConnection* connection) const {
     // The server's product name comes first in the data source's version text.
     if (!connection || !connection->Connected()) return true;
     return !StartsText("PostgreSQL", connection->ServerVersion());
@@ -21,7 +21,7 @@ void TODBCDBHelper::ReadServer(TUniConnection* connection) {
         TODBCTableCreator::KindOfDbmsName(ReadServerInfo(connection).DbmsName) == "MySQL";
 }
 
-TDBHelper::TNameLimit TODBCDBHelper::GetNameLimit(TUniConnection* connection) const {
+TDBHelper::TNameLimit TODBCDBHelper::DoGetNameLimit(TUniConnection* connection) const {
     const TServerInfo info = ReadServerInfo(connection);
     // The server's kind, where the DBMS name names one, has its own limits, which a driver may
     // report larger (MariaDB's gives 255 for the server's 64).

@@ -11,32 +11,10 @@ namespace quorlix {
 
 class TODBCDBHelper : public TDBHelper {
 public:
-    std::string ClassName() const override { return "TODBCDBHelper"; }
+    TODBCDBHelper() : TDBHelper(TDBKind::dkODBC) {}
 
-    bool HasStringToDateFunction() const override { return false; }
-    // The Boolean as the text '1' or '0', which PostgreSQL, MariaDB, SQLite and SQL Server all
-    // cast to their Boolean or bit columns (a number is no Boolean to PostgreSQL, TRUE no bit to
-    // SQL Server).
-    std::string GetBooleanLiteral(bool value) const override { return value ? "'1'" : "'0'"; }
-    // Statements go to the driver as C strings (a NUL would end them), and no form of the
-    // character is known to every server behind a driver.
-    std::string_view NulInLiteral() const override { return std::string_view(); }
-    // False for a data source of a PostgreSQL server (whose texts hold none); true for the others
-    // and without a connection.
-    bool TextsHoldNul(TUniConnection* connection) const override;
-    // A data source of a MySQL or MariaDB server reads backslash escapes in its literals, as that
-    // server does by default: backslashes are doubled for it, so that a value can never end its
-    // own literal. Known after ReadServer; false before.
-    bool BackslashEscapes() const override { return ServerReadsBackslashes; }
     void ReadServer(TUniConnection* connection) override;
-    // The shortest of the longest table and column names the driver reports and, where its DBMS
-    // name names one of our kinds, that kind's limits (a driver may report more than its server
-    // takes); counted in bytes (a server that counts characters takes at least as many). Without
-    // a connection, or where nothing gives one, the table creator's own limits.
-    TNameLimit GetNameLimit(TUniConnection* connection) const override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
-    bool SupportsAlterTable() const override { return false; }
-    bool SupportsTableDesign() const override { return false; }
 
     // What the driver of a connected data source reports of its server (SQLGetInfo).
     struct TServerInfo {
@@ -58,6 +36,19 @@ public:
     static std::vector<TDataType> ReadDataTypes(TUniConnection* connection);
 
 private:
+    // False for a data source of a PostgreSQL server (whose texts hold none); true for the others
+    // and without a connection.
+    bool DoTextsHoldNul(TUniConnection* connection) const override;
+    // A data source of a MySQL or MariaDB server reads backslash escapes in its literals, as that
+    // server does by default: backslashes are doubled for it, so that a value can never end its
+    // own literal. Known after ReadServer; false before.
+    bool DoBackslashEscapes() const override { return ServerReadsBackslashes; }
+    // The shortest of the longest table and column names the driver reports and, where its DBMS
+    // name names one of our kinds, that kind's limits (a driver may report more than its server
+    // takes); counted in bytes (a server that counts characters takes at least as many). Without
+    // a connection, or where nothing gives one, the table creator's own limits.
+    TNameLimit DoGetNameLimit(TUniConnection* connection) const override;
+
     bool ServerReadsBackslashes = false;
 };
 

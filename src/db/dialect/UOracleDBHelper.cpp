@@ -17,7 +17,7 @@ std::string TOracleDBHelper::DoGetUpsertSql(const std::string& schema, const std
            ValueList(valueExpressions) + ")";
 }
 
-std::string TOracleDBHelper::GetStringToDateFunction(TFieldType fieldType) const {
+std::string TOracleDBHelper::DoGetStringToDateFunction(TFieldType fieldType) const {
     if (fieldType == ftDate || fieldType == ftTime || fieldType == ftDateTime) return "to_date";
     if (fieldType == ftTimeStamp) return "to_timestamp";
     return "";

@@ -6,15 +6,11 @@ namespace quorlix {
 
 class TOracleDBHelper : public TDBHelper {
 public:
-    std::string ClassName() const override { return "TOracleDBHelper"; }
+    TOracleDBHelper() : TDBHelper(TDBKind::dkOracle) {}
 
-    std::string GetCurrentDateTimeFunction() const override { return "sysdate"; }
     std::string GetBinaryLiteral(std::string_view hex) const override {
         return "hextoraw('" + std::string(hex) + "')";
     }
-    bool HasStringToDateFunction() const override { return true; }
-    std::string GetStringToDateFunction(TFieldType fieldType) const override;
-    std::string GetServerTimeSql() const override { return "select sysdate from dual"; }
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
     std::string GetDateToCharExpression(const std::string& column, const std::string& format) const override;
@@ -26,11 +22,10 @@ public:
     // with its schema, as the edit-table dialog names it.
     std::string GetAlterColumnSql(const std::string& table, const TFieldInfo& oldField,
                                   const TFieldInfo& newField) const override;
-    bool InsertsLiteralRowsByInsertAll() const override { return true; }
-    bool ArrayBatchesInTransaction() const override { return true; }
 
 private:
-    bool HasUpsertSql() const override { return true; }
+    // to_date for a date, time or date-time, to_timestamp for a timestamp, none for the others.
+    std::string DoGetStringToDateFunction(TFieldType fieldType) const override;
     std::string DoGetUpsertSql(const std::string& schema, const std::string& table,
                                const TStringList& valueExpressions, const TStringList& columns,
                                const TStringList& keyColumns) const override;

@@ -1,0 +1,102 @@
+#pragma once
+// TDialectTraits: the answers of a database kind's SQL dialect that are the same for every
+// statement, value and connection, as data: one per row of the dialect kind table
+// (kDialectKinds in UDialectKindTable.cpp), read by the TDBHelper operations of the same names
+// (GetCommitInterval reads CommitInterval). Each member holds the common answer; a row gives, by
+// designated initializers, only what its kind answers otherwise. What a kind computes (from the
+// arguments, a connection, or what ReadServer learnt) stays the kind's override in its class.
+#include <cstddef>
+#include <string_view>
+
+namespace quorlix {
+
+// What a kind's upsert statement needs of the target table to find the row of a key.
+enum class TUpsertKeyNeed {
+    // Nothing: the statement looks the key up itself (WHERE key = value).
+    None,
+    // A primary key or unique index on exactly the key column: the statement reacts to a clash
+    // with that key (ON CONFLICT (key)) and is refused without one.
+    UniqueKey,
+    // That key and no other unique one: the statement reacts to a clash with any unique key of
+    // the table (ON DUPLICATE KEY), so another one would update the row of another key, and
+    // without any it inserts a second row for the key.
+    OnlyUniqueKey,
+};
+
+// The longest name of a table, column or index the server takes, counted in characters or in
+// bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
+struct TDialectNameLimit {
+    int Length = 0;
+    bool Characters = false;
+};
+
+// The members mean what the TDBHelper operation of the same name (with "Get" for the texts and
+// numbers) says in UDBHelper.h.
+struct TDialectTraits {
+    std::string_view ClassName = {};  // of the kind's dialect, for messages ("TMysqlDBHelper")
+
+    // Names
+    char OpenQuote = '"';
+    char CloseQuote = '"';
+    TDialectNameLimit NameLimit = {};
+    bool HasSchemas = true;
+
+    // Literals and value expressions
+    bool BackslashEscapes = false;
+    std::string_view NulInLiteral = std::string_view("\0", 1);
+    std::string_view CarriageReturnInLiteral = std::string_view("\r", 1);
+    size_t LiteralPieceBytes = 0;
+    bool TextsHoldNul = true;
+    std::string_view TrueLiteral = "1";  // GetBooleanLiteral(true)
+    std::string_view FalseLiteral = "0";
+    bool DateColumnsTakeDateOnly = false;
+    bool NumberColumnsKeepAnyNumber = false;
+    std::string_view UtcSessionSql = {};
+    std::string_view OneRowTable = "(select 1) as one_row";
+    std::string_view CurrentDateTimeFunction = {};
+    bool HasStringToDateFunction = false;
+    // Its name for every field type; empty where the kind has none or names it per field type.
+    std::string_view StringToDateFunction = {};
+    std::string_view ServerTimeSql = {};
+
+    // Writing rows
+    bool UseTransaction = true;
+    // Rows per commit of the row-by-row writer (TOneByOneExecutor), with or without a transaction.
+    int CommitInterval = 1000;
+    bool HasUpsertSql = false;
+    TUpsertKeyNeed UpsertKeyNeed = TUpsertKeyNeed::None;
+    bool InsertsLiteralRowsByInsertAll = false;
+    bool ArrayBatchesInTransaction = false;
+    bool BindsEmptyMemoAsText = true;
+    bool BindsLobsAsColumnBytes = false;
+    bool PadsIsoDates = false;
+    bool PacksEmptiedTables = false;
+    bool HoldsPrimaryKeys = true;
+
+    // Column types and structure changes
+    std::string_view BlobTypeName = "BLOB";
+    std::string_view ClobTypeName = "CLOB";
+    std::string_view WideClobTypeName = {};  // empty: ClobTypeName
+    std::string_view AutoIncrementClause = {};
+    bool SupportsAlterTable = true;
+    bool SupportsRenameTable = true;
+    bool SupportsColumnPosition = false;
+    bool SupportsDropColumn = true;
+    bool SupportsRenameColumn = true;
+    bool SupportsAlterColumn = true;
+    bool SupportsAlterColumnDefault = true;
+    bool SupportsAlterColumnNullable = true;
+    bool SupportsAlterColumnKey = true;
+    bool SupportsAlterIndex = false;
+    bool StructChangesInTransaction = false;
+    bool QualifiesRenamedTable = false;
+
+    // Readers and windows
+    int FilteredQueryFetchRows = 0;
+    bool TextsMayExceedDeclaredLength = false;
+    bool SupportsTableDesign = true;
+    bool SupportsCachedUpdates = true;
+    bool GridsShowMemoText = false;
+};
+
+}  // namespace quorlix
