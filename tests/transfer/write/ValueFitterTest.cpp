@@ -232,7 +232,8 @@ std::string Refusal(F fit) {
 }
 
 // The NULL rule of every write method: the column's NULL text, the source's NULL word, and an
-// empty text where the type has none (binary data of no bytes only in a fixed-length column).
+// empty text where the type has none; in a column of binary data of the source only the source's
+// mark of its null (binary data of no bytes is an empty value, which a fixed-length column pads).
 struct TNullCase {
     TFieldType Type;
     const char* Declared;
@@ -240,6 +241,7 @@ struct TNullCase {
     bool Null;
     bool NullWord = true;       // the source gives NULL as "null"
     bool BinarySource = false;  // the source gives binary data in the column
+    bool SourceNull = false;    // the source marks the value as its null
 };
 
 class FitterNulls : public ::testing::TestWithParam<TNullCase> {};
@@ -250,7 +252,7 @@ TEST_P(FitterNulls, AreTheSameForEveryWriteMethod) {
     t.Props.NullValues.SetValue("c", "-none-");
     t.Fitter.NullWordIsNull = c.NullWord;
     t.Fitter.HexBytesColumns = {c.BinarySource};
-    EXPECT_EQ(t.Prepared().IsNull(0, c.Value), c.Null);
+    EXPECT_EQ(t.Prepared().IsNull(0, c.Value, c.SourceNull), c.Null);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -261,9 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TNullCase{ftString, "text", "null", false, false},
                       TNullCase{ftString, "text", "", false}, TNullCase{ftGuid, "uuid", "", true},
                       TNullCase{ftMemo, "jsonb", "", true}, TNullCase{ftBlob, "bytea", "", true},
-                      // Binary data of no bytes: no bytes where the length varies, NULL in BINARY(16).
+                      // Binary data of no bytes is no bytes, also in BINARY(16); the null is NULL.
                       TNullCase{ftBlob, "bytea", "", false, true, true},
-                      TNullCase{ftBytes, "binary(16)", "", true, true, true}));
+                      TNullCase{ftBytes, "binary(16)", "", false, true, true},
+                      TNullCase{ftBlob, "bytea", "", true, true, true, true},
+                      TNullCase{ftBytes, "binary(16)", "", true, true, true, true}));
 
 // Dates read by their column's format on every kind (ODBC's server gets the form MongoDB dates
 // take), NULL for the empty and zero date texts, the source's own dates as they are, a date
