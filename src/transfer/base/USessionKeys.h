@@ -97,8 +97,19 @@ struct TSessionKey {
         : Name(name), Form(TSessionKeyForm::Integer), Integer(member), NumberDefault(def) {}
     constexpr TSessionKey(const char* name, int64_t M::*member, int64_t def)
         : Name(name), Form(TSessionKeyForm::Count), Count(member), NumberDefault(def) {}
-    constexpr TSessionKey(const char* name, TSaveFn save, TLoadFn load, TSameFn same)
-        : Name(name), Form(TSessionKeyForm::Custom), Save(save), Load(load), Same(same) {}
+    // A row of functions; a function it has none of is given as nullptr.
+    template <class S, class L, class C>
+    requires std::is_convertible_v<S, TSaveFn> && std::is_convertible_v<L, TLoadFn> &&
+        std::is_convertible_v<C, TSameFn>
+    constexpr TSessionKey(const char* name, S save, L load, C same)
+        : Name(name),
+          Form(TSessionKeyForm::Custom),
+          Save(save),
+          Load(load),
+          Same(same),
+          HasSave(!std::is_null_pointer_v<S>),
+          HasLoad(!std::is_null_pointer_v<L>),
+          HasSame(!std::is_null_pointer_v<C>) {}
 
     // A part of the model: another model (a member, or one the model owns) whose rows are saved,
     // loaded and compared in this row's place, in the same section. Get: a member function or a
@@ -116,6 +127,7 @@ struct TSessionKey {
     static constexpr TSessionKey Step(const char* name, TLoadFn load) {
         TSessionKey key(name, TSessionKeyForm::Step);
         key.Load = load;
+        key.HasLoad = true;
         key.Saved = false;
         key.Compared = false;
         key.NotSavedWhy = key.NotComparedWhy = "a step of loading, no key";
@@ -162,16 +174,19 @@ struct TSessionKey {
     constexpr TSessionKey SavedBy(TSaveFn save) const {
         TSessionKey key = *this;
         key.Save = save;
+        key.HasSave = true;
         return key;
     }
     constexpr TSessionKey LoadedBy(TLoadFn load) const {
         TSessionKey key = *this;
         key.Load = load;
+        key.HasLoad = true;
         return key;
     }
     constexpr TSessionKey ComparedBy(TSameFn same) const {
         TSessionKey key = *this;
         key.Same = same;
+        key.HasSame = true;
         return key;
     }
 
@@ -201,6 +216,11 @@ struct TSessionKey {
     TLoadFn Load = nullptr;
     TSameFn Same = nullptr;
     TPartFn PartOf = nullptr;
+    // Which functions the row was given (known without comparing a function's address, which is no
+    // constant expression in every build).
+    bool HasSave = false;
+    bool HasLoad = false;
+    bool HasSame = false;
 
 private:
     constexpr TSessionKey(const char* name, TSessionKeyForm form) : Name(name), Form(form) {}
@@ -230,10 +250,10 @@ template <class M>
 constexpr bool SessionKeyComplete(const TSessionKey<M>& key) {
     switch (key.Form) {
         case TSessionKeyForm::Custom:
-            return (!key.Saved || (key.Save && key.Load)) && (!key.Compared || key.Same) &&
-                   (key.Save || key.Load || key.Same);
-        case TSessionKeyForm::Part: return key.PartOf != nullptr;
-        case TSessionKeyForm::Step: return key.Load != nullptr;
+            return (!key.Saved || (key.HasSave && key.HasLoad)) && (!key.Compared || key.HasSame) &&
+                   (key.HasSave || key.HasLoad || key.HasSame);
+        case TSessionKeyForm::Part: return true;  // Part<Get> names its part
+        case TSessionKeyForm::Step: return key.HasLoad;
         default: return true;
     }
 }
