@@ -417,6 +417,25 @@ TEST_P(CommandLineRun, SettingsThatCannotWorkAreFoundBeforeAnythingIsWritten) {
         {"SourceStoredAsUrl",
          key("SourceStoreType", "Url"),
          {"read from the MongoDB server", "key \"SourceStoreType\" in the session file <file>"}},
+        // The kinds' own keys, each named as its model reads it.
+        {"EmptyQuery",
+         [&](std::string) { return SessionText(AsQuery(Keys("items", "items", "1"), ""), *Mongo, *Target); },
+         {"No MongoDB query is given", "key \"Query\" in the session file <file>"},
+         {},
+         {},
+         ".ulq"},
+        {"NoCollectionsChosen",
+         [&](std::string) { return SessionText(AsSimilar(Keys("", "items", "1"), ""), *Mongo, *Target); },
+         {"No source collections are chosen", "key \"SelectedItems\" in the session file <file>"},
+         {},
+         {},
+         ".uls"},
+        {"NoCollectionMapped",
+         [&](std::string) { return SessionText(SetToTablesKeys(*Target, "items", ""), *Mongo, *Target); },
+         {"No source collection is mapped to a target table", "key \"TableMaps\" in the session file <file>"},
+         {},
+         {},
+         ".ula"},
     };
     for (const TSettingCase& c : cases) {
         const TRunResult r = ExpectRefused(c, good);
@@ -1798,6 +1817,17 @@ TEST_P(CommandLineRunSqlite, HandWrittenFormsThatMeanOneThingStillRun) {
     EXPECT_EQ(CountRows("items"), 3);
 
     r = Run(Write(WithKey(text, "Convert", "DestSchema", "main"), "main.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 3);
+
+    // Older names of the keys, which the checks read as the models do.
+    r = Run(
+        Write(WithKey(WithKey(text, "Convert", "DestTable", ""), "Convert", "Table", "items"), "older.uld"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(CountRows("items"), 3);
+    TKeys older = AsSimilar(Keys("", "items", "1"), "");
+    older.push_back({"Collections", "items"});
+    r = RunKeys(older, "older.uls");
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_EQ(CountRows("items"), 3);
 

@@ -3,11 +3,16 @@
 // session.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "E2EEnv.h"
+#include "ProductModelRows.h"
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -175,6 +180,36 @@ TEST_P(Session, LogonsFromTheCommandLine) {
     }
 }
 
+// A session made in code chooses no load type: it holds Replace, which its save writes as it stands,
+// and its run empties the table first, as the run of the window (which saves a copy of the
+// session first) always did.
+TEST_P(Session, MadeInCodeReplacesTheRowsAndItsSaveChangesNothing) {
+    const std::string saved = Target->Dir.File("made in code.uld");
+    WriteWholeFile(saved, ReadWholeFile(File));  // the logons; the session writes its own keys
+    {
+        TProgramObjects program(File);
+        const auto made = [&] {
+            std::unique_ptr<TConvertSession> s = program.Sessions.NewConvertSession(
+                *TConvertTypeOptions::CreateByName("MongoCollectionToTable"));
+            dynamic_cast<TMongoCollectionSourceOptions&>(*s->CurrentSourceOptions())
+                .SetSourceCollection("items");
+            auto& dest = dynamic_cast<TTableDestOptions&>(*s->CurrentDestOptions());
+            dest.SetSchema(Target->Schema);
+            dest.SetTable(Target->Name("items"));
+            dest.SetDestFieldsText(Target->Name("code") + ";;;|" + Target->Name("qty") + ";;;");
+            return s;
+        };
+        const std::unique_ptr<TConvertSession> session = made();
+        EXPECT_EQ(dynamic_cast<TTableDestOptions&>(*session->CurrentDestOptions()).GetLoadType(), "Replace");
+        session->SaveToFile(saved);
+        EXPECT_TRUE(session->SameAs(*made())) << "the save changed the session";
+        EXPECT_EQ(TIniFile(saved).ReadString("Convert", "LoadType", ""), "1");
+    }
+    const TRunResult r = RunQuorlix(saved, Target->Dir.File("made in code.log"));
+    EXPECT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Items(), {{"B-1", "4"}, {"B-2", "6"}})) << r.Log;
+}
+
 TEST_P(Session, AFileOfAnotherKindIsNotRun) {
     const std::string text = Target->Dir.File("items.txt");
     WriteWholeFile(text, ReadWholeFile(File));
@@ -185,6 +220,115 @@ TEST_P(Session, AFileOfAnotherKindIsNotRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Session, ::testing::ValuesIn(kTargetKinds), KindName);
+
+// ---- every row of the models of each kind of session ----
+
+const TTargetKind& SqliteKind() {
+    for (const TTargetKind& kind : kTargetKinds)
+        if (std::string(kind.DBType) == "SQLite") return kind;
+    throw Exception("no SQLite target kind");
+}
+
+// The models of a session of each kind as the program makes them, logged on to the MongoDB test
+// server and an SQLite target (a target's rows are no matter here): each row of their tables is
+// compared and comes back from the session's save and its opening, or says why not
+// (ModelRowsCheck.h). The type options are checked on their own: a change there is another kind
+// of session.
+class SessionRows : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!RequireServices(SqliteKind())) GTEST_SKIP();
+        Home = std::make_unique<TTempConfigHome>();
+        Mongo = std::make_unique<TMongoSource>();
+        Target = std::make_unique<TTarget>(SqliteKind());
+        Mongo->Insert("items", kDocs);
+        Mongo->Insert("orders", kDocs);
+        Target->Exec("create table " + Target->Qualified("items") + " (code varchar(20), qty integer)");
+        Logons = Target->Dir.File("logons.uld");
+        WriteWholeFile(Logons, SessionText({}, *Mongo, *Target));
+    }
+
+    // A new session of kind, with its one source named (a session that names none does not open).
+    static std::shared_ptr<TConvertSession> NewSession(TProgramObjects& program, const std::string& kind) {
+        std::shared_ptr<TConvertSession> s =
+            program.Sessions.NewConvertSession(*TConvertTypeOptions::CreateByName(kind));
+        if (kind == "MongoCollectionToTable")
+            dynamic_cast<TMongoCollectionSourceOptions&>(*s->CurrentSourceOptions())
+                .SetSourceCollection("items");
+        if (kind == "MongoQueryToTable")
+            dynamic_cast<TMongoQuerySourceOptions&>(*s->CurrentSourceOptions())
+                .SetQuery(R"({"find": "items"})");
+        return s;
+    }
+
+    // The model at index of a new session of kind; reloaded: that session saved and opened again.
+    test::TRowsSubject SessionModel(TProgramObjects& program, const std::string& kind, size_t index) {
+        auto sessions =
+            std::make_shared<std::map<const TDataConvertModel*, std::weak_ptr<TConvertSession>>>();
+        test::TRowsSubject subject;
+        subject.Make = [&program, kind, index, sessions]() -> std::shared_ptr<TDataConvertModel> {
+            const std::shared_ptr<TConvertSession> s = NewSession(program, kind);
+            TDataConvertModel* model = s->Models().at(index).get();
+            (*sessions)[model] = s;
+            return {s, model};
+        };
+        subject.Reload = [&program, index, sessions](
+                             TDataConvertModel& changed,
+                             const std::string& file) -> std::shared_ptr<TDataConvertModel> {
+            const std::shared_ptr<TConvertSession> s = sessions->at(&changed).lock();
+            const std::string named = file + "." + s->DefaultExt;
+            std::filesystem::remove(named);
+            s->SaveToFile(named);
+            std::shared_ptr<TTaskSession> opened = program.Sessions.OpenSession(named);
+            return {opened, dynamic_cast<TConvertSession&>(*opened).Models().at(index).get()};
+        };
+        subject.Name = kind + " model " + std::to_string(index);
+        return subject;
+    }
+
+    std::unique_ptr<TTempConfigHome> Home;
+    std::unique_ptr<TMongoSource> Mongo;
+    std::unique_ptr<TTarget> Target;
+    std::string Logons;
+};
+
+TEST_P(SessionRows, EachRowOfEachModelIsComparedAndComesBackOrSaysWhyNot) {
+    TProgramObjects program(Logons);
+    test::TModelRows rows = test::ProductModelRows();
+    rows.Change<TMongoCollectionSourceOptions>("SourceCollection",
+                                               [](auto& o) { o.SetSourceCollection("orders"); });
+    rows.Change<TMongoQuerySourceOptions>("Query", [](auto& o) { o.SetQuery(R"({"find": "orders"})"); });
+    // A session that takes every collection loads the collections of the database.
+    rows.Change<TMongoCollectionsChoiceOptions>("IncludeAllSourceCollections", [](auto& o) {
+        o.IncludeAllSourceCollections = true;
+        TStringList all;
+        all.AddStrings(std::vector<std::string>{"items", "orders"});
+        o.Collections().SetItems(all);
+    });
+    rows.Change<TDestTableOptions>("DestTable", [this](auto& o) { o.DestTable = Target->Name("items"); });
+    rows.Change<TNToNItemMapOptions>("Entries", [](auto& o) {
+        auto item = std::make_unique<TItemMapItem>();
+        item->SourceItemName = item->DestItemName = "orders";
+        o.Items.push_back(std::move(item));
+    });
+    rows.Change<TMongoCollectionItemMapSourceColumnOptions>("Collections", [](auto& o) {
+        TStringList names;
+        names.Add("orders");
+        o.SetSourceItems(names);
+    });
+    rows.Change<TTableItemMapDestColumnOptions>("FieldsMaps",
+                                                [](auto& o) { o.SetFieldsMap("orders", "-1;code;code;;0"); });
+    const std::shared_ptr<TConvertSession> probe = NewSession(program, GetParam());
+    for (size_t i = 0; i < probe->Models().size(); ++i) {
+        if (dynamic_cast<TConvertTypeOptions*>(probe->Models()[i].get())) continue;
+        CheckModelRows(rows, SessionModel(program, GetParam(), i), Target->Dir.File("rows"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SessionRows,
+                         ::testing::Values("MongoCollectionToTable", "MongoQueryToTable",
+                                           "MongoCollectionSetToTable", "MongoCollectionSetToTableSet"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace quorlix::test

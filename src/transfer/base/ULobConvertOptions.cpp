@@ -13,12 +13,14 @@ constexpr TSessionKey<TLobConvertOptions> kLobKeys[] = {
     {"ExportBlob", &TLobConvertOptions::ExportBlob, false},
     {"ExportClob", &TLobConvertOptions::ExportClob, false},
 };
+static_assert(SessionKeysComplete(kLobKeys));
 
 constexpr TSessionKey<TBlobUnloadOptions> kBlobUnloadKeys[] = {
     {"ToSeparateFile", &TBlobUnloadOptions::ToSeparateFile, false},
     {"FolderRoot", &TBlobUnloadOptions::FolderRoot},
     {"FolderFileCount", &TBlobUnloadOptions::FolderFileCount, 1000},
 };
+static_assert(SessionKeysComplete(kBlobUnloadKeys));
 
 }  // namespace
 

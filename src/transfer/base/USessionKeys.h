@@ -9,11 +9,14 @@
 //       {"ErrorsToAllow", &M::ErrorsToAllow, M::kDefaultErrorsToAllow},
 //       {"LogFile", &M::LogFile},
 //   };
+//   static_assert(SessionKeysComplete(kKeys));
 //   std::span<const TSessionKey<M>> M::SessionKeys() { return kKeys; }
 //
-// and the model derives from TKeyedModel<M> (or TKeyedModel<M, Base>), which gives it SaveToFile,
-// LoadFromFile and SameAs over the table; a model made of parts, or whose keys are written around
-// another model's, calls SaveSessionKeys and the others itself.
+// and the model derives from TKeyedModel<M> (or TKeyedModel<M, Base>), which gives it the only
+// SaveToFile, LoadFromFile and SameAs it has: the walk over its base's rows (when the base is such
+// a model too), then its own. A model made of parts names each part as a row (Part), in the order
+// the parts are saved; what a model does with what it has read (refreshing a part, copying a value
+// from one part to another) is a row too (Step), where it happens.
 //
 // Rows are saved in their order (a new file gets its keys in that order; the INI writer updates an
 // existing key where it stands) and loaded in their order. The forms of a member's text:
@@ -34,11 +37,18 @@
 // A key whose reading or writing is special (older values, a key written only in some cases, a
 // text with an encoding of its own) keeps its member and names the function that does that part,
 // written beside the table: .SavedBy(fn), .LoadedBy(fn), .ComparedBy(fn). A key that no member
-// holds as it stands (a list) is a row of three such functions; a null one does nothing there.
-// .NotSaved() reads a key that is never written, .NotCompared() leaves a key out of SameAs, and
-// .SetBy(&M::SetX) loads a text through the model's setter.
+// holds as it stands (a list) is a row of three such functions. Every row is saved, loaded and
+// compared, or says why not: .NotSaved(why) reads a key that is never written (a row of functions
+// without a save), .NotCompared(why) leaves a key out of SameAs (a row of functions without a
+// compare); SessionKeysComplete tells a row that lacks a function and its mark, and the walks
+// refuse one. .OrOlder(key) names an older name of the key (at most two, read in their order),
+// which a row's functions read through their place (TSessionKeyPlace::Older) and the checks of a
+// file through the row (ReadSessionKeyText). .SetBy(&M::SetX) loads a text through the model's
+// setter.
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,7 +59,7 @@
 
 namespace quorlix {
 
-enum class TSessionKeyForm { Text, Flag, Integer, Count, Custom };
+enum class TSessionKeyForm { Text, Flag, Integer, Count, Custom, Part, Step };
 
 // Where a row's key is read and written: the section of the session file, under the row's name.
 // The functions of a special key get it, so that the key's name stands only in its row.
@@ -57,6 +67,8 @@ struct TSessionKeyPlace {
     TIniFile& Ini;
     const std::string& Section;
     const char* Key;
+    // The row's older names of the key, in the order they are read.
+    std::span<const char* const> Older;
 
     std::string Read(const char* def = "") const { return Ini.ReadString(Section, Key, def); }
     void Write(std::string_view value) const { Ini.WriteString(Section, Key, value); }
@@ -73,6 +85,9 @@ struct TSessionKey {
     using TLoadFn = void (*)(M&, const TSessionKeyPlace&);
     using TSameFn = bool (*)(const M&, const M&);
     using TSetFn = void (M::*)(const std::string&);
+    // The part a row names, in a model (a part is loaded into through the same reference).
+    using TPartFn = TDataConvertModel& (*)(const M&);
+    static constexpr size_t kMaxOlder = 2;
 
     constexpr TSessionKey(const char* name, std::string M::*member, const char* def = "")
         : Name(name), Form(TSessionKeyForm::Text), Text(member), TextDefault(def) {}
@@ -82,14 +97,51 @@ struct TSessionKey {
         : Name(name), Form(TSessionKeyForm::Integer), Integer(member), NumberDefault(def) {}
     constexpr TSessionKey(const char* name, int64_t M::*member, int64_t def)
         : Name(name), Form(TSessionKeyForm::Count), Count(member), NumberDefault(def) {}
-    constexpr TSessionKey(const char* name, TSaveFn save, TLoadFn load, TSameFn same)
-        : Name(name), Form(TSessionKeyForm::Custom), Save(save), Load(load), Same(same) {}
+    // A row of functions; a function it has none of is given as nullptr.
+    template <class S, class L, class C>
+    requires std::is_convertible_v<S, TSaveFn> && std::is_convertible_v<L, TLoadFn> &&
+        std::is_convertible_v<C, TSameFn>
+    constexpr TSessionKey(const char* name, S save, L load, C same)
+        : Name(name),
+          Form(TSessionKeyForm::Custom),
+          Save(save),
+          Load(load),
+          Same(same),
+          HasSave(!std::is_null_pointer_v<S>),
+          HasLoad(!std::is_null_pointer_v<L>),
+          HasSame(!std::is_null_pointer_v<C>) {}
+
+    // A part of the model: another model (a member, or one the model owns) whose rows are saved,
+    // loaded and compared in this row's place, in the same section. Get: a member function or a
+    // data member of M, or a function of an M, that gives the part as a reference or a pointer
+    // (smart or plain). The name
+    // labels the row; it is no key. .LoadedBy(fn) loads it otherwise (fn calls LoadKeys itself).
+    template <auto Get>
+    static constexpr TSessionKey Part(const char* name) {
+        TSessionKey key(name, TSessionKeyForm::Part);
+        key.PartOf = &PartAt<Get>;
+        return key;
+    }
+    // A step of loading, with what the rows before it read (refreshing a part, copying a value from
+    // one part to another): no key, nothing saved or compared. The name labels the row.
+    static constexpr TSessionKey Step(const char* name, TLoadFn load) {
+        TSessionKey key(name, TSessionKeyForm::Step);
+        key.Load = load;
+        key.HasLoad = true;
+        key.Saved = false;
+        key.Compared = false;
+        key.NotSavedWhy = key.NotComparedWhy = "a step of loading, no key";
+        return key;
+    }
 
     // An older name of the key, read when the current key gives nothing (texts: an empty text;
-    // flags: the default). Only the current key is written.
+    // flags: the default), after the older names given before it. Only the current key is written.
     constexpr TSessionKey OrOlder(const char* older) const {
         TSessionKey key = *this;
-        key.Older = older;
+        size_t n = 0;
+        while (n < kMaxOlder && key.Older[n]) ++n;
+        if (n == kMaxOlder) throw std::logic_error("a session key has at most two older names");
+        key.Older[n] = older;
         return key;
     }
     // A flag written "-1" / "0" and read strictly.
@@ -104,30 +156,45 @@ struct TSessionKey {
         key.Set = set;
         return key;
     }
-    constexpr TSessionKey NotCompared() const {
+    // Left out of SameAs, for the reason given (why a difference there is no change to the
+    // session, or where else it is compared).
+    constexpr TSessionKey NotCompared(const char* why) const {
         TSessionKey key = *this;
         key.Compared = false;
+        key.NotComparedWhy = Reason(why);
         return key;
     }
-    constexpr TSessionKey NotSaved() const {
+    // Read, never written, for the reason given.
+    constexpr TSessionKey NotSaved(const char* why) const {
         TSessionKey key = *this;
         key.Saved = false;
+        key.NotSavedWhy = Reason(why);
         return key;
     }
     constexpr TSessionKey SavedBy(TSaveFn save) const {
         TSessionKey key = *this;
         key.Save = save;
+        key.HasSave = true;
         return key;
     }
     constexpr TSessionKey LoadedBy(TLoadFn load) const {
         TSessionKey key = *this;
         key.Load = load;
+        key.HasLoad = true;
         return key;
     }
     constexpr TSessionKey ComparedBy(TSameFn same) const {
         TSessionKey key = *this;
         key.Same = same;
+        key.HasSame = true;
         return key;
+    }
+
+    // The older names given, in their order.
+    constexpr std::span<const char* const> OlderNames() const {
+        size_t n = 0;
+        while (n < kMaxOlder && Older[n]) ++n;
+        return {Older, n};
     }
 
     const char* Name;
@@ -138,23 +205,78 @@ struct TSessionKey {
     int64_t M::*Count = nullptr;
     const char* TextDefault = "";
     int64_t NumberDefault = 0;
-    const char* Older = nullptr;
+    const char* Older[kMaxOlder] = {};
     bool FlagMinusOne = false;
     bool Compared = true;
     bool Saved = true;
+    const char* NotComparedWhy = nullptr;
+    const char* NotSavedWhy = nullptr;
     TSetFn Set = nullptr;
     TSaveFn Save = nullptr;
     TLoadFn Load = nullptr;
     TSameFn Same = nullptr;
+    TPartFn PartOf = nullptr;
+    // Which functions the row was given (known without comparing a function's address, which is no
+    // constant expression in every build).
+    bool HasSave = false;
+    bool HasLoad = false;
+    bool HasSame = false;
+
+private:
+    constexpr TSessionKey(const char* name, TSessionKeyForm form) : Name(name), Form(form) {}
+
+    static constexpr const char* Reason(const char* why) {
+        if (!why || !*why) throw std::logic_error("a session key left out says why");
+        return why;
+    }
+
+    template <auto Get>
+    static TDataConvertModel& PartAt(const M& model) {
+        auto&& part = std::invoke(Get, model);
+        const TDataConvertModel* p;
+        if constexpr (requires { *part; })
+            p = &*part;
+        else
+            p = &part;
+        // A part is the owner's to load into; the owner is given as it is held.
+        return const_cast<TDataConvertModel&>(*p);
+    }
 };
+
+// The row has what its form needs: a row of functions that is saved has its save and its load,
+// and one that is compared its compare (else it says why not); a part names its part, a step its
+// function.
+template <class M>
+constexpr bool SessionKeyComplete(const TSessionKey<M>& key) {
+    switch (key.Form) {
+        case TSessionKeyForm::Custom:
+            return (!key.Saved || (key.HasSave && key.HasLoad)) && (!key.Compared || key.HasSame) &&
+                   (key.HasSave || key.HasLoad || key.HasSame);
+        case TSessionKeyForm::Part: return true;  // Part<Get> names its part
+        case TSessionKeyForm::Step: return key.HasLoad;
+        default: return true;
+    }
+}
+
+template <class M, size_t N>
+consteval bool SessionKeysComplete(const TSessionKey<M> (&keys)[N]) {
+    for (const auto& key : keys)
+        if (!SessionKeyComplete(key)) return false;
+    return true;
+}
 
 // The forms whose text is read with a rule of its own, the same for every model.
 namespace session_keys {
-std::string ReadText(TIniFile& ini, const std::string& section, const char* key, const char* def,
-                     const char* older);
-bool ReadFlag(TIniFile& ini, const std::string& section, const char* key, bool def, const char* older);
+std::string ReadText(const TIniFile& ini, const std::string& section, const char* key, const char* def,
+                     std::span<const char* const> older);
+bool ReadFlag(const TIniFile& ini, const std::string& section, const char* key, bool def,
+              std::span<const char* const> older);
 void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool value, bool minusOne);
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def);
+// A row that lacks what its form needs (SessionKeyComplete) reached a walk.
+[[noreturn]] void RaiseIncompleteKey(const char* name, const char* walk);
+// A check of a file asked a table for a key it has no row of.
+[[noreturn]] void RaiseNoSuchKey(const char* what);
 }  // namespace session_keys
 
 // The rows' keys into the section, in the rows' order.
@@ -165,7 +287,7 @@ void SaveSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
     for (const auto& key : keys) {
         if (!key.Saved) continue;
         if (key.Save) {
-            key.Save(model, TSessionKeyPlace{ini, section, key.Name});
+            key.Save(model, TSessionKeyPlace{ini, section, key.Name, key.OlderNames()});
             continue;
         }
         switch (key.Form) {
@@ -175,7 +297,9 @@ void SaveSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                 break;
             case TSessionKeyForm::Integer: ini.WriteInteger(section, key.Name, model.*key.Integer); break;
             case TSessionKeyForm::Count: ini.WriteInt64(section, key.Name, model.*key.Count); break;
-            case TSessionKeyForm::Custom: break;
+            case TSessionKeyForm::Part: key.PartOf(model).SaveKeys(ini, section); break;
+            case TSessionKeyForm::Custom:
+            case TSessionKeyForm::Step: RaiseIncompleteKey(key.Name, "saved");
         }
     }
 }
@@ -187,12 +311,12 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
     using namespace session_keys;
     for (const auto& key : keys) {
         if (key.Load) {
-            key.Load(model, TSessionKeyPlace{ini, section, key.Name});
+            key.Load(model, TSessionKeyPlace{ini, section, key.Name, key.OlderNames()});
             continue;
         }
         switch (key.Form) {
             case TSessionKeyForm::Text: {
-                std::string text = ReadText(ini, section, key.Name, key.TextDefault, key.Older);
+                std::string text = ReadText(ini, section, key.Name, key.TextDefault, key.OlderNames());
                 if (key.Set)
                     (model.*key.Set)(text);
                 else
@@ -200,7 +324,7 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                 break;
             }
             case TSessionKeyForm::Flag:
-                model.*key.Flag = ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.Older);
+                model.*key.Flag = ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.OlderNames());
                 break;
             case TSessionKeyForm::Integer:
                 model.*key.Integer = ini.ReadInteger(section, key.Name, static_cast<int>(key.NumberDefault));
@@ -208,7 +332,12 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
             case TSessionKeyForm::Count:
                 model.*key.Count = ReadCount(ini, section, key.Name, key.NumberDefault);
                 break;
-            case TSessionKeyForm::Custom: break;
+            case TSessionKeyForm::Part: key.PartOf(model).LoadKeys(ini, section); break;
+            case TSessionKeyForm::Custom:
+                // A row only compared (what it compares is read by other rows).
+                if (key.Saved) RaiseIncompleteKey(key.Name, "loaded");
+                break;
+            case TSessionKeyForm::Step: RaiseIncompleteKey(key.Name, "loaded");
         }
     }
 }
@@ -228,7 +357,9 @@ bool SameSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
             case TSessionKeyForm::Flag: same = a.*key.Flag == b.*key.Flag; break;
             case TSessionKeyForm::Integer: same = a.*key.Integer == b.*key.Integer; break;
             case TSessionKeyForm::Count: same = a.*key.Count == b.*key.Count; break;
-            case TSessionKeyForm::Custom: break;
+            case TSessionKeyForm::Part: same = key.PartOf(a).SameAs(key.PartOf(b)); break;
+            case TSessionKeyForm::Custom:
+            case TSessionKeyForm::Step: session_keys::RaiseIncompleteKey(key.Name, "compared");
         }
         if (!same) return false;
     }
@@ -251,7 +382,7 @@ void AssignSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> key
             case TSessionKeyForm::Flag: to.*key.Flag = from.*key.Flag; break;
             case TSessionKeyForm::Integer: to.*key.Integer = from.*key.Integer; break;
             case TSessionKeyForm::Count: to.*key.Count = from.*key.Count; break;
-            case TSessionKeyForm::Custom: break;
+            default: break;
         }
     }
 }
@@ -271,34 +402,107 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
     LoadSessionKeys(keys, model, ini, section);
 }
 
+// ---- a file's keys read through the tables (checks of a file before it is loaded) ----
+
+// The row of keys that holds member. A check asks the table rather than naming the key itself, so
+// that it reads what the model reads; EProgrammingError when the table has no row of the member.
+template <class M, class T, class C>
+const TSessionKey<M>& SessionKeyOf(std::span<const TSessionKey<M>> keys, T C::*member) {
+    static_assert(std::is_base_of_v<C, M>);
+    const T M::*own = member;
+    for (const auto& key : keys) {
+        if constexpr (std::is_same_v<T, std::string>) {
+            if (key.Text == own) return key;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            if (key.Flag == own) return key;
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (key.Integer == own) return key;
+        } else {
+            static_assert(std::is_same_v<T, int64_t>, "a session key holds a text, a flag or a number");
+            if (key.Count == own) return key;
+        }
+    }
+    session_keys::RaiseNoSuchKey("the member asked for");
+}
+
+// The row of keys named name (a row of functions, which no member holds as it stands).
+template <class M>
+const TSessionKey<M>& SessionKeyNamed(std::span<const TSessionKey<M>> keys, const char* name) {
+    for (const auto& key : keys)
+        if (std::string_view(key.Name) == name) return key;
+    session_keys::RaiseNoSuchKey(name);
+}
+
+// What a key of the file holds: its text (blanks at the ends dropped, as every read does) and the
+// name it stands under.
+struct TSessionKeyText {
+    std::string Text;
+    const char* Key;
+};
+namespace session_keys {
+TSessionKeyText ReadKeyText(const TIniFile& ini, const std::string& section, const char* key,
+                            std::span<const char* const> older);
+}  // namespace session_keys
+
+// The text of the row's key, or of the first of its older names that holds one (as the row reads
+// it); Key names the key read, the row's own when none holds a text.
+template <class M>
+TSessionKeyText ReadSessionKeyText(const TSessionKey<M>& key, const TIniFile& ini,
+                                   const std::string& section) {
+    return session_keys::ReadKeyText(ini, section, key.Name, key.OlderNames());
+}
+
+// A flag row's value in the file, as the row reads it.
+template <class M>
+bool ReadSessionKeyFlag(const TSessionKey<M>& key, const TIniFile& ini, const std::string& section) {
+    return session_keys::ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.OlderNames());
+}
+
 // SaveToFile, LoadFromFile and SameAs of a model M whose keys are the table M::SessionKeys(): the
-// base's keys first when the base is such a model too (its SaveToFile and the others are called),
-// then M's own. M overrides ClassName, which names it in an invalid-cast error.
+// rows of the base first when the base is such a model too, then M's own. M overrides ClassName,
+// which names it in an invalid-cast error. The three are TDataConvertModel's, over this walk: a
+// model neither overrides nor hides them (a static_assert says so), so that what it saves, loads
+// and compares are the rows of one table.
 template <class M, class Base = TDataConvertModel>
 class TKeyedModel : public Base {
 public:
     using Base::Base;
-    // Marks a model whose keys come from a table, so that a model derived from it saves those first.
-    static constexpr bool kKeyedModel = true;
+    // The nearest level of a model's keys; a model derived from one walks its rows first.
+    using TKeyedLevel = TKeyedModel;
+    using TKeyedSelf = M;
+    using TKeyedBase = Base;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override {
-        if constexpr (kBaseKeyed) Base::SaveToFile(fileName, section);
-        SaveSessionKeys(M::SessionKeys(), Self(), fileName, section);
+protected:
+    const TModelKeys& Keys() const override {
+        static_assert(std::is_same_v<decltype(&M::Keys), decltype(&TKeyedModel::Keys)>,
+                      "a model's keys are the rows of its table: it declares no Keys of its own");
+        static_assert(
+            std::is_same_v<decltype(&M::SaveToFile), decltype(&TDataConvertModel::SaveToFile)> &&
+                std::is_same_v<decltype(&M::LoadFromFile), decltype(&TDataConvertModel::LoadFromFile)> &&
+                std::is_same_v<decltype(&M::SameAs), decltype(&TDataConvertModel::SameAs)>,
+            "a model saves, loads and compares through its table: it hides none of the three");
+        static constexpr TModelKeys keys(&SaveRows, &LoadRows, &SameRows);
+        return keys;
     }
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {
-        if constexpr (kBaseKeyed) Base::LoadFromFile(fileName, section);
-        LoadSessionKeys(M::SessionKeys(), static_cast<M&>(*this), fileName, section);
+
+    static void SaveRows(const TDataConvertModel& model, TIniFile& ini, const std::string& section) {
+        if constexpr (kBaseKeyed) Base::TKeyedLevel::SaveRows(model, ini, section);
+        SaveSessionKeys(M::SessionKeys(), static_cast<const M&>(model), ini, section);
     }
-    bool SameAs(const TDataConvertModel& other) const override {
-        const M& o = ModelCast<M>(other, Self().M::ClassName().c_str());
-        if (!SameSessionKeys(M::SessionKeys(), Self(), o)) return false;
-        if constexpr (kBaseKeyed) return Base::SameAs(other);
+    static void LoadRows(TDataConvertModel& model, TIniFile& ini, const std::string& section) {
+        if constexpr (kBaseKeyed) Base::TKeyedLevel::LoadRows(model, ini, section);
+        LoadSessionKeys(M::SessionKeys(), static_cast<M&>(model), ini, section);
+    }
+    static bool SameRows(const TDataConvertModel& a, const TDataConvertModel& b) {
+        const M& self = static_cast<const M&>(a);
+        if (!SameSessionKeys(M::SessionKeys(), self, ModelCast<M>(b, self.M::ClassName().c_str())))
+            return false;
+        if constexpr (kBaseKeyed) return Base::TKeyedLevel::SameRows(a, b);
         return true;
     }
 
 private:
-    static constexpr bool kBaseKeyed = requires { Base::kKeyedModel; };
-    const M& Self() const { return static_cast<const M&>(*this); }
+    static constexpr bool kBaseKeyed = requires { typename Base::TKeyedLevel; };
 };
 
 }  // namespace quorlix

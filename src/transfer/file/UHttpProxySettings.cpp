@@ -9,19 +9,19 @@ namespace quorlix {
 
 namespace {
 
+// Says that the password after it is enciphered.
+constexpr const char* kPasswordFlagKey = "HttpProxyPasswordEncrypted";
+
 // The password is written enciphered, with the flag before it; a password stored without the flag
 // (older files) is read as it stands.
-void SavePasswordFlag(const THttpProxySettings& o, const TSessionKeyPlace& key) {
-    key.Ini.WriteBool(key.Section, key.Key, !o.HttpProxyPassword.empty());
-}
-
 void SavePassword(const THttpProxySettings& o, const TSessionKeyPlace& key) {
+    key.Ini.WriteBool(key.Section, kPasswordFlagKey, !o.HttpProxyPassword.empty());
     key.Write(o.HttpProxyPassword.empty() ? std::string() : EncryptPassword(o.HttpProxyPassword));
 }
 
 void LoadPassword(THttpProxySettings& o, const TSessionKeyPlace& key) {
     const std::string stored = key.Read();
-    const bool encrypted = key.Ini.ReadBool(key.Section, "HttpProxyPasswordEncrypted", false);
+    const bool encrypted = key.Ini.ReadBool(key.Section, kPasswordFlagKey, false);
     o.HttpProxyPassword = encrypted && !stored.empty() ? DecryptPassword(stored) : stored;
 }
 
@@ -31,13 +31,15 @@ constexpr TProxyKey kProxyKeys[] = {
     {"HttpProxyHost", &THttpProxySettings::HttpProxyHost},
     {"HttpProxyPort", &THttpProxySettings::HttpProxyPort, "8080"},
     {"HttpProxyUsername", &THttpProxySettings::HttpProxyUsername},
-    {"HttpProxyPasswordEncrypted", SavePasswordFlag, nullptr, nullptr},
     TProxyKey("HttpProxyPassword", &THttpProxySettings::HttpProxyPassword)
         .SavedBy(SavePassword)
         .LoadedBy(LoadPassword),
 };
+static_assert(SessionKeysComplete(kProxyKeys));
 
 }  // namespace
+
+std::span<const TSessionKey<THttpProxySettings>> THttpProxySettings::SessionKeys() { return kProxyKeys; }
 
 void THttpProxySettings::SaveToFile(const std::string& fileName, const std::string& section) const {
     // A file this creates to hold a password is readable by its owner only.

@@ -1,8 +1,12 @@
 #pragma once
 // THttpProxySettings: the proxy through which a file source is fetched by URL. Stored in the source's
-// section (the table kProxyKeys), the password enciphered with a flag beside it; a password stored
-// without the flag (older files) is read as it stands. In memory the password is plain.
+// section (the table kProxyKeys, which the file source walks as one of its rows), the password
+// enciphered with a flag before it; a password stored without the flag (older files) is read as it
+// stands. In memory the password is plain.
+#include <span>
 #include <string>
+
+#include "transfer/base/USessionKeys.h"
 
 namespace quorlix {
 
@@ -14,6 +18,7 @@ public:
     std::string HttpProxyUsername;
     std::string HttpProxyPassword;
 
+    static std::span<const TSessionKey<THttpProxySettings>> SessionKeys();
     void SaveToFile(const std::string& fileName, const std::string& section) const;
     void LoadFromFile(const std::string& fileName, const std::string& section);
     // All five fields equal (texts case-sensitive).

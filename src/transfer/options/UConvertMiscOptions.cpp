@@ -12,12 +12,14 @@ constexpr TSessionKey<TConvertMiscOptions> kMiscKeys[] = {
     {"ErrorsToAllow", &TConvertMiscOptions::ErrorsToAllow, TConvertMiscOptions::kDefaultErrorsToAllow},
     {"LogFile", &TConvertMiscOptions::LogFile},
 };
+static_assert(SessionKeysComplete(kMiscKeys));
 
 constexpr TSessionKey<TConvertRowsSelectOptions> kRowsSelectKeys[] = {
     {"LoadRowsType", &TConvertRowsSelectOptions::LoadRowsType},
     {"LoadRows", &TConvertRowsSelectOptions::LoadRows, int64_t{0}},
     {"SkipRows", &TConvertRowsSelectOptions::SkipRows, int64_t{0}},
 };
+static_assert(SessionKeysComplete(kRowsSelectKeys));
 
 }  // namespace
 

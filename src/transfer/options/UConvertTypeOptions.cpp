@@ -19,6 +19,7 @@ constexpr TSessionKey<TConvertTypeOptions> kConvertTypeKeys[] = {
     {"DestType", &TConvertTypeOptions::DestType},
     {"SourceStoreType", &TConvertTypeOptions::SourceStoreType},
 };
+static_assert(SessionKeysComplete(kConvertTypeKeys));
 
 void SplitConvertType(TConvertTypeOptions& o) {
     o.SourceType = TextBefore(o.ConvertType, "To");

@@ -39,10 +39,9 @@ void TDestOptions::AppendDestItemInfo(const TDestItemInfo& info) {
     if (info.IsNumeric) NumericFields.Add(info.Name);
 }
 
-bool TDestOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TDestOptions>(other, "TDestOptions");
-    return FieldNames.Text() == o.FieldNames.Text() && DateFormats.Text() == o.DateFormats.Text() &&
-           NullIfs.Text() == o.NullIfs.Text();
+bool SameDestItemInfos(const TDestOptions& a, const TDestOptions& b) {
+    return a.FieldNames.Text() == b.FieldNames.Text() && a.DateFormats.Text() == b.DateFormats.Text() &&
+           a.NullIfs.Text() == b.NullIfs.Text();
 }
 
 }  // namespace quorlix

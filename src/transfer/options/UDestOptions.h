@@ -3,7 +3,8 @@
 // per-column settings the field map gives the destination: the fields written (FieldNames, in
 // order), their date formats, NULL texts and which of them are numeric; and the flags by which a
 // several-to-one run tells the destination which of its items is being converted. Concrete
-// destinations (a table, a file) create the writer and save the lists in their own keys.
+// destinations (a table, a file) create the writer and save the lists in a key of their own, which
+// compares them as SameDestItemInfos does.
 //
 // Create concrete destinations with NewModel: AfterConstruction creates the writer.
 #include <memory>
@@ -75,11 +76,12 @@ public:
     std::string GetNullIf(int i) const { return NullIfs.Values(FieldNames[i]); }
     bool IsNumericField(int i) const { return NumericFields.IndexOf(FieldNames[i]) >= 0; }
 
-    // FieldNames, DateFormats and NullIfs equal (case-sensitive).
-    bool SameAs(const TDataConvertModel& other) const override;
-
 private:
     std::unique_ptr<TDataWriter> OwnedWriter;
 };
+
+// The fields two destinations write: FieldNames, DateFormats and NullIfs equal (case-sensitive);
+// NumericFields, SourceFieldNames and the flags are not compared (no destination stores them).
+bool SameDestItemInfos(const TDestOptions& a, const TDestOptions& b);
 
 }  // namespace quorlix

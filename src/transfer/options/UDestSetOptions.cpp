@@ -8,40 +8,39 @@ TDestSetOptions::TDestSetOptions(std::string itemType, std::unique_ptr<TDestOpti
         throw Exception("TDestSetOptions: no destination options for item type " + ItemType);
 }
 
-void T1ItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    DestOptions()->SaveToFile(fileName, section);
-}
+namespace {
 
-void T1ItemDestSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    DestOptions()->LoadFromFile(fileName, section);
-    DestOptions()->Refresh();
-}
+// The destination's structure, as the keys loaded name its table.
+void RefreshDest(T1ItemDestSetOptions& o, const TSessionKeyPlace&) { o.DestOptions()->Refresh(); }
 
-bool T1ItemDestSetOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<T1ItemDestSetOptions>(other, "T1ItemDestSetOptions");
-    return DestOptions()->SameAs(*o.DestOptions());
+using T1ItemKey = TSessionKey<T1ItemDestSetOptions>;
+constexpr T1ItemKey k1ItemDestSetKeys[] = {
+    T1ItemKey::Part<&T1ItemDestSetOptions::DestOptions>("DestOptions"),
+    T1ItemKey::Step("RefreshDest", RefreshDest),
+};
+static_assert(SessionKeysComplete(k1ItemDestSetKeys));
+
+constexpr TSessionKey<TNItemDestSetOptions> kNItemDestSetKeys[] = {
+    TSessionKey<TNItemDestSetOptions>::Part<&TNItemDestSetOptions::ContainOptions>("ContainOptions"),
+};
+static_assert(SessionKeysComplete(kNItemDestSetKeys));
+
+}  // namespace
+
+std::span<const TSessionKey<T1ItemDestSetOptions>> T1ItemDestSetOptions::SessionKeys() {
+    return k1ItemDestSetKeys;
+}
+std::span<const TSessionKey<TNItemDestSetOptions>> TNItemDestSetOptions::SessionKeys() {
+    return kNItemDestSetKeys;
 }
 
 TNItemDestSetOptions::TNItemDestSetOptions(std::string itemType, std::unique_ptr<TDestOptions> destOptions,
                                            std::unique_ptr<TDestSetContainOptions> containOptions)
-    : TDestSetOptions(std::move(itemType), std::move(destOptions)),
+    : TKeyedModel(std::move(itemType), std::move(destOptions)),
       OwnedContainOptions(std::move(containOptions)) {
     if (!OwnedContainOptions)
         throw Exception("TNItemDestSetOptions: no container options for item type " + ItemType);
     OwnedContainOptions->DestOptions = DestOptions();
-}
-
-void TNItemDestSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    ContainOptions()->SaveToFile(fileName, section);
-}
-
-void TNItemDestSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    ContainOptions()->LoadFromFile(fileName, section);
-}
-
-bool TNItemDestSetOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TNItemDestSetOptions>(other, "TNItemDestSetOptions");
-    return ContainOptions()->SameAs(*o.ContainOptions());
 }
 
 void TNItemDestSetOptions::Refresh() { ContainOptions()->Refresh(); }

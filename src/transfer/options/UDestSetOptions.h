@@ -10,6 +10,7 @@
 #include <string>
 
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UDestOptions.h"
 
 namespace quorlix {
@@ -53,31 +54,28 @@ public:
     virtual std::string GetSetName() = 0;
 };
 
-class T1ItemDestSetOptions : public TDestSetOptions {
+// Its keys are the destination options' (then loading refreshes them: k1ItemDestSetKeys).
+class T1ItemDestSetOptions : public TKeyedModel<T1ItemDestSetOptions, TDestSetOptions> {
 public:
-    using TDestSetOptions::TDestSetOptions;
+    using TKeyedModel::TKeyedModel;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Loads the destination options, then refreshes them.
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<T1ItemDestSetOptions>> SessionKeys();
     std::string ClassName() const override { return "T1ItemDestSetOptions"; }
 
     void SelectItem(const TReferableItems& item) override {}
     std::string GetSetName() override { return DestOptions()->GetItemName(); }
 };
 
-class TNItemDestSetOptions : public TDestSetOptions {
+// Its keys are the container's only (kNItemDestSetKeys): the destination options are pointed at
+// each item by the container, and the per-item field maps are stored by the item map.
+class TNItemDestSetOptions : public TKeyedModel<TNItemDestSetOptions, TDestSetOptions> {
 public:
     TNItemDestSetOptions(std::string itemType, std::unique_ptr<TDestOptions> destOptions,
                          std::unique_ptr<TDestSetContainOptions> containOptions);
 
     TDestSetContainOptions* ContainOptions() const { return OwnedContainOptions.get(); }
 
-    // The container's keys only: the per-item field maps are stored by the item map.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TNItemDestSetOptions>> SessionKeys();
     void Refresh() override;
     std::string ClassName() const override { return "TNItemDestSetOptions"; }
 

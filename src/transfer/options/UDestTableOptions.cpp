@@ -54,19 +54,26 @@ void LoadLoadType(TDestTableOptions& o, const TSessionKeyPlace& key) {
         o.LoadType = word;
     } else {
         // A number outside the table keeps the load type the object had, a word the file format
-        // does not know reads as code 0. The run says which applies: a typo here would otherwise
-        // append to a table the user meant to replace or update, without a word.
+        // does not know reads as code 0, and so does a number in a new object (whose Replace no
+        // file chose: a typo must not empty the table). The run says which applies: a typo here
+        // would otherwise append to a table the user meant to replace or update, without a word.
         const bool number = TryStrToInt(stored, code);
-        if (!number || o.LoadType.empty()) o.LoadType = kLoadTypeCodes[0];
+        if (!number || o.LoadType.empty() || o.LoadType == TDestTableOptions::kNewLoadType)
+            o.LoadType = kLoadTypeCodes[0];
         const std::string text = "LoadType " + stored + " is not a known load type: " + o.LoadType;
         TLog::GetLogger("cmdline").Info(text);
         TLog::Global().Info(text);
     }
 }
 
-// "UpdateKey" is written for the load types that match rows by it (and always read).
+// "UpdateKey" is written for the load types that match rows by it (and always read), and compared
+// for them alone: a key another load type leaves in memory is no change to the session.
 void SaveUpdateKey(const TDestTableOptions& o, const TSessionKeyPlace& key) {
     if (IsKeyedLoadType(o.LoadType)) key.Write(o.UpdateKey);
+}
+
+bool SameUpdateKey(const TDestTableOptions& a, const TDestTableOptions& b) {
+    return !IsKeyedLoadType(a.LoadType) || a.UpdateKey == b.UpdateKey;
 }
 
 // "SaveTo"; the older flag "SaveToSql" set means "SQL File" whatever "SaveTo" holds.
@@ -85,16 +92,18 @@ void LoadSaveTo(TDestTableOptions& o, const TSessionKeyPlace& key) {
 constexpr TSessionKey<TDestSchemaOptions> kDestSchemaKeys[] = {
     TSessionKey<TDestSchemaOptions>("DestSchema", &TDestSchemaOptions::DestSchema).OrOlder("Schema"),
 };
+static_assert(SessionKeysComplete(kDestSchemaKeys));
 
 using TTableKey = TSessionKey<TDestTableOptions>;
 constexpr TTableKey kDestTableKeys[] = {
     TTableKey("DestTable", &TDestTableOptions::DestTable).OrOlder("Table"),
     TTableKey("LoadType", &TDestTableOptions::LoadType).SavedBy(SaveLoadType).LoadedBy(LoadLoadType),
-    TTableKey("UpdateKey", &TDestTableOptions::UpdateKey).SavedBy(SaveUpdateKey),
+    TTableKey("UpdateKey", &TDestTableOptions::UpdateKey).SavedBy(SaveUpdateKey).ComparedBy(SameUpdateKey),
     TTableKey("SaveTo", &TDestTableOptions::SaveTo, "Database Table").LoadedBy(LoadSaveTo),
     {"SaveToSqlFile", &TDestTableOptions::SaveToSqlFile},
     {"SqlToSqlEncoding", &TDestTableOptions::SqlToSqlEncoding},
 };
+static_assert(SessionKeysComplete(kDestTableKeys));
 
 // "LoadType" as text; older files stored "Replace" and "Append" as the numbers 0 and 1 (not the
 // codes of the one-table destination).
@@ -128,6 +137,7 @@ void LoadBatchLoadType(TDestBatchDBOptions& o, const TSessionKeyPlace& key) {
 constexpr TSessionKey<TDestBatchDBOptions> kDestBatchKeys[] = {
     TSessionKey<TDestBatchDBOptions>("LoadType", &TDestBatchDBOptions::LoadType).LoadedBy(LoadBatchLoadType),
 };
+static_assert(SessionKeysComplete(kDestBatchKeys));
 
 }  // namespace
 
@@ -135,11 +145,6 @@ std::span<const TSessionKey<TDestSchemaOptions>> TDestSchemaOptions::SessionKeys
 std::span<const TSessionKey<TDestTableOptions>> TDestTableOptions::SessionKeys() { return kDestTableKeys; }
 std::span<const TSessionKey<TDestBatchDBOptions>> TDestBatchDBOptions::SessionKeys() {
     return kDestBatchKeys;
-}
-
-void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    if (LoadType.empty()) LoadType = "Replace";
-    SaveSessionKeys(kDestTableKeys, *this, fileName, section);
 }
 
 }  // namespace quorlix

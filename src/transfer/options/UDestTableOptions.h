@@ -24,10 +24,15 @@ public:
 
 class TDestTableOptions : public TKeyedModel<TDestTableOptions> {
 public:
+    // The load type of a destination nobody chose one for (a session made in code): the table is
+    // emptied first, as the destination's structure and the writers take it too.
+    static constexpr const char* kNewLoadType = "Replace";
+
     std::string DestSchema;  // a copy of the owner's schema; neither saved nor compared here
     std::string DestTable;
-    // "Append", "Replace", "Update", "Upsert", "Delete" or "Struct Only"; empty is saved as "Replace".
-    std::string LoadType;
+    // "Append", "Replace", "Update", "Upsert", "Delete" or "Struct Only" (kNewLoadType in a new
+    // object; a file without the key loads "Append").
+    std::string LoadType = kNewLoadType;
     std::string UpdateKey;  // the key column of "Update", "Upsert" and "Delete"
     std::string SaveTo;     // "Database Table" or "SQL File"
     std::string SaveToSqlFile;
@@ -35,8 +40,8 @@ public:
 
     // "LoadType" holds the code 0 to 3 of "Append", "Replace", "Update", "Upsert", and the word itself
     // for every other load type, so that each type reloads as chosen (older readers take a word as
-    // code 0, "Append").
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
+    // code 0, "Append"). "UpdateKey" is written and compared for the load types that match rows by
+    // it (and always read).
     static std::span<const TSessionKey<TDestTableOptions>> SessionKeys();
     std::string ClassName() const override { return "TDestTableOptions"; }
 };

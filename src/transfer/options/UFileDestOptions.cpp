@@ -17,28 +17,45 @@ namespace quorlix {
 
 namespace {
 
-// "Encoding" as its display name; older files without it said "UseUnicode".
+// "Encoding" as its display name; older files without it said "UseUnicode" (a flag: True gives
+// "Unicode", False "ANSI").
 void LoadEncoding(TDestFileOptions& o, const TSessionKeyPlace& key) {
     o.Encoding = key.Read();
-    if (o.Encoding.empty())
-        o.Encoding = key.Ini.ReadBool(key.Section, "UseUnicode", false) ? "Unicode" : "ANSI";
+    for (const char* older : key.Older)
+        if (o.Encoding.empty()) o.Encoding = key.Ini.ReadBool(key.Section, older, false) ? "Unicode" : "ANSI";
     o.Encoding = EncodingDisplayName(o.Encoding);
 }
 
 using TDestFileKey = TSessionKey<TDestFileOptions>;
 constexpr TDestFileKey kDestFileKeys[] = {
     TDestFileKey("DestFile", &TDestFileOptions::DestFile).OrOlder("DataFile"),
-    TDestFileKey("Encoding", &TDestFileOptions::Encoding).LoadedBy(LoadEncoding),
+    TDestFileKey("Encoding", &TDestFileOptions::Encoding).LoadedBy(LoadEncoding).OrOlder("UseUnicode"),
 };
+static_assert(SessionKeysComplete(kDestFileKeys));
 
-// "Fields": name;;date format;NULL text of each column, joined by "|" (compared as the columns of
-// the destination are).
-constexpr TSessionKey<TFileDestOptions> kFileDestKeys[] = {
-    {"Fields", [](const TFileDestOptions& o, const TSessionKeyPlace& key) { key.Write(o.FieldsText()); },
-     [](TFileDestOptions& o, const TSessionKeyPlace& key) { o.LoadFieldsText(key.Read()); }, nullptr},
+// The format writes the file the destination file options name.
+void NameExportFile(TFileDestOptions& o, const TSessionKeyPlace&) {
+    o.ExportOptions->FileName = o.DestFileOptions->DestFile;
+}
+
+// "Fields": name;;date format;NULL text of each column, joined by "|"; compared as the columns of
+// the destination.
+void SaveFields(const TFileDestOptions& o, const TSessionKeyPlace& key) { key.Write(o.FieldsText()); }
+void LoadFields(TFileDestOptions& o, const TSessionKeyPlace& key) { o.LoadFieldsText(key.Read()); }
+bool SameFields(const TFileDestOptions& a, const TFileDestOptions& b) { return SameDestItemInfos(a, b); }
+
+using TFileDestKey = TSessionKey<TFileDestOptions>;
+constexpr TFileDestKey kFileDestKeys[] = {
+    TFileDestKey::Part<&TFileDestOptions::DestFileOptions>("DestFileOptions"),
+    TFileDestKey::Step("NameExportFile", NameExportFile),
+    TFileDestKey::Part<&TFileDestOptions::ExportOptions>("ExportOptions"),
+    {"Fields", SaveFields, LoadFields, SameFields},
 };
+static_assert(SessionKeysComplete(kFileDestKeys));
 
 }  // namespace
+
+std::span<const TSessionKey<TFileDestOptions>> TFileDestOptions::SessionKeys() { return kFileDestKeys; }
 
 std::span<const TSessionKey<TDestFileOptions>> TDestFileOptions::SessionKeys() { return kDestFileKeys; }
 
@@ -70,19 +87,6 @@ std::string TFileDestOptions::FieldsText() const {
     return text;
 }
 
-void TFileDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    DestFileOptions->SaveToFile(fileName, section);
-    ExportOptions->SaveToFile(fileName, section);
-    SaveSessionKeys(kFileDestKeys, *this, fileName, section);
-}
-
-void TFileDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    DestFileOptions->LoadFromFile(fileName, section);
-    ExportOptions->FileName = DestFileOptions->DestFile;
-    ExportOptions->LoadFromFile(fileName, section);
-    LoadSessionKeys(kFileDestKeys, *this, fileName, section);
-}
-
 void TFileDestOptions::LoadFieldsText(const std::string& fields) {
     if (fields.empty()) return;
     // The loaded columns replace those the destination had.
@@ -99,12 +103,6 @@ void TFileDestOptions::LoadFieldsText(const std::string& fields) {
         info.NullIf = parts[3];
         AppendDestItemInfo(info);
     }
-}
-
-bool TFileDestOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TFileDestOptions>(other, "TFileDestOptions");
-    return DestFileOptions->SameAs(*o.DestFileOptions) && ExportOptions->SameAs(*o.ExportOptions) &&
-           TDestOptions::SameAs(other);
 }
 
 void TFileDestOptions::CheckWritable() {

@@ -31,7 +31,7 @@ public:
     std::string ClassName() const override { return "TDestFileOptions"; }
 };
 
-class TFileDestOptions : public TDestOptions {
+class TFileDestOptions : public TKeyedModel<TFileDestOptions, TDestOptions> {
 public:
     // formatName: "Excel", "Txt", "Csv", "Tsv", "Json", "Xml", "Html" or "Sql"; another name raises
     // the export options factory's error.
@@ -43,9 +43,7 @@ public:
     const std::string FormatName;
 
     TDataWriter* DataWriter() const override;
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TFileDestOptions>> SessionKeys();
     std::string ClassName() const override { return "TFileDestOptions"; }
 
     // The writer is made by ConfigDataWriter.

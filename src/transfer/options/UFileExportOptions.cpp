@@ -12,6 +12,7 @@
 #include "transfer/file/USqlWriter.h"
 #include "transfer/file/UTxtWriter.h"
 #include "transfer/file/UXmlWriter.h"
+#include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/read/UNTo1DestColumnsAdapter.h"
 #include "transfer/table/UFieldProperties.h"
@@ -32,11 +33,16 @@ constexpr TExcelKey kExcelKeys[] = {
     {"DestHeading", &TExcelExportOptions::DestHeading, true},
     {"ExportDateFormat", &TExcelExportOptions::ExportDateFormat},
 };
+static_assert(SessionKeysComplete(kExcelKeys));
 
-// "FileType" is read, never written: lower case, from "DestType" ("CsvSet" -> "csv") when missing.
+// "FileType" is read, never written: lower case, from the session's destination type ("CsvSet" ->
+// "csv") when missing.
 void LoadFileType(TTxtExportOptions& o, const TSessionKeyPlace& key) {
     o.FileType = LowerCase(key.Read());
-    if (o.FileType.empty()) o.FileType = LowerCase(TextBefore(key.ReadKey("DestType", "TxtSet"), "Set"));
+    if (!o.FileType.empty()) return;
+    const char* destType =
+        SessionKeyOf(TConvertTypeOptions::SessionKeys(), &TConvertTypeOptions::DestType).Name;
+    o.FileType = LowerCase(TextBefore(key.ReadKey(destType, "TxtSet"), "Set"));
 }
 
 // The Booleans of delimited text are read as ReadIniBool reads them, each from its older key when the
@@ -49,14 +55,19 @@ constexpr TTxtKey kTxtKeys[] = {
     TTxtKey("DestHeader", &TTxtExportOptions::DestHeader, false).OrOlder("Header"),
     TTxtKey("DestTrailing", &TTxtExportOptions::DestTrailing, false).OrOlder("Trailing"),
     TTxtKey("DestReplaceCRLF", &TTxtExportOptions::DestReplaceCRLF, true).OrOlder("ReplaceCRLF"),
-    TTxtKey("FileType", &TTxtExportOptions::FileType).LoadedBy(LoadFileType).NotSaved().NotCompared(),
+    TTxtKey("FileType", &TTxtExportOptions::FileType)
+        .LoadedBy(LoadFileType)
+        .NotSaved("the kind of text follows the session's destination type, which is saved")
+        .NotCompared("the kind of text follows the session's destination type, which is compared"),
 };
+static_assert(SessionKeysComplete(kTxtKeys));
 
 constexpr TSessionKey<TJsonExportOptions> kJsonKeys[] = {
     {"JsonFormat", &TJsonExportOptions::JsonFormat, "Array With Name"},
     {"ArrayName", &TJsonExportOptions::ArrayName},
     {"ExportDateFormat", &TJsonExportOptions::ExportDateFormat, "yyyy-mm-dd\"T\"hh:nn:ss.zzz\"Z\""},
 };
+static_assert(SessionKeysComplete(kJsonKeys));
 
 constexpr TSessionKey<TXmlExportOptions> kXmlKeys[] = {
     {"RootName", &TXmlExportOptions::RootName},
@@ -65,10 +76,12 @@ constexpr TSessionKey<TXmlExportOptions> kXmlKeys[] = {
     {"WithoutRootName", &TXmlExportOptions::WithoutRootName, false},
     {"WithoutXmlHeader", &TXmlExportOptions::WithoutXmlHeader, false},
 };
+static_assert(SessionKeysComplete(kXmlKeys));
 
 constexpr TSessionKey<THtmlExportOptions> kHtmlKeys[] = {
     {"TemplateFile", &THtmlExportOptions::TemplateFile},
 };
+static_assert(SessionKeysComplete(kHtmlKeys));
 
 using TSqlKey = TSessionKey<TSqlExportOptions>;
 constexpr TSqlKey kSqlKeys[] = {
@@ -78,6 +91,7 @@ constexpr TSqlKey kSqlKeys[] = {
     {"DestMode", &TSqlExportOptions::DestMode},
     {"DestUpdateKey", &TSqlExportOptions::DestUpdateKey},
 };
+static_assert(SessionKeysComplete(kSqlKeys));
 
 }  // namespace
 

@@ -27,7 +27,8 @@ void SaveSourceFile(const TFileSourceOptions& o, const TSessionKeyPlace& key) {
 
 void LoadSourceFile(TFileSourceOptions& o, const TSessionKeyPlace& key) {
     o.SetSourceFileName(key.Read());
-    if (o.GetSourceFile().empty()) o.SetSourceFileName(key.ReadKey("DataFile"));
+    for (const char* older : key.Older)
+        if (o.GetSourceFile().empty()) o.SetSourceFileName(key.ReadKey(older));
 }
 
 // The file (or the URL it is fetched from) of a single source; for a set of files the item set
@@ -51,16 +52,41 @@ bool SameCustomColumnLists(const TFileSourceOptions& a, const TFileSourceOptions
     return SameCustomColumns(a.CustomColumns, b.CustomColumns);
 }
 
+// The proxy's keys, in the source's section.
+void SaveProxy(const TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    SaveSessionKeys(THttpProxySettings::SessionKeys(), o.ProxySettings, key.Ini, key.Section);
+}
+
+void LoadProxy(TFileSourceOptions& o, const TSessionKeyPlace& key) {
+    LoadSessionKeys(THttpProxySettings::SessionKeys(), o.ProxySettings, key.Ini, key.Section);
+}
+
+bool SameProxy(const TFileSourceOptions& a, const TFileSourceOptions& b) {
+    return a.ProxySettings.Equals(b.ProxySettings);
+}
+
+// A URL is fetched once the keys are read: a windowed run reuses a local copy, a command-line run
+// always fetches the file again.
+void DownloadSource(TFileSourceOptions& o, const TSessionKeyPlace&) {
+    if (!o.SourceUrl.empty() && (!gGUIMode || !FileExists(o.SourceFile))) o.DownloadSourceFile();
+}
+
 using TFileSourceKey = TSessionKey<TFileSourceOptions>;
 constexpr TFileSourceKey kFileSourceKeys[] = {
-    {"SourceFile", SaveSourceFile, LoadSourceFile, SameSourceFile},
-    TFileSourceKey("SourceUrl", &TFileSourceOptions::SourceUrl).NotCompared(),
+    TFileSourceKey("SourceFile", SaveSourceFile, LoadSourceFile, SameSourceFile).OrOlder("DataFile"),
+    TFileSourceKey("SourceUrl", &TFileSourceOptions::SourceUrl)
+        .NotCompared("the SourceFile row compares the URL in the file's place when there is one"),
     TFileSourceKey("WholeContentAsOneColumn", &TFileSourceOptions::WholeContentAsOneColumn, false)
-        .NotCompared(),
+        .NotCompared("no window edits it: it is set in the file alone"),
     {"CustomColumns", SaveCustomColumns, LoadCustomColumns, SameCustomColumnLists},
+    {"ProxySettings", SaveProxy, LoadProxy, SameProxy},
+    TFileSourceKey::Step("DownloadSource", DownloadSource),
 };
+static_assert(SessionKeysComplete(kFileSourceKeys));
 
 }  // namespace
+
+std::span<const TSessionKey<TFileSourceOptions>> TFileSourceOptions::SessionKeys() { return kFileSourceKeys; }
 
 TFileSourceOptions::TFileSourceOptions() = default;
 TFileSourceOptions::~TFileSourceOptions() = default;
@@ -213,26 +239,6 @@ void TFileSourceOptions::FillTableStructWithAllColumns() {
     SelectAllColumns();
     TableStruct()->SetFieldNames(GetSelectedColumnNames());
     TableStruct()->ReadSourceSampleForFieldTypes(MetaColumnNames, SampleRows);
-}
-
-void TFileSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    SaveSessionKeys(kFileSourceKeys, *this, fileName, section);
-    ProxySettings.SaveToFile(fileName, section);
-}
-
-void TFileSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    LoadSessionKeys(kFileSourceKeys, *this, fileName, section);
-    ProxySettings.LoadFromFile(fileName, section);
-    // A windowed run reuses a local copy; a command-line run always fetches the file again.
-    if (!SourceUrl.empty() && (!gGUIMode || !FileExists(SourceFile))) DownloadSourceFile();
-}
-
-bool TFileSourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TFileSourceOptions>(other, "TFileSourceOptions");
-    return SameSessionKeys(kFileSourceKeys, *this, o) && ProxySettings.Equals(o.ProxySettings) &&
-           TSourceOptions::SameAs(other);
 }
 
 }  // namespace quorlix

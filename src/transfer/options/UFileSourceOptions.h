@@ -4,7 +4,7 @@
 // the whole file is read as one value (TWholeFileAsOneColumnReader), and the custom columns. A
 // concrete file kind (TJsonSourceOptions) creates the format's reader.
 //
-// Session keys after those of TSourceOptions: the table kFileSourceKeys, then the proxy's.
+// Session keys after those of TSourceOptions: the table kFileSourceKeys, the proxy's among them.
 //
 // Downloads: the URL download itself lives elsewhere and is handed in with SetDownloadFunction; its
 // contract is to raise on every failure (an HTTP error status, a transport error, a broken
@@ -30,7 +30,7 @@ class TWholeFileAsOneColumnReader;
 using TSourceFileDownloadFunction =
     std::function<void(const std::string& url, const std::string& fileName, const THttpProxySettings& proxy)>;
 
-class TFileSourceOptions : public TSourceOptions {
+class TFileSourceOptions : public TKeyedModel<TFileSourceOptions, TSourceOptions> {
 public:
     TFileSourceOptions();
     ~TFileSourceOptions() override;
@@ -74,9 +74,7 @@ public:
     TDataReader* GetOriginDataReader() override;
     void UpdateColumnsBySelectedNames() override;
     void FillTableStructWithAllColumns() override;
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TFileSourceOptions>> SessionKeys();
 
     // The download in use (none until the program sets one; a download is then refused).
     static void SetDownloadFunction(TSourceFileDownloadFunction function);

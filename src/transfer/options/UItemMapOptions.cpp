@@ -35,14 +35,58 @@ void TItemMapSourceColumnOptions::SetSourceItems(const TStringList& names) {
 
 namespace {
 
-constexpr TSessionKey<TItemMapSourceColumnOptions> kItemMapSourceColumnKeys[] = {
-    {"IncludeAllSourceItems", &TItemMapSourceColumnOptions::IncludeAllSourceItems, true},
+constexpr TSessionKey<TIncludeAllSourceColumnOptions> kIncludeAllSourceColumnKeys[] = {
+    {"IncludeAllSourceItems", &TIncludeAllSourceColumnOptions::IncludeAllSourceItems, true},
 };
+static_assert(SessionKeysComplete(kIncludeAllSourceColumnKeys));
+
+// The entries, before the parts read theirs into them: one included entry per chosen source item.
+// Compared entry by entry (TItemMapItem::SameAs), after the count.
+void RebuildEntries(TNToNItemMapOptions& o, const TSessionKeyPlace&) {
+    o.SourceColumnOptions()->SetSourceItems(o.NSourceSet->GetItems());
+}
+
+bool SameEntries(const TNToNItemMapOptions& a, const TNToNItemMapOptions& b) {
+    if (a.Items.size() != b.Items.size()) return false;
+    for (size_t i = 0; i < a.Items.size(); ++i)
+        if (!a.Items[i]->SameAs(*b.Items[i])) return false;
+    return true;
+}
+
+// A source set that takes every item of its container: each item the loaded map neither names nor
+// leaves out goes after the mapped ones, into a destination of its own name.
+void AddUnmappedItems(TNToNItemMapOptions& o, const TSessionKeyPlace&) {
+    if (!o.NSourceSet->ChoiceOptions()->IncludesAllItems()) return;
+    const std::vector<std::string>& leftOut = o.DestColumnOptions()->LeftOutItems;
+    for (const std::string& name : o.NSourceSet->GetItems()) {
+        const bool mapped = std::any_of(o.Items.begin(), o.Items.end(),
+                                        [&](const auto& item) { return item->SourceItemName == name; });
+        if (mapped || std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
+        auto item = std::make_unique<TItemMapItem>();
+        item->SourceItemName = name;
+        item->DestItemName = name;
+        o.Items.push_back(std::move(item));
+    }
+}
+
+using TNToNKey = TSessionKey<TNToNItemMapOptions>;
+constexpr TNToNKey kNToNItemMapKeys[] = {
+    TNToNKey("Entries", nullptr, RebuildEntries, SameEntries)
+        .NotSaved("the parts write them: the source column options the source items, the destination "
+                  "column options the pairs"),
+    TNToNKey::Part<&TNToNItemMapOptions::SourceColumnOptions>("SourceColumnOptions"),
+    TNToNKey::Part<&TNToNItemMapOptions::DestColumnOptions>("DestColumnOptions"),
+    TNToNKey::Step("UnmappedItems", AddUnmappedItems),
+};
+static_assert(SessionKeysComplete(kNToNItemMapKeys));
 
 }  // namespace
 
-std::span<const TSessionKey<TItemMapSourceColumnOptions>> TItemMapSourceColumnOptions::SessionKeys() {
-    return kItemMapSourceColumnKeys;
+std::span<const TSessionKey<TIncludeAllSourceColumnOptions>> TIncludeAllSourceColumnOptions::SessionKeys() {
+    return kIncludeAllSourceColumnKeys;
+}
+std::span<const TSessionKey<TNToNItemMapOptions>> TNToNItemMapOptions::SessionKeys() {
+    return kNToNItemMapKeys;
 }
 
 void TNTo1ItemMapOptions::ConfigItem(int index) {
@@ -152,36 +196,6 @@ void TNToNItemMapOptions::GetIncludedSourceItemNames(TStringList& list) const {
     list.Clear();
     for (const auto& item : Items)
         if (item->Include) list.Add(item->SourceItemName);
-}
-
-void TNToNItemMapOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SourceColumnOptions()->SaveToFile(fileName, section);
-    DestColumnOptions()->SaveToFile(fileName, section);
-}
-
-void TNToNItemMapOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    SourceColumnOptions()->SetSourceItems(NSourceSet->GetItems());
-    SourceColumnOptions()->LoadFromFile(fileName, section);
-    DestColumnOptions()->LoadFromFile(fileName, section);
-    if (!NSourceSet->ChoiceOptions()->IncludesAllItems()) return;
-    const std::vector<std::string>& leftOut = DestColumnOptions()->LeftOutItems;
-    for (const std::string& name : NSourceSet->GetItems()) {
-        const bool mapped = std::any_of(Items.begin(), Items.end(),
-                                        [&](const auto& item) { return item->SourceItemName == name; });
-        if (mapped || std::find(leftOut.begin(), leftOut.end(), name) != leftOut.end()) continue;
-        auto item = std::make_unique<TItemMapItem>();
-        item->SourceItemName = name;
-        item->DestItemName = name;
-        Items.push_back(std::move(item));
-    }
-}
-
-bool TNToNItemMapOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TNToNItemMapOptions>(other, "TNToNItemMapOptions");
-    if (Items.size() != o.Items.size()) return false;
-    for (size_t i = 0; i < Items.size(); ++i)
-        if (!Items[i]->SameAs(*o.Items[i])) return false;
-    return DestColumnOptions()->SameAs(*o.DestColumnOptions());
 }
 
 }  // namespace quorlix

@@ -55,11 +55,11 @@ public:
     virtual bool NothingToCopy() { return false; }
 };
 
-// The source side of a several-to-several item map.
-class TItemMapSourceColumnOptions : public TKeyedModel<TItemMapSourceColumnOptions> {
+// The source side of a several-to-several item map: the entries' source items. Each kind stores
+// what it keeps in keys of its own.
+class TItemMapSourceColumnOptions : public TDataConvertModel {
 public:
     TItemMapItems* Items = nullptr;  // the item map's list, not owned
-    bool IncludeAllSourceItems = true;
 
     // The text shown for a source item on the item-map page.
     virtual std::string GetSourceItemCaption(const std::string& name) { return name; }
@@ -68,10 +68,18 @@ public:
     TStringList GetSourceItemNames() const;
     // One included entry per name, in order, with an empty destination name.
     void SetSourceItems(const TStringList& names);
+};
 
-    // The keys: the table kItemMapSourceColumnKeys beside them.
-    static std::span<const TSessionKey<TItemMapSourceColumnOptions>> SessionKeys();
-    std::string ClassName() const override { return "TItemMapSourceColumnOptions"; }
+// Source column options that store only whether every source item is included, as the flag
+// "IncludeAllSourceItems" (the table kIncludeAllSourceColumnKeys). No kind of this product makes
+// them: the collections of a collections-to-tables session store their names instead.
+class TIncludeAllSourceColumnOptions
+    : public TKeyedModel<TIncludeAllSourceColumnOptions, TItemMapSourceColumnOptions> {
+public:
+    bool IncludeAllSourceItems = true;
+
+    static std::span<const TSessionKey<TIncludeAllSourceColumnOptions>> SessionKeys();
+    std::string ClassName() const override { return "TIncludeAllSourceColumnOptions"; }
 };
 
 // The destination side of a several-to-several item map: per-item fields maps and destination names.
@@ -104,35 +112,33 @@ public:
     virtual std::string MakeDestItemName(const std::string& sourceItemName) { return sourceItemName; }
     // The destination name of entry index of Items.
     virtual std::string GetDestItemName(int index) = 0;
-
-    void SaveToFile(const std::string& fileName, const std::string& section) override {}
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
-    bool SameAs(const TDataConvertModel& other) const override { return true; }
 };
 
-// One to one: the single source and destination are current from the start.
-class T1To1ItemMapOptions : public TItemMapOptions {
+// One to one: the single source and destination are current from the start. No keys.
+class T1To1ItemMapOptions : public TKeyedModel<T1To1ItemMapOptions, TItemMapOptions> {
 public:
     void ConfigItem(int index) override {}
-    void SaveToFile(const std::string& fileName, const std::string& section) override {}
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
-    bool SameAs(const TDataConvertModel& other) const override { return true; }
+    static std::span<const TSessionKey<T1To1ItemMapOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "T1To1ItemMapOptions"; }
 };
 
 // Several to one: selects source item index and tells the destination whether it runs the first or
-// the last item.
-class TNTo1ItemMapOptions : public TItemMapOptions {
+// the last item. No keys.
+class TNTo1ItemMapOptions : public TKeyedModel<TNTo1ItemMapOptions, TItemMapOptions> {
 public:
     void ConfigItem(int index) override;
-    void SaveToFile(const std::string& fileName, const std::string& section) override {}
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {}
-    bool SameAs(const TDataConvertModel& other) const override { return true; }
+    static std::span<const TSessionKey<TNTo1ItemMapOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TNTo1ItemMapOptions"; }
 };
 
 // Several to several: one entry per chosen source item; item indexes count the included entries.
-class TNToNItemMapOptions : public TItemMapOptions {
+//
+// Keys: the table kNToNItemMapKeys: the entries (rebuilt from the chosen source items, then filled
+// by the parts; compared entry by entry), the source column options' keys, then the destination
+// column options' keys; loading then adds, when the source set takes every item of its container
+// (IncludeAllSourceCollections), each item the loaded map does not name after the mapped ones,
+// into a destination of its own name.
+class TNToNItemMapOptions : public TKeyedModel<TNToNItemMapOptions, TItemMapOptions> {
 public:
     // The column options are made by the session object factory for the convert type's SourceType
     // and DestType; they get this object's Items.
@@ -165,13 +171,7 @@ public:
     // The source names of the included entries, in order.
     void GetIncludedSourceItemNames(TStringList& list) const;
 
-    // The source column options' keys, then the destination column options' keys.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Rebuilds Items from the chosen source items, then loads both column options into them. When
-    // the source set takes every item of its container (IncludeAllSourceCollections), each item the
-    // loaded map does not name is added after the mapped ones, into a destination of its own name.
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TNToNItemMapOptions>> SessionKeys();
     std::string ClassName() const override { return "TNToNItemMapOptions"; }
 
 private:

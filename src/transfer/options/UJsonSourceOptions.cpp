@@ -36,6 +36,7 @@ constexpr TJsonSourceKey kJsonSourceKeys[] = {
     {"ArrayObjectValueMode", &TJsonSourceOptions::ArrayObjectValueMode, "[ARRAY]/{OBJECT}"},
     {"ArrayReadCount", &TJsonSourceOptions::ArrayReadCount, 1000},
 };
+static_assert(SessionKeysComplete(kJsonSourceKeys));
 
 }  // namespace
 

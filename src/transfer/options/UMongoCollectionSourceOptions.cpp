@@ -65,6 +65,7 @@ constexpr TCollectionKey kCollectionKeys[] = {
     kIncludeMongoIDKey<TMongoCollectionSourceOptions>,
     kUseComplexDataKey<TMongoCollectionSourceOptions>,
 };
+static_assert(SessionKeysComplete(kCollectionKeys));
 
 // "Query" on one line: each line break written as the mark; queries compare without the blanks
 // around them.
@@ -89,6 +90,7 @@ constexpr TQueryKey kQueryKeys[] = {
     kIncludeMongoIDKey<TMongoQuerySourceOptions>,
     kUseComplexDataKey<TMongoQuerySourceOptions>,
 };
+static_assert(SessionKeysComplete(kQueryKeys));
 
 }  // namespace
 

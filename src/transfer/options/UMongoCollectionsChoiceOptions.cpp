@@ -17,16 +17,33 @@ TMongoObjectFactory& MongoFactory() {
     return *gMongoObjectFactory;
 }
 
+TSourceItemsOptions& ChosenOf(const TMongoCollectionsChoiceOptions& o) {
+    return const_cast<TSourceItemsOptions&>(o.Collections());
+}
+
+// The chosen names as their model stores them; with IncludeAllSourceCollections the collections
+// of the database instead, sorted.
+void LoadChosen(TMongoCollectionsChoiceOptions& o, const TSessionKeyPlace& key) {
+    if (!o.IncludeAllSourceCollections) {
+        o.Collections().LoadKeys(key.Ini, key.Section);
+        return;
+    }
+    std::unique_ptr<TStringList> names = MongoFactory().GetDictionary().GetCollectionNames();
+    names->Sort();
+    o.Collections().SetItems(*names);
+}
+
 using TChoiceKey = TSessionKey<TMongoCollectionsChoiceOptions>;
 constexpr TChoiceKey kChoiceKeys[] = {
     kUseComplexDataKey<TMongoCollectionsChoiceOptions>,
     kIncludeMongoIDKey<TMongoCollectionsChoiceOptions>,
     {"IncludeAllSourceCollections", &TMongoCollectionsChoiceOptions::IncludeAllSourceCollections, false},
+    TChoiceKey::Part<&ChosenOf>("Collections").LoadedBy(LoadChosen),
 };
+static_assert(SessionKeysComplete(kChoiceKeys));
 
 // "Collections": the names of the item map's entries, comma-delimited. Each name once; a file
-// without stored names keeps the chosen items the item map was filled with. The entries are
-// compared by the item map.
+// without stored names keeps the chosen items the item map was filled with.
 void SaveCollections(const TMongoCollectionItemMapSourceColumnOptions& o, const TSessionKeyPlace& key) {
     key.Write(o.GetSourceItemNames().DelimitedText());
 }
@@ -34,39 +51,32 @@ void SaveCollections(const TMongoCollectionItemMapSourceColumnOptions& o, const 
 void LoadCollections(TMongoCollectionItemMapSourceColumnOptions& o, const TSessionKeyPlace& key) {
     TStringList names;
     names.SetDelimitedText(key.Read());
-    RefuseNamedTwice(names.Lines(), "Collections", key.FileName());
+    RefuseNamedTwice(names.Lines(), key.Key, key.FileName());
     if (!names.Empty()) o.SetSourceItems(names);
 }
 
+bool SameCollections(const TMongoCollectionItemMapSourceColumnOptions& a,
+                     const TMongoCollectionItemMapSourceColumnOptions& b) {
+    return a.GetSourceItemNames().Lines() == b.GetSourceItemNames().Lines();
+}
+
 constexpr TSessionKey<TMongoCollectionItemMapSourceColumnOptions> kItemMapSourceKeys[] = {
-    {"Collections", SaveCollections, LoadCollections, nullptr},
+    {"Collections", SaveCollections, LoadCollections, SameCollections},
 };
+static_assert(SessionKeysComplete(kItemMapSourceKeys));
 
 }  // namespace
 
+std::span<const TSessionKey<TMongoCollectionsChoiceOptions>> TMongoCollectionsChoiceOptions::SessionKeys() {
+    return kChoiceKeys;
+}
+std::span<const TSessionKey<TMongoCollectionItemMapSourceColumnOptions>>
+TMongoCollectionItemMapSourceColumnOptions::SessionKeys() {
+    return kItemMapSourceKeys;
+}
+
 TMongoCollectionsChoiceOptions::TMongoCollectionsChoiceOptions()
     : OwnedCollections(std::make_unique<TSourceItemsOptions>()) {}
-
-void TMongoCollectionsChoiceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SaveSessionKeys(kChoiceKeys, *this, fileName, section);
-    OwnedCollections->SaveToFile(fileName, section);
-}
-
-void TMongoCollectionsChoiceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kChoiceKeys, *this, fileName, section);
-    if (IncludeAllSourceCollections) {
-        std::unique_ptr<TStringList> names = MongoFactory().GetDictionary().GetCollectionNames();
-        names->Sort();
-        OwnedCollections->SetItems(*names);
-    } else {
-        OwnedCollections->LoadFromFile(fileName, section);
-    }
-}
-
-bool TMongoCollectionsChoiceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TMongoCollectionsChoiceOptions>(other, "TMongoCollectionsChoiceOptions");
-    return OwnedCollections->SameAs(*o.OwnedCollections) && SameSessionKeys(kChoiceKeys, *this, o);
-}
 
 std::string TMongoCollectionsChoiceOptions::GetFirstItemName() {
     const TStringList& items = OwnedCollections->Items;
@@ -97,15 +107,5 @@ int TMongoCollectionsChoiceOptions::IndexOfItem(const std::string& name) {
 const TStringList& TMongoCollectionsChoiceOptions::GetItems() { return OwnedCollections->Items; }
 
 std::string TMongoCollectionsChoiceOptions::GetSetName() { return MongoFactory().GetConnection().Database; }
-
-void TMongoCollectionItemMapSourceColumnOptions::SaveToFile(const std::string& fileName,
-                                                            const std::string& section) {
-    SaveSessionKeys(kItemMapSourceKeys, *this, fileName, section);
-}
-
-void TMongoCollectionItemMapSourceColumnOptions::LoadFromFile(const std::string& fileName,
-                                                              const std::string& section) {
-    LoadSessionKeys(kItemMapSourceKeys, *this, fileName, section);
-}
 
 }  // namespace quorlix

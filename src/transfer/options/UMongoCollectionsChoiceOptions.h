@@ -3,16 +3,21 @@
 // chosen collections (or all of the database) and points the one collection source at each in turn;
 // TMongoCollectionItemMapSourceColumnOptions is the source side of the item map of the "Collections
 // To Tables" kind and stores only the item names, under "Collections".
+//
+// Keys: the tables kChoiceKeys (the two reader flags, IncludeAllSourceCollections, then the chosen
+// names as their part) and kItemMapSourceKeys beside them.
 #include <memory>
 #include <string>
 
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UItemMapOptions.h"
 #include "transfer/options/USourceItemsOptions.h"
 #include "transfer/options/USourceSetOptions.h"
 
 namespace quorlix {
 
-class TMongoCollectionsChoiceOptions : public TSourceSetChoiceOptions {
+class TMongoCollectionsChoiceOptions
+    : public TKeyedModel<TMongoCollectionsChoiceOptions, TSourceSetChoiceOptions> {
 public:
     TMongoCollectionsChoiceOptions();
 
@@ -24,12 +29,9 @@ public:
     TSourceItemsOptions& Collections() { return *OwnedCollections; }
     const TSourceItemsOptions& Collections() const { return *OwnedCollections; }
 
-    // The keys of kChoiceKeys, then the chosen names.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // With IncludeAllSourceCollections the chosen names become the database's collections, sorted
-    // (the stored list is ignored).
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    // With IncludeAllSourceCollections the chosen names loaded are the database's collections,
+    // sorted (the stored list is ignored).
+    static std::span<const TSessionKey<TMongoCollectionsChoiceOptions>> SessionKeys();
     std::string ClassName() const override { return "TMongoCollectionsChoiceOptions"; }
 
     std::string GetFirstItemName() override;
@@ -47,11 +49,11 @@ private:
     std::unique_ptr<TSourceItemsOptions> OwnedCollections;
 };
 
-class TMongoCollectionItemMapSourceColumnOptions : public TItemMapSourceColumnOptions {
+class TMongoCollectionItemMapSourceColumnOptions
+    : public TKeyedModel<TMongoCollectionItemMapSourceColumnOptions, TItemMapSourceColumnOptions> {
 public:
-    // Only the item names, comma-delimited as SelectedItems is (kItemMapSourceKeys).
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
+    // Only the item names, comma-delimited as SelectedItems is.
+    static std::span<const TSessionKey<TMongoCollectionItemMapSourceColumnOptions>> SessionKeys();
     std::string ClassName() const override { return "TMongoCollectionItemMapSourceColumnOptions"; }
 };
 

@@ -41,20 +41,19 @@ void TSchemaContainOptions::RefreshTableNames() {
     if (tables) TableNames.AddStrings(*tables);
 }
 
-void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    OwnedSchemaOptions->SaveToFile(fileName, section);
-    OwnedBatchOptions->SaveToFile(fileName, section);
-}
+namespace {
 
-void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    OwnedSchemaOptions->LoadFromFile(fileName, section);
-    OwnedBatchOptions->LoadFromFile(fileName, section);
-}
+using TSchemaContainKey = TSessionKey<TSchemaContainOptions>;
+constexpr TSchemaContainKey kSchemaContainKeys[] = {
+    TSchemaContainKey::Part<&TSchemaContainOptions::DestSchemaOptions>("DestSchemaOptions"),
+    TSchemaContainKey::Part<&TSchemaContainOptions::DestBatchDBOptions>("DestBatchDBOptions"),
+};
+static_assert(SessionKeysComplete(kSchemaContainKeys));
 
-bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TSchemaContainOptions>(other, "TSchemaContainOptions");
-    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) &&
-           OwnedBatchOptions->SameAs(*o.OwnedBatchOptions);
+}  // namespace
+
+std::span<const TSessionKey<TSchemaContainOptions>> TSchemaContainOptions::SessionKeys() {
+    return kSchemaContainKeys;
 }
 
 void TSchemaContainOptions::ConfigDestItem(TDestOptions& destOptions, const TReferableItems& item) {

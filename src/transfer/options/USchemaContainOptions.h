@@ -17,7 +17,8 @@ class TDBObjectFactory;
 class TDestBatchDBOptions;
 class TDestSchemaOptions;
 
-class TSchemaContainOptions : public TDestSetContainOptions {
+// Its keys are the schema options' then the batch options' (kSchemaContainKeys).
+class TSchemaContainOptions : public TKeyedModel<TSchemaContainOptions, TDestSetContainOptions> {
 public:
     TSchemaContainOptions();
     ~TSchemaContainOptions() override;
@@ -39,9 +40,7 @@ public:
     // TableNames := the tables of the schema.
     void RefreshTableNames();
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TSchemaContainOptions>> SessionKeys();
     void Refresh() override { RefreshTableNames(); }
     std::string ClassName() const override { return "TSchemaContainOptions"; }
 

@@ -24,34 +24,51 @@ void ReadTableMaps(std::string value, TStringList& items) {
 }
 
 // "SelectedItems": the names comma-delimited, each once. Older files named them "Tables" or
-// "Collections", or only in a table map ("TableMaps", its included entries).
+// "Collections" (the row's older names), or only in a table map (the next row).
 void SaveSelectedItems(const TSourceItemsOptions& o, const TSessionKeyPlace& key) {
     key.Write(o.Items.DelimitedText());
 }
 
 void LoadSelectedItems(TSourceItemsOptions& o, const TSessionKeyPlace& key) {
     o.Items.Clear();
-    for (const char* name : {key.Key, "Tables", "Collections"}) {
+    const auto take = [&](const char* name) {
         o.Items.SetDelimitedText(key.ReadKey(name));
-        if (o.Items.Empty()) continue;
+        if (o.Items.Empty()) return false;
         RefuseNamedTwice(o.Items.Lines(), name, key.FileName());
-        return;
-    }
-    std::string maps = key.ReadKey("TableMaps");
-    if (maps.empty()) return;
-    THashedStringList loaded;
-    ReadTableMaps(maps, loaded);
-    RefuseNamedTwice(loaded.Lines(), "TableMaps", key.FileName());
-    o.Items.AddStrings(loaded);
+        return true;
+    };
+    if (take(key.Key)) return;
+    for (const char* older : key.Older)
+        if (take(older)) return;
 }
 
 bool SameSelectedItems(const TSourceItemsOptions& a, const TSourceItemsOptions& b) {
     return a.Items.Equals(b.Items);
 }
 
-constexpr TSessionKey<TSourceItemsOptions> kSourceItemsKeys[] = {
-    {"SelectedItems", SaveSelectedItems, LoadSelectedItems, SameSelectedItems},
+// "TableMaps" of an older file that named the items only in a table map: its included entries,
+// when no key before named any.
+void LoadTableMapItems(TSourceItemsOptions& o, const TSessionKeyPlace& key) {
+    if (!o.Items.Empty()) return;
+    const std::string maps = key.Read();
+    if (maps.empty()) return;
+    THashedStringList loaded;
+    ReadTableMaps(maps, loaded);
+    RefuseNamedTwice(loaded.Lines(), key.Key, key.FileName());
+    o.Items.AddStrings(loaded);
+}
+
+using TItemsKey = TSessionKey<TSourceItemsOptions>;
+constexpr TItemsKey kSourceItemsKeys[] = {
+    TItemsKey("SelectedItems", SaveSelectedItems, LoadSelectedItems, SameSelectedItems)
+        .OrOlder("Tables")
+        .OrOlder("Collections"),
+    TItemsKey("TableMaps", nullptr, LoadTableMapItems, nullptr)
+        .NotSaved("an older file's way of naming the items, read when no other key names them; the items "
+                  "are written as SelectedItems")
+        .NotCompared("the items it gives are compared as SelectedItems"),
 };
+static_assert(SessionKeysComplete(kSourceItemsKeys));
 
 }  // namespace
 

@@ -278,6 +278,7 @@ constexpr TSessionKey<TSourceOptions> kSourceKeys[] = {
     {"SelectedColumnNames", SaveSelectedNames, LoadSelectedNames, SameSelectedNames},
     {"MapColumns", &TSourceOptions::MapColumns, false},
 };
+static_assert(SessionKeysComplete(kSourceKeys));
 
 }  // namespace
 

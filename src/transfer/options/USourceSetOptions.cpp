@@ -14,24 +14,72 @@ TSourceSetOptions::TSourceSetOptions(std::string itemType, std::unique_ptr<TSour
         throw Exception("TSourceSetOptions: no source options for item type " + ItemType);
 }
 
-void T1ItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    SourceOptions()->SaveToFile(fileName, section);
+namespace {
+
+// The source's columns and first rows, as the keys loaded give them.
+void RefreshSource(T1ItemSourceSetOptions& o, const TSessionKeyPlace&) { o.SourceOptions()->Refresh(); }
+
+using T1ItemKey = TSessionKey<T1ItemSourceSetOptions>;
+constexpr T1ItemKey k1ItemSourceSetKeys[] = {
+    T1ItemKey::Part<&T1ItemSourceSetOptions::SourceOptions>("SourceOptions"),
+    T1ItemKey::Step("RefreshSource", RefreshSource),
+};
+static_assert(SessionKeysComplete(k1ItemSourceSetKeys));
+
+// The source options of a set: loaded (in window mode only when the choice options ask for them;
+// in a several-to-several session only from a file that stores a column selection: one that stores
+// none leaves it empty, and every item converts all its columns), then pointed at the first chosen
+// item.
+void LoadSetSource(TNItemSourceSetOptions& o, const TSessionKeyPlace& key) {
+    if (o.SkipsWhileLoading()) return;
+    TSourceOptions* source = o.SourceOptions();
+    if (o.SetType == "SetTypeNTo1" ||
+        LoadTextFromFile(key.FileName()).find("MapColumns=") != std::string::npos)
+        source->LoadKeys(key.Ini, key.Section);
+    if (o.ChoiceOptions()->GetFirstItemName().empty()) return;
+    if (o.SetType == "SetTypeNTo1") {
+        // The selection is of the columns of all the items.
+        o.GatherSetColumns();
+        source->UpdateColumnsBySelectedNames();
+    } else {
+        o.ChoiceOptions()->ConfigSourceItem(*source, 0);
+        source->Refresh();
+    }
 }
 
-void T1ItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    SourceOptions()->LoadFromFile(fileName, section);
-    SourceOptions()->Refresh();
+// The source options' keys, then the choice's again where the two write the same key (the reader
+// flags, which each item takes from the choice): a choice changed since the source options were
+// last pointed at an item is not written over by their older copy.
+void SaveSetSource(const TNItemSourceSetOptions& o, const TSessionKeyPlace& key) {
+    o.SourceOptions()->SaveKeys(key.Ini, key.Section);
+    o.ChoiceOptions()->SaveKeys(key.Ini, key.Section);
 }
 
-bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<T1ItemSourceSetOptions>(other, "T1ItemSourceSetOptions");
-    return SourceOptions()->SameAs(*o.SourceOptions());
+using TNItemKey = TSessionKey<TNItemSourceSetOptions>;
+constexpr TNItemKey kNItemSourceSetKeys[] = {
+    TNItemKey::Part<&TNItemSourceSetOptions::ChoiceOptions>("ChoiceOptions"),
+    TNItemKey::Part<&TNItemSourceSetOptions::SourceOptions>("SourceOptions")
+        .SavedBy(SaveSetSource)
+        .LoadedBy(LoadSetSource)
+        .NotCompared("they follow the current item: each item points them at its collection with the "
+                     "choice's flags and fits the column selection to its columns, and the chosen items "
+                     "and flags are compared as the choice options"),
+};
+static_assert(SessionKeysComplete(kNItemSourceSetKeys));
+
+}  // namespace
+
+std::span<const TSessionKey<T1ItemSourceSetOptions>> T1ItemSourceSetOptions::SessionKeys() {
+    return k1ItemSourceSetKeys;
+}
+std::span<const TSessionKey<TNItemSourceSetOptions>> TNItemSourceSetOptions::SessionKeys() {
+    return kNItemSourceSetKeys;
 }
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(TConvertTypeOptions* convertTypeOptions, std::string setType,
                                                std::unique_ptr<TSourceOptions> sourceOptions,
                                                std::unique_ptr<TSourceSetChoiceOptions> choiceOptions)
-    : TSourceSetOptions(GetSetItemType(convertTypeOptions->SourceType), std::move(sourceOptions)),
+    : TKeyedModel(GetSetItemType(convertTypeOptions->SourceType), std::move(sourceOptions)),
       SetType(std::move(setType)),
       ConvertTypeOptions(convertTypeOptions),
       OwnedChoiceOptions(std::move(choiceOptions)) {
@@ -41,39 +89,6 @@ TNItemSourceSetOptions::TNItemSourceSetOptions(TConvertTypeOptions* convertTypeO
 
 bool TNItemSourceSetOptions::SkipsWhileLoading() {
     return gGUIMode && gSessionLoading && !ChoiceOptions()->RefreshWhileLoading();
-}
-
-void TNItemSourceSetOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    ChoiceOptions()->SaveToFile(fileName, section);
-    SourceOptions()->SaveToFile(fileName, section);
-}
-
-void TNItemSourceSetOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    ChoiceOptions()->LoadFromFile(fileName, section);
-    if (SkipsWhileLoading()) return;
-    TSourceOptions* source = SourceOptions();
-    if (SetType == "SetTypeNTo1") {
-        source->LoadFromFile(fileName, section);
-    } else if (LoadTextFromFile(fileName).find("MapColumns=") != std::string::npos) {
-        // A file that stores no column selection leaves it empty: every item converts all its
-        // columns.
-        source->LoadFromFile(fileName, section);
-    }
-    if (!ChoiceOptions()->GetFirstItemName().empty()) {
-        if (SetType == "SetTypeNTo1") {
-            // The selection is of the columns of all the items.
-            GatherSetColumns();
-            source->UpdateColumnsBySelectedNames();
-        } else {
-            ChoiceOptions()->ConfigSourceItem(*source, 0);
-            source->Refresh();
-        }
-    }
-}
-
-bool TNItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TNItemSourceSetOptions>(other, "TNItemSourceSetOptions");
-    return ChoiceOptions()->SameAs(*o.ChoiceOptions());
 }
 
 void TNItemSourceSetOptions::Refresh() {

@@ -11,6 +11,7 @@
 
 #include "platform/rtl/UStringList.h"
 #include "transfer/base/UDataConvertModel.h"
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/USourceOptions.h"
 
 namespace quorlix {
@@ -61,15 +62,13 @@ public:
     virtual bool IncludesAllItems() const { return false; }
 };
 
-// A set of one item: the session's single source.
-class T1ItemSourceSetOptions : public TSourceSetOptions {
+// A set of one item: the session's single source. Its keys are the source options' (then loading
+// refreshes them: k1ItemSourceSetKeys).
+class T1ItemSourceSetOptions : public TKeyedModel<T1ItemSourceSetOptions, TSourceSetOptions> {
 public:
-    using TSourceSetOptions::TSourceSetOptions;
+    using TKeyedModel::TKeyedModel;
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    // Loads the source options, then refreshes them.
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<T1ItemSourceSetOptions>> SessionKeys();
     std::string ClassName() const override { return "T1ItemSourceSetOptions"; }
 
     void SelectItem(int index) override {}
@@ -77,8 +76,10 @@ public:
     std::string GetSetName() override { return SourceOptions()->GetItemName(); }
 };
 
-// Several chosen items, made current one after the other.
-class TNItemSourceSetOptions : public TSourceSetOptions {
+// Several chosen items, made current one after the other. Keys (kNItemSourceSetKeys): the choice
+// options', then the source options', into the same section (the reader flags both write as the
+// choice holds them); only the choice options are compared.
+class TNItemSourceSetOptions : public TKeyedModel<TNItemSourceSetOptions, TSourceSetOptions> {
 public:
     // convertTypeOptions: the session's (not owned). setType: "SetTypeNTo1" or "SetTypeNToN" (also
     // given to the source options). ItemType is the item type of the convert type's SourceType.
@@ -90,11 +91,7 @@ public:
     TConvertTypeOptions* ConvertTypeOptions;  // not owned
     TSourceSetChoiceOptions* ChoiceOptions() const { return OwnedChoiceOptions.get(); }
 
-    // The choice options' keys, then the source options' keys, into the same section.
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    // Compares the choice options only.
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TNItemSourceSetOptions>> SessionKeys();
     // Refreshes the choice options, except while a session file loads in window mode and the choice
     // options do not ask for it.
     void Refresh() override;
@@ -113,11 +110,10 @@ public:
     // read adds nothing (it fails when it is converted); when item 0 cannot, nothing more is read.
     // Done by SelectItem(0) too.
     void GatherSetColumns();
-
-private:
     // Loading in window mode skips the source options unless the choice options ask for them.
     bool SkipsWhileLoading();
 
+private:
     std::unique_ptr<TSourceSetChoiceOptions> OwnedChoiceOptions;
 };
 

@@ -148,42 +148,37 @@ void TTableDestOptions::SetDestFieldsText(const std::string& text, const std::st
 
 namespace {
 
+// The table options keep a copy of the schema the schema options loaded.
+void CopySchema(TTableDestOptions& o, const TSessionKeyPlace&) {
+    o.DestTableOptions().DestSchema = o.DestSchemaOptions().DestSchema;
+}
+
 // "DestFields" (an older "Fields" is read when it is empty); compared as the destination's fields.
 void SaveDestFields(const TTableDestOptions& o, const TSessionKeyPlace& key) {
     key.Write(o.GetDestFieldsText());
 }
 
 void LoadDestFields(TTableDestOptions& o, const TSessionKeyPlace& key) {
-    const char* name = key.Key;
-    std::string text = key.Read();
-    if (text.empty()) text = key.ReadKey(name = "Fields");
-    o.SetDestFieldsText(text, name, key.FileName());
+    const TSessionKeyText text = session_keys::ReadKeyText(key.Ini, key.Section, key.Key, key.Older);
+    o.SetDestFieldsText(text.Text, text.Key, key.FileName());
 }
 
-constexpr TSessionKey<TTableDestOptions> kTableDestKeys[] = {
-    {"DestFields", SaveDestFields, LoadDestFields, nullptr},
+bool SameDestFields(const TTableDestOptions& a, const TTableDestOptions& b) {
+    return SameDestItemInfos(a, b);
+}
+
+using TTableDestKey = TSessionKey<TTableDestOptions>;
+constexpr TTableDestKey kTableDestKeys[] = {
+    TTableDestKey::Part<&TTableDestOptions::DestSchemaOptions>("DestSchemaOptions"),
+    TTableDestKey::Part<&TTableDestOptions::DestTableOptions>("DestTableOptions"),
+    TTableDestKey::Step("CopySchema", CopySchema),
+    TTableDestKey("DestFields", SaveDestFields, LoadDestFields, SameDestFields).OrOlder("Fields"),
 };
+static_assert(SessionKeysComplete(kTableDestKeys));
 
 }  // namespace
 
-void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    OwnedSchemaOptions->SaveToFile(fileName, section);
-    OwnedTableOptions->SaveToFile(fileName, section);
-    SaveSessionKeys(kTableDestKeys, *this, fileName, section);
-}
-
-void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    OwnedSchemaOptions->LoadFromFile(fileName, section);
-    OwnedTableOptions->LoadFromFile(fileName, section);
-    OwnedTableOptions->DestSchema = OwnedSchemaOptions->DestSchema;
-    LoadSessionKeys(kTableDestKeys, *this, fileName, section);
-}
-
-bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTableDestOptions>(other, "TTableDestOptions");
-    return OwnedSchemaOptions->SameAs(*o.OwnedSchemaOptions) &&
-           OwnedTableOptions->SameAs(*o.OwnedTableOptions) && TDestOptions::SameAs(other);
-}
+std::span<const TSessionKey<TTableDestOptions>> TTableDestOptions::SessionKeys() { return kTableDestKeys; }
 
 void TTableDestOptions::Refresh() {
     TDBTableStruct& s = *OwnedTableStruct;

@@ -3,8 +3,8 @@
 // database, or an SQL script file that receives the statements instead of the table ("SQL File").
 // It owns the table's settings (schema; table, load type, key, save target, SQL file and encoding),
 // the table's structure as the target catalog describes it, both writers and the adapter that maps
-// the columns of the items of a several-to-one run. The per-column settings are saved under
-// "DestFields".
+// the columns of the items of a several-to-one run. Keys (kTableDestKeys): the schema options', the
+// table options', then the per-column settings under "DestFields".
 //
 // The target is TDBGlobalStore::DestDBObjectFactory (the proxy of the type chosen at logon); the
 // database writer is made by gDBConvertObjectFactory for the target connection. Create with
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "transfer/base/USessionKeys.h"
 #include "transfer/options/UDestOptions.h"
 
 namespace quorlix {
@@ -30,7 +31,7 @@ class TDestTableOptions;
 class TNTo1DestColumnsAdapter;
 class TSqlWriter;
 
-class TTableDestOptions : public TDestOptions {
+class TTableDestOptions : public TKeyedModel<TTableDestOptions, TDestOptions> {
 public:
     TTableDestOptions();
     ~TTableDestOptions() override;
@@ -68,9 +69,7 @@ public:
     // else its first auto-increment column, else empty (TDBDictionary::GetKeyFieldNames).
     std::string GetTableKey();
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TTableDestOptions>> SessionKeys();
     // Re-reads the table's structure from the target (nothing for an empty table name).
     void Refresh() override;
     std::string GetDescription() override;

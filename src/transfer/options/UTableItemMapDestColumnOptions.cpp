@@ -46,8 +46,8 @@ bool ReadIncludeFlag(const std::string& text) {
     return n != 0;
 }
 
-// "TableMaps": the item map's entries, each collection once (the entries are compared by the item
-// map). "FieldsMaps": the fields map of each entry, compared line by line.
+// "TableMaps": the item map's entries, each collection once. "FieldsMaps": the fields map of each
+// entry, compared line by line.
 void SaveTableMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
     key.Write(o.GetTableMapsText());
 }
@@ -56,7 +56,7 @@ void LoadTableMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& ke
     o.SetTableMapsText(key.Read());
     std::vector<std::string> mapped;
     for (const auto& item : *o.Items) mapped.push_back(item->SourceItemName);
-    RefuseNamedTwice(mapped, "TableMaps", key.FileName());
+    RefuseNamedTwice(mapped, key.Key, key.FileName());
 }
 
 void SaveFieldsMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
@@ -72,9 +72,12 @@ bool SameFieldsMaps(const TTableItemMapDestColumnOptions& a, const TTableItemMap
 }
 
 constexpr TSessionKey<TTableItemMapDestColumnOptions> kTableItemMapKeys[] = {
-    {"TableMaps", SaveTableMaps, LoadTableMaps, nullptr},
+    TSessionKey<TTableItemMapDestColumnOptions>(TTableItemMapDestColumnOptions::kTableMapsKey, SaveTableMaps,
+                                                LoadTableMaps, nullptr)
+        .NotCompared("the entries are the item map's, which compares them"),
     {kFieldsMapsKey, SaveFieldsMaps, LoadFieldsMaps, SameFieldsMaps},
 };
+static_assert(SessionKeysComplete(kTableItemMapKeys));
 
 }  // namespace
 
@@ -189,9 +192,9 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
         // No columns read: the table is not there under that name, or it cannot be read.
         auto* tableDest = dynamic_cast<TTableDestOptions*>(&dest);
         const std::string why = tableDest ? tableDest->TableStruct().ReadError : std::string();
-        throw ESessionSettingError("TableMaps", "The target table \"" + table +
-                                                    "\" does not exist or cannot be read" +
-                                                    (why.empty() ? std::string() : ": " + why));
+        throw ESessionSettingError(kTableMapsKey, "The target table \"" + table +
+                                                      "\" does not exist or cannot be read" +
+                                                      (why.empty() ? std::string() : ": " + why));
     }
     if (!fields.Empty() && unmatched.size() == fields.Count())
         throw ESessionSettingError(kFieldsMapsKey, "The table \"" + table +

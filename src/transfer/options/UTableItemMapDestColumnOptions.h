@@ -38,6 +38,9 @@ public:
     TTableItemMapDestColumnOptions();
     ~TTableItemMapDestColumnOptions() override;
 
+    // The key of the item pairs.
+    static constexpr const char* kTableMapsKey = "TableMaps";
+
     // source item name = fields-map string.
     TStringList FieldsMaps;
     // The last CheckDestItem found no table of that name (and created it).

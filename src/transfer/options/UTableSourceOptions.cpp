@@ -35,23 +35,32 @@ TDBDictionary& RequireDictionary(TDBObjectFactory& factory) {
     return *dictionary;
 }
 
+void RefreshNames(TSourceSchemaOptions& o, const TSessionKeyPlace&) { o.RefreshItemNames(); }
+
 using TSchemaKey = TSessionKey<TSourceSchemaOptions>;
 constexpr TSchemaKey kSourceSchemaKeys[] = {
     TSchemaKey("SourceSchema", &TSourceSchemaOptions::SourceSchema).OrOlder("Schema"),
     {"ShowViews", &TSourceSchemaOptions::ShowViews, false},
+    TSchemaKey::Step("RefreshItemNames", RefreshNames),
 };
+static_assert(SessionKeysComplete(kSourceSchemaKeys));
 
 constexpr TSessionKey<TSourceTableOptions> kSourceTableKeys[] = {
     TSessionKey<TSourceTableOptions>("SourceTable", &TSourceTableOptions::SourceTable).OrOlder("Table"),
 };
+static_assert(SessionKeysComplete(kSourceTableKeys));
+
+// The table options keep copies of the schema options' values.
+void CopySchema(TTableSourceOptions& o, const TSessionKeyPlace&) {
+    o.TableOptions->SourceSchema = o.SchemaOptions->SourceSchema;
+    o.TableOptions->ShowViews = o.SchemaOptions->ShowViews;
+}
 
 // An [Unload] section without "SelectedColumnNames" may name the columns as the older
 // "SelectedFields" (or "UnloadFields"): comma-separated, each name possibly in double quotes.
-// Read, never written.
 void LoadUnloadFields(TTableSourceOptions& o, const TSessionKeyPlace& key) {
     if (LowerCase(key.Section) != "unload" || !o.SelectedColumnNames.Empty()) return;
-    std::string fields = key.Read();
-    if (fields.empty()) fields = key.ReadKey("UnloadFields");
+    const std::string fields = session_keys::ReadKeyText(key.Ini, key.Section, key.Key, key.Older).Text;
     if (fields.empty()) return;
     TStringList names;
     SplitText(fields, ",", names);
@@ -60,9 +69,17 @@ void LoadUnloadFields(TTableSourceOptions& o, const TSessionKeyPlace& key) {
     o.SelectedColumnNames.AddStrings(names);
 }
 
-constexpr TSessionKey<TTableSourceOptions> kTableSourceKeys[] = {
-    {"SelectedFields", nullptr, LoadUnloadFields, nullptr},
+using TTableSourceKey = TSessionKey<TTableSourceOptions>;
+constexpr TTableSourceKey kTableSourceKeys[] = {
+    TTableSourceKey::Part<&TTableSourceOptions::SchemaOptions>("SchemaOptions"),
+    TTableSourceKey::Part<&TTableSourceOptions::TableOptions>("TableOptions"),
+    TTableSourceKey::Step("CopySchema", CopySchema),
+    TTableSourceKey("SelectedFields", nullptr, LoadUnloadFields, nullptr)
+        .OrOlder("UnloadFields")
+        .NotSaved("an older form of the selected columns, which are saved as SelectedColumnNames")
+        .NotCompared("what it reads is compared as the selected columns"),
 };
+static_assert(SessionKeysComplete(kTableSourceKeys));
 
 }  // namespace
 
@@ -71,6 +88,9 @@ std::span<const TSessionKey<TSourceSchemaOptions>> TSourceSchemaOptions::Session
 }
 std::span<const TSessionKey<TSourceTableOptions>> TSourceTableOptions::SessionKeys() {
     return kSourceTableKeys;
+}
+std::span<const TSessionKey<TTableSourceOptions>> TTableSourceOptions::SessionKeys() {
+    return kTableSourceKeys;
 }
 
 // ---- TSourceSchemaOptions ----
@@ -92,13 +112,6 @@ void TSourceSchemaOptions::RefreshItemNames() {
     if (ShowViews)
         if (auto views = dictionary.GetViews(SourceSchema)) ItemNames.AddStrings(*views);
 }
-
-void TSourceSchemaOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadSessionKeys(kSourceSchemaKeys, *this, fileName, section);
-    RefreshItemNames();
-}
-
-// ---- TSourceTableOptions ----
 
 // ---- TTableSourceOptions ----
 
@@ -224,27 +237,6 @@ void TTableSourceOptions::SetItemName(const std::string& name) {
     TableOptions->SourceTable = name;
     ItemName = name;
     TableName = name;
-}
-
-void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::SaveToFile(fileName, section);
-    SchemaOptions->SaveToFile(fileName, section);
-    TableOptions->SaveToFile(fileName, section);
-}
-
-void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    TSourceOptions::LoadFromFile(fileName, section);
-    SchemaOptions->LoadFromFile(fileName, section);
-    TableOptions->LoadFromFile(fileName, section);
-    TableOptions->SourceSchema = SchemaOptions->SourceSchema;
-    TableOptions->ShowViews = SchemaOptions->ShowViews;
-    LoadSessionKeys(kTableSourceKeys, *this, fileName, section);
-}
-
-bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
-    const auto& o = ModelCast<TTableSourceOptions>(other, "TTableSourceOptions");
-    return SchemaOptions->SameAs(*o.SchemaOptions) && TableOptions->SameAs(*o.TableOptions) &&
-           TSourceOptions::SameAs(other);
 }
 
 std::string TTableSourceOptions::GetDescription() {

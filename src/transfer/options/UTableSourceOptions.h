@@ -34,9 +34,9 @@ public:
     TStringList ItemNames;
     TDBObjectFactory* ObjectFactory;
 
+    // Loading reads the names again (kSourceSchemaKeys).
     void RefreshItemNames();
     static std::span<const TSessionKey<TSourceSchemaOptions>> SessionKeys();
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
     std::string ClassName() const override { return "TSourceSchemaOptions"; }
 };
 
@@ -51,7 +51,8 @@ public:
     std::string ClassName() const override { return "TSourceTableOptions"; }
 };
 
-class TTableSourceOptions : public TSourceOptions {
+// Its keys: TSourceOptions', then the schema options', then the table options' (kTableSourceKeys).
+class TTableSourceOptions : public TKeyedModel<TTableSourceOptions, TSourceOptions> {
 public:
     TTableSourceOptions();
     ~TTableSourceOptions() override;
@@ -82,9 +83,7 @@ public:
     void SetItemProperty(const std::string&, const std::string&) override {}
     std::string GetItemProperty(const std::string&) override { return std::string(); }
 
-    void SaveToFile(const std::string& fileName, const std::string& section) override;
-    void LoadFromFile(const std::string& fileName, const std::string& section) override;
-    bool SameAs(const TDataConvertModel& other) const override;
+    static std::span<const TSessionKey<TTableSourceOptions>> SessionKeys();
     std::string GetDescription() override;
     std::string ClassName() const override { return "TTableSourceOptions"; }
 

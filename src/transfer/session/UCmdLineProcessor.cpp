@@ -34,6 +34,11 @@
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
+#include "transfer/options/UDestTableOptions.h"
+#include "transfer/options/UMongoCollectionSourceOptions.h"
+#include "transfer/options/UMongoCollectionsChoiceOptions.h"
+#include "transfer/options/USourceItemsOptions.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/run/UFileDownloader.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/session/UConvertSession.h"
@@ -361,16 +366,21 @@ std::string FindSessionFileFault(const std::string& sessionFile) {
         return "The session file " + sessionFile +
                " has no [Convert] section, so it names no transfer to run (keys ConvertType, SourceType, "
                "DestType, ...).";
-    const std::string kind = Trim(ini.ReadString("Convert", "ConvertType", ""));
+    // The keys as the session's type options read them.
+    using TType = TConvertTypeOptions;
+    const auto typeKeys = TType::SessionKeys();
+    const char* kindKey = SessionKeyOf(typeKeys, &TType::ConvertType).Name;
+    const std::string kind = Trim(ini.ReadString("Convert", kindKey, ""));
     if (std::find(std::begin(kSessionKinds), std::end(kSessionKinds), kind) == std::end(kSessionKinds))
         return SessionSettingText((kind.empty() ? std::string("No kind of transfer is named")
                                                 : "\"" + kind + "\" is not a kind of transfer") +
                                       "; the kinds are " + KindList(),
-                                  "ConvertType", sessionFile);
+                                  kindKey, sessionFile);
     // The two halves of the kind, written with it: an empty or another word would pick other option
     // models than the kind's, or none.
-    const std::pair<const char*, std::string> halves[] = {{"SourceType", TextBefore(kind, "To")},
-                                                          {"DestType", TextAfter(kind, "To")}};
+    const std::pair<const char*, std::string> halves[] = {
+        {SessionKeyOf(typeKeys, &TType::SourceType).Name, TextBefore(kind, "To")},
+        {SessionKeyOf(typeKeys, &TType::DestType).Name, TextAfter(kind, "To")}};
     for (const auto& [key, half] : halves) {
         if (!ini.ValueExists("Convert", key)) continue;  // taken from ConvertType
         const std::string text = Trim(ini.ReadString("Convert", key, ""));
@@ -392,12 +402,13 @@ std::string FindSessionFileFault(const std::string& sessionFile) {
                    "): write DBType=MongoDB.";
     }
     // Every kind reads its source from the MongoDB server; a downloaded source belongs to file kinds.
-    const std::string store = Trim(ini.ReadString("Convert", "SourceStoreType", ""));
+    const char* storeKey = SessionKeyOf(typeKeys, &TType::SourceStoreType).Name;
+    const std::string store = Trim(ini.ReadString("Convert", storeKey, ""));
     if (store == "Url")
         return SessionSettingText("The source of a " + kind +
                                       " session is read from the MongoDB server, not downloaded from a URL "
                                       "(\"Url\" is a store of file sources); leave the key empty",
-                                  "SourceStoreType", sessionFile);
+                                  storeKey, sessionFile);
     return std::string();
 }
 
@@ -410,48 +421,57 @@ bool TQuorlixCmdLineProcessor::CheckSessionFile() {
 
 bool TQuorlixCmdLineProcessor::CheckDestSchema() {
     TIniFile ini(SessionFile);
-    std::string key = "DestSchema";
-    std::string schema = Trim(ini.ReadString("Convert", key, ""));
-    if (schema.empty()) {
-        key = "Schema";  // the older key, read when the new one is empty
-        schema = Trim(ini.ReadString("Convert", key, ""));
-    }
-    if (schema.empty()) return true;
+    // The key, or its older name when it is empty, as the schema options read it.
+    const TSessionKeyText schema = ReadSessionKeyText(
+        SessionKeyOf(TDestSchemaOptions::SessionKeys(), &TDestSchemaOptions::DestSchema), ini, "Convert");
+    if (schema.Text.empty()) return true;
     const std::string dbType = Trim(ini.ReadString("TargetDB", "DBType", ""));
     const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(dbType);
-    if (!helper || helper->AcceptsSchemaName(schema)) return true;
+    if (!helper || helper->AcceptsSchemaName(schema.Text)) return true;
     Logger->Error(SessionSettingText("The target database type " + dbType +
-                                         " has no schemas, so the schema \"" + schema +
+                                         " has no schemas, so the schema \"" + schema.Text +
                                          "\" names none of its tables: leave the key empty",
-                                     key, SessionFile));
+                                     schema.Key, SessionFile));
     return false;
 }
 
 bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
     TIniFile ini(SessionFile);
-    const std::string kind = Trim(ini.ReadString("Convert", "ConvertType", ""));
-    auto empty = [&](const char* key, const char* legacy) {
-        std::string value = Trim(ini.ReadString("Convert", key, ""));
-        if (value.empty() && legacy) value = Trim(ini.ReadString("Convert", legacy, ""));
-        return value.empty();
-    };
-    auto fail = [&](const char* key, const std::string& what) {
+    const std::string section = "Convert";
+    // Each key as its model reads it: the key, else its older names.
+    const auto given = [&](const auto& key) { return !ReadSessionKeyText(key, ini, section).Text.empty(); };
+    const auto fail = [&](const char* key, const std::string& what) {
         Logger->Error(SessionSettingText(what, key, SessionFile));
         return false;
     };
-    if (kind == "MongoCollectionToTable" && empty("SourceCollection", nullptr))
-        return fail("SourceCollection", "No source collection is named");
-    if (kind == "MongoQueryToTable" && empty("Query", nullptr))
-        return fail("Query", "No MongoDB query is given");
-    if (kind != "MongoCollectionSetToTableSet" && empty("DestTable", "Table"))
-        return fail("DestTable", "No target table is named");
+    const std::string kind = Trim(
+        ReadSessionKeyText(
+            SessionKeyOf(TConvertTypeOptions::SessionKeys(), &TConvertTypeOptions::ConvertType), ini, section)
+            .Text);
+    const auto& collection = SessionKeyOf(TMongoCollectionSourceOptions::SessionKeys(),
+                                          &TMongoCollectionSourceOptions::SourceCollection);
+    if (kind == "MongoCollectionToTable" && !given(collection))
+        return fail(collection.Name, "No source collection is named");
+    const auto& query =
+        SessionKeyOf(TMongoQuerySourceOptions::SessionKeys(), &TMongoQuerySourceOptions::Query);
+    if (kind == "MongoQueryToTable" && !given(query)) return fail(query.Name, "No MongoDB query is given");
+    const auto& table = SessionKeyOf(TDestTableOptions::SessionKeys(), &TDestTableOptions::DestTable);
+    if (kind != "MongoCollectionSetToTableSet" && !given(table))
+        return fail(table.Name, "No target table is named");
     // A set of no items would run nothing and pass for a good run.
-    const bool allCollections = ini.ReadBool("Convert", "IncludeAllSourceCollections", false);
-    if (kind == "MongoCollectionSetToTable" && !allCollections && empty("SelectedItems", "Collections") &&
-        empty("Tables", "TableMaps"))
-        return fail("SelectedItems", "No source collections are chosen");
-    if (kind == "MongoCollectionSetToTableSet" && !allCollections && empty("TableMaps", nullptr))
-        return fail("TableMaps", "No source collection is mapped to a target table");
+    const bool allCollections =
+        ReadSessionKeyFlag(SessionKeyOf(TMongoCollectionsChoiceOptions::SessionKeys(),
+                                        &TMongoCollectionsChoiceOptions::IncludeAllSourceCollections),
+                           ini, section);
+    // The items are named by any row of the items' keys (the current key, an older one, a table map).
+    const auto items = TSourceItemsOptions::SessionKeys();
+    if (kind == "MongoCollectionSetToTable" && !allCollections &&
+        std::none_of(items.begin(), items.end(), given))
+        return fail(items.front().Name, "No source collections are chosen");
+    const auto& maps = SessionKeyNamed(TTableItemMapDestColumnOptions::SessionKeys(),
+                                       TTableItemMapDestColumnOptions::kTableMapsKey);
+    if (kind == "MongoCollectionSetToTableSet" && !allCollections && !given(maps))
+        return fail(maps.Name, "No source collection is mapped to a target table");
     return true;
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "QxTestEnv.h"
+#include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/USessionSettingError.h"
 
@@ -59,8 +63,8 @@ constexpr TKey kProbeKeys[] = {
     TKey("Strict", &TProbe::Strict, false).MinusOne(),
     {"Limit", &TProbe::Limit, 1000},
     {"Count", &TProbe::Count, int64_t{50}},
-    TKey("ReadOnly", &TProbe::ReadOnly).NotSaved().NotCompared(),
-    TKey("Ignored", &TProbe::Ignored).NotCompared(),
+    TKey("ReadOnly", &TProbe::ReadOnly).NotSaved("an older file's key").NotCompared("read, never written"),
+    TKey("Ignored", &TProbe::Ignored).NotCompared("no change to the session"),
     {"List", SaveList, LoadList, SameList},
 };
 
@@ -210,6 +214,139 @@ TEST(SessionKeys, AssignCopiesTheComparedMembersThroughTheirSetters) {
     EXPECT_TRUE(to.Strict);
     EXPECT_EQ(to.Ignored, "");     // not compared: not one of the model's settings
     EXPECT_TRUE(to.List.empty());  // kept by functions: the model copies it itself
+}
+
+// ---- models made of parts: TKeyedModel's walk ----
+
+// A base of keys of its own, a member part and an owned part of two classes, a step between them.
+class TBaseLevel : public TKeyedModel<TBaseLevel> {
+public:
+    std::string Base;
+    static std::span<const TSessionKey<TBaseLevel>> SessionKeys() {
+        static constexpr TSessionKey<TBaseLevel> keys[] = {{"Base", &TBaseLevel::Base}};
+        return keys;
+    }
+    std::string ClassName() const override { return "TBaseLevel"; }
+};
+
+// A part of one text key, named Key.
+template <const char* Key>
+class TPart : public TKeyedModel<TPart<Key>> {
+public:
+    std::string Value;
+    static std::span<const TSessionKey<TPart>> SessionKeys() {
+        static constexpr TSessionKey<TPart> keys[] = {{Key, &TPart::Value}};
+        return keys;
+    }
+    std::string ClassName() const override { return Key; }
+};
+constexpr char kFirst[] = "First";
+constexpr char kSecond[] = "Second";
+using TFirstPart = TPart<kFirst>;
+using TSecondPart = TPart<kSecond>;
+
+class TWhole : public TKeyedModel<TWhole, TBaseLevel> {
+public:
+    TFirstPart First;
+    std::unique_ptr<TSecondPart> Second = std::make_unique<TSecondPart>();
+    std::string Own;
+    // What the step saw: the first part loaded, the second not yet.
+    std::string StepSaw;
+
+    static std::span<const TSessionKey<TWhole>> SessionKeys() {
+        using TKey = TSessionKey<TWhole>;
+        static constexpr TKey keys[] = {
+            TKey::Part<&TWhole::First>("First"),
+            TKey::Step("Look",
+                       [](TWhole& o, const TSessionKeyPlace&) {
+                           o.StepSaw = o.First.Value + "/" + o.Second->Value;
+                       }),
+            TKey::Part<&TWhole::Second>("Second"),
+            {"Own", &TWhole::Own},
+        };
+        static_assert(SessionKeysComplete(keys));
+        return keys;
+    }
+    std::string ClassName() const override { return "TWhole"; }
+};
+
+TWhole FilledWhole() {
+    TWhole o;
+    o.Base = "b";
+    o.First.Value = "f";
+    o.Second->Value = "s";
+    o.Own = "o";
+    return o;
+}
+
+TEST(KeyedModel, ABaseThenTheRowsPartsAndStepsInTheirOrder) {
+    TTempDir dir;
+    const std::string file = dir.File("s.uld");
+    FilledWhole().SaveToFile(file, "Convert");
+    EXPECT_EQ(quorlix::test::ReadWholeFile(file), "[Convert]\r\nBase=b\r\nFirst=f\r\nSecond=s\r\nOwn=o\r\n");
+    TWhole back;
+    back.LoadFromFile(file, "Convert");
+    EXPECT_EQ(back.StepSaw, "f/");
+    EXPECT_TRUE(back.SameAs(FilledWhole()));
+    EXPECT_EQ(back.Second->Value, "s");
+}
+
+TEST(KeyedModel, EveryLevelAndPartIsCompared) {
+    using TChange = void (*)(TWhole&);
+    for (TChange change : {+[](TWhole& o) { o.Base += "x"; }, +[](TWhole& o) { o.First.Value += "x"; },
+                           +[](TWhole& o) { o.Second->Value += "x"; }, +[](TWhole& o) { o.Own += "x"; }}) {
+        TWhole changed = FilledWhole();
+        change(changed);
+        EXPECT_FALSE(changed.SameAs(FilledWhole()));
+        EXPECT_FALSE(FilledWhole().SameAs(changed));
+    }
+    // A model of another class is a programming error, named.
+    try {
+        (void)FilledWhole().SameAs(TFirstPart());
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("TWhole"), std::string::npos) << e.what();
+    }
+}
+
+// ---- rows that lack what their form needs ----
+
+TEST(SessionKeys, ARowLeftOutSaysWhy) {
+    EXPECT_THROW((void)TKey("Name", &TProbe::Name).NotCompared(""), std::logic_error);
+    EXPECT_THROW((void)TKey("Name", &TProbe::Name).NotSaved(nullptr), std::logic_error);
+    EXPECT_THROW((void)TKey("Name", &TProbe::Name).OrOlder("a").OrOlder("b").OrOlder("c"), std::logic_error);
+}
+
+TEST(SessionKeys, AWalkRefusesARowOfFunctionsWithoutItsFunctionOrMark) {
+    const TKey noCompare("List", SaveList, LoadList, nullptr);
+    const TKey noLoad("List", SaveList, nullptr, SameList);
+    EXPECT_FALSE(SessionKeyComplete(noCompare));
+    EXPECT_FALSE(SessionKeyComplete(noLoad));
+    EXPECT_TRUE(SessionKeyComplete(TKey(noCompare).NotCompared("compared elsewhere")));
+    TTempDir dir;
+    const std::string file = dir.File("s.uld");
+    const TKey compareRows[] = {noCompare};
+    EXPECT_THROW(SameSessionKeys<TProbe>(compareRows, TProbe(), TProbe()), EProgrammingError);
+    TProbe o;
+    const TKey loadRows[] = {noLoad};
+    EXPECT_THROW(LoadSessionKeys<TProbe>(loadRows, o, file, "Convert"), EProgrammingError);
+}
+
+// ---- a file's keys read through a table ----
+
+TEST(SessionKeys, AFileIsCheckedThroughTheRowsOfTheTable) {
+    TTempDir dir;
+    const std::string file = dir.File("s.uld");
+    WriteWholeFile(file, "[Convert]\r\nOldName=legacy\r\nOldFlag=0\r\n");
+    const TIniFile ini(file);
+    const auto& older = SessionKeyOf<TProbe>(kProbeKeys, &TProbe::Older);
+    EXPECT_STREQ(older.Name, "Older");
+    const TSessionKeyText text = ReadSessionKeyText(older, ini, "Convert");
+    EXPECT_EQ(text.Text, "legacy");
+    EXPECT_STREQ(text.Key, "OldName");  // a message names the key the file holds
+    EXPECT_STREQ(ReadSessionKeyText(SessionKeyNamed<TProbe>(kProbeKeys, "Name"), ini, "Convert").Key, "Name");
+    EXPECT_FALSE(ReadSessionKeyFlag(SessionKeyOf<TProbe>(kProbeKeys, &TProbe::OlderFlag), ini, "Convert"));
+    EXPECT_THROW(SessionKeyNamed<TProbe>(kProbeKeys, "Missing"), EProgrammingError);
 }
 
 }  // namespace

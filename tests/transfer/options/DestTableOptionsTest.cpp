@@ -52,12 +52,13 @@ TEST_P(DestTableLoadType, ReloadsAsChosenOverAnyEarlierSave) {
 INSTANTIATE_TEST_SUITE_P(All, DestTableLoadType,
                          ::testing::Values("Append", "Replace", "Update", "Upsert", "Delete", "Struct Only"));
 
-TEST(DestTableOptions, EmptyLoadTypeIsSavedAsReplace) {
+// A model nobody chose a load type for holds Replace, and its save writes what it holds.
+TEST(DestTableOptions, ANewModelHoldsReplaceWhichItsSaveWrites) {
     TTempDir dir;
     std::string file = dir.File("s.uld");
-    TDestTableOptions o;
-    o.SaveToFile(file, "Convert");
+    const TDestTableOptions o;
     EXPECT_EQ(o.LoadType, "Replace");
+    o.SaveToFile(file, "Convert");
     EXPECT_NE(ReadWholeFile(file).find("LoadType=1\r\n"), std::string::npos);
     TDestTableOptions back;
     back.LoadFromFile(file, "Convert");
@@ -67,6 +68,12 @@ TEST(DestTableOptions, EmptyLoadTypeIsSavedAsReplace) {
     WriteWholeFile(file, "[Convert]\r\nLoadType=1\r\n");
     back.LoadFromFile(file, "Convert");
     EXPECT_EQ(back.SaveTo, "Database Table");  // missing: the live table
+
+    // A number that is no code reads as code 0 into a new model: no file chose its Replace.
+    WriteWholeFile(file, "[Convert]\r\nLoadType=7\r\n");
+    TDestTableOptions fresh;
+    fresh.LoadFromFile(file, "Convert");
+    EXPECT_EQ(fresh.LoadType, "Append");
 }
 
 TEST(DestTableOptions, OlderKeysAndCodes) {

@@ -103,7 +103,7 @@ std::unique_ptr<TDataConvertModel> Items(bool v) {
 }
 
 std::unique_ptr<TDataConvertModel> ItemMapSource(bool v) {
-    auto o = std::make_unique<TItemMapSourceColumnOptions>();
+    auto o = std::make_unique<TIncludeAllSourceColumnOptions>();
     o->IncludeAllSourceItems = !v;
     return o;
 }

@@ -78,8 +78,9 @@ public:
     TStringList Names;
 };
 
-// A destination that stores nothing of its own; its matcher allows what the test says.
-class TTestDestOptions : public TDestOptions {
+// A destination that stores nothing of its own (its columns are compared); its matcher allows what
+// the test says.
+class TTestDestOptions : public TKeyedModel<TTestDestOptions, TDestOptions> {
 public:
     TTestDestOptions() { DateFormatMatcher = std::make_unique<TSetDateFormatMatcher>(); }
     TSetDateFormatMatcher& Matcher() { return static_cast<TSetDateFormatMatcher&>(*DateFormatMatcher); }
@@ -93,9 +94,18 @@ public:
     std::string GetItemShortName() override { return Name; }
     void InitDestItemInfos() override {}
     void Refresh() override { ++RefreshCount; }
-    void SaveToFile(const std::string&, const std::string&) override {}
-    void LoadFromFile(const std::string&, const std::string&) override {}
+    static std::span<const TSessionKey<TTestDestOptions>> SessionKeys() {
+        static constexpr TSessionKey<TTestDestOptions> keys[] = {
+            TSessionKey<TTestDestOptions>("DestItemInfos", nullptr, nullptr, SameColumns)
+                .NotSaved("a test destination stores nothing")};
+        return keys;
+    }
     std::string ClassName() const override { return "TTestDestOptions"; }
+
+private:
+    static bool SameColumns(const TTestDestOptions& a, const TTestDestOptions& b) {
+        return SameDestItemInfos(a, b);
+    }
 };
 
 }  // namespace quorlix::test

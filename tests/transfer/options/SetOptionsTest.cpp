@@ -16,7 +16,7 @@ using namespace quorlix::test;
 namespace {
 
 // The chosen items are a plain list stored under "Chosen"; pointing the source at an item names it.
-class TTestChoice : public TSourceSetChoiceOptions {
+class TTestChoice : public TKeyedModel<TTestChoice, TSourceSetChoiceOptions> {
 public:
     TStringList Chosen;
     bool RefreshOnLoad = true;
@@ -30,19 +30,18 @@ public:
     std::string GetNewDestItemName(const std::string& s) override { return "t_" + s; }
     bool RefreshWhileLoading() override { return RefreshOnLoad; }
     void Refresh() override { ++RefreshCount; }
-    void SaveToFile(const std::string& f, const std::string& s) override {
-        TIniFile(f).WriteString(s, "Chosen", Chosen.CommaText());
-    }
-    void LoadFromFile(const std::string& f, const std::string& s) override {
-        Chosen.SetCommaText(TIniFile(f).ReadString(s, "Chosen", ""));
-    }
-    bool SameAs(const TDataConvertModel& o) const override {
-        return Chosen.Equals(ModelCast<TTestChoice>(o, "TTestChoice").Chosen);
-    }
+    static std::span<const TSessionKey<TTestChoice>> SessionKeys();
     std::string ClassName() const override { return "TTestChoice"; }
 };
 
-class TTestContain : public TDestSetContainOptions {
+void SaveChosen(const TTestChoice& o, const TSessionKeyPlace& key) { key.Write(o.Chosen.CommaText()); }
+void LoadChosen(TTestChoice& o, const TSessionKeyPlace& key) { o.Chosen.SetCommaText(key.Read()); }
+bool SameChosen(const TTestChoice& a, const TTestChoice& b) { return a.Chosen.Equals(b.Chosen); }
+constexpr TSessionKey<TTestChoice> kTestChoiceKeys[] = {{"Chosen", SaveChosen, LoadChosen, SameChosen}};
+std::span<const TSessionKey<TTestChoice>> TTestChoice::SessionKeys() { return kTestChoiceKeys; }
+
+// Stores nothing.
+class TTestContain : public TKeyedModel<TTestContain, TDestSetContainOptions> {
 public:
     std::vector<TReferableItems> Configured;
     void ConfigDestItem(TDestOptions& d, const TReferableItems& item) override {
@@ -50,14 +49,13 @@ public:
         Configured.push_back(item);
     }
     std::string GetSetName() override { return "schema1"; }
-    void SaveToFile(const std::string&, const std::string&) override {}
-    void LoadFromFile(const std::string&, const std::string&) override {}
-    bool SameAs(const TDataConvertModel&) const override { return true; }
+    static std::span<const TSessionKey<TTestContain>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TTestContain"; }
 };
 
-// Destination names come from a fixed list by entry position; a name "bad" fails the check.
-class TTestDestColumns : public TItemMapDestColumnOptions {
+// Destination names come from a fixed list by entry position; a name "bad" fails the check. Stores
+// nothing.
+class TTestDestColumns : public TKeyedModel<TTestDestColumns, TItemMapDestColumnOptions> {
 public:
     std::vector<std::string> DestNames;
     std::vector<std::string> Applied;
@@ -71,6 +69,7 @@ public:
         Applied.push_back(itemName);
     }
     bool FailApply = false;
+    static std::span<const TSessionKey<TTestDestColumns>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TTestDestColumns"; }
 };
 
@@ -88,9 +87,9 @@ struct TNToNSession {
                                                           NewModel<TTestSourceOptions>(), std::move(choice));
         Dest = std::make_unique<TNItemDestSetOptions>("Table", NewModel<TTestDestOptions>(),
                                                       std::make_unique<TTestContain>());
-        Map =
-            std::make_unique<TNToNItemMapOptions>(Type.get(), std::make_unique<TItemMapSourceColumnOptions>(),
-                                                  std::make_unique<TTestDestColumns>());
+        Map = std::make_unique<TNToNItemMapOptions>(Type.get(),
+                                                    std::make_unique<TIncludeAllSourceColumnOptions>(),
+                                                    std::make_unique<TTestDestColumns>());
         Map->SetSourceSet(Source.get());
         Map->SetDestSet(Dest.get());
         TStringList names;
@@ -98,6 +97,9 @@ struct TNToNSession {
         Map->SourceColumnOptions()->SetSourceItems(names);
     }
     TTestDestColumns& DestColumns() { return static_cast<TTestDestColumns&>(*Map->DestColumnOptions()); }
+    TIncludeAllSourceColumnOptions& SourceColumns() {
+        return static_cast<TIncludeAllSourceColumnOptions&>(*Map->SourceColumnOptions());
+    }
     TTestContain& Contain() { return static_cast<TTestContain&>(*Dest->ContainOptions()); }
 };
 
@@ -152,10 +154,13 @@ TEST(NToNItemMap, NewDestinationsAndFailedChecks) {
     }
 }
 
-TEST(NToNItemMap, SameAsComparesEntries) {
+TEST(NToNItemMap, SameAsComparesEntriesAndSourceColumns) {
     TNToNSession a({"x", "y"}), b({"x", "y"});
-    b.Map->SourceColumnOptions()->IncludeAllSourceItems = false;
     EXPECT_TRUE(a.Map->SameAs(*b.Map));
+    // What the source column options save is a change of the map.
+    b.SourceColumns().IncludeAllSourceItems = false;
+    EXPECT_FALSE(a.Map->SameAs(*b.Map));
+    b.SourceColumns().IncludeAllSourceItems = true;
     b.Map->Items[1]->DestItemName = "Y";  // an empty destination name matches any
     EXPECT_TRUE(a.Map->SameAs(*b.Map));
     EXPECT_FALSE(b.Map->SameAs(*a.Map));
@@ -179,17 +184,17 @@ TEST(NToNItemMap, LoadRebuildsEntriesFromTheChosenItems) {
     s.Map->LoadFromFile(file, "Convert");
     ASSERT_EQ(s.Map->Items.size(), 3u);
     EXPECT_TRUE(s.Map->Items[0]->Include);
-    EXPECT_TRUE(s.Map->SourceColumnOptions()->IncludeAllSourceItems);
+    EXPECT_TRUE(s.SourceColumns().IncludeAllSourceItems);
     EXPECT_EQ(s.Map->SourceColumnOptions()->GetSourceItemNames().Lines(),
               (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST(ItemMapSourceColumnOptions, MissingFlagLoadsTrue) {
+TEST(IncludeAllSourceColumnOptions, MissingFlagLoadsTrue) {
     TTempDir dir;
     std::string file = dir.File("s.ula");
     WriteWholeFile(file, "[Convert]\r\n");
     TItemMapItems items;
-    TItemMapSourceColumnOptions o;
+    TIncludeAllSourceColumnOptions o;
     o.Items = &items;
     o.IncludeAllSourceItems = false;
     o.LoadFromFile(file, "Convert");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "ProductModelRows.h"
 #include "QxTestEnv.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
@@ -368,6 +369,22 @@ TEST(TableSourceSqlite, SessionKeysWithOlderNames) {
     again->LoadFromFile(source.Dir.File("saved.ini"), "Convert");
     EXPECT_TRUE(again->SameAs(*options));
     EXPECT_NE(options->GetItemName().find(", Table: orders"), std::string::npos);
+}
+
+// Each row of the table source's keys (and of its schema and table parts) is compared and comes
+// back from a save and load, or says why not (ModelRowsCheck.h).
+TEST(TableSourceSqlite, EachRowIsComparedAndComesBackOrSaysWhyNot) {
+    TSource source(kKinds[0]);
+    source.Connection.ExecSQL("create table orders (id integer)");
+    test::TModelRows rows = test::ProductModelRows();
+    // SQLite's one schema, named or not.
+    rows.Change<TSourceSchemaOptions>("SourceSchema",
+                                      [](auto& o) { o.SourceSchema = o.SourceSchema.empty() ? "main" : ""; });
+    test::CheckModelRows(
+        rows,
+        {"table source", [] { return std::shared_ptr<TDataConvertModel>(NewModel<TTableSourceOptions>()); },
+         nullptr},
+        source.Dir.File("rows.uld"));
 }
 
 // Large objects: shortened in a preview, written to files of their own when the options ask so.

@@ -488,7 +488,8 @@ namespace quorlix::test {
 namespace {
 
 // The target of a several-to-one run: one real SQLite writer for all items.
-class TSqliteDestOptions : public TDestOptions {
+// Stores nothing.
+class TSqliteDestOptions : public TKeyedModel<TSqliteDestOptions, TDestOptions> {
 public:
     TUniConnection* Connection = nullptr;
     TTableStruct* Struct = nullptr;
@@ -502,8 +503,7 @@ public:
     std::string GetItemName() override { return "child"; }
     std::string GetItemShortName() override { return "child"; }
     void InitDestItemInfos() override {}
-    void SaveToFile(const std::string&, const std::string&) override {}
-    void LoadFromFile(const std::string&, const std::string&) override {}
+    static std::span<const TSessionKey<TSqliteDestOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TSqliteDestOptions"; }
 };
 

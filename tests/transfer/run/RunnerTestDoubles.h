@@ -202,7 +202,8 @@ public:
     std::string ClassName() const override { return "TScriptSourceOptions"; }
 };
 
-class TScriptDestOptions : public TDestOptions {
+// Stores nothing.
+class TScriptDestOptions : public TKeyedModel<TScriptDestOptions, TDestOptions> {
 public:
     TScriptWriter* Writer() { return static_cast<TScriptWriter*>(DataWriter()); }
     std::unique_ptr<TDataWriter> CreateDataWriter() override { return std::make_unique<TScriptWriter>(); }
@@ -211,8 +212,7 @@ public:
     std::string GetItemName() override { return "target"; }
     std::string GetItemShortName() override { return "target"; }
     void InitDestItemInfos() override {}
-    void SaveToFile(const std::string&, const std::string&) override {}
-    void LoadFromFile(const std::string&, const std::string&) override {}
+    static std::span<const TSessionKey<TScriptDestOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TScriptDestOptions"; }
 };
 

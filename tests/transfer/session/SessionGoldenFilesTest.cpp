@@ -140,7 +140,6 @@ void BuildCollectionsToTables(TConvertSession& s) {
     contain.SetSchema("sales");
     contain.SetLoadType("Upsert");
     auto& map = dynamic_cast<TNToNItemMapOptions&>(s.ItemMap());
-    map.SourceColumnOptions()->IncludeAllSourceItems = false;
     auto& dest = dynamic_cast<TTableItemMapDestColumnOptions&>(*map.DestColumnOptions());
     dest.SetTableMapsText("-1;orders;orders|0;order items;order_items|-1;a,b;a_b");
     dest.SetFieldsMapsText(

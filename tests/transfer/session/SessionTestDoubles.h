@@ -47,7 +47,7 @@ private:
 };
 
 // Key "TestItem"; "HttpProxyPassword" keys when a proxy password is set (as file sources keep them).
-class TTestSourceOptions : public TSourceOptions {
+class TTestSourceOptions : public TKeyedModel<TTestSourceOptions, TSourceOptions> {
 public:
     std::string ProxyPassword;
     std::unique_ptr<TDataReader> CreateDataReader() override { return std::make_unique<TRowsReader>(); }
@@ -57,30 +57,27 @@ public:
     void SetItemName(const std::string& name) override { ItemName = TableName = name; }
     void SetItemProperty(const std::string&, const std::string&) override {}
     std::string GetItemProperty(const std::string&) override { return ""; }
-    void SaveToFile(const std::string& fileName, const std::string& section) override {
-        TSourceOptions::SaveToFile(fileName, section);
-        TIniFile ini(fileName);
-        ini.WriteString(section, "TestItem", ItemName);
-        if (!ProxyPassword.empty()) {
-            ini.WriteString(section, "HttpProxyPasswordEncrypted", "1");
-            ini.WriteString(section, "HttpProxyPassword", ProxyPassword);
-        }
-    }
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {
-        TSourceOptions::LoadFromFile(fileName, section);
-        TIniFile ini(fileName);
-        SetItemName(ini.ReadString(section, "TestItem", ""));
-    }
-    bool SameAs(const TDataConvertModel& other) const override {
-        const auto& o = ModelCast<TTestSourceOptions>(other, "TTestSourceOptions");
-        return ItemName == o.ItemName && TSourceOptions::SameAs(other);
+    static std::span<const TSessionKey<TTestSourceOptions>> SessionKeys() {
+        using TKey = TSessionKey<TTestSourceOptions>;
+        static constexpr TKey keys[] = {
+            TKey("TestItem", &TTestSourceOptions::ItemName).SetBy(&TTestSourceOptions::SetItemName),
+            TKey("HttpProxyPassword", &TTestSourceOptions::ProxyPassword).SavedBy(SaveProxyPassword),
+        };
+        return keys;
     }
     std::string ClassName() const override { return "TTestSourceOptions"; }
+
+private:
+    static void SaveProxyPassword(const TTestSourceOptions& o, const TSessionKeyPlace& key) {
+        if (o.ProxyPassword.empty()) return;
+        key.Ini.WriteString(key.Section, "HttpProxyPasswordEncrypted", "1");
+        key.Write(o.ProxyPassword);
+    }
 };
 
-// Chosen item names; an item named "bad" cannot be configured. OnConfigure runs as an item is
-// configured (the window pumps messages then).
-class TTestChoiceOptions : public TSourceSetChoiceOptions {
+// Chosen item names (key "TestItems"); an item named "bad" cannot be configured. OnConfigure runs
+// as an item is configured (the window pumps messages then).
+class TTestChoiceOptions : public TKeyedModel<TTestChoiceOptions, TSourceSetChoiceOptions> {
 public:
     TStringList Names;
     std::function<void(int index)> OnConfigure;
@@ -96,16 +93,23 @@ public:
     std::string GetSetName() override { return "testdb"; }
     TStringList Succeeded;
     void SetSucceededItems(const TStringList& names) override { Succeeded = names; }
-    void SaveToFile(const std::string& fileName, const std::string& section) override {
-        TIniFile(fileName).WriteString(section, "TestItems", Names.CommaText());
-    }
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {
-        Names.SetCommaText(TIniFile(fileName).ReadString(section, "TestItems", ""));
-    }
-    bool SameAs(const TDataConvertModel& other) const override {
-        return Names.Equals(ModelCast<TTestChoiceOptions>(other, "TTestChoiceOptions").Names);
+    static std::span<const TSessionKey<TTestChoiceOptions>> SessionKeys() {
+        static constexpr TSessionKey<TTestChoiceOptions> keys[] = {
+            {"TestItems", SaveNames, LoadNames, SameNames}};
+        return keys;
     }
     std::string ClassName() const override { return "TTestChoiceOptions"; }
+
+private:
+    static void SaveNames(const TTestChoiceOptions& o, const TSessionKeyPlace& key) {
+        key.Write(o.Names.CommaText());
+    }
+    static void LoadNames(TTestChoiceOptions& o, const TSessionKeyPlace& key) {
+        o.Names.SetCommaText(key.Read());
+    }
+    static bool SameNames(const TTestChoiceOptions& a, const TTestChoiceOptions& b) {
+        return a.Names.Equals(b.Names);
+    }
 };
 
 class TTestWriter : public TDataWriter {
@@ -120,8 +124,9 @@ public:
     }
 };
 
-// Key "TestTable"; a table whose name begins with "struct" loads its structure only.
-class TTestDestOptions : public TDestOptions {
+// Key "TestTable" (its columns are compared, not stored); a table whose name begins with "struct"
+// loads its structure only.
+class TTestDestOptions : public TKeyedModel<TTestDestOptions, TDestOptions> {
 public:
     std::string Table;
     TTestWriter* Writer() { return static_cast<TTestWriter*>(DataWriter()); }
@@ -132,37 +137,42 @@ public:
     std::string GetItemName() override { return Table; }
     std::string GetItemShortName() override { return Table; }
     void InitDestItemInfos() override {}
-    void SaveToFile(const std::string& fileName, const std::string& section) override {
-        TIniFile(fileName).WriteString(section, "TestTable", Table);
-    }
-    void LoadFromFile(const std::string& fileName, const std::string& section) override {
-        Table = TIniFile(fileName).ReadString(section, "TestTable", "");
-    }
-    bool SameAs(const TDataConvertModel& other) const override {
-        return Table == ModelCast<TTestDestOptions>(other, "TTestDestOptions").Table &&
-               TDestOptions::SameAs(other);
+    static std::span<const TSessionKey<TTestDestOptions>> SessionKeys() {
+        using TKey = TSessionKey<TTestDestOptions>;
+        static constexpr TKey keys[] = {
+            {"TestTable", &TTestDestOptions::Table},
+            TKey("DestItemInfos", nullptr, nullptr, SameColumns)
+                .NotSaved("a test destination stores no columns"),
+        };
+        return keys;
     }
     std::string ClassName() const override { return "TTestDestOptions"; }
+
+private:
+    static bool SameColumns(const TTestDestOptions& a, const TTestDestOptions& b) {
+        return SameDestItemInfos(a, b);
+    }
 };
 
-// The destination of an item is the table the item map names.
-class TTestContainOptions : public TDestSetContainOptions {
+// The destination of an item is the table the item map names. Stores nothing.
+class TTestContainOptions : public TKeyedModel<TTestContainOptions, TDestSetContainOptions> {
 public:
     void ConfigDestItem(TDestOptions& dest, const TReferableItems& item) override {
         static_cast<TTestDestOptions&>(dest).Table = item.DestItemName;
     }
     std::string GetSetName() override { return "testschema"; }
-    void SaveToFile(const std::string&, const std::string&) override {}
-    void LoadFromFile(const std::string&, const std::string&) override {}
-    bool SameAs(const TDataConvertModel&) const override { return true; }
+    static std::span<const TSessionKey<TTestContainOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TTestContainOptions"; }
 };
 
-class TTestItemMapDestColumnOptions : public TItemMapDestColumnOptions {
+// Stores nothing.
+class TTestItemMapDestColumnOptions
+    : public TKeyedModel<TTestItemMapDestColumnOptions, TItemMapDestColumnOptions> {
 public:
     std::string GetDestItemName(int index) override {
         return (*Items)[static_cast<size_t>(index)]->DestItemName;
     }
+    static std::span<const TSessionKey<TTestItemMapDestColumnOptions>> SessionKeys() { return {}; }
     std::string ClassName() const override { return "TTestItemMapDestColumnOptions"; }
 };
 
