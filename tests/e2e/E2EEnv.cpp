@@ -38,14 +38,8 @@ std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info) { return
 
 bool RequireServices(const TTargetKind& kind) {
     for (const std::string& service : {std::string("MONGO"), std::string(kind.Service)}) {
-        if (service.empty() || HasService(service)) continue;
-        if (RunningUnderCI()) {
-            // A fatal failure, so that the test body does not run on the fixture's missing parts
-            // (a skip after a non-fatal failure does not count as skipped).
-            [&] { FAIL() << "service " << service << " is not running under CI"; }();
-        } else {
-            GTEST_LOG_(INFO) << "service " << service << " not started";
-        }
+        if (service.empty() || RequireService(service)) continue;
+        if (!RunningUnderCI()) GTEST_LOG_(INFO) << "service " << service << " not started";
         return false;
     }
     return true;

@@ -27,6 +27,17 @@ bool RunningUnderCI() {
     return v && (std::string(v) == "true" || std::string(v) == "1");
 }
 
+bool RequireService(const std::string& kind) {
+    if (HasService(kind)) return true;
+    // A fatal failure, so that nothing runs on the missing service's parts (a skip after a
+    // non-fatal failure does not count as skipped).
+    if (RunningUnderCI())
+        [&] {
+            FAIL() << "service " << kind << " is not running (QX_TEST_" << kind << "_* unset) under CI";
+        }();
+    return false;
+}
+
 TTempDir::TTempDir() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;

@@ -21,6 +21,11 @@ bool HasService(const std::string& kind);
 // True under CI, where a missing service is a failure.
 bool RunningUnderCI();
 
+// HasService(kind), and the rule for a missing service: under CI a fatal failure of the test. For
+// code that cannot end the test itself (a helper that answers whether to go on);
+// QX_REQUIRE_SERVICE also ends it, skipped outside CI.
+bool RequireService(const std::string& kind);
+
 // A fresh folder under the system temp folder, removed with its contents by the destructor.
 class TTempDir {
 public:
@@ -78,13 +83,10 @@ void WriteWholeFile(const std::string& fileName, const std::string& bytes);
 
 }  // namespace quorlix::test
 
-#define QX_REQUIRE_SERVICE(kind)                                                        \
-    do {                                                                                \
-        if (!::quorlix::test::HasService(kind)) {                                       \
-            if (::quorlix::test::RunningUnderCI())                                      \
-                FAIL() << "service " << (kind) << " is not running (QX_TEST_" << (kind) \
-                       << "_* unset) under CI";                                         \
-            else                                                                        \
-                GTEST_SKIP() << "service " << (kind) << " not started";                 \
-        }                                                                               \
+#define QX_REQUIRE_SERVICE(kind)                                    \
+    do {                                                            \
+        if (!::quorlix::test::RequireService(kind)) {               \
+            if (::quorlix::test::RunningUnderCI()) return;          \
+            GTEST_SKIP() << "service " << (kind) << " not started"; \
+        }                                                           \
     } while (0)

@@ -551,10 +551,7 @@ TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
 class TunnelLogonTest : public LogonTest {
 protected:
     void SetUp() override {
-        if (!HasService("SSH")) {
-            if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
-            GTEST_SKIP() << "service SSH not started";
-        }
+        QX_REQUIRE_SERVICE("SSH");
         if (ServiceVar("SSH", "PASSWORD").empty())
             GTEST_SKIP() << "the SSH test server has no password login";
     }

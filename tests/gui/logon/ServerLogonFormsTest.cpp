@@ -345,10 +345,7 @@ class TunnelForm : public TLogonTest {
 protected:
     void SetUp() override {
         TLogonTest::SetUp();
-        if (!HasService("SSH")) {
-            if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
-            GTEST_SKIP() << "service SSH not started";
-        }
+        QX_REQUIRE_SERVICE("SSH");
         if (ServiceVar("SSH", "PASSWORD").empty())
             GTEST_SKIP() << "the SSH test server has no password login";
     }
