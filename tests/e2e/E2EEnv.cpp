@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "MongoTestServer.h"
@@ -109,51 +108,11 @@ TTarget::TTarget(const TTargetKind& kind)
     : Kind(kind.DBType), TimestampType(kind.TimestampType), TextType(kind.TextType) {
     Conn = std::make_unique<TUniConnection>();
     Conn->LoginPrompt = false;
-    if (Kind == "SQLite") {
-        Conn->ProviderName = "SQLite";
-        Conn->Database = Dir.File("target.db");
-        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    } else if (Kind == "InterBase") {
-        Conn->ProviderName = "InterBase";
-        Conn->Server = ServiceVar("FB", "HOST");
-        Conn->Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-        Conn->Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("e2e") + ".fdb";
-        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        Conn->Username = ServiceVar("FB", "USER");
-        Conn->Password = ServiceVar("FB", "PASSWORD");
-    } else {
-        const std::string s = kind.Service;
-        Conn->ProviderName = Kind;
-        Conn->Server = ServiceVar(s, "HOST");
-        Conn->Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-        Conn->Database = ServiceVar(s, "DATABASE");
-        Conn->Username = ServiceVar(s, "USER");
-        Conn->Password = ServiceVar(s, "PASSWORD");
-    }
-    Conn->Connect();
-    if (Kind == "PostgreSQL") {
-        Schema = UniqueName("e2e");
-        Conn->ExecSQL("create schema " + Schema);
-    } else if (Kind == "MySQL") {
-        Schema = UniqueName("e2e");
-        Conn->ExecSQL("create database " + Schema + " default charset utf8mb4");
-    }
+    Db = std::make_unique<TTestDatabase>(TKind{kind.DBType, kind.Service}, *Conn, "e2e");
+    Schema = Db->Schema;
 }
 
-TTarget::~TTarget() {
-    try {
-        if (Kind == "PostgreSQL") Conn->ExecSQL("drop schema " + Schema + " cascade");
-        if (Kind == "MySQL") Conn->ExecSQL("drop database " + Schema);
-        if (Kind == "InterBase") {
-            const std::string db = Conn->Database;
-            Conn->Disconnect();
-            std::error_code ec;
-            std::filesystem::remove(db, ec);  // best effort: the server owns the file
-        }
-    } catch (...) {
-        // Clean-up must not hide the test's own result.
-    }
-}
+TTarget::~TTarget() = default;
 
 std::string TTarget::Name(const std::string& name) const {
     return Kind == "InterBase" ? UpperCase(name) : name;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
 
@@ -66,6 +67,7 @@ public:
     std::string Schema;
     TTempDir Dir;
     std::unique_ptr<TUniConnection> Conn;
+    std::unique_ptr<TTestDatabase> Db;  // on Conn
 
     // A name as the catalog stores an unquoted one (Firebird: upper case).
     std::string Name(const std::string& name) const;

@@ -2,9 +2,9 @@
 // Helpers every test folder shares: temporary folders and the services that scripts/test starts.
 //
 // A service is described by environment variables QX_TEST_<KIND>_<KEY> (for example
-// QX_TEST_PG_HOST, QX_TEST_PG_PORT). A test that needs a service calls QX_REQUIRE_SERVICE: outside
-// CI a missing service skips the test, under CI (CI=true) it fails it, so a broken harness never
-// passes as "skipped".
+// QX_TEST_PG_HOST, QX_TEST_PG_PORT). A test that needs a service calls QX_REQUIRE_SERVICE (a test of
+// a database kind QX_REQUIRE_KIND, QxTestDatabase.h): outside CI a missing service skips the test,
+// under CI (CI=true) it fails it, so a broken harness never passes as "skipped".
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -54,9 +54,7 @@ class NameLimit : public TTableDialogTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         TTableDialogTest::SetUp();
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
+        QX_REQUIRE_KIND(GetParam().Kind);
         Db = std::make_unique<TKindDatabase>(GetParam().Kind, true);
     }
     std::unique_ptr<TKindDatabase> Db;

@@ -47,10 +47,8 @@ bool HasIndexOn(const TTableInfo& info, const std::string& column) {
 class TableSourceItemMap : public ::testing::TestWithParam<TPair> {
 protected:
     void SetUp() override {
-        for (const TKind& k : {GetParam().From, GetParam().To})
-            if (*k.Service) {
-                QX_REQUIRE_SERVICE(k.Service);
-            }
+        QX_REQUIRE_KIND(GetParam().From);
+        QX_REQUIRE_KIND(GetParam().To);
         Source = std::make_unique<TKindDatabase>(GetParam().From);
         Dest = std::make_unique<TKindDatabase>(GetParam().To, true);
         RegisterDBReaders();

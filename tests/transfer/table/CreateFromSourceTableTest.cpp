@@ -61,10 +61,8 @@ std::string Canonical(const std::string& value) {
 class CreateFromSourceTable : public ::testing::TestWithParam<TPair> {
 protected:
     void SetUp() override {
-        for (const TKind& k : {GetParam().From, GetParam().To})
-            if (*k.Service) {
-                QX_REQUIRE_SERVICE(k.Service);
-            }
+        QX_REQUIRE_KIND(GetParam().From);
+        QX_REQUIRE_KIND(GetParam().To);
         Source = std::make_unique<TKindDatabase>(GetParam().From);
         Dest = std::make_unique<TKindDatabase>(GetParam().To);
         TDBGlobalStore::SourceDBObjectFactory = Source->Factory.get();
