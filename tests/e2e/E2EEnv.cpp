@@ -46,31 +46,23 @@ bool RequireServices(const TTargetKind& kind) {
 
 // ---- TMongoSource ----
 
-TMongoSource::TMongoSource() : Database(UniqueName("e2e")), Conn(ConnectTestMongo(Database)) {}
-
-TMongoSource::~TMongoSource() {
-    try {
-        RunMongo(*Conn, "{\"dropDatabase\": 1}");
-    } catch (const std::exception&) {
-        // The test has failed already when the server went away.
-    }
-}
+TMongoSource::TMongoSource() : Db("e2e"), Database(Db.Name) {}
 
 void TMongoSource::Insert(const std::string& collection, const std::vector<std::string>& documents) {
     std::string command = "{\"insert\": " + MongoJsonString(collection) + ", \"documents\": [";
     for (size_t i = 0; i < documents.size(); ++i) command += (i ? "," : "") + documents[i];
-    RunMongo(*Conn, command + "]}");
+    RunMongo(*Db.Conn, command + "]}");
 }
 
 long long TMongoSource::Count(const std::string& collection) {
-    auto q = RunMongo(*Conn, "{\"count\": " + MongoJsonString(collection) + "}");
+    auto q = RunMongo(*Db.Conn, "{\"count\": " + MongoJsonString(collection) + "}");
     return StrToInt64(q->FieldByName("n").AsString());
 }
 
-void TMongoSource::Command(const std::string& command) { RunMongo(*Conn, command); }
+void TMongoSource::Command(const std::string& command) { RunMongo(*Db.Conn, command); }
 
 std::string TMongoSource::Recorded(const std::string& collection) {
-    return RecordedMongoCommands(*Conn, collection);
+    return RecordedMongoCommands(*Db.Conn, collection);
 }
 
 bool TMongoSource::IsTestServer() { return !Recorded("").empty(); }

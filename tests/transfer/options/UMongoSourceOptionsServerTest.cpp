@@ -30,15 +30,8 @@ protected:
         QX_REQUIRE_SERVICE("MONGO");
         Db = std::make_unique<test::TMongoTestDatabase>();
         // The program's MongoDB object set, logged on to the test database.
-        const auto s = test::ParseTestMongoUri(test::ServiceVar("MONGO", "URI"));
         TUniConnection& conn = Objects.GetConnection();
-        conn.ProviderName = "MongoDB";
-        conn.Server = s.Hosts;
-        conn.Database = Db->Name;
-        conn.Username = s.Username;
-        conn.Password = s.Password;
-        conn.LoginPrompt = false;
-        if (!s.Options.empty()) conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", s.Options);
+        test::SetUpTestMongo(conn, Db->Name);
         conn.Connect();
         OldObjects = gMongoObjectFactory;
         OldReaders = gMongoConvertObjectFactory;
