@@ -14,41 +14,14 @@
 namespace quorlix::test {
 
 namespace {
-void ConfigurePg(TUniConnection& c) {
-    c.ProviderName = "PostgreSQL";
-    c.Server = ServiceVar("PG", "HOST");
-    c.Port = StrToIntDef(ServiceVar("PG", "PORT"), 5432);
-    c.Database = ServiceVar("PG", "DATABASE");
-    c.Username = ServiceVar("PG", "USER");
-    c.Password = ServiceVar("PG", "PASSWORD");
-}
+void ConfigurePg(TUniConnection& c) { SetUpKindConnection(c, kPostgres); }
 }  // namespace
 
 const TProviderKit& ProviderKit() {
-    static TProviderKit kit = [] {
-        TProviderKit k;
-        k.Service = "PG";
-        k.Configure = ConfigurePg;
-        k.Int = "integer";
-        k.BigInt = "bigint";
+    static const TProviderKit kit = [] {
+        TProviderKit k(kPostgres);
         k.Float = "double precision";
-        k.Decimal = "numeric(12,3)";
-        k.Text = "varchar(200)";
-        k.LongText = "text";
         k.Blob = "bytea";
-        k.Date = "date";
-        k.Timestamp = "timestamp";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         k.SetsKeepAlive = true;
         return k;
     }();

@@ -8,33 +8,14 @@ namespace quorlix::test {
 
 const TProviderKit& ProviderKit() {
     static TTempDir dir;
-    static TProviderKit kit = [] {
-        TProviderKit k;
+    static const TProviderKit kit = [] {
+        TProviderKit k(kSqlite);
         k.Configure = [](TUniConnection& c) {
             c.ProviderName = "SQLite";
             c.Database = dir.File("suite.db");
             c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
         };
-        k.Int = "integer";
-        k.BigInt = "bigint";
-        k.Float = "double";
-        k.Decimal = "numeric(12,3)";
-        k.Text = "varchar(200)";
-        k.LongText = "text";
-        k.Blob = "blob";
-        k.Date = "date";
         k.Timestamp = "datetime";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         return k;
     }();
     return kit;
