@@ -10,6 +10,7 @@
 #include "platform/dac/providers/db2/UDB2Provider.h"
 #include "platform/rtl/UEnvironment.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix::test {
@@ -77,6 +78,7 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
     const std::string oratab = dir.File("oratab");
     WriteWholeFile(oratab, "# comment\n\nXE:" + home + ":N\nOTHER:/nowhere:N\n");
     SetOratabFileName(dir.File("no-oratab"));
+    TScopeExit defaultOratab([] { SetOratabFileName("/etc/oratab"); });
 
     {
         TEnvScope a("TNS_ADMIN", (admin + "/").c_str());
@@ -111,12 +113,12 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
         TEnvScope h2("ORACLE_HOME", old.c_str());
         EXPECT_EQ(FindTnsNamesFile(), old + "/net80/admin/tnsnames.ora");
     }
-    SetOratabFileName("/etc/oratab");
 }
 
 TEST(DB2CliDriver, ConfiguredFolderReachesTheProvider) {
     TTempConfigHome home;
     const std::string oldFolder = GetDB2CliDriverFolder();
+    TScopeExit restoreFolder([&] { SetDB2CliDriverFolder(oldFolder); });
     TEnvScope path("LD_LIBRARY_PATH", "/usr/lib/qx-existing");
     EXPECT_EQ(GetCLIDriverFolder(), "");
     AddCLIDriverFolderToPath();  // nothing configured: nothing changes
@@ -130,7 +132,6 @@ TEST(DB2CliDriver, ConfiguredFolderReachesTheProvider) {
     EXPECT_EQ(GetEnvVar("LD_LIBRARY_PATH"), "/opt/clidriver/lib:/usr/lib/qx-existing");
     AddCLIDriverFolderToPath();  // once only on the path
     EXPECT_EQ(GetEnvVar("LD_LIBRARY_PATH"), "/opt/clidriver/lib:/usr/lib/qx-existing");
-    SetDB2CliDriverFolder(oldFolder);
 }
 
 TEST(DB2RecordCounter, CountsAndVersionNeverRaise) {

@@ -32,7 +32,7 @@ void TLogonTest::SetUp() {
     TShellTest::SetUp();
     RegisterLogonWindows();
     // The SSH question is asked only in a window run.
-    gGUIMode = true;
+    WindowRun.emplace(gGUIMode, true);
     SetGuardErrorHandler([this](const std::exception& e) { ReportedErrors.emplace_back(e.what()); });
 }
 
@@ -40,7 +40,7 @@ void TLogonTest::TearDown() {
     SetGuardErrorHandler([](const std::exception& e) {
         if (auto* agent = dynamic_cast<TGUIAgent*>(gUIAgent)) agent->HandleException(e);
     });
-    gGUIMode = false;
+    WindowRun.reset();
     ReleaseLogonWindows();
     TShellTest::TearDown();
 }

@@ -7,12 +7,14 @@
 // TCountingProxy stands between a form and a real server and counts the logins that reach it, so a
 // test sees how many times a form tried a password.
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ShellTestEnv.h"
 #include "gui/logon/UDBLogonForm.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix {
 
@@ -51,6 +53,7 @@ protected:
     // What the forms handed to OnConnectError, and what reached the program's error report.
     std::vector<std::string> ConnectErrors;
     std::vector<std::string> ReportedErrors;
+    std::optional<TRestoreOnExit<bool>> WindowRun;  // gGUIMode from SetUp to TearDown
     // Texts of the questions asked (OK/Cancel boxes).
     std::vector<std::string> Questions() const;
 };

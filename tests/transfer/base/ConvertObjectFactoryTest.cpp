@@ -18,6 +18,7 @@
 #include "db/dialect/USqliteDateFormatParser.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -148,7 +149,6 @@ protected:
             TDBConvertObjectFactory::RegisterReader(kind, [](TUniConnection* c, int fetchRows) {
                 return std::make_unique<TFakeReader>(c, fetchRows);
             });
-        SavedReadBuffer = gReadBuffer;
     }
     void TearDown() override {
         for (const std::optional<TDBKind> kind : kFaked)
@@ -158,7 +158,6 @@ protected:
             TDBConvertObjectFactory::RegisterWriter(kind, nullptr);
             TDBConvertObjectFactory::RegisterReader(kind, nullptr);
         }
-        gReadBuffer = SavedReadBuffer;
     }
     std::string WriterFor(const std::string& provider) {
         connection.ProviderName = provider;
@@ -176,7 +175,7 @@ protected:
     }
     TUniConnection connection;
     TDBConvertObjectFactory factory;
-    int SavedReadBuffer = 50;
+    TRestoreOnExit<int> KeepReadBuffer{gReadBuffer};  // FetchRowsFor sets it
 };
 
 TEST_F(ConvertFactoryWithClasses, CreatesTheWriterOfTheConnectionsProvider) {

@@ -365,15 +365,15 @@ TEST(TableSourceSqlite, LobValuesInPreviewAndInFiles) {
 }
 
 TEST(TableSourceSetup, NeedsTheSourceFactories) {
-    TDBGlobalStore::SourceDBObjectFactory = nullptr;
-    gSourceDBConvertObjectFactory = nullptr;
+    TRestoreOnExit sourceObjects(TDBGlobalStore::SourceDBObjectFactory, nullptr);
+    TRestoreOnExit sourceReaders(gSourceDBConvertObjectFactory, nullptr);
     EXPECT_THROW(NewModel<TTableSourceOptions>(), Exception);
 }
 
 TEST(TableSourceSetup, ReadBufferSettings) {
     test::TTempConfigHome home;
     std::filesystem::create_directories(home.ConfigPath());
-    const int saved = gReadBuffer;
+    TRestoreOnExit keepReadBuffer(gReadBuffer);
     test::WriteWholeFile(home.ConfigPath() + "config.ini",
                          "[DBRead]\r\nReadBuffer=50\r\n[Unload]\r\nReadBuffer=200\r\n");
     TDBReadSettings::Load();
@@ -381,7 +381,6 @@ TEST(TableSourceSetup, ReadBufferSettings) {
     test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBRead]\r\nReadBuffer=70000\r\n");
     TDBReadSettings::Load();
     EXPECT_EQ(TDBConvertObjectFactory::ValidFetchRows(gReadBuffer), 50);
-    gReadBuffer = saved;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
@@ -146,6 +147,7 @@ TEST_F(ProviderTest, PostgresCastsDollarQuotesAndTypes) {
 TEST_F(ProviderTest, PostgresNoticesAreLoggedOnceInShort) {
     std::vector<std::string> logged;
     const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { logged.push_back(m); });
+    TScopeExit restoreSink([&previous] { SetDacLogSink(previous); });
     TTempDir dir;
     const std::string errFile = dir.File("stderr.txt");
     std::fflush(stderr);
@@ -157,7 +159,6 @@ TEST_F(ProviderTest, PostgresNoticesAreLoggedOnceInShort) {
     ::dup2(savedErr, STDERR_FILENO);
     ::close(savedErr);
     ::close(errFd);
-    SetDacLogSink(previous);
     EXPECT_EQ(ReadWholeFile(errFile), "");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("PostgreSQL notice: NOTICE:  nnnn", 0), 0u) << logged[0].substr(0, 200);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/dac/UDacLog.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
@@ -124,7 +125,8 @@ TEST_F(ProviderTest, SqliteFailureThatRollsBackEndsTheTransaction) {
 TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError) {
     Create("id integer primary key on conflict rollback");
     std::string log;
-    TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log += m + "\n"; });
+    const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log += m + "\n"; });
+    TScopeExit restoreSink([&previous] { SetDacLogSink(previous); });
     Conn.StartTransaction();
     Conn.ExecSQL("insert into " + Table + " values (7)");
     TUniQuery q(&Conn);
@@ -141,7 +143,6 @@ TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError
         EXPECT_EQ(e.FailedRow, 1);
         EXPECT_TRUE(e.TransactionEnded);
     }
-    SetDacLogSink(previous);
     EXPECT_FALSE(Conn.InTransaction());
     EXPECT_NE(log.find("The rollback of a unit of work failed (ROLLBACK TO qx_unit)"), std::string::npos)
         << log;
