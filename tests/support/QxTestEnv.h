@@ -41,20 +41,34 @@ private:
     std::filesystem::path Dir;
 };
 
+// Sets an environment variable (nullptr: unsets it) for the lifetime of the object and puts the
+// old value back, or unsets it again, on every way out: the environment's part of the scoped
+// setters (TRestoreOnExit, platform/rtl/UScopeExit.h, for a variable of the program).
+class TScopedEnv {
+public:
+    TScopedEnv(const std::string& name, const char* value);
+    TScopedEnv(const std::string& name, const std::string& value) : TScopedEnv(name, value.c_str()) {}
+    ~TScopedEnv();
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string Name, Old;
+    bool Had = false;
+};
+
 // Sets XDG_CONFIG_HOME to a fresh temp folder for the lifetime of the object, so that every file
 // the program keeps in its configuration folder lands there; the old value is restored after.
 class TTempConfigHome {
 public:
     TTempConfigHome();
-    ~TTempConfigHome();
     // The program's configuration folder inside the temp home ("<tmp>/Quorlix/").
     std::string ConfigPath() const;
     const std::filesystem::path& Home() const { return Dir.Path(); }
 
 private:
     TTempDir Dir;
-    std::string OldValue;
-    bool HadOld = false;
+    TScopedEnv Env;
 };
 
 // A name that no other test run uses at the same time ("qx_<prefix>_<pid>_<counter>").

@@ -1,6 +1,4 @@
 // The local Oracle client configuration, the DB2 CLI driver folder and the DB2 record counter.
-#include <cstdlib>
-
 #include "QxTestEnv.h"
 #include "db/UDB2RecordCounter.h"
 #include "db/logon/UDB2CliDriver.h"
@@ -18,29 +16,7 @@ namespace quorlix::test {
 namespace {
 
 // Sets (or unsets, for nullptr) an environment variable for the lifetime of the object.
-class TEnvScope {
-public:
-    TEnvScope(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) {
-            Old = old;
-            Had = true;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~TEnvScope() {
-        if (Had)
-            ::setenv(Name.c_str(), Old.c_str(), 1);
-        else
-            ::unsetenv(Name.c_str());
-    }
-
-private:
-    std::string Name, Old;
-    bool Had = false;
-};
+using TEnvScope = TScopedEnv;
 
 std::vector<std::string> Items(const TStringList& list) { return list.Lines(); }
 

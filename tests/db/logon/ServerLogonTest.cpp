@@ -461,7 +461,7 @@ TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
     const TTestDatabase firebird(kFirebird, "logon");
     const std::string database = firebird.File;
     const std::string mark = Dir.File("loaded");
-    ASSERT_EQ(setenv("QX_FOREIGN_LIBRARY_MARK", mark.c_str(), 1), 0);
+    const TScopedEnv markEnv("QX_FOREIGN_LIBRARY_MARK", mark);
     // The same foreign library under a name that looks like a client's, but is not one of them.
     const std::string renamed = Dir.File("fbclient.so");
     std::filesystem::copy_file(QX_FOREIGN_LIBRARY, renamed);
@@ -541,7 +541,6 @@ TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
     ASSERT_NE(foreign, nullptr) << dlerror();
     EXPECT_TRUE(std::filesystem::exists(mark));
     dlclose(foreign);
-    unsetenv("QX_FOREIGN_LIBRARY_MARK");
 }
 
 // --- through the SSH tunnel -----------------------------------------------------------------------

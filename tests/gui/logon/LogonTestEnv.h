@@ -7,6 +7,7 @@
 // TCountingProxy stands between a form and a real server and counts the logins that reach it, so a
 // test sees how many times a form tried a password.
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,23 +89,12 @@ private:
 class TFakeProgram {
 public:
     TFakeProgram(const TTempDir& dir, const std::string& name);
-    ~TFakeProgram();
     // The arguments the program got; empty when it did not run within a few seconds.
     std::string Arguments();
 
 private:
-    std::string Out, OldPath;
-};
-
-// Sets an environment variable for the object's lifetime.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const std::string& value);
-    ~TScopedEnv();
-
-private:
-    std::string Name, Old;
-    bool Had;
+    std::string Out;
+    std::unique_ptr<TScopedEnv> Path;
 };
 
 }  // namespace test
