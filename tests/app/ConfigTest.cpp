@@ -18,11 +18,9 @@ TEST(AppConfig, FolderFollowsXdgConfigHome) {
 
 TEST(AppConfig, DefaultsToDotConfigWithoutXdg) {
     test::TTempConfigHome home;  // restores the variables afterwards
-    ::unsetenv("XDG_CONFIG_HOME");
-    std::string oldHome = GetEnvVar("HOME");
-    ::setenv("HOME", "/home/some_user", 1);
+    test::TScopedEnv noXdg("XDG_CONFIG_HOME", nullptr);
+    test::TScopedEnv user("HOME", "/home/some_user");
     EXPECT_EQ(GetAppConfigPath("Quorlix"), "/home/some_user/.config/Quorlix/");
-    ::setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(AppConfig, ReadWriteSectionApp) {
@@ -60,15 +58,13 @@ TEST(AppConfig, ReadIniBool) {
 TEST(SystemUtils, UILanguageFromParameters) {
     EXPECT_EQ(GetUILanguage({"-l", "de", "--lang", "fr"}), "fr");
     EXPECT_EQ(GetUILanguage({"--LANG", "it", "x"}), "it");
-    std::string oldLang = GetEnvVar("LANG");
-    ::setenv("LANG", "pt_BR.UTF-8", 1);
+    test::TScopedEnv lang("LANG", "pt_BR.UTF-8");
     EXPECT_EQ(GetUILanguage({"a", "-l"}), "pt_BR.UTF-8");  // a trailing -l has no value
-    ::setenv("LANG", oldLang.c_str(), 1);
 }
 
 TEST(SystemUtils, PrependToEnvVar) {
     const std::string name = "QX_TEST_PREPEND";
-    ::unsetenv(name.c_str());
+    test::TScopedEnv unset(name, nullptr);
     PrependToEnvVar(name, "/a");
     EXPECT_EQ(GetEnvVar(name), "/a");
     PrependToEnvVar(name, "/b");
@@ -76,7 +72,6 @@ TEST(SystemUtils, PrependToEnvVar) {
     PrependToEnvVar(name, "/b");  // already there
     PrependToEnvVar(name, "b:");  // a substring of the value counts as present
     EXPECT_EQ(GetEnvVar(name), "/b:/a");
-    ::unsetenv(name.c_str());
 }
 
 TEST(SystemUtils, RunShellCommandCapturesOutputWithoutShell) {

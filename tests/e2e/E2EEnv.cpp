@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "MongoTestServer.h"
@@ -38,14 +37,8 @@ std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info) { return
 
 bool RequireServices(const TTargetKind& kind) {
     for (const std::string& service : {std::string("MONGO"), std::string(kind.Service)}) {
-        if (service.empty() || HasService(service)) continue;
-        if (RunningUnderCI()) {
-            // A fatal failure, so that the test body does not run on the fixture's missing parts
-            // (a skip after a non-fatal failure does not count as skipped).
-            [&] { FAIL() << "service " << service << " is not running under CI"; }();
-        } else {
-            GTEST_LOG_(INFO) << "service " << service << " not started";
-        }
+        if (service.empty() || RequireService(service)) continue;
+        if (!RunningUnderCI()) GTEST_LOG_(INFO) << "service " << service << " not started";
         return false;
     }
     return true;
@@ -53,31 +46,23 @@ bool RequireServices(const TTargetKind& kind) {
 
 // ---- TMongoSource ----
 
-TMongoSource::TMongoSource() : Database(UniqueName("e2e")), Conn(ConnectTestMongo(Database)) {}
-
-TMongoSource::~TMongoSource() {
-    try {
-        RunMongo(*Conn, "{\"dropDatabase\": 1}");
-    } catch (const std::exception&) {
-        // The test has failed already when the server went away.
-    }
-}
+TMongoSource::TMongoSource() : Db("e2e"), Database(Db.Name) {}
 
 void TMongoSource::Insert(const std::string& collection, const std::vector<std::string>& documents) {
     std::string command = "{\"insert\": " + MongoJsonString(collection) + ", \"documents\": [";
     for (size_t i = 0; i < documents.size(); ++i) command += (i ? "," : "") + documents[i];
-    RunMongo(*Conn, command + "]}");
+    RunMongo(*Db.Conn, command + "]}");
 }
 
 long long TMongoSource::Count(const std::string& collection) {
-    auto q = RunMongo(*Conn, "{\"count\": " + MongoJsonString(collection) + "}");
+    auto q = RunMongo(*Db.Conn, "{\"count\": " + MongoJsonString(collection) + "}");
     return StrToInt64(q->FieldByName("n").AsString());
 }
 
-void TMongoSource::Command(const std::string& command) { RunMongo(*Conn, command); }
+void TMongoSource::Command(const std::string& command) { RunMongo(*Db.Conn, command); }
 
 std::string TMongoSource::Recorded(const std::string& collection) {
-    return RecordedMongoCommands(*Conn, collection);
+    return RecordedMongoCommands(*Db.Conn, collection);
 }
 
 bool TMongoSource::IsTestServer() { return !Recorded("").empty(); }
@@ -115,51 +100,11 @@ TTarget::TTarget(const TTargetKind& kind)
     : Kind(kind.DBType), TimestampType(kind.TimestampType), TextType(kind.TextType) {
     Conn = std::make_unique<TUniConnection>();
     Conn->LoginPrompt = false;
-    if (Kind == "SQLite") {
-        Conn->ProviderName = "SQLite";
-        Conn->Database = Dir.File("target.db");
-        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    } else if (Kind == "InterBase") {
-        Conn->ProviderName = "InterBase";
-        Conn->Server = ServiceVar("FB", "HOST");
-        Conn->Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-        Conn->Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("e2e") + ".fdb";
-        Conn->SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        Conn->Username = ServiceVar("FB", "USER");
-        Conn->Password = ServiceVar("FB", "PASSWORD");
-    } else {
-        const std::string s = kind.Service;
-        Conn->ProviderName = Kind;
-        Conn->Server = ServiceVar(s, "HOST");
-        Conn->Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-        Conn->Database = ServiceVar(s, "DATABASE");
-        Conn->Username = ServiceVar(s, "USER");
-        Conn->Password = ServiceVar(s, "PASSWORD");
-    }
-    Conn->Connect();
-    if (Kind == "PostgreSQL") {
-        Schema = UniqueName("e2e");
-        Conn->ExecSQL("create schema " + Schema);
-    } else if (Kind == "MySQL") {
-        Schema = UniqueName("e2e");
-        Conn->ExecSQL("create database " + Schema + " default charset utf8mb4");
-    }
+    Db = std::make_unique<TTestDatabase>(TKind{kind.DBType, kind.Service}, *Conn, "e2e");
+    Schema = Db->Schema;
 }
 
-TTarget::~TTarget() {
-    try {
-        if (Kind == "PostgreSQL") Conn->ExecSQL("drop schema " + Schema + " cascade");
-        if (Kind == "MySQL") Conn->ExecSQL("drop database " + Schema);
-        if (Kind == "InterBase") {
-            const std::string db = Conn->Database;
-            Conn->Disconnect();
-            std::error_code ec;
-            std::filesystem::remove(db, ec);  // best effort: the server owns the file
-        }
-    } catch (...) {
-        // Clean-up must not hide the test's own result.
-    }
-}
+TTarget::~TTarget() = default;
 
 std::string TTarget::Name(const std::string& name) const {
     return Kind == "InterBase" ? UpperCase(name) : name;

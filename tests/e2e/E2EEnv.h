@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "MongoTestServer.h"
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
 
@@ -31,12 +33,13 @@ std::string KindName(const ::testing::TestParamInfo<TTargetKind>& info);
 // Skips (or fails under CI) when the kind's server or the MongoDB test server is missing.
 bool RequireServices(const TTargetKind& kind);
 
-// A MongoDB database of its own, dropped at the end.
+// A MongoDB database of its own (TMongoTestDatabase), dropped at the end.
 class TMongoSource {
+    TMongoTestDatabase Db;  // first: Database is its name
+
 public:
     TMongoSource();
-    ~TMongoSource();
-    std::string Database;
+    const std::string& Database;
     // Inserts documents (Extended JSON) into a collection.
     void Insert(const std::string& collection, const std::vector<std::string>& documents);
     long long Count(const std::string& collection);
@@ -49,9 +52,6 @@ public:
     bool IsTestServer();
     // The "SourceDB" section of a session file.
     std::string Section() const;
-
-private:
-    std::unique_ptr<TUniConnection> Conn;
 };
 
 // A target database of one kind with a schema (PostgreSQL), a database (MariaDB, Firebird) or a
@@ -66,6 +66,7 @@ public:
     std::string Schema;
     TTempDir Dir;
     std::unique_ptr<TUniConnection> Conn;
+    std::unique_ptr<TTestDatabase> Db;  // on Conn
 
     // A name as the catalog stores an unquoted one (Firebird: upper case).
     std::string Name(const std::string& name) const;

@@ -46,24 +46,19 @@ protected:
         OdbcTestConfig();
         Home = std::make_unique<TTempConfigHome>();
         Mongo = std::make_unique<TMongoSource>();
-        const std::string s = GetParam().Service;
-        Native.ProviderName = GetParam().NativeKind;
-        Native.Server = ServiceVar(s, "HOST");
-        Native.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-        Native.Database = ServiceVar(s, "DATABASE");
-        Native.Username = ServiceVar(s, "USER");
-        Native.Password = ServiceVar(s, "PASSWORD");
-        Native.Connect();
         // PostgreSQL: a schema of its own; MariaDB: the data source's database (its tables are
         // named by the test's collection, and dropped at the end).
-        if (s == "PG") {
-            Schema = UniqueName("odbc");
-            Native.ExecSQL("create schema " + Schema);
+        const TKind native{GetParam().NativeKind, GetParam().Service};
+        if (std::string(GetParam().Service) == "PG") {
+            Own = std::make_unique<TTestDatabase>(native, Native, "odbc");
+            Schema = Own->Schema;
+        } else {
+            SetUpKindConnection(Native, native);
+            Native.Connect();
         }
     }
     void TearDown() override {
         try {
-            if (!Schema.empty()) Native.ExecSQL("drop schema " + Schema + " cascade");
             for (const std::string& table : Dropped) Native.ExecSQL("drop table if exists " + table);
         } catch (...) {
             // Clean-up must not hide the test's own result.
@@ -103,6 +98,7 @@ protected:
     std::unique_ptr<TTempConfigHome> Home;
     std::unique_ptr<TMongoSource> Mongo;
     TUniConnection Native;
+    std::unique_ptr<TTestDatabase> Own;  // on Native
     std::string Schema;
     std::vector<std::string> Dropped;
     TTempDir Dir;

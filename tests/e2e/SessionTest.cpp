@@ -14,6 +14,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProcess.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/options/UDestSetOptions.h"
@@ -37,23 +38,11 @@ class TProgramObjects {
 public:
     explicit TProgramObjects(const std::string& sessionFile) {
         RegisterDBWriters();
-        gMongoObjectFactory = &Mongo;
-        TDBGlobalStore::DestDBObjectFactory = &Proxy;
-        gMongoConvertObjectFactory = &MongoConvert;
-        gDBConvertObjectFactory = &DBConvert;
-        gSessionObjectFactory = &Sessions;
         Mongo.GetMongoLogon().LogonFromIni(sessionFile, "SourceDB");
         MongoConvert.SetConnection(&Mongo.GetConnection());
         Proxy.SetDBType(ReadTargetType(sessionFile));
         Proxy.GetDBLogon()->LogonFromIni(sessionFile, "TargetDB");
         DBConvert.SetConnection(Proxy.GetConnection());
-    }
-    ~TProgramObjects() {
-        gMongoObjectFactory = nullptr;
-        TDBGlobalStore::DestDBObjectFactory = nullptr;
-        gMongoConvertObjectFactory = nullptr;
-        gDBConvertObjectFactory = nullptr;
-        gSessionObjectFactory = nullptr;
     }
     static std::string ReadTargetType(const std::string& file) {
         const std::string text = ReadWholeFile(file);
@@ -67,6 +56,16 @@ public:
     TMongoConvertObjectFactory MongoConvert;
     TDBConvertObjectFactory DBConvert;
     TQuorlixSessionObjectFactory Sessions;
+
+private:
+    // The program's globals hold them while this lives.
+    TRestoreOnExit<TMongoObjectFactory*> MongoPublished{gMongoObjectFactory, &Mongo};
+    TRestoreOnExit<TMultipleProxyDBObjectFactory*> ProxyPublished{TDBGlobalStore::DestDBObjectFactory,
+                                                                  &Proxy};
+    TRestoreOnExit<TMongoConvertObjectFactory*> MongoConvertPublished{gMongoConvertObjectFactory,
+                                                                      &MongoConvert};
+    TRestoreOnExit<TDBConvertObjectFactory*> DBConvertPublished{gDBConvertObjectFactory, &DBConvert};
+    TRestoreOnExit<TQuorlixSessionObjectFactory*> SessionsPublished{gSessionObjectFactory, &Sessions};
 };
 
 class Session : public ::testing::TestWithParam<TTargetKind> {

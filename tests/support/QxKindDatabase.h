@@ -1,76 +1,33 @@
 #pragma once
-// A connected object set of one database kind for the tests that need a real server: SQLite (a file
-// of its own), PostgreSQL (a schema of its own), MariaDB (a database of its own) or Firebird (a
-// database file of its own), removed again at the end. Header only: the tests that use it link the
-// database layer themselves.
-#include <filesystem>
+// A connected object set of one database kind for the tests that need a real server, on a database
+// of the test's own (QxTestDatabase.h): SQLite (a file of its own), PostgreSQL (a schema of its
+// own), MariaDB (a database of its own) or Firebird (a database file of its own), removed again at
+// the end. Header only: the tests that use it link the database layer and qx_testservers
+// themselves.
 #include <memory>
 #include <string>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/USysUtils.h"
 
 namespace quorlix::test {
-
-struct TKind {
-    const char* DBType;
-    const char* Service;  // the QX_TEST_<service>_* variables; "" for SQLite
-};
 
 class TKindDatabase {
 public:
     // asTarget: the object set is a target-side proxy set (as TDBGlobalStore::DestDBObjectFactory
     // needs one) switched to the kind.
     explicit TKindDatabase(const TKind& kind, bool asTarget = false)
-        : Kind(kind), Factory(MakeFactory(kind.DBType, asTarget)) {
-        TUniConnection& c = *Factory->GetConnection();
-        const std::string k = kind.DBType;
-        if (k == "SQLite") {
-            c.Database = Dir.File("tables.db");
-            c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (k == "InterBase") {
-            c.Server = ServiceVar("FB", "HOST");
-            c.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            c.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("tbl") + ".fdb";
-            c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            c.Username = ServiceVar("FB", "USER");
-            c.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            c.Server = ServiceVar(kind.Service, "HOST");
-            c.Port = StrToIntDef(ServiceVar(kind.Service, "PORT"), 0);
-            c.Database = ServiceVar(kind.Service, "DATABASE");
-            c.Username = ServiceVar(kind.Service, "USER");
-            c.Password = ServiceVar(kind.Service, "PASSWORD");
-        }
-        c.Connect();
-        if (k == "PostgreSQL") {
-            Schema = UniqueName("tbl");
-            c.ExecSQL("create schema " + Schema);
-        } else if (k == "MySQL") {
-            Schema = UniqueName("tbl");
-            c.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        }
+        : Kind(kind),
+          Factory(MakeFactory(kind.DBType, asTarget)),
+          Db(kind, *Factory->GetConnection(), "tbl"),
+          Dir(Db.Dir),
+          Schema(Db.Schema) {
         Factory->GetDictionary()->SelectedSchema = Schema;
-    }
-    ~TKindDatabase() {
-        try {
-            TUniConnection& c = *Factory->GetConnection();
-            const std::string k = Kind.DBType;
-            if (k == "PostgreSQL") c.ExecSQL("drop schema " + Schema + " cascade");
-            if (k == "MySQL") c.ExecSQL("drop database " + Schema);
-            if (k == "InterBase") {
-                std::string db = c.Database;
-                c.Disconnect();
-                std::filesystem::remove(db);  // best effort: the server owns the file
-            }
-        } catch (...) {
-            // Clean-up must not hide the test's own result.
-        }
     }
     TKindDatabase(const TKindDatabase&) = delete;
     TKindDatabase& operator=(const TKindDatabase&) = delete;
@@ -86,9 +43,10 @@ public:
     }
 
     TKind Kind;
-    TTempDir Dir;
     std::unique_ptr<TDBObjectFactory> Factory;
-    std::string Schema;  // empty for the kinds without schemas
+    TTestDatabase Db;
+    const TTempDir& Dir;
+    const std::string& Schema;  // empty for the kinds without schemas
 
 private:
     static std::unique_ptr<TDBObjectFactory> MakeFactory(const std::string& dbType, bool asTarget) {

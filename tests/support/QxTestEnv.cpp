@@ -27,6 +27,17 @@ bool RunningUnderCI() {
     return v && (std::string(v) == "true" || std::string(v) == "1");
 }
 
+bool RequireService(const std::string& kind) {
+    if (HasService(kind)) return true;
+    // A fatal failure, so that nothing runs on the missing service's parts (a skip after a
+    // non-fatal failure does not count as skipped).
+    if (RunningUnderCI())
+        [&] {
+            FAIL() << "service " << kind << " is not running (QX_TEST_" << kind << "_* unset) under CI";
+        }();
+    return false;
+}
+
 TTempDir::TTempDir() {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
@@ -43,20 +54,25 @@ TTempDir::~TTempDir() {
 
 std::string TTempDir::File(const std::string& name) const { return (Dir / name).string(); }
 
-TTempConfigHome::TTempConfigHome() {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-        OldValue = old;
-        HadOld = true;
+TScopedEnv::TScopedEnv(const std::string& name, const char* value) : Name(name) {
+    if (const char* old = std::getenv(name.c_str())) {
+        Old = old;
+        Had = true;
     }
-    ::setenv("XDG_CONFIG_HOME", Dir.Path().c_str(), 1);
+    if (value)
+        ::setenv(name.c_str(), value, 1);
+    else
+        ::unsetenv(name.c_str());
 }
 
-TTempConfigHome::~TTempConfigHome() {
-    if (HadOld)
-        ::setenv("XDG_CONFIG_HOME", OldValue.c_str(), 1);
+TScopedEnv::~TScopedEnv() {
+    if (Had)
+        ::setenv(Name.c_str(), Old.c_str(), 1);
     else
-        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv(Name.c_str());
 }
+
+TTempConfigHome::TTempConfigHome() : Env("XDG_CONFIG_HOME", Dir.Path().string()) {}
 
 std::string TTempConfigHome::ConfigPath() const { return (Dir.Path() / "Quorlix").string() + "/"; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 namespace quorlix {
@@ -18,14 +19,20 @@ private:
     F Func;
 };
 
-// Sets a variable for the rest of the scope and puts its old value back when the scope ends:
+// Sets a variable for the rest of the scope and puts its old value back when the scope ends, on
+// every way out (a throw too):
 //   TRestoreOnExit restoring(Restoring, true);
+// Made with the variable alone it only keeps the old value, for a scope that sets it as it goes
+// (a test fixture: a member, put back when the fixture ends). The value given is of the
+// variable's own type (a pointer to a derived class, nullptr or a text literal too).
 template <typename T>
 class [[nodiscard]] TRestoreOnExit {
 public:
-    TRestoreOnExit(T& variable, T value) : Variable(variable), Saved(std::move(variable)) {
+    TRestoreOnExit(T& variable, std::type_identity_t<T> value)
+        : Variable(variable), Saved(std::move(variable)) {
         Variable = std::move(value);
     }
+    explicit TRestoreOnExit(T& variable) : Variable(variable), Saved(variable) {}
     ~TRestoreOnExit() { Variable = std::move(Saved); }
     TRestoreOnExit(const TRestoreOnExit&) = delete;
     TRestoreOnExit& operator=(const TRestoreOnExit&) = delete;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
 #include "db/USqlExecutor.h"
@@ -21,7 +22,6 @@
 namespace quorlix {
 namespace {
 
-using test::ServiceVar;
 using test::UniqueName;
 
 struct TKind {
@@ -33,51 +33,11 @@ struct TKind {
 // removed with everything in it at the end.
 class TTarget {
 public:
-    explicit TTarget(const TKind& kind) : Kind(kind) {
-        std::string k = kind.DBType;
-        Connection.ProviderName = k;
-        if (k == "SQLite") {
-            Connection.Database = Dir.File("catalog.db");
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (k == "InterBase") {
-            Connection.Server = ServiceVar("FB", "HOST");
-            Connection.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("cat") + ".fdb";
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            Connection.Username = ServiceVar("FB", "USER");
-            Connection.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            std::string s = kind.Service;
-            Connection.Server = ServiceVar(s, "HOST");
-            Connection.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-            Connection.Database = ServiceVar(s, "DATABASE");
-            Connection.Username = ServiceVar(s, "USER");
-            Connection.Password = ServiceVar(s, "PASSWORD");
-        }
-        Connection.Connect();
+    explicit TTarget(const TKind& kind)
+        : Kind(kind),
+          Db({kind.DBType, kind.Service}, Connection, "cat"),
+          Helper(CreateDBHelper(kind.DBType)) {
         Executor.SetConnection(&Connection);
-        if (k == "PostgreSQL") {
-            Schema = UniqueName("cat");
-            Connection.ExecSQL("create schema " + Schema);
-        } else if (k == "MySQL") {
-            Schema = UniqueName("cat");
-            Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        }
-        Helper = CreateDBHelper(k);
-    }
-    ~TTarget() {
-        try {
-            std::string k = Kind.DBType;
-            if (k == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
-            if (k == "MySQL") Connection.ExecSQL("drop database " + Schema);
-            if (k == "InterBase") {
-                std::string db = Connection.Database;
-                Connection.Disconnect();
-                std::filesystem::remove(db);  // best effort: the server owns the file
-            }
-        } catch (...) {
-            // Clean-up must not hide the test's own result.
-        }
     }
     std::string Table(const std::string& name) const { return Helper->GetFullTableName(Schema, name); }
     // The first field of the first row of a query, as text.
@@ -91,19 +51,17 @@ public:
     }
 
     TKind Kind;
-    test::TTempDir Dir;
     TUniConnection Connection;
+    test::TTestDatabase Db;
     TUniSqlExecutor Executor;
-    std::string Schema;
+    const std::string& Schema = Db.Schema;
     std::unique_ptr<TDBHelper> Helper;
 };
 
 class Catalog : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Target = std::make_unique<TTarget>(GetParam());
         Creator = CreateTableCreator(GetParam().DBType);
         Creator->SetSqlExecutor(&Target->Executor);

@@ -5,9 +5,8 @@
 // offsets are dropped by design).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "DateParserKinds.h"
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
@@ -17,7 +16,6 @@
 namespace quorlix {
 namespace {
 
-using test::ServiceVar;
 using test::UniqueName;
 
 struct TKind {
@@ -136,48 +134,19 @@ const TRoundTrip kCases[] = {
 
 bool IsTimeCase(const TRoundTrip& c) { return std::string(c.Expected).size() == 12; }
 
-// A connection of one kind with a table of its own, removed at the end.
+// A connection of one kind with a table of its own in a database of the test's own, removed at the
+// end.
 class TTarget {
 public:
-    explicit TTarget(const TKind& kind) : Kind(kind.DBType) {
-        Connection.ProviderName = Kind;
-        if (Kind == "SQLite") {
-            Connection.Database = Dir.File("dates.db");
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (Kind == "InterBase") {
-            Connection.Server = ServiceVar("FB", "HOST");
-            Connection.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("dates") + ".fdb";
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            Connection.Username = ServiceVar("FB", "USER");
-            Connection.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            const std::string s = kind.Service;
-            Connection.Server = ServiceVar(s, "HOST");
-            Connection.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-            Connection.Database = ServiceVar(s, "DATABASE");
-            Connection.Username = ServiceVar(s, "USER");
-            Connection.Password = ServiceVar(s, "PASSWORD");
-        }
-        Connection.Connect();
-        Helper = CreateDBHelper(Kind);
-        Table = UniqueName("dates");
+    explicit TTarget(const TKind& kind)
+        : Kind(kind.DBType),
+          Db({kind.DBType, kind.Service}, Connection, "dates"),
+          Helper(CreateDBHelper(Kind)),
+          Table(Helper->GetFullTableName(Db.Schema, UniqueName("dates"))) {
         const bool mysql = Kind == "MySQL";
         Connection.ExecSQL("create table " + Table + " (id integer, d " +
                            (mysql ? "datetime(6)" : "timestamp") + ", t " + (mysql ? "time(6)" : "time") +
                            ")");
-    }
-    ~TTarget() {
-        try {
-            Connection.ExecSQL("drop table " + Table);
-            if (Kind == "InterBase") {
-                const std::string db = Connection.Database;
-                Connection.Disconnect();
-                std::filesystem::remove(db);  // best effort: the server owns the file
-            }
-        } catch (...) {
-            // Clean-up must not hide the test's own result.
-        }
     }
 
     // The stored value of one row, formatted by the server.
@@ -202,8 +171,8 @@ public:
     }
 
     std::string Kind;
-    test::TTempDir Dir;
     TUniConnection Connection;
+    test::TTestDatabase Db;
     std::unique_ptr<TDBHelper> Helper;
     std::string Table;
 };
@@ -221,9 +190,7 @@ std::string ParamExpression(TDateFormatParser& parser, const TDBHelper& helper, 
 class DateRoundTrip : public ::testing::TestWithParam<TKind> {};
 
 TEST_P(DateRoundTrip, EveryLayoutStoresTheInstantItNames) {
-    if (*GetParam().Service) {
-        QX_REQUIRE_SERVICE(GetParam().Service);
-    }
+    QX_REQUIRE_KIND(GetParam());
     TTarget target(GetParam());
     auto parser = test::NewDateFormatParser(target.Kind);
     int id = 0;

@@ -7,6 +7,7 @@
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UProgrammingError.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -750,9 +751,10 @@ TEST(AdjustFieldTypes, DbfPerFormat) {
 
     TUniConnection dest;
     dest.SpecificOptions.SetValue("DBFFormat", "dfdBaseIV");
-    TDBFDBHelper::GetDestConnection = [&dest] { return &dest; };
-    dbf->AdjustFieldTypes(t);
-    TDBFDBHelper::GetDestConnection = nullptr;
+    {
+        TRestoreOnExit destConnection(TDBFDBHelper::GetDestConnection, [&dest] { return &dest; });
+        dbf->AdjustFieldTypes(t);
+    }
     // A double keeps its type (a floating field keeps its digits); dBase IV has no timestamp field.
     EXPECT_EQ(t.Text(), "a=char(80)\r\nb=char(254)\r\nc=Date\r\nd=date\r\ne=numeric\r\nf=double\r\n");
     // dBase VII (also the default of "dfAuto") keeps the date-time for its timestamp field.

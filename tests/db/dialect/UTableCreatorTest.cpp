@@ -8,6 +8,7 @@
 #include "db/dialect/UInterbaseDBHelper.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -106,9 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "myname", "0011"}));
 
 TEST(CreatorValues, ConfiguredDefaultTypeReplacesTheKindsOwn) {
-    gDefaultFieldType = "text";
-    auto t = Creator("PostgreSQL");
-    gDefaultFieldType.clear();
+    auto t = [] {
+        TRestoreOnExit defaultType(gDefaultFieldType, "text");
+        return Creator("PostgreSQL");
+    }();
     EXPECT_EQ(t->DefaultFieldType, "text");
     EXPECT_EQ(t->FieldTypeModes[0], "varchar(255)");
 }

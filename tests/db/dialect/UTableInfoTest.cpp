@@ -8,6 +8,7 @@
 #include "db/UTableInfo.h"
 #include "db/dialect/UDataSetFieldTypeMap.h"
 #include "db/dialect/UDialectKindTable.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 
 extern char** environ;
@@ -92,10 +93,9 @@ TEST(DataSetFieldTypeMap, SelectionRules) {
     EXPECT_EQ(map.GetColumnType("ftWideString"), "varchar(255)");
     map.SetDBType("sql server");
     EXPECT_EQ(map.GetColumnType("ftInteger"), "bigint");
-    gDefaultFieldType = "text";
+    TRestoreOnExit defaultType(gDefaultFieldType, "text");
     EXPECT_EQ(map.GetColumnType("ftString"), "text");
     EXPECT_EQ(map.GetColumnType("ftMemo"), "longtext");
-    gDefaultFieldType.clear();
 }
 
 // A line that leaves out a table's cell is refused at compile time; kNoType is the explicit way to

@@ -5,6 +5,7 @@
 #include "db/UTableInfo.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UTableInfoMapper.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -190,7 +191,7 @@ TEST_F(Mapper, AutoIncrementJoinsTheKeyOnlyOfATableWithoutOne) {
 }
 
 TEST_F(Mapper, MapWithoutASourceDatabaseSaysSo) {
-    TDBGlobalStore::SourceDBObjectFactory = nullptr;
+    TRestoreOnExit noSource(TDBGlobalStore::SourceDBObjectFactory, nullptr);
     try {
         Mapper_.Map("PostgreSQL", "s", "t", "MySQL", "d", "t");
         FAIL();

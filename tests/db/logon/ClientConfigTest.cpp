@@ -1,6 +1,4 @@
 // The local Oracle client configuration, the DB2 CLI driver folder and the DB2 record counter.
-#include <cstdlib>
-
 #include "QxTestEnv.h"
 #include "db/UDB2RecordCounter.h"
 #include "db/logon/UDB2CliDriver.h"
@@ -10,6 +8,7 @@
 #include "platform/dac/providers/db2/UDB2Provider.h"
 #include "platform/rtl/UEnvironment.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 
 namespace quorlix::test {
@@ -17,29 +16,7 @@ namespace quorlix::test {
 namespace {
 
 // Sets (or unsets, for nullptr) an environment variable for the lifetime of the object.
-class TEnvScope {
-public:
-    TEnvScope(const char* name, const char* value) : Name(name) {
-        if (const char* old = std::getenv(name)) {
-            Old = old;
-            Had = true;
-        }
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~TEnvScope() {
-        if (Had)
-            ::setenv(Name.c_str(), Old.c_str(), 1);
-        else
-            ::unsetenv(Name.c_str());
-    }
-
-private:
-    std::string Name, Old;
-    bool Had = false;
-};
+using TEnvScope = TScopedEnv;
 
 std::vector<std::string> Items(const TStringList& list) { return list.Lines(); }
 
@@ -77,6 +54,7 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
     const std::string oratab = dir.File("oratab");
     WriteWholeFile(oratab, "# comment\n\nXE:" + home + ":N\nOTHER:/nowhere:N\n");
     SetOratabFileName(dir.File("no-oratab"));
+    TScopeExit defaultOratab([] { SetOratabFileName("/etc/oratab"); });
 
     {
         TEnvScope a("TNS_ADMIN", (admin + "/").c_str());
@@ -111,12 +89,12 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
         TEnvScope h2("ORACLE_HOME", old.c_str());
         EXPECT_EQ(FindTnsNamesFile(), old + "/net80/admin/tnsnames.ora");
     }
-    SetOratabFileName("/etc/oratab");
 }
 
 TEST(DB2CliDriver, ConfiguredFolderReachesTheProvider) {
     TTempConfigHome home;
     const std::string oldFolder = GetDB2CliDriverFolder();
+    TScopeExit restoreFolder([&] { SetDB2CliDriverFolder(oldFolder); });
     TEnvScope path("LD_LIBRARY_PATH", "/usr/lib/qx-existing");
     EXPECT_EQ(GetCLIDriverFolder(), "");
     AddCLIDriverFolderToPath();  // nothing configured: nothing changes
@@ -130,7 +108,6 @@ TEST(DB2CliDriver, ConfiguredFolderReachesTheProvider) {
     EXPECT_EQ(GetEnvVar("LD_LIBRARY_PATH"), "/opt/clidriver/lib:/usr/lib/qx-existing");
     AddCLIDriverFolderToPath();  // once only on the path
     EXPECT_EQ(GetEnvVar("LD_LIBRARY_PATH"), "/opt/clidriver/lib:/usr/lib/qx-existing");
-    SetDB2CliDriverFolder(oldFolder);
 }
 
 TEST(DB2RecordCounter, CountsAndVersionNeverRaise) {

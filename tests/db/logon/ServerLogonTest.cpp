@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "CutProxy.h"
-#include "QxFirebirdDatabase.h"
 #include "QxHttpTestServer.h"
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "app/ULog.h"
 #include "app/UPasswordCrypt.h"
@@ -414,7 +414,8 @@ void FillFirebird(TInterbaseDBLogonOption& o, const std::string& database) {
 
 TEST_F(LogonTest, FirebirdFromSection) {
     QX_REQUIRE_SERVICE("FB");
-    const std::string file = MakeFirebirdDatabase("logon");
+    const TTestDatabase firebird(kFirebird, "logon");
+    const std::string file = firebird.File;
     TInterbaseDBLogonOption o;
     FillFirebird(o, file);
     o.SaveToIni(Session, "TargetDB");
@@ -438,8 +439,6 @@ TEST_F(LogonTest, FirebirdFromSection) {
                 << e.what();
         }
     }
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
 }
 
 // The path the dynamic loader opened for a library it has loaded already.
@@ -459,9 +458,10 @@ std::string LoadedLibraryPath(const char* name) {
 // logon without a database is refused before it connects.
 TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
     QX_REQUIRE_SERVICE("FB");
-    const std::string database = MakeFirebirdDatabase("logon");
+    const TTestDatabase firebird(kFirebird, "logon");
+    const std::string database = firebird.File;
     const std::string mark = Dir.File("loaded");
-    ASSERT_EQ(setenv("QX_FOREIGN_LIBRARY_MARK", mark.c_str(), 1), 0);
+    const TScopedEnv markEnv("QX_FOREIGN_LIBRARY_MARK", mark);
     // The same foreign library under a name that looks like a client's, but is not one of them.
     const std::string renamed = Dir.File("fbclient.so");
     std::filesystem::copy_file(QX_FOREIGN_LIBRARY, renamed);
@@ -541,9 +541,6 @@ TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
     ASSERT_NE(foreign, nullptr) << dlerror();
     EXPECT_TRUE(std::filesystem::exists(mark));
     dlclose(foreign);
-    unsetenv("QX_FOREIGN_LIBRARY_MARK");
-    std::error_code ec;
-    std::filesystem::remove(database, ec);
 }
 
 // --- through the SSH tunnel -----------------------------------------------------------------------
@@ -551,10 +548,7 @@ TEST_F(LogonTest, FirebirdTakesOnlyItsOwnClientLibraryAndNeedsADatabase) {
 class TunnelLogonTest : public LogonTest {
 protected:
     void SetUp() override {
-        if (!HasService("SSH")) {
-            if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
-            GTEST_SKIP() << "service SSH not started";
-        }
+        QX_REQUIRE_SERVICE("SSH");
         if (ServiceVar("SSH", "PASSWORD").empty())
             GTEST_SKIP() << "the SSH test server has no password login";
     }

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "MongoTestServer.h"
 #include "QxHttpTestServer.h"
 #include "QxSilentServer.h"
 #include "QxTestEnv.h"
@@ -41,19 +42,14 @@ class MongoLogonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QX_REQUIRE_SERVICE("MONGO");
-        Database = test::UniqueName("mongologon");
+        Own = std::make_unique<test::TMongoTestDatabase>("mongologon");
+        Database = Own->Name;
         Ini = Dir.File("session.uld");
         TIniFile ini(Ini);
         ini.WriteString("SourceDB", "ConnectType", "URI");
         ini.WriteString("SourceDB", "URI", WithDatabase(test::ServiceVar("MONGO", "URI"), Database));
         Factory = std::make_unique<TMongoObjectFactory>();
         ASSERT_TRUE(Factory->GetMongoLogon().LogonFromIni(Ini, "SourceDB"));
-    }
-    void TearDown() override {
-        if (Factory && Factory->GetMongoLogon().IsConnected()) {
-            Factory->GetQuery().SetSQL("{\"dropDatabase\": 1}");
-            Factory->GetQuery().Execute();
-        }
     }
     void Run(const std::string& command) {
         TUniQuery& q = Factory->GetQuery();
@@ -64,6 +60,7 @@ protected:
 
     test::TTempConfigHome Home;
     test::TTempDir Dir;
+    std::unique_ptr<test::TMongoTestDatabase> Own;  // dropped after the logon ends
     std::string Database, Ini;
     std::unique_ptr<TMongoObjectFactory> Factory;
 };

@@ -1,7 +1,5 @@
 #include "BrowseTestEnv.h"
 
-#include <filesystem>
-
 #include "db/factory/UDBLogon.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
@@ -45,19 +43,10 @@ void TBrowseTest::TearDown() {
     MongoManager.reset();
     Pages.reset();
     Settle();
+    TargetDb.reset();
+    MongoSource.reset();
     try {
-        if (!Kind.empty() && Target().Connected()) {
-            if (Kind == "PostgreSQL" && !Schema.empty())
-                Target().ExecSQL("drop schema " + Schema + " cascade");
-            if (Kind == "MySQL" && !Schema.empty()) Target().ExecSQL("drop database " + Schema);
-        }
-        if (!MongoDb.empty() && gMongoObjectFactory->GetMongoLogon().IsConnected())
-            Mongo("{\"dropDatabase\":1}");
         Target().Disconnect();
-        if (!FbFile.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(FbFile, ec);
-        }
     } catch (...) {
         // Clean-up must not hide the test's own result.
     }
@@ -67,42 +56,16 @@ void TBrowseTest::TearDown() {
 TUniConnection& TBrowseTest::Target() const { return *TDBGlobalStore::DestDBObjectFactory->GetConnection(); }
 
 void TBrowseTest::ConnectTarget(const TTargetKind& kind) {
+    TargetDb.reset();  // the place of an earlier logon
     Kind = kind.DBType;
     auto* proxy = TDBGlobalStore::DestDBObjectFactory;
     proxy->SetDBType(Kind);
     gDBConvertObjectFactory->SetConnection(proxy->GetConnection());
     TUniConnection& c = Target();
     c.Disconnect();
-    if (Kind == "SQLite") {
-        c.Database = Dir.File("target.db");
-        c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    } else if (Kind == "InterBase") {
-        c.Server = ServiceVar("FB", "HOST");
-        c.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-        FbFile = ServiceVar("FB", "DBDIR") + "/" + UniqueName("browse") + ".fdb";
-        c.Database = FbFile;
-        c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        c.Username = ServiceVar("FB", "USER");
-        c.Password = ServiceVar("FB", "PASSWORD");
-    } else {
-        std::string s = kind.Service;
-        c.Server = ServiceVar(s, "HOST");
-        c.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-        c.Database = ServiceVar(s, "DATABASE");
-        c.Username = ServiceVar(s, "USER");
-        c.Password = ServiceVar(s, "PASSWORD");
-    }
-    c.Connect();
-    if (Kind == "PostgreSQL") {
-        Schema = UniqueName("browse");
-        c.ExecSQL("create schema " + Schema);
-    } else if (Kind == "MySQL") {
-        Schema = UniqueName("browse");
-        c.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        c.Disconnect();
-        c.Database = Schema;
-        c.Connect();
-    }
+    TargetDb = std::make_unique<TTestDatabase>(kind, c, "browse");
+    Schema = TargetDb->Schema;
+    TargetDb->MakeCurrent();
 }
 
 std::string TBrowseTest::Table(const std::string& name) const {
@@ -146,7 +109,8 @@ TSqlForm& TBrowseTest::NewSqlForm() {
 }
 
 void TBrowseTest::RegisterLogon(const TTargetKind& kind) {
-    MongoDb = UniqueName("browse");
+    MongoSource = std::make_unique<TMongoTestDatabase>("browse");
+    MongoDb = MongoSource->Name;
     TTargetKind k = kind;
     TShellPlugins::LogonDialog = [this, k](QWidget*) -> std::unique_ptr<ILogonDialog> {
         return std::make_unique<TKindLogonDialog>(this, [this, k] {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "MongoTestServer.h"
+#include "QxTestDatabase.h"
 #include "ShellTestEnv.h"
 #include "gui/browse/UDBConvertFormManager.h"
 #include "gui/browse/UMongoConvertFormManager.h"
@@ -16,14 +18,11 @@ namespace quorlix {
 
 class TSqlForm;
 class TMongoQueryForm;
-class TUniConnection;
 
 namespace test {
 
-struct TTargetKind {
-    const char* DBType;   // "SQLite", "PostgreSQL", "MySQL", "InterBase"
-    const char* Service;  // "" for SQLite
-};
+// "SQLite", "PostgreSQL", "MySQL", "InterBase" and their services.
+using TTargetKind = TKind;
 
 class TBrowseTest : public TShellTest {
 protected:
@@ -52,9 +51,10 @@ protected:
     std::string Mongo(const std::string& command) const;
 
     std::string Kind;
-    std::string Schema;  // PostgreSQL schema / MariaDB database made for the test
-    std::string FbFile;
-    std::string MongoDb;  // set by RegisterLogon
+    std::string Schema;                       // PostgreSQL schema / MariaDB database made for the test
+    std::unique_ptr<TTestDatabase> TargetDb;  // on Target()
+    std::unique_ptr<TMongoTestDatabase> MongoSource;  // made by RegisterLogon
+    std::string MongoDb;                              // its name
     std::unique_ptr<QTabWidget> Pages;
     std::unique_ptr<TDBConvertFormManager> SqlManager;
     std::unique_ptr<TMongoConvertFormManager> MongoManager;

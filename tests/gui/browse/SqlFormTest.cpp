@@ -41,9 +41,7 @@ class SqlForm : public test::TBrowseTest, public ::testing::WithParamInterface<T
 protected:
     void SetUp() override {
         test::TBrowseTest::SetUp();
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         ConnectTarget(GetParam());
         T = Table("orders");
         Exec("create table " + T +

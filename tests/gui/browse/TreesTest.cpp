@@ -149,9 +149,7 @@ class DBTree : public test::TBrowseTest, public ::testing::WithParamInterface<TT
 protected:
     void SetUp() override {
         test::TBrowseTest::SetUp();
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         QX_REQUIRE_SERVICE("MONGO");
         RegisterLogon(GetParam());
     }

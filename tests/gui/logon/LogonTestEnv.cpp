@@ -32,7 +32,7 @@ void TLogonTest::SetUp() {
     TShellTest::SetUp();
     RegisterLogonWindows();
     // The SSH question is asked only in a window run.
-    gGUIMode = true;
+    WindowRun.emplace(gGUIMode, true);
     SetGuardErrorHandler([this](const std::exception& e) { ReportedErrors.emplace_back(e.what()); });
 }
 
@@ -40,7 +40,7 @@ void TLogonTest::TearDown() {
     SetGuardErrorHandler([](const std::exception& e) {
         if (auto* agent = dynamic_cast<TGUIAgent*>(gUIAgent)) agent->HandleException(e);
     });
-    gGUIMode = false;
+    WindowRun.reset();
     ReleaseLogonWindows();
     TShellTest::TearDown();
 }
@@ -200,11 +200,8 @@ TFakeProgram::TFakeProgram(const TTempDir& dir, const std::string& name) : Out(d
     WriteWholeFile(script, "#!/bin/sh\nprintf 'ran:%s' \"$*\" > '" + Out + ".tmp' && mv '" + Out + ".tmp' '" +
                                Out + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    Path = std::make_unique<TScopedEnv>("PATH", bin + ":/usr/bin:/bin");
 }
-
-TFakeProgram::~TFakeProgram() { ::setenv("PATH", OldPath.c_str(), 1); }
 
 std::string TFakeProgram::Arguments() {
     for (int i = 0; i < 500 && !std::filesystem::exists(Out); ++i)
@@ -212,20 +209,6 @@ std::string TFakeProgram::Arguments() {
     std::string text = ReadWholeFile(Out);
     std::filesystem::remove(Out);
     return text;
-}
-
-TScopedEnv::TScopedEnv(const char* name, const std::string& value) : Name(name) {
-    const char* old = std::getenv(name);
-    Had = old != nullptr;
-    if (old) Old = old;
-    ::setenv(name, value.c_str(), 1);
-}
-
-TScopedEnv::~TScopedEnv() {
-    if (Had)
-        ::setenv(Name.c_str(), Old.c_str(), 1);
-    else
-        ::unsetenv(Name.c_str());
 }
 
 }  // namespace quorlix::test

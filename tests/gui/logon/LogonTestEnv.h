@@ -7,12 +7,15 @@
 // TCountingProxy stands between a form and a real server and counts the logins that reach it, so a
 // test sees how many times a form tried a password.
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ShellTestEnv.h"
 #include "gui/logon/UDBLogonForm.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix {
 
@@ -51,6 +54,7 @@ protected:
     // What the forms handed to OnConnectError, and what reached the program's error report.
     std::vector<std::string> ConnectErrors;
     std::vector<std::string> ReportedErrors;
+    std::optional<TRestoreOnExit<bool>> WindowRun;  // gGUIMode from SetUp to TearDown
     // Texts of the questions asked (OK/Cancel boxes).
     std::vector<std::string> Questions() const;
 };
@@ -85,23 +89,12 @@ private:
 class TFakeProgram {
 public:
     TFakeProgram(const TTempDir& dir, const std::string& name);
-    ~TFakeProgram();
     // The arguments the program got; empty when it did not run within a few seconds.
     std::string Arguments();
 
 private:
-    std::string Out, OldPath;
-};
-
-// Sets an environment variable for the object's lifetime.
-class TScopedEnv {
-public:
-    TScopedEnv(const char* name, const std::string& value);
-    ~TScopedEnv();
-
-private:
-    std::string Name, Old;
-    bool Had;
+    std::string Out;
+    std::unique_ptr<TScopedEnv> Path;
 };
 
 }  // namespace test

@@ -14,8 +14,8 @@
 #include <fstream>
 
 #include "LogonTestEnv.h"
-#include "QxFirebirdDatabase.h"
 #include "QxHttpTestServer.h"
+#include "QxTestDatabase.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
@@ -65,19 +65,9 @@ protected:
     void SetUp() override {
         TLogonTest::SetUp();
         Kind = GetParam();
-        if (!HasService(Kind.Service)) {
-            if (RunningUnderCI()) FAIL() << "service " << Kind.Service << " is not running under CI";
-            GTEST_SKIP() << "service " << Kind.Service << " not started";
-        }
-        Database = std::string(Kind.Service) == "FB" ? MakeFirebirdDatabase("form")
-                                                     : ServiceVar(Kind.Service, "DATABASE");
-    }
-    void TearDown() override {
-        TLogonTest::TearDown();
-        if (std::string(Kind.Service) == "FB" && !Database.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(Database, ec);
-        }
+        QX_REQUIRE_SERVICE(Kind.Service);
+        if (std::string(Kind.Service) == "FB") Firebird = std::make_unique<TTestDatabase>(kFirebird, "form");
+        Database = Firebird ? Firebird->File : ServiceVar(Kind.Service, "DATABASE");
     }
     // Types the service's logon into the form; host and port as given.
     void Fill(TDBLogonForm& form, const std::string& host, int port, const std::string& password) {
@@ -92,6 +82,7 @@ protected:
     }
     int ServicePort() const { return StrToInt(ServiceVar(Kind.Service, "PORT")); }
     TServerCase Kind{};
+    std::unique_ptr<TTestDatabase> Firebird;
     std::string Database;
 };
 
@@ -299,7 +290,8 @@ TEST_F(MysqlForm, FirebirdAsksForTheDatabaseAndItsOwnClientLibrary) {
     EXPECT_EQ(LastMessage(), "Please enter Database.");
     EXPECT_EQ(Status(form), "Not Connected.");
 
-    const std::string database = MakeFirebirdDatabase("form");
+    const TTestDatabase firebird(kFirebird, "form");
+    const std::string database = firebird.File;
     Type(form.edtDatabase, database);
     form.edtClientLibrary->SetFileName(Dir.File("fbclient.so"));
     ClickConnect(form);
@@ -315,8 +307,6 @@ TEST_F(MysqlForm, FirebirdAsksForTheDatabaseAndItsOwnClientLibrary) {
     ASSERT_TRUE(ConnectErrors.empty()) << ConnectErrors.front();
     EXPECT_EQ(Status(form), "Connected.");
     form.Connection()->Disconnect();
-    std::error_code ec;
-    std::filesystem::remove(database, ec);
 }
 
 TEST_F(MysqlForm, RedshiftFormLogsOnThroughItsEndpoint) {
@@ -345,10 +335,7 @@ class TunnelForm : public TLogonTest {
 protected:
     void SetUp() override {
         TLogonTest::SetUp();
-        if (!HasService("SSH")) {
-            if (RunningUnderCI()) FAIL() << "service SSH is not running under CI";
-            GTEST_SKIP() << "service SSH not started";
-        }
+        QX_REQUIRE_SERVICE("SSH");
         if (ServiceVar("SSH", "PASSWORD").empty())
             GTEST_SKIP() << "the SSH test server has no password login";
     }
@@ -463,7 +450,8 @@ TEST_F(TunnelForm, SshChecksBringTheirPageToTheFront) {
 
 TEST_F(TunnelForm, HiddenSshPageNeverOpensATunnel) {
     QX_REQUIRE_SERVICE("FB");
-    const std::string database = MakeFirebirdDatabase("form");
+    const TTestDatabase firebird(kFirebird, "form");
+    const std::string database = firebird.File;
     {
         // A saved logon that says UseSSH, to a tunnel that could not even be opened.
         TInterbaseDBLogonOption o;
@@ -488,8 +476,6 @@ TEST_F(TunnelForm, HiddenSshPageNeverOpensATunnel) {
     EXPECT_EQ(form.Connection()->Server, ServiceVar("FB", "HOST"));
     EXPECT_FALSE(form.DBLogonOption->UseSSH);
     form.Connection()->Disconnect();
-    std::error_code ec;
-    std::filesystem::remove(database, ec);
 }
 
 TEST_F(TunnelForm, OracleForwardsToThePortOfItsServerText) {

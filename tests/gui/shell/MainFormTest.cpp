@@ -665,17 +665,15 @@ TEST_F(MainForm, EditShortcutsActOnTheFocusedEditor) {
 // A program of that name on a PATH of its own that writes its arguments into a file.
 class TFakeProgram {
 public:
-    TFakeProgram(const test::TTempDir& dir, const std::string& name) : Out(dir.File(name + ".args")) {
+    TFakeProgram(const test::TTempDir& dir, const std::string& name)
+        : Out(dir.File(name + ".args")), Path("PATH", dir.File("bin") + ":/usr/bin:/bin") {
         std::string bin = dir.File("bin");
         std::filesystem::create_directories(bin);
         std::string script = bin + "/" + name;
         test::WriteWholeFile(script, "#!/bin/sh\nprintf 'ran:%s' \"$*\" > '" + Out + ".tmp' && mv '" + Out +
                                          ".tmp' '" + Out + "'\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        OldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
     }
-    ~TFakeProgram() { ::setenv("PATH", OldPath.c_str(), 1); }
     // The arguments the program got; empty when it did not run within a few seconds.
     std::string Arguments() {
         for (int i = 0; i < 500 && !std::filesystem::exists(Out); ++i)
@@ -684,7 +682,8 @@ public:
         std::filesystem::remove(Out);
         return text;
     }
-    std::string Out, OldPath;
+    std::string Out;
+    test::TScopedEnv Path;
 };
 
 TEST_F(MainForm, HelpCommandsOpenTheirPagesThroughTheDesktop) {
@@ -709,11 +708,11 @@ TEST_F(MainForm, ScheduledTasksStartsTheSchedulerOrSaysItIsMissing) {
         EXPECT_EQ(scheduler.Arguments(), "ran:");
         EXPECT_TRUE(Messages().empty());
     }
-    std::string old = std::getenv("PATH");
-    ::setenv("PATH", Dir.Path().c_str(), 1);
-    f.Actions->mniScheduledTasks->trigger();
-    f.Actions->mniContent->trigger();
-    ::setenv("PATH", old.c_str(), 1);
+    {
+        test::TScopedEnv path("PATH", Dir.Path().string());
+        f.Actions->mniScheduledTasks->trigger();
+        f.Actions->mniContent->trigger();
+    }
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0].rfind("Cannot start the scheduling program Tempravo: it is not installed", 0), 0u)
         << Messages()[0];

@@ -16,6 +16,7 @@
 #include "gui/table/UCreateTableDlg.h"
 #include "gui/table/UTableCreateExecuteForm.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UStringGrid.h"
@@ -315,7 +316,7 @@ TEST_F(CreateOnSqlite, DestinationTableFromASource) {
     proxy.GetConnection()->Database = Db->Dir.File("dest.db");
     proxy.GetConnection()->SpecificOptions.SetValue("ForceCreateDatabase", "True");
     proxy.GetConnection()->Connect();
-    TDBGlobalStore::DestDBObjectFactory = &proxy;
+    TRestoreOnExit<TMultipleProxyDBObjectFactory*> destFactory(TDBGlobalStore::DestDBObjectFactory, &proxy);
     auto source = NewModel<TTwoColumnSource>();
     source->SetItemName("people list");
     source->Refresh();
@@ -335,7 +336,6 @@ TEST_F(CreateOnSqlite, DestinationTableFromASource) {
         created = creator.Execute();
         EXPECT_EQ(creator.GetTableName(), "people_list");
     }
-    TDBGlobalStore::DestDBObjectFactory = nullptr;
     EXPECT_TRUE(created);
     EXPECT_EQ(proxy.GetDictionary()->GetTables("")->Text(), "people_list\r\n");
 }
@@ -350,9 +350,10 @@ TEST_F(CreateOnSqlite, DestinationTableFromADatabaseTable) {
     RegisterDBReaders();
     convert.SetConnection(Db->Factory->GetConnection());
     TKindDatabase dest(TKind{"SQLite", ""}, true);
-    TDBGlobalStore::SourceDBObjectFactory = Db->Factory.get();
-    gSourceDBConvertObjectFactory = &convert;
-    TDBGlobalStore::DestDBObjectFactory = dest.Proxy();
+    TRestoreOnExit<TDBObjectFactory*> sourceFactory(TDBGlobalStore::SourceDBObjectFactory, Db->Factory.get());
+    TRestoreOnExit<TDBConvertObjectFactory*> sourceConvert(gSourceDBConvertObjectFactory, &convert);
+    TRestoreOnExit<TMultipleProxyDBObjectFactory*> destFactory(TDBGlobalStore::DestDBObjectFactory,
+                                                               dest.Proxy());
     auto source = NewModel<TTableSourceOptions>();
     source->SetItemName("items");
     WhenModal([&](QWidget* w) {
@@ -374,9 +375,6 @@ TEST_F(CreateOnSqlite, DestinationTableFromADatabaseTable) {
         created = creator.Execute();
         EXPECT_EQ(creator.GetTableName(), "items_copy");
     }
-    TDBGlobalStore::SourceDBObjectFactory = nullptr;
-    gSourceDBConvertObjectFactory = nullptr;
-    TDBGlobalStore::DestDBObjectFactory = nullptr;
     EXPECT_TRUE(created);
     std::unique_ptr<TTableInfo> info = dest.Factory->GetDictionary()->GetTableInfo("", "items_copy");
     EXPECT_EQ(JoinStrings(info->FieldNames.Lines(), "|"), "id|code|qty");

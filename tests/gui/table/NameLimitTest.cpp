@@ -9,6 +9,7 @@
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/table/UCreateTableDlg.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
 #include "platform/ui/UStringGrid.h"
@@ -54,9 +55,7 @@ class NameLimit : public TTableDialogTest, public ::testing::WithParamInterface<
 protected:
     void SetUp() override {
         TTableDialogTest::SetUp();
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
+        QX_REQUIRE_KIND(GetParam().Kind);
         Db = std::make_unique<TKindDatabase>(GetParam().Kind, true);
     }
     std::unique_ptr<TKindDatabase> Db;
@@ -138,7 +137,8 @@ public:
 // that are equal once cut kept apart.
 TEST_P(NameLimit, ProposedNamesFitTheServersLimit) {
     const TLimitCase& c = GetParam();
-    TDBGlobalStore::DestDBObjectFactory = Db->Proxy();
+    TRestoreOnExit<TMultipleProxyDBObjectFactory*> destFactory(TDBGlobalStore::DestDBObjectFactory,
+                                                               Db->Proxy());
     ASSERT_NE(TDBGlobalStore::DestDBObjectFactory, nullptr);
     auto source = NewModel<TLongNamesSource>();
     source->Field = NameOfLength(c, c.Limit);
@@ -162,7 +162,6 @@ TEST_P(NameLimit, ProposedNamesFitTheServersLimit) {
         creator.SetSourceOptions(source.get());
         EXPECT_FALSE(creator.Execute());
     }
-    TDBGlobalStore::DestDBObjectFactory = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, NameLimit, ::testing::ValuesIn(kCases),

@@ -94,9 +94,7 @@ class TableServer : public TTableDialogTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         TTableDialogTest::SetUp();
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
+        QX_REQUIRE_KIND(GetParam().Kind);
         Db = std::make_unique<TKindDatabase>(GetParam().Kind);
         Creator = CreateTableCreator(GetParam().Kind.DBType);
     }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 
+#include "QxTestDatabase.h"
 #include "WizardTestEnv.h"
 #include "db/catalog/UTableDesign.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
@@ -45,8 +46,9 @@ protected:
         if (GetParam().Postgres) {
             QX_REQUIRE_SERVICE("PG");
             LogonPostgres();
-            Schema = test::UniqueName("newtbl");
-            Sql("create schema " + Schema);
+            Own = std::make_unique<test::TTestDatabase>(
+                test::kPostgres, *TDBGlobalStore::DestDBObjectFactory->GetConnection(), "newtbl");
+            Schema = Own->Schema;
         }
         RegisterTableDialogs();
         // What the program's window registry gives the page.
@@ -54,7 +56,7 @@ protected:
     }
     void TearDown() override {
         TSetTableDlg::NewTableCreator = nullptr;
-        if (!Schema.empty()) Sql("drop schema " + Schema + " cascade");
+        Own.reset();
         TWizardTest::TearDown();
     }
     // name:type of each column of the created table, in order.
@@ -76,6 +78,7 @@ protected:
         for (int r = 1; r < g->RowCount(); ++r) out += (r > 1 ? "|" : "") + g->Cells(col, r);
         return out;
     }
+    std::unique_ptr<test::TTestDatabase> Own;  // on the target's logon
     std::string Schema;
 };
 

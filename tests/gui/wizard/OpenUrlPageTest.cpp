@@ -22,6 +22,7 @@
 #include "gui/wizard/UWizardWindows.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UJsonSourceOptions.h"
@@ -63,7 +64,6 @@ protected:
     void SetUp() override {
         TShellTest::SetUp();
         TDownloadCache::Clear();
-        Saved = gSessionObjectFactory;
         gSessionObjectFactory = &Factory;
         Type = TConvertTypeOptions::CreateByName("JsonToTable");
         Type->SourceStoreType = "Url";
@@ -73,7 +73,6 @@ protected:
     void TearDown() override {
         Page.reset();
         Session.reset();
-        gSessionObjectFactory = Saved;
         TDownloadCache::Clear();
         TShellTest::TearDown();
     }
@@ -104,7 +103,7 @@ protected:
     }
 
     TJsonSourceFactory Factory;
-    TQuorlixSessionObjectFactory* Saved = nullptr;
+    TRestoreOnExit<TQuorlixSessionObjectFactory*> KeepFactory{gSessionObjectFactory};
     std::unique_ptr<TConvertTypeOptions> Type;
     std::unique_ptr<TConvertSession> Session;
     std::unique_ptr<TOpenUrlDlg> Page;

@@ -19,6 +19,7 @@
 #include "gui/wizard/USetTableDlg.h"
 #include "gui/wizard/UWizardPageFactory.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
@@ -343,15 +344,17 @@ TEST_F(SetTablePage, NewTableWithoutTheTableDialogsSaysSo) {
     Click(&page, "btnNewTable");
     EXPECT_EQ(LastMessage(), "Creating a new table is not available in this version of Quorlix yet.");
     // With a creator the new table is picked and mapped.
-    TSetTableDlg::NewTableCreator = [this](const std::string&, TSourceOptions& source, std::string& name,
-                                           QWidget*) {
-        EXPECT_EQ(source.GetItemShortName(), "n");
-        Sql("create table made (a integer)");
-        name = "made";
-        return true;
-    };
-    Click(&page, "btnNewTable");
-    TSetTableDlg::NewTableCreator = {};
+    {
+        TRestoreOnExit creator(
+            TSetTableDlg::NewTableCreator,
+            [this](const std::string&, TSourceOptions& source, std::string& name, QWidget*) {
+                EXPECT_EQ(source.GetItemShortName(), "n");
+                Sql("create table made (a integer)");
+                name = "made";
+                return true;
+            });
+        Click(&page, "btnNewTable");
+    }
     EXPECT_EQ(Child<TPickComboBox>(&page, "cbbDestTable")->Text(), "made");
     EXPECT_EQ(Rows(page), (std::vector<std::string>{"1 a>a"}));
 }

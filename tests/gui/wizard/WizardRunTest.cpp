@@ -39,6 +39,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProcess.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
@@ -355,11 +356,12 @@ TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
     TMainForm& form = LoggedOnForm();
     QTreeWidgetItem* folder = form.tvTargetDB->topLevelItem(0)->child(0);
     ASSERT_EQ(folder->childCount(), 1);
-    TSetTableDlg::NewTableCreator = [this](const std::string&, TSourceOptions&, std::string& name, QWidget*) {
-        Sql("create table made (name text, qty integer)");
-        name = "made";
-        return true;
-    };
+    TRestoreOnExit creator(TSetTableDlg::NewTableCreator,
+                           [this](const std::string&, TSourceOptions&, std::string& name, QWidget*) {
+                               Sql("create table made (name text, qty integer)");
+                               name = "made";
+                               return true;
+                           });
     std::vector<std::string> shown;
     OnPage<TOpenMongoCollectionDlg>("pick fresh", [&](TOpenMongoCollectionDlg& p) {
         p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("fresh");
@@ -374,7 +376,6 @@ TEST_F(WizardRun, ATableCreatedOnTheTargetPageAppearsInTheTreeAtOnce) {
         Click(&p, "btnCancel");
     });
     RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
-    TSetTableDlg::NewTableCreator = {};
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(shown, (TRows{"kept", "made"}));
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "OdbcTestDsn.h"
 #include "QxSilentServer.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UConnectTimeout.h"
@@ -14,7 +15,6 @@
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
-#include "providers/odbc/OdbcTestDsn.h"
 
 namespace quorlix {
 namespace {

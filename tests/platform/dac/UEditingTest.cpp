@@ -3,9 +3,9 @@
 // and a statement that is no plain single-table select stays read-only.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
@@ -14,7 +14,6 @@
 namespace quorlix {
 namespace {
 
-using test::ServiceVar;
 using test::UniqueName;
 
 struct TKind {
@@ -26,49 +25,7 @@ struct TKind {
 // of its own, removed at the end.
 class TServer {
 public:
-    explicit TServer(const TKind& kind) : Kind(kind.Provider) {
-        C.ProviderName = Kind;
-        if (Kind == "SQLite") {
-            C.Database = Dir.File("edit.db");
-            C.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (Kind == "InterBase") {
-            C.Server = ServiceVar("FB", "HOST");
-            C.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            C.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("edit") + ".fdb";
-            C.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            C.Username = ServiceVar("FB", "USER");
-            C.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            std::string s = kind.Service;
-            C.Server = ServiceVar(s, "HOST");
-            C.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-            C.Database = ServiceVar(s, "DATABASE");
-            C.Username = ServiceVar(s, "USER");
-            C.Password = ServiceVar(s, "PASSWORD");
-        }
-        C.Connect();
-        if (Kind == "PostgreSQL") {
-            Schema = UniqueName("edit");
-            C.ExecSQL("create schema " + Schema);
-        } else if (Kind == "MySQL") {
-            Schema = UniqueName("edit");
-            C.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        }
-    }
-    ~TServer() {
-        try {
-            if (Kind == "PostgreSQL") C.ExecSQL("drop schema " + Schema + " cascade");
-            if (Kind == "MySQL") C.ExecSQL("drop database " + Schema);
-            if (Kind == "InterBase") {
-                std::string db = C.Database;
-                C.Disconnect();
-                std::error_code ec;
-                std::filesystem::remove(db, ec);
-            }
-        } catch (...) {
-            // Clean-up must not hide the tests' results.
-        }
-    }
+    explicit TServer(const TKind& kind) : Kind(kind.Provider), Db({kind.Provider, kind.Service}, C, "edit") {}
     // A name as the statements write it: schema-qualified where the kind has schemas.
     std::string Table(const std::string& name) const {
         std::string q = Kind == "MySQL" ? "`" : "\"";
@@ -84,9 +41,9 @@ public:
     }
 
     std::string Kind;
-    test::TTempDir Dir;
     TUniConnection C;
-    std::string Schema;
+    test::TTestDatabase Db;
+    const std::string& Schema = Db.Schema;
 };
 
 std::map<std::string, std::unique_ptr<TServer>>& Servers() {
@@ -103,9 +60,7 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TServersEnv);
 class Editing : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         auto& s = Servers()[GetParam().Provider];
         if (!s) s = std::make_unique<TServer>(GetParam());
         S = s.get();

@@ -9,6 +9,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/UTransactionGuard.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
@@ -140,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Units, TransactionGuard, ::testing::ValuesIn(kGuardCase
 
 TEST(DacLog, ReportsNameTheStatementAndASinkThatThrowsIsHarmless) {
     std::string log;
-    TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log = m; });
+    const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log = m; });
+    TScopeExit restoreSink([&previous] { SetDacLogSink(previous); });
     {
         TRecorder session("ROLLBACK TO s");
         const TTransactionCalls calls = session.Calls(false);
@@ -149,7 +151,6 @@ TEST(DacLog, ReportsNameTheStatementAndASinkThatThrowsIsHarmless) {
     EXPECT_EQ(log, "The rollback of a unit of work failed (ROLLBACK TO s): refused");
     SetDacLogSink([](const std::string&) { throw std::runtime_error("log file full"); });
     EXPECT_NO_THROW(DacLog("anything"));
-    SetDacLogSink(previous);
 }
 
 }  // namespace quorlix::test

@@ -116,12 +116,7 @@ std::string RoundTrip(int fd, const std::string& data) {
 
 class SSHTunnel : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!HasService("SSH")) {
-            if (RunningUnderCI()) FAIL() << "service SSH is not running (QX_TEST_SSH_* unset) under CI";
-            GTEST_SKIP() << "service SSH not started";
-        }
-    }
+    void SetUp() override { QX_REQUIRE_SERVICE("SSH"); }
     // A tunnel to the test server with its key store in a fresh folder that already trusts it.
     void Configure(TSSHConnection& ssh, bool trustServer = true) {
         ssh.Host = ServiceVar("SSH", "HOST");

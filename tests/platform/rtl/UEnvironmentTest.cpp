@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "QxTestEnv.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
@@ -11,32 +14,18 @@ using quorlix::test::TTempDir;
 
 namespace {
 
-// Sets variables for one test and puts the old values back.
+// Sets variables for one test and puts the old values back, the last one set first.
 class TEnvGuard {
 public:
     void Set(const std::string& name, const char* value) {
-        const char* old = std::getenv(name.c_str());
-        Saved.push_back({name, old ? old : "", old != nullptr});
-        if (value)
-            setenv(name.c_str(), value, 1);
-        else
-            unsetenv(name.c_str());
+        Saved.push_back(std::make_unique<quorlix::test::TScopedEnv>(name, value));
     }
     ~TEnvGuard() {
-        for (auto it = Saved.rbegin(); it != Saved.rend(); ++it) {
-            if (it->Had)
-                setenv(it->Name.c_str(), it->Value.c_str(), 1);
-            else
-                unsetenv(it->Name.c_str());
-        }
+        while (!Saved.empty()) Saved.pop_back();
     }
 
 private:
-    struct TSaved {
-        std::string Name, Value;
-        bool Had;
-    };
-    std::vector<TSaved> Saved;
+    std::vector<std::unique_ptr<quorlix::test::TScopedEnv>> Saved;
 };
 
 TEST(Environment, GetAndSet) {

@@ -17,6 +17,7 @@
 
 #include "QtTestApp.h"
 #include "QxTestEnv.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
@@ -346,12 +347,12 @@ TEST(FormUtil, BusyCursorIsRestoredOnEveryPath) {
 TEST(FormUtil, GuardHandsErrorsToTheHandlerAndPassesOverAbort) {
     std::vector<std::string> seen;
     SetGuardErrorHandler([&](const std::exception& e) { seen.push_back(e.what()); });
+    TScopeExit noHandler([] { SetGuardErrorHandler({}); });
     Guarded([] { throw EAbort(); });
     Guarded([] { throw Exception("Cannot Connect."); });
     Guarded([] { throw 42; });
     bool ran = false;
     Guarded([&] { ran = true; });
-    SetGuardErrorHandler({});
     EXPECT_TRUE(ran);
     EXPECT_EQ(seen, (std::vector<std::string>{"Cannot Connect.", "Unknown error"}));
 }
@@ -362,11 +363,11 @@ TEST(MessageBox, HookSeesWhatTheUserWouldRead) {
         seen.push_back(r);
         return r.Buttons == TMsgButtons::OkCancel;
     });
+    TScopeExit noHook([] { SetMessageHook({}); });
     ShowMessage("Please select a collection.");
     EXPECT_TRUE(ConfirmOkCancel("Drop collection a?"));
     EXPECT_FALSE(AskYesNo("Continue?", "Warning"));
     ShowErrorBox("System Error", "Form create error");
-    SetMessageHook({});
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].Text, "Please select a collection.");
     EXPECT_EQ(seen[0].Kind, TMsgKind::Information);

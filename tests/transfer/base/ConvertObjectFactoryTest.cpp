@@ -19,6 +19,7 @@
 #include "db/dialect/USqliteDateFormatParser.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniConnection.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -149,7 +150,6 @@ protected:
             TDBConvertObjectFactory::RegisterReader(kind, [](TUniConnection* c, int fetchRows) {
                 return std::make_unique<TFakeReader>(c, fetchRows);
             });
-        SavedReadBuffer = gReadBuffer;
     }
     void TearDown() override {
         for (const std::optional<TDBKind> kind : kFaked)
@@ -159,7 +159,6 @@ protected:
             TDBConvertObjectFactory::RegisterWriter(kind, nullptr);
             TDBConvertObjectFactory::RegisterReader(kind, nullptr);
         }
-        gReadBuffer = SavedReadBuffer;
     }
     std::string WriterFor(const std::string& provider) {
         connection.ProviderName = provider;
@@ -177,7 +176,7 @@ protected:
     }
     TUniConnection connection;
     TDBConvertObjectFactory factory;
-    int SavedReadBuffer = 50;
+    TRestoreOnExit<int> KeepReadBuffer{gReadBuffer};  // FetchRowsFor sets it
 };
 
 TEST_F(ConvertFactoryWithClasses, CreatesTheWriterOfTheConnectionsProvider) {

@@ -13,6 +13,7 @@
 #include "app/UPasswordCrypt.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/base/UDataConvertModel.h"
 #include "transfer/file/UCustomColumn.h"
 #include "transfer/file/UFileReader.h"
@@ -189,8 +190,7 @@ TEST_F(JsonSource, DownloadThroughTheHookAndOnlyToSafeTargets) {
             calls.push_back(url + " -> " + file + (proxy.UseHttpProxy ? " via " + proxy.HttpProxyHost : ""));
             test::WriteWholeFile(file, "{\"id\":1}\n{\"id\":2}\n");
         });
-    const bool guiMode = gGUIMode;
-    gGUIMode = false;
+    TRestoreOnExit guiMode(gGUIMode, false);
     const std::string target = Dir.File("fetched.json");
     auto options = NewModel<TJsonSourceOptions>();
     options->LoadFromFile(Session("SourceFile=" + target +
@@ -219,12 +219,10 @@ TEST_F(JsonSource, DownloadThroughTheHookAndOnlyToSafeTargets) {
     }
     EXPECT_EQ(calls.size(), 2u);
     EXPECT_EQ(test::ReadWholeFile(victim), "keep");
-    gGUIMode = guiMode;
 }
 
 TEST_F(JsonSource, FailedOrMissingDownloadStopsTheLoad) {
-    const bool guiMode = gGUIMode;
-    gGUIMode = false;
+    TRestoreOnExit guiMode(gGUIMode, false);
     const std::string target = Dir.File("f.json");
     auto options = NewModel<TJsonSourceOptions>();
     EXPECT_THROW(options->LoadFromFile(Session("SourceFile=" + target + "\r\nSourceUrl=http://h/a.json\r\n"),
@@ -241,7 +239,6 @@ TEST_F(JsonSource, FailedOrMissingDownloadStopsTheLoad) {
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Download exception: Http Code: 404.");
     }
-    gGUIMode = guiMode;
 }
 
 TEST(CustomColumn, TextFormsAndLookUps) {

@@ -5,6 +5,7 @@
 #include "app/UApp.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProgrammingError.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
 #include "transfer/options/UItemMapOptions.h"
@@ -236,11 +237,7 @@ TEST(NTo1ItemMap, FirstAndLastFlags) {
 
 // Restores the two globals the several-item source set reads.
 struct TModeGuard {
-    bool Gui = gGUIMode, Loading = gSessionLoading;
-    ~TModeGuard() {
-        gGUIMode = Gui;
-        gSessionLoading = Loading;
-    }
+    TRestoreOnExit<bool> Gui{gGUIMode}, Loading{gSessionLoading};
 };
 
 TEST(NItemSourceSet, LoadReadsTheSelectionOnlyWhenTheFileStoresOne) {

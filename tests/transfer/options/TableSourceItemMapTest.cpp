@@ -8,6 +8,7 @@
 #include "db/UTableInfo.h"
 #include "db/catalog/UDBDictionary.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/options/UDestSetOptions.h"
@@ -47,10 +48,8 @@ bool HasIndexOn(const TTableInfo& info, const std::string& column) {
 class TableSourceItemMap : public ::testing::TestWithParam<TPair> {
 protected:
     void SetUp() override {
-        for (const TKind& k : {GetParam().From, GetParam().To})
-            if (*k.Service) {
-                QX_REQUIRE_SERVICE(k.Service);
-            }
+        QX_REQUIRE_KIND(GetParam().From);
+        QX_REQUIRE_KIND(GetParam().To);
         Source = std::make_unique<TKindDatabase>(GetParam().From);
         Dest = std::make_unique<TKindDatabase>(GetParam().To, true);
         RegisterDBReaders();
@@ -59,15 +58,14 @@ protected:
         TDBGlobalStore::DestDBObjectFactory = Dest->Proxy();
         gSourceDBConvertObjectFactory = &Convert;
     }
-    void TearDown() override {
-        TDBGlobalStore::SourceDBObjectFactory = nullptr;
-        TDBGlobalStore::DestDBObjectFactory = nullptr;
-        gSourceDBConvertObjectFactory = nullptr;
-    }
 
     std::unique_ptr<TKindDatabase> Source;
     std::unique_ptr<TKindDatabase> Dest;
     TDBConvertObjectFactory Convert;
+    // The globals SetUp publishes them in, put back first.
+    TRestoreOnExit<TDBObjectFactory*> KeepSourceObjects{TDBGlobalStore::SourceDBObjectFactory};
+    TRestoreOnExit<TMultipleProxyDBObjectFactory*> KeepDestObjects{TDBGlobalStore::DestDBObjectFactory};
+    TRestoreOnExit<TDBConvertObjectFactory*> KeepSourceReaders{gSourceDBConvertObjectFactory};
 };
 
 TEST_P(TableSourceItemMap, NewDestinationTableIsACopyWithItsIndexesAfterTheRows) {

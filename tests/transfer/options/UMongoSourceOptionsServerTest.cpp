@@ -11,6 +11,7 @@
 #include "app/UApp.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
@@ -30,25 +31,12 @@ protected:
         QX_REQUIRE_SERVICE("MONGO");
         Db = std::make_unique<test::TMongoTestDatabase>();
         // The program's MongoDB object set, logged on to the test database.
-        const auto s = test::ParseTestMongoUri(test::ServiceVar("MONGO", "URI"));
         TUniConnection& conn = Objects.GetConnection();
-        conn.ProviderName = "MongoDB";
-        conn.Server = s.Hosts;
-        conn.Database = Db->Name;
-        conn.Username = s.Username;
-        conn.Password = s.Password;
-        conn.LoginPrompt = false;
-        if (!s.Options.empty()) conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", s.Options);
+        test::SetUpTestMongo(conn, Db->Name);
         conn.Connect();
-        OldObjects = gMongoObjectFactory;
-        OldReaders = gMongoConvertObjectFactory;
         gMongoObjectFactory = &Objects;
         Readers.SetConnection(&conn);
         gMongoConvertObjectFactory = &Readers;
-    }
-    void TearDown() override {
-        gMongoObjectFactory = OldObjects;
-        gMongoConvertObjectFactory = OldReaders;
     }
     void Insert(const std::string& coll, int count) {
         std::string docs;
@@ -65,8 +53,9 @@ protected:
     std::unique_ptr<test::TMongoTestDatabase> Db;
     TMongoObjectFactory Objects;
     TMongoConvertObjectFactory Readers;
-    TMongoObjectFactory* OldObjects = nullptr;
-    TMongoConvertObjectFactory* OldReaders = nullptr;
+    // The globals SetUp publishes them in, put back first.
+    TRestoreOnExit<TMongoObjectFactory*> KeepObjects{gMongoObjectFactory};
+    TRestoreOnExit<TMongoConvertObjectFactory*> KeepReaders{gMongoConvertObjectFactory};
 };
 
 TEST_F(MongoSourceOptionsServer, CollectionSourcePreparesAndReadsEveryDocument) {
@@ -233,13 +222,6 @@ TEST_F(MongoSourceOptionsServer, StructureHasTheColumnsTheReaderGives) {
     }
 }
 
-// Switches the program to its window (or back) for the life of the object.
-struct TWindowMode {
-    explicit TWindowMode(bool on) : Old(gGUIMode) { gGUIMode = on; }
-    ~TWindowMode() { gGUIMode = Old; }
-    bool Old;
-};
-
 // A command-line run reads the first documents of a query once: the Refresh of loading the
 // session, the one of preparing the item and the structure share that read (the run's own read
 // apart). In the window each Refresh reads, so that a page shows what the collection holds now.
@@ -263,7 +245,7 @@ TEST_F(MongoSourceOptionsServer, FirstDocumentsAreReadOnceInARunAndAtEachLookInT
     }
 
     RunMongo(*Db->Conn, R"({"insert": "once", "documents": [{"i": 5, "added": "yes"}]})");
-    TWindowMode window(true);
+    TRestoreOnExit window(gGUIMode, true);
     source->Refresh();
     EXPECT_EQ(source->MetaColumnNames.Text(), "i\r\ncity\r\nbilling.city\r\nadded\r\n");
     EXPECT_EQ(source->SampleRows.size(), 6u);

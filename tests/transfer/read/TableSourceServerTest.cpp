@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "ProductModelRows.h"
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/base/ULobConvertOptions.h"
@@ -24,7 +26,6 @@
 namespace quorlix {
 namespace {
 
-using test::ServiceVar;
 using test::UniqueName;
 
 struct TKind {
@@ -41,55 +42,12 @@ void PrintTo(const TKind& kind, std::ostream* os) { *os << kind.DBType; }
 class TSource {
 public:
     explicit TSource(const TKind& kind)
-        : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
-        if (Kind == "SQLite") {
-            Connection.Database = Dir.File("source.db");
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (Kind == "InterBase") {
-            Connection.Server = ServiceVar("FB", "HOST");
-            Connection.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("src") + ".fdb";
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            Connection.Username = ServiceVar("FB", "USER");
-            Connection.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            const std::string s = kind.Service;
-            Connection.Server = ServiceVar(s, "HOST");
-            Connection.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-            Connection.Database = ServiceVar(s, "DATABASE");
-            Connection.Username = ServiceVar(s, "USER");
-            Connection.Password = ServiceVar(s, "PASSWORD");
-        }
-        Connection.Connect();
-        if (Kind == "PostgreSQL") {
-            Schema = UniqueName("src");
-            Connection.ExecSQL("create schema " + Schema);
-        } else if (Kind == "MySQL") {
-            Schema = UniqueName("src");
-            Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        }
+        : Kind(kind.DBType),
+          Factory(kind.DBType),
+          Connection(*Factory.GetConnection()),
+          Db({kind.DBType, kind.Service}, Connection, "src") {
         Convert.SetConnection(&Connection);
         RegisterDBReaders();
-        SavedReadBuffer = gReadBuffer;
-        gReadBuffer = 7;  // small fetch blocks, so reading crosses many of them
-        TDBGlobalStore::SourceDBObjectFactory = &Factory;
-        gSourceDBConvertObjectFactory = &Convert;
-    }
-    ~TSource() {
-        TDBGlobalStore::SourceDBObjectFactory = nullptr;
-        gSourceDBConvertObjectFactory = nullptr;
-        gReadBuffer = SavedReadBuffer;
-        try {
-            if (Kind == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
-            if (Kind == "MySQL") Connection.ExecSQL("drop database " + Schema);
-            if (Kind == "InterBase") {
-                const std::string db = Connection.Database;
-                Connection.Disconnect();
-                std::filesystem::remove(db);
-            }
-        } catch (...) {
-            // Clean-up must not hide the test's own result.
-        }
     }
     std::string Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
     std::string Qualified(const std::string& table) const {
@@ -136,12 +94,15 @@ public:
     }
 
     std::string Kind;
-    test::TTempDir Dir;
     TDBObjectFactory Factory;
     TUniConnection& Connection;
+    test::TTestDatabase Db;
     TDBConvertObjectFactory Convert;
-    std::string Schema;
-    int SavedReadBuffer = 50;
+    const std::string& Schema = Db.Schema;
+    const test::TTempDir& Dir = Db.Dir;
+    TRestoreOnExit<int> ReadBuffer{gReadBuffer, 7};  // small fetch blocks, so reading crosses many of them
+    TRestoreOnExit<TDBObjectFactory*> SourceObjects{TDBGlobalStore::SourceDBObjectFactory, &Factory};
+    TRestoreOnExit<TDBConvertObjectFactory*> SourceReaders{gSourceDBConvertObjectFactory, &Convert};
 };
 
 struct TRead {
@@ -180,9 +141,7 @@ std::string Joined(const std::vector<std::string>& items) {
 class TableSource : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Source = std::make_unique<TSource>(GetParam());
     }
     std::unique_ptr<TTableSourceOptions> Options(const std::string& table) {
@@ -423,15 +382,15 @@ TEST(TableSourceSqlite, LobValuesInPreviewAndInFiles) {
 }
 
 TEST(TableSourceSetup, NeedsTheSourceFactories) {
-    TDBGlobalStore::SourceDBObjectFactory = nullptr;
-    gSourceDBConvertObjectFactory = nullptr;
+    TRestoreOnExit sourceObjects(TDBGlobalStore::SourceDBObjectFactory, nullptr);
+    TRestoreOnExit sourceReaders(gSourceDBConvertObjectFactory, nullptr);
     EXPECT_THROW(NewModel<TTableSourceOptions>(), Exception);
 }
 
 TEST(TableSourceSetup, ReadBufferSettings) {
     test::TTempConfigHome home;
     std::filesystem::create_directories(home.ConfigPath());
-    const int saved = gReadBuffer;
+    TRestoreOnExit keepReadBuffer(gReadBuffer);
     test::WriteWholeFile(home.ConfigPath() + "config.ini",
                          "[DBRead]\r\nReadBuffer=50\r\n[Unload]\r\nReadBuffer=200\r\n");
     TDBReadSettings::Load();
@@ -439,7 +398,6 @@ TEST(TableSourceSetup, ReadBufferSettings) {
     test::WriteWholeFile(home.ConfigPath() + "config.ini", "[DBRead]\r\nReadBuffer=70000\r\n");
     TDBReadSettings::Load();
     EXPECT_EQ(TDBConvertObjectFactory::ValidFetchRows(gReadBuffer), 50);
-    gReadBuffer = saved;
 }
 
 }  // namespace

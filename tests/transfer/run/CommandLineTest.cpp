@@ -426,12 +426,10 @@ TEST(BatchFileTest, SessionFileIsTheOwnersBeforeItHoldsAPassword) {
 
 TEST(BatchFileTest, SchedulerThatIsNotInstalledFailsClearly) {
     TTempDir dir;
-    const std::string oldPath = GetEnvVar("PATH");
-    SetEnvVar("PATH", dir.Path().string());
+    TScopedEnv path("PATH", dir.Path().string());
     TScriptedBatchDlg dlg(std::make_unique<TBatchOptions>());
     dlg.SetSessionFile(dir.File("a.uld"));
     dlg.ScheduleTaskClick();
-    SetEnvVar("PATH", oldPath);
     EXPECT_FALSE(dlg.Created);
     ASSERT_EQ(dlg.Messages.size(), 1u);
     EXPECT_NE(dlg.Messages[0].find("Cannot start the scheduling program Tempravo"), std::string::npos);

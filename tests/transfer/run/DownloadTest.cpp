@@ -16,6 +16,7 @@
 #include "app/UUIAgent.h"
 #include "platform/net/UHttpClient.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDataConvertModel.h"
 #include "transfer/file/UHttpProxySettings.h"
@@ -315,7 +316,7 @@ TEST_F(Download, TricklingServerIsGivenUpWithAMessage) {
         agent.Pumped = [&] {
             if (downloader.DownloadedBytes > 0) downloader.Stop();
         };
-        TUIAgent* const before = gUIAgent;
+        TRestoreOnExit uiAgent(gUIAgent);
         if (pressStop) {
             gUIAgent = &agent;
         } else {
@@ -323,7 +324,6 @@ TEST_F(Download, TricklingServerIsGivenUpWithAMessage) {
             downloader.Http->Options.StallBytesPerSec = 100;
         }
         const std::string error = Fetch(downloader, url, file);
-        gUIAgent = before;
         if (pressStop) {
             EXPECT_EQ(error, "Download Stopped.");
         } else {
@@ -422,11 +422,9 @@ protected:
     void SetUp() override {
         Download::SetUp();
         RegisterUrlDownload();
-        GUIMode = gGUIMode;
         gGUIMode = false;
     }
     void TearDown() override {
-        gGUIMode = GUIMode;
         TFileSourceOptions::SetDownloadFunction(nullptr);
         Download::TearDown();
     }
@@ -435,7 +433,7 @@ protected:
         WriteWholeFile(file, "[Convert]\r\n" + keys);
         return file;
     }
-    bool GUIMode = false;
+    TRestoreOnExit<bool> KeepGuiMode{gGUIMode};
 };
 
 // The command line fetches the file and reads the fetched rows; a failed fetch stops the load,

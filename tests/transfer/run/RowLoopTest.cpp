@@ -11,6 +11,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/run/UBadFileCreator.h"
 #include "transfer/run/UGridDataConverter.h"
@@ -333,8 +334,7 @@ TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {
     TTempConfigHome home;
     TScriptItem s;
     s.SetRows(0);
-    const bool old = gNotCreateEmptyExportFile;
-    gNotCreateEmptyExportFile = true;
+    TRestoreOnExit skipEmpty(gNotCreateEmptyExportFile, true);
     TGridDataConverter loop;
     loop.SetConvertItem(&s.Item);
     int starts = 0;
@@ -343,7 +343,6 @@ TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {
     loop.Status().ConvertedRows = 98;
     loop.Status().ErrorCount = 2;
     loop.Execute();
-    gNotCreateEmptyExportFile = old;
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(loop.Status().ConvertedRows, 0);
     EXPECT_EQ(loop.Status().ErrorCount, 0);

@@ -11,6 +11,7 @@
 #include "app/UApp.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
@@ -34,22 +35,14 @@ namespace {
 // and loading these files asks no server.
 class TProductFactoryScope {
 public:
-    TProductFactoryScope() : Old(gSessionObjectFactory), OldMongo(gMongoConvertObjectFactory) {
-        Mongo.SetConnection(&Connection);
-        gMongoConvertObjectFactory = &Mongo;
-        gSessionObjectFactory = &Factory;
-    }
-    ~TProductFactoryScope() {
-        gSessionObjectFactory = Old;
-        gMongoConvertObjectFactory = OldMongo;
-    }
+    TProductFactoryScope() { Mongo.SetConnection(&Connection); }
     TUniConnection Connection;
     TMongoConvertObjectFactory Mongo;
     TQuorlixSessionObjectFactory Factory;
 
 private:
-    TQuorlixSessionObjectFactory* Old;
-    TMongoConvertObjectFactory* OldMongo;
+    TRestoreOnExit<TMongoConvertObjectFactory*> MongoPublished{gMongoConvertObjectFactory, &Mongo};
+    TRestoreOnExit<TQuorlixSessionObjectFactory*> Published{gSessionObjectFactory, &Factory};
 };
 
 std::string GoldenFile(const std::string& name) { return std::string(QX_SESSION_GOLDEN_DIR) + "/" + name; }
@@ -172,27 +165,21 @@ protected:
 std::unique_ptr<TConvertSession> LoadKeys(TQuorlixSessionObjectFactory& factory, const std::string& file,
                                           const std::string& convertType) {
     auto session = factory.NewConvertSession(*TConvertTypeOptions::CreateByName(convertType));
-    gSessionLoading = true;
-    try {
-        for (const auto& model : session->Models()) {
-            // The sets load their parts, then read the servers: here the parts alone.
-            if (auto* one = dynamic_cast<T1ItemSourceSetOptions*>(model.get())) {
-                one->SourceOptions()->LoadFromFile(file, "Convert");
-            } else if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(model.get())) {
-                set->ChoiceOptions()->LoadFromFile(file, "Convert");
-                set->SourceOptions()->LoadFromFile(file, "Convert");
-                set->ChoiceOptions()->ConfigSourceItem(*set->SourceOptions(), 0);
-            } else if (auto* dest = dynamic_cast<T1ItemDestSetOptions*>(model.get())) {
-                dest->DestOptions()->LoadFromFile(file, "Convert");
-            } else {
-                model->LoadFromFile(file, "Convert");
-            }
+    TRestoreOnExit loading(gSessionLoading, true);
+    for (const auto& model : session->Models()) {
+        // The sets load their parts, then read the servers: here the parts alone.
+        if (auto* one = dynamic_cast<T1ItemSourceSetOptions*>(model.get())) {
+            one->SourceOptions()->LoadFromFile(file, "Convert");
+        } else if (auto* set = dynamic_cast<TNItemSourceSetOptions*>(model.get())) {
+            set->ChoiceOptions()->LoadFromFile(file, "Convert");
+            set->SourceOptions()->LoadFromFile(file, "Convert");
+            set->ChoiceOptions()->ConfigSourceItem(*set->SourceOptions(), 0);
+        } else if (auto* dest = dynamic_cast<T1ItemDestSetOptions*>(model.get())) {
+            dest->DestOptions()->LoadFromFile(file, "Convert");
+        } else {
+            model->LoadFromFile(file, "Convert");
         }
-    } catch (...) {
-        gSessionLoading = false;
-        throw;
     }
-    gSessionLoading = false;
     return session;
 }
 

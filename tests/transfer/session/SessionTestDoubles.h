@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDataWriter.h"
@@ -207,12 +208,10 @@ public:
 // Publishes a TTestSessionObjectFactory as gSessionObjectFactory for its lifetime.
 class TTestFactoryScope {
 public:
-    TTestFactoryScope() : Old(gSessionObjectFactory) { gSessionObjectFactory = &Factory; }
-    ~TTestFactoryScope() { gSessionObjectFactory = Old; }
     TTestSessionObjectFactory Factory;
 
 private:
-    TQuorlixSessionObjectFactory* Old;
+    TRestoreOnExit<TQuorlixSessionObjectFactory*> Published{gSessionObjectFactory, &Factory};
 };
 
 // One scripted item of a run.

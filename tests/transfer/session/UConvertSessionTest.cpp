@@ -9,6 +9,7 @@
 #include "app/UApp.h"
 #include "app/UMRUListFileStore.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/run/UOutputer.h"
 #include "transfer/session/UConvertSession.h"
@@ -128,10 +129,10 @@ TEST(ConvertSession, SaveWritesKeysInModelOrderBacksUpAndRegistersOnce) {
     TTestFactoryScope scope;
     test::TTempDir dir;
     TMRUListFileStore store(dir.File("saved_tasks.txt"), 5, false);
-    TMRUListFileStore* oldStore = gSavedTaskStore;
-    gSavedTaskStore = &store;
-    auto session = NewSession(scope.Factory, "MongoCollectionToTable");
-    gSavedTaskStore = oldStore;
+    auto session = [&] {
+        TRestoreOnExit published(gSavedTaskStore, &store);
+        return NewSession(scope.Factory, "MongoCollectionToTable");
+    }();
     EXPECT_EQ(session->GetMRUList(), &store);
 
     session->SourceSet().SourceOptions()->SetItemName("orders");

@@ -6,6 +6,7 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProgrammingError.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
@@ -17,15 +18,10 @@ namespace {
 // A reader factory on a connection that is never opened.
 class MongoSourceOptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Old = gMongoConvertObjectFactory;
-        Factory.SetConnection(&Connection);
-        gMongoConvertObjectFactory = &Factory;
-    }
-    void TearDown() override { gMongoConvertObjectFactory = Old; }
+    void SetUp() override { Factory.SetConnection(&Connection); }
     TUniConnection Connection;
     TMongoConvertObjectFactory Factory;
-    TMongoConvertObjectFactory* Old = nullptr;
+    TRestoreOnExit<TMongoConvertObjectFactory*> Published{gMongoConvertObjectFactory, &Factory};
     test::TTempDir Dir;
 };
 

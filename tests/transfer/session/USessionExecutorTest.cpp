@@ -7,6 +7,7 @@
 #include "QxTestEnv.h"
 #include "SessionTestDoubles.h"
 #include "app/UApp.h"
+#include "platform/rtl/UScopeExit.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/session/UCmdLineProcessor.h"
 #include "transfer/session/UConvertSession.h"
@@ -288,9 +289,10 @@ TEST_F(SessionExecutorTest, RecentCopyOnlyWithTheWindow) {
     EXPECT_TRUE(Run({{1, 0}}));
     EXPECT_FALSE(std::filesystem::exists(home.ConfigPath()) && !std::filesystem::is_empty(home.ConfigPath()));
 
-    gGUIMode = true;
-    const bool ok = Run({{1, 0}});
-    gGUIMode = false;
+    const bool ok = [&] {
+        TRestoreOnExit window(gGUIMode, true);
+        return Run({{1, 0}});
+    }();
     EXPECT_TRUE(ok);
     std::vector<std::string> copies;
     for (const auto& e : std::filesystem::directory_iterator(home.ConfigPath()))
@@ -335,11 +337,9 @@ TEST(CommandLineSession, CurrentConvertTypeIsTheSessionsWhileItRuns) {
     const std::string session = dir.File("run.uld");
     test::WriteWholeFile(session, "[Convert]\r\nConvertType=MongoCollectionToTable\r\n");
     TWatchingFactory sessions;
-    TQuorlixSessionObjectFactory* old = gSessionObjectFactory;
-    gSessionObjectFactory = &sessions;
+    TRestoreOnExit published(gSessionObjectFactory, &sessions);
     TConvertSessionCmdHandler handler(&sessions);
     handler.Run(session, dir.File("run.log"));
-    gSessionObjectFactory = old;
     ASSERT_NE(sessions.Own, nullptr);
     EXPECT_EQ(sessions.Seen, sessions.Own);
     EXPECT_EQ(gCurrentConvertTypeOptions, nullptr);

@@ -9,6 +9,7 @@
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UNumberText.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/table/UCreateDestTableCommand.h"
 
@@ -61,15 +62,12 @@ std::string Canonical(const std::string& value) {
 class CreateFromSourceTable : public ::testing::TestWithParam<TPair> {
 protected:
     void SetUp() override {
-        for (const TKind& k : {GetParam().From, GetParam().To})
-            if (*k.Service) {
-                QX_REQUIRE_SERVICE(k.Service);
-            }
+        QX_REQUIRE_KIND(GetParam().From);
+        QX_REQUIRE_KIND(GetParam().To);
         Source = std::make_unique<TKindDatabase>(GetParam().From);
         Dest = std::make_unique<TKindDatabase>(GetParam().To);
         TDBGlobalStore::SourceDBObjectFactory = Source->Factory.get();
     }
-    void TearDown() override { TDBGlobalStore::SourceDBObjectFactory = nullptr; }
 
     // The rows of a table, each value canonical, the columns joined by "|".
     std::vector<std::string> Rows(TKindDatabase& db, const std::string& table, const TStringList& names) {
@@ -91,6 +89,8 @@ protected:
 
     std::unique_ptr<TKindDatabase> Source;
     std::unique_ptr<TKindDatabase> Dest;
+    TRestoreOnExit<TDBObjectFactory*> KeepSourceObjects{
+        TDBGlobalStore::SourceDBObjectFactory};  // put back first
 };
 
 TEST_P(CreateFromSourceTable, KeepsColumnsTypesKeysAndData) {

@@ -2,10 +2,10 @@
 // connection, one row per kind, and the columns of a MongoDB command's result.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <typeinfo>
 
 #include "MongoTestServer.h"
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "app/UDBUtil.h"
 #include "db/catalog/UDBDictionary.h"
@@ -25,7 +25,6 @@
 namespace quorlix {
 namespace {
 
-using test::ServiceVar;
 using test::UniqueName;
 
 struct TKind {
@@ -51,47 +50,10 @@ std::string KindName(const ::testing::TestParamInfo<TKind>& info) { return info.
 class TTarget {
 public:
     explicit TTarget(const TKind& kind)
-        : Kind(kind.DBType), Factory(kind.DBType), Connection(*Factory.GetConnection()) {
-        if (Kind == "SQLite") {
-            Connection.Database = Dir.File("struct.db");
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-        } else if (Kind == "InterBase") {
-            Connection.Server = ServiceVar("FB", "HOST");
-            Connection.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
-            Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("ts") + ".fdb";
-            Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-            Connection.Username = ServiceVar("FB", "USER");
-            Connection.Password = ServiceVar("FB", "PASSWORD");
-        } else {
-            const std::string s = kind.Service;
-            Connection.Server = ServiceVar(s, "HOST");
-            Connection.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-            Connection.Database = ServiceVar(s, "DATABASE");
-            Connection.Username = ServiceVar(s, "USER");
-            Connection.Password = ServiceVar(s, "PASSWORD");
-        }
-        Connection.Connect();
-        if (Kind == "PostgreSQL") {
-            Schema = UniqueName("ts");
-            Connection.ExecSQL("create schema " + Schema);
-        } else if (Kind == "MySQL") {
-            Schema = UniqueName("ts");
-            Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
-        }
-    }
-    ~TTarget() {
-        try {
-            if (Kind == "PostgreSQL") Connection.ExecSQL("drop schema " + Schema + " cascade");
-            if (Kind == "MySQL") Connection.ExecSQL("drop database " + Schema);
-            if (Kind == "InterBase") {
-                const std::string db = Connection.Database;
-                Connection.Disconnect();
-                std::filesystem::remove(db);  // best effort: the server owns the file
-            }
-        } catch (...) {
-            // Clean-up must not hide the test's own result.
-        }
-    }
+        : Kind(kind.DBType),
+          Factory(kind.DBType),
+          Connection(*Factory.GetConnection()),
+          Db({kind.DBType, kind.Service}, Connection, "ts") {}
     // A table name as the catalog stores an unquoted one (Firebird: upper case).
     std::string Name(const std::string& name) const { return Kind == "InterBase" ? UpperCase(name) : name; }
     std::string Qualified(const std::string& table) const {
@@ -99,19 +61,17 @@ public:
     }
 
     std::string Kind;
-    test::TTempDir Dir;
     // The object set of the kind; the structure reads through its catalog and connection.
     TDBObjectFactory Factory;
     TUniConnection& Connection;
-    std::string Schema;
+    test::TTestDatabase Db;
+    const std::string& Schema = Db.Schema;
 };
 
 class DBTableStruct : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Target = std::make_unique<TTarget>(GetParam());
         Struct.SetFactory(&Target->Factory);
     }

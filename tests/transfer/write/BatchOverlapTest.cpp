@@ -23,9 +23,7 @@ constexpr int kBatch = 1000;
 class BatchOverlap : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Target = std::make_unique<TWriterTarget>(GetParam());
         Table = Target->CreatePeople();
     }

@@ -48,9 +48,7 @@ class LargeRows : public ::testing::TestWithParam<TLargeCase> {};
 
 TEST_P(LargeRows, GoOutInSmallGroupsAndAllArrive) {
     const TLargeCase& c = GetParam();
-    if (*c.Kind.Service) {
-        QX_REQUIRE_SERVICE(c.Kind.Service);
-    }
+    QX_REQUIRE_KIND(c.Kind);
     TWriterTarget target(c.Kind);
     const std::string table = target.CreatePeople();
     // MariaDB's "text" holds 64 KiB; the other targets' text columns take any length.

@@ -141,7 +141,7 @@ int ReplayWithClient(TWriterTarget& target, const std::string& file) {
     const std::string host = test::ServiceVar(s, "HOST"), port = test::ServiceVar(s, "PORT");
     const std::string user = test::ServiceVar(s, "USER"), password = test::ServiceVar(s, "PASSWORD");
     if (k == "PostgreSQL") {
-        setenv("PGPASSWORD", password.c_str(), 1);
+        const test::TScopedEnv pgPassword("PGPASSWORD", password);
         return RunProcess("psql",
                           {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user, "-d",
                            test::ServiceVar(s, "DATABASE"), "-f", file},

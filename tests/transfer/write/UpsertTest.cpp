@@ -268,9 +268,7 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, TwoColumnKeyUpserts, ::testing::ValuesIn(Keye
 class UpsertOtherUniqueKey : public ::testing::TestWithParam<TKind> {};
 
 TEST_P(UpsertOtherUniqueKey, NeverChangesTheRowOfAnotherKey) {
-    if (*GetParam().Service) {
-        QX_REQUIRE_SERVICE(GetParam().Service);
-    }
+    QX_REQUIRE_KIND(GetParam());
     TWriterTarget target(GetParam());
     const std::string table = test::UniqueName("codes");
     auto q = [&](const char* c) { return target.Helper->QuoteName(c); };

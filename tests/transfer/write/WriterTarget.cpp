@@ -1,9 +1,7 @@
 #include "WriterTarget.h"
 
 #include <cstdio>
-#include <filesystem>
 
-#include "OdbcTestDsn.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/factory/UDBKindTable.h"
@@ -13,61 +11,10 @@
 
 namespace quorlix::test {
 
-TWriterTarget::TWriterTarget(const TKind& kind) : Kind(kind) {
-    const std::string k = kind.DBType;
-    if (k == "SQLite") {
-        Connection.Database = Dir.File("writers.db");
-    } else if (k == "InterBase") {
-        Connection.Database = ServiceVar("FB", "DBDIR") + "/" + UniqueName("wr") + ".fdb";
-    }
-    SetUpConnection(Connection);
-    if (k == "SQLite" || k == "InterBase") Connection.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    Connection.Connect();
+TWriterTarget::TWriterTarget(const TKind& kind)
+    : Kind(kind), Db(kind, Connection, "wr"), Helper(CreateDBHelper(kind.DBType)) {
     if (IsOdbcMariadb())
         Connection.ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
-    if (k == "PostgreSQL" || IsOdbcPostgres()) {
-        Schema = UniqueName("wr");
-        Connection.ExecSQL("create schema " + Schema);
-    } else if (k == "MySQL" || IsOdbcMariadb()) {
-        Schema = UniqueName("wr");
-        Connection.ExecSQL("create database " + Schema + " default charset utf8mb4");
-    }
-    Helper = CreateDBHelper(k);
-}
-
-void TWriterTarget::SetUpConnection(TUniConnection& c) const {
-    const std::string k = Kind.DBType;
-    if (k == "ODBC") {
-        ConfigureOdbc(c, Kind.Dsn, Kind.Service);
-        return;
-    }
-    c.ProviderName = k;
-    if (k == "SQLite") {
-        c.Database = Dir.File("writers.db");
-        return;
-    }
-    const std::string s = Kind.Service;
-    c.Server = ServiceVar(s, "HOST");
-    c.Port = StrToIntDef(ServiceVar(s, "PORT"), 0);
-    c.Username = ServiceVar(s, "USER");
-    c.Password = ServiceVar(s, "PASSWORD");
-    c.Database = k == "InterBase" ? Connection.Database : ServiceVar(s, "DATABASE");
-}
-
-TWriterTarget::~TWriterTarget() {
-    try {
-        const std::string k = Kind.DBType;
-        if (k == "PostgreSQL" || IsOdbcPostgres()) Connection.ExecSQL("drop schema " + Schema + " cascade");
-        if (k == "MySQL" || IsOdbcMariadb()) Connection.ExecSQL("drop database " + Schema);
-        if (k == "InterBase") {
-            const std::string db = Connection.Database;
-            Connection.Disconnect();
-            std::error_code ignored;
-            std::filesystem::remove(db, ignored);  // best effort: the server owns the file
-        }
-    } catch (...) {
-        // Clean-up must not hide the test's own result.
-    }
 }
 
 bool TWriterTarget::IsOdbcMariadb() const {
@@ -80,7 +27,7 @@ bool TWriterTarget::IsOdbcPostgres() const {
 
 std::unique_ptr<TUniConnection> TWriterTarget::Connect() {
     auto c = std::make_unique<TUniConnection>();
-    SetUpConnection(*c);
+    Db.SetUpConnection(*c);
     c->Connect();
     if (IsOdbcMariadb()) c->ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
     return c;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
@@ -16,32 +17,16 @@
 
 namespace quorlix::test {
 
-struct TKind {
-    const char* DBType;
-    const char* Service;   // "" for SQLite
-    const char* Dsn = "";  // ODBC: the data source of OdbcTestDsn.h
-};
-
-inline const TKind kSqlite{"SQLite", ""};
-inline const TKind kPostgres{"PostgreSQL", "PG"};
-inline const TKind kMysql{"MySQL", "MYSQL"};
-inline const TKind kFirebird{"InterBase", "FB"};
-// ODBC through the PostgreSQL, the MariaDB and the SQLite driver (the data sources of
-// OdbcTestDsn.h; SQLite's is a file of the test process).
-inline const TKind kOdbcPostgres{"ODBC", "PG", "qx_pg"};
-inline const TKind kOdbcMariadb{"ODBC", "MYSQL", "qx_maria"};
-inline const TKind kOdbcSqlite{"ODBC", "", "qx_sqlite"};
-
 // How the test table declares its key column id.
 enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
 
-// One connection of a kind with a schema (PostgreSQL) or database (MariaDB) or database file of
-// its own, removed with everything in it at the end. An ODBC connection to MariaDB reads double
-// quotes as name quotes (sql_mode ANSI_QUOTES), as the ODBC dialect writes its names.
+// One connection of a kind (QxTestDatabase.h: kSqlite, kPostgres, ..., kOdbcMariadb) with a schema
+// (PostgreSQL) or database (MariaDB) or database file of its own, removed with everything in it at
+// the end. An ODBC connection to MariaDB reads double quotes as name quotes (sql_mode ANSI_QUOTES),
+// as the ODBC dialect writes its names.
 class TWriterTarget {
 public:
     explicit TWriterTarget(const TKind& kind);
-    ~TWriterTarget();
 
     // A second connection to the same database (to look at committed rows).
     std::unique_ptr<TUniConnection> Connect();
@@ -61,13 +46,13 @@ public:
     void DescribeFromServer(TTableStruct& tableStruct, const std::string& table, const std::string& loadType);
 
     TKind Kind;
-    TTempDir Dir;
     TUniConnection Connection;
-    std::string Schema;
+    TTestDatabase Db;
+    TTempDir& Dir = Db.Dir;
+    const std::string& Schema = Db.Schema;
     std::unique_ptr<TDBHelper> Helper;
 
 private:
-    void SetUpConnection(TUniConnection& c) const;
     bool IsOdbcMariadb() const;
     bool IsOdbcPostgres() const;
     // The properties emptied and set to this target's table and load type.
@@ -82,9 +67,7 @@ class TKindTargetTest : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override {
         const TKind& kind = this->GetParam().Kind;
-        if (*kind.Service) {
-            QX_REQUIRE_SERVICE(kind.Service);
-        }
+        QX_REQUIRE_KIND(kind);
         Target = std::make_unique<TWriterTarget>(kind);
     }
     std::unique_ptr<TWriterTarget> Target;

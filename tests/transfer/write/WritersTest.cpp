@@ -73,9 +73,7 @@ std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
 class Writers : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override {
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
+        QX_REQUIRE_KIND(GetParam().Kind);
         RegisterDBWriters();
         Target = std::make_unique<TWriterTarget>(GetParam().Kind);
     }
@@ -234,9 +232,7 @@ struct TFailCase {
 class FailedRows : public ::testing::TestWithParam<TFailCase> {
 protected:
     void SetUp() override {
-        if (*GetParam().Kind.Service) {
-            QX_REQUIRE_SERVICE(GetParam().Kind.Service);
-        }
+        QX_REQUIRE_KIND(GetParam().Kind);
         Target = std::make_unique<TWriterTarget>(GetParam().Kind);
     }
     std::unique_ptr<TWriterTarget> Target;
@@ -307,9 +303,7 @@ INSTANTIATE_TEST_SUITE_P(AllKinds, FailedRows, ::testing::ValuesIn(FailCases()),
 class Commits : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Target = std::make_unique<TWriterTarget>(GetParam());
     }
     std::unique_ptr<TWriterTarget> Target;
@@ -435,9 +429,7 @@ TEST(CommitFailure, TransactionEndedByTheServerIsReplayed) {
 class SqlScripts : public ::testing::TestWithParam<std::tuple<TKind, TLoad>> {
 protected:
     void SetUp() override {
-        if (*std::get<0>(GetParam()).Service) {
-            QX_REQUIRE_SERVICE(std::get<0>(GetParam()).Service);
-        }
+        QX_REQUIRE_KIND(std::get<0>(GetParam()));
         RegisterDBWriters();
         Target = std::make_unique<TWriterTarget>(std::get<0>(GetParam()));
     }
@@ -639,9 +631,7 @@ TEST(FileValues, OnlyMarkedColumnsLoadFiles) {
 class CreateDestTable : public ::testing::TestWithParam<TKind> {
 protected:
     void SetUp() override {
-        if (*GetParam().Service) {
-            QX_REQUIRE_SERVICE(GetParam().Service);
-        }
+        QX_REQUIRE_KIND(GetParam());
         Target = std::make_unique<TWriterTarget>(GetParam());
         Executor.SetConnection(&Target->Connection);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The behaviour every SQL provider must show, run against a real server (or an SQLite file). Each
-// provider's test folder defines ProviderKit() and includes this header in exactly one .cpp.
+// provider's test folder defines ProviderKit() (its kind and what differs from the kit's defaults)
+// and includes this header in exactly one .cpp.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QxTestDatabase.h"
 #include "QxTestEnv.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UServerWait.h"
@@ -25,13 +27,22 @@
 namespace quorlix::test {
 
 struct TProviderKit {
-    std::string Service;  // QX_TEST_<Service>_*; empty for file databases
+    explicit TProviderKit(const TKind& kind)
+        : Kind(kind), Configure([kind](TUniConnection& c) { SetUpKindConnection(c, kind); }) {}
+    // The provider and the test service its connections reach ("" for file databases).
+    TKind Kind;
+    // Sets a connection up for the suite's database: the kind's server and its test database
+    // (SetUpKindConnection) unless the kit says otherwise.
     std::function<void(TUniConnection&)> Configure;
-    // Column types of the round-trip table.
-    std::string Int, BigInt, Float, Decimal, Text, LongText, Blob, Date, Timestamp, Bool;
+    // Column types of the round-trip table: what most kinds call them; a kit sets those its kind
+    // calls otherwise.
+    std::string Int = "integer", BigInt = "bigint", Float = "double", Decimal = "numeric(12,3)",
+                Text = "varchar(200)", LongText = "text", Blob = "blob", Date = "date",
+                Timestamp = "timestamp", Bool = "boolean";
     // Field types a select reports for them (with UseUnicode off).
-    TFieldType IntField, BigIntField, FloatField, DecimalField, TextField, LongTextField, BlobField,
-        DateField, TimestampField, BoolField;
+    TFieldType IntField = ftInteger, BigIntField = ftLargeint, FloatField = ftFloat, DecimalField = ftFMTBcd,
+               TextField = ftString, LongTextField = ftMemo, BlobField = ftBlob, DateField = ftDate,
+               TimestampField = ftDateTime, BoolField = ftBoolean;
     // Names as the catalog stores unquoted names (InterBase: upper case).
     std::function<std::string(const std::string&)> CatalogName = [](const std::string& s) { return s; };
     // Tells which row of a failed array execution / load failed.
@@ -49,9 +60,7 @@ class ProviderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto& kit = ProviderKit();
-        if (!kit.Service.empty()) {
-            QX_REQUIRE_SERVICE(kit.Service);
-        }
+        QX_REQUIRE_KIND(kit.Kind);
         kit.Configure(Conn);
         Conn.Connect();
         Table = UniqueName("t");

@@ -3,7 +3,7 @@
 // tested is every refusal a user meets before a row is read.
 #include <gtest/gtest.h>
 
-#include "../odbc/OdbcTestDsn.h"
+#include "OdbcTestDsn.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/access/UAccessProvider.h"
 

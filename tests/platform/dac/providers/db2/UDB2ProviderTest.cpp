@@ -5,12 +5,14 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
 TEST(DB2Connect, MissingLibraryNamesItAndEveryPlaceLookedIn) {
     TTempDir folder;
     SetDB2CliDriverFolder(folder.Path().string());
+    TScopeExit noFolder([] { SetDB2CliDriverFolder(""); });
     TUniConnection c;
     c.ProviderName = "DB2";
     c.Database = "SAMPLE";

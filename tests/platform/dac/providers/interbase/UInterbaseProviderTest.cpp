@@ -4,45 +4,22 @@ namespace quorlix::test {
 
 namespace {
 void ConfigureFb(TUniConnection& c) {
-    c.ProviderName = "InterBase";
-    c.Server = ServiceVar("FB", "HOST");
-    c.Port = StrToIntDef(ServiceVar("FB", "PORT"), 3050);
+    SetUpKindConnection(c, kFirebird);
     // The harness gives a folder the server may write to; each test run makes its own database there.
     static const std::string db = !ServiceVar("FB", "DATABASE").empty()
                                       ? ServiceVar("FB", "DATABASE")
                                       : ServiceVar("FB", "DBDIR") + "/" + UniqueName("dac") + ".fdb";
     c.Database = db;
     c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
-    c.Username = ServiceVar("FB", "USER");
-    c.Password = ServiceVar("FB", "PASSWORD");
 }
 }  // namespace
 
 const TProviderKit& ProviderKit() {
-    static TProviderKit kit = [] {
-        TProviderKit k;
-        k.Service = "FB";
+    static const TProviderKit kit = [] {
+        TProviderKit k(kFirebird);
         k.Configure = ConfigureFb;
-        k.Int = "integer";
-        k.BigInt = "bigint";
         k.Float = "double precision";
-        k.Decimal = "numeric(12,3)";
-        k.Text = "varchar(200)";
         k.LongText = "blob sub_type text";
-        k.Blob = "blob";
-        k.Date = "date";
-        k.Timestamp = "timestamp";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         k.CatalogName = [](const std::string& s) { return UpperCase(s); };
         return k;
     }();

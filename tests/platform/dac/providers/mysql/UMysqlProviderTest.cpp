@@ -9,41 +9,17 @@
 namespace quorlix::test {
 
 namespace {
-void ConfigureMy(TUniConnection& c) {
-    c.ProviderName = "MySQL";
-    c.Server = ServiceVar("MYSQL", "HOST");
-    c.Port = StrToIntDef(ServiceVar("MYSQL", "PORT"), 3306);
-    c.Database = ServiceVar("MYSQL", "DATABASE");
-    c.Username = ServiceVar("MYSQL", "USER");
-    c.Password = ServiceVar("MYSQL", "PASSWORD");
-}
+void ConfigureMy(TUniConnection& c) { SetUpKindConnection(c, kMysql); }
 }  // namespace
 
 const TProviderKit& ProviderKit() {
-    static TProviderKit kit = [] {
-        TProviderKit k;
-        k.Service = "MYSQL";
-        k.Configure = ConfigureMy;
+    static const TProviderKit kit = [] {
+        TProviderKit k(kMysql);
         k.Int = "int";
-        k.BigInt = "bigint";
-        k.Float = "double";
         k.Decimal = "decimal(12,3)";
-        k.Text = "varchar(200)";
         k.LongText = "longtext";
         k.Blob = "longblob";
-        k.Date = "date";
         k.Timestamp = "datetime(3)";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         // Bulk execution on the server does not name the failing row.
         k.ReportsFailedRow = false;
         k.SetsKeepAlive = true;

@@ -1,16 +1,11 @@
 // The shared provider behaviour through ODBC over the MariaDB driver.
 #include "../DacProviderSuite.h"
-#include "OdbcTestDsn.h"
 
 namespace quorlix::test {
 
 const TProviderKit& ProviderKit() {
-    static TProviderKit kit = [] {
-        TProviderKit k;
-        k.Service = "MYSQL";
-        k.Configure = [](TUniConnection& c) { ConfigureOdbc(c, "qx_maria", "MYSQL"); };
-        SetCommonOdbcFields(k);
-        k.Float = "double";
+    static const TProviderKit kit = [] {
+        TProviderKit k(kOdbcMariadb);
         k.Decimal = "decimal(12,3)";
         k.LongText = "longtext";
         k.Blob = "longblob";

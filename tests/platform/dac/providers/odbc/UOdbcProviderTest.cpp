@@ -11,15 +11,16 @@
 namespace quorlix::test {
 
 TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
-    const TTempDir& dir = OdbcTestConfig();  // system: qx_pg, qx_maria, qx_maria_ansi, qx_sqlite
+    OdbcTestConfig();  // system: qx_pg, qx_maria, qx_maria_ansi, qx_sqlite
     TTempDir user;
     WriteWholeFile(user.File("odbc.ini"),
                    "[qx_user_only]\nDriver=QxSQLite3\nDatabase=/nonexistent\n\n"
                    "[qx_sqlite]\nDriver=QxSQLite3\nDatabase=/nonexistent\n");
     // The system file is the one in ODBCSYSINI; ODBCINI names the user's.
-    setenv("ODBCINI", user.File("odbc.ini").c_str(), 1);
-    std::vector<std::string> names = GetOdbcDataSourceNames();
-    setenv("ODBCINI", dir.File("odbc.ini").c_str(), 1);
+    std::vector<std::string> names = [&] {
+        TScopedEnv userFile("ODBCINI", user.File("odbc.ini"));
+        return GetOdbcDataSourceNames();
+    }();
     EXPECT_EQ(names, (std::vector<std::string>{"qx_pg", "qx_maria", "qx_maria_ansi", "qx_sqlite",
                                                "qx_user_only", "qx_sqlite"}));
 }

@@ -2,8 +2,6 @@
 // looked in, the connect texts and the connect modes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "QxTestEnv.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
@@ -13,9 +11,7 @@ namespace quorlix::test {
 
 TEST(OracleConnect, MissingLibraryNamesItAndEveryPlaceLookedIn) {
     TTempDir home;
-    const char* old = std::getenv("ORACLE_HOME");
-    std::string saved = old ? old : "";
-    setenv("ORACLE_HOME", home.Path().c_str(), 1);
+    TScopedEnv oracleHome("ORACLE_HOME", home.Path().string());
     TUniConnection c;
     c.ProviderName = "Oracle";
     c.Server = "ORCL";
@@ -33,28 +29,18 @@ TEST(OracleConnect, MissingLibraryNamesItAndEveryPlaceLookedIn) {
         EXPECT_EQ(m.find("tiger"), std::string::npos) << m;
     }
     EXPECT_FALSE(c.Connected());
-    if (old)
-        setenv("ORACLE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("ORACLE_HOME");
 }
 
 TEST(OracleConnect, OratabHomesAreLookedInAfterOracleHome) {
     TTempDir dir;
     WriteWholeFile(dir.File("oratab"), "# comment\nORCL:/u01/app/oracle/product/19c:N\n\nXE:/opt/xe/:Y\n");
-    const char* old = std::getenv("ORACLE_HOME");
-    std::string saved = old ? old : "";
-    setenv("ORACLE_HOME", "/opt/home", 1);
+    TScopedEnv oracleHome("ORACLE_HOME", "/opt/home");
     std::vector<std::string> c = OracleLibraryCandidates(dir.File("oratab"));
     ASSERT_GE(c.size(), 4u);
     EXPECT_EQ(c[0], "/opt/home/lib/libclntsh.so");
     EXPECT_EQ(c[1], "/u01/app/oracle/product/19c/lib/libclntsh.so");
     EXPECT_EQ(c[2], "/opt/xe/lib/libclntsh.so");
     EXPECT_EQ(c[3], "libclntsh.so");
-    if (old)
-        setenv("ORACLE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("ORACLE_HOME");
 }
 
 struct TOraTextCase {

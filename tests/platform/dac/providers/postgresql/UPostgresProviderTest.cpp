@@ -10,45 +10,19 @@
 
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/providers/postgresql/UPostgresProvider.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
 namespace {
-void ConfigurePg(TUniConnection& c) {
-    c.ProviderName = "PostgreSQL";
-    c.Server = ServiceVar("PG", "HOST");
-    c.Port = StrToIntDef(ServiceVar("PG", "PORT"), 5432);
-    c.Database = ServiceVar("PG", "DATABASE");
-    c.Username = ServiceVar("PG", "USER");
-    c.Password = ServiceVar("PG", "PASSWORD");
-}
+void ConfigurePg(TUniConnection& c) { SetUpKindConnection(c, kPostgres); }
 }  // namespace
 
 const TProviderKit& ProviderKit() {
-    static TProviderKit kit = [] {
-        TProviderKit k;
-        k.Service = "PG";
-        k.Configure = ConfigurePg;
-        k.Int = "integer";
-        k.BigInt = "bigint";
+    static const TProviderKit kit = [] {
+        TProviderKit k(kPostgres);
         k.Float = "double precision";
-        k.Decimal = "numeric(12,3)";
-        k.Text = "varchar(200)";
-        k.LongText = "text";
         k.Blob = "bytea";
-        k.Date = "date";
-        k.Timestamp = "timestamp";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         k.SetsKeepAlive = true;
         return k;
     }();
@@ -173,6 +147,7 @@ TEST_F(ProviderTest, PostgresCastsDollarQuotesAndTypes) {
 TEST_F(ProviderTest, PostgresNoticesAreLoggedOnceInShort) {
     std::vector<std::string> logged;
     const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { logged.push_back(m); });
+    TScopeExit restoreSink([&previous] { SetDacLogSink(previous); });
     TTempDir dir;
     const std::string errFile = dir.File("stderr.txt");
     std::fflush(stderr);
@@ -184,7 +159,6 @@ TEST_F(ProviderTest, PostgresNoticesAreLoggedOnceInShort) {
     ::dup2(savedErr, STDERR_FILENO);
     ::close(savedErr);
     ::close(errFd);
-    SetDacLogSink(previous);
     EXPECT_EQ(ReadWholeFile(errFile), "");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("PostgreSQL notice: NOTICE:  nnnn", 0), 0u) << logged[0].substr(0, 200);

@@ -3,38 +3,20 @@
 #include <filesystem>
 
 #include "platform/dac/UDacLog.h"
+#include "platform/rtl/UScopeExit.h"
 
 namespace quorlix::test {
 
 const TProviderKit& ProviderKit() {
     static TTempDir dir;
-    static TProviderKit kit = [] {
-        TProviderKit k;
+    static const TProviderKit kit = [] {
+        TProviderKit k(kSqlite);
         k.Configure = [](TUniConnection& c) {
             c.ProviderName = "SQLite";
             c.Database = dir.File("suite.db");
             c.SpecificOptions.SetValue("ForceCreateDatabase", "True");
         };
-        k.Int = "integer";
-        k.BigInt = "bigint";
-        k.Float = "double";
-        k.Decimal = "numeric(12,3)";
-        k.Text = "varchar(200)";
-        k.LongText = "text";
-        k.Blob = "blob";
-        k.Date = "date";
         k.Timestamp = "datetime";
-        k.Bool = "boolean";
-        k.IntField = ftInteger;
-        k.BigIntField = ftLargeint;
-        k.FloatField = ftFloat;
-        k.DecimalField = ftFMTBcd;
-        k.TextField = ftString;
-        k.LongTextField = ftMemo;
-        k.BlobField = ftBlob;
-        k.DateField = ftDate;
-        k.TimestampField = ftDateTime;
-        k.BoolField = ftBoolean;
         return k;
     }();
     return kit;
@@ -143,7 +125,8 @@ TEST_F(ProviderTest, SqliteFailureThatRollsBackEndsTheTransaction) {
 TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError) {
     Create("id integer primary key on conflict rollback");
     std::string log;
-    TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log += m + "\n"; });
+    const TDacLogSink previous = SetDacLogSink([&](const std::string& m) { log += m + "\n"; });
+    TScopeExit restoreSink([&previous] { SetDacLogSink(previous); });
     Conn.StartTransaction();
     Conn.ExecSQL("insert into " + Table + " values (7)");
     TUniQuery q(&Conn);
@@ -160,7 +143,6 @@ TEST_F(ProviderTest, SqliteUnitWhoseFailureEndsTheTransactionReportsTheRowsError
         EXPECT_EQ(e.FailedRow, 1);
         EXPECT_TRUE(e.TransactionEnded);
     }
-    SetDacLogSink(previous);
     EXPECT_FALSE(Conn.InTransaction());
     EXPECT_NE(log.find("The rollback of a unit of work failed (ROLLBACK TO qx_unit)"), std::string::npos)
         << log;

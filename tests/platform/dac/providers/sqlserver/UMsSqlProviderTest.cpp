@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "../odbc/OdbcTestDsn.h"
+#include "OdbcTestDsn.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/providers/sqlserver/UMsSqlProvider.h"
 

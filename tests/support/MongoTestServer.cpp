@@ -30,17 +30,21 @@ TMongoServerSettings ParseTestMongoUri(const std::string& uri) {
     return s;
 }
 
-std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, const std::string& uri) {
+void SetUpTestMongo(TUniConnection& conn, const std::string& database, const std::string& uri) {
     RegisterMongoProvider();
     TMongoServerSettings s = ParseTestMongoUri(uri.empty() ? ServiceVar("MONGO", "URI") : uri);
+    conn.ProviderName = "MongoDB";
+    conn.Server = s.Hosts;
+    conn.Database = database;
+    conn.Username = s.Username;
+    conn.Password = s.Password;
+    conn.LoginPrompt = false;
+    if (!s.Options.empty()) conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", s.Options);
+}
+
+std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database, const std::string& uri) {
     auto conn = std::make_unique<TUniConnection>();
-    conn->ProviderName = "MongoDB";
-    conn->Server = s.Hosts;
-    conn->Database = database;
-    conn->Username = s.Username;
-    conn->Password = s.Password;
-    conn->LoginPrompt = false;
-    if (!s.Options.empty()) conn->SpecificOptions.SetValue("MongoDB.ConnectionOptions", s.Options);
+    SetUpTestMongo(*conn, database, uri);
     conn->Connect();
     return conn;
 }
@@ -101,7 +105,8 @@ bool FillBatchesOf(TUniConnection& conn, int maxBsonObjectSize) {
     return true;
 }
 
-TMongoTestDatabase::TMongoTestDatabase() : Name(UniqueName("mongo")), Conn(ConnectTestMongo(Name)) {}
+TMongoTestDatabase::TMongoTestDatabase(const std::string& prefix)
+    : Name(UniqueName(prefix)), Conn(ConnectTestMongo(Name)) {}
 
 TMongoTestDatabase::~TMongoTestDatabase() {
     try {

@@ -59,27 +59,6 @@ inline const TTempDir& OdbcTestConfig() {
     return dir;
 }
 
-// The field types every driver here reports alike; a kit changes what its driver reports
-// otherwise. (A template, so this header needs no provider suite of its own.)
-template <class TKit>
-void SetCommonOdbcFields(TKit& k) {
-    k.Int = "integer";
-    k.BigInt = "bigint";
-    k.Text = "varchar(200)";
-    k.Date = "date";
-    k.Bool = "boolean";
-    k.IntField = ftInteger;
-    k.BigIntField = ftLargeint;
-    k.FloatField = ftFloat;
-    k.DecimalField = ftFMTBcd;
-    k.TextField = ftString;
-    k.LongTextField = ftMemo;
-    k.BlobField = ftBlob;
-    k.DateField = ftDate;
-    k.TimestampField = ftDateTime;
-    k.BoolField = ftBoolean;
-}
-
 inline void ConfigureOdbc(TUniConnection& c, const std::string& dsn, const std::string& service) {
     OdbcTestConfig();
     c.ProviderName = "ODBC";

@@ -1,6 +1,7 @@
 #pragma once
 // The MongoDB server the harness started (QX_TEST_MONGO_URI, "mongodb://host:port/..." with
-// optional credentials and options), as connection settings of the provider.
+// optional credentials and options), as connection settings of the provider, and a database of a
+// test's own on it.
 #include <memory>
 #include <string>
 
@@ -18,8 +19,13 @@ struct TMongoServerSettings {
 // Parses a "mongodb://" URI; an empty Hosts when uri is empty or of another form.
 TMongoServerSettings ParseTestMongoUri(const std::string& uri);
 
+// Sets a connection (a program's object set's too) up for the server of QX_TEST_MONGO_URI (or of the
+// given URI) on the database, not connected; credentials and options of the URI are used.
+void SetUpTestMongo(TUniConnection& conn, const std::string& database,
+                    const std::string& uri = std::string());
+
 // A connected "MongoDB" connection to the server of QX_TEST_MONGO_URI (or of the given URI) on the
-// database; credentials of the URI are used.
+// database (SetUpTestMongo).
 std::unique_ptr<TUniConnection> ConnectTestMongo(const std::string& database,
                                                  const std::string& uri = std::string());
 
@@ -45,11 +51,14 @@ bool IgnoreListCollectionsFilter(TUniConnection& conn, bool on);
 // README); false against a server that cannot (a real MongoDB server bounds its replies itself).
 bool FillBatchesOf(TUniConnection& conn, int maxBsonObjectSize);
 
-// A database of its own for one test, dropped by the destructor.
+// A database of its own for one test (prefix names it), dropped by the destructor, which never
+// throws; the one way a test gets a MongoDB database of its own.
 class TMongoTestDatabase {
 public:
-    TMongoTestDatabase();
+    explicit TMongoTestDatabase(const std::string& prefix = "mongo");
     ~TMongoTestDatabase();
+    TMongoTestDatabase(const TMongoTestDatabase&) = delete;
+    TMongoTestDatabase& operator=(const TMongoTestDatabase&) = delete;
     const std::string Name;
     std::unique_ptr<TUniConnection> Conn;
 };
