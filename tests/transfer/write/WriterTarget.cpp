@@ -21,10 +21,6 @@ bool TWriterTarget::IsOdbcMariadb() const {
     return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "MYSQL";
 }
 
-bool TWriterTarget::IsOdbcPostgres() const {
-    return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "PG";
-}
-
 std::unique_ptr<TUniConnection> TWriterTarget::Connect() {
     auto c = std::make_unique<TUniConnection>();
     Db.SetUpConnection(*c);

@@ -54,7 +54,6 @@ public:
 
 private:
     bool IsOdbcMariadb() const;
-    bool IsOdbcPostgres() const;
     // The properties emptied and set to this target's table and load type.
     TFieldProperties& DescribeTable(TTableStruct& tableStruct, const std::string& table,
                                     const std::string& loadType);
