@@ -10,7 +10,6 @@ public:
 
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
-    std::string GetDefaultClause(const TFieldInfo&) const override { return ""; }
     std::string GetColumnDefinition(const TFieldInfo& field) const override;
     std::string GetDropIndexSql(const std::string& table, const std::string& indexName) const override;
     // "select * from [name]" with the bare name, where the name has no blank and no "/".

@@ -13,7 +13,6 @@ public:
     // The table alone: DBF has no schemas.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;
-    std::string GetDefaultClause(const TFieldInfo&) const override { return ""; }
     // The first statement after a folder was opened may be refused so; it runs once more.
     bool RetriesOpenAfter(const std::string& message) const override;
     // Reads the "DBFFormat" option of the destination connection (GetDestConnection); nothing

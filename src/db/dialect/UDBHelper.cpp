@@ -223,7 +223,7 @@ std::string TDBHelper::GetNumberToCharExpression(const std::string& column, cons
 }
 
 std::string TDBHelper::GetDefaultClause(const TFieldInfo& field) const {
-    if (field.DefaultValue.empty()) return "";
+    if (field.DefaultValue.empty() || !Traits().TakesColumnDefaults) return "";
     if (field.DataType == "boolean")
         return field.DefaultValue.find('1') != std::string::npos ? " DEFAULT '1' " : " DEFAULT '0' ";
     if (dialect::IsDateTimeTypeText(field.DataType)) return dialect::DateDefault(field.DefaultValue);

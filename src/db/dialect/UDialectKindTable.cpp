@@ -78,6 +78,7 @@ constexpr TDialectTraits kAccess{
     .BlobTypeName = "OLE Object",
     .ClobTypeName = "Memo",
     .AutoIncrementClause = "AUTOINCREMENT",
+    .TakesColumnDefaults = false,
     .SupportsRenameTable = false,
     .SupportsRenameColumn = false,
     .SupportsAlterColumnNullable = false,
@@ -112,6 +113,7 @@ constexpr TDialectTraits kDBF{
     .HoldsPrimaryKeys = false,
     .BlobTypeName = "General",
     .ClobTypeName = "Memo",
+    .TakesColumnDefaults = false,
     .SupportsAlterTable = false,
     .SupportsRenameTable = false,
     // A filtered query reads the file a block at a time: one fetch takes every row.

@@ -78,6 +78,8 @@ struct TDialectTraits {
     std::string_view ClobTypeName = "CLOB";
     std::string_view WideClobTypeName = {};  // empty: ClobTypeName
     std::string_view AutoIncrementClause = {};
+    // A column's DEFAULT clause is written (false: the kind's tables keep no defaults).
+    bool TakesColumnDefaults = true;
     bool SupportsAlterTable = true;
     bool SupportsRenameTable = true;
     bool SupportsColumnPosition = false;
