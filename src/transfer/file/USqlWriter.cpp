@@ -1,6 +1,5 @@
 #include "transfer/file/USqlWriter.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "app/UDataStructUtil.h"
@@ -45,10 +44,7 @@ void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->Fitter().DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }
 
-bool TSqlWriter::TakesNullMarks() {
-    const std::vector<bool>& binary = SqlCreator->Fitter().HexBytesColumns;
-    return std::find(binary.begin(), binary.end(), true) != binary.end();
-}
+bool TSqlWriter::TakesNullMarks() { return SqlCreator->Fitter().HasBinarySource(); }
 
 void TSqlWriter::NewRecord() {
     TFlatFileWriter::NewRecord();

@@ -54,8 +54,9 @@ void LoadLoadType(TDestTableOptions& o, const TSessionKeyPlace& key) {
         o.LoadType = word;
     } else {
         // A number outside the table keeps the load type the object had, a word the file format
-        // does not know reads as code 0, and so does a number in a new object (whose Replace no
-        // file chose: a typo must not empty the table). The run says which applies: a typo here
+        // does not know reads as code 0, and so does a number in an object that holds Replace (a
+        // new object's, which no file chose, is not told from one a file chose: a typo must not
+        // empty the table either way). The run says which applies: a typo here
         // would otherwise append to a table the user meant to replace or update, without a word.
         const bool number = TryStrToInt(stored, code);
         if (!number || o.LoadType.empty() || o.LoadType == TDestTableOptions::kNewLoadType)

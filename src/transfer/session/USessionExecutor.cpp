@@ -170,18 +170,15 @@ void TConvertSessionExecutor::Convert() {
         refused = true;
     }
     // A stop before an item read a row (while the run or the item was prepared, or between two
-    // items) leaves that item's source unread, how many is not known: no count was taken for it
-    // yet. Not so after an item the stop itself cut short: its rows left are counted, and the run
-    // ends with it.
-    bool stopReachesNextItem = true;
+    // items) leaves the sources of that item and of every later one unread, how many is not
+    // known: no count was taken for them yet. An item the stop cut short counts its own rows left
+    // as well.
     for (int i = 0; i < ItemCount && !refused; ++i) {
         if (RunStopsBefore(i, word)) {
-            if (stopReachesNextItem) EndItem({TItemEnd::NotRun, "", {0, 0, 0, 0, 0, 1}});
+            EndItem({TItemEnd::NotRun, "", {0, 0, 0, 0, 0, 1}});
             break;
         }
-        const TItemResult item = ConvertOne(i);
-        if (item.End == TItemEnd::NotRun) break;
-        stopReachesNextItem = !StopCutItemShort;
+        if (ConvertOne(i).End == TItemEnd::NotRun) break;
     }
     Stopped = false;
     // Said where the output is still seen (the window's); the command line says it on standard
@@ -209,7 +206,6 @@ void TConvertSessionExecutor::EndItem(const TItemResult& item) {
 
 TItemResult TConvertSessionExecutor::ConvertOne(int index) {
     TConvertStatus& status = OwnedConverter->Status();
-    StopCutItemShort = false;
     TItemResult item;
     // The item's time begins here, or with the look at its first documents taken for it before
     // (while the session was read).
@@ -262,7 +258,6 @@ TItemResult TConvertSessionExecutor::ConvertOne(int index) {
     if (ranRows) {
         item.Counts = ItemCounts(status);
         item.Unmatched = status.UnmatchedRows;
-        StopCutItemShort = OwnedConverter->IsStopped() || !status.LogFailure.empty();
         if (OwnedConverter->IsStopped() || status.SourceFailed || status.UnreadRows != 0)
             item.End = TItemEnd::Unfinished;
         else if (status.ErrorCount > 0 || status.InDoubtRows > 0)

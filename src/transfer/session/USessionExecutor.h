@@ -108,8 +108,6 @@ private:
 
     std::unique_ptr<TGridDataConverter> OwnedConverter;
     bool Completed = false;
-    // The last item's row loop was ended by the stop (Stop, a stop signal, the log).
-    bool StopCutItemShort = false;
 };
 
 }  // namespace quorlix

@@ -517,14 +517,6 @@ std::string TSqlCreator::ParseNumber(int index, const std::string& value, const 
     return ValueFitter->ParseNumber(index, value, target);
 }
 
-std::string TSqlCreator::ConvertDateValue(int index, const std::string& value) {
-    return ValueFitter->ConvertDateValue(index, value);
-}
-
-TDateTime TSqlCreator::ParseDateTime(int index, const std::string& value) {
-    return ValueFitter->ParseDateTime(index, value);
-}
-
 // ---- TSqlTemplate ----
 
 void TSqlTemplate::Parse(TSqlCreator& creator, const std::string& sql, bool allOccurrences) {

@@ -151,10 +151,8 @@ public:
     // The same literal appended to out.
     void AppendValueLiteral(int index, const std::string& value, std::string& out, bool& replacesExpression,
                             bool sourceNull = false);
-    // The fitter's ParseNumber, ConvertDateValue and ParseDateTime (see UValueFitter.h).
+    // The fitter's ParseNumber (see UValueFitter.h).
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
-    std::string ConvertDateValue(int index, const std::string& value);
-    TDateTime ParseDateTime(int index, const std::string& value);
 
     // The lexer rules of the target's dialect, for finding parameters in its statements.
     const TSqlLexRules& LexRules() const { return Rules; }

@@ -1,5 +1,6 @@
 #include "transfer/write/UValueFitter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -311,6 +312,10 @@ const TFitColumn& TValueFitter::Column(int index) {
     return Columns[static_cast<size_t>(index)];
 }
 
+bool TValueFitter::HasBinarySource() const {
+    return std::find(HexBytesColumns.begin(), HexBytesColumns.end(), true) != HexBytesColumns.end();
+}
+
 bool TValueFitter::IsBinarySource(int index) const {
     const size_t at = static_cast<size_t>(index);
     return at < HexBytesColumns.size() && HexBytesColumns[at];
@@ -454,8 +459,6 @@ void TValueFitter::CheckLiteralNul(int index, std::string_view value) const {
     if (RefusesNulLiterals && HoldsNul(value)) RefuseNul(index, NulInTexts);
 }
 
-const std::string& TValueFitter::ColumnDateFormat(int index) { return Column(index).DateFormat; }
-
 void TValueFitter::CheckDateText(int index, const std::string& value) {
     const std::string& format = Column(index).DateFormat;
     if (format.empty() || SameText(format, kAutoDetect) || SameText(format, kDetectPerRecord)) return;
@@ -497,17 +500,6 @@ bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& 
     if (Dialect && Dialect->PadsIsoDates()) out = PadIsoDate(out, Column(index).DateFormat);
     FitDateText(index, out);
     return true;
-}
-
-TDateTime TValueFitter::ParseDateTime(int index, const std::string& value) {
-    TFieldProperties& p = *FieldProperties;
-    const std::string& name = p.SelectedFieldNames[static_cast<size_t>(index)];
-    std::string format = p.DateFormats.Values(name);
-    if (format.empty()) {
-        format = DateFormatParser->DetectRawFormat(value);
-        p.DateFormats.SetValue(name, format);
-    }
-    return DateFormatParser->ParseDateTime(value, format);
 }
 
 bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out) {

@@ -33,7 +33,7 @@ struct TFitColumn {
     TFieldType Type = ftUnknown;
     // The type as the table declares it, in lower case (empty where the catalog gave none).
     std::string DeclaredType;
-    // The column's number rules (NumberFitOf), read once.
+    // The column's number rules (DescribeFitColumn), read once.
     bool ExactNumber = false;  // an integer or decimal column: digits exactly, no exponent form
     int Scale = -1;            // the digits after the point it holds; -1: not known (no limit)
     // An empty text of the source is NULL here: a type without an empty value (EmptyIsNullIn).
@@ -141,6 +141,10 @@ public:
     // column as the text it is. Set by the writer from the source's columns, for each item of a
     // several-to-one run anew; read at every value.
     std::vector<bool> HexBytesColumns;
+    // Some column receives binary data of the source (HexBytesColumns): only then does a null of
+    // the source differ from an empty value (IsNull's sourceNull), so only then does a writer
+    // take the source's null marks.
+    bool HasBinarySource() const;
     // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
     // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
     std::vector<bool> NumberSourceColumns;
@@ -229,8 +233,6 @@ public:
     // NUL that the target's texts or literals cannot take).
     void CheckLiteralNul(int index, std::string_view value) const;
 
-    // The date format column index's values are read by (TFitColumn::DateFormat).
-    const std::string& ColumnDateFormat(int index);
     // Raises EConvertError naming the value, the format and the column when the column has a
     // format of its own and value does not read by it whole (a time of day beside a format without
     // one, a date in another layout).
@@ -247,9 +249,6 @@ public:
     // the text the column takes: ConvertDateValue, the whole ISO date where the kind pads one
     // (TDBHelper::PadsIsoDates), FitDateText.
     bool FitDateValue(int index, std::string_view value, std::string& out);
-    // The date-time of value by column index's date format (detected and stored in the column
-    // description's DateFormats when it has none).
-    TDateTime ParseDateTime(int index, const std::string& value);
     // A value of date column index as a date-time (the bulk loader's values): false for NULL (as
     // FitDateValue); else CheckDateText and the date-time by the column's format. A column without
     // one (or "Auto Detect") reads an ISO text as it stands (a UTC offset as its UTC time) and any

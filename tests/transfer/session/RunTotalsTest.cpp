@@ -53,6 +53,13 @@ const TTotalsCase kCases[] = {
       "Total 2 collections", "Converted 2 collections", "Succeeded 1 collections",
       "Failed (partly) 1 collections", "Failed (partly) collections:", "a"},
      {10, 0, 0, 0, 500}},
+    // An item whose row loop raised after the error limit left rows of its source unread: they are
+    // in the report, so that the report's rows add up to the source's.
+    {"FailedItemsRowsNotReadAreReported",
+     {Item(TItemEnd::Failed, "a", {40, 51, 0, 0, 909})},
+     1,
+     {"Total Convert Records: 0", "Total Records Not Read: 909" + kNotRead, "End Convert"},
+     {40, 51, 0, 0, 909}},
     // An item a stop kept from its rows did not start; how many rows it left is not known.
     {"StopBeforeAnItemsRows",
      {Item(TItemEnd::Success, "a", {5}), Item(TItemEnd::NotRun, "", {0, 0, 0, 0, 0, 1})},

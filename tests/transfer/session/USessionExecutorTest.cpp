@@ -123,10 +123,15 @@ TEST_F(SessionExecutorTest, StopDuringTheFirstOfThreeItems) {
     EXPECT_TRUE(Run({{5, 0, "", "", true}, {10, 0}, {10, 0}}));
     EXPECT_EQ(Converter->Runs, 1u);
     EXPECT_TRUE(HasLine("Stopped"));
-    EXPECT_EQ(Totals(), (std::vector<std::string>{"Total Convert Records: 5", "End Convert",
-                                                  "Total 3 collections", "Converted 1 collections",
-                                                  "Succeeded 0 collections", "Failed (partly) 1 collections",
-                                                  "Failed (partly) collections:", "a"}));
+    // The collections b and c were not read: how many rows they hold is not known.
+    EXPECT_EQ(Totals(),
+              (std::vector<std::string>{"Total Convert Records: 5",
+                                        "Total Records Not Read: 0 and more, how many is not known "
+                                        "(the items ended before these records of their source "
+                                        "were read)",
+                                        "End Convert", "Total 3 collections", "Converted 1 collections",
+                                        "Succeeded 0 collections", "Failed (partly) 1 collections",
+                                        "Failed (partly) collections:", "a"}));
     EXPECT_FALSE(Executor->Stopped);  // cleared when the loop ends
     EXPECT_FALSE(Executor->AllItemsSucceeded());
 }
@@ -143,6 +148,8 @@ TEST_F(SessionExecutorTest, LogThatTakesNoMoreLinesEndsTheRunBeforeTheNextItem) 
     EXPECT_EQ(Converter->Status().LogFailure, "Cannot write log file \"run.log\": No space left on device");
     EXPECT_EQ(Executor->StartedItems, 1);
     EXPECT_EQ(Executor->TotalRows, 5);
+    // The collections b and c were not read, which the totals a stop that cannot wait prints say.
+    EXPECT_EQ(Executor->Totals.Counts.NotReadUnknown, 1);
     EXPECT_FALSE(Executor->AllItemsSucceeded());
 }
 
