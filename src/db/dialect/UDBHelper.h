@@ -140,9 +140,13 @@ public:
     }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
-    virtual std::string GetNonFiniteLiteral(const std::string& word) const {
-        (void)word;
-        return std::string();
+    // [the row's]
+    std::string GetNonFiniteLiteral(const std::string& word) const {
+        const TDialectTraits& t = Traits();
+        return std::string(word == "NaN"         ? t.NaNLiteral
+                           : word == "Infinity"  ? t.InfinityLiteral
+                           : word == "-Infinity" ? t.NegativeInfinityLiteral
+                                                 : std::string_view());
     }
     // The literal of a double for a floating-point column (ftFloat); numberText is a plain number
     // literal (an optional sign, digits, at most one ".", an optional exponent). [numberText: the

@@ -212,6 +212,10 @@ constexpr TDialectTraits kPostgres{
     .TextsHoldNul = false,
     .TrueLiteral = "True",
     .FalseLiteral = "False",
+    // Its number columns (real, double precision, numeric) read these texts.
+    .NaNLiteral = "'NaN'",
+    .InfinityLiteral = "'Infinity'",
+    .NegativeInfinityLiteral = "'-Infinity'",
     .UtcSessionSql = "set timezone to 'UTC'",
     .HasStringToDateFunction = true,
     .StringToDateFunction = "to_timestamp",
@@ -229,6 +233,11 @@ constexpr TDialectTraits RedshiftTraits() {
     t.ClassName = "TRedshiftDBHelper";
     // Redshift reads backslash escapes in literals: backslashes are doubled as well as quotes.
     t.BackslashEscapes = true;
+    // Its number columns take no non-finite literal: a row holding NaN or an infinity in one
+    // fails, naming the value.
+    t.NaNLiteral = {};
+    t.InfinityLiteral = {};
+    t.NegativeInfinityLiteral = {};
     // A column's default and not-null flag are fixed once the table exists.
     t.SupportsAlterColumnDefault = false;
     t.SupportsAlterColumnNullable = false;
@@ -269,6 +278,10 @@ constexpr TDialectTraits kSqlite{
     // The sqlite3 shell drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "'||char(13)||'",
     .NumberColumnsKeepAnyNumber = true,
+    // A REAL holds the infinities (an overflowing literal gives them); SQLite keeps no NaN: it
+    // stores NULL instead.
+    .InfinityLiteral = "9e999",
+    .NegativeInfinityLiteral = "-9e999",
     // INSERT ... ON CONFLICT (key): the key must carry a primary-key or unique constraint in the
     // table, or the server refuses the statement (the writers use another form then).
     .HasUpsertSql = true,

@@ -51,6 +51,11 @@ struct TDialectTraits {
     std::string_view FalseLiteral = "0";
     bool DateColumnsTakeDateOnly = false;
     bool NumberColumnsKeepAnyNumber = false;
+    // GetNonFiniteLiteral of "NaN", "Infinity" and "-Infinity"; empty where the kind's number
+    // columns cannot store the value.
+    std::string_view NaNLiteral = {};
+    std::string_view InfinityLiteral = {};
+    std::string_view NegativeInfinityLiteral = {};
     std::string_view UtcSessionSql = {};
     std::string_view OneRowTable = "(select 1) as one_row";
     std::string_view CurrentDateTimeFunction = {};

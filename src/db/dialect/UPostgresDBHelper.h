@@ -11,8 +11,6 @@ public:
     TPostgresDBHelper() : TDBHelper(TDBKind::dkPostgreSQL) {}
 
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0; }
-    // double precision, real and numeric take 'NaN', 'Infinity' and '-Infinity'.
-    std::string GetNonFiniteLiteral(const std::string& word) const override { return "'" + word + "'"; }
     // A number literal is a numeric, which has no negative zero: that one goes as the text the
     // column reads.
     std::string GetFloatLiteral(const std::string& numberText) const override {

@@ -13,11 +13,6 @@ public:
     std::string QuoteName(const std::string& name) const override;
     // The table alone: SQLite has no schemas here.
     std::string GetFullTableName(const std::string& schema, const std::string& table) const override;
-    // A REAL holds the infinities (an overflowing literal gives them); SQLite keeps no NaN: it
-    // stores NULL instead.
-    std::string GetNonFiniteLiteral(const std::string& word) const override {
-        return word == "Infinity" ? "9e999" : word == "-Infinity" ? "-9e999" : std::string();
-    }
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
     // MAX(LENGTH(column)) of the table (names as passed, already quoted); 255 on any failure.
