@@ -27,8 +27,8 @@ class SqliteValuesAsGiven : public TTargetRunTest {};
 
 // Each source value lands with its own storage class: integers as integers (`where i = 1` finds
 // the row), doubles as reals, binary data as blobs, texts as texts (those that look like numbers
-// too), and a field whose values are of several types as their texts; on every run of Append
-// (literal rows) and Upsert (bound values).
+// too), a field whose values are of several types as their texts, and a null or missing field
+// NULL; on every run of Append (literal rows) and Upsert (bound values).
 TEST_P(SqliteValuesAsGiven, EachValueKeepsItsOwnType) {
     Mongo->Insert(
         "vals",
@@ -38,13 +38,20 @@ TEST_P(SqliteValuesAsGiven, EachValueKeepsItsOwnType) {
                        "big": {"$numberLong": "-1"}, "dec": {"$numberDecimal": "1E+3"}, "m": "1"})",
          R"({"k": 3, "i": 0, "d": 1e20, "s": "12", "b": {"$binary": {"base64": "AA==", "subType": "00"}},
                        "big": {"$numberLong": "0"}, "dec": {"$numberDecimal": "0.1"},
-                       "m": {"$binary": {"base64": "Cg==", "subType": "00"}}})"});
+                       "m": {"$binary": {"base64": "Cg==", "subType": "00"}}})",
+         // A null or missing field is NULL, whatever the field's other values; an empty text and
+         // binary data of no bytes are values of their own.
+         R"({"k": 4, "i": null, "d": null, "s": "", "b": {"$binary": {"base64": "", "subType": "00"}},
+                       "dec": null})",
+         R"({"k": 5, "s": null, "b": null, "m": null})"});
     // typeof(column) and quote(column) of each row.
     const TTextRows expected = {
         {"integer 1", "real 1.5", "text 'txt'", "blob X'01'", "integer 9007199254740993", "text '12.50'",
          "text '1'"},
         {"integer -7", "real -0.1", "text '007'", "blob X'1234'", "integer -1", "text '1E+3'", "text '1'"},
         {"integer 0", "real 1.0e+20", "text '12'", "blob X'00'", "integer 0", "text '0.1'", "text '0a'"},
+        {"null NULL", "null NULL", "text ''", "blob X''", "null NULL", "null NULL", "null NULL"},
+        {"null NULL", "null NULL", "null NULL", "null NULL", "null NULL", "null NULL", "null NULL"},
     };
     Target->Exec("create table typeless (k primary key, i, d, s, b, big, dec, m)");
     Target->Exec(

@@ -66,8 +66,8 @@ public:
     // without a copy of its own first [SetValue of a copy].
     virtual void SetValueView(int index, std::string_view value);
     // The writer tells a null of the source apart from an empty value (TDataReader::ValueIsNull).
-    // Asked once per item, after the Set...SourceColumns calls; while false, the source is asked
-    // nothing per value and every value goes to SetValue [false].
+    // Asked once per item, after the Set...SourceColumns calls and BeforeWork; while false, the
+    // source is asked nothing per value and every value goes to SetValue [false].
     virtual bool TakesNullMarks() { return false; }
     // In place of SetValue for a value the source marks as its null, for a writer that
     // TakesNullMarks: the row's text of the column is the empty text, as SetValue would store it,

@@ -44,7 +44,7 @@ void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->Fitter().DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }
 
-bool TSqlWriter::TakesNullMarks() { return SqlCreator->Fitter().HasBinarySource(); }
+bool TSqlWriter::TakesNullMarks() { return SqlCreator->Fitter().TakesSourceNulls(); }
 
 void TSqlWriter::NewRecord() {
     TFlatFileWriter::NewRecord();

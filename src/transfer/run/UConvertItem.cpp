@@ -191,7 +191,6 @@ void TConvertItem::DoAfterDataReaderOpen() {
     std::vector<bool> numbers(binary.size());
     for (size_t i = 0; i < numbers.size(); ++i) numbers[i] = Reader->IsNumberColumn(static_cast<int>(i));
     Writer->SetNumberSourceColumns(numbers);
-    WriterTakesNulls = Writer->TakesNullMarks();
     Writer->SourceRecordCountIsEstimate = Reader->RecordCountIsEstimate();
     Writer->SourceRecordCount = Reader->GetRecordCount();
 }
@@ -227,6 +226,8 @@ void TConvertItem::StartConvert() {
         Step("DataWriter.BeforeWork");
         Writer->BeforeWork();
     }
+    // Asked of the open writer, which knows the target's columns by now.
+    WriterTakesNulls = Writer->TakesNullMarks();
     Step("DataReader.GotoIndex");
     if (Reader->GetRecordCount() > 0) Reader->GotoIndex(0);
 }

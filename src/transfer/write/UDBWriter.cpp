@@ -52,7 +52,7 @@ void TDBWriter::SetValueView(int index, std::string_view value) {
     if (index != -1) Values.AssignString(static_cast<size_t>(index), value);
 }
 
-bool TDBWriter::TakesNullMarks() { return SqlCreator->Fitter().HasBinarySource(); }
+bool TDBWriter::TakesNullMarks() { return SqlCreator->Fitter().TakesSourceNulls(); }
 
 void TDBWriter::SetNull(int index) {
     if (!ColumnMapping.Empty()) index = StrToInt(ColumnMapping[static_cast<size_t>(index)]);

@@ -312,8 +312,11 @@ const TFitColumn& TValueFitter::Column(int index) {
     return Columns[static_cast<size_t>(index)];
 }
 
-bool TValueFitter::HasBinarySource() const {
-    return std::find(HexBytesColumns.begin(), HexBytesColumns.end(), true) != HexBytesColumns.end();
+bool TValueFitter::TakesSourceNulls() {
+    if (std::find(HexBytesColumns.begin(), HexBytesColumns.end(), true) != HexBytesColumns.end()) return true;
+    if (!FieldProperties) return false;
+    if (DescribedFor != FieldProperties) Describe();
+    return std::any_of(Columns.begin(), Columns.end(), [](const TFitColumn& c) { return c.Variant; });
 }
 
 bool TValueFitter::IsBinarySource(int index) const {
@@ -329,6 +332,8 @@ bool TValueFitter::IsNull(int index, std::string_view value, bool sourceNull) {
 
 bool TValueFitter::EmptyIsNullAt(int index, bool sourceNull) {
     const TFitColumn& c = Column(index);
+    // A column that takes each value as it is takes a null as NULL and an empty text as a text.
+    if (c.Variant) return sourceNull;
     if (!c.EmptyIsNull) return false;
     // Binary data of the source reads as an empty text both when it holds no bytes and when the
     // field is null: only the source's mark tells the null. Binary data of no bytes is an empty

@@ -141,10 +141,11 @@ public:
     // column as the text it is. Set by the writer from the source's columns, for each item of a
     // several-to-one run anew; read at every value.
     std::vector<bool> HexBytesColumns;
-    // Some column receives binary data of the source (HexBytesColumns): only then does a null of
-    // the source differ from an empty value (IsNull's sourceNull), so only then does a writer
-    // take the source's null marks.
-    bool HasBinarySource() const;
+    // A null of the source differs from an empty value (IsNull's sourceNull) in some column: one
+    // that receives binary data of the source (HexBytesColumns), or one that takes any value
+    // (ftVariant), where a null is NULL and an empty text a text. Only then does a writer take the
+    // source's null marks. Asked once the target's columns are known (after BeforeWork).
+    bool TakesSourceNulls();
     // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
     // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
     std::vector<bool> NumberSourceColumns;

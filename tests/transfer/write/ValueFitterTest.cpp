@@ -267,7 +267,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TNullCase{ftBlob, "bytea", "", false, true, true},
                       TNullCase{ftBytes, "binary(16)", "", false, true, true},
                       TNullCase{ftBlob, "bytea", "", true, true, true, true},
-                      TNullCase{ftBytes, "binary(16)", "", true, true, true, true}));
+                      TNullCase{ftBytes, "binary(16)", "", true, true, true, true},
+                      // A column that takes any value: the null is NULL, an empty text a text.
+                      TNullCase{ftVariant, "", "", false},
+                      TNullCase{ftVariant, "", "", true, true, false, true},
+                      TNullCase{ftVariant, "", "", false, true, true},
+                      TNullCase{ftVariant, "", "", true, true, true, true}));
+
+// A writer takes the source's marks only where a null differs from an empty value.
+TEST(FitterNullMarks, AreTakenForBinarySourcesAndColumnsThatTakeAnyValue) {
+    const struct {
+        TFieldType Type;
+        bool BinarySource;
+        bool Takes;
+    } cases[] = {
+        {ftString, false, false}, {ftBlob, false, false}, {ftString, true, true}, {ftVariant, false, true}};
+    for (const auto& c : cases) {
+        TFitTarget t("SQLite", c.Type);
+        t.Fitter.HexBytesColumns = {c.BinarySource};
+        EXPECT_EQ(t.Fitter.TakesSourceNulls(), c.Takes) << FieldTypeToName(c.Type) << " " << c.BinarySource;
+    }
+}
 
 // Dates read by their column's format on every kind (ODBC's server gets the form MongoDB dates
 // take), NULL for the empty and zero date texts, the source's own dates as they are, a date

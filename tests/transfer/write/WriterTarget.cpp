@@ -208,8 +208,8 @@ TRunResult RunRows(TDataWriter& writer, const std::vector<std::vector<std::strin
         }
         r.Messages += std::string(e.what()) + "\r\n";
     };
-    const bool marks = writer.TakesNullMarks();
     writer.BeforeWork();
+    const bool marks = writer.TakesNullMarks();
     for (size_t n = 0; n < rows.size(); ++n) {
         const auto& row = rows[n];
         writer.NewRecord();
@@ -248,6 +248,8 @@ std::vector<TBinaryColumn> BinaryColumnsOf(const TKind& kind) {
         return {{"b", "blob sub_type binary", 0},
                 {"vb", "varchar(16) character set octets", 0},
                 {"f", "char(16) character set octets", 16}};
+    // SQLite's own provider: a column without a type takes binary data as a blob as well.
+    if (std::string(kind.DBType) == "SQLite") return {{"b", "blob", 0}, {"a", "", 0}};
     return {{"b", "blob", 0}};
 }
 

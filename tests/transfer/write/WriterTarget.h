@@ -117,7 +117,8 @@ struct TBinaryColumn {
 };
 // The binary columns of a kind's server (an ODBC kind's: the server behind its data source), one
 // of each kind of length it has: PostgreSQL's bytea, SQLite's BLOB, MariaDB's BLOB, VARBINARY(16)
-// and BINARY(16), Firebird's BLOB SUB_TYPE BINARY, VARCHAR(16) and CHAR(16) CHARACTER SET OCTETS.
+// and BINARY(16), Firebird's BLOB SUB_TYPE BINARY, VARCHAR(16) and CHAR(16) CHARACTER SET OCTETS;
+// for SQLite's own provider also a column without a type (Type empty).
 std::vector<TBinaryColumn> BinaryColumnsOf(const TKind& kind);
 // What a binary column reads back, as hexadecimal digits in upper case, for binary data of the
 // source given as hexadecimal digits (nullptr: a null of the source, "-" for NULL): the bytes,
