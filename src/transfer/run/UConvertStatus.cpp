@@ -13,13 +13,17 @@ void TConvertStatus::Fire(const TConvertStatusEvent& event) {
     if (event) event(*this);
 }
 
-void TConvertStatus::Start() {
+void TConvertStatus::ClearCounts() {
     ConvertedRows = 0;
     ErrorCount = 0;
     InDoubtRows = 0;
     UnmatchedRows = -1;
     UnreadRows = 0;
     SourceFailed = false;
+}
+
+void TConvertStatus::Start() {
+    ClearCounts();
     StopMessage.clear();
     ErrorText.clear();
     StartTime = ItemStartTime > 0 ? ItemStartTime : TickCount();

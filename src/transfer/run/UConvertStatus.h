@@ -71,9 +71,13 @@ public:
     std::string SourceText;
     std::string TargetText;
 
-    // Resets counts and texts, takes the start time (ItemStartTime when set, which is cleared) and
-    // fires OnStart. TotalRows and RowCountIsEstimate are left as the row loop set them just before.
+    // Resets counts (ClearCounts) and texts, takes the start time (ItemStartTime when set, which is
+    // cleared) and fires OnStart. TotalRows and RowCountIsEstimate are left as the row loop set them
+    // just before.
     void Start();
+    // The counts of the item's rows: none converted, failed, in doubt or unread, the source not
+    // failed, the rows of the target's own not known.
+    void ClearCounts();
     // Takes the end time and fires OnEnd.
     void Finish();
     // Milliseconds since Start (also after Finish).

@@ -33,10 +33,8 @@ bool TIterativeConverter::Execute() {
         status.FireAfterInit();
         if (ShouldSkip()) {
             // Nothing is read: no counts of an earlier item stand for this one.
-            status.ConvertedRows = 0;
-            status.ErrorCount = 0;
+            status.ClearCounts();
             status.TotalRows = 0;
-            status.UnmatchedRows = -1;
         } else {
             Prepare();
             RowsStarted = true;

@@ -9,6 +9,8 @@ namespace quorlix {
 
 void TOutputer::Output(const std::string& msg) {
     if (LogFile.empty()) return;
+    // A log does not go on after a gap: once a line was lost, none follows it.
+    if (!WriteFailure.empty()) throw EInOutError(WriteFailure);
     try {
         AppendLogLine(LogFile, msg);
     } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ public:
     virtual void Bind() = 0;
     virtual void Clear() {}
     // Appends msg as one time-stamped line to LogFile when one is set; a file that cannot be
-    // written raises the file system's exception.
+    // written raises the file system's exception, and so does every later line (WriteFailure).
     virtual void Output(const std::string& msg);
     // Output, except that a line the log file could not take is not raised: false then, with
     // WriteFailure telling why (for callers that go on to where the run can stop).

@@ -342,10 +342,16 @@ TEST(RowLoopTest, EmptySourceIsSkippedWhenConfigured) {
     // Counts left by an earlier item on the same converter.
     loop.Status().ConvertedRows = 98;
     loop.Status().ErrorCount = 2;
+    loop.Status().InDoubtRows = 3;
+    loop.Status().UnreadRows = 4;
+    loop.Status().SourceFailed = true;
     loop.Execute();
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(loop.Status().ConvertedRows, 0);
     EXPECT_EQ(loop.Status().ErrorCount, 0);
+    EXPECT_EQ(loop.Status().InDoubtRows, 0);
+    EXPECT_EQ(loop.Status().UnreadRows, 0);
+    EXPECT_FALSE(loop.Status().SourceFailed);
     EXPECT_EQ(s.Dest->Writer()->BeforeWorkCalls, 0);
     EXPECT_GE(s.Source->Reader()->CloseCalls, 1);
 }

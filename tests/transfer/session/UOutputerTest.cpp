@@ -2,6 +2,7 @@
 // and a progress display.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -140,11 +141,19 @@ TEST(LogConvertOutputer, NoLogFileWritesNothing) {
     EXPECT_THROW(unbound.Bind(), Exception);
 }
 
-TEST(LogConvertOutputer, UnwritableLogFileRaises) {
+// After the first line the log could not take, no later line goes to it, also once it could be
+// written again: a log does not go on after a gap.
+TEST(LogConvertOutputer, UnwritableLogFileRaisesAndTakesNoLaterLine) {
     test::TTempDir dir;
     TLogConvertOutputer out;
-    out.SetLogFile(dir.File("missing/folder/run.log"));
+    out.SetLogFile(dir.File("missing/run.log"));
     EXPECT_THROW(out.Output("line"), EInOutError);
+    const std::string failure = out.WriteFailure;
+    EXPECT_NE(failure, "");
+    std::filesystem::create_directories(dir.File("missing"));
+    EXPECT_FALSE(out.TryOutput("later line"));
+    EXPECT_EQ(out.WriteFailure, failure);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing/run.log")));
 }
 
 class ProgressConvertOutputerTest : public ::testing::Test {
