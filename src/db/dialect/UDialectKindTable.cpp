@@ -139,6 +139,7 @@ constexpr TDialectTraits kInterbase{
     // The server's table of one row.
     .OneRowTable = "rdb$database",
     .UseTransaction = false,
+    // A text of any length: varchar(32765) exceeds the row limit of the UTF8 databases Firebird uses.
     .ClobTypeName = "blob sub_type text",
     .SupportsRenameTable = false,
     // InterBase and Firebird before 3 have no statement for it (AltersColumnNullable asks the

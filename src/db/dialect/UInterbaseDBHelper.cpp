@@ -63,7 +63,6 @@ std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCou
     return sql + " rows " + IntToStr(rowCount);
 }
 
-// A text of any length: varchar(32765) exceeds the row limit of the UTF8 databases Firebird uses.
 std::string TInterbaseDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     std::string type = LowerCase(field.DataType);

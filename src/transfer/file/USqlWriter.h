@@ -44,12 +44,12 @@ public:
     void InitBySourceTableStruct(TTableStruct& tableStruct) override;
     bool NeedsSourceSample() override { return true; }
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
-    // The statement builder's HexBytesColumns, through the column index map.
+    // The value fitter's HexBytesColumns, through the column index map.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;
-    // As the database writers: where the source gives binary data, a null there is NULL in a
-    // binary column and binary data of no bytes an empty value.
+    // As the database writers: where a null differs from an empty value
+    // (TValueFitter::TakesSourceNulls).
     bool TakesNullMarks() override;
     void NewRecord() override;
     void SetNull(int index) override;

@@ -27,6 +27,7 @@
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 #include "platform/rtl/URunTotals.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/rtl/UUtf8.h"
@@ -582,15 +583,12 @@ bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::s
         throw Exception("TConvertSessionCmdHandler: " + sessionFile + " is not a transfer session");
     std::unique_ptr<TOutputer> outputer = SessionObjectFactory->NewOutputer(sessionFile, logFile);
     std::unique_ptr<TSessionExecutor> executor = SessionObjectFactory->NewSessionExecutor(sessionFile);
-    // Writers that read the current convert type see this session's while it runs, and nothing
-    // after the session is freed.
+    // Writers that read the current convert type see this session's while it runs, and the one of
+    // before (none) once it has ended.
     auto* convertSession = static_cast<TConvertSession*>(session.get());
     // Refused before any item starts (a .ula would make its tables first).
     convertSession->RowsSelectOptions().CheckRange(sessionFile);
-    struct TCurrentTypeScope {
-        explicit TCurrentTypeScope(TConvertTypeOptions* options) { gCurrentConvertTypeOptions = options; }
-        ~TCurrentTypeScope() { gCurrentConvertTypeOptions = nullptr; }
-    } currentType(&convertSession->ConvertTypeOptions());
+    const TRestoreOnExit currentType(gCurrentConvertTypeOptions, &convertSession->ConvertTypeOptions());
     executor->SetSession(session.get());
     executor->SetOutputer(outputer.get());
     executor->SetCmdLineMode(true);

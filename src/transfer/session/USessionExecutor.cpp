@@ -158,7 +158,6 @@ void TConvertSessionExecutor::Stop() {
 
 void TConvertSessionExecutor::Convert() {
     const std::string word = GetSetItemsWord(ConvertSession->ConvertTypeOptions().SourceType);
-    Totals = TRunTotals();
     StartRunTotals();
     Output("Start Convert");
     bool refused = false;

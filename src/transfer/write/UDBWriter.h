@@ -51,15 +51,16 @@ public:
     void NewRecord() override;
     void SetValue(int index, const std::string& value) override;
     void SetValueView(int index, std::string_view value) override;
-    // Where the source gives binary data (SetBinarySourceColumns): a null there is NULL in a
-    // binary column, and binary data of no bytes is an empty value.
+    // Where a null differs from an empty value (TValueFitter::TakesSourceNulls): binary data of the
+    // source (SetBinarySourceColumns), whose null is NULL and whose value of no bytes is an empty
+    // value, and a column that takes any value, where a null is NULL and an empty text a text.
     bool TakesNullMarks() override;
     void SetNull(int index) override;
     bool NeedsSourceTableStruct() override { return false; }
     bool NeedsSourceSample() override;
     void ReadSourceSample(const TStringList& sourceFieldNames, const TSampleRows& rows) override;
     int GetFieldCount() override;
-    // The statement builder's HexBytesColumns, through ColumnMapping.
+    // The value fitter's HexBytesColumns, through ColumnMapping.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;

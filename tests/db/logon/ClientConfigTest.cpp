@@ -15,9 +15,6 @@ namespace quorlix::test {
 
 namespace {
 
-// Sets (or unsets, for nullptr) an environment variable for the lifetime of the object.
-using TEnvScope = TScopedEnv;
-
 std::vector<std::string> Items(const TStringList& list) { return list.Lines(); }
 
 }  // namespace
@@ -57,21 +54,21 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
     TScopeExit defaultOratab([] { SetOratabFileName("/etc/oratab"); });
 
     {
-        TEnvScope a("TNS_ADMIN", (admin + "/").c_str());
-        TEnvScope h("ORACLE_HOME", home.c_str());
+        TScopedEnv a("TNS_ADMIN", (admin + "/").c_str());
+        TScopedEnv h("ORACLE_HOME", home.c_str());
         EXPECT_EQ(FindTnsNamesFile(), admin + "/tnsnames.ora");  // no doubled separator
         TStringList list;
         GetTnsNamesAliases(list);
         EXPECT_EQ(Items(list), std::vector<std::string>{"VIA_ADMIN"});
     }
     {
-        TEnvScope a("TNS_ADMIN", dir.File("empty-admin").c_str());
-        TEnvScope h("ORACLE_HOME", home.c_str());
+        TScopedEnv a("TNS_ADMIN", dir.File("empty-admin").c_str());
+        TScopedEnv h("ORACLE_HOME", home.c_str());
         EXPECT_EQ(FindTnsNamesFile(), home + "/network/admin/tnsnames.ora");
     }
     {
-        TEnvScope a("TNS_ADMIN", nullptr);
-        TEnvScope h("ORACLE_HOME", nullptr);
+        TScopedEnv a("TNS_ADMIN", nullptr);
+        TScopedEnv h("ORACLE_HOME", nullptr);
         EXPECT_EQ(GetOracleHome(), "");
         EXPECT_EQ(FindTnsNamesFile(), "");
         TStringList list;
@@ -86,7 +83,7 @@ TEST(OracleClient, TnsNamesFoundThroughTnsAdminHomeAndOratab) {
         const std::string old = dir.File("old");
         ForceDirectories(old + "/net80/admin");
         WriteWholeFile(old + "/net80/admin/tnsnames.ora", "OLD = ()\n");
-        TEnvScope h2("ORACLE_HOME", old.c_str());
+        TScopedEnv h2("ORACLE_HOME", old.c_str());
         EXPECT_EQ(FindTnsNamesFile(), old + "/net80/admin/tnsnames.ora");
     }
 }
@@ -95,7 +92,7 @@ TEST(DB2CliDriver, ConfiguredFolderReachesTheProvider) {
     TTempConfigHome home;
     const std::string oldFolder = GetDB2CliDriverFolder();
     TScopeExit restoreFolder([&] { SetDB2CliDriverFolder(oldFolder); });
-    TEnvScope path("LD_LIBRARY_PATH", "/usr/lib/qx-existing");
+    TScopedEnv path("LD_LIBRARY_PATH", "/usr/lib/qx-existing");
     EXPECT_EQ(GetCLIDriverFolder(), "");
     AddCLIDriverFolderToPath();  // nothing configured: nothing changes
     EXPECT_EQ(GetEnvVar("LD_LIBRARY_PATH"), "/usr/lib/qx-existing");
