@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "CutProxy.h"
 #include "E2EEnv.h"
+#include "MongoHostileCommands.h"
 #include "MongoTestServer.h"
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
@@ -661,22 +663,36 @@ TEST_P(CommandLineRunSqlite, QueriesThatChangeTheServerAreRefusedUnsent) {
          R"({"aggregate": "items", "pipeline": [{"$facet": {"a": [{"$merge": {"into": "made"}}]}}], "cursor": {}})",
          "aggregate"},
     };
-    for (const auto& command : commands) {
-        const TSettingCase c{command.Name,
-                             SetKey("Convert", "Query", command.Query),
-                             {"The MongoDB command \"" + std::string(command.Command) + "\"",
-                              "it cannot be read as a source and was not sent"},
+    // Spellings the check judges on the document the server would receive (the whole table runs
+    // through the reader in tests/transfer/read): escaped names, sub-pipelines, fields that write.
+    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> all;
+    for (const auto& command : commands)
+        all.push_back(
+            {command.Name, {command.Query, "The MongoDB command \"" + std::string(command.Command) + "\""}});
+    for (const char* name :
+         {"EscapedOutInAFacet", "EscapedMerge", "OutInALookupPipeline", "MergeInAUnionWithPipeline",
+          "SecondPipelineWrites", "WriteConcern", "MapReduceWithOut", "EscapedCommandName"}) {
+        const auto hostile =
+            std::find_if(std::begin(test::kHostileMongoCommands), std::end(test::kHostileMongoCommands),
+                         [&](const auto& h) { return std::string(h.Name) == name; });
+        ASSERT_NE(hostile, std::end(test::kHostileMongoCommands)) << name;
+        all.push_back({name, {hostile->Command, hostile->Refused}});
+    }
+    for (const auto& [name, command] : all) {
+        const TSettingCase c{name.c_str(),
+                             SetKey("Convert", "Query", command.first),
+                             {command.second, "it cannot be read as a source and was not sent"},
                              {},
                              {},
                              ".ulq"};
         ExpectRefused(c, good);
-        EXPECT_EQ(Mongo->Count("items"), 3) << command.Name;
+        EXPECT_EQ(Mongo->Count("items"), 3) << name;
         if (Mongo->IsTestServer()) {
             for (const char* collection : {"items", "made"})
                 for (const TJson& sent : TJson::parse(Mongo->Recorded(collection))) {
-                    const std::string name = sent["name"];
-                    EXPECT_TRUE(name == "insert" || name == "listCollections" || name == "count")
-                        << command.Name << " sent " << sent.dump();
+                    const std::string sentName = sent["name"];
+                    EXPECT_TRUE(sentName == "insert" || sentName == "listCollections" || sentName == "count")
+                        << name << " sent " << sent.dump();
                 }
         }
     }

@@ -63,6 +63,8 @@ int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command
         // its wait for the server is one a stop ends, like every read of the connection.
         TUniQuery query(&connection);
         query.ParamCheck = false;  // ":" belongs to the JSON
+        // Made of a user's find: sent only when it reads, as the find itself.
+        query.SpecificOptions.SetValue("ReadOnly", "True");
         query.SetSQL(count.dump());
         query.Open();
         int64_t n = -1;

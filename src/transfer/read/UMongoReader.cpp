@@ -11,6 +11,7 @@
 #include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/dac/providers/mongodb/UMongoCommandCheck.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -36,51 +37,9 @@ std::string CommandText(const TJson& obj) {
     return ReplaceAll(obj.dump(-1, ' ', false, TJson::error_handler_t::replace), kDollar, "$");
 }
 
-// Whether a stage of the pipeline, or a pipeline nested in one ($facet, $lookup, $unionWith), is a
-// $out or $merge: the key is looked for at every depth, so no nesting lets one through.
-bool HoldsWritingStage(const TJson& value) {
-    if (value.is_array()) {
-        for (const TJson& item : value)
-            if (HoldsWritingStage(item)) return true;
-    } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            if (it.key() == "_dollar_out" || it.key() == "_dollar_merge" || HoldsWritingStage(it.value()))
-                return true;
-    }
-    return false;
-}
-
-// The commands a source may run: each only reads. Anything else (insert, drop, dropDatabase,
-// create, createIndexes, findAndModify, a command this list does not know) is refused unsent; the
-// list says what is allowed, so a command added to the server later is refused too. The server
-// takes the command's name from its first key, spelt exactly.
-constexpr const char* kReadingCommands[] = {"find",          "aggregate",       "count",
-                                            "distinct",      "listCollections", "listIndexes",
-                                            "listDatabases", "dbStats",         "collStats"};
-
-std::string ReadingCommandList() {
-    std::string list;
-    for (const char* name : kReadingCommands) list += (list.empty() ? "" : ", ") + std::string(name);
-    return list;
-}
-
-// Why the command cannot be a source's, empty for a command that only reads.
-std::string NotReadingReason(const std::string& command) {
-    TJson obj = ParseCommandObject(command);
-    if (obj.empty()) return "The MongoDB command is empty";
-    const std::string name = ReplaceAll(obj.begin().key(), kDollar, "$");
-    const bool reads = std::any_of(std::begin(kReadingCommands), std::end(kReadingCommands),
-                                   [&](const char* r) { return name == r; });
-    if (!reads)
-        return "The MongoDB command \"" + name + "\" is not one that only reads (a source runs " +
-               ReadingCommandList() + ")";
-    if (name == "aggregate" && HoldsWritingStage(obj))
-        return "The MongoDB command \"aggregate\" holds a stage that writes to the database ($out or $merge)";
-    return std::string();
-}
-
+// The check judges the document the server would receive (UMongoCommandCheck.h), not the text.
 void CheckReadOnly(const std::string& command) {
-    const std::string reason = NotReadingReason(command);
+    const std::string reason = MongoReadOnlyFault(command);
     if (!reason.empty())
         throw Exception(reason + "; it cannot be read as a source and was not sent: " + command);
 }
@@ -102,6 +61,8 @@ void TMongoReader::SetConnection(TUniConnection* connection) {
     Connection = connection;
     Query->SetConnection(connection);
     Query->SpecificOptions.SetValue("FetchAll", "False");
+    // The provider judges again what it sends: the command after the reader's own changes.
+    Query->SpecificOptions.SetValue("ReadOnly", "True");
 }
 
 void TMongoReader::Open() {

@@ -16,10 +16,13 @@
 // OpenFirst(n) hands out no more than n rows, with the columns an Open gives: it asks the server
 // for the first kPageSize documents (n when more) in every mode: a find gets a limit (a smaller one
 // of its own stays), an aggregate a $limit stage; it counts nothing (its count is that of the rows
-// this open gives, at most n, or unknown). Only a command that reads is run: find, aggregate
-// without a $out or $merge stage, count, distinct and the listing and statistics commands of the
-// list in the .cpp; any other (insert, drop, dropDatabase, create, findAndModify, ...) is refused
-// at open, naming it, and never sent, so neither counting nor a preview can run it.
+// this open gives, at most n, or unknown). Only a command that reads is run: find, aggregate,
+// count, distinct and the listing and statistics commands, judged on the document the server would
+// receive, with every field and every stage of every pipeline in it known to only read (the lists
+// of platform/dac/providers/mongodb/UMongoCommandCheck.h); any other (insert, drop, an aggregate
+// with $out or $merge at any depth, in any spelling, ...) is refused at open, naming it, and never
+// sent, so neither counting nor a preview can run it. The query asks the provider to judge again
+// what it sends after the reader's own changes (its "ReadOnly" option).
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).

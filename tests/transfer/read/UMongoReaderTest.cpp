@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "MongoHostileCommands.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
 #include "app/UAppConfig.h"
+#include "platform/dac/UDBError.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
@@ -757,6 +759,65 @@ TEST_F(MongoReaderTest, CommandsThatDoNotOnlyReadAreRefusedAndNeverSent) {
         EXPECT_NO_THROW(reader->Open());
         EXPECT_TRUE(reader->HasRow());
     }
+}
+
+// Commands as a hostile user writes them (stage names in JSON escapes, writing stages nested in the
+// pipelines of other stages, other spellings, duplicate keys, fields that write) are judged on the
+// document the server would receive: each is refused at every kind of open, naming what writes, and
+// nothing of them reaches the server. The provider refuses them as well when a reader's query
+// (its "ReadOnly" option) would send them, so no change the reader makes to a command lets one
+// through. The test server stands for a MongoDB server that records every command it receives
+// (against a real server, the collections are checked).
+TEST_F(MongoReaderTest, HostileCommandsNeverReachTheServer) {
+    InsertNumbered("items", 5);
+    // Every command the server received for the test's database; false against a real server.
+    const auto received = [&](std::vector<TJson>& commands) {
+        try {
+            auto q =
+                RunMongo(*Db->Conn, "{\"qxRecordedCommands\": 1, \"db\": " + TJson(Db->Name).dump() + "}");
+            commands = TJson::parse(q->FieldByName("commands").AsString()).get<std::vector<TJson>>();
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    };
+    std::vector<TJson> before, after;
+    const bool recording = received(before);
+    for (const auto& c : test::kHostileMongoCommands) {
+        SCOPED_TRACE(c.Name);
+        auto reader = NewReader(c.Command);
+        for (const int way : {0, 1, 2}) {
+            try {
+                way == 0 ? reader->Open() : way == 1 ? reader->OpenFirst(10) : reader->OpenAt(3);
+                ADD_FAILURE() << "opened";
+            } catch (const Exception& e) {
+                EXPECT_NE(e.Message().find(c.Refused), std::string::npos) << e.Message();
+                EXPECT_NE(e.Message().find("was not sent"), std::string::npos) << e.Message();
+            }
+            EXPECT_FALSE(reader->HasRow());
+        }
+        TUniQuery query(Db->Conn.get());
+        query.ParamCheck = false;
+        query.SpecificOptions.SetValue("ReadOnly", "True");
+        query.SetSQL(c.Command);
+        try {
+            query.Execute();
+            ADD_FAILURE() << "sent";
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(e.Message().find(c.Refused), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("it was not sent"), std::string::npos) << e.Message();
+        }
+    }
+    if (recording) {
+        ASSERT_TRUE(received(after));
+        for (size_t i = before.size(); i < after.size(); ++i) ADD_FAILURE() << "sent: " << after[i].dump();
+    }
+    EXPECT_EQ(CountDocuments("items"), 5);
+    auto collections = RunMongo(*Db->Conn, R"({"listCollections": 1, "nameOnly": true})");
+    std::vector<std::string> names;
+    for (; !collections->Eof(); collections->Next())
+        names.push_back(collections->FieldByName("name").AsString());
+    EXPECT_EQ(names, std::vector<std::string>{"items"});
 }
 
 TEST_F(MongoReaderTest, InvalidJsonFailsTheOpen) {

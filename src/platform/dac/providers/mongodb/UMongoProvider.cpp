@@ -17,6 +17,7 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
+#include "platform/dac/providers/mongodb/UMongoCommandCheck.h"
 #include "platform/dac/providers/mongodb/UMongoDocumentMapper.h"
 #include "platform/dac/providers/mongodb/UMongoReadAhead.h"
 #include "platform/dac/providers/mongodb/UMongoStream.h"
@@ -809,6 +810,10 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
         }
     }
 
+    if (ProviderBoolOption(options.QueryOptions, "ReadOnly", false)) {
+        const std::string fault = MongoReadOnlyFaultOfBson(bson_get_data(cmd.get()), cmd.get()->len);
+        if (!fault.empty()) throw EDatabaseError(fault + "; it was not sent", Text);
+    }
     bool read = IsReadCommand(name) && !(name == "aggregate" && PipelineWrites(cmd.get()));
     bool write = IsWriteCommand(name);
     mongoc_server_description_t* server = mongoc_client_select_server(client, !read, nullptr, &error);

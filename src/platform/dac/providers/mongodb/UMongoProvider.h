@@ -45,6 +45,9 @@
 //               ("address.city", recursively, names of at most 100 parts, as deep as MongoDB lets a
 //               document nest; a document deeper down is the JSON text of its dotted field); arrays
 //               stay JSON text.
+//   "ReadOnly"  "True": a command that may not only read (MongoReadOnlyFault, UMongoCommandCheck.h)
+//               raises EDatabaseError naming why, and is not sent; the check is made on the document
+//               as it goes to the server. "False" (the default): any command runs.
 //   "DocumentField"  a name: a last field of that name (ftMemo) holds each whole document as relaxed
 //               Extended JSON (for views that show documents as they are); empty (the default): none.
 //
