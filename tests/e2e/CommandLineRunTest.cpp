@@ -489,6 +489,15 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
     const std::string unencoded = "mongodb://reader:p@ss:w/rd%@" + server + "/" + db;
     const std::string unencoded2 = "mongodb://reader:s?cr#t@" + server + "/" + db;
     const std::vector<std::string> secret = {"ss:w", "w/rd", "rd%", "s?cr", "cr#t", "p@ss"};
+    // The password "p@qx-looked-up.invalid/w:rd?#%41 x": as it stands, the client library would look
+    // up the host "qx-looked-up.invalid", read the database "w:rd" and log the rest as an unknown
+    // option. And "p/w?tlsInsecure=s3cr", which would leave the host "reader" with the port "p".
+    const std::string unencoded3 =
+        "mongodb://reader:p@qx-looked-up.invalid/w:rd?#%41 x@" + server + "/" + db + "?authSource=admin";
+    const std::string unencoded4 = "mongodb://reader:p/w?tlsInsecure=s3cr@" + server + "/" + db;
+    // Nor is a logon tried ("Can not via"): the client library never sees them.
+    const std::vector<std::string> secret3 = {"looked-up",  "w:rd", "%41",  "41 x",
+                                              "authsource", "p/w",  "s3cr", notTried};
     const TKeys ulaKeys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                            {"SourceType", "MongoCollectionSet"},
                            {"DestType", "TableSet"},
@@ -621,6 +630,14 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
           "Nothing was sent to the server"},
          secret},
         {"UnencodedPasswordWithQuestionMark", uri(unencoded2), {"not percent-encoded"}, secret},
+        {"UnencodedPasswordWithAnAtInTheOptions",
+         uri(unencoded3),
+         {"not percent-encoded", "Nothing was sent to the server", "<user>:<password>@" + server},
+         secret3},
+        {"UnencodedPasswordWithSlashAndQuestionMark",
+         Both(uri(unencoded4), SetKey("SourceDB", "UseSSL", "1")),
+         {"not percent-encoded", "Nothing was sent to the server"},
+         secret3},
         {"UnencodedPasswordAsParameter",
          [](std::string text) { return text; },
          {"not percent-encoded", "parameter \"mongo_uri\""},

@@ -1,6 +1,7 @@
 #include "db/logon/UMongoConnectionString.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "app/USystemUtils.h"
 #include "db/logon/UDnsSrvResolver.h"
@@ -89,30 +90,58 @@ bool HoldsUnencoded(std::string_view text) {
     return false;
 }
 
+// Whether every host of an authority without a user part is "host", "host:port" or "[ipv6]:port"
+// with a port of digits: a "user:pass" cut short at a "/" or "?" of the password is none.
+bool HostsHavePlainPorts(std::string_view hosts) {
+    for (const std::string& host : SplitString(hosts, ",")) {
+        const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;
+        const size_t colon = host.find(':', close == std::string::npos ? 0 : close);
+        if (colon == std::string::npos) continue;
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool UriHoldsUnencodedUserPart(const std::string& uri) {
     const size_t scheme = uri.find("://");
     if (scheme == std::string::npos) return false;
     const size_t from = scheme + 3;
-    const size_t firstAt = uri.find('@', from);
-    if (firstAt == std::string::npos) return false;
-    const size_t query = uri.find('?', from);
-    if (query != std::string::npos && query < firstAt) {
-        // Every "@" lies after a "?": in the options ("appName=a@b") when a "/" ends the hosts
-        // before them, and each option holding one is a name=value pair. Otherwise the "?" and
-        // what follows it up to an "@" belong to a password written as it stands.
-        const size_t slash = uri.find('/', from);
-        if (slash == std::string::npos || slash > query) return true;
-        for (const std::string& item : SplitString(uri.substr(query + 1), "&"))
-            if (item.find('@') != std::string::npos && item.find('=') == std::string::npos) return true;
-        return false;
+    if (uri.find('@', from) == std::string::npos) return false;
+    // Where the client library parts the URI: the authority (user part and hosts) ends at the first
+    // "/" or "?", the database at the "?" after it.
+    const size_t authorityEnd = std::min(uri.find_first_of("/?", from), uri.size());
+    const std::string_view authority = std::string_view(uri).substr(from, authorityEnd - from);
+    const size_t at = authority.find('@');
+    if (at != std::string::npos) {
+        // One "@" ends the user part; another is one of the password's.
+        if (authority.find('@', at + 1) != std::string::npos) return true;
+        if (HoldsUnencoded(authority.substr(0, at))) return true;
     }
-    // The user part ends at the first "@": another before the options is one of the password's.
-    const size_t options = uri.find('?', firstAt);
-    const size_t nextAt = uri.find('@', firstAt + 1);
-    if (nextAt != std::string::npos && (options == std::string::npos || nextAt < options)) return true;
-    return HoldsUnencoded(std::string_view(uri).substr(from, firstAt - from));
+    const std::string rest = uri.substr(authorityEnd);
+    const size_t query = rest.find('?');
+    // A database name with an "@": the rest of a password after its "/".
+    if (rest.substr(0, query).find('@') != std::string::npos) return true;
+    if (query == std::string::npos) return false;
+    bool optionAt = false;
+    for (const std::string& item : SplitString(rest.substr(query + 1), "&")) {
+        const size_t itemAt = item.find('@');
+        if (itemAt == std::string::npos) continue;
+        // An "@" of an option's value ("appName=a@b") is none of a user part's; one anywhere else
+        // among the options (before an "=", in a name that is no option's) is.
+        const size_t eq = item.find('=');
+        if (eq == std::string::npos || eq > itemAt || eq == 0 ||
+            !std::all_of(item.begin(), item.begin() + static_cast<std::ptrdiff_t>(eq),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            return true;
+        optionAt = true;
+    }
+    // Without a user part, an "@" in the options after hosts that are none ("u:p" of "u:p/w?...@h").
+    return optionAt && at == std::string::npos && !HostsHavePlainPorts(authority);
 }
 
 std::string HideUriUserPart(const std::string& uri) {

@@ -38,7 +38,11 @@ std::string MaskUriPassword(const std::string& uri);
 // Whether the user name or password of a "scheme://" URI holds a character that must be
 // percent-encoded there ("@", "/", "?", "#", "[", "]", a second ":", a "%" that starts no escape):
 // such a URI would move the hosts or the database into the password, or the password into them.
-// An "@" in an option value ("...host/db?appName=a@b") is none of the user part's.
+// The URI is parted where the client library parts it (the authority ends at the first "/" or
+// "?"), and an "@" anywhere but the one ending the user part counts: a second one in the
+// authority, one in the database, one among the options that is not in the value of a
+// name=value option ("...host/db?appName=a@b" is fine), and one in an option's value after hosts
+// that are none (a "u:p" whose port is no number: the password went on after a "/" or "?").
 bool UriHoldsUnencodedUserPart(const std::string& uri);
 // The URI with all from after "://" up to its last "@" written "<user>:<password>"; unchanged
 // without an "@".

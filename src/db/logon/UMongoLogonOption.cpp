@@ -57,19 +57,56 @@ std::string WithDefaultTls(const std::string& options) {
     return WithOption(options, "ssl", "true");
 }
 
+// The client's options that weaken its check of the server (the older "ssl" spellings too), and
+// what each turns off. The client reads "true", "1", "yes", "t" and "y" as on, so only "false"
+// leaves the check as it is.
+struct TWeakeningTlsOption {
+    const char* Name;
+    const char* TurnsOff;
+};
+constexpr TWeakeningTlsOption kWeakeningTlsOptions[] = {
+    {"tlsInsecure", "the checks of the server's certificate and of its host name"},
+    {"tlsAllowInvalidCertificates", "the check of the server's certificate"},
+    {"sslAllowInvalidCertificates", "the check of the server's certificate"},
+    {"tlsAllowInvalidHostnames", "the check that the server's certificate names its host"},
+    {"sslAllowInvalidHostnames", "the check that the server's certificate names its host"},
+    {"tlsDisableCertificateRevocationCheck", "the check whether the server's certificate was revoked"},
+    {"tlsDisableOCSPEndpointCheck", "asking the certificate's OCSP responder whether it was revoked"},
+};
+
+// Why options do not give the connection that UseSSL asks for (encrypted, with the server's
+// certificate and host name checked), naming the option as written; empty when they do. Every
+// item counts (the client takes the last of a repeated option), its name in any letter case and
+// percent-decoded, its value decoded as the client decodes it. where follows the option in the
+// message (where it was read).
+std::string TlsOptionsFault(const std::string& options, const std::string& where) {
+    for (const std::string& item : SplitString(options, "&")) {
+        const std::string name = PercentDecodeUriPart(Trim(TextBefore(item + "=", "=")));
+        const std::string value =
+            PercentDecodeUriPart(item.find('=') == std::string::npos ? "" : TextAfter(item, "="));
+        if ((SameText(name, "tls") || SameText(name, "ssl")) && !SameText(Trim(value), "true"))
+            return "UseSSL asks for an encrypted connection, but the connection string says \"" + item +
+                   "\"" + where + ": the connection is not made in the clear.";
+        for (const TWeakeningTlsOption& weak : kWeakeningTlsOptions)
+            if (SameText(name, weak.Name) && !SameText(value, "false"))
+                return "UseSSL asks for an encrypted connection to a server whose certificate is checked, "
+                       "but "
+                       "the connection string says \"" +
+                       item + "\"" + where + ", which turns off " + weak.TurnsOff +
+                       ": take the option out of the URI.";
+    }
+    return std::string();
+}
+
 // The options of a connection that UseSSL asks to be encrypted: TLS on, and the CA file and the
-// client certificate of the SSL keys where the options do not name their own. Host names are
-// checked (the client's default; only the connection string itself can turn that off). Raises when
-// the options switch TLS off.
+// client certificate of the SSL keys where the options do not name their own. The server's
+// certificate and host name are checked (the client's default). Raises when the options switch
+// TLS off or weaken that check (TlsOptionsFault).
 std::string WithTlsOptions(const std::string& options, const TSSLConnectionOption& ssl) {
     std::string out = options;
-    if (const std::string tls = FindOptionItem(options, {"tls", "ssl"}); !tls.empty()) {
-        if (!SameText(Trim(TextAfter(tls, "=")), "true"))
-            throw Exception("UseSSL asks for an encrypted connection, but the connection string says \"" +
-                            tls + "\": the connection is not made in the clear.");
-    } else {
-        out = WithOption(out, "tls", "true");
-    }
+    if (const std::string fault = TlsOptionsFault(options, std::string()); !fault.empty())
+        throw Exception(fault);
+    if (FindOptionItem(options, {"tls", "ssl"}).empty()) out = WithOption(out, "tls", "true");
     const std::string ca = Trim(ssl.CACert), cert = Trim(ssl.Cert);
     if (!ca.empty() && !NamesOption(options, {"tlsCAFile", "sslCertificateAuthorityFile"}))
         out = WithOption(out, "tlsCAFile", PercentEncodeUriPart(ca));
@@ -259,6 +296,12 @@ void TMongoLogonOption::CheckRunSettings(
             "The URI \"" + MaskUriPassword(Trim(URI)) + "\" (" + place("URI") +
             ") names no database: the run copies from the collections of one database, named after "
             "the server: mongodb://host:port/database.");
+    // After CheckMongoUri: the options are then those of a URI whose password is not among them.
+    if (UseSSL) {
+        const std::string fault =
+            TlsOptionsFault(SplitMongoUri(Trim(URI)).Options, " (" + place("URI") + ")");
+        if (!fault.empty()) throw Exception(fault + " Nothing was sent to the server.");
+    }
 }
 
 void TMongoLogonOption::CheckTlsSettings(

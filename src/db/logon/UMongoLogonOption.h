@@ -8,7 +8,10 @@
 // logons (MongoDB_<time stamp>.ini, recent_mongodb_list.txt) and the log line come from
 // TDBLogonOption. The MongoDB side opens no SSH tunnel: a run refuses UseSSH (CheckRunSettings).
 // UseSSL makes the connection use TLS with the CA file and client certificate of the SSL keys, in
-// either mode (a connection string's own TLS options stand).
+// either mode, with the server's certificate and host name checked (a connection string's own TLS
+// options stand, but none that switches TLS off or weakens that check: tlsInsecure,
+// tls/sslAllowInvalidCertificates, tls/sslAllowInvalidHostnames,
+// tlsDisableCertificateRevocationCheck, tlsDisableOCSPEndpointCheck, each unless it says false).
 //
 // User names and passwords are held as they are; inside a URI they are percent-encoded. The
 // "Password" key holds the password itself, also for a URI's "<password>".
@@ -66,8 +69,9 @@ public:
     // URI mode: ParseUri first (an SRV host is looked up here and may raise); Options mode with a
     // user name: "authSource" is AuthDatabase, or Database when that is empty. With UseSSL the
     // options get "tls=true", "tlsCAFile" (SSLCACert) and "tlsCertificateKeyFile" (SSLCert) where
-    // they lack them; options that switch TLS off raise. Then the connection's settings and its
-    // options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary", "MongoDB.ClientLibrary".
+    // they lack them; options that switch TLS off or weaken its check raise, naming the option. Then the
+    // connection's settings and its options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary",
+    // "MongoDB.ClientLibrary".
     void ApplyToConnection(TUniConnection& connection) override;
     // The logon now works on database: Database names it, and in URI mode so does the URI's path.
     // A user keeps being authenticated where it was: against the database before, when neither
@@ -80,7 +84,9 @@ public:
     // "URI"; UseSSH is off (there is no tunnel to go through); with UseSSL the SSL keys are ones
     // the MongoDB client can apply (no separate SSLKey, no SSLCipherList or SSLServerCertDN); in
     // URI mode the URI is a MongoDB connection string (CheckMongoUri) that names a database, in
-    // "Options" mode a database is named (a run reads one database). place(key) says where the
+    // "Options" mode a database is named (a run reads one database); with UseSSL the URI has no
+    // option that switches TLS off or weakens its check (after CheckMongoUri, so that no piece of a
+    // password can be in the message). place(key) says where the
     // setting of key ("ConnectType", "UseSSH", "SSLKey", "URI", "Database", ...) was read
     // (IniKeyPlace, ParamPlace); the Exception raised names it.
     void CheckRunSettings(const std::function<std::string(const std::string& key)>& place) const;

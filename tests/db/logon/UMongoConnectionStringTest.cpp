@@ -328,6 +328,17 @@ TEST(MongoUriPassword, UnencodedUserPartsAreFoundAndHiddenWhole) {
         {"mongodb://u:s?cr@t@h/db", true, "mongodb://<user>:<password>@h/db"},
         {"mongodb://u:a:b@h/db", true, "mongodb://<user>:<password>@h/db"},
         {"mongodb://u:50%@h/db", true, "mongodb://<user>:<password>@h/db"},
+        // The password "p@ss/w:rd?#%41 x": the client would look up "ss", read the database "w:rd" and
+        // warn of the option "#%41 x@127.0.0.1:1/db?authsource".
+        {"mongodb://user:p@ss/w:rd?#%41 x@127.0.0.1:1/db?authSource=admin", true,
+         "mongodb://<user>:<password>@127.0.0.1:1/db?authSource=admin"},
+        {"mongodb://u:pw@h/db?#x@y=1", true, "mongodb://<user>:<password>@y=1"},
+        {"mongodb://u:pw@h/db?a b=c@d", true, "mongodb://<user>:<password>@d"},
+        // "p/w?tlsInsecure=s3cr" and "p?a=b": a password cut at its "/" or "?" leaves no port.
+        {"mongodb://u:p/w?tlsInsecure=s3cr@h/db", true, "mongodb://<user>:<password>@h/db"},
+        {"mongodb://u:p?a=b@h/db", true, "mongodb://<user>:<password>@h/db"},
+        {"mongodb://h:27017,[::1]:1/db?appName=a@b", false, "mongodb://h:27017,[::1]:1/db?appName=a@b"},
+        {"mongodb://h/my@db", true, "mongodb://<user>:<password>@db"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Uri);
@@ -464,6 +475,19 @@ TEST(MongoLogonOption, UseSslMakesTheConnectionUseTls) {
         {"UriWithoutSslKeys", "URI", "mongodb://h/db?tls=true", false, "tls=true"},
         {"UriSwitchesTlsOff", "URI", "mongodb://h/db?tls=false", true, nullptr},
         {"UriSwitchesSslOff", "URI", "mongodb://h/db?SSL=0", true, nullptr},
+        {"UriSwitchesTheOtherSpellingOff", "URI", "mongodb://h/db?tls=true&ssl=false", true, nullptr},
+        // Options that weaken the check of the server, in the spellings the client takes.
+        {"UriInsecure", "URI", "mongodb://h/db?tls=true&tlsInsecure=true", true, nullptr},
+        {"UriOldSpellingInUpperCase", "URI", "mongodb://h/db?SSLALLOWINVALIDHOSTNAMES=t", true, nullptr},
+        {"UriValueEncoded", "URI", "mongodb://h/db?tlsAllowInvalidCertificates=%74rue", true, nullptr},
+        {"UriNameEncoded", "URI", "mongodb://h/db?tls%49nsecure=true", true, nullptr},
+        {"UriEmptyValue", "URI", "mongodb://h/db?tlsDisableOCSPEndpointCheck=", true, nullptr},
+        {"UriWeakeningSaidFalse", "URI", "mongodb://h/db?tlsInsecure=FALSE", true,
+         "tlsInsecure=FALSE&tls=true&tlsCAFile=%2Fcerts%2Fmy%20ca.pem&tlsCertificateKeyFile=%2Fcerts%"
+         "2Fclient.pem"},
+        // Without UseSSL the connection string decides.
+        {"UriInsecureWithoutSsl", "URI", "mongodb://h/db?tls=true&tlsInsecure=true", false,
+         "tls=true&tlsInsecure=true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -531,6 +555,29 @@ TEST(MongoLogonOption, RunRefusesSettingsItCannotHonour) {
          "cannot check the subject of the server's certificate (<SSLServerCertDN>)"},
         // Keys of a connection that is not encrypted are not read.
         {"SslKeysWithoutSsl", [](TMongoLogonOption& o) { o.SSLOption->CipherList = "HIGH"; }, nullptr},
+        {"SslUriWeakensTheCheck",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.ConnectType = "URI";
+             o.URI = "mongodb://h/db?tls=true&tlsDisableCertificateRevocationCheck=true";
+         },
+         "the connection string says \"tlsDisableCertificateRevocationCheck=true\" (<URI>), which turns off "
+         "the check whether the server's certificate was revoked"},
+        {"SslUriSwitchesTlsOff",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.ConnectType = "URI";
+             o.URI = "mongodb://h/db?ssl=false";
+         },
+         "the connection string says \"ssl=false\" (<URI>): the connection is not made in the clear"},
+        // A URI whose password is written as it stands is refused first, showing none of it.
+        {"SslUriWithARawPassword",
+         [](TMongoLogonOption& o) {
+             o.UseSSL = true;
+             o.ConnectType = "URI";
+             o.URI = "mongodb://u:p/w?tlsInsecure=s3cr@h/db";
+         },
+         "holds a user name or password that is not percent-encoded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

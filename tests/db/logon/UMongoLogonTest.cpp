@@ -11,7 +11,9 @@
 #include "db/logon/UMongoCommand.h"
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/rtl/UIniFile.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -405,9 +407,55 @@ TEST(MongoLogon, UseSshIsRefusedBeforeAnythingConnects) {
     EXPECT_EQ(server.Accepted(), 0u);
 }
 
+// A URI whose password is written as it stands ("p@qx-looked-up.invalid/w:rd?#%41 x") is refused
+// before the client library sees it: nothing connects to the server its last "@" names, no host
+// is looked up (the client is never made), the library logs nothing of it, and the message shows
+// no piece of the password.
+TEST(MongoLogon, RawPasswordIsRefusedBeforeTheClientSeesIt) {
+    test::TSilentServer server;
+    test::TTempDir dir;
+    std::string log;
+    const TDacLevelLogSink previous =
+        SetDacLevelLogSink([&](TDacLogLevel, const std::string& line) { log += line + "\n"; });
+    TScopeExit restoreSink([&previous] { SetDacLevelLogSink(previous); });
+    const std::string ini = dir.File("s.uld");
+    TIniFile f(ini);
+    f.WriteString("SourceDB", "ConnectType", "URI");
+    f.WriteString("SourceDB", "URI",
+                  "mongodb://reader:p@qx-looked-up.invalid/w:rd?#%41 x@127.0.0.1:" + IntToStr(server.Port()) +
+                      "/db?authSource=admin");
+    for (const bool fromIni : {true, false}) {
+        SCOPED_TRACE(fromIni ? "session section" : "logon form");
+        TMongoLogon logon;
+        try {
+            if (fromIni) {
+                logon.LogonFromIni(ini, "SourceDB");
+            } else {
+                // The window's road: the option applied to the connection without the run's checks.
+                logon.GetLogonOption().LoadFromIni(ini, "SourceDB");
+                logon.GetLogonOption().ApplyToConnection(logon.GetConnection());
+            }
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("holds a user name or password that is not percent-encoded"), std::string::npos)
+                << m;
+            EXPECT_NE(m.find("mongodb://<user>:<password>@127.0.0.1:"), std::string::npos) << m;
+            for (const char* piece : {"looked-up", "w:rd", "%41", "41 x", "p@"})
+                EXPECT_EQ(m.find(piece), std::string::npos) << piece << " in " << m;
+        }
+        EXPECT_FALSE(logon.IsConnected());
+    }
+    EXPECT_EQ(server.Accepted(), 0u);
+    EXPECT_EQ(log, "");
+}
+
 // UseSSL=1 makes the connection use TLS in both forms, with the CA file of SSLCACert and the
-// server's host name checked. Our TLS-only test server stands for a MongoDB server with
-// net.tls.mode requireTLS; its certificate names "localhost", not 127.0.0.1.
+// server's host name checked; a URI option that would weaken that check (in any spelling the
+// client takes: any letter case, the older ssl names) is refused by name before anything
+// connects, where without UseSSL it is the connection string's own choice. Our TLS-only test
+// server stands for a MongoDB server with net.tls.mode requireTLS; its certificate names
+// "localhost", not 127.0.0.1, and another CA did not sign it.
 TEST(MongoLogon, UseSslConnectsOnlyEncryptedAndChecksTheServer) {
     QX_REQUIRE_SERVICE("MONGO_TLS");
     const std::string tlsHosts = HostsOf(test::ServiceVar("MONGO", "TLS_URI"));
@@ -416,22 +464,46 @@ TEST(MongoLogon, UseSslConnectsOnlyEncryptedAndChecksTheServer) {
     test::TTempDir dir;
     const std::string otherCa = test::THttpTestCert::Make(dir.Path()).CertFile;
     const std::string ca = test::ServiceVar("MONGO", "TLS_CA");
+    const std::string named = "localhost:" + tlsPort, unnamed = "127.0.0.1:" + tlsPort;
+    enum TOutcome { kConnects, kFails, kRefused };
     const struct {
         const char* Name;
         const char* ConnectType;
         std::string Hosts;
         bool UseSSL;
         std::string CACert;
-        bool Connects;
+        TOutcome Outcome;
+        std::string Options = "";  // more URI options
+        std::string Refused = "";  // in the message of kRefused
     } cases[] = {
-        {"Options", "Options", "localhost:" + tlsPort, true, ca, true},
-        {"Uri", "URI", "localhost:" + tlsPort, true, ca, true},
-        {"NameNotOnTheCertificate", "Options", "127.0.0.1:" + tlsPort, true, ca, false},
-        {"OtherCA", "Options", "localhost:" + tlsPort, true, otherCa, false},
+        {"Options", "Options", named, true, ca, kConnects},
+        {"Uri", "URI", named, true, ca, kConnects},
+        {"NameNotOnTheCertificate", "Options", unnamed, true, ca, kFails},
+        {"OtherCA", "Options", named, true, otherCa, kFails},
         // The server takes nothing in the clear: the cases above went through TLS.
-        {"WithoutSsl", "Options", "localhost:" + tlsPort, false, "", false},
+        {"WithoutSsl", "Options", named, false, "", kFails},
         // Against a server without TLS nothing is sent in the clear either.
-        {"PlainServer", "Options", plainHosts, true, ca, false},
+        {"PlainServer", "Options", plainHosts, true, ca, kFails},
+        {"InsecureForAnotherName", "URI", unnamed, true, ca, kRefused, "&tlsInsecure=true",
+         "says \"tlsInsecure=true\" (key \"URI\""},
+        {"InvalidHostnames", "URI", unnamed, true, ca, kRefused, "&tlsAllowInvalidHostnames=true",
+         "\"tlsAllowInvalidHostnames=true\""},
+        {"InvalidHostnamesOldSpelling", "URI", unnamed, true, ca, kRefused, "&sslAllowInvalidHostnames=1",
+         "\"sslAllowInvalidHostnames=1\""},
+        {"InvalidCertificatesOfAnotherCA", "URI", named, true, otherCa, kRefused,
+         "&TLSALLOWINVALIDCERTIFICATES=true", "\"TLSALLOWINVALIDCERTIFICATES=true\""},
+        {"InvalidCertificatesOldSpelling", "URI", named, true, otherCa, kRefused,
+         "&sslAllowInvalidCertificates=yes", "\"sslAllowInvalidCertificates=yes\""},
+        {"NoRevocationCheck", "URI", named, true, ca, kRefused, "&tlsDisableCertificateRevocationCheck=true",
+         "\"tlsDisableCertificateRevocationCheck=true\""},
+        {"NoOcspResponder", "URI", named, true, ca, kRefused, "&tlsDisableOCSPEndpointCheck=true",
+         "\"tlsDisableOCSPEndpointCheck=true\""},
+        // The client takes the last of a repeated option.
+        {"SecondSpellingWeakens", "URI", unnamed, true, ca, kRefused, "&tlsInsecure=false&tlsinsecure=true",
+         "\"tlsinsecure=true\""},
+        {"WeakeningOptionSaidFalse", "URI", named, true, ca, kConnects, "&tlsAllowInvalidHostnames=false"},
+        // Without UseSSL the connection string decides: these options do weaken the check.
+        {"InsecureWithoutUseSsl", "URI", unnamed, false, "", kConnects, "&tls=true&tlsInsecure=true"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -440,14 +512,14 @@ TEST(MongoLogon, UseSslConnectsOnlyEncryptedAndChecksTheServer) {
         TIniFile f(ini);
         f.WriteString("SourceDB", "ConnectType", c.ConnectType);
         f.WriteString("SourceDB", "URI",
-                      "mongodb://" + c.Hosts + "/" + database + "?serverSelectionTimeoutMS=5000");
+                      "mongodb://" + c.Hosts + "/" + database + "?serverSelectionTimeoutMS=5000" + c.Options);
         f.WriteString("SourceDB", "Server", c.Hosts.substr(0, c.Hosts.rfind(':')));
         f.WriteString("SourceDB", "Port", c.Hosts.substr(c.Hosts.rfind(':') + 1));
         f.WriteString("SourceDB", "Database", database);
         f.WriteString("SourceDB", "UseSSL", c.UseSSL ? "1" : "0");
         f.WriteString("SourceDB", "SSLCACert", c.CACert);
         TMongoLogon logon;
-        if (c.Connects) {
+        if (c.Outcome == kConnects) {
             ASSERT_TRUE(logon.LogonFromIni(ini, "SourceDB"));
             EXPECT_NE(RunMongoCommand(logon.GetConnection(), "{\"ping\": 1}").find("\"ok\""),
                       std::string::npos);
@@ -457,7 +529,20 @@ TEST(MongoLogon, UseSslConnectsOnlyEncryptedAndChecksTheServer) {
             logon.LogonFromIni(ini, "SourceDB");
             ADD_FAILURE() << "logged on";
         } catch (const Exception& e) {
-            EXPECT_TRUE(StartsStr("Can not via ini login database " + database + ". ", e.what())) << e.what();
+            if (c.Outcome == kFails) {
+                EXPECT_TRUE(StartsStr("Can not via ini login database " + database + ". ", e.what()))
+                    << e.what();
+            } else {
+                // Refused before a connection was tried.
+                EXPECT_TRUE(
+                    StartsStr("UseSSL asks for an encrypted connection to a server whose certificate "
+                              "is checked, but the connection string says ",
+                              e.what()))
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Refused), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("Nothing was sent to the server."), std::string::npos)
+                    << e.what();
+            }
         }
         EXPECT_FALSE(logon.IsConnected());
     }

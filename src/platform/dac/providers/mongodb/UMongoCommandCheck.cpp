@@ -207,7 +207,8 @@ std::string FaultOf(const bson_t* doc) {
 
 std::string MongoReadingCommandList() {
     std::string list;
-    for (const TReadingCommand& c : kReadingCommands) list += (list.empty() ? "" : ", ") + std::string(c.Name);
+    for (const TReadingCommand& c : kReadingCommands)
+        list += (list.empty() ? "" : ", ") + std::string(c.Name);
     return list;
 }
 

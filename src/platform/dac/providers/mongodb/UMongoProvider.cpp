@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -94,14 +95,28 @@ void FlushMongoLog() {
     for (const auto& [level, text] : pending) DacLog(level, text);
 }
 
+// Set while this thread has the client library read a connection string (a URI parsed, a client
+// made from it): what the library says then is about the string, and HideMongoUriPieces applies.
+thread_local bool tReadingUri = false;
+
+class TReadingUri {
+public:
+    TReadingUri() { tReadingUri = true; }
+    ~TReadingUri() { tReadingUri = false; }
+    TReadingUri(const TReadingUri&) = delete;
+    TReadingUri& operator=(const TReadingUri&) = delete;
+};
+
 void MongoLogHandler(mongoc_log_level_t level, const char* domain, const char* message, void*) {
     if (level > MONGOC_LOG_LEVEL_INFO) return;
     const TDacLogLevel to = level <= MONGOC_LOG_LEVEL_CRITICAL  ? TDacLogLevel::Error
                             : level == MONGOC_LOG_LEVEL_WARNING ? TDacLogLevel::Warning
                                                                 : TDacLogLevel::Debug;
     try {
-        std::string text =
-            std::string("MongoDB client (") + (domain ? domain : "") + "): " + (message ? message : "");
+        // A line never shows a connection string, nor, while one is read, a piece of it.
+        std::string said = message ? message : "";
+        said = tReadingUri ? HideMongoUriPieces(said) : HideMongoUris(said);
+        std::string text = std::string("MongoDB client (") + (domain ? domain : "") + "): " + said;
         {
             std::lock_guard<std::mutex> lock(gMongoLogLock);
             gMongoLogPending.emplace_back(to, std::move(text));
@@ -610,9 +625,13 @@ public:
         s.Options = Trim(ProviderOption(params.Options, "MongoDB.ConnectionOptions"));
         while (!s.Options.empty() && s.Options.front() == '?') s.Options.erase(0, 1);
         bson_error_t error;
+        std::optional<TReadingUri> reading(std::in_place);
         mongoc_uri_t* uri = mongoc_uri_new_with_error(BuildMongoUri(s).c_str(), &error);
-        // The message of a bad connection string never repeats the string (it holds the password).
-        if (!uri) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+        // The message of a bad connection string never repeats the string (it holds the password),
+        // nor a piece of it.
+        if (!uri)
+            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") +
+                                 HideMongoUriPieces(error.message));
         // The program names itself to the server unless the connection options name an application.
         if (!mongoc_uri_get_appname(uri)) mongoc_uri_set_option_as_utf8(uri, MONGOC_URI_APPNAME, "Quorlix");
         // The connect's bound: the connection string's connectTimeoutMS, else the connection's
@@ -630,8 +649,10 @@ public:
             servers += (servers.empty() ? "" : ",") + std::string(h->host_and_port);
         Client = mongoc_client_new_from_uri_with_error(uri, &error);
         mongoc_uri_destroy(uri);
+        reading.reset();
         if (!Client)
-            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") +
+                                 HideMongoUriPieces(error.message));
         mongoc_client_set_error_api(Client, MONGOC_ERROR_API_VERSION_2);
         WatchMongoReads(Client);
         Database = Trim(params.Database);
@@ -955,16 +976,86 @@ std::string BuildMongoUri(const TMongoUriSettings& settings) {
     return uri;
 }
 
+namespace {
+
+// A name the client library takes as a connection-string option (letter case aside).
+bool IsMongoUriOptionName(const std::string& text) {
+    const std::string name = LowerCase(text);
+    if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+        return false;
+    // Options the library reads by their own functions, not by type.
+    static const char* const kOthers[] = {"readpreferencetags", "authmechanismproperties", "compressors",
+                                          "authsource",         "authmechanism",           "w",
+                                          "gssapiservicename",  "readconcernlevel"};
+    return mongoc_uri_option_is_bool(name.c_str()) || mongoc_uri_option_is_int32(name.c_str()) ||
+           mongoc_uri_option_is_int64(name.c_str()) || mongoc_uri_option_is_utf8(name.c_str()) ||
+           std::any_of(std::begin(kOthers), std::end(kOthers), [&](const char* o) { return name == o; });
+}
+
+}  // namespace
+
+std::string HideMongoUris(const std::string& text) {
+    const std::string lower = LowerCase(text);  // the same positions: ASCII letters only change
+    std::string out;
+    size_t pos = 0;
+    while (true) {
+        const size_t at = lower.find("mongodb", pos);
+        if (at == std::string::npos) break;
+        const size_t scheme = text.find("://", at);
+        const std::string_view between =
+            std::string_view(lower).substr(at + 7, scheme == std::string::npos ? 0 : scheme - at - 7);
+        if (scheme == std::string::npos || !(between.empty() || between == "+srv")) {
+            out += text.substr(pos, at + 7 - pos);
+            pos = at + 7;
+            continue;
+        }
+        out += text.substr(pos, at - pos) + "<connection string>";
+        // The string runs to the next blank or quote (a password holds neither unencoded).
+        pos = std::min(text.find_first_of(" \t\"'", scheme), text.size());
+    }
+    return out + text.substr(pos);
+}
+
+std::string HideMongoUriPieces(const std::string& text) {
+    const std::string plain = HideMongoUris(text);
+    std::string out;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const char c = plain[i];
+        const char close = c == '"' ? '"' : c == '\'' ? '\'' : c == '[' ? ']' : '\0';
+        if (!close) {
+            out += c;
+            continue;
+        }
+        const size_t end = plain.find(close, i + 1);
+        const std::string piece =
+            plain.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+        out += c;
+        out += IsMongoUriOptionName(piece) ? piece : std::string(kHiddenUriPiece);
+        if (end == std::string::npos) break;  // the rest is the piece
+        out += close;
+        i = end;
+    }
+    return out;
+}
+
 std::string RunMongoCommandText(const std::string& uri, const std::string& database,
                                 const std::string& command) {
     InitMongoClient();
     bson_error_t error;
-    mongoc_uri_t* parsedUri = mongoc_uri_new_with_error(uri.c_str(), &error);
-    if (!parsedUri)
-        throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
-    mongoc_client_t* client = mongoc_client_new_from_uri_with_error(parsedUri, &error);
-    mongoc_uri_destroy(parsedUri);
-    if (!client) throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+    mongoc_client_t* client = nullptr;
+    {
+        const TReadingUri reading;
+        mongoc_uri_t* parsedUri = mongoc_uri_new_with_error(uri.c_str(), &error);
+        if (!parsedUri)
+            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") +
+                                 HideMongoUriPieces(error.message));
+        client = mongoc_client_new_from_uri_with_error(parsedUri, &error);
+        mongoc_uri_destroy(parsedUri);
+    }
+    if (!client)
+        throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") +
+                             HideMongoUriPieces(error.message));
     std::unique_ptr<mongoc_client_t, void (*)(mongoc_client_t*)> guard(client, mongoc_client_destroy);
     mongoc_client_set_error_api(client, MONGOC_ERROR_API_VERSION_2);
     std::string text = Trim(command);

@@ -139,6 +139,18 @@ std::string BuildMongoUri(const TMongoUriSettings& settings);
 // back exactly these bytes.
 std::string MongoPercentEncode(std::string_view text);
 
+// What the client library says is kept from showing a connection string: HideMongoUris writes
+// each "mongodb://..." or "mongodb+srv://..." in text (up to a blank or a quote) as
+// "<connection string>"; HideMongoUriPieces does that and also writes every piece between quotes
+// ("..." or '...') or brackets ([...]) as kHiddenUriPiece, unless it is the name of a
+// connection-string option the library knows ("appname"): an unknown option's name or a value
+// the library refused may be part of a password. The provider's log lines of the library pass
+// HideMongoUris, those said while it reads a connection string, and the errors of a connection
+// string, HideMongoUriPieces.
+inline constexpr const char* kHiddenUriPiece = "<not shown>";
+std::string HideMongoUris(const std::string& text);
+std::string HideMongoUriPieces(const std::string& text);
+
 // Runs one command (JSON text, as a query's) on database ("admin" when empty) through a client of
 // its own made from the connection string uri, and returns the reply document as relaxed Extended
 // JSON. Connection errors and failed commands ("ok" 0, write errors) raise EDatabaseError with the

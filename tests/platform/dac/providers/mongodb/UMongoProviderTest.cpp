@@ -8,8 +8,10 @@
 #include "DeepBson.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
+#include "platform/dac/UDacLog.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -63,6 +65,45 @@ TEST(MongoConnection, BadOptionsRaiseWithoutRepeatingPassword) {
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(std::string(e.what()).find("secret-pw"), std::string::npos) << e.what();
     }
+}
+
+// What the client library says about a connection string shows no piece of it: an option it does
+// not know may be the tail of a password written as it stands, a value it refuses may be a secret.
+// Its warnings reach the log with those pieces hidden, and so do its errors, on a connection and on
+// a command run through a client of its own; the connection with an unknown option still works.
+TEST(MongoConnection, ClientMessagesShowNoPieceOfTheConnectionString) {
+    QX_REQUIRE_SERVICE("MONGO");
+    std::string log;
+    const TDacLevelLogSink previous =
+        SetDacLevelLogSink([&](TDacLogLevel, const std::string& line) { log += line + "\n"; });
+    TScopeExit restoreSink([&previous] { SetDacLevelLogSink(previous); });
+    TMongoTestDatabase db;
+    const std::string options = db.Conn->SpecificOptions.Values("MongoDB.ConnectionOptions");
+    const auto with = [&](const std::string& more) { return options.empty() ? more : options + "&" + more; };
+
+    TUniConnection conn;
+    test::SetUpTestMongo(conn, db.Name);
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", with("qxS3cretTail=1"));
+    conn.Connect();
+    EXPECT_TRUE(conn.Connected());
+    conn.Disconnect();
+    EXPECT_NE(log.find(R"(Unsupported URI option "<not shown>")"), std::string::npos) << log;
+
+    conn.SpecificOptions.SetValue("MongoDB.ConnectionOptions", with("tls=qxS3cretValue"));
+    try {
+        conn.Connect();
+        ADD_FAILURE() << "connected";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(LowerCase(e.what()).find("s3cret"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(R"(Unsupported value for "tls": "<not shown>")"),
+                  std::string::npos)
+            << e.what();
+    }
+    const std::string uri = test::ServiceVar("MONGO", "URI");
+    const std::string tail =
+        (uri.find('?') == std::string::npos ? "?" : "&") + std::string("qxS3cretOther=1");
+    EXPECT_NE(RunMongoCommandText(uri + tail, db.Name, R"({"ping": 1})").find("\"ok\""), std::string::npos);
+    EXPECT_EQ(LowerCase(log).find("s3cret"), std::string::npos) << log;
 }
 
 TEST(MongoConnection, AuthenticatesWithScramAndRefusesWrongPassword) {
