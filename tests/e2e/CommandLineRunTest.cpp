@@ -2289,7 +2289,8 @@ TEST_P(CommandLineRunSqlite, DocumentOfVeryManyFieldsIsRefusedByItsColumnCount) 
 }
 
 // What the MongoDB client library reports itself (here: an option of the connection string it does
-// not know) goes into the run's log as a warning, not raw to the terminal.
+// not know) goes into the run's log as a warning, not raw to the terminal, and without the name:
+// an option the library does not know may be the tail of a password written as it stands.
 TEST_P(CommandLineRunSqlite, ClientLibraryWarningsGoToTheLog) {
     InsertItems(*Mongo, "items", Items(10));
     CreateItems("items");
@@ -2302,9 +2303,10 @@ TEST_P(CommandLineRunSqlite, ClientLibraryWarningsGoToTheLog) {
     TQuorlixRun run(file, file + ".log");
     EXPECT_EQ(run.Wait(), 0) << run.Log();
     EXPECT_EQ(run.Errors().find("WARNING"), std::string::npos) << run.Errors();
-    EXPECT_NE(run.Log().find("[warn]\tMongoDB client (mongoc): Unsupported URI option \"qxnosuchoption\""),
+    EXPECT_NE(run.Log().find("[warn]\tMongoDB client (mongoc): Unsupported URI option \"<not shown>\""),
               std::string::npos)
         << run.Log();
+    EXPECT_EQ(LowerCase(run.Log()).find("qxnosuchoption"), std::string::npos) << run.Log();
     EXPECT_EQ(CountRows("items"), 10);
 }
 

@@ -252,10 +252,13 @@ TEST_F(MongoTableStruct, MissingCollectionRaises) {
 
 TEST_F(MongoTableStruct, AFailingCommandReachesTheCaller) {
     // The server's refusal of a command that reads.
-    EXPECT_THROW(Struct.FillStruct(R"({"aggregate": "w", "pipeline": [{"$noSuchStage": 1}], "cursor": {}})"),
+    EXPECT_THROW(Struct.FillStruct(
+                     R"({"aggregate": "w", "pipeline": [{"$match": {"$noSuchOperator": 1}}], "cursor": {}})"),
                  EDatabaseError);
-    // A command a source does not run is refused before it is sent.
+    // A command a source does not run, or a stage not known to only read, is refused before it is sent.
     EXPECT_THROW(Struct.FillStruct(R"({"noSuchCommand": 1})"), Exception);
+    EXPECT_THROW(Struct.FillStruct(R"({"aggregate": "w", "pipeline": [{"$noSuchStage": 1}], "cursor": {}})"),
+                 Exception);
     EXPECT_THROW(Struct.FillStruct("not json"), Exception);
 }
 
