@@ -808,6 +808,17 @@ TEST_F(MongoReaderTest, HostileCommandsNeverReachTheServer) {
             EXPECT_NE(e.Message().find("it was not sent"), std::string::npos) << e.Message();
         }
     }
+    // The reader's own rewriting turns a "_dollar_" of the text into "$" (skip and limit moved for
+    // a look at the first rows): the provider judges the command as rewritten.
+    auto rewritten = NewReader(R"({"find": "items", "filter": {"_dollar_out": "made"}})");
+    try {
+        rewritten->OpenFirst(10);
+        ADD_FAILURE() << "sent";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find(R"(holds the stage "$out" (at filter))"), std::string::npos)
+            << e.Message();
+        EXPECT_NE(e.Message().find("it was not sent"), std::string::npos) << e.Message();
+    }
     if (recording) {
         ASSERT_TRUE(received(after));
         for (size_t i = before.size(); i < after.size(); ++i) ADD_FAILURE() << "sent: " << after[i].dump();
