@@ -208,7 +208,11 @@ def read_dbf(path, encoding):
             return ["d", v.isoformat()]
         return ["s", str(v)]
 
-    t = dbfread.DBF(path, encoding=encoding or None, char_decode_errors="strict")
+    # dbfread asks a memo file of every table with a B field, yet Visual FoxPro's B (8 bytes) is a
+    # double: only a table with memo fields must have one.
+    t = dbfread.DBF(path, encoding=encoding or None, char_decode_errors="strict", ignore_missing_memofile=True)
+    if t.memofilename is None and any(f.type in "MGP" or (f.type == "B" and f.length != 8) for f in t.fields):
+        raise ValueError("missing memo file for " + path)
     fields = [{"name": f.name, "type": f.type, "length": f.length, "decimals": f.decimal_count}
               for f in t.fields]
     return {"fields": fields, "records": [[value(v) for v in r.values()] for r in t]}
