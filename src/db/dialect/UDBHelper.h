@@ -161,10 +161,13 @@ public:
     // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
     // column), so a fraction there is no loss. [false: an integer column rounds it away]
     bool NumberColumnsKeepAnyNumber() const { return Traits().NumberColumnsKeepAnyNumber; }
-    // The statement that makes a session take and give date-times of zoned columns in UTC (the
-    // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
-    // no such setting.
-    std::string GetUtcSessionSql() const { return std::string(Traits().UtcSessionSql); }
+    // The statements an SQL script of the kind begins with, so that its client reads the script's
+    // literals as the program's own connection does: the character set of the script's encoding
+    // (encodingCode: "utf8", "cp1252", ... as TFileWriter::EncodingCode gives it; none where the
+    // kind's client has no name that is exactly that encoding, which the client must then be
+    // told), then the settings every connection of the kind pins (USessionSettings.h: the zone
+    // UTC, escapes, strictness, date order). Empty for a kind without such settings.
+    std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.
