@@ -118,28 +118,6 @@ protected:
     bool Pg() const { return std::string(GetParam().Kind.DBType) == "PostgreSQL"; }
     std::string Q(const char* name) const { return Target->Helper->QuoteName(name); }
 
-    // Runs the script file with the kind's client in a session of the server's defaults (and,
-    // for MariaDB in the contrary case, of the defaults the server's configuration gave).
-    int Replay(const std::string& file, std::string& output) {
-        const std::string s = GetParam().Kind.Service;
-        const std::string host = test::ServiceVar(s, "HOST"), port = test::ServiceVar(s, "PORT");
-        const std::string user = test::ServiceVar(s, "USER"), password = test::ServiceVar(s, "PASSWORD");
-        if (Pg()) {
-            const test::TScopedEnv pgPassword("PGPASSWORD", password);
-            return RunProcess("psql",
-                              {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user, "-d",
-                               Target->Connection.Database, "-f", file},
-                              output);
-        }
-        std::vector<std::string> args = {
-            "--abort-source-on-error",  "-h", host, "-P", port, "-u", user, "-p" + password,
-            Target->Connection.Database};
-        if (GetParam().Contrary)
-            args.push_back("--init-command=set sql_mode = 'NO_BACKSLASH_ESCAPES', time_zone = '-03:30'");
-        args.insert(args.end(), {"-e", "source " + file});
-        return RunProcess("mariadb", args, output);
-    }
-
     std::string Database;
 };
 
@@ -235,8 +213,16 @@ TEST_P(SessionSettings, StatementsReadAsTheProgramWritesThem) {
             script.SetSourceNullAsText(false);
             result = test::RunRows(script, rows);
             EXPECT_EQ(result.Errors, 0) << result.Messages;
+            // A session of the server's defaults (and, for MariaDB in the contrary case, of those the
+            // server's configuration gave).
+            std::vector<std::string> client;
+            if (GetParam().Contrary && !pg)
+                client.push_back(
+                    "--init-command=set sql_mode = 'NO_BACKSLASH_ESCAPES', time_zone = '-03:30'");
             std::string output;
-            EXPECT_EQ(Replay(file, output), 0) << output << "\n" << test::ReadWholeFile(file).substr(0, 2000);
+            EXPECT_EQ(test::ReplayScript(*Target, file, output, client), 0)
+                << output << "\n"
+                << test::ReadWholeFile(file).substr(0, 2000);
         }
         EXPECT_EQ(result.CloseError, "");
 
