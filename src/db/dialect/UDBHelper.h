@@ -158,6 +158,14 @@ public:
     // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
     // date part (the server would store no more of it).
     bool DateColumnsTakeDateOnly() const { return Traits().DateColumnsTakeDateOnly; }
+    // A time column (ftTime) refuses a text with a date: a date-time value is written as its time
+    // of day (as the servers whose time columns take one store it).
+    bool TimeColumnsTakeTimeOnly() const { return Traits().TimeColumnsTakeTimeOnly; }
+    // The server reads a date text by rules of its own (its settings, the text's separators): a
+    // text of a column without a date format goes to it only in a form whose reading is beyond
+    // doubt, or is refused by name (ReadUnformattedDate, db/dialect/UUnformattedDate.h).
+    // [false: the kind stores the text as it is, or its reading is not known]
+    bool RefusesDoubtfulDateTexts() const { return Traits().RefusesDoubtfulDateTexts; }
     // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
     // column), so a fraction there is no loss. [false: an integer column rounds it away]
     bool NumberColumnsKeepAnyNumber() const { return Traits().NumberColumnsKeepAnyNumber; }

@@ -135,8 +135,11 @@ constexpr TDialectTraits kInterbase{
     // A BOOLEAN column takes TRUE and FALSE, never a number.
     .TrueLiteral = "TRUE",
     .FalseLiteral = "FALSE",
-    // A DATE column refuses "yyyy-mm-dd hh:nn:ss".
+    // A DATE column refuses "yyyy-mm-dd hh:nn:ss", a TIME column a date before the time.
     .DateColumnsTakeDateOnly = true,
+    .TimeColumnsTakeTimeOnly = true,
+    // "01.02.2024" is 1 February to it, "01/02/2024" 2 January.
+    .RefusesDoubtfulDateTexts = true,
     // The server's table of one row.
     .OneRowTable = "rdb$database",
     .UseTransaction = false,
@@ -167,6 +170,8 @@ constexpr TDialectTraits kMysql{
     .NulInLiteral = "\\0",
     // The mariadb client drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "\\r",
+    // It reads a text of numbers year first, refusing "13/02/2024", and cuts a zone word away.
+    .RefusesDoubtfulDateTexts = true,
     .SessionSql = kMysqlSessionSql,
     .ScriptCharsetSql = "set names %s",
     .ScriptCharsets = TScriptCharsets::Mysql,
@@ -216,6 +221,8 @@ constexpr TDialectTraits kPostgres{
     .TextsHoldNul = false,
     .TrueLiteral = "True",
     .FalseLiteral = "False",
+    // DateStyle orders day and month, and a zone word is looked up in the server's own table.
+    .RefusesDoubtfulDateTexts = true,
     // Its number columns (real, double precision, numeric) read these texts.
     .NaNLiteral = "'NaN'",
     .InfinityLiteral = "'Infinity'",

@@ -55,6 +55,8 @@ struct TDialectTraits {
     std::string_view TrueLiteral = "1";  // GetBooleanLiteral(true)
     std::string_view FalseLiteral = "0";
     bool DateColumnsTakeDateOnly = false;
+    bool TimeColumnsTakeTimeOnly = false;
+    bool RefusesDoubtfulDateTexts = false;
     bool NumberColumnsKeepAnyNumber = false;
     // GetNonFiniteLiteral of "NaN", "Infinity" and "-Infinity"; empty where the kind's number
     // columns cannot store the value.

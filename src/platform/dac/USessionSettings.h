@@ -28,8 +28,9 @@ inline constexpr std::string_view kMysqlSessionSql[] = {
 // - timezone: as MySQL's time_zone, for timestamptz.
 // - standard_conforming_strings: a backslash in a literal is a character of its own (the
 //   literals double quotes only).
-// - datestyle: dates read and print year first; the order of day and month in other texts is
-//   that of the server's default.
+// - datestyle: dates print year first, and a text of day and month as numbers reads month first
+//   whatever the server's default (the program itself hands on no such text whose order is in
+//   doubt).
 inline constexpr std::string_view kPostgresSessionSql[] = {
     "set timezone to 'UTC'",
     "set standard_conforming_strings to on",
