@@ -568,11 +568,17 @@ TEST_P(Transfer, SqlFileDestination) {
         ++statements;
         start = end + 3;
     }
-    // One statement per document, after the one that makes the session UTC where the zone of a
-    // session counts (the table has a timestamp column).
-    const bool utcFirst = Target->Kind == "PostgreSQL" || Target->Kind == "MySQL";
-    EXPECT_EQ(statements, utcFirst ? 6 : 5) << text;
-    EXPECT_EQ(text.rfind("set time", 0) == 0, utcFirst) << text;
+    // One statement per document, after those that set the session as the program's connections
+    // set theirs where the server reads statements by its session's settings (the character set
+    // of the script, the zone UTC, escapes, date order; MariaDB's strict mode).
+    const bool settingsFirst = Target->Kind == "PostgreSQL" || Target->Kind == "MySQL";
+    const int settings = Target->Kind == "PostgreSQL" ? 4 : Target->Kind == "MySQL" ? 3 : 0;
+    EXPECT_EQ(statements, 5 + settings) << text;
+    EXPECT_EQ(
+        text.rfind(Target->Kind == "PostgreSQL" ? "set client_encoding to 'UTF8';" : "set names utf8mb4;",
+                   0) == 0,
+        settingsFirst)
+        << text;
     EXPECT_TRUE(SameRows(Select("orders"), kOrderRows)) << text;
 
     // Without a file name the table is never written instead.

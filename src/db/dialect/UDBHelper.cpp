@@ -11,6 +11,65 @@ namespace quorlix {
 
 TDBHelper::TDBHelper(TDBKind kind) : DialectKind(kind), KindTraits(&DialectKindRow(kind).Traits) {}
 
+namespace {
+
+// The names the kinds' clients give the script encodings (the codes of the encoding table), where
+// a name stands for exactly that encoding (MySQL's latin1 is CP1252); empty where none does.
+struct TScriptCharsetRow {
+    std::string_view Encoding;
+    std::string_view Mysql;
+    std::string_view Postgres;
+};
+
+// clang-format off
+constexpr TScriptCharsetRow kScriptCharsets[] = {
+    {"",          "utf8mb4",  "UTF8"},
+    {"utf8",      "utf8mb4",  "UTF8"},
+    {"utf8bom",   "utf8mb4",  "UTF8"},
+    {"ansi",      "latin1",   "WIN1252"},
+    {"cp1250",    "cp1250",   "WIN1250"},
+    {"cp1251",    "cp1251",   "WIN1251"},
+    {"cp1252",    "latin1",   "WIN1252"},
+    {"cp1253",    "",         "WIN1253"},
+    {"cp1254",    "",         "WIN1254"},
+    {"cp1255",    "",         "WIN1255"},
+    {"cp1256",    "cp1256",   "WIN1256"},
+    {"cp1257",    "cp1257",   "WIN1257"},
+    {"cp1258",    "",         "WIN1258"},
+    {"cp850",     "cp850",    ""},
+    {"cp852",     "cp852",    ""},
+    {"cp866",     "cp866",    "WIN866"},
+    {"cp874",     "",         "WIN874"},
+    {"cp932",     "cp932",    "SJIS"},
+    {"cp936",     "",         "GBK"},
+    {"cp949",     "",         "UHC"},
+    {"cp950",     "",         "BIG5"},
+    {"iso88591",  "",         "LATIN1"},
+    {"iso88592",  "latin2",   "LATIN2"},
+    {"iso885915", "",         "LATIN9"},
+    {"koi8",      "koi8r",    "KOI8R"},
+    {"macintosh", "macroman", ""},
+};
+// clang-format on
+
+}  // namespace
+
+std::vector<std::string> TDBHelper::GetScriptSessionSql(const std::string& encodingCode) const {
+    std::vector<std::string> statements;
+    const TDialectTraits& t = Traits();
+    if (t.ScriptCharsets != TScriptCharsets::None) {
+        for (const TScriptCharsetRow& row : kScriptCharsets) {
+            if (!SameText(row.Encoding, encodingCode)) continue;
+            const std::string_view name =
+                t.ScriptCharsets == TScriptCharsets::Mysql ? row.Mysql : row.Postgres;
+            if (!name.empty()) statements.push_back(ReplaceAll(std::string(t.ScriptCharsetSql), "%s", name));
+            break;
+        }
+    }
+    for (const std::string_view statement : t.SessionSql) statements.emplace_back(statement);
+    return statements;
+}
+
 TDBHelper::TNameLimit TDBHelper::DoGetNameLimit(TUniConnection*) const { return Traits().NameLimit; }
 
 bool TDBHelper::DoTextsHoldNul(TUniConnection*) const { return Traits().TextsHoldNul; }

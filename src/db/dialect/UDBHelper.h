@@ -158,13 +158,24 @@ public:
     // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
     // date part (the server would store no more of it).
     bool DateColumnsTakeDateOnly() const { return Traits().DateColumnsTakeDateOnly; }
+    // A time column (ftTime) refuses a text with a date: a date-time value is written as its time
+    // of day (as the servers whose time columns take one store it).
+    bool TimeColumnsTakeTimeOnly() const { return Traits().TimeColumnsTakeTimeOnly; }
+    // The server reads a date text by rules of its own (its settings, the text's separators): a
+    // text of a column without a date format goes to it only in a form whose reading is beyond
+    // doubt, or is refused by name (ReadUnformattedDate, db/dialect/UUnformattedDate.h).
+    // [false: the kind stores the text as it is, or its reading is not known]
+    bool RefusesDoubtfulDateTexts() const { return Traits().RefusesDoubtfulDateTexts; }
     // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
     // column), so a fraction there is no loss. [false: an integer column rounds it away]
     bool NumberColumnsKeepAnyNumber() const { return Traits().NumberColumnsKeepAnyNumber; }
-    // The statement that makes a session take and give date-times of zoned columns in UTC (the
-    // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
-    // no such setting.
-    std::string GetUtcSessionSql() const { return std::string(Traits().UtcSessionSql); }
+    // The statements an SQL script of the kind begins with, so that its client reads the script's
+    // literals as the program's own connection does: the character set of the script's encoding
+    // (encodingCode: "utf8", "cp1252", ... as TFileWriter::EncodingCode gives it; none where the
+    // kind's client has no name that is exactly that encoding, which the client must then be
+    // told), then the settings every connection of the kind pins (USessionSettings.h: the zone
+    // UTC, escapes, strictness, date order). Empty for a kind without such settings.
+    std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.

@@ -402,8 +402,17 @@ std::string TDateFormatParser::SettingFormat(const std::string& setting) {
     return detector == setting ? setting : ConvertFormat(detector);
 }
 
+std::string TDateFormatParser::SettingLayout(const std::string& setting) {
+    if (FindLayout(setting) || FindDBFormat(setting)) return ResolveDetectorFormat(setting);
+    // The layout itself: its DB format may be that of several layouts (MySQL's "%f" stands for a
+    // fraction of any length).
+    const std::string detector = ProgramFormatToDetectorFormat(setting);
+    if (const TFormatLayout* layout = FindLayout(detector)) return layout->Format;
+    return std::string();
+}
+
 bool TDateFormatParser::ReadsWhole(const std::string& value, const std::string& formatSetting) {
-    const std::string detector = ResolveDetectorFormat(SettingFormat(formatSetting));
+    const std::string detector = SettingLayout(formatSetting);
     const TFormatLayout* layout = detector.empty() ? nullptr : FindLayout(detector);
     if (!layout || layout->Roles.empty() || IsExcelFormat(layout->Format)) return true;
     TDateTextParts parts;
@@ -512,7 +521,7 @@ bool TDateFormatParser::SplitDateText(const std::string& value, const std::strin
 TDateTime TDateFormatParser::ParseDateTime(const std::string& text, const std::string& format) {
     std::string value = text;
     if (ShiftsOffsetsToUtc()) ShiftOffsetToUtc(value, true);
-    const std::string detectorFormat = ResolveDetectorFormat(SettingFormat(format));
+    const std::string detectorFormat = SettingLayout(format);
     if (detectorFormat.empty())
         throw EConvertError(
             Format("\"%s\" cannot be read: \"%s\" is not a known date format", value, format));

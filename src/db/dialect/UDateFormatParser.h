@@ -108,6 +108,9 @@ public:
     // The setting the parser works with: a format in the program's tokens as this kind's DB
     // format (ConvertFormat of its detector layout), any other setting unchanged.
     std::string SettingFormat(const std::string& setting);
+    // The detector layout a format setting names (a detector format, a DB format of this kind, or
+    // a format in the program's tokens); empty for none.
+    std::string SettingLayout(const std::string& setting);
     // value reads whole by the format setting: it splits by the layout the setting names. True for
     // a setting without such a layout (an unknown format, ISODate, spreadsheet serials): their
     // reading is the server's.

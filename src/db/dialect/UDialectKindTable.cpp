@@ -35,6 +35,7 @@
 #include "db/dialect/USqliteDBHelper.h"
 #include "db/dialect/USqliteDateFormatParser.h"
 #include "db/dialect/USqliteTableCreator.h"
+#include "platform/dac/USessionSettings.h"
 
 namespace quorlix {
 
@@ -134,8 +135,11 @@ constexpr TDialectTraits kInterbase{
     // A BOOLEAN column takes TRUE and FALSE, never a number.
     .TrueLiteral = "TRUE",
     .FalseLiteral = "FALSE",
-    // A DATE column refuses "yyyy-mm-dd hh:nn:ss".
+    // A DATE column refuses "yyyy-mm-dd hh:nn:ss", a TIME column a date before the time.
     .DateColumnsTakeDateOnly = true,
+    .TimeColumnsTakeTimeOnly = true,
+    // "01.02.2024" is 1 February to it, "01/02/2024" 2 January.
+    .RefusesDoubtfulDateTexts = true,
     // The server's table of one row.
     .OneRowTable = "rdb$database",
     .UseTransaction = false,
@@ -166,7 +170,11 @@ constexpr TDialectTraits kMysql{
     .NulInLiteral = "\\0",
     // The mariadb client drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "\\r",
-    .UtcSessionSql = "set time_zone = '+00:00'",
+    // It reads a text of numbers year first, refusing "13/02/2024", and cuts a zone word away.
+    .RefusesDoubtfulDateTexts = true,
+    .SessionSql = kMysqlSessionSql,
+    .ScriptCharsetSql = "set names %s",
+    .ScriptCharsets = TScriptCharsets::Mysql,
     .HasStringToDateFunction = true,
     .StringToDateFunction = "str_to_date",
     .ServerTimeSql = "select now()",
@@ -213,11 +221,15 @@ constexpr TDialectTraits kPostgres{
     .TextsHoldNul = false,
     .TrueLiteral = "True",
     .FalseLiteral = "False",
+    // DateStyle orders day and month, and a zone word is looked up in the server's own table.
+    .RefusesDoubtfulDateTexts = true,
     // Its number columns (real, double precision, numeric) read these texts.
     .NaNLiteral = "'NaN'",
     .InfinityLiteral = "'Infinity'",
     .NegativeInfinityLiteral = "'-Infinity'",
-    .UtcSessionSql = "set timezone to 'UTC'",
+    .SessionSql = kPostgresSessionSql,
+    .ScriptCharsetSql = "set client_encoding to '%s'",
+    .ScriptCharsets = TScriptCharsets::Postgres,
     .HasStringToDateFunction = true,
     .StringToDateFunction = "to_timestamp",
     .ServerTimeSql = "select now()",
@@ -234,6 +246,11 @@ constexpr TDialectTraits RedshiftTraits() {
     t.ClassName = "TRedshiftDBHelper";
     // Redshift reads backslash escapes in literals: backslashes are doubled as well as quotes.
     t.BackslashEscapes = true;
+    // Its reading of literals is its own (backslash escapes, above): a session sets the zone and
+    // the date style, and speaks UTF-8 alone.
+    t.SessionSql = kRedshiftSessionSql;
+    t.ScriptCharsetSql = {};
+    t.ScriptCharsets = TScriptCharsets::None;
     // Its number columns take no non-finite literal: a row holding NaN or an infinity in one
     // fails, naming the value.
     t.NaNLiteral = {};
@@ -332,8 +349,9 @@ static_assert(CoversEveryKind(kDialectKinds));
 
 // Every target kind's row names its dialect's class, and a row's answers agree with one another:
 // an upsert key need only where there is an upsert statement, a string-to-date function only
-// where the kind has one, rows per commit. (Kinds, not the function pointers, tell which rows
-// have a dialect: the sanitized build does not fold an address compared with null.)
+// where the kind has one, rows per commit, a script's character-set statement with its names. (Kinds, not the
+// function pointers, tell which rows have a dialect: the sanitized build does not fold an address compared
+// with null.)
 template <size_t N>
 constexpr bool TraitsAgree(const TDialectKindRow (&table)[N]) {
     for (const TDialectKindRow& row : table) {
@@ -342,6 +360,7 @@ constexpr bool TraitsAgree(const TDialectKindRow (&table)[N]) {
         if (t.UpsertKeyNeed != TUpsertKeyNeed::None && !t.HasUpsertSql) return false;
         if (!t.StringToDateFunction.empty() && !t.HasStringToDateFunction) return false;
         if (t.CommitInterval < 1) return false;
+        if ((t.ScriptCharsets == TScriptCharsets::None) != t.ScriptCharsetSql.empty()) return false;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 // designated initializers, only what its kind answers otherwise. What a kind computes (from the
 // arguments, a connection, or what ReadServer learnt) stays the kind's override in its class.
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace quorlix {
@@ -22,6 +23,10 @@ enum class TUpsertKeyNeed {
     // without any it inserts a second row for the key.
     OnlyUniqueKey,
 };
+
+// Whose names the statement naming an SQL script's character set takes (the kind's client's
+// names of the script's encodings: TDBHelper::GetScriptSessionSql).
+enum class TScriptCharsets { None, Mysql, Postgres };
 
 // The longest name of a table, column or index the server takes, counted in characters or in
 // bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
@@ -50,13 +55,20 @@ struct TDialectTraits {
     std::string_view TrueLiteral = "1";  // GetBooleanLiteral(true)
     std::string_view FalseLiteral = "0";
     bool DateColumnsTakeDateOnly = false;
+    bool TimeColumnsTakeTimeOnly = false;
+    bool RefusesDoubtfulDateTexts = false;
     bool NumberColumnsKeepAnyNumber = false;
     // GetNonFiniteLiteral of "NaN", "Infinity" and "-Infinity"; empty where the kind's number
     // columns cannot store the value.
     std::string_view NaNLiteral = {};
     std::string_view InfinityLiteral = {};
     std::string_view NegativeInfinityLiteral = {};
-    std::string_view UtcSessionSql = {};
+    // The settings a session of the kind needs for the statements (USessionSettings.h), which an
+    // SQL script begins with; ScriptCharsetSql names the script's character set ("%s": the
+    // name among ScriptCharsets of its encoding) before them.
+    std::span<const std::string_view> SessionSql = {};
+    std::string_view ScriptCharsetSql = {};
+    TScriptCharsets ScriptCharsets = TScriptCharsets::None;
     std::string_view OneRowTable = "(select 1) as one_row";
     std::string_view CurrentDateTimeFunction = {};
     bool HasStringToDateFunction = false;

@@ -5,6 +5,7 @@
 
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDBKind.h"
+#include "platform/dac/USessionSettings.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/providers/access/UAccessProvider.h"
 #include "platform/dac/providers/db2/UDB2Provider.h"
@@ -39,8 +40,8 @@ constexpr TProviderRow kProviders[] = {
     {TDBKind::dkMySQL, CreateMysqlProvider},
     {TDBKind::dkODBC, CreateOdbcProvider},
     {TDBKind::dkOracle, CreateOracleProvider},
-    {TDBKind::dkPostgreSQL, [] { return CreatePostgresProvider("PostgreSQL"); }},
-    {TDBKind::dkRedshift, [] { return CreatePostgresProvider("Redshift"); }},
+    {TDBKind::dkPostgreSQL, [] { return CreatePostgresProvider("PostgreSQL", kPostgresSessionSql); }},
+    {TDBKind::dkRedshift, [] { return CreatePostgresProvider("Redshift", kRedshiftSessionSql); }},
     {TDBKind::dkSQLServer, CreateMsSqlProvider},
     {TDBKind::dkAzureSQL, CreateMsSqlProvider},
     {TDBKind::dkSQLite, CreateSqliteProvider},

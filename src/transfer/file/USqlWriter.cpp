@@ -81,11 +81,7 @@ void TSqlWriter::BeforeWork() {
     } else {
         StatementTemplate = SqlCreator->GetSql() + ";\r\n";
     }
-    // Date-times are UTC texts: the session that runs the script reads them in UTC, as the
-    // program's own connection does.
-    if (!p.DateTimeFields.Empty())
-        if (const std::string utc = SqlCreator->GetUtcSessionSql(); !utc.empty()) WriteText(utc + ";\r\n");
-    WriteClearStatement();
+    WriteHead();
     Template.Parse(*SqlCreator, StatementTemplate, true);
     NewRecord();
 }
@@ -108,8 +104,18 @@ bool TSqlWriter::UpsertStatementFitsTable() {
     }
 }
 
-void TSqlWriter::WriteClearStatement() {
-    if (LowerCase(SqlCreator->GetLoadType()) == "replace") WriteText(SqlCreator->GetDeleteAllSql() + ";\r\n");
+void TSqlWriter::WriteHead() {
+    // The client that runs the script reads its literals as the program's own connection reads
+    // its statements: the script's character set, the zone of its UTC date-times, escapes,
+    // strictness and date order.
+    std::string head;
+    for (const std::string& statement : SqlCreator->GetScriptSessionSql(EncodingCode()))
+        head += statement + ";\r\n";
+    if (LowerCase(SqlCreator->GetLoadType()) == "replace") head += SqlCreator->GetDeleteAllSql() + ";\r\n";
+    // Written with the first rows (part of the first row's text): a file that takes none of it
+    // fails those rows, as it fails any row that does not reach it.
+    PendingText += head;
+    PendingLength += static_cast<int64_t>(head.size());
 }
 
 void TSqlWriter::ClearFailure() {

@@ -2,8 +2,9 @@
 // TSqlWriter: the rows of a transfer as an SQL script file instead of the target table: one
 // complete statement per row with every value written as a literal of the target database, each
 // followed by ";" and CR LF; for the load type Replace the script begins with "delete from" the
-// table. A script with date-time columns for a kind whose zoned columns depend on the session's
-// time zone begins with the statement that makes it UTC (TDBHelper::GetUtcSessionSql). Every
+// table. A script for a kind whose server reads its literals by the session's settings begins
+// with the statements that set them as the program's connections do (the script's character set,
+// the zone UTC, escapes, strictness, date order: TDBHelper::GetScriptSessionSql). Every
 // parameter of a statement is replaced (an upsert statement may name a value twice), so no script
 // holds a parameter name. Statement texts and literals come from the owned creator.
 //
@@ -59,7 +60,9 @@ public:
     std::string GetErrorsText() override { return ErrorsText; }
     int64_t GetErrorCount() override { return ErrorCount; }
 
-    void WriteClearStatement();
+    // The statements before the rows: the session's settings (see above) and, for the load type
+    // Replace, "delete from" the table; into the pending text.
+    void WriteHead();
     void Flush() override;
     void AfterWork() override;
     // See above: false when the catalog shows a table without a key the statement can use.

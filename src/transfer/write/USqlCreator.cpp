@@ -371,7 +371,9 @@ bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
     return onKey && (need == TUpsertKeyNeed::UniqueKey || !onOther);
 }
 
-std::string TSqlCreator::GetUtcSessionSql() const { return Dialect().GetUtcSessionSql(); }
+std::vector<std::string> TSqlCreator::GetScriptSessionSql(const std::string& encodingCode) const {
+    return Dialect().GetScriptSessionSql(encodingCode);
+}
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
 std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }

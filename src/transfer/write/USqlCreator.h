@@ -131,8 +131,8 @@ public:
     // description: its primary key or a unique index is exactly the key column and, where the
     // statement reacts to any unique key, no other unique key exists.
     bool UpsertStatementFits(const TTableInfo& table) const;
-    // The dialect's GetUtcSessionSql.
-    std::string GetUtcSessionSql() const;
+    // The dialect's GetScriptSessionSql.
+    std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
     std::string GetTruncateSql() const;
     std::string GetDeleteAllSql() const;
     std::string GetPackSql() const;

@@ -13,6 +13,7 @@
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
 #include "db/dialect/UNumberFormatParser.h"
+#include "db/dialect/UUnformattedDate.h"
 #include "platform/dac/UDBValue.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -178,6 +179,9 @@ std::string FitNumberText(const TFitColumn& column, const std::string& number, c
     }
     // An integer column gets the whole number ("5.0" is 5): some servers refuse a point there.
     if (column.Scale == 0) return plain.substr(0, dot);
+    // Zeros beyond the column's scale go: the value is the same, and a server whose literals hold
+    // 18 digits (Firebird) refuses "1.00000000000000000000" as a statement's token.
+    if (plain.size() - dot - 1 > static_cast<size_t>(column.Scale)) plain.resize(dot + 1 + column.Scale);
     return plain;
 }
 
@@ -296,12 +300,18 @@ void TValueFitter::Describe() {
         c.Number = p.IsNumberField(name);
         c.Float = c.Number && type == ftFloat;
         c.DateOnly = c.DateTime && type == ftDate && Dialect && Dialect->DateColumnsTakeDateOnly();
+        c.TimeOnly = c.DateTime && type == ftTime && Dialect && Dialect->TimeColumnsTakeTimeOnly();
         c.Binary = IsBinaryFieldType(type);
         c.Variant = type == ftVariant && !c.DateTime && !c.Number;
         const int at = p.NullValues.IndexOfName(name);
         c.HasNullText = at >= 0;
         if (c.HasNullText) c.NullText = UpperCase(p.NullValues.ValueFromIndex(static_cast<size_t>(at)));
-        c.DateFormat = DateFormatParser->SettingFormat(ColumnDateSetting(p, i, DateSourceColumns));
+        const std::string setting = ColumnDateSetting(p, i, DateSourceColumns);
+        c.DateFormat = DateFormatParser->SettingFormat(setting);
+        c.DateLayout = DateFormatParser->SettingLayout(setting);
+        const bool dateSource = i < DateSourceColumns.size() && DateSourceColumns[i];
+        c.Unformatted = c.DateTime && !dateSource && (setting.empty() || SameText(setting, kAutoDetect));
+        c.ReadsUnformattedDates = c.Unformatted && Dialect && Dialect->RefusesDoubtfulDateTexts();
     }
     DescribedFor = FieldProperties;
 }
@@ -465,11 +475,27 @@ void TValueFitter::CheckLiteralNul(int index, std::string_view value) const {
 }
 
 void TValueFitter::CheckDateText(int index, const std::string& value) {
-    const std::string& format = Column(index).DateFormat;
+    const TFitColumn& c = Column(index);
+    const std::string& format = c.DateFormat;
     if (format.empty() || SameText(format, kAutoDetect) || SameText(format, kDetectPerRecord)) return;
-    if (DateFormatParser->ReadsWhole(value, format)) return;
-    throw EConvertError("\"" + value + "\" does not read by the date format \"" +
-                        Props().DateFormats.Values(ColumnName(index)) + "\" of column " + ColumnName(index));
+    if (c.DateLayout.empty()) return;
+    TDateTextParts parts;
+    if (!DateFormatParser->SplitDateText(value, c.DateLayout, parts)) {
+        // A layout without parts to split (ISODate, spreadsheet serials) is read by the server.
+        if (DateFormatParser->ReadsWhole(value, c.DateLayout)) return;
+        throw EConvertError("\"" + value + "\" does not read by the date format \"" +
+                            Props().DateFormats.Values(ColumnName(index)) + "\" of column " +
+                            ColumnName(index));
+    }
+    if (!DateTextPartsExist(parts))
+        throw EConvertError("\"" + value + "\" names no date or time of day that exists (date format \"" +
+                            Props().DateFormats.Values(ColumnName(index)) + "\" of column " +
+                            ColumnName(index) + ")");
+}
+
+void TValueFitter::ReadUnformattedDateText(int index, std::string& text) {
+    if (Column(index).ReadsUnformattedDates)
+        text = ReadUnformattedDate(*DateFormatParser, text, ColumnName(index));
 }
 
 std::string TValueFitter::ConvertDateValue(int index, const std::string& value) {
@@ -478,10 +504,14 @@ std::string TValueFitter::ConvertDateValue(int index, const std::string& value) 
 }
 
 void TValueFitter::FitDateText(int index, std::string& text) {
-    if (!Column(index).DateOnly || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
+    const TFitColumn& c = Column(index);
+    if ((!c.DateOnly && !c.TimeOnly) || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
     for (size_t i = 0; i < 10; ++i)
         if (i == 4 || i == 7 ? text[i] != '-' : text[i] < '0' || text[i] > '9') return;
-    text.resize(10);
+    if (c.DateOnly)
+        text.resize(10);
+    else
+        text.erase(0, 11);
 }
 
 std::string_view TValueFitter::DateText(std::string_view value, std::string& buffer) {
@@ -499,8 +529,9 @@ bool TValueFitter::IsNullDateText(std::string_view text) {
 }
 
 bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& out) {
-    const std::string text(DateText(value, Buffer));
+    std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    ReadUnformattedDateText(index, text);
     out = ConvertDateValue(index, text);
     if (Dialect && Dialect->PadsIsoDates()) out = PadIsoDate(out, Column(index).DateFormat);
     FitDateText(index, out);
@@ -508,12 +539,14 @@ bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& 
 }
 
 bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out) {
-    const std::string text(DateText(value, Buffer));
+    std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    if (Column(index).Unformatted) text = ReadUnformattedDate(*DateFormatParser, text, ColumnName(index));
     CheckDateText(index, text);
-    const std::string& own = Column(index).DateFormat;
+    const TFitColumn& c = Column(index);
+    const std::string& own = c.DateFormat;
     if (!own.empty() && !SameText(own, kAutoDetect)) {
-        out = DateFormatParser->ParseDateTime(text, own);
+        out = DateFormatParser->ParseDateTime(text, c.DateLayout.empty() ? own : c.DateLayout);
         return true;
     }
     std::string& format = DetectedFormats[static_cast<size_t>(index)];

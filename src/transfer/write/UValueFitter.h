@@ -45,7 +45,14 @@ struct TFitColumn {
     bool DateTime = false, Number = false, Boolean = false;
     bool Float = false;     // a floating-point number column
     bool DateOnly = false;  // a date column of a kind whose date columns take no time of day
-    bool Binary = false;    // a binary column (IsBinaryFieldType)
+    bool TimeOnly = false;  // a time column of a kind whose time columns take no date
+    // A date column of texts that no format reads (none in DestFields, or "Auto Detect"), not of
+    // the source's own dates.
+    bool Unformatted = false;
+    // Such a column whose texts the program reads itself before the server sees them, since the
+    // kind's server would read them by rules of its own (TDBHelper::RefusesDoubtfulDateTexts).
+    bool ReadsUnformattedDates = false;
+    bool Binary = false;  // a binary column (IsBinaryFieldType)
     // A column that takes each value as it is (ftVariant: SQLite's columns without a type and
     // ANY): a number is written as a number, binary data as bytes, anything else as text.
     bool Variant = false;
@@ -54,6 +61,9 @@ struct TFitColumn {
     // The DestFields date format in the kind's spelling (TDateFormatParser::SettingFormat); empty
     // for a column of the source's own dates, which no format reads.
     std::string DateFormat;
+    // The detector layout of that format (TDateFormatParser::SettingLayout), by which values are
+    // read; empty where it names none.
+    std::string DateLayout;
 };
 
 // An optional sign, digits with at most one ".", an optional exponent; at least one digit.
@@ -77,9 +87,9 @@ std::string PlainNumberText(std::string_view number);
 
 // number (the value's number text, "." as its point) as an exact column takes it: without its
 // exponent, and with no more digits after the point than the column holds ("5.0" is 5 in an
-// integer column). Raises EConvertError naming value (as the source gave it) and the column
-// when the number has a fraction the column would round away. Columns of floating-point type
-// get number unchanged.
+// integer column, "1.500" is 1.50 in a column of scale 2). Raises EConvertError naming value (as the source
+// gave it) and the column when the number has a fraction the column would round away. Columns of
+// floating-point type get number unchanged.
 std::string FitNumberText(const TFitColumn& column, const std::string& number, const std::string& value);
 
 // Binary data of the source is no number: raises EConvertError naming the column.
@@ -236,25 +246,33 @@ public:
 
     // Raises EConvertError naming the value, the format and the column when the column has a
     // format of its own and value does not read by it whole (a time of day beside a format without
-    // one, a date in another layout).
+    // one, a date in another layout), or names a day or a time of day that does not exist
+    // ("29.02.2023" by "dd.mm.yyyy").
     void CheckDateText(int index, const std::string& value);
+    // text, a date text of column index, as the program reads it before the server does where no
+    // format reads it (TFitColumn::ReadsUnformattedDates: ReadUnformattedDate, which raises
+    // EConvertError naming the value and the column for a text it refuses); unchanged elsewhere.
+    void ReadUnformattedDateText(int index, std::string& text);
     // The date text of value for column index, read by its date format: CheckDateText, then the
     // target's form of it (TDateFormatParser::ConvertValue).
     std::string ConvertDateValue(int index, const std::string& value);
     // A converted date text as column index takes it: a date column of a kind whose date columns
     // refuse a time of day (TDBHelper::DateColumnsTakeDateOnly) gets the date part of
-    // "yyyy-mm-dd hh:nn:ss..."; any other text stays as it is.
+    // "yyyy-mm-dd hh:nn:ss...", a time column of a kind whose time columns refuse a date
+    // (TDBHelper::TimeColumnsTakeTimeOnly) its time of day; any other text stays as it is.
     void FitDateText(int index, std::string& text);
     // A value of date column index (line breaks as blanks, trimmed): false for NULL (an empty or
     // zero date text, IsEmptyOrZeroDateText, "null" in any letter case); else true and out holds
-    // the text the column takes: ConvertDateValue, the whole ISO date where the kind pads one
-    // (TDBHelper::PadsIsoDates), FitDateText.
+    // the text the column takes: ReadUnformattedDateText, ConvertDateValue, the whole ISO date
+    // where the kind pads one (TDBHelper::PadsIsoDates), FitDateText.
     bool FitDateValue(int index, std::string_view value, std::string& out);
     // A value of date column index as a date-time (the bulk loader's values): false for NULL (as
     // FitDateValue); else CheckDateText and the date-time by the column's format. A column without
-    // one (or "Auto Detect") reads an ISO text as it stands (a UTC offset as its UTC time) and any
-    // other text by the layout detected from its first value that has a known layout, kept until
-    // Prepare. Raises EConvertError for a text that does not read.
+    // one (or "Auto Detect") reads a text as ReadUnformattedDate gives it, on every kind, since the
+    // program reads it here: an ISO text as it stands (a UTC offset as its UTC time) and any other
+    // text by the layout detected from its first value that has a known layout, kept until
+    // Prepare. Raises EConvertError for a text that does not read or that ReadUnformattedDate
+    // refuses.
     bool FitDateTime(int index, std::string_view value, TDateTime& out);
 
 private:

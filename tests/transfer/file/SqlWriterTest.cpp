@@ -16,6 +16,11 @@ namespace {
 
 using test::ReadWholeFile;
 
+// The settings a PostgreSQL script begins with, the character set of a UTF-8 script first.
+const std::string kPgSettings =
+    "set timezone to 'UTC';\r\nset standard_conforming_strings to on;\r\nset datestyle to 'ISO, MDY';\r\n";
+const std::string kPgHead = "set client_encoding to 'UTF8';\r\n" + kPgSettings;
+
 class SqlWriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,9 +69,44 @@ protected:
 
 TEST_F(SqlWriterTest, ReplaceBeginsWithDeleteAll) {
     EXPECT_EQ(Run("rEpLaCe", {{"1", "O'Neil", "3"}}),
-              "delete from \"people\";\r\n"
-              "insert into \"people\" (\"id\",\"name\",\"qty\") \r\n  values (1,'O''Neil',3) ;\r\n");
-    EXPECT_EQ(Run("Append", {}), "");
+              kPgHead +
+                  "delete from \"people\";\r\n"
+                  "insert into \"people\" (\"id\",\"name\",\"qty\") \r\n  values (1,'O''Neil',3) ;\r\n");
+    // A script without rows still sets its session.
+    EXPECT_EQ(Run("Append", {}), kPgHead);
+}
+
+// The statements before the rows, so that the kind's own client reads the script as the
+// program's connection reads its statements: the character set of the script's encoding where the
+// client has a name for exactly that encoding, then the session settings of the kind.
+TEST_F(SqlWriterTest, BeginsWithTheSettingsOfItsKindAndEncoding) {
+    const std::string mysql =
+        "set time_zone = '+00:00';\r\nset sql_mode = 'STRICT_TRANS_TABLES,STRICT_ALL_TABLES,NO_ZERO_IN_DATE,"
+        "NO_ZERO_DATE,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION';\r\n";
+    struct TCase {
+        const char* DBType;
+        const char* Encoding;
+        std::string Head;
+    };
+    const TCase cases[] = {
+        {"MySQL", "utf8", "set names utf8mb4;\r\n" + mysql},
+        {"MySQL", "ansi", "set names latin1;\r\n" + mysql},
+        {"MySQL", "koi8", "set names koi8r;\r\n" + mysql},
+        // MariaDB's greek is ISO-8859-7, not CP1253.
+        {"MySQL", "cp1253", mysql},
+        {"PostgreSQL", "utf8bom", "\xEF\xBB\xBF" + kPgHead},
+        {"PostgreSQL", "cp1252", "set client_encoding to 'WIN1252';\r\n" + kPgSettings},
+        {"PostgreSQL", "cp437", kPgSettings},
+        {"Redshift", "utf8", "set timezone to 'UTC';\r\nset datestyle to 'ISO, MDY';\r\n"},
+        {"SQLite", "utf8", ""},
+        {"InterBase", "utf8", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.DBType) + " " + c.Encoding);
+        Struct.SetDBType(c.DBType);
+        Struct.FieldProperties().DBType = c.DBType;
+        EXPECT_EQ(Run("Append", {}, c.Encoding), c.Head);
+    }
 }
 
 TEST_F(SqlWriterTest, EveryParameterOfAnUpsertIsReplaced) {
@@ -78,8 +118,8 @@ TEST_F(SqlWriterTest, EveryParameterOfAnUpsertIsReplaced) {
 
 TEST_F(SqlWriterTest, UpdateAndDeleteUseTheKey) {
     EXPECT_EQ(Run("Update", {{"1", "a", "2"}}),
-              "update \"people\" set \"name\"='a',\"qty\"=2\r\nwhere \"id\"=1 ;\r\n");
-    EXPECT_EQ(Run("Delete", {{"1", "a", "x"}}), "delete from \"people\" where \"id\"=1;\r\n");
+              kPgHead + "update \"people\" set \"name\"='a',\"qty\"=2\r\nwhere \"id\"=1 ;\r\n");
+    EXPECT_EQ(Run("Delete", {{"1", "a", "x"}}), kPgHead + "delete from \"people\" where \"id\"=1;\r\n");
 }
 
 TEST_F(SqlWriterTest, KeyedLoadWithoutItsKeyIsRefused) {
@@ -93,17 +133,16 @@ TEST_F(SqlWriterTest, KeyedLoadWithoutItsKeyIsRefused) {
 
 TEST_F(SqlWriterTest, ARowThatDoesNotConvertLeavesNothing) {
     const std::string script = Run("Append", {{"1", "a", "x"}, {"2", "b", "5"}});
-    EXPECT_EQ(script, "insert into \"people\" (\"id\",\"name\",\"qty\") \r\n  values (2,'b',5) ;\r\n");
+    EXPECT_EQ(script,
+              kPgHead + "insert into \"people\" (\"id\",\"name\",\"qty\") \r\n  values (2,'b',5) ;\r\n");
     EXPECT_EQ(FailedRows, 1);
     EXPECT_EQ(Failed, "\"1\",\"a\",\"x\"\r\n");
 }
 
+// psql reads no UTF-16 script, so it names no character set; the rest is UTF-16 as well.
 TEST_F(SqlWriterTest, Utf16Script) {
     const std::string script = Run("Replace", {}, "ucs2le");
-    ASSERT_GE(script.size(), 4u);
-    EXPECT_EQ(script.substr(0, 4), std::string("\xFF\xFE"
-                                               "d\x00",
-                                               4));
+    EXPECT_EQ(script, "\xFF\xFE" + Utf8ToUtf16LE(kPgSettings + "delete from \"people\";\r\n"));
 }
 
 TEST_F(SqlWriterTest, OlderScriptMovesToBak) {
@@ -197,10 +236,11 @@ TEST_F(SqlWriterWriteError, DiskFillingUpKeepsOnlyWholeStatements) {
         const char* Encoding;
         std::string (*Encode)(const std::string&);
         const char* Mark;
+        int HeadStatements;  // the settings before the rows
     };
     const TCase cases[] = {
-        {"utf8", [](const std::string& s) { return s; }, ""},
-        {"ucs2le", [](const std::string& s) { return Utf8ToUtf16LE(s); }, "\xFF\xFE"},
+        {"utf8", [](const std::string& s) { return s; }, "", 4},
+        {"ucs2le", [](const std::string& s) { return Utf8ToUtf16LE(s); }, "\xFF\xFE", 3},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Encoding);
@@ -214,7 +254,7 @@ TEST_F(SqlWriterWriteError, DiskFillingUpKeepsOnlyWholeStatements) {
             FlushAndFinish();
         }
         const std::string script = ReadWholeFile(File), end = c.Encode(";\r\n");
-        const int whole = static_cast<int>(Occurrences(script, end));
+        const int whole = static_cast<int>(Occurrences(script, end)) - c.HeadStatements;
         ASSERT_GT(whole, 0) << script;
         ASSERT_LT(whole, 100) << script;
         EXPECT_EQ(script.substr(0, std::string(c.Mark).size()), c.Mark);

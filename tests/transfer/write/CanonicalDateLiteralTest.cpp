@@ -13,7 +13,7 @@ struct TDateLiteralCase {
     TFieldType Type;
     const char* Format;  // the column's DB format
     const char* Value;
-    const char* Row;  // the filled row template
+    const char* Row;  // the filled row template; nullptr: the value is refused by name
 };
 
 std::ostream& operator<<(std::ostream& os, const TDateLiteralCase& c) {
@@ -44,6 +44,16 @@ TEST_P(CanonicalDateLiteral, FillsTheRow) {
     values.Add("7");
     values.Add(c.Value);
     std::string out;
+    if (!c.Row) {
+        try {
+            row.Fill(creator, values, out);
+            ADD_FAILURE() << "filled as " << out;
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.Value + "\""), std::string::npos)
+                << e.what();
+        }
+        return;
+    }
     row.Fill(creator, values, out);
     EXPECT_EQ(out, c.Row);
 }
@@ -55,11 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         TDateLiteralCase{"MySQL", ftDateTime, "%Y-%m-%d", "2001-02-03", "  values (7,'2001-02-03') "},
         TDateLiteralCase{"MySQL", ftDateTime, "%Y-%m-%d %H:%i:%s", "2001-02-03 04:05:06",
                          "  values (7,'2001-02-03 04:05:06') "},
-        // Not canonical, not a valid date, or a column the server may read otherwise: the expression stays.
+        // Not canonical, or a column the server may read otherwise: the expression stays.
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-2-3",
                          "  values (7,str_to_date('2001-2-3','%Y-%m-%d')) "},
-        TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-02-30",
-                         "  values (7,str_to_date('2001-02-30','%Y-%m-%d')) "},
+        // A day the calendar lacks is refused before any statement.
+        TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-02-30", nullptr},
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d %H:%i:%s", "2001-02-03 04:05:06",
                          "  values (7,str_to_date('2001-02-03 04:05:06','%Y-%m-%d %H:%i:%s')) "},
         TDateLiteralCase{"MySQL", ftTime, "%Y-%m-%d", "2001-02-03",

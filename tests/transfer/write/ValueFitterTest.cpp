@@ -65,7 +65,8 @@ TEST(ValueFitter, ExactColumnsRefuseWhatTheyWouldRound) {
         {&money, "1.5", "1.5"},
         {&money, "1.50", "1.50"},
         {&money, "1.234", nullptr},
-        {&money, "1.2300", "1.2300"},
+        {&money, "1.2300", "1.23"},  // the zeros beyond the scale go
+        {&money, "1.00000000000000000000", "1.00"},
         {&open, "1.23456789", "1.23456789"},
         {&wide, "9.999999999999999999999999999999999E+34", "99999999999999999999999999999999990"},
         {&dbl, "5.5", "5.5"},
@@ -355,26 +356,37 @@ INSTANTIATE_TEST_SUITE_P(
         TDateCase{"SQLite", ftDateTime, "", "1899-12-31", std::nullopt},
         TDateCase{"SQLite", ftDateTime, "", "0000-00-00 00:00:00.0", std::nullopt}));
 
-// The bulk loader's dates: by the column's format, else an ISO text as it stands (its offset
-// taken to UTC) or the layout of the column's first value.
-TEST(FitterDateTimes, ByFormatOrTheFirstValuesLayout) {
+// The bulk loader's dates: by the column's format, else a text the program reads without doubt
+// (an ISO text as it stands, its offset taken to UTC; one order of day and month that names a
+// date), on every kind, since the loader hands the server date-times; a text of both orders is
+// refused whatever the column's other values.
+TEST(FitterDateTimes, ByFormatOrReadWithoutDoubt) {
     const struct {
         const char* Format;
-        std::vector<std::pair<const char*, const char*>> Values;  // value, its date-time ("" NULL)
+        // value, its date-time ("" NULL, nullptr refused)
+        std::vector<std::pair<const char*, const char*>> Values;
     } cases[] = {
         {"dd/mm/yyyy", {{"31/12/1999", "1999-12-31 00:00:00.000"}, {"N/A", ""}}},
         {"", {{"2024-05-06T07:08:09.5+02:00", "2024-05-06 05:08:09.500"}, {"", ""}}},
-        {"", {{"31/12/2019", "2019-12-31 00:00:00.000"}, {"06/05/2019", "2019-05-06 00:00:00.000"}}},
+        {"", {{"31/12/2019", "2019-12-31 00:00:00.000"}, {"06/05/2019", nullptr}}},
+        {"Auto Detect", {{"Tue, 07 May 2024 07:08:09 +0100", "2024-05-07 06:08:09.000"}}},
     };
-    for (const auto& c : cases) {
-        TFitTarget t("PostgreSQL", ftDateTime);
-        if (*c.Format) t.Props.DateFormats.SetValue("c", c.Format);
-        TValueFitter& fitter = t.Prepared();
-        for (const auto& [value, stamp] : c.Values) {
-            TDateTime out = 0;
-            const bool written = fitter.FitDateTime(0, value, out);
-            EXPECT_EQ(written ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", out) : std::string(), stamp)
-                << c.Format << " " << value;
+    for (const char* kind : {"PostgreSQL", "SQLite"}) {
+        for (const auto& c : cases) {
+            TFitTarget t(kind, ftDateTime);
+            if (*c.Format) t.Props.DateFormats.SetValue("c", c.Format);
+            TValueFitter& fitter = t.Prepared();
+            for (const auto& [value, stamp] : c.Values) {
+                SCOPED_TRACE(std::string(kind) + " " + c.Format + " " + value);
+                TDateTime out = 0;
+                if (!stamp) {
+                    EXPECT_NE(Refusal([&] { fitter.FitDateTime(0, value, out); }).find(value),
+                              std::string::npos);
+                    continue;
+                }
+                const bool written = fitter.FitDateTime(0, value, out);
+                EXPECT_EQ(written ? FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", out) : std::string(), stamp);
+            }
         }
     }
     TFitTarget t("PostgreSQL", ftDateTime);

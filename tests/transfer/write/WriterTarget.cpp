@@ -6,6 +6,7 @@
 #include "db/dialect/UDateFormatParser.h"
 #include "db/factory/UDBKindTable.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UProcess.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 
@@ -277,6 +278,33 @@ std::string CompareRows(const std::map<int, std::string>& expected,
         if (!expected.count(id) && shown++ < 5) report += "extra " + IntToStr(id) + ": " + text + "\n";
     if (shown > 5) report += IntToStr(shown - 5) + " more differences\n";
     return report;
+}
+
+int ReplayScript(TWriterTarget& target, const std::string& file, std::string& output,
+                 const std::vector<std::string>& clientArgs) {
+    const std::string k = target.Kind.DBType;
+    std::vector<std::string> args = clientArgs;
+    if (k == "SQLite") {
+        args.insert(args.end(), {"-bail", target.Connection.Database, ".read " + file});
+        return RunProcess("sqlite3", args, output);
+    }
+    const std::string s = target.Kind.Service;
+    const std::string host = ServiceVar(s, "HOST"), port = ServiceVar(s, "PORT");
+    const std::string user = ServiceVar(s, "USER"), password = ServiceVar(s, "PASSWORD");
+    if (k == "PostgreSQL") {
+        const TScopedEnv pgPassword("PGPASSWORD", password);
+        args.insert(args.end(), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", host, "-p", port, "-U", user,
+                                 "-d", target.Connection.Database, "-f", file});
+        return RunProcess("psql", args, output);
+    }
+    if (k == "MySQL") {
+        args.insert(args.end(), {"--abort-source-on-error", "-h", host, "-P", port, "-u", user,
+                                 "-p" + password, target.Connection.Database, "-e", "source " + file});
+        return RunProcess("mariadb", args, output);
+    }
+    args.insert(args.end(), {"-q", "-b", "-ch", "UTF8", "-u", user, "-p", password,
+                             host + "/" + port + ":" + target.Connection.Database, "-i", file});
+    return RunProcess("isql-fb", args, output);
 }
 
 }  // namespace quorlix::test

@@ -125,6 +125,13 @@ std::vector<TBinaryColumn> BinaryColumnsOf(const TKind& kind);
 // and in a fixed-length column zeros after them to its length, as both servers pad.
 std::string BinaryReadBack(const TBinaryColumn& column, const char* hex);
 
+// Runs an SQL script file with the kind's own command-line client, as a user replays it: sqlite3,
+// psql, mariadb (each with its own defaults: no character set of its own), isql-fb (told the
+// script's character set, UTF-8, which its scripts cannot set). clientArgs go to the client before
+// the script (a mariadb --init-command). Its exit status (0: every statement ran) and output.
+int ReplayScript(TWriterTarget& target, const std::string& file, std::string& output,
+                 const std::vector<std::string>& clientArgs = {});
+
 // Both ways: rows missing from actual and rows actual should not have.
 std::string CompareRows(const std::map<int, std::string>& expected, const std::map<int, std::string>& actual);
 

@@ -41,6 +41,7 @@
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UServerWait.h"
+#include "platform/dac/USessionSettings.h"
 #include "platform/dac/USystemTrustStore.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -389,10 +390,11 @@ void TMyConnection::Connect(const TConnectParams& p) {
     Api->mysql_options(My, MYSQL_SET_CHARSET_NAME, charset.c_str());
     unsigned int on = 1;
     Api->mysql_options(My, MYSQL_OPT_LOCAL_INFILE, &on);
-    // The session's zone is UTC, whatever the server's: a date-time text (every date-time the
-    // program writes, in UTC) is that instant in a TIMESTAMP column, and a TIMESTAMP reads as its
-    // UTC wall time. (An offset needs no time zone tables on the server.)
-    Api->mysql_options(My, MYSQL_INIT_COMMAND, "set time_zone = '+00:00'");
+    // The session settings the statements assume, whatever the server's defaults (the zone UTC,
+    // backslash escapes, strict mode: USessionSettings.h); the client runs them again after a
+    // reconnect.
+    for (const std::string_view statement : kMysqlSessionSql)
+        Api->mysql_options(My, MYSQL_INIT_COMMAND, std::string(statement).c_str());
     // Connector/C waits at most this long for the TCP connect and for each read and write of the
     // handshake and the login; once the session is up it applies the session's own read and write
     // timeouts (none are set), so no later statement is cut by the bound.

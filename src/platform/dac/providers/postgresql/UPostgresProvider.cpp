@@ -10,7 +10,8 @@
 //   any other type (enums, arrays, geometry, ...) -> ftString with the server's text form.
 //   A column's database type for the data-type rules (TColumnDesc::DBType) is its type OID.
 //
-// Every session's time zone is UTC (see UseUtc).
+// Every session sets the settings the statements assume at its start (PinSession): its time zone
+// is UTC.
 // Texts travel as UTF-8 (client_encoding, unless option "Charset" names another). Parameters are
 // sent as text with their type left to the server; bytes go in binary form.
 // Rows are read in single-row mode, so a unidirectional query holds only its current block.
@@ -36,12 +37,14 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/dac/UServerWait.h"
+#include "platform/dac/USessionSettings.h"
 #include "platform/dac/USystemTrustStore.h"
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
@@ -323,8 +326,16 @@ std::string PgConnectFailureText(const std::vector<TPgFailedAttempt>& attempts) 
     return text;
 }
 
+// What the provider's readers assume of a server that has the settings (PostgreSQL 9.0 and
+// later): bytea printed in hexadecimal (HexDecode), and doubles in digits that read back as the
+// same double (the shortest ones from PostgreSQL 12 on, 17 before).
+constexpr std::string_view kPgReadSessionSql[] = {"set bytea_output to 'hex'", "set extra_float_digits to 3"};
+
 class TPgConnection : public IProviderConnection {
 public:
+    // sessionSql: the statements each session runs at its start (USessionSettings.h); not owned,
+    // a constant.
+    explicit TPgConnection(std::span<const std::string_view> sessionSql) : SessionSql(sessionSql) {}
     ~TPgConnection() override { Disconnect(); }
 
     void Connect(const TConnectParams& p) override {
@@ -398,7 +409,7 @@ public:
             const TPgConnectEnd end = c ? ConnectWithin(c, deadline, sslUsed) : TPgConnectEnd::Failed;
             if (end == TPgConnectEnd::Made) {
                 Conn = c;
-                UseUtc();
+                PinSession();
                 const char* host = Api->PQhost(c);
                 const char* port = Api->PQport(c);
                 Breaker.Api = Api;
@@ -509,12 +520,18 @@ public:
         if (Active) Active->Detach();
         if (Piping) Piping->Settle();
     }
-    // The session's zone is UTC, whatever the server, database or role sets: a date-time text
-    // without a zone (every date-time the program writes, in UTC) is that instant in a timestamptz,
-    // and a timestamptz reads as its UTC wall time.
-    void UseUtc() {
+    // The settings the statements and readers assume, whatever the server, database or role sets
+    // (USessionSettings.h). The zone is UTC: a date-time text without a zone (every date-time the
+    // program writes, in UTC) is that instant in a timestamptz, and a timestamptz reads as its UTC
+    // wall time.
+    void PinSession() {
+        std::string sql;
+        auto add = [&](std::string_view statement) { sql.append(sql.empty() ? "" : "; ").append(statement); };
+        for (const std::string_view statement : SessionSql) add(statement);
+        if (Api->PQserverVersion(Conn) >= 90000)
+            for (const std::string_view statement : kPgReadSessionSql) add(statement);
         try {
-            Exec("set timezone to 'UTC'");
+            if (!sql.empty()) Exec(sql);
         } catch (...) {
             Disconnect();
             throw;
@@ -571,6 +588,7 @@ public:
 
     const TPgApi* Api = nullptr;
     PGconn* Conn = nullptr;
+    std::span<const std::string_view> SessionSql;
     TNotices Notices;
     TPgCursor* Active = nullptr;     // not owned: the cursor the session is streaming for
     TPgStatement* Piping = nullptr;  // not owned: the statement whose executions are in the pipeline
@@ -1386,24 +1404,27 @@ std::unique_ptr<IProviderLoader> TPgConnection::CreateLoader(const std::string& 
 
 class TPgProvider : public IProvider {
 public:
-    explicit TPgProvider(const std::string& name) {
+    TPgProvider(const std::string& name, std::span<const std::string_view> sessionSql)
+        : SessionSql(sessionSql) {
         Desc.Name = name;
         Desc.ParamStyle = TParamStyle::psDollar;
         Desc.Lex.DollarQuotes = true;
     }
     const TProviderInfo& Info() const override { return Desc; }
     std::unique_ptr<IProviderConnection> CreateConnection() override {
-        return std::make_unique<TPgConnection>();
+        return std::make_unique<TPgConnection>(SessionSql);
     }
 
 private:
     TProviderInfo Desc;
+    std::span<const std::string_view> SessionSql;
 };
 
 }  // namespace
 
-std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name) {
-    return std::make_unique<TPgProvider>(name);
+std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name,
+                                                  std::span<const std::string_view> sessionSql) {
+    return std::make_unique<TPgProvider>(name, sessionSql);
 }
 
 std::string PgCopyRelationName(const std::string& target) {

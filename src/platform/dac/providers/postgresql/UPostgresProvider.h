@@ -2,13 +2,18 @@
 // The "PostgreSQL" provider (also serving "Redshift") over libpq, loaded at run time.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/dac/UUniProvider.h"
 
 namespace quorlix {
-// name: the provider name the provider reports ("PostgreSQL" or "Redshift").
-std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name);
+// name: the provider name the provider reports ("PostgreSQL" or "Redshift"); sessionSql: the
+// statements every connection runs at its start (kPostgresSessionSql, kRedshiftSessionSql of
+// USessionSettings.h), a constant.
+std::unique_ptr<IProvider> CreatePostgresProvider(const std::string& name,
+                                                  std::span<const std::string_view> sessionSql);
 
 // The table name the server prints in a COPY's error context for a COPY target as a statement
 // writes it: the last part of a dotted name, unquoted ("s"."My""T" -> My"T) or, unquoted in the
