@@ -1317,7 +1317,8 @@ TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardEr
 }
 
 // The run's log on a disk that fills in the middle of a run of several commit intervals, with no
-// error limit (each failed batch is a line of the log, its rows replayed one by one): the run stops
+// error limit (each failed batch is a line of the log, its rows replayed one by one, the first
+// batch's line with the errors of its first rows in detail, longer than the room left): the run stops
 // at the next row, finishing what it wrote, and standard error has the totals the log could not
 // take. They are what the table and the bad-row file hold, and with the documents not read they
 // add up to the source. (The size limit stands for the log's disk: the log, a file of earlier runs,
@@ -1353,7 +1354,7 @@ TEST_P(CommandLineRunLog, LogDiskFillingMidRunLeavesTotalsThatAddUp) {
         const std::string file = Write(text, std::string(layout.Collection) + ".uld");
         const std::string log = file + ".log";
         WriteWholeFile(log, "");
-        std::filesystem::resize_file(log, kLimit - 20000);
+        std::filesystem::resize_file(log, kLimit - 4000);
         std::unique_ptr<TQuorlixRun> run;
         {
             const TFileSizeLimit limit(kLimit);
