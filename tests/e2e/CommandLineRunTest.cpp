@@ -483,6 +483,11 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
         return Both(SetKey("SourceDB", "ConnectType", "URI"), SetKey("SourceDB", "URI", text));
     };
     const char* notTried = "Can not via";  // no logon was tried
+    auto dropTarget = [](std::string text) {
+        const size_t at = text.find("[TargetDB]");
+        const size_t next = text.find("\r\n[", at);
+        return text.erase(at, next == std::string::npos ? std::string::npos : next + 2 - at);
+    };
     // The passwords "p@ss:w/rd%" and "s?cr#t" written as they stand.
     const std::string unencoded = "mongodb://reader:p@ss:w/rd%@" + server + "/" + db;
     const std::string unencoded2 = "mongodb://reader:s?cr#t@" + server + "/" + db;
@@ -612,6 +617,19 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
          [](std::string text) { return text; },
          {"The parameter \"mysql_server\" is not read by this run's logons"},
          {notTried},
+         {"mysql_server=127.0.0.1"}},
+        // A session saved without a batch file names no target kind, with or without the target's
+        // logon among the parameters.
+        {"NoTargetSection",
+         dropTarget,
+         {"The session file <file> names no kind of target database: it has no [TargetDB] section "
+          "with a DBType",
+          "\"DBType=PostgreSQL\"", "Save & Make Batch File"},
+         {notTried}},
+        {"NoTargetSectionWithTargetParameters",
+         dropTarget,
+         {"The session file <file> names no kind of target database"},
+         {notTried, "is not read by this run's logons"},
          {"mysql_server=127.0.0.1"}},
         {"UnencodedPasswordInTheSection",
          uri(unencoded),
