@@ -19,6 +19,7 @@
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/run/UBatchOutputer.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
@@ -203,6 +204,10 @@ void TOutputDlg::RunSession() {
     ++RunCount;
     SetRunningButtons(true);
     try {
+        // The pages' look at the first documents was no part of this run (it came when the page
+        // was filled, or with the run before): an item's time is the run's own, as on the command
+        // line, where the look is taken as the run reads its session.
+        if (TSourceOptions* source = Session->CurrentSourceOptions()) source->LookStartTime = 0;
         OwnedExecutor->SetSession(Session);
         OwnedExecutor->Execute();
     } catch (...) {

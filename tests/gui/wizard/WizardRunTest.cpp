@@ -44,6 +44,8 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/run/UConvertStatus.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
 #include "transfer/session/USessionManager.h"
@@ -642,6 +644,51 @@ TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
 }
 
+// The time an item's line gives is the run's own: not counted from the look at the documents the
+// pages took when they were filled (here ten minutes before the run, as if the user had taken
+// that long over the pages), nor from the run before.
+TEST_F(WizardRun, ElapsedIsTheTimeOfTheRunItself) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    // (The clock counts from the machine's start: a look before it would be no look.)
+    auto tenMinutesAgo = [](TWizardDlg& p) {
+        p.Session->CurrentSourceOptions()->LookStartTime =
+            std::max(1.0, TConvertStatus::TickCount() - 600.0 * 1000);
+    };
+    auto elapsed = [](const std::string& out) {
+        std::vector<std::string> times;
+        for (size_t at = 0; (at = out.find("Elapsed: ", at)) != std::string::npos; ++at)
+            times.push_back(out.substr(at + 9, 8));
+        return times;
+    };
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        tenMinutesAgo(p);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("first run", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(elapsed(Memo(&p, "memOutput")), (std::vector<std::string>{"00:00:00"}))
+            << Memo(&p, "memOutput");
+        tenMinutesAgo(p);
+        Click(&p, "btnBack");
+    });
+    OnPage<TPreviewSummaryDlg>("again", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("second run", 2, [&](TOutputDlg& p) {
+        EXPECT_EQ(elapsed(Memo(&p, "memOutput")), (std::vector<std::string>{"00:00:00"}))
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from orders").at(0), "4");
+}
+
 // An Update of three documents of which one has its key in the table: the output says that two
 // matched no row, for the item and in the totals.
 TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
@@ -672,6 +719,69 @@ TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"b|2"}));
 }
+
+// The error limit inside a batch: every row of the one batch fails (the table's _id is NOT NULL and
+// the map leaves it out), and the item ends at the failure that passes the limit of 50. The page
+// tells the stop, the output names the failures in a line or two (no wall of row numbers), the
+// counts say the 60 rows were not written, and the table holds none. On the SQLite file and on the
+// PostgreSQL server.
+class WizardErrorLimit : public WizardRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WizardErrorLimit, EndsTheItemInsideABatchAndSaysSoBriefly) {
+    if (GetParam() == "PostgreSQL") {
+        QX_REQUIRE_SERVICE("PG");
+        LogonPostgres();
+        Sql("drop table if exists limited");
+    }
+    InsertNumbered("jan", 60);
+    Insert("feb", R"([{"i": 100, "name": "n100"}])");
+    Sql("create table limited (_id varchar(40) not null, i integer, name text)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSetTableDlg>("limited without _id", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText("limited");
+        auto* grid = p.findChild<TStringGrid*>("grdFieldMap");
+        // _id is left out of the map (where the map offers it, it is unticked).
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(2, r) == "_id") grid->SetCells(1, r, "0");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(Child<TSpinEdit>(&p, "edtErrorsToAllow")->Value(), 50);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        const std::string notice = Child<QLabel>(&p, "lblNotify")->text().toStdString();
+        EXPECT_NE(notice.find("Maxinum error count (50) exceeded."), std::string::npos) << notice;
+        EXPECT_FALSE(p.Executor().AllItemsSucceeded());
+        EXPECT_EQ(p.Executor().TotalRows, 0) << out;
+        // feb's one row fails within the limit; jan's failures are told in one short line: the
+        // first numbers, then the last and the count, and the rows not written after the limit.
+        EXPECT_NE(out.find("Write error at index:  0 1 2 3 4 5 6 7 8 9 ... 50 (51 rows); Not written, the "
+                           "error limit was passed: rows 52 to 60"),
+                  std::string::npos)
+            << out;
+        for (size_t at = 0; (at = out.find("Write error at index", at)) != std::string::npos; ++at)
+            EXPECT_LT(out.find('\n', at) - at, 120u) << out.substr(at, 300);
+        EXPECT_NE(out.find("Form Mongo Collection: jan,    To Table: " +
+                           std::string(GetParam() == "SQLite" ? "[limited]" : "\"public\".\"limited\"") +
+                           ".    60 records can not convert."),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Total Convert Records: 0"), std::string::npos) << out;
+        Answer = false;  // "Save changed session now?": No
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from limited"), (TRows{"0"}));
+    if (GetParam() == "PostgreSQL") Sql("drop table limited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WizardErrorLimit, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
 // the table holds, and the wizard ends only after the run has returned. Closing the window asks
