@@ -311,6 +311,125 @@ TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
+// A reopened session whose chosen collection was renamed since: the list page says which chosen
+// collection is gone before anything runs; the run copies the others, and the collection under its
+// new name once it is ticked.
+TEST_F(WizardRun, AReopenedSessionNamesTheChosenCollectionsThatAreGone) {
+    Insert("orders", R"([{"name": "a", "qty": 1}])");
+    Insert("people", R"([{"login": "u1"}, {"login": "u2"}])");
+    Insert("scratch", R"([{"x": 1}])");
+    Sql("create table orders (name text, qty integer)");
+    Sql("create table people (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("renamed.ula");
+    auto ticks = [](TStringGrid& g) {
+        TRows rows;
+        for (int r = 1; r < g.RowCount(); ++r) rows.push_back(g.Cells(1, r) + "|" + g.Cells(2, r));
+        return rows;
+    };
+    // Two of the three (a session that takes every collection takes those the database has when
+    // it runs).
+    OnPage<TSourceMongoCollectionListDlg>("orders and people", [&](TSourceMongoCollectionListDlg& p) {
+        TStringGrid& g = *p.findChild<TStringGrid*>("grdCollectionList");
+        ASSERT_EQ(ticks(g), (TRows{"1|orders", "1|people", "1|scratch"}));
+        g.SetCells(1, 3, "0");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSelectDestDBSchemaDlg>("append", [&](TSelectDestDBSchemaDlg& p) {
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("map by name", [&](TItemMapDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Succeeded 2 collections"), std::string::npos)
+            << Memo(&p, "memOutput");
+        p.Session->SaveToFile(sessionFile);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    // people becomes persons.
+    test::RunMongo(*Db->Conn, R"({"drop": "people"})");
+    Insert("persons", R"([{"login": "u1"}, {"login": "u2"}])");
+    OnPage<TSourceMongoCollectionListDlg>("restored set", [&](TSourceMongoCollectionListDlg& p) {
+        EXPECT_EQ(LastMessage(),
+                  "The collection \"people\" chosen in the session does not exist in the MongoDB "
+                  "database \"" +
+                      Db->Name +
+                      "\" (renamed or dropped since): it is left out. Tick the collections to "
+                      "copy under the names they have now.");
+        TStringGrid& g = *p.findChild<TStringGrid*>("grdCollectionList");
+        EXPECT_EQ(ticks(g), (TRows{"1|orders", "0|persons", "0|scratch"}));
+        g.SetCells(1, 2, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSelectDestDBSchemaDlg>("restored schema", [&](TSelectDestDBSchemaDlg& p) {
+        // The set changed: the page starts afresh, at Replace.
+        EXPECT_EQ(p.findChild<TRadioGroup*>("rgConvertType")->ItemIndex(), 0);
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("persons into people", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        ASSERT_EQ(g.Cells(2, 2), "persons");
+        g.SetCells(3, 2, "people");
+        p.AutoConfigRow(2);
+        g.SetCells(1, 2, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("restored summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("restored run", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Succeeded 2 collections"), std::string::npos)
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "a|1"}));
+    EXPECT_EQ(Rows("select login from people order by login"), (TRows{"u1", "u1", "u2", "u2"}));
+}
+
+// A reopened session of one collection that is gone says so as it opens (it reads the collection
+// at once), and no page is shown.
+TEST_F(WizardRun, AReopenedSessionOfACollectionThatIsGoneSaysSo) {
+    Insert("people", R"([{"login": "u1"}])");
+    Sql("create table people (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string file = File("gone.uld");
+    OnPage<TOpenMongoCollectionDlg>("pick people", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("people");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("people table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        p.Session->SaveToFile(file);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+
+    test::RunMongo(*Db->Conn, R"({"drop": "people"})");
+    Insert("persons", R"([{"login": "u1"}])");
+    // File > Open Session, as the user opens it.
+    WhenDialog<QFileDialog>([&](QFileDialog& d) {
+        d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    form.Actions->actCollectionToTableSession->trigger();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors.front().find("The collection \"people\" does not exist in the MongoDB database \"" +
+                                  Db->Name + "\"."),
+              std::string::npos)
+        << Errors.front();
+    EXPECT_TRUE(VisiblePages().empty());
+    EXPECT_EQ(Rows("select login from people"), (TRows{"u1"}));
+}
+
 TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     RegisterBrowseWindows();  // the program's target tree
     Insert("fresh", R"([{"name": "a", "qty": 1}])");
