@@ -430,6 +430,51 @@ TEST_F(WizardRun, AReopenedSessionOfACollectionThatIsGoneSaysSo) {
     EXPECT_EQ(Rows("select login from people"), (TRows{"u1"}));
 }
 
+// DBF tables hold no primary key: the target set page refuses Upsert with the reason before
+// anything runs, and takes Append.
+TEST_F(WizardRun, TheTargetSetPageRefusesUpsertIntoDbf) {
+    LogonDbf(File("dbf"));
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("orders",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("upsert, then append", [&](TSelectDestDBSchemaDlg& p) {
+        auto* type = p.findChild<TRadioGroup*>("rgConvertType");
+        type->SetItemIndex(2);
+        const size_t before = Recorded.size();
+        Click(&p, "btnNext");
+        ASSERT_EQ(Recorded.size(), before + 1);
+        EXPECT_EQ(
+            LastMessage(),
+            "Upsert matches each row by the primary key of its table, and DBF tables hold no primary key: "
+            "no run could upsert into them. Use Append or Replace.");
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_EQ(ReadyPage<TItemMapDlg>(), nullptr);
+        type->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("orders to be created", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 2);
+        EXPECT_EQ(g.Cells(3, 1), "To Be Created");
+        p.AutoConfigRow(1);
+        g.SetCells(1, 1, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Total Convert Records: 2"), std::string::npos)
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    TRows rows = Rows("select name, qty from [orders]");
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (TRows{"a|1", "b|2"}));
+}
+
 TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
     RegisterBrowseWindows();  // the program's target tree
     Insert("fresh", R"([{"name": "a", "qty": 1}])");
