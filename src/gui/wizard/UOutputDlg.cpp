@@ -12,6 +12,7 @@
 #include "app/ULog.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
@@ -267,6 +268,13 @@ void TOutputDlg::SaveSessionClick() {
     TLog::Global().Debug(ClassName() + " Save Session");
     if (!Session) throw Exception(ClassName() + ": no session");
     if (!gSessionManager) throw Exception("No session manager");
+    // The dialogs of the save (the batch file's, its text and the message that it was made) have
+    // no window of the wizard under them: as the last one goes, the main window would come to the
+    // front and hide the page. The page the user saved from comes back to the front.
+    TScopeExit toFront([this] {
+        raise();
+        activateWindow();
+    });
     gSessionManager->Save(*Session);
 }
 

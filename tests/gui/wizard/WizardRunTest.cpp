@@ -27,6 +27,7 @@
 #include "gui/shell/UMainFormActions.h"
 #include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
+#include "gui/wizard/UOpenMongoQueryDlg.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
@@ -1078,6 +1079,112 @@ TEST_F(WizardRun, StopLeavesTheOverallBarAtWhatWasDone) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_LT(StrToInt64(Rows("select count(*) from big").at(0)), 20000);
 }
+
+// Saved on the output page, by "OK" or by "Save && Make Batch File" (its dialog, the script's text
+// and the message that it was made): the page is in front again, the session in the file is the
+// session of the window, and Close asks nothing. For each kind of wizard.
+enum class TWizardKind { Collection, Query, Similar, All };
+struct TSavedCase {
+    const char* Name;
+    TWizardKind Kind;
+    bool MakeBatch;
+};
+class WizardSaved : public WizardRun, public ::testing::WithParamInterface<TSavedCase> {};
+
+TEST_P(WizardSaved, IsInFrontAndClosesWithoutAQuestion) {
+    const TSavedCase c = GetParam();
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Insert("users", R"([{"name": "u", "qty": 3}])");
+    Sql("create table orders (name text, qty integer)");
+    Sql("create table users (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    const char* extension = c.Kind == TWizardKind::Collection ? ".uld"
+                            : c.Kind == TWizardKind::Query    ? ".ulq"
+                            : c.Kind == TWizardKind::Similar  ? ".uls"
+                                                              : ".ula";
+    const std::string file = File(std::string("saved") + extension);
+    QAction* start = nullptr;
+    switch (c.Kind) {
+        case TWizardKind::Collection:
+            start = form.Actions->actCollectionToTable;
+            OnPage<TOpenMongoCollectionDlg>("orders", [&](TOpenMongoCollectionDlg& p) {
+                p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+                Click(&p, "btnNext");
+            });
+            break;
+        case TWizardKind::Query:
+            start = form.Actions->actQueryToTable;
+            OnPage<TOpenMongoQueryDlg>("query", [&](TOpenMongoQueryDlg& p) {
+                p.SetQueryText(R"({"find": "orders", "filter": {"qty": {"$gt": 1}}})");
+                Click(&p, "btnNext");
+            });
+            break;
+        case TWizardKind::Similar:
+        case TWizardKind::All:
+            start = c.Kind == TWizardKind::Similar ? form.Actions->actCollectionsToTable
+                                                   : form.Actions->actCollectionsToTables;
+            OnPage<TSourceMongoCollectionListDlg>(
+                "both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+            break;
+    }
+    if (c.Kind == TWizardKind::All) {
+        OnPage<TSelectDestDBSchemaDlg>("append", [&](TSelectDestDBSchemaDlg& p) {
+            p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+            Click(&p, "btnNext");
+        });
+        OnPage<TItemMapDlg>("by name", [&](TItemMapDlg& p) { Click(&p, "btnNext"); });
+        OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    } else {
+        OnPage<TSetTableDlg>("orders table", [&](TSetTableDlg& p) {
+            p.findChild<TPickComboBox*>("cbbDestTable")->SetText("orders");
+            Click(&p, "btnNext");
+        });
+        OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    }
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        WhenDialog<TSessionSaveDlg>([&](TSessionSaveDlg& d) {
+            d.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(file);
+            if (!c.MakeBatch) {
+                d.findChild<QPushButton*>("BtnSave")->click();
+                return;
+            }
+            WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+                b.Options().ProgramFile = QX_QUORLIX_EXE;
+                WhenDialog<TTextViewerForm>([](TTextViewerForm& v) { v.accept(); });
+                b.findChild<QPushButton*>("BtnOK")->click();
+            });
+            d.findChild<QPushButton*>("BtnBatch")->click();
+        });
+        Click(&p, "btnSaveConfig");
+        ASSERT_EQ(p.Session->FileName, file);
+        if (c.MakeBatch) {
+            EXPECT_EQ(LastMessage(), "File " + ChangeFileExt(file, ".sh") + " Created.");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &p);
+        EXPECT_FALSE(p.Session->IsChanged());
+        const size_t asked = Recorded.size();
+        Click(&p, "btnClose");
+        EXPECT_EQ(Recorded.size(), asked) << Recorded.back().Text;
+    });
+    RunScript([&] { start->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(VisiblePages().empty());
+    EXPECT_TRUE(FileExists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndWays, WizardSaved,
+    ::testing::Values(TSavedCase{"Collection", TWizardKind::Collection, false},
+                      TSavedCase{"CollectionWithBatchFile", TWizardKind::Collection, true},
+                      TSavedCase{"Query", TWizardKind::Query, false},
+                      TSavedCase{"QueryWithBatchFile", TWizardKind::Query, true},
+                      TSavedCase{"Similar", TWizardKind::Similar, false},
+                      TSavedCase{"SimilarWithBatchFile", TWizardKind::Similar, true},
+                      TSavedCase{"All", TWizardKind::All, false},
+                      TSavedCase{"AllWithBatchFile", TWizardKind::All, true}),
+    [](const ::testing::TestParamInfo<TSavedCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quorlix
