@@ -485,6 +485,11 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
         return Both(SetKey("SourceDB", "ConnectType", "URI"), SetKey("SourceDB", "URI", text));
     };
     const char* notTried = "Can not via";  // no logon was tried
+    auto dropTarget = [](std::string text) {
+        const size_t at = text.find("[TargetDB]");
+        const size_t next = text.find("\r\n[", at);
+        return text.erase(at, next == std::string::npos ? std::string::npos : next + 2 - at);
+    };
     // The passwords "p@ss:w/rd%" and "s?cr#t" written as they stand.
     const std::string unencoded = "mongodb://reader:p@ss:w/rd%@" + server + "/" + db;
     const std::string unencoded2 = "mongodb://reader:s?cr#t@" + server + "/" + db;
@@ -623,6 +628,19 @@ TEST_P(CommandLineRunSqlite, ValuesAKeyDoesNotTakeAreRefusedBeforeAnythingConnec
          [](std::string text) { return text; },
          {"The parameter \"mysql_server\" is not read by this run's logons"},
          {notTried},
+         {"mysql_server=127.0.0.1"}},
+        // A session saved without a batch file names no target kind, with or without the target's
+        // logon among the parameters.
+        {"NoTargetSection",
+         dropTarget,
+         {"The session file <file> names no kind of target database: it has no [TargetDB] section "
+          "with a DBType",
+          "\"DBType=PostgreSQL\"", "Save & Make Batch File"},
+         {notTried}},
+        {"NoTargetSectionWithTargetParameters",
+         dropTarget,
+         {"The session file <file> names no kind of target database"},
+         {notTried, "is not read by this run's logons"},
          {"mysql_server=127.0.0.1"}},
         {"UnencodedPasswordInTheSection",
          uri(unencoded),
@@ -1350,7 +1368,8 @@ TEST_P(CommandLineRunPostgres, LogThatCannotBeWrittenLeavesTheTotalsOnStandardEr
 }
 
 // The run's log on a disk that fills in the middle of a run of several commit intervals, with no
-// error limit (each failed batch is a line of the log, its rows replayed one by one): the run stops
+// error limit (each failed batch is a line of the log, its rows replayed one by one, the first
+// batch's line with the errors of its first rows in detail, longer than the room left): the run stops
 // at the next row, finishing what it wrote, and standard error has the totals the log could not
 // take. They are what the table and the bad-row file hold, and with the documents not read they
 // add up to the source. (The size limit stands for the log's disk: the log, a file of earlier runs,
@@ -1386,7 +1405,7 @@ TEST_P(CommandLineRunLog, LogDiskFillingMidRunLeavesTotalsThatAddUp) {
         const std::string file = Write(text, std::string(layout.Collection) + ".uld");
         const std::string log = file + ".log";
         WriteWholeFile(log, "");
-        std::filesystem::resize_file(log, kLimit - 20000);
+        std::filesystem::resize_file(log, kLimit - 4000);
         std::unique_ptr<TQuorlixRun> run;
         {
             const TFileSizeLimit limit(kLimit);

@@ -532,22 +532,16 @@ TEST_P(Transfer, FailedRowsGoToTheBadRowFileAndFailTheRun) {
     EXPECT_NE(bad.find("Nowhere"), std::string::npos) << bad;
     EXPECT_EQ(bad.find("Lisbon"), std::string::npos) << bad;
 
-    // Beyond the allowed errors the item stops. Row-by-row targets stop before the next row; the
-    // targets that append in batches learn of the failed rows when the batch is written, so the
-    // rows of that batch are all handled before the count is known.
+    // Beyond the allowed errors the item stops at the failure that passes the limit, on every
+    // target: row-by-row targets before the next row; the targets that append in batches learn of
+    // the failed rows when the batch is written, and its rows after that failure are not written.
     Mongo->Insert("worse", {duplicate, duplicate, duplicate, kOrders[3]});
     TKeys keys = CollectionKeys("worse", "orders", "0");
     keys.back().second = "1";
     r = RunSession(keys, "worse.uld");
     EXPECT_NE(r.Status, 0);
-    const bool rowByRow = Target->Kind == "InterBase";
-    if (rowByRow) {
-        EXPECT_NE(r.Log.find("Maxinum error count (1) exceeded."), std::string::npos) << r.Log;
-        EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2})));
-    } else {
-        EXPECT_NE(r.Log.find("3 records can not convert"), std::string::npos) << r.Log;
-        EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2, 3})));
-    }
+    EXPECT_NE(r.Log.find("Maxinum error count (1) exceeded."), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(Select("orders"), Pick({0, 2})));
 }
 
 TEST_P(Transfer, SqlFileDestination) {

@@ -25,6 +25,13 @@ std::unique_ptr<TMongoOperation> ParseMongoOperation(const std::string& command)
     try {
         obj = TJson::parse(text);
     } catch (const TJson::exception& e) {
+        // The parser's line and column are told of the command as it was written, not of the text
+        // whose "$" were replaced (each one longer) and whose ends were trimmed.
+        try {
+            obj = TJson::parse(command);
+        } catch (const TJson::exception& written) {
+            throw Exception(written.what());
+        }
         throw Exception(e.what());
     }
     if (!obj.is_object()) throw Exception("The MongoDB command is not a JSON object");

@@ -6,8 +6,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/USampleValueUtil.h"
 #include "db/UTableInfo.h"
+#include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UTableCreator.h"
 #include "gui/table/UTableCreateExecuteForm.h"
 #include "platform/rtl/USysUtils.h"
@@ -83,13 +86,26 @@ void TCreateTableDlg::SetTableCreator(TTableCreator* creator) {
     cbbFieldTypeMode->SetItemIndex(0);
 }
 
-void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) { ApplyDictionary(dictionary); }
+void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
+    Dictionary = dictionary;
+    ApplyDictionary(dictionary);
+}
 
 void TCreateTableDlg::SetTableName(const std::string& name) {
+    MadeTableName.clear();
     edtTableName->setText(QString::fromStdString(Creator().GetValidTableName(name)));
 }
 
-std::string TCreateTableDlg::GetTableName() { return edtTableName->text().toStdString(); }
+std::string TCreateTableDlg::GetTableName() {
+    return MadeTableName.empty() ? edtTableName->text().toStdString() : MadeTableName;
+}
+
+std::vector<std::string> TCreateTableDlg::SchemaTables() const {
+    if (!Dictionary) return {};
+    const std::unique_ptr<TStringList> tables =
+        Dictionary->GetTables(Dictionary->HasSchema() ? cbbSchema->Text() : std::string());
+    return tables ? tables->Lines() : std::vector<std::string>();
+}
 
 void TCreateTableDlg::LoadFieldTypes() {
     TTableDesign design;
@@ -172,6 +188,10 @@ std::string TCreateTableDlg::CreateTable() {
     // A window closed by its title bar leaves no status: an earlier showing's "created" must not
     // count for this one.
     ExecuteForm->Status.clear();
+    MadeTableName.clear();
+    // The statements can be edited in the SQL window: the table made is the one the catalog shows
+    // afterwards, whatever the name box says.
+    const std::vector<std::string> before = SchemaTables();
     try {
         ExecuteForm->Execute();
     } catch (...) {
@@ -180,7 +200,18 @@ std::string TCreateTableDlg::CreateTable() {
     }
     creator.SetTableInfo(nullptr);
     const std::string status = ExecuteForm->Status;
-    const std::string name = Trim(GetTableName());
+    std::string name = Trim(GetTableName());
+    if (status == "created" && Dictionary) {
+        std::vector<std::string> made;
+        for (const std::string& table : SchemaTables())
+            if (std::find(before.begin(), before.end(), table) == before.end()) made.push_back(table);
+        const bool asNamed =
+            made.size() == 1 && (SameText(made[0], name) || made[0] == creator.AdjustNameCase(name));
+        if (!made.empty() && !asNamed) {
+            MadeTableName = made[0];
+            name = JoinStrings(made, ", ");
+        }
+    }
     if (status == "created") ShowMessage("Table " + name + " created.", this);
     if (status == "failed") ShowMessage("Table " + name + " create failed.", this);
     return status;

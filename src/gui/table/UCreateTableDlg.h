@@ -37,9 +37,13 @@ public:
 
     void SetReadOnly();
     void SetTableCreator(TTableCreator* creator) override;
+    // The target's catalog (not owned): schemas to choose from, and the tables the SQL window's
+    // statements made.
     void SetDictionary(TDBDictionary* dictionary) override;
     void SetSchema(const std::string& name) override { TTableDesignForm::SetSchema(name); }
     void SetTableName(const std::string& name) override;
+    // The table name box, or, when the statements the user edited in the SQL window made another
+    // table, that table as the catalog names it.
     std::string GetTableName() override;
     void SetFieldTypes(TStringList* fieldTypes) override { FieldTypes = fieldTypes; }
     void LoadFieldTypes() override;
@@ -65,6 +69,11 @@ protected:
 
 private:
     TTableCreator& Creator() const;
+    // The tables of the chosen schema that the catalog lists (empty without a catalog).
+    std::vector<std::string> SchemaTables() const;
+    TDBDictionary* Dictionary = nullptr;  // not owned
+    // The table the last creation made when it is not the one of the name box.
+    std::string MadeTableName;
     void InsertRow(TStringGrid* grid);
     void DeleteRow(TStringGrid* grid, const char* what);
 };

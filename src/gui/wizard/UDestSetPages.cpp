@@ -24,6 +24,7 @@
 #include "transfer/options/USchemaContainOptions.h"
 #include "transfer/options/USourceOptions.h"
 #include "transfer/options/USourceSetOptions.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/session/UConvertSession.h"
 
 namespace quorlix {
@@ -150,6 +151,13 @@ void TSelectDestDBSchemaDlg::SavePage() {
 }
 
 void TSelectDestDBSchemaDlg::NextButtonClicked() {
+    if (rgConvertType->ItemIndex() == 2) {
+        const std::string refusal = UpsertRefusalForTarget(TDBGlobalStore::DestDBObjectFactory->GetDBType());
+        if (!refusal.empty()) {
+            ShowMessage(refusal, this);
+            return;
+        }
+    }
     // "Replace" empties every existing table the run writes to: the user confirms it first.
     if (rgConvertType->ItemIndex() == 0 && !ConfirmReplaceLoadType(this)) return;
     NextClick();

@@ -12,6 +12,7 @@
 #include "app/ULog.h"
 #include "gui/shell/UShellPlugins.h"
 #include "gui/wizard/UWizardPageFactory.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFormUtil.h"
@@ -19,6 +20,7 @@
 #include "transfer/options/UConvertMiscOptions.h"
 #include "transfer/options/UConvertTypeOptions.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/USourceOptions.h"
 #include "transfer/run/UBatchOutputer.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
@@ -203,6 +205,10 @@ void TOutputDlg::RunSession() {
     ++RunCount;
     SetRunningButtons(true);
     try {
+        // The pages' look at the first documents was no part of this run (it came when the page
+        // was filled, or with the run before): an item's time is the run's own, as on the command
+        // line, where the look is taken as the run reads its session.
+        if (TSourceOptions* source = Session->CurrentSourceOptions()) source->LookStartTime = 0;
         OwnedExecutor->SetSession(Session);
         OwnedExecutor->Execute();
     } catch (...) {
@@ -262,6 +268,13 @@ void TOutputDlg::SaveSessionClick() {
     TLog::Global().Debug(ClassName() + " Save Session");
     if (!Session) throw Exception(ClassName() + ": no session");
     if (!gSessionManager) throw Exception("No session manager");
+    // The dialogs of the save (the batch file's, its text and the message that it was made) have
+    // no window of the wizard under them: as the last one goes, the main window would come to the
+    // front and hide the page. The page the user saved from comes back to the front.
+    TScopeExit toFront([this] {
+        raise();
+        activateWindow();
+    });
     gSessionManager->Save(*Session);
 }
 

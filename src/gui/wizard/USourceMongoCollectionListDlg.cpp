@@ -64,16 +64,37 @@ TSourceMongoCollectionListDlg::TSourceMongoCollectionListDlg() : TWizardDlg("Sou
     FillGrid(false);
 }
 
-void TSourceMongoCollectionListDlg::FillGrid(bool tickChosenOnly) {
+std::vector<std::string> TSourceMongoCollectionListDlg::FillGrid(bool tickChosenOnly) {
     const std::unique_ptr<TStringList> names = Dictionary->GetCollectionNames();
     const int count = names ? static_cast<int>(names->Count()) : 0;
     grdCollectionList->SetRowCount(count + 1);
+    std::vector<bool> found(tickChosenOnly ? ChoiceOptions->GetItems().Count() : 0, false);
     for (int i = 0; i < count; ++i) {
         const std::string& name = (*names)[static_cast<size_t>(i)];
-        const bool ticked = !tickChosenOnly || ChoiceOptions->IndexOfItem(name) >= 0;
+        bool ticked = true;
+        if (tickChosenOnly) {
+            const int chosen = ChoiceOptions->IndexOfItem(name);
+            ticked = chosen >= 0;
+            if (ticked) found[static_cast<size_t>(chosen)] = true;
+        }
         grdCollectionList->SetCells(colInclude + 1, i + 1, ticked ? "1" : "0");
         grdCollectionList->SetCells(colCollection + 1, i + 1, name);
     }
+    std::vector<std::string> gone;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (!found[i]) gone.push_back(ChoiceOptions->GetItems()[i]);
+    return gone;
+}
+
+std::string GoneCollectionsText(const std::vector<std::string>& gone, const std::string& database) {
+    if (gone.empty()) return "";
+    std::string names;
+    for (size_t i = 0; i < gone.size(); ++i) names += (i ? ", \"" : "\"") + gone[i] + "\"";
+    const bool one = gone.size() == 1;
+    return std::string(one ? "The collection " : "The collections ") + names + " chosen in the session " +
+           (one ? "does" : "do") + " not exist in the MongoDB database \"" + Trim(database) +
+           "\" (renamed or dropped since): " + (one ? "it is" : "they are") +
+           " left out. Tick the collections to copy under the names they have now.";
 }
 
 void TSourceMongoCollectionListDlg::Bind() {
@@ -91,9 +112,10 @@ void TSourceMongoCollectionListDlg::InitPage() { Bind(); }
 
 void TSourceMongoCollectionListDlg::RestorePage() {
     Bind();
-    FillGrid(true);
+    const std::vector<std::string> gone = FillGrid(true);
     chkComplex->setChecked(ChoiceOptions->UseComplexData);
     chkIncludeMongoID->setChecked(ChoiceOptions->IncludeMongoID);
+    if (!gone.empty()) ShowMessage(GoneCollectionsText(gone, ChoiceOptions->GetSetName()), this);
 }
 
 void TSourceMongoCollectionListDlg::SavePage() {

@@ -3,6 +3,7 @@
 // collections of the MongoDB source database. It edits the session's collection choice
 // (TMongoCollectionsChoiceOptions) and points the set's collection source at the first choice.
 #include <string>
+#include <vector>
 
 #include "gui/wizard/UWizardDlg.h"
 
@@ -17,6 +18,10 @@ class TMongoDictionary;
 class TNItemSourceSetOptions;
 class TStringGrid;
 
+// The message of a reopened session that names the chosen collections the database of the given
+// name no longer has; empty for none.
+std::string GoneCollectionsText(const std::vector<std::string>& gone, const std::string& database);
+
 class TSourceMongoCollectionListDlg : public TWizardDlg {
     Q_OBJECT
 public:
@@ -28,7 +33,8 @@ public:
     std::string ClassName() const override { return "TSourceMongoCollectionListDlg"; }
     void InitPage() override;
     // Lists the collections again, ticked where chosen; a chosen name the database no longer has
-    // is not shown and goes with the next save.
+    // (renamed or dropped since the session was saved) is not shown, is named in a message box
+    // (GoneCollectionsText) and goes with the next save.
     void RestorePage() override;
     void SavePage() override;
 
@@ -44,7 +50,9 @@ protected:
 
 private:
     void Bind();
-    void FillGrid(bool tickChosenOnly);
+    // Lists the database's collections, all ticked or (tickChosenOnly) those of the choice; returns
+    // the chosen names the database does not have.
+    std::vector<std::string> FillGrid(bool tickChosenOnly);
 
     TStringGrid* grdCollectionList;
     QPushButton* btnSelectAll;

@@ -208,6 +208,13 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
 
 // ---- tables ----
 
+std::string UpsertRefusalForTarget(const std::string& dbType) {
+    const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(dbType);
+    if (!helper || helper->HoldsPrimaryKeys()) return "";
+    return "Upsert matches each row by the primary key of its table, and " + dbType +
+           " tables hold no primary key: no run could upsert into them. Use Append or Replace.";
+}
+
 bool TTableItemMapDestColumnOptions::MakesKeylessUpsertTables() {
     if (!SameText(Trim(Container().GetLoadType()), "Upsert")) return false;
     if (!TargetHoldsKeys()) return true;

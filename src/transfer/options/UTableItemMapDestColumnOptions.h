@@ -32,6 +32,10 @@ class TSchemaContainOptions;
 class TSourceOptions;
 class TTableCreator;
 
+// Why the load type Upsert cannot be chosen for a target of the kind (its tables hold no primary
+// key to match the rows by: DBF), for the page that offers the load types; empty when it can.
+std::string UpsertRefusalForTarget(const std::string& dbType);
+
 class TTableItemMapDestColumnOptions
     : public TKeyedModel<TTableItemMapDestColumnOptions, TItemMapDestColumnOptions> {
 public:

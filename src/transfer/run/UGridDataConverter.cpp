@@ -58,6 +58,11 @@ void TGridDataConverter::Prepare() {
 void TGridDataConverter::AfterLoop() {
     TConvertItem& item = Item();
     if (!item.IsBatchWrite()) return;
+    // The rows the writer holds came before the row the loop ended at: under a limit not passed yet
+    // they may fail as far as it allows; once it is passed, the stop was decided by a later row, and
+    // each of them is written or fails on its own.
+    const int64_t errors = Status().ErrorCount;
+    item.SetWriteFailureAllowance(ErrorsToAllow > 0 && errors <= ErrorsToAllow ? ErrorsToAllow - errors : -1);
     try {
         item.Flush();
     } catch (const std::exception& e) {

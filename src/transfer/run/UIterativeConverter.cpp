@@ -107,6 +107,19 @@ void TIterativeConverter::Loop() {
         RowInHand = false;
     }
     AfterLoop();
+    // The rows a batch writer held until the end can pass the limit too: the item ends as at a
+    // stop before a row.
+    if (!Stopped && OwnedStatus->StopMessage.empty()) StopsAtErrorLimit();
+}
+
+bool TIterativeConverter::StopsAtErrorLimit() {
+    TConvertStatus& status = *OwnedStatus;
+    if (ErrorsToAllow <= 0 || status.ErrorCount <= ErrorsToAllow) return false;
+    status.StopMessage =
+        "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
+    TLog::Global().Debug(status.StopMessage);
+    status.FireStop();
+    return true;
 }
 
 void TIterativeConverter::UpdateProgress(bool afterLoop) {
@@ -185,13 +198,7 @@ bool TIterativeConverter::ShouldStop() {
         status.FireStop();
         return true;
     }
-    if (ErrorsToAllow > 0 && status.ErrorCount > ErrorsToAllow) {
-        status.StopMessage =
-            "Maxinum error count (" + IntToStr(ErrorsToAllow) + ") exceeded. " + UnreadRowsText();
-        TLog::Global().Debug(status.StopMessage);
-        status.FireStop();
-        return true;
-    }
+    if (StopsAtErrorLimit()) return true;
     if (!IsTotalRowsUnknown() && status.TotalRows < CurrentIndex) {
         // The source grew after it was counted. Its rows are read to the end rather than dropped;
         // the count is an estimate from here on, so the total follows the rows converted.

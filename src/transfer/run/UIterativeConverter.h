@@ -73,6 +73,9 @@ public:
     // LogFailure) (the stop message, with the rows left unread, is set and OnStop fires; the
     // status's UnreadRows counts those rows).
     bool ShouldStop();
+    // More rows failed than ErrorsToAllow allows: the stop message "Maxinum error count (<n>)
+    // exceeded. " with the rows left unread, and OnStop; false while the limit holds.
+    bool StopsAtErrorLimit();
     // "On data index <n>, <message>" as the status's error text, OnError, and the message on the
     // error log.
     void SetErrorText(const std::string& message);

@@ -42,6 +42,7 @@
 #include "transfer/options/UTableItemMapDestColumnOptions.h"
 #include "transfer/run/UFileDownloader.h"
 #include "transfer/run/UOutputer.h"
+#include "transfer/session/UBatchFileCreator.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/UQuorlixSessionObjectFactory.h"
 #include "transfer/session/USessionExecutor.h"
@@ -476,9 +477,26 @@ bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
     return true;
 }
 
+void TQuorlixCmdLineProcessor::RefuseSessionWithoutTargetKind() {
+    if (!DBObjectFactory || !FileExists(SessionFile) || !SessionTargetDBType(SessionFile).empty()) return;
+    std::string words;
+    for (const std::string& t : DBObjectFactory->GetDBTypes()) words += (words.empty() ? "" : ", ") + t;
+    throw Exception(
+        "The session file " + SessionFile +
+        " names no kind of target database: it has no [TargetDB] section with a DBType (a session "
+        "saved without a batch file has none). Add the section, for example the lines "
+        "\"[TargetDB]\" and \"DBType=PostgreSQL\" (the kinds: " +
+        words +
+        "), with the target's logon, or save the session again in the window with \"Save & Make "
+        "Batch File\". Nothing was run.");
+}
+
 bool TQuorlixCmdLineProcessor::Logon() {
     if (!MongoObjectFactory && !DBObjectFactory) return true;
     const bool fromParams = HasLogonParams();
+    // The target's kind comes from the session file also when its logon comes from the
+    // parameters: a session without it is told so before the parameters are judged by it.
+    if (fromParams) RefuseSessionWithoutTargetKind();
     // Every logon parameter given is one that a logon of this run reads, and each is checked,
     // before either logon connects.
     if (fromParams) CheckLogonParams();
@@ -499,6 +517,7 @@ bool TQuorlixCmdLineProcessor::Logon() {
         }
     }
     if (DBObjectFactory) {
+        RefuseSessionWithoutTargetKind();
         const std::string dbType = SessionFile.empty() || !FileExists(SessionFile)
                                        ? std::string()
                                        : ReadIniString(SessionFile, "TargetDB", "DBType", "");

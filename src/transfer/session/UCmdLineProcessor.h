@@ -97,6 +97,9 @@ public:
     // PostgreSQL target, mongo_server beside mongo_connect_type=URI), and for a value that a logon
     // refuses as it reads it (a port that is no port). Loads both logon options from Params.
     void CheckLogonParams();
+    // Raises, saying how to add it, when the session file names no target kind ([TargetDB]
+    // DBType), as a session saved without a batch file does.
+    void RefuseSessionWithoutTargetKind();
     // Before the logons: FindSessionFileFault finds nothing; false with its reason in the run log
     // otherwise.
     bool CheckSessionFile();

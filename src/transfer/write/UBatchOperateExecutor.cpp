@@ -210,7 +210,7 @@ void TBatchOperateExecutor::RecordFailedRow(int64_t i, const std::exception& err
 void TBatchOperateExecutor::RunOneByOne() {
     ClearFailure();
     GroupFailed = true;
-    std::string numbers;
+    std::string numbers, notWritten;
     OneByOne->Prepare();
     // Failures the replay executor reports as a group (a failed commit) name replay positions.
     auto recordReplayFailure = [&](const Exception& e, int64_t i) {
@@ -228,6 +228,17 @@ void TBatchOperateExecutor::RunOneByOne() {
         } catch (const Exception& e) {
             recordReplayFailure(e, i);
         }
+        if (PassesErrorLimit()) {
+            // The run stops at this row: the rest of the batch is not tried.
+            std::vector<int64_t> rowNos;
+            std::vector<std::string> rowTexts;
+            for (int64_t k = i + 1; k < RecordList.Count(); ++k) {
+                rowNos.push_back(RecordList.RowNo(k));
+                rowTexts.push_back(QuotedCommaList(RecordList.Get(k)));
+            }
+            if (!rowNos.empty()) notWritten = RecordPastErrorLimit(rowNos, rowTexts);
+            break;
+        }
     }
     try {
         OneByOne->Close();
@@ -235,7 +246,8 @@ void TBatchOperateExecutor::RunOneByOne() {
         if (!OneByOne->GroupFailed) throw;
         recordReplayFailure(e, -1);
     }
-    if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
+    if (!numbers.empty())
+        throw Exception(ReplayErrorText(numbers) + (notWritten.empty() ? std::string() : "; " + notWritten));
 }
 
 }  // namespace quorlix

@@ -4,7 +4,8 @@
 // tables, and as soon as the rows held pass kBatchBytes of values). The rows of the batch are kept; when the
 // array execution fails (it writes all rows or none), the batch is rolled back where a transaction was used
 // and replayed row by row through a one-by-one executor, so only the bad rows fail. Their values, count and
-// run numbers are reported by an exception "Write error at index: ..." (see TDBWriteExecutor).
+// run numbers are reported by an exception "Write error at index: ..." (see TDBWriteExecutor). The replay
+// stops at the failure that passes the error limit (PassesErrorLimit): the rows after it are not written.
 #include <memory>
 #include <vector>
 

@@ -162,6 +162,27 @@ std::string TDBWriteExecutor::RecordRefusedByTarget(const std::vector<int64_t>& 
     return "Write error, the target takes no rows: " + range + ": " + message;
 }
 
+std::string TDBWriteExecutor::RecordPastErrorLimit(const std::vector<int64_t>& rowNos,
+                                                   const std::vector<std::string>& rowTexts) {
+    const std::string note = "Not written, the error limit was passed: " + RowRangeText(rowNos);
+    RecordFailedGroup(note, rowNos, rowTexts, "more rows failed than the session allows (ErrorsToAllow)", "");
+    return note;
+}
+
+std::string TDBWriteExecutor::ReplayErrorText(const std::string& rowNumbers) {
+    constexpr size_t kShown = 10;
+    std::vector<std::string> numbers;
+    for (size_t at = 0; (at = rowNumbers.find_first_not_of(' ', at)) != std::string::npos;) {
+        const size_t end = std::min(rowNumbers.find(' ', at), rowNumbers.size());
+        numbers.push_back(rowNumbers.substr(at, end - at));
+        at = end;
+    }
+    if (numbers.size() <= kShown + 1) return "Write error at index: " + rowNumbers;
+    std::string text = "Write error at index: ";
+    for (size_t i = 0; i < kShown; ++i) text += " " + numbers[i];
+    return text + " ... " + numbers.back() + " (" + IntToStr(static_cast<int64_t>(numbers.size())) + " rows)";
+}
+
 bool TDBWriteExecutor::NoteTargetUnusable(const std::exception& e) {
     const auto* db = dynamic_cast<const EDatabaseError*>(&e);
     if (!db || !db->TargetUnusable) return false;

@@ -87,7 +87,8 @@ public:
     // Why the target takes no rows any more (see above); empty while it does.
     std::string TargetFailure;
     // Rows that may still fail before the run stops (-1: no limit); the writer sets it before each
-    // row. An executor holding rows in flight keeps no more of them than may fail.
+    // row and before Flush. An executor holding rows in flight keeps no more of them than may fail,
+    // and a replay stops at the failure that passes it (PassesErrorLimit).
     int64_t FailureAllowance = -1;
 
     // The executor counts the rows whose statement changed no row of the table (Update, Delete:
@@ -162,10 +163,21 @@ protected:
     // A number text read as a floating-point number with "." or the system's separator.
     static bool TryReadFloat(const std::string& text, double& out);
     // The text that raises the failures of a replay: "Write error at index: " + the row numbers,
-    // each preceded by a blank.
-    static std::string ReplayErrorText(const std::string& rowNumbers) {
-        return "Write error at index: " + rowNumbers;
+    // each preceded by a blank; of more than ten rows the first ten, then the last and how many
+    // there are ("... 499 (500 rows)"), so that a batch whose rows all failed is one short line
+    // (the bad-row file holds every row, the log the first of them in detail).
+    static std::string ReplayErrorText(const std::string& rowNumbers);
+    // The failures described since the call began passed what the run still allows
+    // (FailureAllowance): the row loop stops before its next row, so a replay tries no row after
+    // the one whose failure passed the limit, as when each row is written on its own.
+    bool PassesErrorLimit() const {
+        return FailureAllowance >= 0 && FailedCount + InDoubtCount > FailureAllowance;
     }
+    // Describes rows left untried because the error limit was passed (counted failed, kept in the
+    // bad-row text under one line "Not written, the error limit was passed: <rows>") and returns
+    // the text to raise.
+    std::string RecordPastErrorLimit(const std::vector<int64_t>& rowNos,
+                                     const std::vector<std::string>& rowTexts);
     // Describes rows whose commit was lost with the connection (rowTexts: each row's values as a
     // line of the bad-row file, without its line end) and returns the text to raise.
     std::string RecordInDoubt(const std::vector<int64_t>& rowNos, const std::vector<std::string>& rowTexts,

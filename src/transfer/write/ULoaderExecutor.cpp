@@ -146,7 +146,7 @@ void TLoaderExecutor::LoadBuffer() {
     for (size_t i = 0; i < Loader->RowCount(); ++i) rows.push_back(Loader->Row(i));
     ClearFailure();
     GroupFailed = true;
-    std::string numbers;
+    std::string numbers, notWritten;
     for (size_t i = 0; i < rows.size(); ++i) {
         Loader->ClearRows();
         Loader->NewRow();
@@ -161,10 +161,22 @@ void TLoaderExecutor::LoadBuffer() {
             LogWriteError(e, "", n);
             numbers += " " + IntToStr(n);
         }
+        if (PassesErrorLimit()) {
+            // The run stops at this row: the rest of the load is not tried.
+            std::vector<int64_t> rowNos;
+            std::vector<std::string> rowTexts;
+            for (size_t k = i + 1; k < rows.size(); ++k) {
+                rowNos.push_back(Kept.RowNo(static_cast<int64_t>(k)));
+                rowTexts.push_back(QuotedCommaList(Kept.Get(static_cast<int64_t>(k))));
+            }
+            if (!rowNos.empty()) notWritten = RecordPastErrorLimit(rowNos, rowTexts);
+            break;
+        }
     }
     Loader->ClearRows();
     Kept.Reset();
-    if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
+    if (!numbers.empty())
+        throw Exception(ReplayErrorText(numbers) + (notWritten.empty() ? std::string() : "; " + notWritten));
 }
 
 }  // namespace quorlix

@@ -300,6 +300,17 @@ void TOneByOneExecutor::ReplayPending(const std::string& reason, const std::stri
             FailedRowNos.push_back(RowNo);
             FailedRowsText += QuotedCommaList(*Values) + "\r\n";
             LogWriteError(e, Query->SQL(), RowNo);
+            if (PassesErrorLimit()) {
+                // The run stops at this row: the rest of the transaction's rows are not tried.
+                std::vector<int64_t> rowNos;
+                std::vector<std::string> rowTexts;
+                for (int64_t k = i + 1; k < Pending.Count(); ++k) {
+                    rowNos.push_back(Pending.RowNo(k));
+                    rowTexts.push_back(QuotedCommaList(Pending.Get(k)));
+                }
+                if (!rowNos.empty()) RecordPastErrorLimit(rowNos, rowTexts);
+                break;
+            }
         }
     }
     Values = current;

@@ -10,10 +10,11 @@
 // transaction (kept since the last commit) are rolled back and replayed one by one outside a
 // transaction; the ones that fail again are reported as a group failure (GroupFailed,
 // FailedCount, FailedRowsText, FailedRowNos) by an exception "Write error at index: ...". When every
-// replayed row succeeds, nothing is raised. A transaction the server ends itself in the middle
-// (a deadlock victim, a lost session) is recovered the same way: its rows are replayed, the row
-// being written keeps its own result (a failure of it joins the group), and a new transaction
-// starts. A broken connection is the exception (see TDBWriteExecutor): nothing is replayed, a
+// replayed row succeeds, nothing is raised. The replay stops at the failure that passes the error
+// limit (PassesErrorLimit): the rows after it are not written (see RecordPastErrorLimit). A transaction the
+// server ends itself in the middle (a deadlock victim, a lost session) is recovered the same way: its rows
+// are replayed, the row being written keeps its own result (a failure of it joins the group), and a new
+// transaction starts. A broken connection is the exception (see TDBWriteExecutor): nothing is replayed, a
 // commit that got no answer leaves its rows in doubt, and so does a row that commits on its own
 // (no transaction); the rows of an open transaction are surely lost with it.
 //

@@ -5,6 +5,7 @@
 #include "db/dialect/UDBHelper.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/write/UBatchOperateExecutor.h"
 #include "transfer/write/URecordList.h"
@@ -104,6 +105,8 @@ void TValuesArrayExecutor::WriteRow(int64_t rowNo) {
 
 void TValuesArrayExecutor::Flush() {
     ClearFailure();
+    // The rows of the item end here: a several-to-one writer's next item starts afresh.
+    TScopeExit ended([this] { PastErrorLimit = false; });
     Pump(true);
 }
 
@@ -117,6 +120,8 @@ void TValuesArrayExecutor::Close() {
             try {
                 if (HasSent)
                     CollectSent();
+                else if (PastErrorLimit)
+                    throw Exception(LeaveHeldRows(false));
                 else
                     SendReady();
             } catch (const Exception& e) {
@@ -141,7 +146,10 @@ void TValuesArrayExecutor::Pump(bool final) {
     std::string raised;
     for (;;) {
         try {
-            if (!HasReady && (FillingFull() || (final && RowCount() > 0))) {
+            if (PastErrorLimit && (HasReady || RowCount() > 0)) {
+                // Every row held now came after the one whose failure passed the limit.
+                throw Exception(LeaveHeldRows(true));
+            } else if (!HasReady && (FillingFull() || (final && RowCount() > 0))) {
                 BuildReady();
             } else if (HasSent && (HasReady || final)) {
                 CollectSent();
@@ -225,7 +233,7 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
     // describe another batch of the same call, and this one's rows are added to them.
     GroupFailed = true;
     const int64_t inDoubtBefore = InDoubtCount;
-    std::string numbers;
+    std::string numbers, notWritten;
     for (size_t i = 0; i < batch.Count(); ++i) {
         const std::string row = batch.RowText(i);
         const std::string sql = MakeSingleSql(row);
@@ -261,6 +269,17 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
             FailedRowNos.push_back(batch.RowNos[i]);
             LogWriteError(e, sql, batch.RowNos[i]);
             numbers += " " + IntToStr(batch.RowNos[i]);
+            if (PassesErrorLimit()) {
+                // The run stops at this row: the rest of the batch is not tried.
+                PastErrorLimit = true;
+                std::vector<int64_t> rowNos(batch.RowNos.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            batch.RowNos.end());
+                std::vector<std::string> rowTexts;
+                for (size_t k = i + 1; k < batch.Count(); ++k)
+                    rowTexts.push_back(RowLiterals(batch.RowText(k)));
+                if (!rowNos.empty()) notWritten = RecordPastErrorLimit(rowNos, rowTexts);
+                break;
+            }
         }
     }
     if (InDoubtCount > inDoubtBefore) {
@@ -269,7 +288,26 @@ void TValuesArrayExecutor::RunOneByOne(const TBatch& batch) {
         throw Exception("In doubt: " + RowRangeText(inDoubt) +
                         (numbers.empty() ? std::string() : "; " + ReplayErrorText(numbers)));
     }
-    if (!numbers.empty()) throw Exception(ReplayErrorText(numbers));
+    if (!numbers.empty())
+        throw Exception(ReplayErrorText(numbers) + (notWritten.empty() ? std::string() : "; " + notWritten));
+}
+
+std::string TValuesArrayExecutor::LeaveHeldRows(bool withFilling) {
+    std::vector<int64_t> rowNos;
+    std::vector<std::string> rowTexts;
+    for (;;) {
+        if (!HasReady) {
+            if (!withFilling || RowCount() == 0) break;
+            BuildReady();
+        }
+        for (size_t i = 0; i < Ready.Count(); ++i) {
+            rowNos.push_back(Ready.RowNos[i]);
+            rowTexts.push_back(RowLiterals(Ready.RowText(i)));
+        }
+        Ready.Clear();
+        HasReady = false;
+    }
+    return rowNos.empty() ? std::string() : RecordPastErrorLimit(rowNos, rowTexts);
 }
 
 std::string TValuesArrayExecutor::MakeSingleSql(const std::string& row) const {

@@ -18,7 +18,10 @@
 // FailedRowNos, FailedRowsText); the row being written is not failed, it waits in its own batch.
 // Flush sends what is left and collects everything; Close collects as well. At most one batch is
 // outstanding. Under an error limit (FailureAllowance) a batch with more rows than may still fail
-// is collected right after it is sent, at the row that filled it, as without the overlap.
+// is collected right after it is sent, at the row that filled it, as without the overlap; its
+// replay stops at the failure that passes the limit, and its rows after that one, with the rows
+// held for later batches, are not written (a group "Not written, the error limit was passed"), so
+// the table holds what the row-by-row method leaves there.
 //
 // Size: a batch is full at BatchSize rows or as soon as its text passes kBatchBytes, whichever
 // comes first, so a batch of large rows goes out with fewer rows (one row alone when it is larger
@@ -113,6 +116,13 @@ private:
     bool HasSent = false;
     // Where the value list begins in a row text (after "into T (...)" for Oracle).
     size_t ValuesOffset = 0;
+    // A replay passed the error limit: the rows held then or handed over before the run stops
+    // come after the row the run stops at and are not written (see LeaveHeldRows). Cleared by
+    // Flush.
+    bool PastErrorLimit = false;
+    // Records the rows of the ready batch (and, withFilling, of the one being filled) as not
+    // written past the error limit and drops them; the text to raise, empty when none was held.
+    std::string LeaveHeldRows(bool withFilling);
 };
 
 }  // namespace quorlix

@@ -129,6 +129,29 @@ TEST_F(MongoQuery, CountAndErrorsShowOnTheResultPageAnAggregatesRowsOnTheGrid) {
     EXPECT_EQ(f.memJson->toPlainText().toStdString().rfind("Error: ", 0), 0u);
 }
 
+// A parse error names the line and column of the command as it stands in the editor: an operator's
+// "$" and blanks around the command shift nothing.
+TEST_F(MongoQuery, ParseErrorsPointWhereTheEditorHoldsTheFault) {
+    struct TCase {
+        const char* Command;
+        const char* Where;
+    };
+    const TCase cases[] = {
+        {R"({"find":"mixed","filter":{"n":{"$gt":}}})", "line 1, column 38"},
+        {R"({"find":"mixed","filter":{"n":{"gt":}}})", "line 1, column 37"},
+        {R"({"find":"mixed","filter":{"$and":[{"$or":[]},{"n":{"$in":[1,}}]}})", "line 1, column 61"},
+        {"\n  {\"find\":\"mixed\",\n   \"filter\":{\"$x\":}}", "line 3, column 19"},
+    };
+    TMongoQueryForm& f = Page();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        Run(f, c.Command);
+        const std::string shown = f.memJson->toPlainText().toStdString();
+        EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.Where), std::string::npos) << shown;
+    }
+}
+
 TEST_F(MongoQuery, CommandFilesAreSavedAndLoaded) {
     TMongoQueryForm& f = Page();
     f.tbSave->click();  // an empty editor saves nothing

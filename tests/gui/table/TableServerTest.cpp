@@ -1,5 +1,7 @@
 // Tables created and edited through the dialogs on the real servers (SQLite, PostgreSQL, MariaDB,
 // Firebird): after each create and each Apply the catalog describes exactly what the grid said.
+#include <Qsci/qsciscintilla.h>
+
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -16,6 +18,7 @@
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UStringGrid.h"
+#include "transfer/table/UNewTableCreator.h"
 
 namespace quorlix::test {
 namespace {
@@ -497,6 +500,36 @@ TEST_P(TableServer, AScriptOfSeveralStatementsSaysWhatRan) {
     }
     EXPECT_EQ(LowerCase(JoinStrings(Catalog("s")->FieldNames.Lines(), "|")), whole ? "a" : "a|late");
     EXPECT_FALSE(Db->Factory->GetConnection()->InTransaction());
+}
+
+// The statements shown in the SQL window are the user's to edit: when they make another table than
+// the name box says, the message and the caller name the table that was made.
+TEST_P(TableServer, EditedStatementsNameTheTableTheyMade) {
+    WhenModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TCreateTableDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        dlg->edtTableName->setText("mixed");
+        Click(dlg, "btnInsertColumn");
+        dlg->grdColumns->SetCells(gcFieldName, 1, "a");
+        dlg->grdColumns->SetCells(gcDataType, 1, GridType(0));
+        WhenModal([](QWidget* exec) {
+            auto* sql = exec->findChild<QsciScintilla*>("edtSql");
+            ASSERT_NE(sql, nullptr);
+            const std::string text = sql->text().toStdString();
+            sql->setText(
+                QString::fromStdString(ReplaceAll(ReplaceAll(text, "mixed", "other"), "MIXED", "OTHER")));
+            Click(exec, "BitBtn1");
+        });
+        Click(dlg, "OKBtn");
+    });
+    TNewTableCreator creator;
+    creator.Factory = Db->Factory.get();
+    ASSERT_TRUE(creator.Execute()) << LastError();
+    const std::string made = Creator->AdjustNameCase("other");
+    EXPECT_EQ(LastMessage(), "Table " + made + " created.");
+    EXPECT_EQ(creator.TableName, made);
+    const std::unique_ptr<TStringList> tables = Db->Factory->GetDictionary()->GetTables(Db->Schema);
+    EXPECT_EQ(JoinStrings(tables->Lines(), "|"), made);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TableServer, ::testing::ValuesIn(kCases),

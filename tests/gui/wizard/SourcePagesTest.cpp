@@ -314,6 +314,25 @@ TEST_F(TWizardTest, CollectionListSavesTheTicksAndWhetherAllAreTaken) {
     EXPECT_TRUE(page.ChoiceOptions->IncludeAllSourceCollections);
 }
 
+TEST(GoneCollections, TheMessageNamesOneOrSeveral) {
+    struct TCase {
+        std::vector<std::string> Gone;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {{}, ""},
+        {{"people"},
+         "The collection \"people\" chosen in the session does not exist in the MongoDB database \"db\" "
+         "(renamed or dropped since): it is left out. Tick the collections to copy under the names they have "
+         "now."},
+        {{"people", "Orders"},
+         "The collections \"people\", \"Orders\" chosen in the session do not exist in the MongoDB database "
+         "\"db\" (renamed or dropped since): they are left out. Tick the collections to copy under the names "
+         "they have now."},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(GoneCollectionsText(c.Gone, " db "), c.Text);
+}
+
 TEST_F(TWizardTest, CollectionListRestoredDropsCollectionsThatAreGone) {
     for (const char* c : {"a", "b", "c"}) InsertNumbered(c, 1);
     const std::string file = File("set.uls");
@@ -331,6 +350,11 @@ TEST_F(TWizardTest, CollectionListRestoredDropsCollectionsThatAreGone) {
     auto* grid = Child<TStringGrid>(&page, "grdCollectionList");
     ASSERT_EQ(grid->RowCount(), 4);
     EXPECT_EQ(grid->Cells(1, 1) + grid->Cells(1, 2) + grid->Cells(1, 3), "101");
+    EXPECT_EQ(LastMessage(),
+              "The collection \"gone\" chosen in the session does not exist in the MongoDB database \"" +
+                  Db->Name +
+                  "\" (renamed or dropped since): it is left out. Tick the collections to copy "
+                  "under the names they have now.");
     EXPECT_TRUE(Child<QCheckBox>(&page, "chkIncludeMongoID")->isChecked());
     EXPECT_FALSE(Child<QCheckBox>(&page, "chkComplex")->isChecked());
     page.SavePage();

@@ -27,6 +27,7 @@
 #include "gui/shell/UMainFormActions.h"
 #include "gui/wizard/UDestSetPages.h"
 #include "gui/wizard/UOpenMongoCollectionDlg.h"
+#include "gui/wizard/UOpenMongoQueryDlg.h"
 #include "gui/wizard/UOutputDlg.h"
 #include "gui/wizard/USessionDialogs.h"
 #include "gui/wizard/USetTableDlg.h"
@@ -44,6 +45,8 @@
 #include "platform/ui/UControls.h"
 #include "platform/ui/UFileNameEdit.h"
 #include "platform/ui/UStringGrid.h"
+#include "transfer/options/USourceOptions.h"
+#include "transfer/run/UConvertStatus.h"
 #include "transfer/session/UConvertSession.h"
 #include "transfer/session/USessionExecutor.h"
 #include "transfer/session/USessionManager.h"
@@ -307,6 +310,170 @@ TEST_F(WizardRun, CollectionsToTablesMapsCreatesAndRestoresTheMapping) {
     });
     RunScript([&] { form.OpenSessionFile(sessionFile); });
     EXPECT_TRUE(Errors.empty()) << Errors.front();
+}
+
+// A reopened session whose chosen collection was renamed since: the list page says which chosen
+// collection is gone before anything runs; the run copies the others, and the collection under its
+// new name once it is ticked.
+TEST_F(WizardRun, AReopenedSessionNamesTheChosenCollectionsThatAreGone) {
+    Insert("orders", R"([{"name": "a", "qty": 1}])");
+    Insert("people", R"([{"login": "u1"}, {"login": "u2"}])");
+    Insert("scratch", R"([{"x": 1}])");
+    Sql("create table orders (name text, qty integer)");
+    Sql("create table people (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string sessionFile = File("renamed.ula");
+    auto ticks = [](TStringGrid& g) {
+        TRows rows;
+        for (int r = 1; r < g.RowCount(); ++r) rows.push_back(g.Cells(1, r) + "|" + g.Cells(2, r));
+        return rows;
+    };
+    // Two of the three (a session that takes every collection takes those the database has when
+    // it runs).
+    OnPage<TSourceMongoCollectionListDlg>("orders and people", [&](TSourceMongoCollectionListDlg& p) {
+        TStringGrid& g = *p.findChild<TStringGrid*>("grdCollectionList");
+        ASSERT_EQ(ticks(g), (TRows{"1|orders", "1|people", "1|scratch"}));
+        g.SetCells(1, 3, "0");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSelectDestDBSchemaDlg>("append", [&](TSelectDestDBSchemaDlg& p) {
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("map by name", [&](TItemMapDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Succeeded 2 collections"), std::string::npos)
+            << Memo(&p, "memOutput");
+        p.Session->SaveToFile(sessionFile);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+
+    // people becomes persons.
+    test::RunMongo(*Db->Conn, R"({"drop": "people"})");
+    Insert("persons", R"([{"login": "u1"}, {"login": "u2"}])");
+    OnPage<TSourceMongoCollectionListDlg>("restored set", [&](TSourceMongoCollectionListDlg& p) {
+        EXPECT_EQ(LastMessage(),
+                  "The collection \"people\" chosen in the session does not exist in the MongoDB "
+                  "database \"" +
+                      Db->Name +
+                      "\" (renamed or dropped since): it is left out. Tick the collections to "
+                      "copy under the names they have now.");
+        TStringGrid& g = *p.findChild<TStringGrid*>("grdCollectionList");
+        EXPECT_EQ(ticks(g), (TRows{"1|orders", "0|persons", "0|scratch"}));
+        g.SetCells(1, 2, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSelectDestDBSchemaDlg>("restored schema", [&](TSelectDestDBSchemaDlg& p) {
+        // The set changed: the page starts afresh, at Replace.
+        EXPECT_EQ(p.findChild<TRadioGroup*>("rgConvertType")->ItemIndex(), 0);
+        p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("persons into people", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 3);
+        ASSERT_EQ(g.Cells(2, 2), "persons");
+        g.SetCells(3, 2, "people");
+        p.AutoConfigRow(2);
+        g.SetCells(1, 2, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("restored summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("restored run", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Succeeded 2 collections"), std::string::npos)
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "a|1"}));
+    EXPECT_EQ(Rows("select login from people order by login"), (TRows{"u1", "u1", "u2", "u2"}));
+}
+
+// A reopened session of one collection that is gone says so as it opens (it reads the collection
+// at once), and no page is shown.
+TEST_F(WizardRun, AReopenedSessionOfACollectionThatIsGoneSaysSo) {
+    Insert("people", R"([{"login": "u1"}])");
+    Sql("create table people (login text)");
+    TMainForm& form = LoggedOnForm();
+    const std::string file = File("gone.uld");
+    OnPage<TOpenMongoCollectionDlg>("pick people", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("people");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("people table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        p.Session->SaveToFile(file);
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    ASSERT_TRUE(Errors.empty()) << Errors.front();
+
+    test::RunMongo(*Db->Conn, R"({"drop": "people"})");
+    Insert("persons", R"([{"login": "u1"}])");
+    // File > Open Session, as the user opens it.
+    WhenDialog<QFileDialog>([&](QFileDialog& d) {
+        d.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file));
+        QMetaObject::invokeMethod(&d, "accept");
+    });
+    form.Actions->actCollectionToTableSession->trigger();
+    ASSERT_EQ(Errors.size(), 1u);
+    EXPECT_NE(Errors.front().find("The collection \"people\" does not exist in the MongoDB database \"" +
+                                  Db->Name + "\"."),
+              std::string::npos)
+        << Errors.front();
+    EXPECT_TRUE(VisiblePages().empty());
+    EXPECT_EQ(Rows("select login from people"), (TRows{"u1"}));
+}
+
+// DBF tables hold no primary key: the target set page refuses Upsert with the reason before
+// anything runs, and takes Append.
+TEST_F(WizardRun, TheTargetSetPageRefusesUpsertIntoDbf) {
+    LogonDbf(File("dbf"));
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("orders",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSelectDestDBSchemaDlg>("upsert, then append", [&](TSelectDestDBSchemaDlg& p) {
+        auto* type = p.findChild<TRadioGroup*>("rgConvertType");
+        type->SetItemIndex(2);
+        const size_t before = Recorded.size();
+        Click(&p, "btnNext");
+        ASSERT_EQ(Recorded.size(), before + 1);
+        EXPECT_EQ(
+            LastMessage(),
+            "Upsert matches each row by the primary key of its table, and DBF tables hold no primary key: "
+            "no run could upsert into them. Use Append or Replace.");
+        EXPECT_TRUE(p.isVisible());
+        EXPECT_EQ(ReadyPage<TItemMapDlg>(), nullptr);
+        type->SetItemIndex(1);
+        Click(&p, "btnNext");
+    });
+    OnPage<TItemMapDlg>("orders to be created", [&](TItemMapDlg& p) {
+        TStringGrid& g = *p.Grid();
+        ASSERT_EQ(g.RowCount(), 2);
+        EXPECT_EQ(g.Cells(3, 1), "To Be Created");
+        p.AutoConfigRow(1);
+        g.SetCells(1, 1, "1");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_NE(Memo(&p, "memOutput").find("Total Convert Records: 2"), std::string::npos)
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTables->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    TRows rows = Rows("select name, qty from [orders]");
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (TRows{"a|1", "b|2"}));
 }
 
 TEST_F(WizardRun, TablesTheRunCreatedAppearInTheTargetTree) {
@@ -642,6 +809,51 @@ TEST_F(WizardRun, BackAndNextRunsAgainAndViewKeepsItsViewer) {
     EXPECT_EQ(Rows("select count(*) from orders").at(0), "3");
 }
 
+// The time an item's line gives is the run's own: not counted from the look at the documents the
+// pages took when they were filled (here ten minutes before the run, as if the user had taken
+// that long over the pages), nor from the run before.
+TEST_F(WizardRun, ElapsedIsTheTimeOfTheRunItself) {
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Sql("create table orders (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    // (The clock counts from the machine's start: a look before it would be no look.)
+    auto tenMinutesAgo = [](TWizardDlg& p) {
+        p.Session->CurrentSourceOptions()->LookStartTime =
+            std::max(1.0, TConvertStatus::TickCount() - 600.0 * 1000);
+    };
+    auto elapsed = [](const std::string& out) {
+        std::vector<std::string> times;
+        for (size_t at = 0; (at = out.find("Elapsed: ", at)) != std::string::npos; ++at)
+            times.push_back(out.substr(at + 9, 8));
+        return times;
+    };
+    OnPage<TOpenMongoCollectionDlg>("pick orders", [&](TOpenMongoCollectionDlg& p) {
+        p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+        Click(&p, "btnNext");
+    });
+    OnPage<TSetTableDlg>("table", [&](TSetTableDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        tenMinutesAgo(p);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("first run", 1, [&](TOutputDlg& p) {
+        EXPECT_EQ(elapsed(Memo(&p, "memOutput")), (std::vector<std::string>{"00:00:00"}))
+            << Memo(&p, "memOutput");
+        tenMinutesAgo(p);
+        Click(&p, "btnBack");
+    });
+    OnPage<TPreviewSummaryDlg>("again", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    OnRunEnded("second run", 2, [&](TOutputDlg& p) {
+        EXPECT_EQ(elapsed(Memo(&p, "memOutput")), (std::vector<std::string>{"00:00:00"}))
+            << Memo(&p, "memOutput");
+        Answer = false;
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from orders").at(0), "4");
+}
+
 // An Update of three documents of which one has its key in the table: the output says that two
 // matched no row, for the item and in the totals.
 TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
@@ -672,6 +884,69 @@ TEST_F(WizardRun, UpdateSaysHowManyDocumentsMatchedNoRow) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"b|2"}));
 }
+
+// The error limit inside a batch: every row of the one batch fails (the table's _id is NOT NULL and
+// the map leaves it out), and the item ends at the failure that passes the limit of 50. The page
+// tells the stop, the output names the failures in a line or two (no wall of row numbers), the
+// counts say the 60 rows were not written, and the table holds none. On the SQLite file and on the
+// PostgreSQL server.
+class WizardErrorLimit : public WizardRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WizardErrorLimit, EndsTheItemInsideABatchAndSaysSoBriefly) {
+    if (GetParam() == "PostgreSQL") {
+        QX_REQUIRE_SERVICE("PG");
+        LogonPostgres();
+        Sql("drop table if exists limited");
+    }
+    InsertNumbered("jan", 60);
+    Insert("feb", R"([{"i": 100, "name": "n100"}])");
+    Sql("create table limited (_id varchar(40) not null, i integer, name text)");
+    TMainForm& form = LoggedOnForm();
+    OnPage<TSourceMongoCollectionListDlg>("both",
+                                          [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+    OnPage<TSetTableDlg>("limited without _id", [&](TSetTableDlg& p) {
+        p.findChild<TPickComboBox*>("cbbDestTable")->SetText("limited");
+        auto* grid = p.findChild<TStringGrid*>("grdFieldMap");
+        // _id is left out of the map (where the map offers it, it is unticked).
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->Cells(2, r) == "_id") grid->SetCells(1, r, "0");
+        Click(&p, "btnNext");
+    });
+    OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) {
+        EXPECT_EQ(Child<TSpinEdit>(&p, "edtErrorsToAllow")->Value(), 50);
+        Click(&p, "btnNext");
+    });
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        const std::string out = Memo(&p, "memOutput");
+        const std::string notice = Child<QLabel>(&p, "lblNotify")->text().toStdString();
+        EXPECT_NE(notice.find("Maxinum error count (50) exceeded."), std::string::npos) << notice;
+        EXPECT_FALSE(p.Executor().AllItemsSucceeded());
+        EXPECT_EQ(p.Executor().TotalRows, 0) << out;
+        // feb's one row fails within the limit; jan's failures are told in one short line: the
+        // first numbers, then the last and the count, and the rows not written after the limit.
+        EXPECT_NE(out.find("Write error at index:  0 1 2 3 4 5 6 7 8 9 ... 50 (51 rows); Not written, the "
+                           "error limit was passed: rows 52 to 60"),
+                  std::string::npos)
+            << out;
+        for (size_t at = 0; (at = out.find("Write error at index", at)) != std::string::npos; ++at)
+            EXPECT_LT(out.find('\n', at) - at, 120u) << out.substr(at, 300);
+        EXPECT_NE(out.find("Form Mongo Collection: jan,    To Table: " +
+                           std::string(GetParam() == "SQLite" ? "[limited]" : "\"public\".\"limited\"") +
+                           ".    60 records can not convert."),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("Total Convert Records: 0"), std::string::npos) << out;
+        Answer = false;  // "Save changed session now?": No
+        Click(&p, "btnClose");
+    });
+    RunScript([&] { form.Actions->actCollectionsToTable->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_EQ(Rows("select count(*) from limited"), (TRows{"0"}));
+    if (GetParam() == "PostgreSQL") Sql("drop table limited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WizardErrorLimit, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // Stop and Close while a run is in progress: the run ends at a row boundary, the counts say what
 // the table holds, and the wizard ends only after the run has returned. Closing the window asks
@@ -804,6 +1079,112 @@ TEST_F(WizardRun, StopLeavesTheOverallBarAtWhatWasDone) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_LT(StrToInt64(Rows("select count(*) from big").at(0)), 20000);
 }
+
+// Saved on the output page, by "OK" or by "Save && Make Batch File" (its dialog, the script's text
+// and the message that it was made): the page is in front again, the session in the file is the
+// session of the window, and Close asks nothing. For each kind of wizard.
+enum class TWizardKind { Collection, Query, Similar, All };
+struct TSavedCase {
+    const char* Name;
+    TWizardKind Kind;
+    bool MakeBatch;
+};
+class WizardSaved : public WizardRun, public ::testing::WithParamInterface<TSavedCase> {};
+
+TEST_P(WizardSaved, IsInFrontAndClosesWithoutAQuestion) {
+    const TSavedCase c = GetParam();
+    Insert("orders", R"([{"name": "a", "qty": 1}, {"name": "b", "qty": 2}])");
+    Insert("users", R"([{"name": "u", "qty": 3}])");
+    Sql("create table orders (name text, qty integer)");
+    Sql("create table users (name text, qty integer)");
+    TMainForm& form = LoggedOnForm();
+    const char* extension = c.Kind == TWizardKind::Collection ? ".uld"
+                            : c.Kind == TWizardKind::Query    ? ".ulq"
+                            : c.Kind == TWizardKind::Similar  ? ".uls"
+                                                              : ".ula";
+    const std::string file = File(std::string("saved") + extension);
+    QAction* start = nullptr;
+    switch (c.Kind) {
+        case TWizardKind::Collection:
+            start = form.Actions->actCollectionToTable;
+            OnPage<TOpenMongoCollectionDlg>("orders", [&](TOpenMongoCollectionDlg& p) {
+                p.findChild<TPickComboBox*>("cbbSourceCollection")->SetText("orders");
+                Click(&p, "btnNext");
+            });
+            break;
+        case TWizardKind::Query:
+            start = form.Actions->actQueryToTable;
+            OnPage<TOpenMongoQueryDlg>("query", [&](TOpenMongoQueryDlg& p) {
+                p.SetQueryText(R"({"find": "orders", "filter": {"qty": {"$gt": 1}}})");
+                Click(&p, "btnNext");
+            });
+            break;
+        case TWizardKind::Similar:
+        case TWizardKind::All:
+            start = c.Kind == TWizardKind::Similar ? form.Actions->actCollectionsToTable
+                                                   : form.Actions->actCollectionsToTables;
+            OnPage<TSourceMongoCollectionListDlg>(
+                "both", [&](TSourceMongoCollectionListDlg& p) { Click(&p, "btnNext"); });
+            break;
+    }
+    if (c.Kind == TWizardKind::All) {
+        OnPage<TSelectDestDBSchemaDlg>("append", [&](TSelectDestDBSchemaDlg& p) {
+            p.findChild<TRadioGroup*>("rgConvertType")->SetItemIndex(1);
+            Click(&p, "btnNext");
+        });
+        OnPage<TItemMapDlg>("by name", [&](TItemMapDlg& p) { Click(&p, "btnNext"); });
+        OnPage<TSimpleSummaryDlg>("summary", [&](TSimpleSummaryDlg& p) { Click(&p, "btnNext"); });
+    } else {
+        OnPage<TSetTableDlg>("orders table", [&](TSetTableDlg& p) {
+            p.findChild<TPickComboBox*>("cbbDestTable")->SetText("orders");
+            Click(&p, "btnNext");
+        });
+        OnPage<TPreviewSummaryDlg>("summary", [&](TPreviewSummaryDlg& p) { Click(&p, "btnNext"); });
+    }
+    OnRunEnded("run ended", 1, [&](TOutputDlg& p) {
+        EXPECT_TRUE(p.Executor().AllItemsSucceeded()) << Memo(&p, "memOutput");
+        WhenDialog<TSessionSaveDlg>([&](TSessionSaveDlg& d) {
+            d.findChild<TFileNameEdit*>("edtSessionFile")->SetFileName(file);
+            if (!c.MakeBatch) {
+                d.findChild<QPushButton*>("BtnSave")->click();
+                return;
+            }
+            WhenDialog<TSimpleBatchFileCreateDlg>([&](TSimpleBatchFileCreateDlg& b) {
+                b.Options().ProgramFile = QX_QUORLIX_EXE;
+                WhenDialog<TTextViewerForm>([](TTextViewerForm& v) { v.accept(); });
+                b.findChild<QPushButton*>("BtnOK")->click();
+            });
+            d.findChild<QPushButton*>("BtnBatch")->click();
+        });
+        Click(&p, "btnSaveConfig");
+        ASSERT_EQ(p.Session->FileName, file);
+        if (c.MakeBatch) {
+            EXPECT_EQ(LastMessage(), "File " + ChangeFileExt(file, ".sh") + " Created.");
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), &p);
+        EXPECT_FALSE(p.Session->IsChanged());
+        const size_t asked = Recorded.size();
+        Click(&p, "btnClose");
+        EXPECT_EQ(Recorded.size(), asked) << Recorded.back().Text;
+    });
+    RunScript([&] { start->trigger(); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
+    EXPECT_TRUE(VisiblePages().empty());
+    EXPECT_TRUE(FileExists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndWays, WizardSaved,
+    ::testing::Values(TSavedCase{"Collection", TWizardKind::Collection, false},
+                      TSavedCase{"CollectionWithBatchFile", TWizardKind::Collection, true},
+                      TSavedCase{"Query", TWizardKind::Query, false},
+                      TSavedCase{"QueryWithBatchFile", TWizardKind::Query, true},
+                      TSavedCase{"Similar", TWizardKind::Similar, false},
+                      TSavedCase{"SimilarWithBatchFile", TWizardKind::Similar, true},
+                      TSavedCase{"All", TWizardKind::All, false},
+                      TSavedCase{"AllWithBatchFile", TWizardKind::All, true}),
+    [](const ::testing::TestParamInfo<TSavedCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace quorlix

@@ -11,6 +11,7 @@
 #include "db/logon/UMongoCommand.h"
 #include "gui/UGUIAgent.h"
 #include "gui/shell/UMainFormActions.h"
+#include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "platform/ui/UFormUtil.h"
@@ -97,6 +98,16 @@ void TWizardTest::LogonPostgres(const std::string& user, const std::string& pass
     p.Add("postgres_username=" + user);
     p.Add("postgres_password=" + password);
     p.Add("postgres_database=" + ServiceVar("PG", "DATABASE"));
+    ASSERT_TRUE(proxy->GetDBLogon()->LogonFromParams(p));
+}
+
+void TWizardTest::LogonDbf(const std::string& folder) {
+    ForceDirectories(folder);
+    auto* proxy = TDBGlobalStore::DestDBObjectFactory;
+    proxy->SetDBType("DBF");
+    gDBConvertObjectFactory->SetConnection(proxy->GetConnection());
+    TStringList p;
+    p.Add("dbf_database=" + folder);
     ASSERT_TRUE(proxy->GetDBLogon()->LogonFromParams(p));
 }
 

@@ -37,6 +37,8 @@ protected:
     // superuser, or as the user given, with the password given).
     void LogonPostgres();
     void LogonPostgres(const std::string& user, const std::string& password);
+    // Logs the target on to a folder of DBF files (made when missing).
+    void LogonDbf(const std::string& folder);
     // The main window, logged on to both sides through its Logon command.
     TMainForm& LoggedOnForm();
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "OptionsTestDoubles.h"
+#include "db/dialect/UDBHelper.h"
+#include "db/factory/UDBObjectFactory.h"
+#include "transfer/options/UTableItemMapDestColumnOptions.h"
 
 using namespace quorlix;
 using namespace quorlix::test;
@@ -57,6 +60,17 @@ TEST(DestOptions, PrepareConvertStopsWhenNotWritable) {
     EXPECT_EQ(ok->ConfigCount, 1);
     ok->FreeDataWriter();
     EXPECT_EQ(ok->DataWriter(), nullptr);
+}
+
+// Upsert is refused only where the tables hold no primary key to match the rows by.
+TEST(UpsertRefusalForTarget, OnlyTargetsWithoutKeysRefuse) {
+    for (const char* kind : {"SQLite", "PostgreSQL", "MySQL", "InterBase"}) {
+        ASSERT_NE(TDBObjectFactory::CreateDBHelper(kind), nullptr) << kind;  // a kind it knows
+        EXPECT_EQ(UpsertRefusalForTarget(kind), "") << kind;
+    }
+    EXPECT_EQ(UpsertRefusalForTarget("DBF"),
+              "Upsert matches each row by the primary key of its table, and DBF tables hold no primary key: "
+              "no run could upsert into them. Use Append or Replace.");
 }
 
 }  // namespace
