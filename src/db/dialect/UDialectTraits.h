@@ -51,6 +51,7 @@ struct TDialectTraits {
     std::string_view FalseLiteral = "0";
     bool DateColumnsTakeDateOnly = false;
     bool NumberColumnsKeepAnyNumber = false;
+    bool ReadsNumberTextsExactly = true;
     // GetNonFiniteLiteral of "NaN", "Infinity" and "-Infinity"; empty where the kind's number
     // columns cannot store the value.
     std::string_view NaNLiteral = {};

@@ -112,6 +112,7 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
+        fit.CheckText(index, value);
         if (IsUnicodeColumn(static_cast<size_t>(index)))
             e.SetAsWideString(value);
         else
@@ -126,7 +127,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     }
     if (IsNumberColumnFieldType(t)) {
         // A NaN of the source is a number, never a NULL: stored where the target has it.
-        const TNumberValue number = fit.FitNumberValue(index, value, "DB");
+        const TNumberValue number =
+            fit.FitNumberValue(index, value, "DB", IsMarkedNull(static_cast<size_t>(index)));
         if (number.Kind == TNumberValue::Null) return;
         const std::string& n = number.Text;
         if (number.Kind == TNumberValue::NonFinite) return e.SetAsString(n);

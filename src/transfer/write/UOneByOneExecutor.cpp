@@ -592,6 +592,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         }
         return;
     }
+    if (t != ftBoolean && !IsNumberColumnFieldType(t) && !IsDateTimeFieldType(t)) fit.CheckText(index, value);
     if (memo && value.empty() && DBHelper->BindsEmptyMemoAsText()) {
         p.SetAsString("");
         return;
@@ -631,7 +632,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (IsNumberColumnFieldType(t)) {
-        const TNumberValue n = fit.FitNumberValue(index, value, "DB");
+        const TNumberValue n = fit.FitNumberValue(index, value, "DB", IsMarkedNull(at));
         if (n.Kind == TNumberValue::Null) return setNull();
         if (n.Kind == TNumberValue::NonFinite) {
             // A quoted literal is a text the server reads as the number; else a double is bound.
@@ -643,9 +644,16 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
                                                     : -std::numeric_limits<double>::infinity());
             return;
         }
+        bool isInteger = false;
         if (IsInt32FieldType(t))
             SetIntegerParam(p, n.Text);
-        else
+        else if (t == ftFloat && !DBHelper->ReadsNumberTextsExactly() &&
+                 IsExactNumberText(n.Text, isInteger) && !isInteger) {
+            // The double itself: the server's reading of its text would round some.
+            double d = 0;
+            std::from_chars(n.Text.data(), n.Text.data() + n.Text.size(), d);
+            p.SetAsFloat(d);
+        } else
             SetFloatParam(p, n.Text);
         return;
     }

@@ -185,9 +185,11 @@ TEST(ValueFitter, ProgramDateFormatsMeanTheSameOnEveryKind) {
 }
 
 TEST(NumberTexts, UnwrapAndLiteralCheck) {
-    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
-    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");
+    // Accounting notation is no wrapper: the fitter refuses it whole.
+    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "(12.50)");
+    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$(3)");
     EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
+    EXPECT_EQ(UnwrapParenthesizedNumber(" NumberInt(-7) "), "-7");
     EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
     for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
     for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"})
@@ -498,7 +500,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNumberCase{"PostgreSQL", ftFloat, "NULL", NV::Null, ""},
         TNumberCase{"PostgreSQL", ftFloat, " -- ", NV::Null, ""},
         TNumberCase{"PostgreSQL", ftFloat, "12.50", NV::Number, "12.50"},
-        TNumberCase{"PostgreSQL", ftFloat, "(12.50)", NV::Number, "-12.50"},
+        TNumberCase{"PostgreSQL", ftFloat, "(12.50)", NV::Number,
+                    "\"(12.50)\" is not a valid number (column c)"},
         TNumberCase{"PostgreSQL", ftInteger, "NumberInt(5)", NV::Number, "5"},
         TNumberCase{"PostgreSQL", ftInteger, "5.0", NV::Number, "5"},
         TNumberCase{"PostgreSQL", ftInteger, "5.5", NV::Number,
