@@ -136,8 +136,8 @@ TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType typ
         }
         return c;
     }
-    if (IsOneOf(n, {"float", "double", "real", "double precision"}) && t.Arguments == 2 && t.First && t.Second &&
-        *t.First > 0 && *t.Second >= 0) {
+    if (IsOneOf(n, {"float", "double", "real", "double precision"}) && t.Arguments == 2 && t.First &&
+        t.Second && *t.First > 0 && *t.Second >= 0) {
         // Digits before and after the point, as MySQL's DOUBLE(10,2) rounds to them.
         c.Precision = static_cast<int>(*t.First);
         c.HasScale = true;
@@ -149,7 +149,8 @@ TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType typ
         SetIntegerRange(c, bits, t.Unsigned());
         return c;
     }
-    if (IsOneOf(n, {"timestamp", "datetime", "time", "datetime2", "timestamptz", "timetz", "datetimeoffset"})) {
+    if (IsOneOf(n,
+                {"timestamp", "datetime", "time", "datetime2", "timestamptz", "timetz", "datetimeoffset"})) {
         if (oneNumber) c.FractionDigits = static_cast<int>(*t.First);
         return c;
     }

@@ -513,7 +513,7 @@ bool TValueFitter::ParseBoolean(int index, const std::string& value) {
     // Boolean words ("yes", "n", ...) read through the column's number format.
     const std::string n = Trim(ParseNumber(index, value, "DB"));
     if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
-    throw EConvertError("\"" + value + "\" is not a valid Boolean");
+    throw EConvertError("\"" + value + "\" is not a valid Boolean (column " + ColumnName(index) + ")");
 }
 
 bool TValueFitter::FitBoolean(int index, const std::string& value, bool& out) {

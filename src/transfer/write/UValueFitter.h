@@ -248,8 +248,9 @@ public:
     // (FitNumber). For target "SQL" the number must be a number literal (else EConvertError
     // naming the value and the column); a plain number of a column read as plain numbers is its
     // own text, without a second reading. sourceNull: the source marks value as its null (see
-    // IsNull); an empty value of a column of binary data of the source that is not so marked is
-    // binary data of no bytes, refused as binary data is (RefuseBinaryInNumber).
+    // IsNull); where the source marks its nulls (SourceMarksNulls), an empty value of a column of
+    // binary data of the source that is not so marked is binary data of no bytes, refused as
+    // binary data is (RefuseBinaryInNumber).
     TNumberValue FitNumberValue(int index, const std::string& value, const std::string& target,
                                 bool sourceNull = false);
 
