@@ -128,7 +128,9 @@ TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType typ
             c.HasScale = true;
             // decimal(p) has no digits after the point.
             c.Scale = t.Arguments == 2 ? (t.Second ? static_cast<int>(*t.Second) : 0) : 0;
-            if (t.Arguments == 2 && !t.Second) c.ClearNumber();
+            // A scale no server has (a driver's misreading of a negative one: numeric(5,2046))
+            // says nothing sure.
+            if (t.Arguments == 2 && (!t.Second || *t.Second > 1000 || *t.Second < -1000)) c.ClearNumber();
         }
         if (IsInt32FieldType(type) || type == ftLargeint) {
             c.HasScale = true;

@@ -119,6 +119,11 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
             e.SetAsString(value);
     };
     if (fit.TakeBytes(index, value, Bytes)) return e.SetAsBytes(Bytes);
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
+        // A column that takes each value as it is: the number as a number.
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        return n.IsInteger ? e.SetAsLargeInt(n.Integer) : e.SetAsFloat(n.Double);
+    }
     if (IsLobFieldType(t)) return asText();
     if (t == ftBoolean) {
         bool b = false;
@@ -143,6 +148,11 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         double d = 0;
         if (!IsNumberLiteral(n) && !TryReadFloat(n, d))
             throw EConvertError("\"" + value + "\" is not a valid number");
+        // The double itself where the server's reading of its text would round some (SQLite).
+        bool isInteger = false;
+        if (t == ftFloat && SqlCreator->DBHelper && !SqlCreator->DBHelper->ReadsNumberTextsExactly() &&
+            IsExactNumberText(n, isInteger) && !isInteger)
+            return e.SetAsFloat(ReadTakenNumber(n, false).Double);
         return e.SetAsString(n);
     }
     if (!IsDateTimeFieldType(t)) return asText();

@@ -69,6 +69,11 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (fit.TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
+        // A column that takes each value as it is: the number as a number.
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        return n.IsInteger ? f.SetInteger(n.Integer) : f.SetFloat(n.Double);
+    }
     if (IsLobFieldType(t)) {
         fit.CheckText(index, value);
         return f.SetText(value);

@@ -580,16 +580,11 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     }
     if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
         // A column that takes each value as it is: the number as a number.
-        const char *begin = value.data(), *end = begin + value.size();
-        if (isInteger) {
-            int64_t i = 0;
-            std::from_chars(begin, end, i);
-            p.SetAsLargeInt(i);
-        } else {
-            double d = 0;
-            std::from_chars(begin, end, d);
-            p.SetAsFloat(d);
-        }
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        if (n.IsInteger)
+            p.SetAsLargeInt(n.Integer);
+        else
+            p.SetAsFloat(n.Double);
         return;
     }
     if (t != ftBoolean && !IsNumberColumnFieldType(t) && !IsDateTimeFieldType(t)) fit.CheckText(index, value);

@@ -487,6 +487,18 @@ void TValueFitter::CheckText(int index, std::string_view value) {
     if (c.Capacity.MaxChars >= 0 || c.Capacity.MaxBytes >= 0) CheckTextLength(c, value);
 }
 
+TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger) {
+    TTakenNumber n;
+    n.IsInteger = isInteger;
+    const char *begin = value.data(), *end = begin + value.size();
+    // from_chars reads "-0" as a negative zero and "inf" in any letter case as an infinity.
+    if (isInteger)
+        std::from_chars(begin, end, n.Integer);
+    else
+        std::from_chars(begin, end, n.Double);
+    return n;
+}
+
 bool TValueFitter::TakesNumber(int index, std::string_view value, bool& isInteger) {
     const size_t at = static_cast<size_t>(index);
     if (at >= NumberSourceColumns.size() || !NumberSourceColumns[at] || !Column(index).Variant) return false;

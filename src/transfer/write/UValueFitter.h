@@ -11,6 +11,7 @@
 // column description), the target's date parser and its dialect's answers; it builds no statement
 // text. Errors are EConvertError with a message naming the value and the column (a row without its
 // key an Exception naming the key columns); the row fails, the rows after it go on.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,6 +119,16 @@ bool IsExactNumberText(std::string_view text, bool& isInteger);
 // its string-to-date expression (TSqlParamHandler).
 std::string ColumnDateSetting(const TFieldProperties& fieldProperties, size_t index,
                               const std::vector<bool>& dateSourceColumns);
+
+// The number of a value that TValueFitter::TakesNumber takes, as it told (isInteger): an integer
+// of 64 bits, or a double ("-0", "INF" and "-INF" among them), which a column that takes any value
+// stores as such.
+struct TTakenNumber {
+    bool IsInteger = false;
+    int64_t Integer = 0;
+    double Double = 0;
+};
+TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger);
 
 // What a value of a number column is written as (TValueFitter::FitNumberValue).
 struct TNumberValue {

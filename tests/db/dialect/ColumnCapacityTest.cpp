@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"PostgreSQL", "numeric(5,-2)", ftFMTBcd, "digits 5,-2"},
         TCapacityCase{"PostgreSQL", "numeric(8)", ftFMTBcd, "digits 8,0"},
         TCapacityCase{"PostgreSQL", "numeric", ftFMTBcd, "-"},
+        TCapacityCase{"ODBC", "numeric(5,2046)", ftFMTBcd, "-"},
         TCapacityCase{"PostgreSQL", "money", ftCurrency,
                       "digits any,2 range -92233720368547758.08..92233720368547758.07"},
         // Firebird's precision is a least, not a most: only the scale binds.
