@@ -426,6 +426,29 @@ TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
         << again.Log;
 }
 
+// A field whose own name holds a dot ("a.b") beside the member b of an embedded a: two fields, two
+// columns, neither value dropped; the later runs find the same columns.
+TEST_P(Transfer, ADottedFieldNameBesideAnEmbeddedMemberIsAColumnOfItsOwn) {
+    Mongo->Insert("dotted", {R"({"code": "d1", "a": {"b": "nested"}, "a.b": "dotted"})",
+                             R"({"code": "d2", "a.b": "only dotted"})",
+                             R"({"code": "d3", "a": {"b": "only nested"}})"});
+    TKeys keys = SetToTablesKeys(*Target, "dotted", "-1;dotted;dotted");
+    keys.push_back({"Collections", "dotted"});
+    const TRunResult r = RunSession(keys, "s.ula");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    const std::string select = "select code, " + Target->Name("b") + ", " + Target->Name("b_2") + " from " +
+                               Target->Qualified("dotted");
+    // A missing field is the empty text in a text column.
+    const TTextRows expected = {
+        {"d1", "nested", "dotted"}, {"d2", "", "only dotted"}, {"d3", "only nested", ""}};
+    EXPECT_TRUE(SameRows(Target->Rows(select), expected)) << r.Log;
+    const TRunResult again = RunSession(keys, "again.ula");
+    ASSERT_EQ(again.Status, 0) << again.Log;
+    TTextRows twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(SameRows(Target->Rows(select), twice)) << again.Log;
+}
+
 // The date-times of a column as "yyyy-mm-dd hh:nn:ss.zzz" texts, read on the server, ordered by code.
 std::vector<std::string> MillisecondTexts(TTarget& target, const std::string& table,
                                           const std::string& column) {
