@@ -810,6 +810,29 @@ TEST_P(Transfer, BinaryNullsAreNullAndNoBytesAreEmpty) {
         << r.Log;
 }
 
+// A field of binary data into a number column fails its rows by name, binary data of no bytes too
+// (it is no NULL); a null or missing field is NULL there. The other rows are written, the failed
+// ones are in the bad-row file, and the counts add up.
+TEST_P(Transfer, BinaryDataOfNoBytesIntoANumberColumnFailsItsRow) {
+    Mongo->Insert("binnum", {R"({"code": "E-1", "n": {"$binary": {"base64": "AQ==", "subType": "00"}}})",
+                             R"({"code": "E-2", "n": {"$binary": {"base64": "", "subType": "00"}}})",
+                             R"({"code": "E-3", "n": null})", R"({"code": "E-4"})"});
+    Target->Exec("create table " + Target->Qualified("binnum") + " (code varchar(20), n integer)");
+    TKeys keys = CollectionKeys("binnum", "binnum", "0");
+    keys[9].second = Target->Name("code") + ";;;|" + Target->Name("n") + ";;;";
+    const TRunResult r = RunSession(keys);
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("The value is binary data, which the number column"), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, n from " + Target->Qualified("binnum")),
+                         {{"E-3", "<null>"}, {"E-4", "<null>"}}))
+        << r.Log;
+    const std::string bad = ReadWholeFile(BadFile("binnum"));
+    EXPECT_NE(bad.find("E-1"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("E-2"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("E-3"), std::string::npos) << bad;
+}
+
 // Strings that read "null" stay their text, and only a null or missing field is NULL (a .uld into
 // a table made by hand and its SQL script); a table a .ula creates from documents whose first 50
 // hold integers fails, by name, the later document whose number has a fraction (never rounds it),

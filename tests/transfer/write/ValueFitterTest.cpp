@@ -673,6 +673,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"DBF", ftCurrency, "currency", "1e16", std::nullopt,
                       "is beyond the range of column c (currency)"},
         TCapacityCase{"DBF", ftCurrency, "currency", "1.23456", std::nullopt, "more digits after the point"},
+        // A DBF numeric field keeps its decimals, whatever the digits before the point.
+        TCapacityCase{"DBF", ftFMTBcd, "numeric(12,3)", "1234.567", "1234.567"},
+        TCapacityCase{"DBF", ftFMTBcd, "numeric(12,3)", "1234.5678", std::nullopt,
+                      "more digits after the point"},
         // Notations that no number format gives; a hexadecimal number is capital digits alone.
         TCapacityCase{"InterBase", ftInteger, "integer", "0x1F", std::nullopt, "is not a valid number"},
         TCapacityCase{"ODBC", ftInteger, "integer", "0x1F", std::nullopt, "is not a valid number"},
