@@ -1006,7 +1006,8 @@ void AddNotationCells(std::vector<TCapacityCell>& cells, const char* column) {
 }
 
 // The table of the server behind the case's kind (an ODBC kind's: its data source's server). The
-// servers themselves: PostgreSQL's psql and MariaDB's mariadb would show the same texts.
+// texts read back are the server's own casts, as its own client shows them; our MariaDB stands
+// for MySQL, and Firebird for InterBase.
 TCapacityTable CapacityTableOf(const TValueCase& c) {
     const std::string service = c.Kind.Service;
     const bool odbc = *c.Kind.Dsn != '\0';
