@@ -1,7 +1,8 @@
 // End-to-end: Update, Upsert and Delete find their rows by every column of the key, on each kind of
 // target, by a one-collection session whose UpdateKey names several columns and by a
 // collections-to-tables session that takes the table's whole primary key; rows whose key is null
-// or missing fail into the bad-row file instead of being added again at every run; and an upsert
+// or missing fail into the bad-row file instead of being added again at every run (a text key's
+// null is no empty text); and an upsert
 // into tables a collections-to-tables session makes keys them by _id. (Our MariaDB stands for
 // MySQL here.)
 #include <gtest/gtest.h>
@@ -201,6 +202,58 @@ TEST_P(Keys, NullOrMissingKeysFailAndAreNeverAddedAgain) {
         EXPECT_NE(r.Log.find("key column \"id\" is null or missing"), std::string::npos) << r.Log;
         EXPECT_EQ(Target->Rows("select id, v from ids"), (TTextRows{{"1", "a"}})) << r.Log;
     }
+}
+
+// A text key: the empty text is a key like any other, and a null or missing key is none. Upsert,
+// Update and Delete find the row of "" by {t: ""} alone; {t: null} and {} fail into the bad-row
+// file on every run, naming the key column, and never match the row of "" (nor are they added
+// again); so does a null text part of a composite key.
+TEST_P(Keys, NullOrMissingTextKeysAreNoEmptyText) {
+    Mongo->Insert("words", {R"({"k": 1, "t": "", "v": "E"})", R"({"k": 1, "t": null, "v": "N"})",
+                            R"({"k": 1, "v": "M"})", R"({"k": 1, "t": "x", "v": "X"})"});
+    Target->Exec("create table " + Target->Qualified("texts") + " (k integer, t varchar(10), v varchar(10))");
+    Target->Exec("insert into " + Target->Qualified("texts") + " values (1, '', 'e0')");
+    Target->Exec("insert into " + Target->Qualified("texts") + " values (1, 'x', 'x0')");
+    const auto texts = [&] { return Target->Rows("select t, v from " + Target->Qualified("texts")); };
+    const auto keys = [&](const std::string& loadType, const std::string& key) {
+        TKeys k = PairKeys("words", "texts", loadType);
+        k[8].second = key;
+        k[9].second = Target->Name("k") + ";;;|" + Target->Name("t") + ";;;|" + Target->Name("v") + ";;;";
+        return k;
+    };
+    const std::string t = Target->Name("t");
+    const std::string named = "key column \"" + t + "\" is null or missing";
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const TRunResult r = RunSession(keys("3", t), "upsert" + IntToStr(run) + ".uld");
+        EXPECT_NE(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find(named), std::string::npos) << r.Log;
+        EXPECT_TRUE(SameRows(texts(), {{"", "E"}, {"x", "X"}})) << r.Log;
+        const std::string bad = ReadWholeFile(BadFile("words"));
+        EXPECT_NE(bad.find("\"N\""), std::string::npos) << bad;
+        EXPECT_NE(bad.find("\"M\""), std::string::npos) << bad;
+        EXPECT_EQ(bad.find("\"E\""), std::string::npos) << bad;
+    }
+    Target->Exec("update " + Target->Qualified("texts") + " set v = 'old'");
+    TRunResult r = RunSession(keys("2", t), "update.uld");
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(texts(), {{"", "E"}, {"x", "X"}})) << r.Log;
+    // The composite key (k, t): its null text part fails the same way.
+    r = RunSession(keys("3", Target->Name("k") + "," + t), "composite.uld");
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find(named), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(texts(), {{"", "E"}, {"x", "X"}})) << r.Log;
+    // Delete of {t: null} deletes nothing; {t: ""} deletes the row of "".
+    Mongo->Insert("nulls", {R"({"k": 1, "t": null, "v": "N"})", R"({"k": 1, "v": "M"})"});
+    TKeys del = keys("Delete", t);
+    del[3].second = "nulls";
+    r = RunSession(del, "delete_nulls.uld");
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(texts(), {{"", "E"}, {"x", "X"}})) << r.Log;
+    r = RunSession(keys("Delete", t), "delete.uld");
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_EQ(texts(), TTextRows{}) << r.Log;
 }
 
 // A collections-to-tables upsert whose table is not there: with IncludeMongoID=1 the table it

@@ -426,6 +426,29 @@ TEST_P(Transfer, CreatedTableKeepsFieldsDifferingInLetterCase) {
         << again.Log;
 }
 
+// A field whose own name holds a dot ("a.b") beside the member b of an embedded a: two fields, two
+// columns, neither value dropped; the later runs find the same columns.
+TEST_P(Transfer, ADottedFieldNameBesideAnEmbeddedMemberIsAColumnOfItsOwn) {
+    Mongo->Insert("dotted", {R"({"code": "d1", "a": {"b": "nested"}, "a.b": "dotted"})",
+                             R"({"code": "d2", "a.b": "only dotted"})",
+                             R"({"code": "d3", "a": {"b": "only nested"}})"});
+    TKeys keys = SetToTablesKeys(*Target, "dotted", "-1;dotted;dotted");
+    keys.push_back({"Collections", "dotted"});
+    const TRunResult r = RunSession(keys, "s.ula");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    const std::string select = "select code, " + Target->Name("b") + ", " + Target->Name("b_2") + " from " +
+                               Target->Qualified("dotted");
+    // A missing field is the empty text in a text column.
+    const TTextRows expected = {
+        {"d1", "nested", "dotted"}, {"d2", "", "only dotted"}, {"d3", "only nested", ""}};
+    EXPECT_TRUE(SameRows(Target->Rows(select), expected)) << r.Log;
+    const TRunResult again = RunSession(keys, "again.ula");
+    ASSERT_EQ(again.Status, 0) << again.Log;
+    TTextRows twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(SameRows(Target->Rows(select), twice)) << again.Log;
+}
+
 // The date-times of a column as "yyyy-mm-dd hh:nn:ss.zzz" texts, read on the server, ordered by code.
 std::vector<std::string> MillisecondTexts(TTarget& target, const std::string& table,
                                           const std::string& column) {
@@ -785,6 +808,29 @@ TEST_P(Transfer, BinaryNullsAreNullAndNoBytesAreEmpty) {
     EXPECT_EQ(select("made", false), (std::vector<std::string>{"N-1|0001ff|00112233445566778899aabbccddeeff",
                                                                "N-2||", "N-3||", "N-4||"}))
         << r.Log;
+}
+
+// A field of binary data into a number column fails its rows by name, binary data of no bytes too
+// (it is no NULL); a null or missing field is NULL there. The other rows are written, the failed
+// ones are in the bad-row file, and the counts add up.
+TEST_P(Transfer, BinaryDataOfNoBytesIntoANumberColumnFailsItsRow) {
+    Mongo->Insert("binnum", {R"({"code": "E-1", "n": {"$binary": {"base64": "AQ==", "subType": "00"}}})",
+                             R"({"code": "E-2", "n": {"$binary": {"base64": "", "subType": "00"}}})",
+                             R"({"code": "E-3", "n": null})", R"({"code": "E-4"})"});
+    Target->Exec("create table " + Target->Qualified("binnum") + " (code varchar(20), n integer)");
+    TKeys keys = CollectionKeys("binnum", "binnum", "0");
+    keys[9].second = Target->Name("code") + ";;;|" + Target->Name("n") + ";;;";
+    const TRunResult r = RunSession(keys);
+    EXPECT_NE(r.Status, 0) << r.Log;
+    EXPECT_NE(r.Log.find("2 records can not convert"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("The value is binary data, which the number column"), std::string::npos) << r.Log;
+    EXPECT_TRUE(SameRows(Target->Rows("select code, n from " + Target->Qualified("binnum")),
+                         {{"E-3", "<null>"}, {"E-4", "<null>"}}))
+        << r.Log;
+    const std::string bad = ReadWholeFile(BadFile("binnum"));
+    EXPECT_NE(bad.find("E-1"), std::string::npos) << bad;
+    EXPECT_NE(bad.find("E-2"), std::string::npos) << bad;
+    EXPECT_EQ(bad.find("E-3"), std::string::npos) << bad;
 }
 
 // Strings that read "null" stay their text, and only a null or missing field is NULL (a .uld into

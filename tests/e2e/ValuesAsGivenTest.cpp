@@ -256,6 +256,48 @@ TEST_F(DbfValues, UpsertByAnEmptyTextKeyFindsItsRow) {
                          {{"a", "1"}, {"<null>", "2"}, {"b", "3"}, {" c", "4"}}));
 }
 
+// A text key ending in blanks finds its row, which the field holds padded with blanks like any
+// shorter text: Upsert keeps one row per key on every run, Update and Delete match it.
+TEST_F(DbfValues, TextKeysEndingInBlanksFindTheirRows) {
+    {
+        TUniConnection conn;
+        Connect(conn);
+        conn.ExecSQL("create table padded (code char(10), qty numeric(10,0))");
+    }
+    Mongo->Insert("padded", {R"({"code": "a ", "qty": 1})", R"({"code": "b", "qty": 2})",
+                             R"({"code": " c  ", "qty": 3})"});
+    TKeys keys = {{"ConvertType", "MongoCollectionToTable"},
+                  {"SourceType", "MongoCollection"},
+                  {"DestType", "Table"},
+                  {"SourceCollection", "padded"},
+                  {"UseComplexData", "0"},
+                  {"DestTable", "padded"},
+                  {"LoadType", "3"},
+                  {"UpdateKey", "code"},
+                  {"DestFields", "code;;;|qty;;;"},
+                  {"ErrorsToAllow", "0"}};
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + IntToStr(run));
+        const TRunResult r = Run(keys, "padded.uld");
+        ASSERT_EQ(r.Status, 0) << r.Log;
+        EXPECT_EQ(Rows("select count(*) from padded"), (TTextRows{{"3"}})) << r.Log;
+    }
+    {
+        TUniConnection conn;
+        Connect(conn);
+        conn.ExecSQL("update padded set qty = 0");
+    }
+    keys[6].second = "2";  // Update
+    TRunResult r = Run(keys, "update.uld");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_TRUE(SameRows(Rows("select code, qty from padded"), {{"a", "1"}, {"b", "2"}, {" c", "3"}}))
+        << r.Log;
+    keys[6].second = "Delete";
+    r = Run(keys, "delete.uld");
+    ASSERT_EQ(r.Status, 0) << r.Log;
+    EXPECT_EQ(Rows("select count(*) from padded"), (TTextRows{{"0"}})) << r.Log;
+}
+
 // Field names with characters the code page cannot hold get "_" in their place; the log names each
 // changed name, and the later runs find the same columns. The table, a file, keeps its name.
 TEST_F(DbfValues, FieldNamesTheCodePageCannotHoldGetUnderscores) {

@@ -114,6 +114,11 @@ std::string TDBDictionary::MetaTypeText(TUniMetaData& meta, bool forFieldTypes) 
         if (t == "varchar" || t == "nvarchar" || t == "char" || t == "nchar" || t == "vargraphic" ||
             t == "varbinary")
             return t + "(" + len + ")";
+        // The digits of a second of a date-time or time, where the metadata gives them (ODBC's
+        // DECIMAL_DIGITS): the writers refuse a value with more.
+        const std::string fraction = Trim(meta.FieldByName("DATA_SCALE").AsString());
+        if (!fraction.empty() && (t == "timestamp" || t == "datetime" || t == "time" || t == "datetime2"))
+            return t + "(" + fraction + ")";
         return t;
     }
     if (t == "varchar" || t == "nvarchar" || t == "varchar2" || t == "nvarchar2" || t == "vargraphic" ||

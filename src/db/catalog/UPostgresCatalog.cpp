@@ -10,6 +10,14 @@ namespace {
 // An empty schema means the connection's current schema.
 const char* const kSchemaFilter = "table_schema = coalesce(nullif(:s, ''), current_schema())";
 
+// information_schema reports a negative scale (numeric(5,-2), PostgreSQL 15 on) as the 11 bits
+// of the type modifier: 2046 is -2.
+std::string ScaleText(const std::string& reported) {
+    int scale = 0;
+    if (!TryStrToInt(Trim(reported), scale) || scale <= 1000) return reported;
+    return IntToStr(scale - 2048);
+}
+
 std::string TypeText(TUniQuery& q, bool decimalContains) {
     std::string t = LowerCase(q.FieldByName("data_type").AsString());
     bool isDecimal = decimalContains
@@ -17,7 +25,7 @@ std::string TypeText(TUniQuery& q, bool decimalContains) {
                          : (t == "decimal" || t == "numeric");
     if (isDecimal)
         return t + "(" + q.FieldByName("numeric_precision").AsString() + "," +
-               q.FieldByName("numeric_scale").AsString() + ")";
+               ScaleText(q.FieldByName("numeric_scale").AsString()) + ")";
     // "character" (char(n)) keeps its length too, so that a copy of the table does not cut values.
     if (t == "char" || t == "varchar" || t == "character varying" || t == "character")
         return t + "(" + q.FieldByName("character_maximum_length").AsString() + ")";
@@ -44,12 +52,25 @@ std::unique_ptr<TStringList> PgDBFieldTypes(TUniDBDictionary& dictionary, const 
                                             const std::string& table) {
     auto list = std::make_unique<TStringList>();
     dictionary.ForEachRow(
-        std::string(
-            "select column_name, data_type, character_maximum_length, numeric_precision, numeric_scale "
-            "from information_schema.columns where ") +
+        std::string("select column_name, data_type, udt_name, character_maximum_length, numeric_precision, "
+                    "numeric_scale, datetime_precision from information_schema.columns where ") +
             kSchemaFilter + " and table_name = :t order by ordinal_position",
-        {{"s", schema}, {"t", table}},
-        [&](TUniQuery& q) { list->SetValue(q.FieldByName("column_name").AsString(), TypeText(q, false)); });
+        {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+            std::string type = TypeText(q, false);
+            // What the writers' checks need beyond the type's name: the digits of a second of a
+            // date-time or time that keeps fewer than microseconds (PostgreSQL's own spelling,
+            // "timestamp(0) without time zone"), and citext, a text type of an extension, which
+            // has the empty text (unlike an enum, also "user-defined").
+            const std::string precision = Trim(q.FieldByName("datetime_precision").AsString());
+            if ((StartsStr("timestamp", type) || StartsStr("time ", type)) && !precision.empty() &&
+                precision != "6") {
+                const size_t blank = type.find(' ');
+                type = type.substr(0, blank) + "(" + precision + ")" + type.substr(blank);
+            }
+            if (type == "user-defined" && LowerCase(q.FieldByName("udt_name").AsString()) == "citext")
+                type = "citext";
+            list->SetValue(q.FieldByName("column_name").AsString(), type);
+        });
     return list;
 }
 

@@ -73,4 +73,18 @@ void TDBFDBHelper::AdjustFieldTypesForFormat(TStringList& fieldTypes, const std:
     }
 }
 
+TColumnCapacity TDBFDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
+    c.MaxChars = -1;
+    c.MaxBytes = -1;
+    c.Precision = -1;
+    if (SplitDeclaredType(declaredType).Name == "currency") {
+        c.HasScale = true;
+        c.Scale = 4;
+        c.Min = "-922337203685477.5808";
+        c.Max = "922337203685477.5807";
+    }
+    return c;
+}
+
 }  // namespace quorlix

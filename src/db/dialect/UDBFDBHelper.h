@@ -8,6 +8,10 @@ namespace quorlix {
 
 class TDBFDBHelper : public TDBHelper {
 public:
+    // A currency field (Y) keeps 4 digits after the point within its 64-bit range; a numeric
+    // field's size counts characters (the sign and the point too) and its text fields bytes of the
+    // table's code page, which the provider checks.
+    TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     TDBFDBHelper() : TDBHelper(TDBKind::dkDBF) {}
 
     // The table alone: DBF has no schemas.

@@ -1,6 +1,8 @@
 #include "db/dialect/UDBHelper.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "db/dialect/UDialectKindTable.h"
@@ -75,6 +77,12 @@ TDBHelper::TNameLimit TDBHelper::DoGetNameLimit(TUniConnection*) const { return 
 bool TDBHelper::DoTextsHoldNul(TUniConnection*) const { return Traits().TextsHoldNul; }
 
 bool TDBHelper::DoAltersColumnNullable(TUniConnection*) const { return SupportsAlterColumnNullable(); }
+
+TColumnCapacity TDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    TColumnCapacity c = ReadColumnCapacity(declaredType, type);
+    if (NumberColumnsKeepAnyNumber()) c.ClearNumber();
+    return c;
+}
 
 std::string TDBHelper::QuoteName(const std::string& name) const {
     return QuoteServerName(GetServerName(name));
@@ -284,7 +292,7 @@ std::string TDBHelper::GetNumberToCharExpression(const std::string& column, cons
 std::string TDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty() || !Traits().TakesColumnDefaults) return "";
     if (field.DataType == "boolean")
-        return field.DefaultValue.find('1') != std::string::npos ? " DEFAULT '1' " : " DEFAULT '0' ";
+        return dialect::BooleanDefaultIsTrue(field.DefaultValue) ? " DEFAULT '1' " : " DEFAULT '0' ";
     if (dialect::IsDateTimeTypeText(field.DataType)) return dialect::DateDefault(field.DefaultValue);
     return dialect::QuotedDefault(field.DefaultValue);
 }
@@ -503,6 +511,31 @@ std::string NumberFlagDefault(const std::string& value) {
     if (d == "false") return " DEFAULT 0 ";
     if (d == "true") return " DEFAULT 1 ";
     return PlainOrQuotedDefault(value);
+}
+
+std::string ExactDoubleProduct(double d) {
+    // d = mantissa * 2^exponent with a whole mantissa of at most 53 bits, both exact as doubles; the
+    // trailing zero bits go into the exponent, so that the power of two is never below the
+    // smallest double.
+    int exponent = 0;
+    const double fraction = std::frexp(d, &exponent);
+    auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));
+    exponent -= 53;
+    while (mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++exponent;
+    }
+    return "(" + std::to_string(mantissa) + "*power(2e0," + std::to_string(exponent) + "))";
+}
+
+bool BooleanDefaultIsTrue(const std::string& value) {
+    std::string d = LowerCase(Trim(value));
+    while (d.size() >= 2 &&
+           ((d.front() == '(' && d.back() == ')') || (d.front() == '\'' && d.back() == '\'')))
+        d = Trim(d.substr(1, d.size() - 2));
+    for (const char* word : {"true", "t", "yes", "y", "on"})
+        if (d == word) return true;
+    return d.find('1') != std::string::npos;
 }
 
 bool IsDateTimeTypeText(const std::string& type) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "db/UTableInfo.h"
+#include "db/dialect/UColumnCapacity.h"
 #include "db/dialect/UDialectTraits.h"
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UFieldTypes.h"
@@ -176,6 +177,14 @@ public:
     // told), then the settings every connection of the kind pins (USessionSettings.h: the zone
     // UTC, escapes, strictness, date order). Empty for a kind without such settings.
     std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
+    // The server reads the shortest text of a double as that double (false: some come back one
+    // unit in the last digit off, so a double is bound as a double, and its literal is
+    // GetFloatLiteral's exact form).
+    bool ReadsNumberTextsExactly() const { return Traits().ReadsNumberTextsExactly; }
+    // What a column of the kind declared as declaredType (as the kind's catalog gives it) of field
+    // type type holds (UColumnCapacity.h). [ReadColumnCapacity; nothing of the numbers where
+    // NumberColumnsKeepAnyNumber]
+    virtual TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const;
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.
@@ -402,6 +411,14 @@ std::string PlainOrQuotedDefault(const std::string& value);
 // A Boolean held in a number column: false -> " DEFAULT 0 ", true -> " DEFAULT 1 ", else
 // PlainOrQuotedDefault.
 std::string NumberFlagDefault(const std::string& value);
+// Whether a Boolean column's default text means true: "true", "t", "yes", "y", "on" (any letter
+// case, quotes and parentheses around it ignored), else a text holding the digit 1 ("1", "-1",
+// "(1)", "b'1'"); "false" and every other text mean false.
+bool BooleanDefaultIsTrue(const std::string& value);
+// The finite, non-zero double d as "(m*power(2e0,e))": m a whole number of at most 53 bits and e
+// the power of two, both exact, so that a server reads d exactly whatever its reading of number
+// texts (power(2e0,e) is never below the smallest double).
+std::string ExactDoubleProduct(double d);
 // A type text of a date or time column (contains "date" or "time", letter case ignored).
 bool IsDateTimeTypeText(const std::string& type);
 }  // namespace dialect

@@ -296,6 +296,8 @@ constexpr TDialectTraits kSqlite{
     // The sqlite3 shell drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "'||char(13)||'",
     .NumberColumnsKeepAnyNumber = true,
+    // Its reading of a number text rounds some doubles one unit off (GetFloatLiteral).
+    .ReadsNumberTextsExactly = false,
     // A REAL holds the infinities (an overflowing literal gives them); SQLite keeps no NaN: it
     // stores NULL instead.
     .InfinityLiteral = "9e999",

@@ -58,6 +58,7 @@ struct TDialectTraits {
     bool TimeColumnsTakeTimeOnly = false;
     bool RefusesDoubtfulDateTexts = false;
     bool NumberColumnsKeepAnyNumber = false;
+    bool ReadsNumberTextsExactly = true;
     // GetNonFiniteLiteral of "NaN", "Infinity" and "-Infinity"; empty where the kind's number
     // columns cannot store the value.
     std::string_view NaNLiteral = {};

@@ -45,18 +45,7 @@ std::string TInterbaseDBHelper::GetFloatLiteral(const std::string& numberText) c
     if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
     if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
     if (ReadsExactly(numberText)) return numberText;
-    // d = mantissa * 2^exponent with a whole mantissa of at most 53 bits, both exact as doubles; the
-    // trailing zero bits go into the exponent, so that the power of two is never below the
-    // smallest double.
-    int exponent = 0;
-    const double fraction = std::frexp(d, &exponent);
-    auto mantissa = static_cast<int64_t>(std::ldexp(fraction, 53));
-    exponent -= 53;
-    while (mantissa % 2 == 0) {
-        mantissa /= 2;
-        ++exponent;
-    }
-    return "(" + std::to_string(mantissa) + "*power(2e0," + std::to_string(exponent) + "))";
+    return dialect::ExactDoubleProduct(d);
 }
 
 std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {
@@ -67,9 +56,7 @@ std::string TInterbaseDBHelper::GetDefaultClause(const TFieldInfo& field) const 
     if (field.DefaultValue.empty()) return "";
     std::string type = LowerCase(field.DataType);
     if (type == "boolean") {
-        std::string d = Trim(field.DefaultValue);
-        bool on = d.find('1') != std::string::npos || SameText(d, "true");
-        return on ? " DEFAULT TRUE " : " DEFAULT FALSE ";
+        return dialect::BooleanDefaultIsTrue(field.DefaultValue) ? " DEFAULT TRUE " : " DEFAULT FALSE ";
     }
     if (dialect::IsDateTimeTypeText(type)) return dialect::DateDefault(field.DefaultValue);
     return dialect::QuotedDefault(field.DefaultValue);
@@ -166,6 +153,12 @@ TDBHelper::TNameLimit TInterbaseDBHelper::NameLimitOfVersion(const std::string& 
     if (v != std::string::npos && TryStrToInt(TextBefore(version.substr(v + 2), "."), major) && major >= 4)
         return {63, true};
     return {31, false};
+}
+
+TColumnCapacity TInterbaseDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
+    c.Precision = -1;
+    return c;
 }
 
 }  // namespace quorlix

@@ -99,4 +99,28 @@ void TMysqlDBHelper::AdjustFieldTypes(TStringList& fieldTypes) const {
     }
 }
 
+TColumnCapacity TMysqlDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
+    const TDeclaredType t = SplitDeclaredType(declaredType);
+    // The lengths of the text and blob types are bytes (of the column's character set).
+    static constexpr struct {
+        std::string_view Name;
+        int64_t Bytes;
+    } kByteTypes[] = {
+        {"tinytext", 255},
+        {"tinyblob", 255},
+        {"text", 65535},
+        {"blob", 65535},
+        {"mediumtext", 16777215},
+        {"mediumblob", 16777215},
+        {"longtext", 4294967295LL},
+        {"longblob", 4294967295LL},
+    };
+    for (const auto& b : kByteTypes)
+        if (t.Name == b.Name && t.Arguments == 0) c.MaxBytes = b.Bytes;
+    if ((t.Name == "datetime" || t.Name == "time" || t.Name == "timestamp") && t.Arguments == 0)
+        c.FractionDigits = 0;
+    return c;
+}
+
 }  // namespace quorlix

@@ -10,6 +10,9 @@ public:
 
     // Names are stored in utf8mb3: no character beyond U+FFFF.
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0 && ch <= 0xFFFF; }
+    // The text and blob types hold bytes (TEXT 65535), and a date-time or time without digits of a
+    // second keeps whole seconds.
+    TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     std::string GetLimitedSql(const std::string& sql, int rowCount,
                               TUniConnection* connection) const override;
     bool CanCountRecords(TUniConnection* connection, const std::string& sql) const override;

@@ -34,7 +34,7 @@ std::string TPostgresDBHelper::GetDefaultClause(const TFieldInfo& field) const {
     if (field.DefaultValue.empty()) return "";
     if (IsPgDateType(field.DataType)) return dialect::DateDefault(field.DefaultValue);
     if (field.DataType == "boolean")
-        return field.DefaultValue.find('1') != std::string::npos ? " DEFAULT '1' " : " DEFAULT '0' ";
+        return dialect::BooleanDefaultIsTrue(field.DefaultValue) ? " DEFAULT '1' " : " DEFAULT '0' ";
     return dialect::QuotedDefault(field.DefaultValue);
 }
 
@@ -58,6 +58,17 @@ std::string TPostgresDBHelper::GetAlterColumnSql(const std::string& table, const
     if (oldField.NotNull != newField.NotNull)
         out += "\r\n" + prefix + (newField.NotNull ? " SET NOT NULL;" : " DROP NOT NULL;");
     return Trim(out);
+}
+
+TColumnCapacity TPostgresDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
+    if (SplitDeclaredType(declaredType).Name == "money") {
+        c.HasScale = true;
+        c.Scale = 2;
+        c.Min = "-92233720368547758.08";
+        c.Max = "92233720368547758.07";
+    }
+    return c;
 }
 
 }  // namespace quorlix

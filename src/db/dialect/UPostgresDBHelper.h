@@ -11,6 +11,8 @@ public:
     TPostgresDBHelper() : TDBHelper(TDBKind::dkPostgreSQL) {}
 
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0; }
+    // money keeps cents (the two digits of lc_monetary C) within its 64-bit range.
+    TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     // A number literal is a numeric, which has no negative zero: that one goes as the text the
     // column reads.
     std::string GetFloatLiteral(const std::string& numberText) const override {

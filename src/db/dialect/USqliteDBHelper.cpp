@@ -1,6 +1,10 @@
 #include "db/dialect/USqliteDBHelper.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "platform/dac/UUniQuery.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -47,6 +51,59 @@ int TSqliteDBHelper::GetMaxDataLength(TUniQuery& query, const std::string& table
         query.Close();
         return 255;
     }
+}
+
+namespace {
+
+// Whether numberText (a plain number literal) is exactly the double d, digit for digit (12.5,
+// 0.000244140625): SQLite reads such a text exactly, as no step of its reading rounds. Whole
+// numbers of at most 15 digits too.
+bool IsExactDecimalOf(const std::string& numberText, double d) {
+    if (std::trunc(d) == d) return std::fabs(d) < 1e15 && numberText.find_first_of("eE") == std::string::npos;
+    // The text's digits s and power of ten: s * 10^-f.
+    uint64_t s = 0;
+    int digits = 0, f = 0;
+    bool point = false;
+    size_t i = 0;
+    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
+        const char c = numberText[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (s == 0 && c == '0') {
+                if (point) ++f;
+                continue;
+            }
+            if (++digits > 17) return false;
+            s = s * 10 + static_cast<uint64_t>(c - '0');
+            if (point) ++f;
+        }
+    }
+    if (i < numberText.size()) f -= StrToIntDef(numberText.substr(i + 1), 1000);
+    if (f <= 0 || f > 22) return false;
+    // d = m * 2^e, m odd; equal when s * 2^-e == m * 10^f.
+    int e = 0;
+    const double fraction = std::frexp(std::fabs(d), &e);
+    auto m = static_cast<uint64_t>(std::ldexp(fraction, 53));
+    e -= 53;
+    while (m % 2 == 0) {
+        m /= 2;
+        ++e;
+    }
+    if (e >= 0 || -e > 64) return false;
+    unsigned __int128 power = 1;
+    for (int k = 0; k < f; ++k) power *= 10;
+    return (static_cast<unsigned __int128>(s) << -e) == static_cast<unsigned __int128>(m) * power;
+}
+
+}  // namespace
+
+std::string TSqliteDBHelper::GetFloatLiteral(const std::string& numberText) const {
+    double d = 0;
+    if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
+    if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
+    if (IsExactDecimalOf(numberText, d)) return numberText;
+    return dialect::ExactDoubleProduct(d);
 }
 
 }  // namespace quorlix

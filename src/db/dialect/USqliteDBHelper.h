@@ -8,6 +8,14 @@ class TSqliteDBHelper : public TDBHelper {
 public:
     TSqliteDBHelper() : TDBHelper(TDBKind::dkSQLite) {}
 
+    // Any column holds any value as it is: declared lengths and digits bind nothing.
+    TColumnCapacity GetColumnCapacity(std::string_view, TFieldType) const override { return {}; }
+    // SQLite's reading of a number text is one unit in the last digit off for some doubles
+    // (0.000906946, most of those below 1e-290): a double that is no whole number of at most 15
+    // digits is written as the exact product of a whole number and a power of two
+    // (dialect::ExactDoubleProduct), which it reads exactly.
+    std::string GetFloatLiteral(const std::string& numberText) const override;
+
     // Brackets, as usual; a name holding "]" (which brackets cannot carry in SQLite) goes into
     // double quotes with embedded double quotes doubled.
     std::string QuoteName(const std::string& name) const override;

@@ -97,6 +97,9 @@ public:
     // text for NULL; false where a null reads as an empty text and "null" is a string of the
     // source like any other (MongoDB) [true].
     virtual bool GivesNullAsText() { return true; }
+    // ValueIsNull tells the source's nulls from its empty values (MongoDB's null or missing field
+    // from an empty string) [false: it tells nothing].
+    virtual bool MarksNulls() { return false; }
     // Column index holds dates of the source's own type (written "yyyy-mm-dd hh:nn:ss.zzz" in
     // UTC), not date texts; valid after Open [false].
     virtual bool IsDateColumn(int index) {

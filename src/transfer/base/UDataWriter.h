@@ -121,6 +121,9 @@ public:
     // Whether the source gives NULL as the text "null" (TDataReader::GivesNullAsText); told with
     // SetBinarySourceColumns [nothing].
     virtual void SetSourceNullAsText(bool nullAsText) { (void)nullAsText; }
+    // Whether the source marks its nulls (TDataReader::MarksNulls); told with
+    // SetBinarySourceColumns [nothing].
+    virtual void SetSourceMarksNulls(bool marks) { (void)marks; }
     // Entry i: source column i holds dates of the source's own type (TDataReader::IsDateColumn),
     // which a column's date format does not read; told with SetBinarySourceColumns [nothing].
     virtual void SetDateSourceColumns(const std::vector<bool>& columns) { (void)columns; }

@@ -40,6 +40,13 @@ void TSqlWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
 
 void TSqlWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->Fitter().NullWordIsNull = nullAsText; }
 
+void TSqlWriter::SetSourceMarksNulls(bool marks) { SqlCreator->Fitter().SourceMarksNulls = marks; }
+
+// A column that takes any value gets the numbers as numbers, as the live run writes them.
+void TSqlWriter::SetNumberSourceColumns(const std::vector<bool>& columns) {
+    SqlCreator->Fitter().NumberSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
+}
+
 void TSqlWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->Fitter().DateSourceColumns = FlagsAtPositions(columns, ColumnIndexMap, FieldNames.Count());
 }

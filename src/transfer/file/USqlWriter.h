@@ -48,6 +48,8 @@ public:
     // The value fitter's HexBytesColumns, through the column index map.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
+    void SetSourceMarksNulls(bool marks) override;
+    void SetNumberSourceColumns(const std::vector<bool>& columns) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;
     // As the database writers: where a null differs from an empty value
     // (TValueFitter::TakesSourceNulls).

@@ -41,6 +41,7 @@ int64_t TFilterDataReader::CountUnreadRows() { return Inner->CountUnreadRows(); 
 std::string TFilterDataReader::GetUncopiedFieldsText() { return Inner->GetUncopiedFieldsText(); }
 bool TFilterDataReader::IsBinaryColumn(int index) { return Inner->IsBinaryColumn(index); }
 bool TFilterDataReader::GivesNullAsText() { return Inner->GivesNullAsText(); }
+bool TFilterDataReader::MarksNulls() { return Inner->MarksNulls(); }
 bool TFilterDataReader::IsDateColumn(int index) { return Inner->IsDateColumn(index); }
 bool TFilterDataReader::IsNumberColumn(int index) { return Inner->IsNumberColumn(index); }
 

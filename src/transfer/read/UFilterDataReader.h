@@ -5,9 +5,10 @@
 // Forwarded unchanged: GetRecNo, GetPositionText, HasFieldNames, Open, Close, GotoIndex, HasRow,
 // Next, GetFieldName, GetValue, FilteredValue, FilteredValueView, ValueIsNull, GetRecordCount,
 // GetFieldCount, GetSourceText, GetBadFileName, CountUnreadRows, GetUncopiedFieldsText,
-// IsBinaryColumn, GivesNullAsText, IsDateColumn, IsNumberColumn. A subclass that changes FilteredValue
-// changes FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview keep the base behaviour
-// (they call this reader's Open, hence the inner Open) and so does RecordCountIsEstimate (false).
+// IsBinaryColumn, GivesNullAsText, MarksNulls, IsDateColumn, IsNumberColumn. A subclass that changes
+// FilteredValue changes FilteredValueView the same way. OpenDefault, OpenFirst and OpenForPreview keep the
+// base behaviour (they call this reader's Open, hence the inner Open) and so does RecordCountIsEstimate
+// (false).
 #include "transfer/base/UDataReader.h"
 
 namespace quorlix {
@@ -44,6 +45,7 @@ public:
     std::string GetUncopiedFieldsText() override;
     bool IsBinaryColumn(int index) override;
     bool GivesNullAsText() override;
+    bool MarksNulls() override;
     bool IsDateColumn(int index) override;
     bool IsNumberColumn(int index) override;
 

@@ -122,6 +122,8 @@ public:
     bool IsBinaryColumn(int index) override;
     // A null or missing field reads as an empty text; the string "null" is that string.
     bool GivesNullAsText() override { return false; }
+    // ValueIsNull tells a null or missing field from an empty string.
+    bool MarksNulls() override { return true; }
     // A field whose values in the documents the columns come from are all dates.
     bool IsDateColumn(int index) override;
     // The columns of fields whose values in those documents are all integers or all doubles

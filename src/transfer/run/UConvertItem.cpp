@@ -185,6 +185,7 @@ void TConvertItem::DoAfterDataReaderOpen() {
     for (size_t i = 0; i < binary.size(); ++i) binary[i] = Reader->IsBinaryColumn(static_cast<int>(i));
     Writer->SetBinarySourceColumns(binary);
     Writer->SetSourceNullAsText(Reader->GivesNullAsText());
+    Writer->SetSourceMarksNulls(Reader->MarksNulls());
     std::vector<bool> dates(binary.size());
     for (size_t i = 0; i < dates.size(); ++i) dates[i] = Reader->IsDateColumn(static_cast<int>(i));
     Writer->SetDateSourceColumns(dates);

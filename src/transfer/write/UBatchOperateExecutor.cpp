@@ -112,12 +112,18 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     auto asText = [&]() {
+        fit.CheckText(index, value);
         if (IsUnicodeColumn(static_cast<size_t>(index)))
             e.SetAsWideString(value);
         else
             e.SetAsString(value);
     };
     if (fit.TakeBytes(index, value, Bytes)) return e.SetAsBytes(Bytes);
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
+        // A column that takes each value as it is: the number as a number.
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        return n.IsInteger ? e.SetAsLargeInt(n.Integer) : e.SetAsFloat(n.Double);
+    }
     if (IsLobFieldType(t)) return asText();
     if (t == ftBoolean) {
         bool b = false;
@@ -126,7 +132,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
     }
     if (IsNumberColumnFieldType(t)) {
         // A NaN of the source is a number, never a NULL: stored where the target has it.
-        const TNumberValue number = fit.FitNumberValue(index, value, "DB");
+        const TNumberValue number =
+            fit.FitNumberValue(index, value, "DB", IsMarkedNull(static_cast<size_t>(index)));
         if (number.Kind == TNumberValue::Null) return;
         const std::string& n = number.Text;
         if (number.Kind == TNumberValue::NonFinite) return e.SetAsString(n);
@@ -141,6 +148,11 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         double d = 0;
         if (!IsNumberLiteral(n) && !TryReadFloat(n, d))
             throw EConvertError("\"" + value + "\" is not a valid number");
+        // The double itself where the server's reading of its text would round some (SQLite).
+        bool isInteger = false;
+        if (t == ftFloat && SqlCreator->DBHelper && !SqlCreator->DBHelper->ReadsNumberTextsExactly() &&
+            IsExactNumberText(n, isInteger) && !isInteger)
+            return e.SetAsFloat(ReadTakenNumber(n, false).Double);
         return e.SetAsString(n);
     }
     if (!IsDateTimeFieldType(t)) return asText();

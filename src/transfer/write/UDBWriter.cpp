@@ -80,6 +80,8 @@ void TDBWriter::SetBinarySourceColumns(const std::vector<bool>& columns) {
 
 void TDBWriter::SetSourceNullAsText(bool nullAsText) { SqlCreator->Fitter().NullWordIsNull = nullAsText; }
 
+void TDBWriter::SetSourceMarksNulls(bool marks) { SqlCreator->Fitter().SourceMarksNulls = marks; }
+
 void TDBWriter::SetDateSourceColumns(const std::vector<bool>& columns) {
     SqlCreator->Fitter().DateSourceColumns =
         FlagsAtPositions(columns, ColumnMapping, GetFieldNames().Count());

@@ -63,6 +63,7 @@ public:
     // The value fitter's HexBytesColumns, through ColumnMapping.
     void SetBinarySourceColumns(const std::vector<bool>& columns) override;
     void SetSourceNullAsText(bool nullAsText) override;
+    void SetSourceMarksNulls(bool marks) override;
     void SetDateSourceColumns(const std::vector<bool>& columns) override;
     void SetNumberSourceColumns(const std::vector<bool>& columns) override;
 

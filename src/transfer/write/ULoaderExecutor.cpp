@@ -69,7 +69,15 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     if (fit.IsNull(index, value, IsMarkedNull(static_cast<size_t>(index)))) return;
     if (!IsBlobFieldType(t)) CheckNul(static_cast<size_t>(index), value);
     if (fit.TakeBytes(index, value, Bytes)) return f.SetBytes(Bytes);
-    if (IsLobFieldType(t)) return f.SetText(value);
+    if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
+        // A column that takes each value as it is: the number as a number.
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        return n.IsInteger ? f.SetInteger(n.Integer) : f.SetFloat(n.Double);
+    }
+    if (IsLobFieldType(t)) {
+        fit.CheckText(index, value);
+        return f.SetText(value);
+    }
     if (t == ftBoolean) {
         bool b = false;
         if (fit.FitBoolean(index, value, b)) f.SetBoolean(b);
@@ -78,7 +86,8 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     const bool integer = IsInt32FieldType(t);
     if (IsNumberColumnFieldType(t)) {
         // An exact decimal goes as its number text: a double would round its digits.
-        const TNumberValue number = fit.FitNumberValue(index, value, t == ftFMTBcd ? "SQL" : "DB");
+        const TNumberValue number = fit.FitNumberValue(index, value, t == ftFMTBcd ? "SQL" : "DB",
+                                                       IsMarkedNull(static_cast<size_t>(index)));
         if (number.Kind == TNumberValue::Null) return;
         const std::string& v = number.Text;
         // A NaN of the source is a number, never a NULL: stored where the target has it.
@@ -100,7 +109,10 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
         throw EConvertError("\"" + value + "\" is not a valid " +
                             std::string(integer ? "integer" : "number"));
     }
-    if (!IsDateTimeFieldType(t)) return f.SetText(value);
+    if (!IsDateTimeFieldType(t)) {
+        fit.CheckText(index, value);
+        return f.SetText(value);
+    }
     TDateTime stamp = 0;
     if (fit.FitDateTime(index, value, stamp)) f.SetDateTime(stamp);
 }

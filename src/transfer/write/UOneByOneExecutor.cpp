@@ -591,18 +591,14 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     }
     if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
         // A column that takes each value as it is: the number as a number.
-        const char *begin = value.data(), *end = begin + value.size();
-        if (isInteger) {
-            int64_t i = 0;
-            std::from_chars(begin, end, i);
-            p.SetAsLargeInt(i);
-        } else {
-            double d = 0;
-            std::from_chars(begin, end, d);
-            p.SetAsFloat(d);
-        }
+        const TTakenNumber n = ReadTakenNumber(value, isInteger);
+        if (n.IsInteger)
+            p.SetAsLargeInt(n.Integer);
+        else
+            p.SetAsFloat(n.Double);
         return;
     }
+    if (t != ftBoolean && !IsNumberColumnFieldType(t) && !IsDateTimeFieldType(t)) fit.CheckText(index, value);
     if (memo && value.empty() && DBHelper->BindsEmptyMemoAsText()) {
         p.SetAsString("");
         return;
@@ -642,7 +638,7 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
         return;
     }
     if (IsNumberColumnFieldType(t)) {
-        const TNumberValue n = fit.FitNumberValue(index, value, "DB");
+        const TNumberValue n = fit.FitNumberValue(index, value, "DB", IsMarkedNull(at));
         if (n.Kind == TNumberValue::Null) return setNull();
         if (n.Kind == TNumberValue::NonFinite) {
             // A quoted literal is a text the server reads as the number; else a double is bound.
@@ -654,9 +650,16 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
                                                     : -std::numeric_limits<double>::infinity());
             return;
         }
+        bool isInteger = false;
         if (IsInt32FieldType(t))
             SetIntegerParam(p, n.Text);
-        else
+        else if (t == ftFloat && !DBHelper->ReadsNumberTextsExactly() &&
+                 IsExactNumberText(n.Text, isInteger) && !isInteger) {
+            // The double itself: the server's reading of its text would round some.
+            double d = 0;
+            std::from_chars(n.Text.data(), n.Text.data() + n.Text.size(), d);
+            p.SetAsFloat(d);
+        } else
             SetFloatParam(p, n.Text);
         return;
     }

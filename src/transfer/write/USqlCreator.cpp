@@ -424,7 +424,10 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         return;
     }
     if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
-        out += isInteger ? value : Dialect().GetFloatLiteral(value);
+        if (const std::string word = NonFiniteWord(value); !word.empty())
+            out += fit.NonFiniteLiteral(index, value, word);
+        else
+            out += isInteger ? value : Dialect().GetFloatLiteral(value);
         return;
     }
     if (f.DateTime) {
@@ -461,7 +464,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         return;
     }
     if (f.Number) {
-        const TNumberValue n = fit.FitNumberValue(index, value, "SQL");
+        const TNumberValue n = fit.FitNumberValue(index, value, "SQL", sourceNull);
         if (n.Kind == TNumberValue::Null)
             out += "null";
         else if (n.Kind == TNumberValue::NonFinite)
@@ -470,6 +473,7 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
             out += f.Float ? Dialect().GetFloatLiteral(n.Text) : n.Text;
         return;
     }
+    fit.CheckText(index, value);
     if (c.National) {
         replacesExpression = true;
         out += "N'";

@@ -45,6 +45,114 @@ std::string_view TrimView(std::string_view text) {
     return text.substr(b, e - b);
 }
 
+// A number literal's value as its significant digits (no leading or trailing zeros; none for
+// zero) and the power of ten of the last of them: "-12.50" is -, "125", -1.
+struct TDecimalParts {
+    bool Negative = false;
+    std::string Digits;
+    int64_t Exponent = 0;
+};
+
+// Beyond any exponent a number text of a column could mean; keeps the sums below from overflowing.
+constexpr int64_t kHugeExponent = 1'000'000'000'000'000LL;
+
+// literal: IsNumberLiteral.
+TDecimalParts SplitNumber(std::string_view literal) {
+    TDecimalParts p;
+    size_t i = 0;
+    if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) p.Negative = literal[i++] == '-';
+    int64_t fraction = 0;
+    bool point = false;
+    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        if (literal[i] == '.') {
+            point = true;
+            continue;
+        }
+        p.Digits += literal[i];
+        if (point) ++fraction;
+    }
+    int64_t exponent = 0;
+    if (i < literal.size()) {
+        std::string_view e = literal.substr(i + 1);
+        const bool minus = !e.empty() && e[0] == '-';
+        if (!e.empty() && (e[0] == '+' || e[0] == '-')) e.remove_prefix(1);
+        const auto r = std::from_chars(e.data(), e.data() + e.size(), exponent);
+        if (r.ec != std::errc() || exponent > kHugeExponent) exponent = kHugeExponent;
+        if (minus) exponent = -exponent;
+    }
+    p.Exponent = exponent - fraction;
+    const size_t first = p.Digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        p.Digits.clear();
+        p.Exponent = 0;
+        return p;
+    }
+    p.Digits.erase(0, first);
+    const size_t last = p.Digits.find_last_not_of('0');
+    p.Exponent += static_cast<int64_t>(p.Digits.size() - 1 - last);
+    p.Digits.resize(last + 1);
+    return p;
+}
+
+// a < b: -1, equal: 0, a > b: 1.
+int CompareDecimal(const TDecimalParts& a, const TDecimalParts& b) {
+    auto sign = [](const TDecimalParts& x) { return x.Digits.empty() ? 0 : x.Negative ? -1 : 1; };
+    const int sa = sign(a), sb = sign(b);
+    if (sa != sb) return sa < sb ? -1 : 1;
+    if (sa == 0) return 0;
+    // The place of the first digit, then the digits from there.
+    const int64_t ma = static_cast<int64_t>(a.Digits.size()) + a.Exponent;
+    const int64_t mb = static_cast<int64_t>(b.Digits.size()) + b.Exponent;
+    int magnitude = ma < mb ? -1 : ma > mb ? 1 : 0;
+    for (size_t i = 0; magnitude == 0 && i < std::max(a.Digits.size(), b.Digits.size()); ++i) {
+        const char da = i < a.Digits.size() ? a.Digits[i] : '0', db = i < b.Digits.size() ? b.Digits[i] : '0';
+        if (da != db) magnitude = da < db ? -1 : 1;
+    }
+    return sa > 0 ? magnitude : -magnitude;
+}
+
+// A value as messages quote it: whole, or its first characters when it is long.
+std::string ShortQuoted(std::string_view value) {
+    constexpr size_t kShown = 60;
+    if (value.size() <= kShown + 10) return "\"" + std::string(value) + "\"";
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + std::string(value.substr(0, cut)) + "...\"";
+}
+
+int64_t CountChars(std::string_view text) {
+    int64_t n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// Raises the refusal of a number (n, value as the source gave it) that column cannot hold
+// exactly by its capacity.
+void CheckNumberCapacity(const TFitColumn& column, const TDecimalParts& n, const std::string& value) {
+    const TColumnCapacity& cap = column.Capacity;
+    if (n.Digits.empty()) return;  // zero
+    const std::string of = " column " + column.Name + " (" + TypeForMessage(column) + ")";
+    if (cap.HasScale && n.Exponent < -static_cast<int64_t>(cap.Scale)) {
+        if (cap.Scale == 0)
+            throw EConvertError("\"" + value + "\" has a fraction, which" + of + " cannot hold");
+        if (cap.Scale > 0)
+            throw EConvertError("\"" + value + "\" has more digits after the point than" + of + " holds");
+        throw EConvertError("\"" + value + "\" has digits below 1" +
+                            std::string(static_cast<size_t>(-cap.Scale), '0') + ", which" + of +
+                            " does not hold");
+    }
+    if (cap.Precision >= 0) {
+        const int64_t before = static_cast<int64_t>(n.Digits.size()) + n.Exponent;
+        if (before > cap.Precision - (cap.HasScale ? cap.Scale : 0))
+            throw EConvertError("\"" + value + "\" has more digits before the point than" + of + " holds");
+    }
+    if (!cap.Max.empty() &&
+        (CompareDecimal(n, SplitNumber(cap.Max)) > 0 || CompareDecimal(n, SplitNumber(cap.Min)) < 0))
+        throw EConvertError("\"" + value + "\" is beyond the range of" + of + ", " + cap.Min + " to " +
+                            cap.Max);
+}
+
 }  // namespace
 
 bool IsNumberLiteral(const std::string& text) {
@@ -93,29 +201,13 @@ bool EmptyIsNullIn(TFieldType type, std::string_view declaredType) {
     return declaredType.size() > 2 && declaredType.substr(declaredType.size() - 2) == "[]";
 }
 
-int DeclaredScale(TFieldType type, std::string_view declaredType) {
-    if (IsInt32FieldType(type) || type == ftLargeint) return 0;
-    if (type != ftBCD && type != ftFMTBcd) return -1;
-    const size_t open = declaredType.find('('), close = declaredType.find(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return -1;
-    const std::string_view inside = declaredType.substr(open + 1, close - open - 1);
-    const size_t comma = inside.find(',');
-    const std::string precision = Trim(std::string(inside.substr(0, comma)));
-    int p = 0;
-    if (!TryStrToInt(precision, p)) return -1;
-    // decimal(p) has no digits after the point.
-    if (comma == std::string_view::npos) return 0;
-    int s = 0;
-    return TryStrToInt(Trim(std::string(inside.substr(comma + 1))), s) && s >= 0 ? s : -1;
-}
-
 TFitColumn DescribeFitColumn(const std::string& name, TFieldType type, const std::string& declaredType) {
     TFitColumn c;
     c.Name = name;
     c.Type = type;
     c.DeclaredType = LowerCase(Trim(declaredType));
     c.ExactNumber = IsNumberColumnFieldType(type) && type != ftFloat;
-    c.Scale = c.ExactNumber ? DeclaredScale(type, c.DeclaredType) : -1;
+    c.Capacity = ReadColumnCapacity(c.DeclaredType, type);
     c.EmptyIsNull = EmptyIsNullIn(type, c.DeclaredType);
     return c;
 }
@@ -161,28 +253,40 @@ std::string PlainNumberText(std::string_view number) {
 }
 
 std::string FitNumberText(const TFitColumn& column, const std::string& number, const std::string& value) {
-    if (!column.ExactNumber) return number;
+    const TColumnCapacity& cap = column.Capacity;
+    const bool limited = cap.HasScale || cap.Precision >= 0 || !cap.Max.empty();
+    if (!column.ExactNumber && !limited) return number;
     const std::string t = Trim(number);
     if (!IsNumberLiteral(t)) return number;
+    const TDecimalParts n = SplitNumber(t);
+    if (limited) CheckNumberCapacity(column, n, value);
+    if (!column.ExactNumber) return number;
+    // A zero of any exponent ("0E-6176") is 0.
+    if (n.Digits.empty()) return n.Negative ? "-0" : "0";
     std::string plain = PlainNumberText(t);
-    if (column.Scale < 0) return plain;
     const size_t dot = plain.find('.');
-    if (dot == std::string::npos) return plain;
-    std::string fraction = plain.substr(dot + 1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (fraction.size() > static_cast<size_t>(column.Scale)) {
-        if (column.Scale == 0)
-            throw EConvertError("\"" + value + "\" has a fraction, which column " + column.Name + " (" +
-                                TypeForMessage(column) + ") cannot hold");
-        throw EConvertError("\"" + value + "\" has more digits after the point than column " + column.Name +
-                            " (" + TypeForMessage(column) + ") holds");
-    }
     // An integer column gets the whole number ("5.0" is 5): some servers refuse a point there.
-    if (column.Scale == 0) return plain.substr(0, dot);
-    // Zeros beyond the column's scale go: the value is the same, and a server whose literals hold
-    // 18 digits (Firebird) refuses "1.00000000000000000000" as a statement's token.
-    if (plain.size() - dot - 1 > static_cast<size_t>(column.Scale)) plain.resize(dot + 1 + column.Scale);
+    if (dot != std::string::npos && cap.HasScale && cap.Scale <= 0) return plain.substr(0, dot);
+    // Zeros beyond the column's scale go (CheckNumberCapacity refused any other digit there): the
+    // value is the same, and a server whose literals hold 18 digits (Firebird) refuses
+    // "1.00000000000000000000" as a statement's token.
+    if (dot != std::string::npos && cap.HasScale && plain.size() - dot - 1 > static_cast<size_t>(cap.Scale))
+        plain.resize(dot + 1 + static_cast<size_t>(cap.Scale));
     return plain;
+}
+
+void CheckTextLength(const TFitColumn& column, std::string_view value) {
+    const TColumnCapacity& cap = column.Capacity;
+    if (cap.MaxBytes >= 0 && static_cast<int64_t>(value.size()) > cap.MaxBytes)
+        throw EConvertError(ShortQuoted(value) + " has " + IntToStr(static_cast<int64_t>(value.size())) +
+                            " bytes, more than column " + column.Name + " (" + TypeForMessage(column) +
+                            ") holds: " + IntToStr(cap.MaxBytes));
+    if (cap.MaxChars < 0 || static_cast<int64_t>(value.size()) <= cap.MaxChars) return;
+    const int64_t chars = CountChars(value);
+    if (chars > cap.MaxChars)
+        throw EConvertError(ShortQuoted(value) + " has " + IntToStr(chars) +
+                            " characters, more than column " + column.Name + " (" + TypeForMessage(column) +
+                            ") holds: " + IntToStr(cap.MaxChars));
 }
 
 void RefuseBinaryInNumber(const TFitColumn& column) {
@@ -193,17 +297,11 @@ void RefuseBinaryInNumber(const TFitColumn& column) {
 std::string UnwrapParenthesizedNumber(const std::string& value) {
     const std::string trimmed = Trim(value);
     const size_t open = trimmed.find('(');
-    if (open == std::string::npos) return value;
-    const size_t close = trimmed.find(')', open + 1);
-    const std::string inner = Trim(close == std::string::npos ? trimmed.substr(open + 1)
-                                                              : trimmed.substr(open + 1, close - open - 1));
+    if (open == std::string::npos || trimmed.back() != ')') return value;
+    // MongoDB's shell writes 32- and 64-bit integers so.
     const std::string prefix = Trim(trimmed.substr(0, open));
-    // Accounting notation writes a negative amount in parentheses; a word before the parenthesis
-    // ("NumberInt", "NumberLong") is a wrapper around the number.
-    if (prefix.empty()) return StartsStr("-", inner) ? inner : "-" + inner;
-    if (prefix == "$" || SameText(prefix, "US$"))
-        return prefix + (StartsStr("-", inner) ? inner : "-" + inner);
-    return inner;
+    if (prefix != "NumberInt" && prefix != "NumberLong") return value;
+    return Trim(trimmed.substr(open + 1, trimmed.size() - open - 2));
 }
 
 std::string NonFiniteWord(const std::string& text) {
@@ -293,8 +391,9 @@ void TValueFitter::Describe() {
         const TFieldType type = p.GetFieldType(static_cast<int>(i));
         TFitColumn& c = Columns[i];
         c = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
-        // A kind whose number columns keep any number loses nothing to a fraction.
-        if (Dialect && Dialect->NumberColumnsKeepAnyNumber()) c.Scale = -1;
+        // The kind reads its declared types (SQLite's hold anything; a kind whose number columns
+        // keep any number loses nothing to a fraction).
+        if (Dialect) c.Capacity = Dialect->GetColumnCapacity(c.DeclaredType, type);
         c.DateTime = p.IsDateTimeField(name);
         c.Boolean = !c.DateTime && type == ftBoolean;
         c.Number = p.IsNumberField(name);
@@ -326,7 +425,14 @@ bool TValueFitter::TakesSourceNulls() {
     if (std::find(HexBytesColumns.begin(), HexBytesColumns.end(), true) != HexBytesColumns.end()) return true;
     if (!FieldProperties) return false;
     if (DescribedFor != FieldProperties) Describe();
-    return std::any_of(Columns.begin(), Columns.end(), [](const TFitColumn& c) { return c.Variant; });
+    if (std::any_of(Columns.begin(), Columns.end(), [](const TFitColumn& c) { return c.Variant; }))
+        return true;
+    if (!SourceMarksNulls) return false;
+    if (std::any_of(Columns.begin(), Columns.end(), [](const TFitColumn& c) { return c.Binary; }))
+        return true;
+    const std::string load = LowerCase(FieldProperties->LoadType);
+    return !KeyColumns.empty() || ((load == "update" || load == "upsert" || load == "delete") &&
+                                   !FieldProperties->KeyFieldNames().empty());
 }
 
 bool TValueFitter::IsBinarySource(int index) const {
@@ -347,14 +453,17 @@ bool TValueFitter::EmptyIsNullAt(int index, bool sourceNull) {
     if (!c.EmptyIsNull) return false;
     // Binary data of the source reads as an empty text both when it holds no bytes and when the
     // field is null: only the source's mark tells the null. Binary data of no bytes is an empty
-    // value of the column (one of fixed length pads it as its server does).
-    return !IsBinarySource(index) || sourceNull;
+    // value of the column (one of fixed length pads it as its server does), and so is an empty
+    // string of the source where its nulls are marked.
+    if (IsBinarySource(index) || (c.Binary && SourceMarksNulls)) return sourceNull;
+    return true;
 }
 
 bool TValueFitter::IsNullKeyValue(int index, const std::string& value, bool sourceNull) {
     const TFitColumn& c = Column(index);
-    // Every text that a write method binds or writes as NULL in this column.
-    if (IsNull(index, value, sourceNull)) return true;
+    // Every text that a write method binds or writes as NULL in this column; and a null of the
+    // source, which a text column gets as the empty text but which matches no key.
+    if (sourceNull || IsNull(index, value, sourceNull)) return true;
     if (c.DateTime) return IsNullDateText(DateText(value, Buffer));
     if (c.Boolean) return IsNullBooleanText(value);
     if (c.Number) return IsNullNumberText(Trim(LineBreaksToSpaces(value)));
@@ -376,23 +485,59 @@ void TValueFitter::CheckKeyValues(const TStringList& values, const std::vector<b
 }
 
 bool TValueFitter::TakeBytes(int index, std::string_view value, std::string& bytes) {
-    return IsBinarySource(index) && (Column(index).Binary || Column(index).Variant) &&
-           HexToBytes(value, bytes);
+    const TFitColumn& c = Column(index);
+    if (!IsBinarySource(index) || !(c.Binary || c.Variant) || !HexToBytes(value, bytes)) return false;
+    if (c.Capacity.MaxBytes >= 0 && static_cast<int64_t>(bytes.size()) > c.Capacity.MaxBytes)
+        throw EConvertError("The value is binary data of " + IntToStr(static_cast<int64_t>(bytes.size())) +
+                            " bytes, more than column " + c.Name + " (" + TypeForMessage(c) +
+                            ") holds: " + IntToStr(c.Capacity.MaxBytes));
+    return true;
+}
+
+void TValueFitter::CheckText(int index, std::string_view value) {
+    const TFitColumn& c = Column(index);
+    if (c.Capacity.MaxChars >= 0 || c.Capacity.MaxBytes >= 0) CheckTextLength(c, value);
+}
+
+TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger) {
+    TTakenNumber n;
+    n.IsInteger = isInteger;
+    const char *begin = value.data(), *end = begin + value.size();
+    // from_chars reads "-0" as a negative zero and "inf" in any letter case as an infinity.
+    if (isInteger)
+        std::from_chars(begin, end, n.Integer);
+    else
+        std::from_chars(begin, end, n.Double);
+    return n;
 }
 
 bool TValueFitter::TakesNumber(int index, std::string_view value, bool& isInteger) {
     const size_t at = static_cast<size_t>(index);
-    return at < NumberSourceColumns.size() && NumberSourceColumns[at] && Column(index).Variant &&
-           IsExactNumberText(value, isInteger);
+    if (at >= NumberSourceColumns.size() || !NumberSourceColumns[at] || !Column(index).Variant) return false;
+    if (IsExactNumberText(value, isInteger)) return true;
+    // A double's negative zero and infinities are doubles too; a NaN fails where the target keeps
+    // none (SQLite would store NULL), rather than landing as a text.
+    isInteger = false;
+    if (value == "-0") return true;
+    if (const std::string word = NonFiniteWord(std::string(value)); !word.empty()) {
+        NonFiniteLiteral(index, std::string(value), word);
+        return true;
+    }
+    return false;
 }
 
 bool TValueFitter::ParseBoolean(int index, const std::string& value) {
-    bool b = false;
-    if (TryStrToBool(Trim(value), b)) return b;
+    const std::string t = Trim(value);
+    if (SameText(t, "True") || SameText(t, "False")) return SameText(t, "True");
+    // An integer in decimal digits (0 is false); "0x1F" or "$1F" is no Boolean.
+    if (!t.empty() &&
+        t.find_first_not_of("0123456789", t[0] == '-' || t[0] == '+' ? 1 : 0) == std::string::npos &&
+        t.find_first_of("0123456789") != std::string::npos)
+        return t.find_first_not_of("+-0") != std::string::npos;
     // Boolean words ("yes", "n", ...) read through the column's number format.
     const std::string n = Trim(ParseNumber(index, value, "DB"));
     if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
-    throw EConvertError("\"" + value + "\" is not a valid Boolean");
+    throw EConvertError("\"" + value + "\" is not a valid Boolean (column " + ColumnName(index) + ")");
 }
 
 bool TValueFitter::FitBoolean(int index, const std::string& value, bool& out) {
@@ -411,6 +556,11 @@ std::string TValueFitter::ParseNumber(int index, const std::string& value, const
                              p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
                              NumberFormatToName(format));
     }
+    // A Boolean word is read as one in any column, and a column whose first value was one reads
+    // its other values by their own format ("7" is no "false").
+    if (const TNumberFormat own = NumberFormatParser->DetectFormat(value);
+        (own == nfBoolean) != (format == nfBoolean))
+        return NumberFormatParser->ConvertNumber(value, own, target);
     if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
         const char group = NumberFormatParser->DroppedGroupSeparator(value, format);
         throw EConvertError(
@@ -425,8 +575,21 @@ std::string TValueFitter::FitNumber(int index, const std::string& value, const s
     const TFitColumn& c = Column(index);
     std::string bytes;
     if (IsBinarySource(index) && HexToBytes(Trim(value), bytes)) RefuseBinaryInNumber(c);
-    const std::string n = ParseNumber(index, UnwrapParenthesizedNumber(value), target);
+    const std::string unwrapped = UnwrapParenthesizedNumber(value);
+    // Accounting parentheses and percentages are no number format: "(5)" is not -5, "5%" not 5.
+    if (unwrapped.find_first_of("()%") != std::string::npos) RefuseNumberText(index, value);
+    const std::string n = ParseNumber(index, unwrapped, target);
+    // Whatever the format gives is a plain number, or the value is none ("0x1F" stays no number:
+    // a server would read its own hexadecimal literal).
+    std::string probe = Trim(n);
+    if (NumberFormatParser->LocaleSeparator != '.')
+        std::replace(probe.begin(), probe.end(), NumberFormatParser->LocaleSeparator, '.');
+    if (!IsNumberLiteral(probe)) RefuseNumberText(index, value);
     return FitNumberText(c, n, value);
+}
+
+void TValueFitter::RefuseNumberText(int index, const std::string& value) {
+    throw EConvertError("\"" + value + "\" is not a valid number (column " + ColumnName(index) + ")");
 }
 
 std::string TValueFitter::NonFiniteLiteral(int index, const std::string& value, const std::string& word) {
@@ -437,9 +600,13 @@ std::string TValueFitter::NonFiniteLiteral(int index, const std::string& value, 
     return literal;
 }
 
-TNumberValue TValueFitter::FitNumberValue(int index, const std::string& value, const std::string& target) {
+TNumberValue TValueFitter::FitNumberValue(int index, const std::string& value, const std::string& target,
+                                          bool sourceNull) {
     TNumberValue out;
     const bool literal = target != "DB";
+    // Binary data of no bytes is binary data: no number, where other binary data is refused too.
+    if (value.empty() && !sourceNull && IsBinarySource(index) && SourceMarksNulls)
+        RefuseBinaryInNumber(Column(index));
     // A plain number of a column read as plain numbers is its own literal.
     const auto& formats = Props().NumberFormats;
     if (literal && static_cast<size_t>(index) < formats.size() &&
@@ -459,8 +626,6 @@ TNumberValue TValueFitter::FitNumberValue(int index, const std::string& value, c
     if (IsEmptyValueText(LowerCase(text))) return out;
     out.Kind = TNumberValue::Number;
     out.Text = Trim(FitNumber(index, text, target));
-    if (literal && !IsNumberLiteral(out.Text))
-        throw EConvertError("\"" + value + "\" is not a valid number (column " + ColumnName(index) + ")");
     return out;
 }
 
@@ -503,6 +668,54 @@ std::string TValueFitter::ConvertDateValue(int index, const std::string& value) 
     return DateFormatParser->ConvertValue(value, Column(index).DateFormat);
 }
 
+void TValueFitter::CheckDateTakesText(int index, std::string_view value) {
+    const TFitColumn& c = Column(index);
+    if (c.Type != ftDate && c.Type != ftDateTime && c.Type != ftTimeStamp) return;
+    // h:nn, h:nn:ss, h:nn:ss.zzz, with or without am/pm: no date in it.
+    size_t i = 0;
+    auto digits = [&](size_t most) {
+        const size_t from = i;
+        while (i < value.size() && i - from < most && IsDigit(value[i])) ++i;
+        return i - from;
+    };
+    if (digits(2) == 0 || i >= value.size() || value[i] != ':') return;
+    ++i;
+    if (digits(2) != 2) return;
+    if (i < value.size() && value[i] == ':') {
+        ++i;
+        if (digits(2) != 2) return;
+        if (i < value.size() && (value[i] == '.' || value[i] == ',')) {
+            ++i;
+            if (digits(9) == 0) return;
+        }
+    }
+    std::string_view rest = TrimView(value.substr(i));
+    if (!rest.empty() && !SameText(rest, "am") && !SameText(rest, "pm")) return;
+    throw EConvertError("\"" + std::string(value) + "\" is a time of day without a date, which column " +
+                        c.Name + " (" + TypeForMessage(c) + ") cannot take");
+}
+
+void TValueFitter::CheckFraction(int index, std::string_view converted, std::string_view value) {
+    const TFitColumn& c = Column(index);
+    const int keeps = c.Capacity.FractionDigits;
+    if (keeps < 0) return;
+    // The digits after the point that follows the seconds (the last ":" of the text).
+    const size_t colon = converted.rfind(':');
+    if (colon == std::string_view::npos) return;
+    size_t dot = colon + 1;
+    while (dot < converted.size() && IsDigit(converted[dot])) ++dot;
+    if (dot >= converted.size() || converted[dot] != '.') return;
+    size_t end = dot + 1;
+    while (end < converted.size() && IsDigit(converted[end])) ++end;
+    std::string_view fraction = converted.substr(dot + 1, end - dot - 1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    if (static_cast<int>(fraction.size()) <= keeps) return;
+    throw EConvertError("\"" + std::string(value) + "\" has " +
+                        (keeps == 0 ? std::string("a fraction of a second")
+                                    : "more digits of a second than " + IntToStr(keeps)) +
+                        ", which column " + c.Name + " (" + TypeForMessage(c) + ") does not keep");
+}
+
 void TValueFitter::FitDateText(int index, std::string& text) {
     const TFitColumn& c = Column(index);
     if ((!c.DateOnly && !c.TimeOnly) || text.size() <= 10 || (text[10] != ' ' && text[10] != 'T')) return;
@@ -531,8 +744,10 @@ bool TValueFitter::IsNullDateText(std::string_view text) {
 bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& out) {
     std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    CheckDateTakesText(index, text);
     ReadUnformattedDateText(index, text);
     out = ConvertDateValue(index, text);
+    CheckFraction(index, out, text);
     if (Dialect && Dialect->PadsIsoDates()) out = PadIsoDate(out, Column(index).DateFormat);
     FitDateText(index, out);
     return true;
@@ -541,13 +756,20 @@ bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& 
 bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out) {
     std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    CheckDateTakesText(index, text);
     if (Column(index).Unformatted) text = ReadUnformattedDate(*DateFormatParser, text, ColumnName(index));
     CheckDateText(index, text);
+    ReadDateTime(index, text, out);
+    CheckFraction(index, FormatDateTime("hh:nn:ss.zzz", out), text);
+    return true;
+}
+
+void TValueFitter::ReadDateTime(int index, const std::string& text, TDateTime& out) {
     const TFitColumn& c = Column(index);
     const std::string& own = c.DateFormat;
     if (!own.empty() && !SameText(own, kAutoDetect)) {
         out = DateFormatParser->ParseDateTime(text, c.DateLayout.empty() ? own : c.DateLayout);
-        return true;
+        return;
     }
     std::string& format = DetectedFormats[static_cast<size_t>(index)];
     if (format.empty()) {
@@ -555,16 +777,15 @@ bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out
         // by the layout detected from the first one that has a known layout.
         std::string iso = text;
         TDateFormatParser::ShiftOffsetToUtc(iso, false);
-        if (TryIsoStrToDateTime(iso, out)) return true;
+        if (TryIsoStrToDateTime(iso, out)) return;
         const std::string detected = DateFormatParser->DetectRawFormat(text);
         if (detected == kCannotDetect) {
             out = DateFormatParser->ParseDateTime(text, detected);
-            return true;
+            return;
         }
         format = detected;
     }
     out = DateFormatParser->ParseDateTime(text, format);
-    return true;
 }
 
 }  // namespace quorlix

@@ -11,11 +11,13 @@
 // column description), the target's date parser and its dialect's answers; it builds no statement
 // text. Errors are EConvertError with a message naming the value and the column (a row without its
 // key an Exception naming the key columns); the row fails, the rows after it go on.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "db/dialect/UColumnCapacity.h"
 #include "platform/dac/UFieldTypes.h"
 #include "platform/rtl/UDateUtils.h"
 
@@ -35,7 +37,9 @@ struct TFitColumn {
     std::string DeclaredType;
     // The column's number rules (DescribeFitColumn), read once.
     bool ExactNumber = false;  // an integer or decimal column: digits exactly, no exponent form
-    int Scale = -1;            // the digits after the point it holds; -1: not known (no limit)
+    // What the column holds by its declared type: text lengths, a number's digits and range, the
+    // digits of a second (the dialect's GetColumnCapacity; ReadColumnCapacity without one).
+    TColumnCapacity Capacity;
     // An empty text of the source is NULL here: a type without an empty value (EmptyIsNullIn).
     bool EmptyIsNull = false;
 
@@ -76,10 +80,6 @@ TFitColumn DescribeFitColumn(const std::string& name, TFieldType type, const std
 // is NULL there: binary columns, UUIDs, JSON, PostgreSQL enums and arrays, MySQL enums.
 bool EmptyIsNullIn(TFieldType type, std::string_view declaredType);
 
-// The digits after the point that a column of that declared type holds: 0 for integer types,
-// the scale of "decimal(p,s)" / "numeric(p)" / "number(p,s)", -1 when not known.
-int DeclaredScale(TFieldType type, std::string_view declaredType);
-
 // A number literal (sign, digits, one ".", an exponent) written without its exponent, exactly:
 // "12345678901234567890123E+3" -> "12345678901234567890123000", "1.5e-3" -> "0.0015". A text
 // without an exponent, or whose plain form would be absurdly long, comes back unchanged.
@@ -87,17 +87,26 @@ std::string PlainNumberText(std::string_view number);
 
 // number (the value's number text, "." as its point) as an exact column takes it: without its
 // exponent, and with no more digits after the point than the column holds ("5.0" is 5 in an
-// integer column, "1.500" is 1.50 in a column of scale 2). Raises EConvertError naming value (as the source
-// gave it) and the column when the number has a fraction the column would round away. Columns of
-// floating-point type get number unchanged.
+// integer column, "1.500" is 1.50 in a column of scale 2; "0E-6176" is 0). Raises EConvertError naming
+// value (as the source gave it) and the column when the column's capacity (TColumnCapacity) cannot
+// hold the number exactly: a fraction it would round away (1E-6176 in an integer column), digits
+// below its negative scale (12345 in numeric(5,-2)), more digits before the point than its
+// precision leaves, a number beyond the type's range (200 in a TINYINT, 0.125 in money). Columns of
+// floating-point type get number unchanged, after the same checks where their type declares digits
+// (DOUBLE(10,2)).
 std::string FitNumberText(const TFitColumn& column, const std::string& number, const std::string& value);
+
+// Raises EConvertError naming the column and the value (cut short in the message) when value, a
+// text, is longer than the column holds (Capacity: characters, bytes): a text is never cut, nor
+// are its trailing blanks, tabs or line feeds dropped.
+void CheckTextLength(const TFitColumn& column, std::string_view value);
 
 // Binary data of the source is no number: raises EConvertError naming the column.
 [[noreturn]] void RefuseBinaryInNumber(const TFitColumn& column);
 
-// The number inside parentheses: "NumberInt(5)" and "NumberLong(5)" give "5"; accounting
-// notation "(12.50)" and "$(12.50)" keep their negative sign ("-12.50", "$-12.50"); a text without
-// "(" is returned unchanged.
+// The number inside MongoDB's wrappers: "NumberInt(5)" and "NumberLong(5)" give "5"; any other
+// text is returned unchanged (accounting notation "(5)" is no number format: the fitter refuses
+// it, see TValueFitter::FitNumber).
 std::string UnwrapParenthesizedNumber(const std::string& value);
 
 // "NaN", "Infinity" or "-Infinity" when text (trimmed, any letter case) names a number that is
@@ -121,6 +130,16 @@ bool IsExactNumberText(std::string_view text, bool& isInteger);
 // its string-to-date expression (TSqlParamHandler).
 std::string ColumnDateSetting(const TFieldProperties& fieldProperties, size_t index,
                               const std::vector<bool>& dateSourceColumns);
+
+// The number of a value that TValueFitter::TakesNumber takes, as it told (isInteger): an integer
+// of 64 bits, or a double ("-0", "INF" and "-INF" among them), which a column that takes any value
+// stores as such.
+struct TTakenNumber {
+    bool IsInteger = false;
+    int64_t Integer = 0;
+    double Double = 0;
+};
+TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger);
 
 // What a value of a number column is written as (TValueFitter::FitNumberValue).
 struct TNumberValue {
@@ -153,9 +172,14 @@ public:
     std::vector<bool> HexBytesColumns;
     // A null of the source differs from an empty value (IsNull's sourceNull) in some column: one
     // that receives binary data of the source (HexBytesColumns), or one that takes any value
-    // (ftVariant), where a null is NULL and an empty text a text. Only then does a writer take the
-    // source's null marks. Asked once the target's columns are known (after BeforeWork).
+    // (ftVariant), where a null is NULL and an empty text a text; and, where the source marks its
+    // nulls (SourceMarksNulls), a binary column (an empty string is no bytes there) and the key of
+    // a keyed load (a null key matches no row, an empty text key does). Only then does a writer
+    // take the source's null marks. Asked once the target's columns are known (after BeforeWork).
     bool TakesSourceNulls();
+    // The source tells its nulls from empty values (TDataReader::MarksNulls): set by the writer.
+    // Without it an empty text is NULL in a binary column, as a source without marks gives a null.
+    bool SourceMarksNulls = false;
     // Entry i: selected column i receives numbers of the source (TDataReader::IsNumberColumn),
     // which a column that takes any value (ftVariant) stores as numbers; set like HexBytesColumns.
     std::vector<bool> NumberSourceColumns;
@@ -188,10 +212,13 @@ public:
     // array). Number, date and Boolean columns add their own empty texts (FitNumberValue,
     // FitDateValue, FitBoolean). Where the source gives binary data (HexBytesColumns) an empty
     // text is binary data of no bytes, an empty value, unless sourceNull: the source marks it as
-    // its null (TDataReader::ValueIsNull), which is NULL in a binary column.
+    // its null (TDataReader::ValueIsNull), which is NULL in a binary column. So is an empty text
+    // of another field in a binary column where the source marks its nulls (SourceMarksNulls): an
+    // empty string there is no bytes.
     bool IsNull(int index, std::string_view value, bool sourceNull = false);
-    // Whether value is written as NULL in column index by any write method: IsNull, and the
-    // empty texts of number, date and Boolean columns.
+    // Whether value is written as NULL in column index by any write method (IsNull, and the empty
+    // texts of number, date and Boolean columns), or is a null of the source (sourceNull), which a
+    // key never matches, not even in a text column, where it is written as the empty text.
     bool IsNullKeyValue(int index, const std::string& value, bool sourceNull = false);
     // Raises an Exception naming the key columns (of the last Prepare) whose value in values (one
     // text per selected column) would be written as NULL, as such a row matches no row (or, for
@@ -201,11 +228,16 @@ public:
 
     // Whether value of column index goes as bytes (see HexBytesColumns); bytes then holds them.
     // False for a value that is no hexadecimal text (a value of another type in the same field).
+    // Raises EConvertError naming the column when the bytes are more than it holds.
     bool TakeBytes(int index, std::string_view value, std::string& bytes);
+    // A value of column index that goes as text (any column but those of numbers, dates, Booleans
+    // and bytes): raises as CheckTextLength where it is longer than the column holds.
+    void CheckText(int index, std::string_view value);
     // Whether value of column index, a column that takes each value as it is (ftVariant), goes as
     // a number: the column receives numbers of the source (NumberSourceColumns) and the text is
-    // an exact number text (IsExactNumberText); isInteger tells which. Any other value goes as its
-    // text (texts that look like numbers too).
+    // an exact number text (IsExactNumberText), a negative zero ("-0") or a number that is not
+    // finite ("INF", "-INF"; a NaN raises as NonFiniteLiteral where the target keeps none);
+    // isInteger tells which. Any other value goes as its text (texts that look like numbers too).
     bool TakesNumber(int index, std::string_view value, bool& isInteger);
 
     // The Boolean of a value for column index: "True"/"False" in any case, an integer (0 is false)
@@ -222,8 +254,11 @@ public:
     // thousands separator.
     std::string ParseNumber(int index, const std::string& value, const std::string& target);
     // The number text of value (trimmed) for column index, fitted to the column: binary data of
-    // the source refused, parentheses unwrapped, read by the column's number format (ParseNumber)
-    // and then written as an exact column takes it (FitNumberText).
+    // the source refused, MongoDB's wrappers unwrapped, read by the column's number format
+    // (ParseNumber) and then written as an exact column takes it (FitNumberText). A text in a
+    // notation that no number format gives fails with EConvertError naming it and the column:
+    // parentheses ("(5)", "$(3)"), a percent sign ("5%"), and whatever does not read as a plain
+    // number after its format's conversion ("0x1F", "1F" being a hexadecimal number).
     std::string FitNumber(int index, const std::string& value, const std::string& target);
     // The target's literal of a number that is not finite (word as NonFiniteWord gives it, see
     // TDBHelper::GetNonFiniteLiteral); raises EConvertError naming the value and the column when
@@ -234,8 +269,12 @@ public:
     // "-", "--", "null", "N/A", "NA", any letter case), which are NULL; else the fitted number
     // (FitNumber). For target "SQL" the number must be a number literal (else EConvertError
     // naming the value and the column); a plain number of a column read as plain numbers is its
-    // own text, without a second reading.
-    TNumberValue FitNumberValue(int index, const std::string& value, const std::string& target);
+    // own text, without a second reading. sourceNull: the source marks value as its null (see
+    // IsNull); where the source marks its nulls (SourceMarksNulls), an empty value of a column of
+    // binary data of the source that is not so marked is binary data of no bytes, refused as
+    // binary data is (RefuseBinaryInNumber).
+    TNumberValue FitNumberValue(int index, const std::string& value, const std::string& target,
+                                bool sourceNull = false);
 
     // Raises EConvertError naming the character and column index: the target's texts cannot hold
     // it, or (inLiteral) its statements have no literal form for it.
@@ -264,7 +303,9 @@ public:
     // A value of date column index (line breaks as blanks, trimmed): false for NULL (an empty or
     // zero date text, IsEmptyOrZeroDateText, "null" in any letter case); else true and out holds
     // the text the column takes: ReadUnformattedDateText, ConvertDateValue, the whole ISO date
-    // where the kind pads one (TDBHelper::PadsIsoDates), FitDateText.
+    // where the kind pads one (TDBHelper::PadsIsoDates), FitDateText. Raises EConvertError naming
+    // the value and the column for a time of day without a date in a date or date-time column
+    // (CheckDateTakesText), and for fractions of a second the column does not keep (CheckFraction).
     bool FitDateValue(int index, std::string_view value, std::string& out);
     // A value of date column index as a date-time (the bulk loader's values): false for NULL (as
     // FitDateValue); else CheckDateText and the date-time by the column's format. A column without
@@ -272,8 +313,16 @@ public:
     // program reads it here: an ISO text as it stands (a UTC offset as its UTC time) and any other
     // text by the layout detected from its first value that has a known layout, kept until
     // Prepare. Raises EConvertError for a text that does not read or that ReadUnformattedDate
-    // refuses.
+    // refuses, and as FitDateValue for a value the column cannot hold.
     bool FitDateTime(int index, std::string_view value, TDateTime& out);
+    // Raises EConvertError naming value and column index when value is a time of day alone
+    // ("13:14:15") and the column holds dates (ftDate, ftDateTime, ftTimeStamp): no date of it
+    // would be the value's.
+    void CheckDateTakesText(int index, std::string_view value);
+    // Raises EConvertError naming value and column index when the date text converted (its
+    // digits after the seconds' point) has more significant digits of a second than the column
+    // keeps (Capacity.FractionDigits): the server would round it into another second.
+    void CheckFraction(int index, std::string_view converted, std::string_view value);
 
 private:
     void Describe();
@@ -288,6 +337,10 @@ private:
     // A number text (line breaks as blanks, trimmed) that is NULL: an empty text, and no number
     // that is not finite.
     static bool IsNullNumberText(const std::string& text);
+    // Raises the refusal of a value of number column index that is no number.
+    [[noreturn]] void RefuseNumberText(int index, const std::string& value);
+    // The date-time of a date text (FitDateTime's reading).
+    void ReadDateTime(int index, const std::string& text, TDateTime& out);
     const TFieldProperties& Props() const;
     const std::string& ColumnName(int index) const;
 

@@ -517,7 +517,12 @@ TEST_P(DefaultClause, PerKindAndType) {
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, DefaultClause,
     ::testing::Values(
-        TDefaultCase{"SQL Server", "boolean", "true", " DEFAULT '0' "},
+        TDefaultCase{"SQL Server", "boolean", "true", " DEFAULT '1' "},
+        TDefaultCase{"SQL Server", "boolean", "false", " DEFAULT '0' "},
+        TDefaultCase{"SQL Server", "boolean", "0", " DEFAULT '0' "},
+        TDefaultCase{"PostgreSQL", "boolean", "TRUE", " DEFAULT '1' "},
+        TDefaultCase{"PostgreSQL", "boolean", "'f'", " DEFAULT '0' "},
+        TDefaultCase{"InterBase", "boolean", "Yes", " DEFAULT TRUE "},
         TDefaultCase{"SQL Server", "boolean", "-1", " DEFAULT '1' "},
         TDefaultCase{"SQL Server", "Boolean", "true", " DEFAULT 'true' "},
         TDefaultCase{"SQL Server", "nvarchar(20)", "O'Brien", " DEFAULT 'O''Brien' "},

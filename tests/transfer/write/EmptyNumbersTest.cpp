@@ -52,8 +52,9 @@ std::map<int, std::string> PriceRows(TWriterTarget& target, const std::string& t
     return rows;
 }
 
-// Rows of every empty form, and numbers; the Append cases end with a key written twice, which
-// makes the batch methods replay their batch row by row.
+// Rows of every empty form, and numbers; the accounting form "(2.25)" is no number and fails its
+// row. The Append cases end with a key written twice, which makes the batch methods replay their
+// batch row by row.
 struct TInput {
     std::vector<std::vector<std::string>> Rows;
     std::map<int, std::string> Expected;
@@ -64,8 +65,8 @@ TInput Input(bool refusedRow) {
     in.Rows = {
         {"1", "", "", "empty"},     {"2", "null", "null", "null"},      {"3", "9.5", "3", "numbers"},
         {"4", " ", "N/A", "blank"}, {"5", "12345678.91", "-7", "wide"}, {"6", "(2.25)", "NA", "paren"}};
-    in.Expected = {{1, "-|-|empty"},           {2, "-|-|-"},        {3, "9.50|3|numbers"}, {4, "-|-|blank"},
-                   {5, "12345678.91|-7|wide"}, {6, "-2.25|-|paren"}};
+    in.Expected = {
+        {1, "-|-|empty"}, {2, "-|-|-"}, {3, "9.50|3|numbers"}, {4, "-|-|blank"}, {5, "12345678.91|-7|wide"}};
     if (refusedRow) in.Rows.push_back({"3", "", "", "again"});
     return in;
 }
@@ -88,7 +89,8 @@ TEST_P(EmptyNumbers, AreNullInEveryWriteMethod) {
     const bool refused = std::string(c.LoadType) == "Append";
     const TInput in = Input(refused);
     const test::TRunResult result = test::RunRows(*writer, in.Rows);
-    EXPECT_EQ(result.Errors, refused ? 1 : 0) << writer->WriteMethod << "\n" << result.Messages;
+    EXPECT_EQ(result.Errors, refused ? 2 : 1) << writer->WriteMethod << "\n" << result.Messages;
+    EXPECT_NE(result.Messages.find("\"(2.25)\" is not a valid number"), std::string::npos) << result.Messages;
     EXPECT_EQ(result.CloseError, "");
     EXPECT_EQ(test::CompareRows(in.Expected, PriceRows(*Target, table)), "") << writer->WriteMethod;
 }
@@ -108,7 +110,7 @@ TEST_P(EmptyNumbersInScripts, AreNull) {
     script.SetDestTableStruct(&tableStruct);
     const TInput in = Input(false);
     const test::TRunResult written = test::RunRows(script, in.Rows);
-    EXPECT_EQ(written.Errors, 0) << written.Messages;
+    EXPECT_EQ(written.Errors, 1) << written.Messages;
     TUniScript runner(&Target->Connection);
     runner.SetSQL(test::ReadWholeFile(file));
     runner.Execute();

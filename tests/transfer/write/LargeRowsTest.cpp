@@ -44,6 +44,20 @@ std::string LongNote(int id) {
     return note;
 }
 
+// MariaDB's "text" holds 64 KiB, less than a long note; the other targets' text columns take any
+// length. The column is declared longtext then, and the table structure says so, as the catalogue
+// would (the writer refuses a value longer than the declared type holds).
+void WidenNote(TWriterTarget& target, const std::string& table) {
+    if (std::string(target.Kind.DBType) == "MySQL")
+        target.Exec("alter table " + target.Table(table) + " modify " + target.Helper->QuoteName("note") +
+                    " longtext");
+}
+
+void DeclareWideNote(const TWriterTarget& target, TTableStruct& tableStruct) {
+    if (std::string(target.Kind.DBType) == "MySQL")
+        tableStruct.FieldProperties().FieldDBTypes.SetValue("note", "longtext");
+}
+
 class LargeRows : public ::testing::TestWithParam<TLargeCase> {};
 
 TEST_P(LargeRows, GoOutInSmallGroupsAndAllArrive) {
@@ -51,14 +65,12 @@ TEST_P(LargeRows, GoOutInSmallGroupsAndAllArrive) {
     QX_REQUIRE_KIND(c.Kind);
     TWriterTarget target(c.Kind);
     const std::string table = target.CreatePeople();
-    // MariaDB's "text" holds 64 KiB; the other targets' text columns take any length.
-    if (std::string(c.Kind.DBType) == "MySQL")
-        target.Exec("alter table " + target.Table(table) + " modify " + target.Helper->QuoteName("note") +
-                    " longtext");
+    WidenNote(target, table);
     target.Seed(table, kFailingId, kFailingId);
 
     TTableStruct tableStruct;
     target.Describe(tableStruct, table, "Append");
+    DeclareWideNote(target, tableStruct);
     test::TForcedWriter writer;
     writer.Forced = c.Method;
     writer.SetConnection(&target.Connection);
@@ -161,9 +173,7 @@ TEST_P(FailedLargeRows, KeepTheirWholeValuesForTheRetryAndTheBadRows) {
     TWriterTarget& target = *Target;
     const std::string table = target.CreatePeople();
     const std::string index = "ux_" + table;
-    if (std::string(c.Kind.DBType) == "MySQL")
-        target.Exec("alter table " + target.Table(table) + " modify " + target.Helper->QuoteName("note") +
-                    " longtext");
+    WidenNote(target, table);
     target.Exec("create unique index " + index + " on " + target.Table(table) + " (" +
                 target.Helper->QuoteName("name") + ")");
     target.Seed(table, 100, 100);
@@ -175,6 +185,7 @@ TEST_P(FailedLargeRows, KeepTheirWholeValuesForTheRetryAndTheBadRows) {
 
     TTableStruct tableStruct;
     target.Describe(tableStruct, table, c.LoadType);
+    DeclareWideNote(target, tableStruct);
     auto writer = test::MakeWriter(target.Connection, c.Forced);
     writer->SetTableStruct(&tableStruct);
     writer->BeforeWork();

@@ -123,8 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"PostgreSQL", ftFloat, "NaN", "'NaN'"},
         TLiteralCase{"PostgreSQL", ftFloat, "-INF", "'-Infinity'"},
         TLiteralCase{"SQLite", ftFloat, "12.50", "12.50"},
-        // Accounting notation keeps its sign; a MongoDB wrapper gives its number.
-        TLiteralCase{"SQLite", ftFloat, "(12.50)", "-12.50"},
+        // A double SQLite's own reading would round goes as its exact product.
+        TLiteralCase{"SQLite", ftFloat, "1e-300", "(6032057205060441*power(2e0,-1049))"},
+        // A MongoDB wrapper gives its number.
         TLiteralCase{"SQLite", ftInteger, "NumberInt(5)", "5"},
         TLiteralCase{"SQLite", ftLargeint, "NumberLong(1234567890123)", "1234567890123"},
         TLiteralCase{"SQLite", ftFloat, "1,234.5", "1234.5"}, TLiteralCase{"SQLite", ftFloat, "$12", "12"},
@@ -173,6 +174,9 @@ TEST_F(SqlCreatorTest, NumberThatDoesNotConvertFails) {
     Creator.Prepare();
     EXPECT_THROW(Literal(0, "abc"), EConvertError);
     EXPECT_THROW(Literal(0, "12;drop table x"), EConvertError);
+    // Notations that no number format gives: neither -5, 5 nor the server's own 31.
+    for (const char* text : {"(5)", "(1,234.5)", "5%", "12.5%", "0x1F", "$(3)"})
+        EXPECT_THROW(Literal(0, text), EConvertError) << text;
 }
 
 TEST_F(SqlCreatorTest, ConfiguredNullTextIsNull) {
@@ -474,7 +478,9 @@ TEST_F(SqlCreatorTest, UpdateOfTheKeyAloneIsValid) {
 }
 
 // A column that takes any value (SQLite's without a type): the numbers of a number field as
-// numbers when their text reads back the same, binary data as bytes, everything else as texts.
+// numbers when their text reads back the same (a double in the form SQLite reads exactly), its
+// negative zero and infinities as doubles, binary data as bytes, everything else as texts; a NaN,
+// which SQLite keeps as NULL, fails.
 TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
     Describe(Props, "SQLite", {{"n", ftVariant}, {"s", ftVariant}, {"b", ftVariant}}, "Append", "");
     Creator.SetFieldProperties(&Props);
@@ -486,16 +492,31 @@ TEST_F(SqlCreatorTest, ColumnsThatTakeAnyValueGetEachAsItIs) {
         const char* Value;
         const char* Literal;
     } cases[] = {
-        {0, "12", "12"},        {0, "-7", "-7"},     {0, "1.5", "1.5"},
-        {0, "1e+20", "1e+20"},  {0, "007", "'007'"}, {0, "1.50", "'1.50'"},
-        {0, "+1", "'+1'"},      {0, "-0", "'-0'"},   {0, "99999999999999999999", "'99999999999999999999'"},
-        {0, "x", "'x'"},        {1, "12", "'12'"},   {1, "txt", "'txt'"},
-        {2, "0a12", "X'0a12'"}, {2, "zz", "'zz'"},
+        {0, "12", "12"},
+        {0, "-7", "-7"},
+        {0, "1.5", "1.5"},
+        {0, "1e+20", "(95367431640625*power(2e0,20))"},
+        {0, "0.000906946", "(8365100375337291*power(2e0,-63))"},
+        {0, "007", "'007'"},
+        {0, "1.50", "'1.50'"},
+        {0, "+1", "'+1'"},
+        {0, "-0", "-0e0"},
+        {0, "INF", "9e999"},
+        {0, "-INF", "-9e999"},
+        {0, "99999999999999999999", "'99999999999999999999'"},
+        {0, "x", "'x'"},
+        {1, "12", "'12'"},
+        {1, "txt", "'txt'"},
+        {1, "NaN", "'NaN'"},
+        {2, "0a12", "X'0a12'"},
+        {2, "zz", "'zz'"},
     };
     for (const auto& c : cases) {
         bool whole = false;
         EXPECT_EQ(Creator.GetValueLiteral(c.Column, c.Value, whole), c.Literal) << c.Column << " " << c.Value;
     }
+    bool whole = false;
+    EXPECT_THROW(Creator.GetValueLiteral(0, "NaN", whole), EConvertError);
 }
 
 // Binary data of the source gives an empty text for a null and for binary data of no bytes alike:

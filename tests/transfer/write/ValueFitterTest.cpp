@@ -5,8 +5,10 @@
 // their formats, Booleans, bytes, numbers that are not finite, key values and NUL characters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/UDBUtil.h"
@@ -115,6 +117,7 @@ TEST(ValueFitter, EmptyIsNullWhereTheTypeHasNoEmptyValue) {
         {ftMemo, "text", false},
         {ftString, "varchar(10)", false},
         {ftMemo, "longtext", false},
+        {ftMemo, "citext", false},  // PostgreSQL's text without letter case holds the empty text
     };
     for (const auto& c : cases)
         EXPECT_EQ(DescribeFitColumn("c", c.Type, c.Declared).EmptyIsNull, c.EmptyIsNull) << c.Declared;
@@ -186,9 +189,11 @@ TEST(ValueFitter, ProgramDateFormatsMeanTheSameOnEveryKind) {
 }
 
 TEST(NumberTexts, UnwrapAndLiteralCheck) {
-    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "-12.50");
-    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$-3");
+    // Accounting notation is no wrapper: the fitter refuses it whole.
+    EXPECT_EQ(UnwrapParenthesizedNumber("(12.50)"), "(12.50)");
+    EXPECT_EQ(UnwrapParenthesizedNumber("$(3)"), "$(3)");
     EXPECT_EQ(UnwrapParenthesizedNumber("NumberLong(42)"), "42");
+    EXPECT_EQ(UnwrapParenthesizedNumber(" NumberInt(-7) "), "-7");
     EXPECT_EQ(UnwrapParenthesizedNumber("42"), "42");
     for (const char* ok : {"1", "-1.5", "+.5", "1e10", "2.5E-3", "0"}) EXPECT_TRUE(IsNumberLiteral(ok)) << ok;
     for (const char* bad : {"", "-", "1.2.3", "1e", "12,5", "1 2", "0x10", "1;"})
@@ -243,6 +248,7 @@ struct TNullCase {
     bool NullWord = true;       // the source gives NULL as "null"
     bool BinarySource = false;  // the source gives binary data in the column
     bool SourceNull = false;    // the source marks the value as its null
+    bool MarksNulls = false;    // the source tells its nulls from empty values
 };
 
 class FitterNulls : public ::testing::TestWithParam<TNullCase> {};
@@ -253,6 +259,7 @@ TEST_P(FitterNulls, AreTheSameForEveryWriteMethod) {
     t.Props.NullValues.SetValue("c", "-none-");
     t.Fitter.NullWordIsNull = c.NullWord;
     t.Fitter.HexBytesColumns = {c.BinarySource};
+    t.Fitter.SourceMarksNulls = c.MarksNulls;
     EXPECT_EQ(t.Prepared().IsNull(0, c.Value, c.SourceNull), c.Null);
 }
 
@@ -269,6 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TNullCase{ftBytes, "binary(16)", "", false, true, true},
                       TNullCase{ftBlob, "bytea", "", true, true, true, true},
                       TNullCase{ftBytes, "binary(16)", "", true, true, true, true},
+                      // A source that marks its nulls: its empty string is no bytes, its null NULL.
+                      TNullCase{ftBlob, "bytea", "", false, true, false, false, true},
+                      TNullCase{ftBlob, "bytea", "", true, true, false, true, true},
                       // A column that takes any value: the null is NULL, an empty text a text.
                       TNullCase{ftVariant, "", "", false},
                       TNullCase{ftVariant, "", "", true, true, false, true},
@@ -281,12 +291,25 @@ TEST(FitterNullMarks, AreTakenForBinarySourcesAndColumnsThatTakeAnyValue) {
         TFieldType Type;
         bool BinarySource;
         bool Takes;
-    } cases[] = {
-        {ftString, false, false}, {ftBlob, false, false}, {ftString, true, true}, {ftVariant, false, true}};
+        bool MarksNulls = false;  // the source tells its nulls from empty values
+        bool Keyed = false;       // the column is the key of the load
+    } cases[] = {{ftString, false, false},
+                 {ftBlob, false, false},
+                 {ftString, true, true},
+                 {ftVariant, false, true},
+                 // Where the source marks its nulls: a binary column (an empty string is no bytes
+                 // there) and a key (a null key matches no row, an empty text does).
+                 {ftBlob, false, true, true},
+                 {ftString, false, false, true},
+                 {ftString, false, true, true, true},
+                 {ftString, false, false, false, true}};
     for (const auto& c : cases) {
         TFitTarget t("SQLite", c.Type);
         t.Fitter.HexBytesColumns = {c.BinarySource};
-        EXPECT_EQ(t.Fitter.TakesSourceNulls(), c.Takes) << FieldTypeToName(c.Type) << " " << c.BinarySource;
+        t.Fitter.SourceMarksNulls = c.MarksNulls;
+        t.Fitter.Prepare(c.Keyed ? std::vector<size_t>{0} : std::vector<size_t>{});
+        EXPECT_EQ(t.Fitter.TakesSourceNulls(), c.Takes)
+            << FieldTypeToName(c.Type) << " " << c.BinarySource << c.MarksNulls << c.Keyed;
     }
 }
 
@@ -422,7 +445,7 @@ TEST(FitterBooleans, EveryFormReadsAlike) {
         bool out = false;
         if (c.Refused) {
             EXPECT_EQ(Refusal([&] { fitter.FitBoolean(0, c.Value, out); }),
-                      std::string("\"") + c.Value + "\" is not a valid Boolean");
+                      std::string("\"") + c.Value + "\" is not a valid Boolean (column c)");
             continue;
         }
         const bool written = fitter.FitBoolean(0, c.Value, out);
@@ -510,7 +533,8 @@ INSTANTIATE_TEST_SUITE_P(
         TNumberCase{"PostgreSQL", ftFloat, "NULL", NV::Null, ""},
         TNumberCase{"PostgreSQL", ftFloat, " -- ", NV::Null, ""},
         TNumberCase{"PostgreSQL", ftFloat, "12.50", NV::Number, "12.50"},
-        TNumberCase{"PostgreSQL", ftFloat, "(12.50)", NV::Number, "-12.50"},
+        TNumberCase{"PostgreSQL", ftFloat, "(12.50)", NV::Number,
+                    "\"(12.50)\" is not a valid number (column c)"},
         TNumberCase{"PostgreSQL", ftInteger, "NumberInt(5)", NV::Number, "5"},
         TNumberCase{"PostgreSQL", ftInteger, "5.0", NV::Number, "5"},
         TNumberCase{"PostgreSQL", ftInteger, "5.5", NV::Number,
@@ -523,12 +547,208 @@ INSTANTIATE_TEST_SUITE_P(
             "separator of the column's number format",
             nfNormal}));
 
+// What a column holds by its declared type, each kind's dialect reading it, for every value the
+// column gets by any write method: a value the column would cut, round or clip fails by name (the
+// value and the column); what it holds lands as it is.
+struct TCapacityCase {
+    const char* Kind;
+    TFieldType Type;
+    const char* Declared;
+    std::string Value;
+    // What the column is given ("NULL", "true"/"false", "n bytes"); nullopt: refused.
+    std::optional<std::string> Out;
+    const char* Says = "";      // a part of the refusal's message (after the value)
+    bool BinarySource = false;  // the source gives binary data in the column
+};
+
+// What column c of t is given for value: the number text (the same for statements and
+// parameters), the date text, the Boolean, the bytes' count, or the text.
+std::string Given(TFitTarget& t, const std::string& value) {
+    TValueFitter& fitter = t.Prepared();
+    const TFitColumn& c = fitter.Column(0);
+    if (c.Number) {
+        const TNumberValue n = fitter.FitNumberValue(0, value, "DB");
+        EXPECT_EQ(fitter.FitNumberValue(0, value, "SQL").Text, n.Text) << value;
+        return n.Kind == TNumberValue::Null ? "NULL" : n.Text;
+    }
+    if (c.DateTime) {
+        std::string out;
+        return fitter.FitDateValue(0, value, out) ? out : "NULL";
+    }
+    if (c.Boolean) {
+        bool out = false;
+        return fitter.FitBoolean(0, value, out) ? (out ? "true" : "false") : "NULL";
+    }
+    std::string bytes;
+    if (fitter.TakeBytes(0, value, bytes)) return std::to_string(bytes.size()) + " bytes";
+    fitter.CheckText(0, value);
+    return value;
+}
+
+class FitterCapacity : public ::testing::TestWithParam<TCapacityCase> {};
+
+TEST_P(FitterCapacity, RefusesWhatTheColumnWouldChange) {
+    const TCapacityCase& c = GetParam();
+    TFitTarget t(c.Kind, c.Type, c.Declared);
+    t.Fitter.HexBytesColumns = {c.BinarySource};
+    std::string given;
+    const std::string refusal = Refusal([&] { given = Given(t, c.Value); });
+    if (c.Out) {
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(given, *c.Out);
+        return;
+    }
+    EXPECT_NE(refusal.find(c.Says), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("column c"), std::string::npos) << refusal;
+    // The value is named, whole or by its first characters (binary data by its bytes' count).
+    if (!c.BinarySource) {
+        EXPECT_NE(refusal.find(c.Value.substr(0, std::min<size_t>(c.Value.size(), 20))), std::string::npos)
+            << refusal;
+    }
+}
+
+std::string TwoByteChars(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "\xc3\xa9";  // é
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FitterCapacity,
+    ::testing::Values(
+        // Texts: never cut, not even by trailing blanks, tabs or line feeds.
+        TCapacityCase{"PostgreSQL", ftString, "varchar(3)", "abc", "abc"},
+        TCapacityCase{"PostgreSQL", ftString, "varchar(3)", "abc ", std::nullopt,
+                      "has 4 characters, more than column c (varchar(3)) holds: 3"},
+        TCapacityCase{"PostgreSQL", ftString, "varchar(3)", "abc\t", std::nullopt, "has 4 characters"},
+        TCapacityCase{"PostgreSQL", ftString, "character varying(3)", "abc\n", std::nullopt,
+                      "has 4 characters"},
+        TCapacityCase{"MySQL", ftString, "varchar(3)", "\xc3\xa4\xc3\xb6\xc3\xbc",
+                      "\xc3\xa4\xc3\xb6\xc3\xbc"},
+        // Firebird's CHAR(5) of a UTF8 database: five characters, of any bytes.
+        TCapacityCase{"InterBase", ftFixedChar, "char(5)", TwoByteChars(5), TwoByteChars(5)},
+        TCapacityCase{"InterBase", ftFixedChar, "char(5)", "123456", std::nullopt, "has 6 characters"},
+        // MariaDB's TINYTEXT: 255 bytes, whatever the characters.
+        TCapacityCase{"MySQL", ftMemo, "tinytext", std::string(255, 'x'), std::string(255, 'x')},
+        TCapacityCase{"MySQL", ftMemo, "tinytext", TwoByteChars(128), std::nullopt,
+                      "has 256 bytes, more than column c (tinytext) holds: 255"},
+        TCapacityCase{"SQLite", ftString, "varchar(3)", "abcdef", "abcdef"},
+        // Binary data by its bytes.
+        TCapacityCase{"MySQL", ftVarBytes, "varbinary(4)", "00112233", "4 bytes", "", true},
+        TCapacityCase{"MySQL", ftVarBytes, "varbinary(4)", "0011223344", std::nullopt,
+                      "binary data of 5 bytes, more than column c (varbinary(4)) holds: 4", true},
+        // Decimals: the scale, a negative scale, the precision.
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(5,-2)", "12300", "12300"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(5,-2)", "9999900", "9999900"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(5,-2)", "12345", std::nullopt,
+                      "has digits below 100, which column c (numeric(5,-2)) does not hold"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(5,-2)", "10000000", std::nullopt,
+                      "has more digits before the point than column c (numeric(5,-2)) holds"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(4,2)", "99.99", "99.99"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(4,2)", "100", std::nullopt,
+                      "more digits before the point"},
+        // money keeps two decimals in a range of 64 bits.
+        TCapacityCase{"PostgreSQL", ftCurrency, "money", "0.12", "0.12"},
+        TCapacityCase{"PostgreSQL", ftCurrency, "money", "0.125", std::nullopt,
+                      "has more digits after the point than column c (money) holds"},
+        TCapacityCase{
+            "PostgreSQL", ftCurrency, "money", "92233720368547758.08", std::nullopt,
+            "is beyond the range of column c (money), -92233720368547758.08 to 92233720368547758.07"},
+        // MariaDB's TINYINT(1) is an integer of -128..127, no Boolean.
+        TCapacityCase{"MySQL", ftSmallint, "tinyint(1)", "7", "7"},
+        TCapacityCase{"MySQL", ftSmallint, "tinyint(1)", "-1", "-1"},
+        TCapacityCase{"MySQL", ftSmallint, "tinyint(1)", "127", "127"},
+        TCapacityCase{"MySQL", ftSmallint, "tinyint(1)", "128", std::nullopt,
+                      "is beyond the range of column c (tinyint(1)), -128 to 127"},
+        TCapacityCase{"MySQL", ftWord, "smallint unsigned", "-1", std::nullopt, "0 to 65535"},
+        TCapacityCase{"PostgreSQL", ftInteger, "integer", "2147483648", std::nullopt,
+                      "-2147483648 to 2147483647"},
+        // A floating-point type with digits rounds to them.
+        TCapacityCase{"MySQL", ftFloat, "double(10,2)", "12345678.91", "12345678.91"},
+        TCapacityCase{"MySQL", ftFloat, "double(10,2)", "1.234", std::nullopt, "more digits after the point"},
+        TCapacityCase{"MySQL", ftFloat, "double(10,2)", "123456789.1", std::nullopt,
+                      "more digits before the point"},
+        TCapacityCase{"MySQL", ftFloat, "float(7,2)", "12345.67", "12345.67"},
+        TCapacityCase{"MySQL", ftFloat, "float(7,2)", "0.125", std::nullopt, "more digits after the point"},
+        // Decimal128's smallest numbers: 0E-6176 is zero, 1E-6176 a fraction.
+        TCapacityCase{"PostgreSQL", ftInteger, "integer", "0E-6176", "0"},
+        TCapacityCase{"InterBase", ftInteger, "integer", "0E-6176", "0"},
+        TCapacityCase{"InterBase", ftLargeint, "bigint", "0E-6176", "0"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(10,2)", "0E-6176", "0"},
+        TCapacityCase{"PostgreSQL", ftInteger, "integer", "1E-6176", std::nullopt, "has a fraction"},
+        TCapacityCase{"MySQL", ftFMTBcd, "decimal(10,2)", "1E-6176", std::nullopt,
+                      "more digits after the point"},
+        TCapacityCase{"InterBase", ftInteger, "integer", "1E-6176", std::nullopt, "has a fraction"},
+        // DBF's currency: four decimals in a range of 64 bits.
+        TCapacityCase{"DBF", ftCurrency, "currency", "99999999999999", "99999999999999"},
+        TCapacityCase{"DBF", ftCurrency, "currency", "-922337203685477.5808", "-922337203685477.5808"},
+        TCapacityCase{"DBF", ftCurrency, "currency", "1e16", std::nullopt,
+                      "is beyond the range of column c (currency)"},
+        TCapacityCase{"DBF", ftCurrency, "currency", "1.23456", std::nullopt, "more digits after the point"},
+        // A DBF numeric field keeps its decimals, whatever the digits before the point.
+        TCapacityCase{"DBF", ftFMTBcd, "numeric(12,3)", "1234.567", "1234.567"},
+        TCapacityCase{"DBF", ftFMTBcd, "numeric(12,3)", "1234.5678", std::nullopt,
+                      "more digits after the point"},
+        // Notations that no number format gives; a hexadecimal number is capital digits alone.
+        TCapacityCase{"InterBase", ftInteger, "integer", "0x1F", std::nullopt, "is not a valid number"},
+        TCapacityCase{"ODBC", ftInteger, "integer", "0x1F", std::nullopt, "is not a valid number"},
+        TCapacityCase{"PostgreSQL", ftInteger, "integer", "1F", "31"},
+        TCapacityCase{"PostgreSQL", ftFloat, "", "(5)", std::nullopt, "is not a valid number"},
+        TCapacityCase{"PostgreSQL", ftFloat, "", "(1,234.5)", std::nullopt, "is not a valid number"},
+        TCapacityCase{"PostgreSQL", ftFloat, "", "$(3)", std::nullopt, "is not a valid number"},
+        TCapacityCase{"SQLite", ftFloat, "", "5%", std::nullopt, "is not a valid number"},
+        TCapacityCase{"MySQL", ftFMTBcd, "decimal(10,2)", "12.5%", std::nullopt, "is not a valid number"},
+        TCapacityCase{"PostgreSQL", ftInteger, "integer", "NumberLong(42)", "42"},
+        TCapacityCase{"MySQL", ftBoolean, "", "0x1F", std::nullopt, "is not a valid Boolean"},
+        TCapacityCase{"MySQL", ftBoolean, "", "7", "true"},
+        // The digits of a second a date-time keeps: never rounded into another second.
+        TCapacityCase{"PostgreSQL", ftDateTime, "timestamp(0) without time zone", "1999-12-31 23:59:59",
+                      "1999-12-31 23:59:59"},
+        TCapacityCase{"PostgreSQL", ftDateTime, "timestamp(0) without time zone", "1999-12-31 23:59:59.000",
+                      "1999-12-31 23:59:59.000"},
+        TCapacityCase{
+            "PostgreSQL", ftDateTime, "timestamp(0) without time zone", "1999-12-31 23:59:59.999",
+            std::nullopt,
+            "has a fraction of a second, which column c (timestamp(0) without time zone) does not keep"},
+        TCapacityCase{"MySQL", ftDateTime, "datetime", "1999-12-31 23:59:59.5", std::nullopt,
+                      "has a fraction of a second"},
+        TCapacityCase{"MySQL", ftDateTime, "datetime(3)", "1999-12-31 23:59:59.999",
+                      "1999-12-31 23:59:59.999"},
+        TCapacityCase{"MySQL", ftDateTime, "datetime(3)", "1999-12-31 23:59:59.9995", std::nullopt,
+                      "has more digits of a second than 3"},
+        TCapacityCase{"MySQL", ftTime, "time", "13:14:15.5", std::nullopt, "has a fraction of a second"},
+        // A time of day alone is no date.
+        TCapacityCase{"DBF", ftDate, "", "13:14:15", std::nullopt, "is a time of day without a date"},
+        TCapacityCase{"DBF", ftDateTime, "", "13:14:15", std::nullopt, "is a time of day without a date"},
+        TCapacityCase{"PostgreSQL", ftDateTime, "timestamp without time zone", "1:02 pm", std::nullopt,
+                      "is a time of day without a date"},
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "13:14:15", "13:14:15"}),
+    [](const auto& info) { return std::string(info.param.Kind) + "_" + std::to_string(info.index); });
+
+// Binary data of no bytes into a number column is binary data like any other: refused, never
+// NULL; the source's null there is NULL, and so is an empty value of a source that does not mark
+// its nulls (its null is an empty value).
+TEST(FitterCapacityBytes, EmptyBinaryDataIsNoNumber) {
+    for (const char* target : {"DB", "SQL"}) {
+        TFitTarget t("PostgreSQL", ftInteger, "integer");
+        t.Fitter.HexBytesColumns = {true};
+        t.Fitter.SourceMarksNulls = true;
+        TValueFitter& fitter = t.Prepared();
+        EXPECT_EQ(Refusal([&] { fitter.FitNumberValue(0, "", target); }),
+                  "The value is binary data, which the number column c (integer) cannot hold");
+        EXPECT_EQ(fitter.FitNumberValue(0, "", target, true).Kind, TNumberValue::Null);
+        t.Fitter.SourceMarksNulls = false;
+        EXPECT_EQ(fitter.FitNumberValue(0, "", target).Kind, TNumberValue::Null);
+    }
+}
+
 // A key value that any write method writes as NULL matches no row: every NULL text of its column.
 TEST(FitterKeyValues, NullOrMissingByColumnKind) {
     struct TCase {
         TFieldType Type;
         const char* Value;
         bool Null;
+        bool SourceNull = false;  // the source marks the value as its null
     };
     const TCase cases[] = {
         {ftInteger, "", true},
@@ -550,12 +770,15 @@ TEST(FitterKeyValues, NullOrMissingByColumnKind) {
         {ftString, "(null)", true},
         {ftString, "x", false},
         {ftString, "-", true},  // the column's NULL text
+        // A null or missing field of the source is no empty text: it matches no row either.
+        {ftString, "", true, true},
+        {ftInteger, "", true, true},
     };
     for (const TCase& c : cases) {
         TFitTarget t("PostgreSQL", c.Type);
         t.Props.NullValues.SetValue("c", "-");
-        EXPECT_EQ(t.Prepared().IsNullKeyValue(0, c.Value), c.Null)
-            << FieldTypeToName(c.Type) << " '" << c.Value << "'";
+        EXPECT_EQ(t.Prepared().IsNullKeyValue(0, c.Value, c.SourceNull), c.Null)
+            << FieldTypeToName(c.Type) << " '" << c.Value << "' " << c.SourceNull;
     }
     // The key columns given are checked, the others not.
     TFitTarget t("PostgreSQL", ftInteger);
@@ -565,6 +788,22 @@ TEST(FitterKeyValues, NullOrMissingByColumnKind) {
     EXPECT_THROW(t.Fitter.CheckKeyValues(row), Exception);
     t.Fitter.Prepare({});
     EXPECT_NO_THROW(t.Fitter.CheckKeyValues(row));
+    // A text key: the empty text is a key, the source's null of it is none.
+    TFitTarget text("PostgreSQL", ftString);
+    text.Props.TableName = "T";
+    text.Props.LoadType = "Upsert";
+    text.Fitter.Prepare({0});
+    const std::vector<bool> empty = {false}, null = {true};
+    EXPECT_NO_THROW(text.Fitter.CheckKeyValues(row, &empty));
+    try {
+        text.Fitter.CheckKeyValues(row, &null);
+        ADD_FAILURE() << "a null key was taken";
+    } catch (const Exception& e) {
+        EXPECT_EQ(
+            std::string(e.what()),
+            "The row's key column \"c\" is null or missing, so Upsert cannot match it to a row of table "
+            "\"T\"");
+    }
 }
 
 // A text holding NUL: stored where the kind's texts and literals take it, refused by the character

@@ -3,13 +3,19 @@
 // kind's statements take, and texts holding a NUL character (U+0000), which a kind either stores
 // whole or refuses row by row with a message naming the character and the column - never a
 // statement cut short at the NUL, and never a value cut there. And values read back one by one as
-// the source gave them (ValueReadBack): nulls of typed columns, doubles, binary data.
+// the source gave them (ValueReadBack): nulls of typed columns, doubles, binary data. And what
+// each column holds by its declared type (ColumnCapacities): every value it holds read back
+// equal, every other one refused by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
@@ -101,6 +107,8 @@ struct TWriteOptions {
     bool NullAsText = true;
     // Per column: the source gives dates of its own there (MongoDB dates).
     std::vector<bool> DateColumns;
+    // Per column: the source gives numbers there (a field of doubles).
+    std::vector<bool> NumberColumns;
     // Column index (as in a row) = its DestFields date format, and its NULL text.
     std::map<size_t, std::string> DateFormats, NullTexts;
     // Per row and column: the value is a null of the source (a null or missing field), given to
@@ -150,6 +158,7 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
         writer->SetBinarySourceColumns(options.BinaryColumns);
         writer->SetSourceNullAsText(options.NullAsText);
         writer->SetDateSourceColumns(options.DateColumns);
+        writer->SetNumberSourceColumns(options.NumberColumns);
         return test::RunRows(*writer, rows, options.Nulls);
     }
     const std::string file = target.Dir.File("values.sql");
@@ -160,6 +169,7 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
     script.SetBinarySourceColumns(options.BinaryColumns);
     script.SetSourceNullAsText(options.NullAsText);
     script.SetDateSourceColumns(options.DateColumns);
+    script.SetNumberSourceColumns(options.NumberColumns);
     test::TRunResult result = test::RunRows(script, rows, options.Nulls);
     TUniScript runner(&target.Connection);
     runner.SetSQL(test::ReadWholeFile(file));
@@ -357,8 +367,9 @@ TEST_P(ValueReadBack, NullsAreNullInTypedColumnsNamedInAnyLetterCase) {
 
 // Doubles as the MongoDB provider texts them (the shortest digits): each reads back as the same
 // double, bit for bit - the smallest ones, the largest, those whose text a server reads to a
-// neighbour when it rounds, and a negative zero where the column keeps its sign. (MariaDB's DOUBLE
-// and SQLite's REAL store a negative zero as zero: the server's own, whatever is sent.)
+// neighbour when it rounds (SQLite, near 1e-300 and some others), and a negative zero where the column keeps
+// its sign. (MariaDB's DOUBLE and SQLite's REAL store a negative zero as zero: the server's own, whatever is
+// sent.)
 TEST_P(ValueReadBack, DoublesReadBackEqual) {
     const TValueCase& c = GetParam();
     const std::string k = Kind();
@@ -375,6 +386,8 @@ TEST_P(ValueReadBack, DoublesReadBackEqual) {
                                             "0.1",
                                             "1e+22",
                                             "123456789012345680",
+                                            "-1.2345678901234567e-300",
+                                            "0.000906946",
                                             "-0",
                                             "0"};
     std::vector<std::vector<std::string>> rows;
@@ -937,6 +950,258 @@ std::vector<TValueCase> ZonedCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ZonedDates, ::testing::ValuesIn(ZonedCases()), ValueCaseName);
+
+// What each column holds by the type its table declares, on each kind's server, through every
+// write method and the SQL script run on the server: every cell (a value into one column of its
+// own row) reads back equal (the server's own text of it) or fails its row by name, the value and
+// the reason in the run's messages; the written rows and the failed ones add up to the rows
+// given. The column types are those users make: texts of a length, decimals of a scale (a
+// negative one too), money, integers of every width, doubles with digits, date-times that keep
+// whole seconds; and the number notations that no number format gives.
+class ColumnCapacities : public ValueReadBack {};
+
+// A column of the capacity table: its name, its declared type, and the expression that reads it
+// as the server's text ("%" for the quoted column; SQLite's values are read with their storage
+// class, "real 1.5", a double by its shortest digits, which keep a negative zero's sign).
+struct TCapacityColumn {
+    const char* Name;
+    std::string Type;
+    const char* Read;
+};
+
+// A value into a column of its own row: what the server's text of it is, or (nullopt) a refusal
+// whose message holds Says.
+struct TCapacityCell {
+    const char* Column;
+    std::string Value;
+    std::optional<std::string> Back;
+    std::string Says;
+};
+
+struct TCapacityTable {
+    std::vector<TCapacityColumn> Columns;
+    std::vector<TCapacityCell> Cells;
+    std::vector<bool> NumberColumns;  // per column (after id): the source gives numbers there
+};
+
+std::string TwoByteLetters(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += "\xc3\xa9";  // é
+    return s;
+}
+
+const std::nullopt_t kRefused = std::nullopt;
+
+// The cells of the given columns taken out.
+void EraseCells(std::vector<TCapacityCell>& cells, std::initializer_list<std::string> columns) {
+    std::erase_if(cells, [&](const TCapacityCell& c) {
+        return std::find(columns.begin(), columns.end(), c.Column) != columns.end();
+    });
+}
+
+// The cells of the notations no number format gives, into integer column i: none lands.
+void AddNotationCells(std::vector<TCapacityCell>& cells, const char* column) {
+    for (const char* v : {"0x1F", "(5)", "5%", "$(3)"})
+        cells.push_back({column, v, kRefused, "\"" + std::string(v) + "\" is not a valid number"});
+}
+
+// The table of the server behind the case's kind (an ODBC kind's: its data source's server). The
+// texts read back are the server's own casts, as its own client shows them; our MariaDB stands
+// for MySQL, and Firebird for InterBase.
+TCapacityTable CapacityTableOf(const TValueCase& c) {
+    const std::string service = c.Kind.Service;
+    const bool odbc = *c.Kind.Dsn != '\0';
+    TCapacityTable t;
+    if (service == "PG") {
+        t.Columns = {{"v", "varchar(3)", "cast(% as text)"},
+                     {"n", "numeric(5,-2)", "cast(% as text)"},
+                     {"m", "money", "cast(cast(% as numeric) as text)"},
+                     {"ts", "timestamp(0)", "cast(% as text)"},
+                     {"i", "integer", "cast(% as text)"},
+                     {"s", "smallint", "cast(% as text)"},
+                     {"d", "double precision", "cast(% as text)"},
+                     {"nn", "numeric(10,2)", "cast(% as text)"}};
+        t.Cells = {{"v", "abc", "abc", ""},
+                   {"v", "abc ", kRefused, "\"abc \" has 4 characters"},
+                   {"v", "abc\t", kRefused, "\"abc\t\" has 4 characters"},
+                   {"v", "abc\n", kRefused, "\"abc\n\" has 4 characters"},
+                   {"n", "12300", "12300", ""},
+                   {"n", "12345", kRefused, "\"12345\" has digits below 100"},
+                   {"m", "0.12", "0.12", ""},
+                   {"m", "0.125", kRefused, "\"0.125\" has more digits after the point"},
+                   {"ts", "1999-12-31 23:59:59", "1999-12-31 23:59:59", ""},
+                   {"ts", "1999-12-31 23:59:59.999", kRefused,
+                    "\"1999-12-31 23:59:59.999\" has a fraction of a second"},
+                   {"i", "0E-6176", "0", ""},
+                   {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
+                   {"s", "-32768", "-32768", ""},
+                   {"s", "32768", kRefused, "\"32768\" is beyond the range"},
+                   {"d", "-2.5", "-2.5", ""},
+                   {"d", "12.5%", kRefused, "\"12.5%\" is not a valid number"},
+                   {"d", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
+                   {"nn", "0E-6176", "0.00", ""},
+                   {"nn", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
+        AddNotationCells(t.Cells, "i");
+        // PostgreSQL's text without letter case: an empty text is a text.
+        if (!odbc) {
+            t.Columns.push_back({"ct", "citext", "cast(% as text)"});
+            t.Cells.push_back({"ct", "", "", ""});
+            t.Cells.push_back({"ct", "Abc", "Abc", ""});
+        }
+        // The ODBC dialect knows no money of the server's (the driver names its type only), and
+        // the PostgreSQL driver reports a negative scale as no scale a server has (2046): those
+        // columns are checked natively only.
+        if (odbc) EraseCells(t.Cells, {"n", "m"});
+    } else if (service == "MYSQL") {
+        t.Columns = {{"v", "varchar(3)", "cast(% as char)"},    {"tt", "tinytext", "cast(% as char)"},
+                     {"b", "tinyint(1)", "cast(% as char)"},    {"d", "double(10,2)", "cast(% as char)"},
+                     {"f", "float(7,2)", "cast(% as char)"},    {"dt", "datetime", "cast(% as char)"},
+                     {"tm", "time", "cast(% as char)"},         {"i", "int", "cast(% as char)"},
+                     {"dc", "decimal(10,2)", "cast(% as char)"}};
+        t.Cells = {{"v", "abc", "abc", ""},
+                   {"v", "abc ", kRefused, "\"abc \" has 4 characters"},
+                   {"tt", std::string(255, 'x'), std::string(255, 'x'), ""},
+                   {"tt", TwoByteLetters(128), kRefused, "has 256 bytes"},
+                   {"b", "7", "7", ""},
+                   {"b", "-1", "-1", ""},
+                   {"b", "100", "100", ""},
+                   {"b", "128", kRefused, "\"128\" is beyond the range"},
+                   {"d", "12345678.91", "12345678.91", ""},
+                   {"d", "1.234", kRefused, "\"1.234\" has more digits after the point"},
+                   {"f", "12345.67", "12345.67", ""},
+                   {"f", "0.125", kRefused, "\"0.125\" has more digits after the point"},
+                   {"dt", "1999-12-31 23:59:59", "1999-12-31 23:59:59", ""},
+                   {"dt", "1999-12-31 23:59:59.999", kRefused,
+                    "\"1999-12-31 23:59:59.999\" has a fraction of a second"},
+                   {"tm", "13:14:15", "13:14:15", ""},
+                   {"tm", "13:14:15.5", kRefused, "\"13:14:15.5\" has a fraction of a second"},
+                   {"i", "0E-6176", "0", ""},
+                   {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
+                   {"dc", "1234.5", "1234.50", ""},
+                   {"dc", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
+                   {"dc", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
+        AddNotationCells(t.Cells, "i");
+        // The MariaDB driver answers no catalogue question by schema ("Schemas are not supported"),
+        // and the test's table is in a database of its own: its columns get no declared types
+        // here, only what their field types tell.
+        if (odbc) EraseCells(t.Cells, {"v", "tt", "b", "d", "f", "dt", "tm", "dc"});
+    } else if (service == "FB") {
+        t.Columns = {{"c", "char(5) character set utf8", "cast(% as varchar(20) character set utf8)"},
+                     {"v", "varchar(3)", "%"},
+                     {"i", "integer", "cast(% as varchar(30))"},
+                     {"bi", "bigint", "cast(% as varchar(30))"},
+                     {"n", "numeric(9,2)", "cast(% as varchar(30))"}};
+        t.Cells = {{"c", TwoByteLetters(5), TwoByteLetters(5), ""},
+                   {"c", "123456", kRefused, "\"123456\" has 6 characters"},
+                   {"v", "abc\n", kRefused, "\"abc\n\" has 4 characters"},
+                   {"i", "0E-6176", "0", ""},
+                   {"bi", "0E-6176", "0", ""},
+                   {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
+                   {"n", "1.5", "1.50", ""},
+                   {"n", "1.234", kRefused, "\"1.234\" has more digits after the point"}};
+        AddNotationCells(t.Cells, "i");
+    } else {
+        // SQLite holds any value in any column; a column without a type takes a field of doubles
+        // as doubles, its negative zero and infinities too, and refuses a NaN, which it would
+        // store as NULL.
+        t.Columns = {{"a", "", "%"}, {"v", "varchar(3)", "%"}, {"i", "integer", "%"}};
+        t.NumberColumns = {false, true, false, false};
+        t.Cells = {{"a", "1.5", "real 1.5", ""},
+                   {"a", "-0", "real -0", ""},
+                   {"a", "INF", "real inf", ""},
+                   {"a", "-INF", "real -inf", ""},
+                   {"a", "NaN", kRefused, "\"NaN\" is not a finite number"},
+                   {"v", "abcdef", "text abcdef", ""},
+                   {"i", "0E-6176", "integer 0", ""}};
+        AddNotationCells(t.Cells, "i");
+    }
+    return t;
+}
+
+TEST_P(ColumnCapacities, EachCellReadsBackEqualOrFailsWithItsReason) {
+    const TValueCase& c = GetParam();
+    const TCapacityTable t = CapacityTableOf(c);
+    if (std::string(c.Kind.Service) == "PG" && !*c.Kind.Dsn) {
+        // An extension is the database's, one for all its schemas; made once, by whichever test
+        // comes first.
+        try {
+            Target->Exec("create extension if not exists citext schema public");
+        } catch (const Exception&) {
+            Target->Exec("create extension if not exists citext schema public");
+        }
+    }
+    const std::string table = test::UniqueName("cap");
+    std::string list = Q("id") + " integer not null primary key";
+    for (const TCapacityColumn& col : t.Columns)
+        list += ", " + Q(col.Name) + (col.Type == "citext" ? " public.citext" : " " + col.Type);
+    Target->Exec("create table " + Target->Table(table) + " (" + list + ")");
+    // Row i + 1 holds cell i's value in its column, the other columns empty.
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < t.Cells.size(); ++i) {
+        std::vector<std::string> row = {IntToStr(static_cast<int>(i + 1))};
+        for (const TCapacityColumn& col : t.Columns)
+            row.push_back(col.Name == std::string(t.Cells[i].Column) ? t.Cells[i].Value : "");
+        rows.push_back(row);
+    }
+    TWriteOptions options;
+    options.NullAsText = false;
+    options.NumberColumns = t.NumberColumns;
+    const test::TRunResult result = WriteRows(c, *Target, table, rows, options);
+    EXPECT_EQ(result.CloseError, "");
+    // Each cell's column read back as the server's text, "-" for NULL.
+    const bool sqlite = Kind() == "SQLite";
+    std::string select = Q("id");
+    for (const TCapacityColumn& col : t.Columns) {
+        select += ", " + ReplaceAll(col.Read, "%", Q(col.Name));
+        if (sqlite) select += ", typeof(" + Q(col.Name) + ")";
+    }
+    const size_t stride = sqlite ? 2 : 1;
+    TUniQuery query(&Target->Connection);
+    query.SetSQL("select " + select + " from " + Target->Table(table));
+    query.Open();
+    std::map<int, std::string> actual;
+    for (; !query.Eof(); query.Next()) {
+        const int id = query.Fields()[0].AsInteger();
+        if (id < 1 || static_cast<size_t>(id) > t.Cells.size()) continue;
+        const TCapacityCell& cell = t.Cells[static_cast<size_t>(id - 1)];
+        for (size_t k = 0; k < t.Columns.size(); ++k) {
+            if (t.Columns[k].Name != std::string(cell.Column)) continue;
+            TField& f = query.Fields()[k * stride + 1];
+            if (f.IsNull()) {
+                actual[id] = "-";
+            } else if (sqlite) {
+                const std::string type = query.Fields()[k * stride + 2].AsString();
+                actual[id] = type + " " + (type == "real" ? Shortest(f.AsFloat()) : f.AsString());
+            } else {
+                actual[id] = f.AsString();
+            }
+        }
+    }
+    std::map<int, std::string> expected;
+    std::vector<int> failed;
+    for (size_t i = 0; i < t.Cells.size(); ++i) {
+        const TCapacityCell& cell = t.Cells[i];
+        const int id = static_cast<int>(i + 1);
+        if (cell.Back) {
+            expected[id] = *cell.Back;
+            continue;
+        }
+        failed.push_back(id);
+        EXPECT_NE(result.Messages.find(cell.Says), std::string::npos)
+            << cell.Column << " " << cell.Value << "\n"
+            << result.Messages;
+    }
+    AddSeededRows(c, expected, failed, "-");
+    EXPECT_EQ(result.Errors, static_cast<int64_t>(failed.size())) << result.Messages;
+    EXPECT_EQ(test::CompareRows(expected, actual), "");
+    // Every row is written or failed, none both (Update and Upsert find the seeded rows).
+    const std::string loadType = c.LoadType;
+    if (loadType == "Append" || loadType == "Replace") {
+        EXPECT_EQ(static_cast<int64_t>(actual.size()) + result.Errors, static_cast<int64_t>(rows.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, ColumnCapacities, ::testing::ValuesIn(ValueCases()), ValueCaseName);
 
 }  // namespace
 }  // namespace quorlix

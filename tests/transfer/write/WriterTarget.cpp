@@ -161,7 +161,7 @@ std::vector<std::string> PeopleRow(int id) {
     if (id % 19 == 0) name += " \\'); --";  // ends a literal that escapes quotes with a backslash
     const std::string qty = id % 5 == 0 ? "" : IntToStr(id * 3);
     char amount[32];
-    std::snprintf(amount, sizeof amount, id % 10 == 3 ? "(%.2f)" : "%.2f", id * 0.25);
+    std::snprintf(amount, sizeof amount, id % 10 == 3 ? "-%.2f" : "%.2f", id * 0.25);
     char born[16];
     std::snprintf(born, sizeof born, "%02d/%02d/%04d", 1 + id % 28, 1 + id % 12, 2000 + id % 20);
     const std::string note = id % 3 == 0 ? "null" : "note " + IntToStr(id) + "\r\nline";

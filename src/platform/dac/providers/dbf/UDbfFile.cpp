@@ -3,6 +3,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,43 @@ constexpr TFormatRow kFormats[] = {
 // clang-format on
 
 bool IsVfp(uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
+
+// Fields whose bytes are a binary number (or date-time): no blank form.
+bool IsBinaryNumberField(const TDbfField& f, uint8_t version) {
+    return f.Type == 'I' || f.Type == '+' || f.Type == 'Y' || f.Type == 'O' || f.Type == 'T' ||
+           f.Type == '@' || (f.Type == 'B' && IsVfp(version));
+}
+
+// A number text without an exponent ("-12.5", "+.5") written with exactly decimals digits after
+// the point ("-12.50"); false for another text, or one with more digits after the point that are
+// not zeros.
+bool DecimalFieldText(std::string_view text, int decimals, std::string& out) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string whole, fraction;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            (point ? fraction : whole) += c;
+        } else {
+            return false;
+        }
+    }
+    if (whole.empty() && fraction.empty()) return false;
+    while (fraction.size() > static_cast<size_t>(decimals) && fraction.back() == '0') fraction.pop_back();
+    if (fraction.size() > static_cast<size_t>(decimals)) return false;
+    fraction.append(static_cast<size_t>(decimals) - fraction.size(), '0');
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+    if (whole.empty()) whole = "0";
+    const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    out = (negative && !zero ? "-" : "") + whole + (decimals > 0 ? "." + fraction : std::string());
+    return true;
+}
+
 bool IsLevel7(uint8_t v) { return (v & 0x07) == 4; }
 bool IsMemoType(char t, uint8_t v) {
     return t == 'M' || t == 'G' || t == 'W' || t == 'P' || (t == 'B' && !IsVfp(v));
@@ -458,6 +496,10 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
     ReadAt(F, 0, header.data(), HeaderLength, path);
     Encoding = DbfCodePageFromOption(codePageOption, h[29], false, CpgSaysUtf8(path)).Encoding;
     int offset = 0;
+    // Visual FoxPro's _NullFlags: a bit for each varying-length field (V, Q: its length is in its
+    // last byte when it is shorter), then one for each field that holds NULL, in field order.
+    int flagBits = 0;
+    const bool vfp = IsVfp(VersionByte);
     while (pos + descSize <= HeaderLength && static_cast<unsigned char>(header[pos]) != 0x0D) {
         const char* d = &header[pos];
         TDbfField f;
@@ -474,9 +516,19 @@ void TDbfFile::Open(const std::string& path, bool writable, const std::string& c
         }
         f.Offset = offset;
         offset += f.Length;
-        if (f.Type != '0') FieldList.push_back(f);  // '0': Visual FoxPro's hidden null flags
+        if (f.Type == '0') {  // Visual FoxPro's hidden null flags
+            NullFlagsOffset = f.Offset;
+            NullFlagsLength = f.Length;
+        } else {
+            if (vfp && (f.Type == 'V' || f.Type == 'Q')) ++flagBits;
+            if (vfp && (static_cast<unsigned char>(d[18]) & 0x02) != 0) f.NullBit = flagBits++;
+            FieldList.push_back(f);
+        }
         pos += descSize;
     }
+    // Without the flags (or with too few) no field holds NULL.
+    for (TDbfField& f : FieldList)
+        if (f.NullBit >= NullFlagsLength * 8) f.NullBit = -1;
     if (static_cast<uint32_t>(offset) + 1 != RecordLength)
         throw EDatabaseError("File \"" + path +
                              "\" is not a DBF table: its fields do not add up to its record length");
@@ -515,8 +567,37 @@ int TDbfFile::FieldIndex(const std::string& name) const {
 std::string TDbfFile::BlankRecord() {
     // Every field null: blanks, or zeros for the binary fields that have no blank form.
     std::string raw(static_cast<size_t>(RecordLength), ' ');
-    for (size_t i = 0; i < FieldList.size(); ++i) SetValue(raw, i, TDBValue());
+    if (NullFlagsOffset >= 0)
+        raw.replace(static_cast<size_t>(NullFlagsOffset) + 1, static_cast<size_t>(NullFlagsLength),
+                    static_cast<size_t>(NullFlagsLength), '\0');
+    for (size_t i = 0; i < FieldList.size(); ++i) PutNull(raw, i);
     return raw;
+}
+
+bool TDbfFile::NullFlagSet(const std::string& raw, const TDbfField& f) const {
+    if (f.NullBit < 0) return false;
+    const size_t at = static_cast<size_t>(NullFlagsOffset) + 1 + static_cast<size_t>(f.NullBit / 8);
+    return at < raw.size() && (static_cast<unsigned char>(raw[at]) & (1u << (f.NullBit % 8))) != 0;
+}
+
+void TDbfFile::SetNullFlag(std::string& raw, const TDbfField& f, bool null) const {
+    if (f.NullBit < 0) return;
+    const size_t at = static_cast<size_t>(NullFlagsOffset) + 1 + static_cast<size_t>(f.NullBit / 8);
+    if (at >= raw.size()) return;
+    const auto bit = static_cast<unsigned char>(1u << (f.NullBit % 8));
+    raw[at] = static_cast<char>(null ? (static_cast<unsigned char>(raw[at]) | bit)
+                                     : (static_cast<unsigned char>(raw[at]) & ~bit));
+}
+
+void TDbfFile::PutNull(std::string& raw, size_t index) {
+    const TDbfField& f = FieldList[index];
+    const size_t len = static_cast<size_t>(f.Length);
+    const bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' ||
+                          (f.Type == 'B' && !IsVfp(VersionByte));
+    // Binary numbers and binary memo pointers have no blank form: zero stands for none.
+    raw.replace(static_cast<size_t>(f.Offset) + 1, len,
+                std::string(len, IsBinaryNumberField(f, VersionByte) || (memoType && len == 4) ? '\0' : ' '));
+    SetNullFlag(raw, f, true);
 }
 
 bool TDbfFile::ReadRecord(uint32_t i, std::string& raw) {
@@ -716,6 +797,7 @@ std::string TDbfFile::WriteMemo(const std::string& data, bool binary, int fieldL
 
 TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDataErrors) {
     const TDbfField& f = FieldList[index];
+    if (NullFlagSet(raw, f)) return TDBValue();
     std::string b = raw.substr(static_cast<size_t>(f.Offset) + 1, static_cast<size_t>(f.Length));
     auto bad = [&](const std::string& what) -> TDBValue {
         if (ignoreDataErrors) return TDBValue();
@@ -725,7 +807,9 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
     switch (f.Type) {
         case 'C':
         case 'V': {
-            std::string t = TrimRight(Decode(b.substr(0, b.find_last_not_of(std::string(" \0", 2)) + 1)));
+            // The blanks (and zero bytes) that pad the field go; a tab or line feed at the end of
+            // the text stays.
+            std::string t = Decode(b.substr(0, b.find_last_not_of(std::string(" \0", 2)) + 1));
             if (b.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return TDBValue();
             return TDBValue::Text(t);
         }
@@ -775,7 +859,13 @@ TDBValue TDbfFile::GetValue(const std::string& raw, size_t index, bool ignoreDat
             if (b.size() != 8) return bad("currency");
             int64_t x = 0;
             std::memcpy(&x, b.data(), 8);
-            return TDBValue::Float(static_cast<double>(x) / 10000.0);
+            // Its exact decimal text: a double would round the larger amounts.
+            std::string t = std::to_string(x < 0 ? -(x / 10000) : x / 10000);
+            std::string fraction = std::to_string(x < 0 ? -(x % 10000) : x % 10000);
+            fraction.insert(0, 4 - fraction.size(), '0');
+            while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+            if (x < 0) t.insert(0, "-");
+            return TDBValue::Text(fraction.empty() ? t : t + "." + fraction);
         }
         case 'O': {
             if (b.size() != 8) return bad("number");
@@ -823,14 +913,15 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
         throw EDatabaseError("Value of column \"" + f.Name + "\" " + what + ": " + v.AsString());
     };
     if (v.IsNull()) {
-        bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' ||
-                        (f.Type == 'B' && !IsVfp(VersionByte));
-        bool binaryNumber = f.Type == 'I' || f.Type == '+' || f.Type == 'Y' || f.Type == 'O' ||
-                            f.Type == 'T' || f.Type == '@' || (f.Type == 'B' && IsVfp(VersionByte));
-        // Binary numbers and binary memo pointers have no blank form: zero stands for none.
-        put(std::string(len, binaryNumber || (memoType && len == 4) ? '\0' : ' '));
+        // A binary number's zero would read back as 0: NULL only where the field's flag holds it.
+        if (f.NullBit < 0 && IsBinaryNumberField(f, VersionByte) && f.Type != 'T' && f.Type != '@' &&
+            f.Type != '+')
+            throw EDatabaseError("Value of column \"" + f.Name + "\" is NULL, which its field of type " +
+                                 std::string(1, f.Type) + " cannot hold (it has no NULL)");
+        PutNull(raw, index);
         return;
     }
+    SetNullFlag(raw, f, false);
     auto number = [&](double& out) {
         if (v.Kind() == TValueKind::vkInteger || v.Kind() == TValueKind::vkFloat ||
             v.Kind() == TValueKind::vkBoolean) {
@@ -884,7 +975,9 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
                              shortest + ", has " + IntToStr(static_cast<int64_t>(shortest.size())) +
                              " characters");
                     }
-                } else {
+                } else if (v.Kind() != TValueKind::vkText ||
+                           !DecimalFieldText(Trim(v.RawText()), f.Decimals, t)) {
+                    // A number text is written digit for digit (a double holds 15 or so of them).
                     t = Format("%.*f", f.Decimals, x);
                 }
             }
@@ -932,9 +1025,29 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
             return;
         }
         case 'Y': {
-            double x = 0;
-            number(x);
-            int64_t c = std::llround(x * 10000.0);
+            // A count of ten-thousandths: from a number text exactly, as a double holds no more
+            // than 15 or so digits of it.
+            int64_t c = 0;
+            std::string digits;
+            if (v.Kind() == TValueKind::vkText && DecimalFieldText(Trim(v.RawText()), 4, digits)) {
+                digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+                const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), c);
+                if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+                    fail(
+                        "is beyond the range of a currency field, -922337203685477.5808 to "
+                        "922337203685477.5807");
+            } else {
+                double x = 0;
+                number(x);
+                const double scaled = x * 10000.0;
+                if (!std::isfinite(x) || scaled != std::nearbyint(scaled))
+                    fail("has more than the 4 decimals of a currency field");
+                if (scaled < -9223372036854775808.0 || scaled >= 9223372036854775808.0)
+                    fail(
+                        "is beyond the range of a currency field, -922337203685477.5808 to "
+                        "922337203685477.5807");
+                c = static_cast<int64_t>(scaled);
+            }
             put(std::string(reinterpret_cast<const char*>(&c), 8));
             return;
         }

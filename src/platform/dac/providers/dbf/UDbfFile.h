@@ -7,14 +7,18 @@
 // memo) and Visual FoxPro (0x30, .fpt memo, binary memo pointers, a 263-byte back link). Clipper,
 // Codebase and HiPer-Six tables are written as dBase III tables. Any of these is read.
 //
-// Values: C text (blanks trimmed on read), N/F numbers as text (N rounded to its decimals, F with
-// the digits that give the double back: the declared decimals when they do, else the shortest such
+// Values: C text (the blanks that pad it trimmed on read), N/F numbers as text (N rounded to its
+// decimals, a number text with no more decimals than N's written digit for digit; F with the
+// digits that give the double back: the declared decimals when they do, else the shortest such
 // text, an exponent allowed; a double no such text of the field's width holds is refused; an
-// integer keeps every digit, with its zero decimals where they fit), D "YYYYMMDD", L "T"/"F", M/G/B/W
-// memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency, T (Visual
-// FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit numbers: the Julian day and the
-// milliseconds of the day. A field that is all blanks (or zero for the binary date-times) reads as
-// null, and null is written as blanks.
+// integer keeps every digit, with its zero decimals where they fit), D "YYYYMMDD", L "T"/"F",
+// M/G/B/W memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency (a
+// 64-bit count of ten-thousandths, written exactly from a number text; beyond its range or its 4
+// decimals refused), T (Visual FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit
+// numbers: the Julian day and the milliseconds of the day. A field that is all blanks (or zero for
+// the binary date-times) reads as null, and null is written as blanks. The binary numbers (I, B, Y
+// of Visual FoxPro, O of dBase VII) have no blank form: a NULL is refused there, unless the field
+// holds NULL (Visual FoxPro's null flag), which its bit in _NullFlags marks.
 //
 // Texts are converted between UTF-8 and the table's code page; a character the code page cannot
 // hold fails the value (naming the code pages that hold it) rather than being replaced.
@@ -37,6 +41,9 @@ struct TDbfField {
     int Length = 0;
     int Decimals = 0;
     int Offset = 0;  // within the record, after the deletion flag
+    // Visual FoxPro: the field holds NULL (its flag 0x02), marked by bit NullBit of the record's
+    // hidden _NullFlags field; -1 for a field without NULL.
+    int NullBit = -1;
 };
 
 // A code page of the "CodePage" option: its iconv name and the language-driver mark of the header.
@@ -145,6 +152,15 @@ private:
     uint32_t RecordLength = 0;
     std::vector<TDbfField> FieldList;
     std::string Encoding;
+    // The hidden _NullFlags field of Visual FoxPro (offset within the record, after the deletion
+    // flag; -1 for none) and its length in bytes.
+    int NullFlagsOffset = -1;
+    int NullFlagsLength = 0;
+    // The field is NULL by its bit (NullBit), or the bit is set or cleared.
+    bool NullFlagSet(const std::string& raw, const TDbfField& field) const;
+    void SetNullFlag(std::string& raw, const TDbfField& field, bool null) const;
+    // Writes the field's form of NULL (blanks, or zeros for the binary fields) without a check.
+    void PutNull(std::string& raw, size_t field);
 };
 
 }  // namespace quorlix

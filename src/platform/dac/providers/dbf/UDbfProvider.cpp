@@ -680,6 +680,7 @@ bool SameValue(const TDBValue& a, const TDBValue& b) {
 bool TDbfCursor::Matches(TDbfFile& file, const std::string& raw, const std::vector<TCompare>& where,
                          bool ignore) {
     for (const auto& c : where) {
+        bool character = false;
         auto value = [&](const TOperand& o) -> TDBValue {
             if (o.Kind != TOperand::kColumn) return o.Value;
             int i = file.FieldIndex(o.Column);
@@ -689,10 +690,25 @@ bool TDbfCursor::Matches(TDbfFile& file, const std::string& raw, const std::vect
             // A character field holds an empty text as blanks, which read as null: such a field
             // equals the empty text (an upsert by an empty key finds its row).
             const char type = file.Fields()[static_cast<size_t>(i)].Type;
-            if (v.IsNull() && (type == 'C' || type == 'V')) return TDBValue::Text(std::string());
+            if (type == 'C' || type == 'V') {
+                character = true;
+                if (v.IsNull()) return TDBValue::Text(std::string());
+            }
             return v;
         };
-        if (!SameValue(value(c.Left), value(c.Right))) return false;
+        TDBValue left = value(c.Left), right = value(c.Right);
+        // A character field pads its text with blanks: a text with trailing blanks was stored as
+        // the same field as the text without them, and so finds its row.
+        if (character) {
+            for (TDBValue* v : {&left, &right})
+                if (v->Kind() == TValueKind::vkText) {
+                    const std::string& t = v->RawText();
+                    const size_t end = t.find_last_not_of(' ');
+                    if (end + 1 != t.size())
+                        *v = TDBValue::Text(end == std::string::npos ? "" : t.substr(0, end + 1));
+                }
+        }
+        if (!SameValue(left, right)) return false;
     }
     return true;
 }

@@ -4,9 +4,11 @@
 
 #include <bson/bson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dac/UValueText.h"
 #include "platform/dac/providers/mongodb/UBsonJson.h"
@@ -133,6 +135,11 @@ void SetHexText(TDBValue& v, const uint8_t* data, uint32_t len) {
 // the mapping's recursion too.
 constexpr unsigned kMaxDottedDepth = 100;
 
+// Between the levels of a column's key path: a field's own key may hold dots ("a.b"), as its name
+// as a path of embedded documents ({a: {b: ...}}) does, so the levels are kept apart by a control
+// character that keys do not hold in practice.
+constexpr char kLevelMark = '\x01';
+
 }  // namespace
 
 class TDocumentMapper::TImpl {
@@ -141,13 +148,17 @@ public:
         : ComplexAsString(complexAsString), DocumentField(std::move(documentField)) {}
 
     void DeclareFields(const std::vector<std::string>& names) {
-        for (const std::string& name : names)
-            if (Index.find(name) == Index.end()) AddColumn(name, true);
+        // A projection's dotted name is a path of embedded documents.
+        for (const std::string& name : names) {
+            std::string key = name;
+            std::replace(key.begin(), key.end(), '.', kLevelMark);
+            if (Index.find(key) == Index.end()) AddColumn(name, key, true);
+        }
     }
 
     void Discover(const bson_t* doc) {
         bson_iter_t it;
-        if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string(), 1);
+        if (bson_iter_init(&it, doc)) DiscoverLevel(&it, std::string(), std::string(), 1);
     }
 
     void Freeze() {
@@ -204,8 +215,9 @@ public:
     const TUnmappedFields& UnmappedFields() const { return Unmapped; }
 
 private:
+    // name: the member's key path (kLevelMark between the levels).
     long FindColumn(std::string_view name) {
-        if (Hint < Cols.size() && Cols[Hint].Name == name) return static_cast<long>(Hint++);
+        if (Hint < Keys.size() && Keys[Hint] == name) return static_cast<long>(Hint++);
         Key.assign(name.data(), name.size());
         auto f = Index.find(Key);
         if (f == Index.end()) return -1;
@@ -219,19 +231,23 @@ private:
         return t == BSON_TYPE_DOCUMENT && !ComplexAsString && depth < kMaxDottedDepth;
     }
 
-    // The members of one level at depth (1 for the document's own members).
-    void DiscoverLevel(bson_iter_t* it, const std::string& prefix, unsigned depth) {
+    // The members of one level at depth (1 for the document's own members); prefix: the dotted
+    // name of the level, keyPrefix its key path.
+    void DiscoverLevel(bson_iter_t* it, const std::string& prefix, const std::string& keyPrefix,
+                       unsigned depth) {
         while (bson_iter_next(it)) {
-            std::string name = prefix;
+            std::string name = prefix, key = keyPrefix;
             name.append(bson_iter_key(it), bson_iter_key_len(it));
+            key.append(bson_iter_key(it), bson_iter_key_len(it));
             bson_type_t t = bson_iter_type(it);
             if (AsDottedFields(t, depth)) {
                 bson_iter_t child;
-                if (bson_iter_recurse(it, &child)) DiscoverLevel(&child, name + ".", depth + 1);
+                if (bson_iter_recurse(it, &child))
+                    DiscoverLevel(&child, name + ".", key + kLevelMark, depth + 1);
                 continue;
             }
-            auto f = Index.find(name);
-            const size_t index = f == Index.end() ? AddColumn(name, false) : f->second;
+            auto f = Index.find(key);
+            const size_t index = f == Index.end() ? AddColumn(name, key, false) : f->second;
             if (t == BSON_TYPE_NULL || t == BSON_TYPE_UNDEFINED) continue;
             TFieldType ft = FieldTypeOf(t);
             TColumnDesc& c = Cols[index];
@@ -248,15 +264,20 @@ private:
         }
     }
 
-    size_t AddColumn(const std::string& name, bool declared) {
+    // A column of key path key, named name; a name another path already has ({a: {b: 1}} and
+    // {"a.b": 2}) gets "_2", "_3", ...: two fields are two columns.
+    size_t AddColumn(const std::string& name, const std::string& key, bool declared) {
         const size_t index = Cols.size();
         TColumnDesc c;
         c.Name = name;
+        for (int n = 2; Names.count(c.Name) > 0; ++n) c.Name = name + "_" + std::to_string(n);
+        Names.insert(c.Name);
         Cols.push_back(std::move(c));
+        Keys.push_back(key);
         Seen.push_back(false);
         Mixed.push_back(false);
         Declared.push_back(declared);
-        Index.emplace(name, index);
+        Index.emplace(key, index);
         return index;
     }
 
@@ -267,8 +288,8 @@ private:
         bool any = false;
         for (size_t i = 0; i < Cols.size(); ++i) any = any || (Declared[i] && !Seen[i]);
         if (!any) return;
-        const auto below = [](const std::string& name, const std::string& parent) {
-            return name.size() > parent.size() && name[parent.size()] == '.' && name.starts_with(parent);
+        const auto below = [](const std::string& key, const std::string& parent) {
+            return key.size() > parent.size() && key[parent.size()] == kLevelMark && key.starts_with(parent);
         };
         std::vector<size_t> order;
         std::vector<bool> placed(Cols.size(), false);
@@ -282,8 +303,8 @@ private:
             bool heldAbove = false, members = false;
             for (size_t k = 0; k < Cols.size(); ++k) {
                 if (k == i) continue;
-                heldAbove = heldAbove || (Seen[k] && below(Cols[i].Name, Cols[k].Name));
-                members = members || below(Cols[k].Name, Cols[i].Name);
+                heldAbove = heldAbove || (Seen[k] && below(Keys[i], Keys[k]));
+                members = members || below(Keys[k], Keys[i]);
             }
             placed[i] = true;
             if (heldAbove) continue;
@@ -292,29 +313,33 @@ private:
                 continue;
             }
             for (size_t k = 0; k < Cols.size(); ++k)
-                if (!placed[k] && below(Cols[k].Name, Cols[i].Name)) {
+                if (!placed[k] && below(Keys[k], Keys[i])) {
                     order.push_back(k);
                     placed[k] = true;
                 }
         }
         std::vector<TColumnDesc> cols;
+        std::vector<std::string> keys;
         std::vector<bool> seen, mixed, declared;
         Index.clear();
         for (size_t i : order) {
-            Index.emplace(Cols[i].Name, cols.size());
+            Index.emplace(Keys[i], cols.size());
+            keys.push_back(std::move(Keys[i]));
             cols.push_back(std::move(Cols[i]));
             seen.push_back(Seen[i]);
             mixed.push_back(Mixed[i]);
             declared.push_back(Declared[i]);
         }
         Cols = std::move(cols);
+        Keys = std::move(keys);
         Seen = std::move(seen);
         Mixed = std::move(mixed);
         Declared = std::move(declared);
     }
 
-    // The members of one level; the names below the first level are Path's first prefixLen bytes
-    // ("address.") and the member's key, built in the one buffer of the row. covered: a column
+    // The members of one level; the key paths below the first level are Path's first prefixLen
+    // bytes ("address" and kLevelMark) and the member's key, built in the one buffer of the row
+    // (Dotted gives their names in messages). covered: a column
     // holds the level's document as its JSON text, so members without a column of their own are
     // not lost.
     void MapLevel(bson_iter_t* it, size_t prefixLen, unsigned depth, TRow& row, bool covered) {
@@ -335,15 +360,15 @@ private:
             if (col >= 0)
                 SetValue(row[static_cast<size_t>(col)], it, t, Cols[static_cast<size_t>(col)].DataType, name);
             else if (!covered && !dotted && t != BSON_TYPE_NULL && t != BSON_TYPE_UNDEFINED)
-                NoteUnmapped(name);
+                NoteUnmapped(Dotted(name));
             if (dotted) {
                 bson_iter_t child;
                 if (prefixLen == 0) Path.assign(key, keyLen);
-                Path += '.';
+                Path += kLevelMark;
                 if (bson_iter_recurse(it, &child))
                     MapLevel(&child, Path.size(), depth + 1, row, covered || col >= 0);
                 else
-                    NoteValueFault(std::string_view(Path).substr(0, Path.size() - 1));
+                    NoteValueFault(Dotted(std::string_view(Path).substr(0, Path.size() - 1)));
             }
             lastKey = key;
             lastKeyLen = keyLen;
@@ -378,10 +403,10 @@ private:
             if (prefixLen == 0)
                 Fault = "The document is corrupt BSON before its first field";
             else
-                NoteValueFault(std::string_view(Path).substr(0, prefixLen - 1));
+                NoteValueFault(Dotted(std::string_view(Path).substr(0, prefixLen - 1)));
             return;
         }
-        Fault = "The document is corrupt BSON after field \"" + Path.substr(0, prefixLen) +
+        Fault = "The document is corrupt BSON after field \"" + Dotted(Path.substr(0, prefixLen)) +
                 std::string(lastKey, lastKeyLen) + "\"";
     }
 
@@ -461,7 +486,7 @@ private:
                 bson_iter_document(it, &len, &data);
                 if (!data || !DocumentJson(data, len, v.TextBuffer())) {
                     v.Clear();
-                    NoteValueFault(name);
+                    NoteValueFault(Dotted(name));
                 }
                 break;
             }
@@ -474,20 +499,29 @@ private:
     void SetJsonValue(TDBValue& v, const bson_iter_t* it, std::string_view name) {
         if (ValueJson(it, v.TextBuffer())) return;
         v.Clear();
-        NoteValueFault(name);
+        NoteValueFault(Dotted(name));
+    }
+
+    // A key path as its dotted name.
+    static std::string Dotted(std::string_view key) {
+        std::string out(key);
+        std::replace(out.begin(), out.end(), kLevelMark, '.');
+        return out;
     }
 
     bool ComplexAsString;
     std::string DocumentField;  // a last column holding each whole document, when named
     std::vector<TColumnDesc> Cols;
-    std::vector<bool> Seen;      // a non-null value was found in the first block
-    std::vector<bool> Mixed;     // values of more than one BSON type were found
-    std::vector<bool> Declared;  // named by DeclareFields
-    std::unordered_map<std::string, size_t> Index;
+    std::vector<bool> Seen;                         // a non-null value was found in the first block
+    std::vector<bool> Mixed;                        // values of more than one BSON type were found
+    std::vector<bool> Declared;                     // named by DeclareFields
+    std::vector<std::string> Keys;                  // each column's key path
+    std::unordered_map<std::string, size_t> Index;  // by key path
+    std::unordered_set<std::string> Names;          // the columns' names
     size_t Hint = 0;  // the column expected next (documents of one collection share their order)
     std::string Key;
     std::string Scratch;
-    std::string Path;                                 // the dotted name of the member being mapped (MapLevel)
+    std::string Path;                                 // the key path of the member being mapped (MapLevel)
     std::string Fault;                                // what of the row being mapped could not be read
     std::unordered_map<int64_t, std::string> Faults;  // by row, only rows with a fault
     int64_t MappedRows = 0;

@@ -69,7 +69,9 @@
 // documents hold gives its members' dotted fields in its place. With "ComplexAsString"
 // "False" an embedded document contributes its fields as "name.sub" (recursively) and no field of
 // its own; an empty embedded document contributes nothing; where a field name already stands for a
-// plain value, a document found there later is given as its JSON text.
+// plain value, a document found there later is given as its JSON text. A field whose own name holds
+// a dot ("a.b") is another field than the member b of an embedded a: the one seen second is named
+// "a.b_2" (then "_3", ...).
 //
 // Values and field types per BSON type (texts are what TField::AsString returns):
 //

@@ -2,7 +2,8 @@
 // only file that includes <mysql.h>.
 //
 // Result columns map to field types by the protocol's column type through kMysqlTypes:
-//   TINY -> ftSmallint (TINYINT(1), which BOOLEAN declares, -> ftBoolean), SHORT -> ftSmallint,
+//   TINY -> ftSmallint (TINYINT(1) too, which BOOLEAN declares: it holds -128..127, so a 7 is 7
+//   and no Boolean; true and false are 1 and 0), SHORT -> ftSmallint,
 //   INT24/LONG -> ftInteger, LONGLONG -> ftLargeint (unsigned types widen one step), FLOAT/DOUBLE ->
 //   ftFloat, DECIMAL/NEWDECIMAL -> ftFMTBcd (exact text), DATE -> ftDate, TIME -> ftTime,
 //   DATETIME/TIMESTAMP -> ftDateTime, YEAR -> ftSmallint, VARCHAR/VAR_STRING -> ftString,
@@ -122,7 +123,6 @@ TColumnDesc DescribeMy(const MYSQL_FIELD& f, unsigned mbmaxlen) {
         else if (d.DataType == ftInteger)
             d.DataType = ftLargeint;
     }
-    if (f.type == MYSQL_TYPE_TINY && f.length == 1) d.DataType = ftBoolean;
     d.Required = (f.flags & NOT_NULL_FLAG) != 0;
     if (d.DataType == ftFMTBcd) {
         d.Scale = static_cast<int>(f.decimals);
@@ -138,9 +138,7 @@ TColumnDesc DescribeMy(const MYSQL_FIELD& f, unsigned mbmaxlen) {
 }
 
 void ReadMyValue(const char* p, size_t n, const TColumnDesc& d, enum_field_types type, TDBValue& v) {
-    if (d.DataType == ftBoolean) {
-        v.SetBoolean(n > 0 && !(n == 1 && p[0] == '0'));
-    } else if (type == MYSQL_TYPE_BIT) {  // big-endian bytes
+    if (type == MYSQL_TYPE_BIT) {  // big-endian bytes
         int64_t x = 0;
         for (size_t i = 0; i < n; ++i) x = (x << 8) | static_cast<unsigned char>(p[i]);
         v.SetInteger(x);

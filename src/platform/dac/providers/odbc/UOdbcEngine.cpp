@@ -1157,13 +1157,16 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             std::string lowerType = LowerCase(typeName);
             bool dec =
                 ft == ftFMTBcd || lowerType == "numeric" || lowerType == "decimal" || lowerType == "number";
+            // A date-time's or time's DECIMAL_DIGITS are the digits of a second it keeps.
+            const bool fraction = sqlType == SQL_TYPE_TIMESTAMP || sqlType == SQL_TYPE_TIME ||
+                                  sqlType == SQL_TIMESTAMP || sqlType == SQL_TIME;
             TDBValue pos = At(row, 16) ? IntOrNull(At(row, 16)) : TDBValue::Integer(position);
             int nullable = StrToIntDef(At(row, 10).value_or("1"), 1);
             cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
                             TextOrNull(At(row, 2)), TextOrNull(At(row, 3)), pos, TDBValue::Text(typeName),
                             sized ? IntOrNull(At(row, 6)) : TDBValue(),
                             dec ? IntOrNull(At(row, 6)) : TDBValue(),
-                            dec ? IntOrNull(At(row, 8)) : TDBValue(),
+                            dec || fraction ? IntOrNull(At(row, 8)) : TDBValue(),
                             TDBValue::Integer(nullable == SQL_NO_NULLS ? 0 : 1), TextOrNull(At(row, 12))});
         }
         return cursor;

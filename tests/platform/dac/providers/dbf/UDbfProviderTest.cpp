@@ -3,9 +3,13 @@
 // (Python's dbfread) where that reader knows the format (it has no dBase VII support).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "QxTestEnv.h"
 #include "platform/dac/UDBError.h"
@@ -521,6 +525,115 @@ TEST_F(DbfTest, ArraysLoadsAndTransactionsAreAllOrNothing) {
     std::string rows = DbfRead(Dir.File("t.dbf"));
     EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 14) << rows;
     EXPECT_NE(rows.find("105 | 'x' | 'loaded'"), std::string::npos) << rows;
+}
+
+// A field of a Visual FoxPro table as another program makes it: name, type, length, decimals,
+// and whether it holds NULL (its flag, with a bit in the table's hidden _NullFlags field).
+struct TVfpField {
+    const char* Name;
+    char Type;
+    int Length;
+    int Decimals;
+    bool Nullable;
+};
+
+// Writes an empty Visual FoxPro table of those fields, as Visual FoxPro lays it out: version 0x30,
+// the field descriptors (their offsets in the record), _NullFlags last where a field holds NULL,
+// and the 263 bytes of the database container's path.
+void WriteVfpTable(const std::string& path, std::vector<TVfpField> fields) {
+    int nullable = 0;
+    for (const TVfpField& f : fields) nullable += f.Nullable;
+    if (nullable > 0) fields.push_back({"_NullFlags", '0', (nullable + 7) / 8, 0, false});
+    const size_t headerLength = 32 + 32 * fields.size() + 1 + 263;
+    int recordLength = 1;
+    for (const TVfpField& f : fields) recordLength += f.Length;
+    std::string h(headerLength, '\0');
+    h[0] = 0x30;
+    h[1] = 124;  // 2024-01-01
+    h[2] = 1;
+    h[3] = 1;
+    h[8] = static_cast<char>(headerLength & 0xff);
+    h[9] = static_cast<char>(headerLength >> 8);
+    h[10] = static_cast<char>(recordLength & 0xff);
+    h[11] = static_cast<char>(recordLength >> 8);
+    h[29] = 0x03;  // code page 1252
+    int offset = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        char* d = &h[32 + 32 * i];
+        std::memcpy(d, fields[i].Name, std::min<size_t>(std::strlen(fields[i].Name), 10));
+        d[11] = fields[i].Type;
+        d[12] = static_cast<char>(offset & 0xff);
+        d[13] = static_cast<char>(offset >> 8);
+        d[16] = static_cast<char>(fields[i].Length);
+        d[17] = static_cast<char>(fields[i].Decimals);
+        d[18] = static_cast<char>(fields[i].Type == '0' ? 0x05 : fields[i].Nullable ? 0x02 : 0);
+        offset += fields[i].Length;
+    }
+    h[32 + 32 * fields.size()] = 0x0D;
+    WriteWholeFile(path, h + "\x1a");
+}
+
+// The fields of a Visual FoxPro table made by another program hold what their type holds: an
+// integer (I), a double (B) or a currency (Y) field without NULL refuses a NULL by name (its zero
+// would read back as 0), a field that holds NULL keeps it; a currency keeps every digit of its
+// text and refuses what lies beyond its four decimals and its 64 bits. (A numeric field rounds to
+// its decimals, as the other formats' do: the writers refuse such a value before, by the field's
+// declared numeric(12,3).)
+TEST_F(DbfTest, VisualFoxProFieldsHoldTheirValuesOrRefuseThemByName) {
+    WriteVfpTable(Dir.File("vfp.dbf"), {{"ii", 'I', 4, 0, false},
+                                        {"bb", 'B', 8, 2, false},
+                                        {"yy", 'Y', 8, 4, false},
+                                        {"nn", 'N', 12, 3, false},
+                                        {"ni", 'I', 4, 0, true},
+                                        {"yn", 'Y', 8, 4, true}});
+    Open("dfVisualFoxPro");
+    const struct {
+        const char* Column;
+        const char* Value;  // nullptr: NULL
+        const char* Back;   // as the provider reads it back ("<null>"), or nullptr: refused
+        const char* Says = "";
+    } cases[] = {
+        {"ii", nullptr, nullptr, "is NULL, which its field of type I cannot hold"},
+        {"bb", nullptr, nullptr, "is NULL, which its field of type B cannot hold"},
+        {"yy", nullptr, nullptr, "is NULL, which its field of type Y cannot hold"},
+        {"ni", nullptr, "<null>"},
+        {"yn", nullptr, "<null>"},
+        {"ii", "-7", "-7"},
+        {"ni", "2147483647", "2147483647"},
+        {"yy", "99999999999999", "99999999999999"},
+        {"yy", "-922337203685477.5808", "-922337203685477.5808"},
+        {"yy", "0.0001", "0.0001"},
+        {"yy", "922337203685477.5808", nullptr, "yy"},
+        {"yy", "10000000000000000", nullptr, "yy"},
+        {"yy", "1.23456", nullptr, "yy"},
+        {"nn", "1234.567", "1234.567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Column) + " " + (c.Value ? c.Value : "NULL"));
+        Conn.ExecSQL("delete from vfp");
+        Conn.ExecSQL("pack vfp");
+        TUniQuery ins(&Conn);
+        ins.SetSQL(std::string("insert into vfp (") + c.Column + ") values (:v)");
+        if (c.Value)
+            ins.ParamByName("v").SetAsString(c.Value);
+        else
+            ins.ParamByName("v").Clear();
+        try {
+            ins.ExecSQL();
+            if (!c.Back) ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(c.Back) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+            EXPECT_EQ(Count("vfp"), 0);
+            continue;
+        }
+        if (!c.Back) continue;
+        TUniQuery q(&Conn);
+        q.SetSQL(std::string("select ") + c.Column + " from vfp");
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Fields()[0].IsNull() ? std::string("<null>") : q.Fields()[0].AsString(), c.Back);
+    }
 }
 
 TEST_F(DbfTest, CountQueriesAndConditionsWorkAsTheReadersUseThem) {

@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                       false,
                       {R"({"m": "x", "n": {"k": 1}})", R"({"m": {"k": 1}, "n": {"k": 2, "j": 3}})"},
                       "n.j 1, other rows 0"},
+        // A later field whose own name holds a dot is not the embedded member the columns have.
+        TUnmappedCase{"ADottedKeyIsNotTheEmbeddedMember",
+                      false,
+                      {R"({"a": {"b": 1}})", R"({"a.b": 2})"},
+                      "a.b 1, other rows 0"},
         // Without dotted fields an embedded document is one field.
         TUnmappedCase{"WholeDocumentsAsText",
                       true,
@@ -152,7 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                       {R"({"a": [{"b": 1}], "q": 1})"},
                       "q a | 1 [ { \"b\" : 1 } ]"},
         // A field the first documents have that is not declared still is a column, after them.
-        TDeclaredCase{"UndeclaredFieldsFollow", {"b"}, {R"({"_id": 7, "b": 1})"}, "b _id | 1 7"}),
+        TDeclaredCase{"UndeclaredFieldsFollow", {"b"}, {R"({"_id": 7, "b": 1})"}, "b _id | 1 7"},
+        // A field whose own name holds a dot is another field than the member of an embedded
+        // document of that dotted name: two columns, the one met second named with "_2" (and a
+        // name taken already by a field of its own gets the next one). No value is dropped.
+        TDeclaredCase{"ADottedKeyBesideAnEmbeddedMember",
+                      {},
+                      {R"({"a": {"b": 1}, "a.b": 2})", R"({"a.b": 3})", R"({"a": {"b": 4}})"},
+                      "a.b a.b_2 | 1 2 | - 3 | 4 -"},
+        TDeclaredCase{"ADottedKeyMetFirst", {}, {R"({"a.b": 2, "a": {"b": 1}})"}, "a.b a.b_2 | 2 1"},
+        TDeclaredCase{"ASuffixedNameTakenAlready",
+                      {},
+                      {R"({"a": {"b": 1}, "a.b": 2, "a.b_2": 3})"},
+                      "a.b a.b_2 a.b_2_2 | 1 2 3"},
+        // A declared dotted name is the path of embedded documents.
+        TDeclaredCase{
+            "ADeclaredDottedNameIsAPath", {"a.b"}, {R"({"a": {"b": 1}, "a.b": 2})"}, "a.b a.b_2 | 1 2"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

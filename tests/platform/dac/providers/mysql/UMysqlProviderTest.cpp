@@ -20,6 +20,7 @@ const TProviderKit& ProviderKit() {
         k.LongText = "longtext";
         k.Blob = "longblob";
         k.Timestamp = "datetime(3)";
+        k.BoolField = ftSmallint;  // BOOLEAN is TINYINT(1), which holds -128..127
         // Bulk execution on the server does not name the failing row.
         k.ReportsFailedRow = false;
         k.SetsKeepAlive = true;
