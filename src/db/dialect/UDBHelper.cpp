@@ -17,6 +17,14 @@ bool TDBHelper::DoTextsHoldNul(TUniConnection*) const { return Traits().TextsHol
 
 bool TDBHelper::DoAltersColumnNullable(TUniConnection*) const { return SupportsAlterColumnNullable(); }
 
+std::string TDBHelper::DoGetNonFiniteLiteral(const std::string& word) const {
+    const TDialectTraits& t = Traits();
+    return std::string(word == "NaN"         ? t.NaNLiteral
+                       : word == "Infinity"  ? t.InfinityLiteral
+                       : word == "-Infinity" ? t.NegativeInfinityLiteral
+                                             : std::string_view());
+}
+
 std::string TDBHelper::QuoteName(const std::string& name) const {
     return QuoteServerName(GetServerName(name));
 }

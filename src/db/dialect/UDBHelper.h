@@ -62,9 +62,10 @@ public:
     // The class name, for messages ("TMysqlDBHelper").
     std::string ClassName() const { return std::string(Traits().ClassName); }
 
-    // The kind's opening and closing identifier quote characters.
-    char OpenQuote() const { return Traits().OpenQuote; }
-    char CloseQuote() const { return Traits().CloseQuote; }
+    // The kind's opening and closing identifier quote characters. [the row's; DoOpenQuote,
+    // DoCloseQuote: an ODBC data source's by its driver, known after ReadServer]
+    char OpenQuote() const { return DoOpenQuote(); }
+    char CloseQuote() const { return DoCloseQuote(); }
 
     virtual std::string QuoteName(const std::string& name) const;
     // The name as the server knows it, for code that quotes names itself (the bulk loader): the
@@ -140,14 +141,8 @@ public:
     }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
-    // [the row's]
-    std::string GetNonFiniteLiteral(const std::string& word) const {
-        const TDialectTraits& t = Traits();
-        return std::string(word == "NaN"         ? t.NaNLiteral
-                           : word == "Infinity"  ? t.InfinityLiteral
-                           : word == "-Infinity" ? t.NegativeInfinityLiteral
-                                                 : std::string_view());
-    }
+    // [the row's; DoGetNonFiniteLiteral]
+    std::string GetNonFiniteLiteral(const std::string& word) const { return DoGetNonFiniteLiteral(word); }
     // The literal of a double for a floating-point column (ftFloat); numberText is a plain number
     // literal (an optional sign, digits, at most one ".", an optional exponent). [numberText: the
     // kind reads it as the nearest double, a negative zero included]
@@ -164,7 +159,8 @@ public:
     // The statement that makes a session take and give date-times of zoned columns in UTC (the
     // zone of the program's date-time texts); empty when the kind's columns hold no zone or it has
     // no such setting.
-    std::string GetUtcSessionSql() const { return std::string(Traits().UtcSessionSql); }
+    // [the row's; DoGetUtcSessionSql]
+    std::string GetUtcSessionSql() const { return DoGetUtcSessionSql(); }
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.
@@ -353,6 +349,10 @@ private:
     // answer unless overridden.
     virtual TNameLimit DoGetNameLimit(TUniConnection* connection) const;
     virtual bool DoBackslashEscapes() const { return Traits().BackslashEscapes; }
+    virtual char DoOpenQuote() const { return Traits().OpenQuote; }
+    virtual char DoCloseQuote() const { return Traits().CloseQuote; }
+    virtual std::string DoGetNonFiniteLiteral(const std::string& word) const;
+    virtual std::string DoGetUtcSessionSql() const { return std::string(Traits().UtcSessionSql); }
     virtual bool DoTextsHoldNul(TUniConnection* connection) const;
     // Raises the Exception of GetStringToDateFunction where the row claims a function it does not
     // name.

@@ -166,6 +166,9 @@ constexpr TDialectTraits kMysql{
     .NulInLiteral = "\\0",
     // The mariadb client drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "\\r",
+    // A DATE column cuts a time of day off with a note, which fails a writer's statement as a
+    // value the server changed: the date part is what is sent.
+    .DateColumnsTakeDateOnly = true,
     .UtcSessionSql = "set time_zone = '+00:00'",
     .HasStringToDateFunction = true,
     .StringToDateFunction = "str_to_date",

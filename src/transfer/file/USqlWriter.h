@@ -3,7 +3,9 @@
 // complete statement per row with every value written as a literal of the target database, each
 // followed by ";" and CR LF; for the load type Replace the script begins with "delete from" the
 // table. A script with date-time columns for a kind whose zoned columns depend on the session's
-// time zone begins with the statement that makes it UTC (TDBHelper::GetUtcSessionSql). Every
+// time zone begins with the statement that makes it UTC (TDBHelper::GetUtcSessionSql; for an ODBC
+// data source that of its server's kind, and its names and literals too, learnt from the target
+// connection at BeforeWork: TSqlCreator::ReadServer). Every
 // parameter of a statement is replaced (an upsert statement may name a value twice), so no script
 // holds a parameter name. Statement texts and literals come from the owned creator.
 //

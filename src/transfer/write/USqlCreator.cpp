@@ -372,6 +372,11 @@ bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
 }
 
 std::string TSqlCreator::GetUtcSessionSql() const { return Dialect().GetUtcSessionSql(); }
+
+void TSqlCreator::ReadServer(TUniConnection* connection) {
+    EnsureDialect();
+    if (DBHelper) DBHelper->ReadServer(connection);
+}
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
 std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }

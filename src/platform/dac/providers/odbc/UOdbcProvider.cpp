@@ -12,6 +12,16 @@
 // A unit inside the caller's transaction is guarded by "SAVEPOINT qx_unit" where the data source
 // accepts it; the generated id of an insert is not known (LastInsertId stays 0). Options:
 // "ConnectionTimeout" (seconds, the connect's bound); "UseUnicode" is kept.
+//
+// A session of a server the program knows sets, first, what its statements assume, whatever the
+// data source and the server's defaults say (SessionStatementsByDbms, by the DBMS name the driver
+// reports): its time zone is UTC, as in the native providers, so that a date-time text (UTC) is
+// that instant in a zoned column (PostgreSQL's timestamptz, MariaDB's TIMESTAMP) and such a column
+// reads as its UTC time. MariaDB and MySQL: strict mode (STRICT_ALL_TABLES), so that a value a
+// column cannot hold is refused, which the driver reports, instead of being cut or replaced, which
+// it does not; backslashes are escapes in literals (no NO_BACKSLASH_ESCAPES), as the ODBC dialect
+// writes them for those servers. PostgreSQL: standard_conforming_strings on, as the dialect writes
+// its literals.
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
 
 #include <odbcinst.h>
@@ -82,6 +92,25 @@ TOdbcDataSource ReadDataSource(const std::string& dsn) {
     return d;
 }
 
+struct TDbmsSession {
+    const char* DbmsName;  // the start of the name the driver reports (letter case ignored)
+    std::vector<std::string> Statements;
+};
+
+const std::vector<TDbmsSession>& SessionStatementsByDbms() {
+    // The session's modes with STRICT_ALL_TABLES added and NO_BACKSLASH_ESCAPES taken out.
+    static const std::vector<std::string> mysql = {
+        "SET time_zone = '+00:00'",
+        "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, "
+        "',STRICT_ALL_TABLES,'), ',NO_BACKSLASH_ESCAPES,', ','))"};
+    static const std::vector<TDbmsSession> rows = {
+        {"PostgreSQL", {"SET TIME ZONE 'UTC'", "SET standard_conforming_strings = on"}},
+        {"MariaDB", mysql},
+        {"MySQL", mysql},
+    };
+    return rows;
+}
+
 TCliProfile OdbcProfile() {
     TCliProfile p;
     p.KindName = "ODBC";
@@ -105,6 +134,11 @@ TCliProfile OdbcProfile() {
         t.Username = c.Username;
         t.Password = c.Password;
         return t;
+    };
+    p.SessionStatements = [](const std::string& dbmsName) {
+        for (const TDbmsSession& row : SessionStatementsByDbms())
+            if (StartsText(row.DbmsName, dbmsName)) return row.Statements;
+        return std::vector<std::string>();
     };
     return p;
 }
