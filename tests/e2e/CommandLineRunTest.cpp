@@ -1686,7 +1686,9 @@ TEST_P(CommandLineRunServer, CommitWhoseAnswerWasLostLeavesItsRowsInDoubt) {
 
 // MariaDB appends 1000 rows per statement, sent without waiting for its answer while the next
 // batch is read: the answer to the first is lost with the connection, so its rows are in doubt
-// and the rows after it surely failed, reported once.
+// and the rows after it surely failed, reported once. (Each batch runs in a unit of its own, so
+// that a value the server changed with a warning can be undone: the server drops the batch whose
+// unit the lost connection left open.)
 TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     const int documents = 1500;
     InsertItems(*Mongo, "items", Items(documents));
@@ -1699,7 +1701,7 @@ TEST_P(CommandLineRunMysql, SentBatchWhoseAnswerWasLostLeavesItsRowsInDoubt) {
     EXPECT_NE(r.Log.find("0 records,"), std::string::npos) << r.Log;
     EXPECT_NE(r.Log.find("500 records can not convert."), std::string::npos) << r.Log;
     EXPECT_NE(r.Log.find("Total Records In Doubt: 1000"), std::string::npos) << r.Log;
-    EXPECT_EQ(CountRows("items"), 1000);  // the server did write them
+    EXPECT_EQ(CountRows("items"), 0);  // the unit was never committed
     EXPECT_EQ(CountOf(r.Log, "Not written, the connection to the target is lost: rows 1001 to 1500"), 1u)
         << r.Log;
     const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));

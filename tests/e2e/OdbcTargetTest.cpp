@@ -36,6 +36,19 @@ const TOdbcTarget kTargets[] = {
      "MySQL",
      64,
      {"bigint", "bigint", "double", "tinyint", "longtext", "datetime", "longtext"}},
+    // Data sources that keep their drivers' defaults, as a user's do.
+    {"postgresql_default",
+     "qx_pg_default",
+     "PG",
+     "PostgreSQL",
+     63,
+     {"integer", "bigint", "numeric", "boolean", "text", "timestamp without time zone", "text"}},
+    {"mariadb_default",
+     "qx_maria_default",
+     "MYSQL",
+     "MySQL",
+     64,
+     {"bigint", "bigint", "double", "tinyint", "longtext", "datetime", "longtext"}},
 };
 
 class OdbcTarget : public ::testing::TestWithParam<TOdbcTarget> {
@@ -163,6 +176,42 @@ TEST_P(OdbcTarget, CreatedTablesTakeTheServersTypesAndNameLimit) {
                  " = '2001-02-03 04:05:06')");
     dates.Open();
     EXPECT_EQ(dates.Fields()[0].AsInteger(), 2);
+}
+
+// The session's table is the one in the data source's database, even where another database of the
+// server has one of the same name (which stays as it was); the table the session makes takes
+// doubles with all their digits (PostgreSQL's numeric without precision, which the driver reports
+// as numeric(28,6)) and a null Boolean as NULL.
+TEST_P(OdbcTarget, WritesItsOwnTableWithEveryDigit) {
+    const std::string collection = UniqueName("odbc_own");
+    if (Schema.empty()) Dropped.push_back(Qualified(collection));
+    std::unique_ptr<TTestDatabase> other;
+    if (Schema.empty()) {
+        other = std::make_unique<TTestDatabase>(TKind{GetParam().NativeKind, GetParam().Service}, "other");
+        other->Connection().ExecSQL("create table `" + other->Schema + "`.`" + collection + "` (x int)");
+    }
+    Mongo->Insert(collection, {R"({"_id": 1, "d": 0.1234567890123, "b": true})",
+                               R"({"_id": 2, "d": -98765.43210987654, "b": null})"});
+    const TRunResult r = Run(collection);
+    ASSERT_EQ(r.Status, 0) << r.Log.substr(0, 4000);
+    const std::string quote = std::string(GetParam().Service) == "PG" ? "\"" : "`";
+    TUniQuery q(&Native);
+    q.SetSQL("select " + quote + "d" + quote + ", " + quote + "b" + quote + " from " + Qualified(collection) +
+             " order by " + quote + "d" + quote + " desc");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[0].AsFloat(), 0.1234567890123);
+    EXPECT_TRUE(q.Fields()[1].AsBoolean());
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields()[0].AsFloat(), -98765.43210987654);
+    EXPECT_TRUE(q.Fields()[1].IsNull());
+    if (other) {
+        TUniQuery left(&other->Connection());
+        left.SetSQL("select count(*) from `" + other->Schema + "`.`" + collection + "`");
+        left.Open();
+        EXPECT_EQ(left.Fields()[0].AsInteger(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcTarget, ::testing::ValuesIn(kTargets),

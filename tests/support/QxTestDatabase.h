@@ -31,6 +31,12 @@ inline const TKind kFirebird{"InterBase", "FB"};
 inline const TKind kOdbcPostgres{"ODBC", "PG", "qx_pg"};
 inline const TKind kOdbcMariadb{"ODBC", "MYSQL", "qx_maria"};
 inline const TKind kOdbcSqlite{"ODBC", "", "qx_sqlite"};
+// The same servers through data sources that keep their drivers' defaults (a user's data source).
+inline const TKind kOdbcPostgresDefault{"ODBC", "PG", "qx_pg_default"};
+inline const TKind kOdbcMariadbDefault{"ODBC", "MYSQL", "qx_maria_default"};
+// Those whose sessions start in the zone UTC-3:30 (America/St_Johns): a server in that zone.
+inline const TKind kOdbcPostgresZoned{"ODBC", "PG", "qx_pg_zoned"};
+inline const TKind kOdbcMariadbZoned{"ODBC", "MYSQL", "qx_maria_zoned"};
 
 // Sets the connection up for the server of the kind, not connected: the provider, the address,
 // the services' user and password, and the server's own test database (PostgreSQL, MariaDB; a

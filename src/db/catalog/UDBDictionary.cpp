@@ -15,6 +15,8 @@ TDBDictionary::~TDBDictionary() = default;
 void TDBDictionary::SetConnection(TUniConnection* connection) {
     Connection = connection;
     DBHelper = connection ? CreateDBHelper(connection->ProviderName) : nullptr;
+    // Names as the server behind the connection quotes them (an ODBC data source).
+    if (DBHelper) DBHelper->ReadServer(connection);
 }
 
 std::string TDBDictionary::GetProviderName() const { return Connection ? Connection->ProviderName : ""; }

@@ -56,7 +56,7 @@ constexpr TScriptCharsetRow kScriptCharsets[] = {
 
 }  // namespace
 
-std::vector<std::string> TDBHelper::GetScriptSessionSql(const std::string& encodingCode) const {
+std::vector<std::string> TDBHelper::DoGetScriptSessionSql(const std::string& encodingCode) const {
     std::vector<std::string> statements;
     const TDialectTraits& t = Traits();
     if (t.ScriptCharsets != TScriptCharsets::None) {
@@ -82,6 +82,14 @@ TColumnCapacity TDBHelper::GetColumnCapacity(std::string_view declaredType, TFie
     TColumnCapacity c = ReadColumnCapacity(declaredType, type);
     if (NumberColumnsKeepAnyNumber()) c.ClearNumber();
     return c;
+}
+
+std::string TDBHelper::DoGetNonFiniteLiteral(const std::string& word) const {
+    const TDialectTraits& t = Traits();
+    return std::string(word == "NaN"         ? t.NaNLiteral
+                       : word == "Infinity"  ? t.InfinityLiteral
+                       : word == "-Infinity" ? t.NegativeInfinityLiteral
+                                             : std::string_view());
 }
 
 std::string TDBHelper::QuoteName(const std::string& name) const {

@@ -63,9 +63,10 @@ public:
     // The class name, for messages ("TMysqlDBHelper").
     std::string ClassName() const { return std::string(Traits().ClassName); }
 
-    // The kind's opening and closing identifier quote characters.
-    char OpenQuote() const { return Traits().OpenQuote; }
-    char CloseQuote() const { return Traits().CloseQuote; }
+    // The kind's opening and closing identifier quote characters. [the row's; DoOpenQuote,
+    // DoCloseQuote: an ODBC data source's by its driver, known after ReadServer]
+    char OpenQuote() const { return DoOpenQuote(); }
+    char CloseQuote() const { return DoCloseQuote(); }
 
     virtual std::string QuoteName(const std::string& name) const;
     // The name as the server knows it, for code that quotes names itself (the bulk loader): the
@@ -141,14 +142,8 @@ public:
     }
     // The literal by which a number column of the kind stores a value that is not finite (word:
     // "NaN", "Infinity" or "-Infinity"); empty when the kind's number columns cannot hold it.
-    // [the row's]
-    std::string GetNonFiniteLiteral(const std::string& word) const {
-        const TDialectTraits& t = Traits();
-        return std::string(word == "NaN"         ? t.NaNLiteral
-                           : word == "Infinity"  ? t.InfinityLiteral
-                           : word == "-Infinity" ? t.NegativeInfinityLiteral
-                                                 : std::string_view());
-    }
+    // [the row's; DoGetNonFiniteLiteral]
+    std::string GetNonFiniteLiteral(const std::string& word) const { return DoGetNonFiniteLiteral(word); }
     // The literal of a double for a floating-point column (ftFloat); numberText is a plain number
     // literal (an optional sign, digits, at most one ".", an optional exponent). [numberText: the
     // kind reads it as the nearest double, a negative zero included]
@@ -176,7 +171,10 @@ public:
     // kind's client has no name that is exactly that encoding, which the client must then be
     // told), then the settings every connection of the kind pins (USessionSettings.h: the zone
     // UTC, escapes, strictness, date order). Empty for a kind without such settings.
-    std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
+    // [the row's; DoGetScriptSessionSql]
+    std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const {
+        return DoGetScriptSessionSql(encodingCode);
+    }
     // The server reads the shortest text of a double as that double (false: some come back one
     // unit in the last digit off, so a double is bound as a double, and its literal is
     // GetFloatLiteral's exact form).
@@ -373,6 +371,10 @@ private:
     // answer unless overridden.
     virtual TNameLimit DoGetNameLimit(TUniConnection* connection) const;
     virtual bool DoBackslashEscapes() const { return Traits().BackslashEscapes; }
+    virtual char DoOpenQuote() const { return Traits().OpenQuote; }
+    virtual char DoCloseQuote() const { return Traits().CloseQuote; }
+    virtual std::string DoGetNonFiniteLiteral(const std::string& word) const;
+    virtual std::vector<std::string> DoGetScriptSessionSql(const std::string& encodingCode) const;
     virtual bool DoTextsHoldNul(TUniConnection* connection) const;
     // Raises the Exception of GetStringToDateFunction where the row claims a function it does not
     // name.

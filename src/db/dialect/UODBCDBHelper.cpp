@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "app/ULog.h"
-#include "db/dialect/UODBCTableCreator.h"
+#include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
+
+TODBCDBHelper::~TODBCDBHelper() = default;
 
 bool TODBCDBHelper::DoTextsHoldNul(TUniConnection* connection) const {
     // The server's product name comes first in the data source's version text.
@@ -17,8 +19,83 @@ bool TODBCDBHelper::DoTextsHoldNul(TUniConnection* connection) const {
 }
 
 void TODBCDBHelper::ReadServer(TUniConnection* connection) {
-    ServerReadsBackslashes =
-        TODBCTableCreator::KindOfDbmsName(ReadServerInfo(connection).DbmsName) == "MySQL";
+    Source = connection;
+    LearntFrom.clear();
+    Learn();
+}
+
+void TODBCDBHelper::Learn() const {
+    if (!Source || !Source->Connected()) return;
+    // Once per data source the connection is connected to.
+    const std::string from = Source->ProviderName + "\n" + Source->Server;
+    if (from == LearntFrom) return;
+    LearntFrom = from;
+    const TServerInfo info = ReadServerInfo(Source);
+    Server = KindOfDbmsName(info.DbmsName);
+    ServerDialect = Server ? CreateDBHelper(DBKindTypeName(*Server)) : nullptr;
+    // One character that quotes a name on both sides; a blank says the driver quotes none.
+    Quote = info.QuoteChar.size() == 1 && info.QuoteChar[0] != ' ' ? info.QuoteChar[0] : 0;
+}
+
+std::optional<TDBKind> TODBCDBHelper::ServerKind() const {
+    Learn();
+    return Server;
+}
+
+bool TODBCDBHelper::DoBackslashEscapes() const {
+    Learn();
+    return ServerDialect && ServerDialect->BackslashEscapes();
+}
+
+char TODBCDBHelper::DoOpenQuote() const {
+    Learn();
+    if (Quote) return Quote;
+    return ServerDialect ? ServerDialect->OpenQuote() : Traits().OpenQuote;
+}
+
+char TODBCDBHelper::DoCloseQuote() const {
+    Learn();
+    if (Quote) return Quote;
+    return ServerDialect ? ServerDialect->CloseQuote() : Traits().CloseQuote;
+}
+
+std::string TODBCDBHelper::DoGetNonFiniteLiteral(const std::string& word) const {
+    Learn();
+    // The standard has no literal for them.
+    return ServerDialect ? ServerDialect->GetNonFiniteLiteral(word) : std::string();
+}
+
+std::vector<std::string> TODBCDBHelper::DoGetScriptSessionSql(const std::string& encodingCode) const {
+    Learn();
+    // The script is replayed by the client of the server behind the driver.
+    // A server the program does not know has no settings it pins.
+    return ServerDialect ? ServerDialect->GetScriptSessionSql(encodingCode) : std::vector<std::string>();
+}
+
+std::string TODBCDBHelper::GetFloatLiteral(const std::string& numberText) const {
+    Learn();
+    return ServerDialect ? ServerDialect->GetFloatLiteral(numberText)
+                         : TDBHelper::GetFloatLiteral(numberText);
+}
+
+std::string TODBCDBHelper::GetBinaryLiteral(std::string_view hex) const {
+    Learn();
+    return ServerDialect ? ServerDialect->GetBinaryLiteral(hex) : TDBHelper::GetBinaryLiteral(hex);
+}
+
+std::optional<TDBKind> TODBCDBHelper::KindOfDbmsName(const std::string& dbmsName) {
+    // clang-format off
+    static constexpr struct { const char* Name; TDBKind Kind; } kNames[] = {
+        {"PostgreSQL", TDBKind::dkPostgreSQL}, {"MySQL", TDBKind::dkMySQL},   {"MariaDB", TDBKind::dkMySQL},
+        {"SQLite", TDBKind::dkSQLite},         {"Firebird", TDBKind::dkInterBase},
+        {"InterBase", TDBKind::dkInterBase},   {"Microsoft SQL Server", TDBKind::dkSQLServer},
+        {"Oracle", TDBKind::dkOracle},         {"DB2", TDBKind::dkDB2},
+    };
+    // clang-format on
+    const std::string name = Trim(dbmsName);
+    for (const auto& n : kNames)
+        if (StartsText(n.Name, name)) return n.Kind;
+    return std::nullopt;
 }
 
 TDBHelper::TNameLimit TODBCDBHelper::DoGetNameLimit(TUniConnection* connection) const {
@@ -26,8 +103,8 @@ TDBHelper::TNameLimit TODBCDBHelper::DoGetNameLimit(TUniConnection* connection) 
     // The server's kind, where the DBMS name names one, has its own limits, which a driver may
     // report larger (MariaDB's gives 255 for the server's 64).
     int kindTable = 0, kindColumn = 0;
-    const std::string kind = TODBCTableCreator::KindOfDbmsName(info.DbmsName);
-    if (std::unique_ptr<TTableCreator> creator = kind.empty() ? nullptr : CreateTableCreator(kind)) {
+    const std::optional<TDBKind> kind = KindOfDbmsName(info.DbmsName);
+    if (std::unique_ptr<TTableCreator> creator = kind ? CreateTableCreator(DBKindTypeName(*kind)) : nullptr) {
         kindTable = creator->GetMaxTableNameLength();
         kindColumn = creator->GetMaxFieldNameLength();
     }
@@ -48,6 +125,8 @@ TODBCDBHelper::TServerInfo TODBCDBHelper::ReadServerInfo(TUniConnection* connect
             info.DbmsName = meta.FieldByName("DBMS_NAME").AsString();
             info.MaxTableName = static_cast<int>(meta.FieldByName("MAX_TABLE_NAME_LENGTH").AsInteger());
             info.MaxColumnName = static_cast<int>(meta.FieldByName("MAX_COLUMN_NAME_LENGTH").AsInteger());
+            if (const TField* quote = meta.FindField("IDENTIFIER_QUOTE_CHAR"))
+                info.QuoteChar = quote->AsString();
         }
     } catch (const std::exception& e) {
         TLog::Global().Debug(std::string("TODBCDBHelper: the driver reports no server information: ") +

@@ -1,7 +1,21 @@
 #pragma once
-// ODBC data sources: SQL-standard double-quoted names, no upsert statement (an upsert is an UPDATE
-// by the key and, when that changed no row, an INSERT). The name limits and the column types of
-// tables made here come from what the driver reports (ReadServerInfo, ReadDataTypes).
+// ODBC data sources: no upsert statement (an upsert is an UPDATE by the key and, when that changed
+// no row, an INSERT). The name limits and the column types of tables made here come from what the
+// driver reports (ReadServerInfo, ReadDataTypes).
+//
+// What a statement of the data source's server must say as that server reads it is learnt from
+// the connection given to ReadServer, which whoever writes statements or catalog texts for the
+// connection calls first: at once where it is connected, else when it is first needed with the
+// connection connected (a catalog made before the logon), and again once the connection is
+// connected to another data source. Names are quoted with the quote character the driver reports
+// (SQL_IDENTIFIER_QUOTE_CHAR: a backtick for MariaDB's, which reads a double quote as a text
+// unless the server runs with ANSI_QUOTES), and where the driver's DBMS name is one of our kinds
+// (KindOfDbmsName), the literals of that kind's own dialect: backslash escapes, doubles and their
+// negative zero, NaN and the infinities, binary data, and the statement that makes a session UTC
+// (the SQL script's first line). Before ReadServer, and for a server of no kind of ours: names in
+// double quotes, the standard's literals, no non-finite numbers.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,18 +26,24 @@ namespace quorlix {
 class TODBCDBHelper : public TDBHelper {
 public:
     TODBCDBHelper() : TDBHelper(TDBKind::dkODBC) {}
+    ~TODBCDBHelper() override;
 
     void ReadServer(TUniConnection* connection) override;
     std::string GetDefaultClause(const TFieldInfo& field) const override;
+    std::string GetFloatLiteral(const std::string& numberText) const override;
+    std::string GetBinaryLiteral(std::string_view hex) const override;
 
     // What the driver of a connected data source reports of its server (SQLGetInfo).
     struct TServerInfo {
         std::string DbmsName;  // "PostgreSQL", "MariaDB", "SQLite", ...
         int MaxTableName = 0;  // 0: no limit or none known
         int MaxColumnName = 0;
+        std::string QuoteChar;  // SQL_IDENTIFIER_QUOTE_CHAR; empty where the driver gives none
     };
     // Empty and 0 without a connection or where the driver does not answer.
     static TServerInfo ReadServerInfo(TUniConnection* connection);
+    // Our kind of a DBMS name a driver reports; nothing for another server.
+    static std::optional<TDBKind> KindOfDbmsName(const std::string& dbmsName);
     // One column type of the driver (a row of SQLGetTypeInfo).
     struct TDataType {
         std::string Name;
@@ -35,21 +55,35 @@ public:
     // In the driver's order; empty without a connection or where the driver does not answer.
     static std::vector<TDataType> ReadDataTypes(TUniConnection* connection);
 
+    // The kind of the server behind the connection of ReadServer; nothing before it, without a
+    // connected connection or for a server of no kind of ours.
+    std::optional<TDBKind> ServerKind() const;
+
 private:
     // False for a data source of a PostgreSQL server (whose texts hold none); true for the others
     // and without a connection.
     bool DoTextsHoldNul(TUniConnection* connection) const override;
-    // A data source of a MySQL or MariaDB server reads backslash escapes in its literals, as that
-    // server does by default: backslashes are doubled for it, so that a value can never end its
-    // own literal. Known after ReadServer; false before.
-    bool DoBackslashEscapes() const override { return ServerReadsBackslashes; }
+    // The server kind's own answers (see the header), known after ReadServer.
+    bool DoBackslashEscapes() const override;
+    char DoOpenQuote() const override;
+    char DoCloseQuote() const override;
+    std::string DoGetNonFiniteLiteral(const std::string& word) const override;
+    std::vector<std::string> DoGetScriptSessionSql(const std::string& encodingCode) const override;
     // The shortest of the longest table and column names the driver reports and, where its DBMS
     // name names one of our kinds, that kind's limits (a driver may report more than its server
     // takes); counted in bytes (a server that counts characters takes at least as many). Without
     // a connection, or where nothing gives one, the table creator's own limits.
     TNameLimit DoGetNameLimit(TUniConnection* connection) const override;
 
-    bool ServerReadsBackslashes = false;
+    // Learns from Source what the answers above depend on, where it is connected to a data source
+    // not learnt from yet.
+    void Learn() const;
+
+    TUniConnection* Source = nullptr;  // of ReadServer (not owned)
+    mutable std::string LearntFrom;    // the data source learnt from; empty: none
+    mutable std::optional<TDBKind> Server;
+    mutable std::unique_ptr<TDBHelper> ServerDialect;  // the dialect of Server's kind
+    mutable char Quote = 0;                            // the driver's quote character; 0: none learnt
 };
 
 }  // namespace quorlix

@@ -43,32 +43,22 @@ void TODBCTableCreator::LoadLobTypes() { dialect::FillMysqlLobTypes(LobTypes); }
 void TODBCTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
     TTableCreator::SetSqlExecutor(executor);
     TUniConnection* connection = ExecutorConnection();
-    ServerKind = KindOfDbmsName(TODBCDBHelper::ReadServerInfo(connection).DbmsName);
-    DriverTypes = ServerKind.empty() ? TODBCDBHelper::ReadDataTypes(connection)
-                                     : std::vector<TODBCDBHelper::TDataType>();
+    DBHelper->ReadServer(connection);
+    // The driver's quote characters are no part of a name either.
+    for (char q : {DBHelper->OpenQuote(), DBHelper->CloseQuote()})
+        if (QuoteChars.IndexOf(std::string(1, q)) < 0) QuoteChars.Add(std::string(1, q));
+    ServerKind = static_cast<const TODBCDBHelper&>(*DBHelper).ServerKind();
+    DriverTypes =
+        ServerKind ? std::vector<TODBCDBHelper::TDataType>() : TODBCDBHelper::ReadDataTypes(connection);
 }
 
 std::string TODBCTableCreator::GetSourceColumnType(const std::string& fieldTypeName) {
-    if (!ServerKind.empty()) {
+    if (ServerKind) {
         TDataSetFieldTypeMap map;
-        map.SetDBType(ServerKind);
+        map.SetDBType(DBKindTypeName(*ServerKind));
         return map.GetColumnType(fieldTypeName);
     }
     return TypeOfDriverTypes(fieldTypeName, DriverTypes);
-}
-
-std::string TODBCTableCreator::KindOfDbmsName(const std::string& dbmsName) {
-    // clang-format off
-    static const struct { const char* Name; const char* Kind; } kNames[] = {
-        {"PostgreSQL", "PostgreSQL"}, {"MySQL", "MySQL"},   {"MariaDB", "MySQL"},
-        {"SQLite", "SQLite"},         {"Firebird", "InterBase"}, {"InterBase", "InterBase"},
-        {"Microsoft SQL Server", "SQL Server"}, {"Oracle", "Oracle"}, {"DB2", "DB2"},
-    };
-    // clang-format on
-    const std::string name = Trim(dbmsName);
-    for (const auto& n : kNames)
-        if (StartsText(n.Name, name)) return n.Kind;
-    return std::string();
 }
 
 std::string TODBCTableCreator::TypeOfDriverTypes(const std::string& fieldTypeName,

@@ -3,7 +3,9 @@
 // connection (SetSqlExecutor): where the DBMS name the driver reports is one of our kinds, the
 // types that kind's tables get (TDataSetFieldTypeMap); for any other server, the types the driver
 // lists (SQLGetTypeInfo) for the ODBC type of each field type. The name limits are the driver's
-// (TODBCDBHelper::GetNameLimit). Without a connection, every column is DefaultFieldType.
+// (TODBCDBHelper::GetNameLimit), its names are quoted as the driver quotes them
+// (TODBCDBHelper::ReadServer). Without a connection, every column is DefaultFieldType.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,16 +25,14 @@ public:
     void SetSqlExecutor(TSqlExecutor* executor) override;
     std::string GetSourceColumnType(const std::string& fieldTypeName) override;
 
-    // Our kind (its database type name) of a DBMS name a driver reports; empty for another.
-    static std::string KindOfDbmsName(const std::string& dbmsName);
     // The column type of a field type name among a driver's types: the first type of the ODBC
     // type that suits it (a sized text type with a length of 255, or less where the type holds
     // less); empty when the driver lists none.
     static std::string TypeOfDriverTypes(const std::string& fieldTypeName,
                                          const std::vector<TODBCDBHelper::TDataType>& types);
 
-    // What SetSqlExecutor read (the kind is empty for a server that is none of ours).
-    std::string ServerKind;
+    // What SetSqlExecutor read (no kind for a server that is none of ours).
+    std::optional<TDBKind> ServerKind;
     std::vector<TODBCDBHelper::TDataType> DriverTypes;
 };
 

@@ -87,6 +87,8 @@ void TDBObjectView::Refresh(TDBObjectFactory& factory) {
     Dictionary = factory.GetDictionary();
     if (!Dictionary) throw Exception("The database type \"" + factory.GetDBType() + "\" has no catalog.");
     Dialect = TDBObjectFactory::CreateDBHelper(factory.GetDBType());
+    // Names as the server behind the connection quotes them (an ODBC data source).
+    if (Dialect) Dialect->ReadServer(factory.GetConnection());
     SqlExecutor->SetConnection(factory.GetConnection());
     LoadSchemas();
     InitTree();

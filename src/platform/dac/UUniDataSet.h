@@ -65,6 +65,10 @@ public:
         bool QueryRecCount = false;
         bool StrictUpdate = true;  // kept for callers; array execution reports real counts anyway
         bool AutoPrepare = false;  // TUniQuery: keep the statement prepared after its first execution
+        // TUniQuery: a statement the server answers with a warning about a value fails, undone
+        // (TExecOptions::RefuseValueWarnings); set by the writers, whose rows count as written
+        // only when the server stored them as sent.
+        bool RefuseValueWarnings = false;
     } Options;
     // Query-level provider options ("FetchAll", "ComplexAsString", ...), kept until set again.
     TStringList SpecificOptions;

@@ -8,8 +8,10 @@
 // Load writes the buffered rows as one unit: all or none (inside the caller's transaction, none of
 // them and the transaction still usable). On failure it raises EDatabaseError with FailedRow set to
 // the 0-based index of the bad row when the client tells (-1 otherwise) and keeps the rows, so the
-// caller can read them back with Row(i) and write them one by one. After a successful Load the
-// buffer is empty.
+// caller can read them back with Row(i) and write them one by one. A load the server answers with
+// a warning about a value (truncated, rounded, out of range, not stored) fails the same way: its
+// rows count as written only when they were stored as sent. After a successful Load the buffer is
+// empty.
 #include <cstdint>
 #include <memory>
 #include <string>

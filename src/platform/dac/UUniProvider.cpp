@@ -179,6 +179,7 @@ void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColum
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t i = 0; i < columns.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
     TExecOptions options;
+    options.RefuseValueWarnings = true;
     TExecResult result;
     insert.ExecuteArray(params, rows.size(), 0, options, result);
 }

@@ -87,6 +87,13 @@ struct TExecOptions {
     bool UniDirectional = false;
     int FetchRows = 25;
     const TStringList* QueryOptions = nullptr;  // the query's SpecificOptions ("FetchAll", ...)
+    // The server's warnings and notes about a value (truncated, rounded, out of range, not
+    // stored) fail the execution: it raises EDatabaseError with the server's text, and what it
+    // wrote is undone (TUniDataSet::TOptions::RefuseValueWarnings; the kinds whose servers answer
+    // so: MySQL, ODBC). Without a transaction the execution runs as a unit of its own for it;
+    // inside the caller's transaction a statement that stored a changed value rolls the whole
+    // transaction back (EndedTransaction answers true), as the server would for a deadlock.
+    bool RefuseValueWarnings = false;
 };
 
 struct TExecResult {
@@ -312,7 +319,9 @@ void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_
                      const TExecOptions& options, TExecResult& result);
 
 // The bulk path of providers whose loader is the array execution of an insert (LoaderInsert):
-// the rows become parameter arrays p0, p1, ... typed as the columns, executed as one unit.
+// the rows become parameter arrays p0, p1, ... typed as the columns, executed as one unit. A load
+// refuses the server's warnings about a value (TExecOptions::RefuseValueWarnings), as every loader
+// does: its rows count as written only when they were stored as sent.
 void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColumn>& columns,
                       const std::vector<TRow>& rows);
 

@@ -137,6 +137,7 @@ TExecOptions TUniQuery::MakeOptions() const {
     o.UniDirectional = UniDirectional;
     o.FetchRows = FetchRows;
     o.QueryOptions = &SpecificOptions;
+    o.RefuseValueWarnings = Options.RefuseValueWarnings;
     return o;
 }
 

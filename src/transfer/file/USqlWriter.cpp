@@ -78,6 +78,11 @@ void TSqlWriter::BeforeWork() {
     }
     PendingValues.clear();
     PendingValueStarts.clear();
+    // Names and literals as the target's server reads them (an ODBC data source's, by its driver),
+    // when its connection is at hand.
+    if (auto* tableStruct = dynamic_cast<TDBTableStruct*>(DestTableStruct);
+        tableStruct && tableStruct->Factory())
+        SqlCreator->ReadServer(tableStruct->Factory()->GetConnection());
     OpenFile();
     SqlCreator->UpdateThenInsert =
         loadType == "upsert" && (!SqlCreator->HasUpsertStatement() || !UpsertStatementFitsTable());

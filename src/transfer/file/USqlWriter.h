@@ -4,7 +4,9 @@
 // followed by ";" and CR LF; for the load type Replace the script begins with "delete from" the
 // table. A script for a kind whose server reads its literals by the session's settings begins
 // with the statements that set them as the program's connections do (the script's character set,
-// the zone UTC, escapes, strictness, date order: TDBHelper::GetScriptSessionSql). Every
+// the zone UTC, escapes, strictness, date order: TDBHelper::GetScriptSessionSql; for an ODBC data
+// source those of its server's kind, and its names and literals too, learnt from the target
+// connection at BeforeWork: TSqlCreator::ReadServer). Every
 // parameter of a statement is replaced (an upsert statement may name a value twice), so no script
 // holds a parameter name. Statement texts and literals come from the owned creator.
 //

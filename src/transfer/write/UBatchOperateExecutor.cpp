@@ -27,7 +27,9 @@ int64_t CalcBatchSizeOf(const std::vector<TFieldType>& fieldTypes) {
 }
 
 TBatchOperateExecutor::TBatchOperateExecutor()
-    : ReplayQuery(std::make_unique<TUniQuery>()), OneByOne(std::make_unique<TOneByOneExecutor>()) {}
+    : ReplayQuery(std::make_unique<TUniQuery>()), OneByOne(std::make_unique<TOneByOneExecutor>()) {
+    ReplayQuery->Options.RefuseValueWarnings = true;
+}
 
 TBatchOperateExecutor::~TBatchOperateExecutor() = default;
 
@@ -227,7 +229,14 @@ void TBatchOperateExecutor::RunOneByOne() {
     // Failures the replay executor reports as a group (a failed commit) name replay positions.
     auto recordReplayFailure = [&](const Exception& e, int64_t i) {
         if (OneByOne->GroupFailed) {
-            for (int64_t position : OneByOne->FailedRowNos) RecordFailedRow(position, e, numbers);
+            // Each row with the message it failed with when it ran again, where it has one.
+            for (int64_t position : OneByOne->FailedRowNos) {
+                const auto own = OneByOne->RowMessages.find(position);
+                if (own == OneByOne->RowMessages.end())
+                    RecordFailedRow(position, e, numbers);
+                else
+                    RecordFailedRow(position, Exception(own->second), numbers);
+            }
         } else {
             RecordFailedRow(i, e, numbers);
         }

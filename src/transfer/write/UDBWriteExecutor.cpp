@@ -64,6 +64,7 @@ bool TDBWriteExecutor::IsValueTooLongError(const std::exception& error) {
 }
 
 void TDBWriteExecutor::LogWriteError(const std::exception& error, const std::string& sql, int64_t rowNo) {
+    RowMessages[rowNo] = error.what();
     if (LoggedErrorCount == 50) {
         ErrorList.Add("Write Error Count>50");
         ++LoggedErrorCount;
@@ -198,6 +199,7 @@ void TDBWriteExecutor::ClearFailure() {
     FailedCount = 0;
     FailedRowsText.clear();
     ErrorList.Clear();
+    RowMessages.clear();
 }
 
 void TDBWriteExecutor::FailCurrentRow(const std::exception& error, const std::string& sql) {

@@ -8,6 +8,11 @@
 // SetQuery and Prepare; per row it fills Values and calls WriteRow(RowNo); after the last row
 // Flush (batch methods) and Close; then it frees the executor.
 //
+// A row counts as written only when the server stored it as sent: the queries of the write methods
+// refuse the server's warnings about a value (TUniDataSet::TOptions::RefuseValueWarnings: the
+// writer's query, set by TUniDBWriter::CreateExecutor, and each executor's own), so that such a
+// statement fails like an error and its rows take the failed-row paths below.
+//
 // Failure reporting: a failure that concerns rows other than the one being written (a batch that
 // failed and was replayed, a commit that failed) sets GroupFailed; FailedCount, FailedRowsText and
 // ErrorList then describe exactly the rows of that failure. Batch methods keep the same three
@@ -29,6 +34,7 @@
 // writer's GetOutputFailure).
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +71,9 @@ public:
     int64_t BatchSize = 1000;
     // Error lines of the last failure.
     TStringList ErrorList;
+    // The message each row of the last failure failed with (LogWriteError), by its row number: a
+    // replaying writer reports a row with the server's own text.
+    std::map<int64_t, std::string> RowMessages;
     // Rows of the last failure.
     int64_t FailedCount = 0;
     // Detailed error lines written by LogWriteError so far in the run.

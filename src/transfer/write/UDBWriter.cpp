@@ -118,6 +118,8 @@ void TUniDBWriter::BeforeWork() {
     LoadRefused = false;
     if (GetFieldNames().Empty()) throw Exception("FieldNames is not init.");
     if (!Connection()) throw Exception("TUniDBWriter.BeforeWork: no target connection");
+    // Names and literals as the server behind the connection reads them (an ODBC data source).
+    SqlCreator->ReadServer(Connection());
     BeforeOpen();
     if (LoadRefused) return;
     const std::string loadType = UpperCase(GetLoadType());
@@ -219,6 +221,8 @@ void TUniDBWriter::CreateExecutor() {
     Executor->Nulls = &Nulls;
     Executor->SqlCreator = SqlCreator.get();
     Executor->FieldNames = &GetFieldNames();
+    // A row counts as written only when the server stored it as sent.
+    Query->Options.RefuseValueWarnings = true;
     Executor->SetQuery(Query.get());
     Executor->Prepare();
     TLog::Global().Debug("TUniDBWriter write method: " + WriteMethod);

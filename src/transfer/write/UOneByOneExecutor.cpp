@@ -18,7 +18,9 @@
 
 namespace quorlix {
 
-TOneByOneExecutor::TOneByOneExecutor() : RetryQuery(std::make_unique<TUniQuery>()) {}
+TOneByOneExecutor::TOneByOneExecutor() : RetryQuery(std::make_unique<TUniQuery>()) {
+    RetryQuery->Options.RefuseValueWarnings = true;
+}
 
 TOneByOneExecutor::~TOneByOneExecutor() = default;
 
@@ -53,6 +55,7 @@ void TOneByOneExecutor::Prepare() {
         if (!InsertQuery) InsertQuery = std::make_unique<TUniQuery>();
         InsertQuery->SetConnection(Query->Connection());
         InsertQuery->Options.AutoPrepare = false;
+        InsertQuery->Options.RefuseValueWarnings = true;
         InsertQuery->ParamCheck = true;
         InsertQuery->SetSQL(SqlCreator->GetInsertSql());
         if (NeedsPrepare()) InsertQuery->Prepare();

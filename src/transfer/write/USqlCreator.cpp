@@ -374,6 +374,11 @@ bool TSqlCreator::UpsertStatementFits(const TTableInfo& table) const {
 std::vector<std::string> TSqlCreator::GetScriptSessionSql(const std::string& encodingCode) const {
     return Dialect().GetScriptSessionSql(encodingCode);
 }
+
+void TSqlCreator::ReadServer(TUniConnection* connection) {
+    EnsureDialect();
+    if (DBHelper) DBHelper->ReadServer(connection);
+}
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
 std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }

@@ -38,6 +38,7 @@ enum class TCanonicalDateText;
 class TFieldProperties;
 class TSqlParamHandler;
 class TTableInfo;
+class TUniConnection;
 
 class TSqlCreator {
 public:
@@ -133,6 +134,9 @@ public:
     bool UpsertStatementFits(const TTableInfo& table) const;
     // The dialect's GetScriptSessionSql.
     std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const;
+    // The dialect learns what its texts must know of the server behind the target connection (not
+    // owned, may be null: TDBHelper::ReadServer), before the first statement is built for it.
+    void ReadServer(TUniConnection* connection);
     std::string GetTruncateSql() const;
     std::string GetDeleteAllSql() const;
     std::string GetPackSql() const;

@@ -12,7 +12,9 @@
 
 namespace quorlix {
 
-TValuesArrayExecutor::TValuesArrayExecutor() : ReplayQuery(std::make_unique<TUniQuery>()) {}
+TValuesArrayExecutor::TValuesArrayExecutor() : ReplayQuery(std::make_unique<TUniQuery>()) {
+    ReplayQuery->Options.RefuseValueWarnings = true;
+}
 
 TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 

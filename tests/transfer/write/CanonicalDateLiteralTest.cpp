@@ -70,8 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "  values (7,str_to_date('2001-2-3','%Y-%m-%d')) "},
         // A day the calendar lacks is refused before any statement.
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d", "2001-02-30", nullptr},
+        // A DATE column gets the date part (the server would cut the time of day with a note).
         TDateLiteralCase{"MySQL", ftDate, "%Y-%m-%d %H:%i:%s", "2001-02-03 04:05:06",
-                         "  values (7,str_to_date('2001-02-03 04:05:06','%Y-%m-%d %H:%i:%s')) "},
+                         "  values (7,str_to_date('2001-02-03','%Y-%m-%d %H:%i:%s')) "},
         TDateLiteralCase{"MySQL", ftTime, "%Y-%m-%d", "2001-02-03",
                          "  values (7,str_to_date('2001-02-03','%Y-%m-%d')) "},
         TDateLiteralCase{"MySQL", ftDate, "%d/%m/%Y", "03/02/2001",

@@ -20,7 +20,7 @@ using test::TKind;
 
 struct TOdbcTablesCase {
     TKind Kind;
-    const char* ServerKind;  // the kind the driver's DBMS name names
+    TDBKind ServerKind;  // the kind the driver's DBMS name names
     int NameLimit;
 };
 
@@ -122,12 +122,13 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, OdbcTables,
-                         ::testing::Values(TOdbcTablesCase{test::kOdbcPostgres, "PostgreSQL", 63},
-                                           TOdbcTablesCase{test::kOdbcMariadb, "MySQL", 64}),
-                         [](const ::testing::TestParamInfo<TOdbcTablesCase>& info) {
-                             return std::string(info.param.Kind.Dsn);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, OdbcTables,
+    ::testing::Values(TOdbcTablesCase{test::kOdbcPostgres, TDBKind::dkPostgreSQL, 63},
+                      TOdbcTablesCase{test::kOdbcMariadb, TDBKind::dkMySQL, 64},
+                      TOdbcTablesCase{test::kOdbcPostgresDefault, TDBKind::dkPostgreSQL, 63},
+                      TOdbcTablesCase{test::kOdbcMariadbDefault, TDBKind::dkMySQL, 64}),
+    [](const ::testing::TestParamInfo<TOdbcTablesCase>& info) { return std::string(info.param.Kind.Dsn); });
 
 }  // namespace
 }  // namespace quorlix

@@ -15,18 +15,21 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QxTestEnv.h"
 #include "WriterTarget.h"
 #include "app/UDataStructUtil.h"
 #include "app/UStringUtils.h"
+#include "db/factory/UDBObjectFactory.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/UUniScript.h"
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/file/USqlWriter.h"
+#include "transfer/table/UDBTableStruct.h"
 #include "transfer/table/UTableStruct.h"
 
 namespace quorlix {
@@ -46,6 +49,8 @@ std::string ValueCaseName(const ::testing::TestParamInfo<TValueCase>& info) {
     const TValueCase& c = info.param;
     std::string kind = c.Kind.DBType;
     if (*c.Kind.Dsn) kind += std::string("_") + (*c.Kind.Service ? c.Kind.Service : c.Kind.Dsn);
+    for (const char* own : {"_default", "_zoned"})
+        if (std::string_view(c.Kind.Dsn).ends_with(own)) kind += own;
     return kind + "_" + c.LoadType + "_" + (c.Script ? "script" : *c.Forced ? c.Forced : "own");
 }
 
@@ -137,7 +142,17 @@ test::TRunResult WriteRows(const TValueCase& c, TWriterTarget& target, const std
         for (size_t i = 0; i < seeded; ++i)
             target.Exec("insert into " + target.Table(table) + " values (" + rows[i][0] + ", " + seed + ")");
     }
-    TTableStruct tableStruct;
+    // A table target's script is made for the server behind the target (its structure reads through
+    // the target's object set, whose connection the script asks): for an ODBC target, one of the
+    // same data source.
+    TDBTableStruct tableStruct;
+    std::unique_ptr<TDBObjectFactory> objects;
+    if (c.Script && *c.Kind.Dsn) {
+        objects = std::make_unique<TDBObjectFactory>(c.Kind.DBType);
+        target.Db.SetUpConnection(*objects->GetConnection());
+        objects->GetConnection()->Connect();
+        tableStruct.SetFactory(objects.get());
+    }
     target.DescribeFromServer(tableStruct, table, c.LoadType);
     if (options.LowerCaseNames) {
         TFieldProperties& p = tableStruct.FieldProperties();
@@ -239,9 +254,6 @@ TEST_P(ValueForms, TextsWithNulAreStoredWholeOrTheirRowsFail) {
 // Update and Upsert find the rows of ids 6, 1 and 2 (Update all) seeded.
 TEST_P(ValueForms, QuotesAndBackslashesAreTheirText) {
     const TValueCase& c = GetParam();
-    // The script of a data source is written for no known server: the reading of its backslashes
-    // is the server's, so it is left to the live run here.
-    if (c.Script && *c.Kind.Dsn) GTEST_SKIP() << "an ODBC script knows no server";
     const std::string table = CreateFlags(*Target);
     const std::string tooLong(101, 'x');
     std::vector<std::vector<std::string>> rows = {{"6", "1", tooLong}, {"1", "1", "\\'); delete from x; --"},
@@ -280,7 +292,8 @@ std::vector<TValueCase> ValueCases() {
         cases.push_back({kind, "Update", "", true});
         cases.push_back({kind, "Upsert", "", true});
     }
-    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb});
+    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb, test::kOdbcPostgresDefault,
+                         test::kOdbcMariadbDefault});
     return cases;
 }
 
@@ -763,10 +776,6 @@ class BinaryNulls : public ValueReadBack {};
 
 TEST_P(BinaryNulls, AreNullAndNoBytesAreEmpty) {
     const TValueCase& c = GetParam();
-    // A data source's script writes binary data as X'..', which PostgreSQL reads as a bit string
-    // and refuses for bytea; the live runs through its driver are kept.
-    if (c.Script && *c.Kind.Dsn && std::string(c.Kind.Service) == "PG")
-        GTEST_SKIP() << "an ODBC script's binary literal is no bytea to PostgreSQL";
     const std::vector<test::TBinaryColumn> columns = test::BinaryColumnsOf(c.Kind);
     const std::string table = test::UniqueName("binnull");
     std::string list = Q("id") + " integer not null primary key";
@@ -830,7 +839,8 @@ INSTANTIATE_TEST_SUITE_P(FourKinds, ValueReadBack, ::testing::ValuesIn(FourKindC
 
 std::vector<TValueCase> DateFormatCases() {
     std::vector<TValueCase> cases = FourKindCases();
-    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb, test::kOdbcSqlite});
+    AddOdbcCases(cases, {test::kOdbcPostgres, test::kOdbcMariadb, test::kOdbcSqlite,
+                         test::kOdbcPostgresDefault, test::kOdbcMariadbDefault});
     return cases;
 }
 
@@ -850,14 +860,19 @@ INSTANTIATE_TEST_SUITE_P(FourKinds, BinaryNulls, ::testing::ValuesIn(BinaryCases
 // A MongoDB date is an instant, written as its UTC text. Into a zoned column (PostgreSQL's
 // timestamptz in a database whose time zone is Asia/Tokyo, MariaDB's TIMESTAMP on a server whose
 // time zone is +05:00) it is the same instant, and a column without a zone (timestamp, DATETIME)
-// gets the UTC wall time; the connection reads both back as UTC texts. A script sets its session
-// to UTC itself: it is run here in a session of the server's zone.
+// gets the UTC wall time; the connection reads both back as UTC texts. So it is through the ODBC
+// drivers of both servers, from data sources whose sessions start in the zone UTC-3:30, as those
+// of a server in that zone do. A script sets its session to UTC itself: it is run here in a
+// session of the server's zone.
 class ZonedDates : public ValueReadBack {
 protected:
+    bool Pg() const { return std::string(GetParam().Kind.Service) == "PG"; }
     void SetUp() override {
         ValueReadBack::SetUp();
         if (IsSkipped()) return;
-        if (Kind() == "PostgreSQL") {
+        if (*GetParam().Kind.Dsn) {
+            ServerZoneSql = Pg() ? "set time zone 'America/St_Johns'" : "set time_zone = '-03:30'";
+        } else if (Kind() == "PostgreSQL") {
             Database = test::UniqueName("qx_tz");
             Target->Exec("create database " + Database);
             Target->Exec("alter database " + Database + " set timezone to 'Asia/Tokyo'");
@@ -895,7 +910,7 @@ protected:
 
 TEST_P(ZonedDates, KeepTheirInstant) {
     const TValueCase& c = GetParam();
-    const bool pg = Kind() == "PostgreSQL";
+    const bool pg = Pg();
     const std::string table = test::UniqueName("zoned");
     Target->Exec("create table " + Target->Table(table) + " (id integer not null primary key, z " +
                  (pg ? "timestamptz" : "timestamp(3) null") + ", w " + (pg ? "timestamp" : "datetime(3)") +
@@ -946,6 +961,7 @@ std::vector<TValueCase> ZonedCases() {
         const std::string kind = c.Kind.DBType;
         if (kind == "PostgreSQL" || kind == "MySQL") cases.push_back(c);
     }
+    AddOdbcCases(cases, {test::kOdbcPostgresZoned, test::kOdbcMariadbZoned});
     return cases;
 }
 

@@ -16,10 +16,13 @@ TWriterTarget::TWriterTarget(const TKind& kind)
     : Kind(kind), Db(kind, Connection, "wr"), Helper(CreateDBHelper(kind.DBType)) {
     if (IsOdbcMariadb())
         Connection.ExecSQL("set session sql_mode = concat(@@session.sql_mode, ',ANSI_QUOTES')");
+    // The test's names quoted as the program quotes them for this connection.
+    if (Helper) Helper->ReadServer(&Connection);
 }
 
 bool TWriterTarget::IsOdbcMariadb() const {
-    return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Service) == "MYSQL";
+    // The data source whose tests write double-quoted names themselves.
+    return std::string(Kind.DBType) == "ODBC" && std::string(Kind.Dsn) == "qx_maria";
 }
 
 std::unique_ptr<TUniConnection> TWriterTarget::Connect() {

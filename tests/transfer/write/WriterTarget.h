@@ -22,8 +22,10 @@ enum class TPeopleKey { PrimaryKey, UniqueIndex, None };
 
 // One connection of a kind (QxTestDatabase.h: kSqlite, kPostgres, ..., kOdbcMariadb) with a schema
 // (PostgreSQL) or database (MariaDB) or database file of its own, removed with everything in it at
-// the end. An ODBC connection to MariaDB reads double quotes as name quotes (sql_mode ANSI_QUOTES),
-// as the ODBC dialect writes its names.
+// the end. Helper quotes names as the program does for the connection (an ODBC data source's as its
+// driver says). The connection of kOdbcMariadb also reads double quotes as name quotes (sql_mode
+// ANSI_QUOTES), for the tests that write such names themselves; those of the other MariaDB data
+// sources keep the server's reading, as a user's do.
 class TWriterTarget {
 public:
     explicit TWriterTarget(const TKind& kind);

@@ -18,6 +18,15 @@
 // rest of that result. The session is opened with CLIENT_FOUND_ROWS, so an UPDATE reports the rows
 // it matched, not only those whose values changed. Its time zone is UTC (time_zone '+00:00').
 //
+// Warnings about values (TExecOptions::RefuseValueWarnings; kMysqlValueWarnings): the server keeps
+// a statement that cut, rounded or replaced a value and only counts a warning or a note in its
+// answer (also in strict mode: a number rounded into a DECIMAL; outside it: texts cut, ENUM and SET
+// members replaced by ''). After such a statement the warnings are read (SHOW WARNINGS, only when
+// the answer counts some) and the first about a value fails the execution with its text and number;
+// what the statement wrote is undone: it ran in a unit of its own (outside a transaction), or the
+// unit it is part of rolls back (arrays, loads), or the caller's transaction is rolled back
+// (EndedTransaction then answers true) where it changed rows.
+//
 // Server is a host name or address reached by TCP at Port (3306 when 0), "localhost" too; an
 // absolute path is the server's Unix socket. A failed connect's message ends with what was tried.
 //
@@ -37,6 +46,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
@@ -47,6 +57,7 @@
 #include "platform/dac/UTransactionGuard.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueText.h"
+#include "platform/dac/UValueWarnings.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -67,7 +78,8 @@ namespace {
     X(mysql_stmt_errno) X(mysql_stmt_sqlstate) X(mysql_stmt_result_metadata) X(mysql_stmt_bind_result)    \
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_affected_rows) X(mysql_stmt_insert_id)    \
     X(mysql_stmt_attr_set) X(mysql_stmt_free_result) X(mysql_stmt_reset) X(mysql_stmt_store_result)  \
-    X(mysql_send_query) X(mysql_read_query_result) X(mysql_get_socket) X(mysql_thread_id)
+    X(mysql_send_query) X(mysql_read_query_result) X(mysql_get_socket) X(mysql_thread_id)                \
+    X(mysql_stmt_warning_count)
 // clang-format on
 
 struct TMyApi {
@@ -208,7 +220,7 @@ public:
     }
     // The server rolls the whole transaction back for a deadlock victim (SQLSTATE class 40) and,
     // when innodb_rollback_on_timeout is set, for a lock wait timeout; a lost session loses it too.
-    bool EndedTransaction(const EDatabaseError& e) override {
+    bool ServerEndedTransaction(const EDatabaseError& e) {
         if (!InBlock) return false;
         bool ended = e.SqlState.rfind("40", 0) == 0 || e.ErrorCode == 2006 || e.ErrorCode == 2013;
         if (!ended && e.ErrorCode == 1205) {
@@ -222,6 +234,9 @@ public:
         if (ended) InBlock = false;
         return ended;
     }
+    // After a statement that stored a changed value rolled the caller's transaction back
+    // (RefuseValueWarning) the answer is true for its failure.
+    bool EndedTransaction(const EDatabaseError& e) override;
     // "MySQL server has gone away", "Lost connection to server during query", "... at reading".
     bool LostConnection(const EDatabaseError& e) override {
         return e.ErrorCode == 2006 || e.ErrorCode == 2013 || e.ErrorCode == 2055;
@@ -296,9 +311,35 @@ public:
     template <class F>
     void Atomic(F&& work) {
         TTransactionGuard unit(kMyUnit, UnitCalls, InBlock);
-        work();
+        ++UnitDepth;
+        try {
+            work();
+        } catch (...) {
+            --UnitDepth;
+            throw;
+        }
+        --UnitDepth;
         unit.Commit();
     }
+    // Runs an execution of options: one that refuses the server's warnings about values and
+    // would commit on its own runs as a unit, so that what it wrote can be undone.
+    template <class F>
+    void Refusing(const TExecOptions& options, F&& work) {
+        if (options.RefuseValueWarnings && !InBlock && UnitDepth == 0)
+            Atomic(work);
+        else
+            work();
+    }
+    // The first of the last statement's warnings that is about a value (with everyWarning: or any
+    // that is no note, as a load's skipped row), as the error of sql (its row within the statement
+    // in FailedRow, where the text names one); nothing when warnings, the number the statement's
+    // answer counted, is 0 or none is such a warning.
+    std::optional<EDatabaseError> ValueWarning(const std::string& sql, unsigned warnings, bool everyWarning);
+    // After a statement that refuses value warnings (affected: the rows it changed, -1 unknown):
+    // raises the warning about a value, if any, after undoing what the statement wrote where no
+    // unit of ours undoes it (see the header).
+    void RefuseValueWarning(const std::string& sql, unsigned warnings, int64_t affected,
+                            bool everyWarning = false);
     bool BulkSupported() const {
         unsigned long caps = 0;
         if (Api->mariadb_get_infov(My, MARIADB_CONNECTION_EXTENDED_SERVER_CAPABILITIES, &caps)) return false;
@@ -307,6 +348,8 @@ public:
 
     const TMyApi* Api = nullptr;
     MYSQL* My = nullptr;
+    int UnitDepth = 0;                   // units of ours (Atomic) open
+    bool UndidTransaction = false;       // RefuseValueWarning rolled the caller's transaction back
     TStreamingCursor* Active = nullptr;  // not owned: the result the session is streaming
     TMyStatement* Sending = nullptr;     // not owned: the statement whose sent text awaits its answer
     bool InBlock = false;
@@ -349,6 +392,47 @@ public:
         std::string Server;
     } Breaker;
 };
+
+bool TMyConnection::EndedTransaction(const EDatabaseError& e) {
+    if (UndidTransaction) {
+        UndidTransaction = false;
+        return true;
+    }
+    return ServerEndedTransaction(e);
+}
+
+std::optional<EDatabaseError> TMyConnection::ValueWarning(const std::string& sql, unsigned warnings,
+                                                          bool everyWarning) {
+    std::optional<EDatabaseError> found;
+    if (warnings == 0) return found;
+    Query("SHOW WARNINGS", [&](MYSQL_ROW w, unsigned long*) {
+        if (found || !w[1]) return;
+        const int code = StrToIntDef(w[1], 0);
+        if (!IsMysqlValueWarning(code) && !(everyWarning && w[0] && !SameText(w[0], "Note"))) return;
+        const std::string message = w[2] ? w[2] : "";
+        found.emplace(message, sql, code);
+        found->FailedRow = RowOfMysqlMessage(message);
+    });
+    return found;
+}
+
+void TMyConnection::RefuseValueWarning(const std::string& sql, unsigned warnings, int64_t affected,
+                                       bool everyWarning) {
+    std::optional<EDatabaseError> e = ValueWarning(sql, warnings, everyWarning);
+    if (!e) return;
+    if (UnitDepth == 0 && InBlock && affected != 0) {
+        // The changed rows are in the caller's transaction, with no savepoint before them: the
+        // transaction is rolled back, as the server rolls back a deadlock victim's.
+        try {
+            Exec(kMyUnit.Rollback);
+        } catch (const EDatabaseError&) {
+            // A session that cannot roll back is broken, and its transaction goes with it.
+        }
+        InBlock = false;
+        UndidTransaction = true;
+    }
+    throw *e;
+}
 
 // --- LOAD DATA LOCAL handler: serves only the running load's own rows ----------------------------
 
@@ -638,8 +722,20 @@ public:
         if (count == 0 && !St) {
             std::string buffer;
             const std::string& sql = TextOf(params, offset, buffer);
-            if (Conn.Api->mysql_send_query(Conn.My, sql.data(), static_cast<unsigned long>(sql.size())))
-                RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            sent.Refuse = options.RefuseValueWarnings;
+            if (sent.Refuse && !Conn.InBlock && Conn.UnitDepth == 0) {
+                // Its own unit, ended when the answer is read (see Refusing).
+                Conn.Exec(kMyUnit.Begin);
+                sent.OwnUnit = true;
+                ++Conn.UnitDepth;
+            }
+            if (Conn.Api->mysql_send_query(Conn.My, sql.data(), static_cast<unsigned long>(sql.size()))) {
+                const EDatabaseError e =
+                    MyError(Conn.Api->mysql_error(Conn.My), Parsed.NativeSql, Conn.Api->mysql_errno(Conn.My),
+                            Conn.Api->mysql_sqlstate(Conn.My));
+                if (sent.OwnUnit) EndOwnUnit(false);
+                throw e;
+            }
             sent.OnWire = true;
             SentList.push_back(std::move(sent));
             Conn.Sending = this;
@@ -666,33 +762,29 @@ public:
         try {
             if (Conn.Api->mysql_read_query_result(Conn.My))
                 RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
+            unsigned warnings = 0;
             if (Conn.Api->mysql_field_count(Conn.My) > 0) {
                 // Rows nobody asked for: read and dropped, as a sent statement returns none.
                 if (MYSQL_RES* res = Conn.Api->mysql_store_result(Conn.My)) Conn.Api->mysql_free_result(res);
             } else {
                 sent.Result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_affected_rows(Conn.My));
                 sent.Result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_insert_id(Conn.My));
+                warnings = Conn.Api->mysql_warning_count(Conn.My);
             }
             Conn.DrainResults();
+            if (sent.Refuse) Conn.RefuseValueWarning(Parsed.NativeSql, warnings, sent.Result.RowsAffected);
+            if (sent.OwnUnit) EndOwnUnit(true);
         } catch (...) {
             sent.Error = std::current_exception();
+            if (sent.OwnUnit) EndOwnUnit(false);
         }
+        sent.OwnUnit = false;
     }
 
-    void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override {
         Conn.Release();
-        if (!St) {
-            ExecuteText(params, row, result);
-            return;
-        }
-        BindScalar(params, row);
-        if (Conn.Api->mysql_stmt_execute(St)) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
-        if (MYSQL_RES* meta = Conn.Api->mysql_stmt_result_metadata(St)) {
-            result.Cursor = std::make_unique<TMyStmtCursor>(Conn, St, meta, Parsed.NativeSql);
-            return;
-        }
-        result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_stmt_affected_rows(St));
-        result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
+        Conn.Refusing(options, [&] { ExecuteOnce(params, row, options, result); });
     }
 
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
@@ -711,6 +803,16 @@ public:
                 if (rc) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
                 total = static_cast<int64_t>(Conn.Api->mysql_stmt_affected_rows(St));
                 result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
+                // Inside the unit: a warning about a value undoes every row of the array.
+                if (options.RefuseValueWarnings) {
+                    try {
+                        Conn.RefuseValueWarning(Parsed.NativeSql, Conn.Api->mysql_stmt_warning_count(St),
+                                                total);
+                    } catch (EDatabaseError& e) {
+                        e.FailedRow = -1;  // the server's row number is not the array's
+                        throw;
+                    }
+                }
                 return;
             }
             TExecResult rows;
@@ -722,6 +824,40 @@ public:
     }
 
 private:
+    void ExecuteOnce(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) {
+        if (!St) {
+            ExecuteText(params, row, options, result);
+            return;
+        }
+        BindScalar(params, row);
+        if (Conn.Api->mysql_stmt_execute(St)) RaiseStmtError(*Conn.Api, St, Parsed.NativeSql);
+        if (MYSQL_RES* meta = Conn.Api->mysql_stmt_result_metadata(St)) {
+            result.Cursor = std::make_unique<TMyStmtCursor>(Conn, St, meta, Parsed.NativeSql);
+            return;
+        }
+        result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_stmt_affected_rows(St));
+        result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_stmt_insert_id(St));
+        if (options.RefuseValueWarnings)
+            Conn.RefuseValueWarning(Parsed.NativeSql, Conn.Api->mysql_stmt_warning_count(St),
+                                    result.RowsAffected);
+    }
+
+    // Ends the unit a sent execution opened for itself: committed when what it wrote stands, else
+    // rolled back (a failure of the rollback leaves a broken session, which drops it).
+    void EndOwnUnit(bool commit) noexcept {
+        --Conn.UnitDepth;
+        try {
+            Conn.Exec(commit ? kMyUnit.Commit : kMyUnit.Rollback);
+        } catch (const EDatabaseError&) {
+            if (!commit) return;
+            try {
+                Conn.Exec(kMyUnit.Rollback);
+            } catch (const EDatabaseError&) {
+                // see above
+            }
+        }
+    }
+
     void PrepareServerSide() {
         St = Conn.Api->mysql_stmt_init(Conn.My);
         if (!St) RaiseMyError(*Conn.Api, Conn.My, Parsed.NativeSql);
@@ -734,7 +870,9 @@ private:
     }
 
     struct TSent {
-        bool OnWire = false;  // sent with mysql_send_query, its answer not read yet
+        bool OnWire = false;   // sent with mysql_send_query, its answer not read yet
+        bool Refuse = false;   // refuses the server's warnings about values
+        bool OwnUnit = false;  // runs in a unit opened for it, ended when its answer is read
         TExecResult Result;
         std::exception_ptr Error;
     };
@@ -758,7 +896,7 @@ private:
         return sql;
     }
 
-    void ExecuteText(const TParams& params, size_t row, TExecResult& result) {
+    void ExecuteText(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) {
         std::string buffer;
         const std::string& sql = TextOf(params, row, buffer);
         if (Conn.Api->mysql_real_query(Conn.My, sql.data(), sql.size()))
@@ -771,7 +909,10 @@ private:
         }
         result.RowsAffected = static_cast<int64_t>(Conn.Api->mysql_affected_rows(Conn.My));
         result.LastInsertId = static_cast<int64_t>(Conn.Api->mysql_insert_id(Conn.My));
+        const unsigned warnings = Conn.Api->mysql_warning_count(Conn.My);
         Conn.DrainResults();
+        if (options.RefuseValueWarnings)
+            Conn.RefuseValueWarning(Parsed.NativeSql, warnings, result.RowsAffected);
     }
 
     // Texts and bytes are bound from the parameter's own string; store holds the text written for
@@ -1054,31 +1195,19 @@ public:
                 EDatabaseError e = MyError(
                     Conn.LoadFailure.empty() ? std::string(Conn.Api->mysql_error(Conn.My)) : Conn.LoadFailure,
                     sql, Conn.Api->mysql_errno(Conn.My), Conn.Api->mysql_sqlstate(Conn.My));
-                e.FailedRow = RowOf(e.what());
+                e.FailedRow = RowOfMysqlMessage(e.what());
                 throw e;
             }
+            const unsigned warnings = Conn.Api->mysql_warning_count(Conn.My);
             Conn.DrainResults();
-            // A server not in strict mode turns bad values into warnings: they fail the load too.
-            if (Conn.Api->mysql_warning_count(Conn.My) > 0) {
-                std::string msg;
-                Conn.Query("SHOW WARNINGS LIMIT 1",
-                           [&](MYSQL_ROW w, unsigned long*) { msg = w[2] ? w[2] : ""; });
-                EDatabaseError e(msg, sql);
-                e.FailedRow = RowOf(msg);
-                throw e;
-            }
+            // A value the server cut, rounded or replaced, or a row it skipped (a load from the
+            // client skips a row whose key or constraint it breaks, with a warning), fails the load
+            // (inside its unit: none of its rows stay), at the row the warning names.
+            Conn.RefuseValueWarning(sql, warnings, -1, true);
         });
     }
 
 private:
-    static int64_t RowOf(const std::string& msg) {
-        size_t p = msg.rfind("at row ");
-        if (p == std::string::npos) p = msg.rfind("row ");
-        if (p == std::string::npos) return -1;
-        size_t d = msg.find_first_of("0123456789", p);
-        if (d == std::string::npos) return -1;
-        return StrToInt64Def(msg.substr(d, msg.find_first_not_of("0123456789", d) - d), 0) - 1;
-    }
     TMyConnection& Conn;
     std::string Table;
     std::vector<TLoaderColumn> Cols;

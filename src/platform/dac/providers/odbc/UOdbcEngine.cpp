@@ -33,6 +33,7 @@
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniParams.h"
+#include "platform/dac/UValueWarnings.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -46,7 +47,8 @@ namespace {
     X(SQLDriverConnect) X(SQLDisconnect) X(SQLGetInfo) X(SQLGetDiagRec) X(SQLExecDirect) X(SQLPrepare)    \
     X(SQLExecute) X(SQLNumResultCols) X(SQLDescribeCol) X(SQLBindParameter) X(SQLFetch) X(SQLGetData)     \
     X(SQLRowCount) X(SQLMoreResults) X(SQLFreeStmt) X(SQLCloseCursor) X(SQLEndTran) X(SQLSetStmtAttr)     \
-    X(SQLTables) X(SQLColumns) X(SQLStatistics) X(SQLPrimaryKeys) X(SQLGetTypeInfo)
+    X(SQLTables) X(SQLColumns) X(SQLStatistics) X(SQLPrimaryKeys) X(SQLGetTypeInfo) X(SQLColAttribute)    \
+    X(SQLGetConnectAttr)
 // clang-format on
 
 // The calls of the interface, resolved from one library.
@@ -117,6 +119,32 @@ EDatabaseError CliError(const TCliDiag& d, const std::string& fallback, const st
     throw CliError(ReadDiag(api, type, h), fallback, sql);
 }
 
+// The first diagnostic record of a statement that succeeded with information (SQL_SUCCESS_WITH_INFO)
+// and that says a value was not stored as it was sent (UValueWarnings.h): an SQLSTATE of the
+// standard's, or, from a driver of a MySQL or MariaDB server, the server's own number of such a
+// warning (that driver reports the server's refusals whose SQLSTATE is of class 01 so, as 01000
+// with the number: an ENUM member it does not have, a number text with digits an INT drops).
+std::optional<TCliDiag> ReadValueDiag(const TCliApi& api, SQLHSTMT h, bool mysqlServer) {
+    for (SQLSMALLINT i = 1; i < 20; ++i) {
+        SQLCHAR state[8] = {0};
+        SQLINTEGER native = 0;
+        std::vector<SQLCHAR> msg(4096);
+        SQLSMALLINT len = 0;
+        if (!SQL_SUCCEEDED(api.SQLGetDiagRec(SQL_HANDLE_STMT, h, i, state, &native, msg.data(),
+                                             static_cast<SQLSMALLINT>(msg.size()), &len)))
+            break;
+        TCliDiag d;
+        d.SqlState = reinterpret_cast<char*>(state);
+        d.Native = static_cast<int>(native);
+        if (!IsCliValueState(d.SqlState) && !(mysqlServer && IsMysqlValueWarning(d.Native))) continue;
+        d.Message.assign(
+            reinterpret_cast<char*>(msg.data()),
+            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(len, 0)), msg.size() - 1));
+        return d;
+    }
+    return std::nullopt;
+}
+
 struct TCliType {
     SQLSMALLINT Sql;
     TFieldType Field;
@@ -141,6 +169,38 @@ TFieldType CliFieldType(SQLSMALLINT sqlType) {
     for (const auto& t : kCliTypes)
         if (t.Sql == sqlType) return t.Field;
     return ftString;
+}
+
+// Types a driver reports by an SQL type that is not theirs, told by their type name: the
+// PostgreSQL driver's Booleans as texts (its default BoolsAsChar), the MariaDB driver's BIT(n) of
+// more than one bit as binary (the number the column holds, as the MySQL provider reads it).
+struct TCliNamedType {
+    const char* TypeName;  // letter case ignored
+    SQLSMALLINT Sql[3];    // the SQL types it comes as (0: none more)
+    TFieldType Field;
+};
+
+// clang-format off
+constexpr TCliNamedType kCliNamedTypes[] = {
+    {"bool", {SQL_VARCHAR, SQL_CHAR, SQL_WVARCHAR}, ftBoolean},
+    {"bit",  {SQL_BINARY, SQL_VARBINARY, 0},        ftLargeint},
+};
+// clang-format on
+
+// The SQL types whose columns may be one of kCliNamedTypes (only they need their type name).
+bool MayBeNamedType(SQLSMALLINT sqlType) {
+    for (const auto& t : kCliNamedTypes)
+        for (SQLSMALLINT s : t.Sql)
+            if (s != 0 && s == sqlType) return true;
+    return false;
+}
+
+TFieldType CliFieldType(SQLSMALLINT sqlType, const std::string& typeName) {
+    for (const auto& t : kCliNamedTypes)
+        if (SameText(typeName, t.TypeName))
+            for (SQLSMALLINT s : t.Sql)
+                if (s != 0 && s == sqlType) return t.Field;
+    return CliFieldType(sqlType);
 }
 
 bool IsTextFieldType(TFieldType t) {
@@ -180,7 +240,13 @@ public:
     void Rollback() override { EndTran(SQL_ROLLBACK); }
     // SQLSTATE class 40 ("transaction rollback": a deadlock victim, a serialization failure): the
     // server has rolled the transaction back; the driver is put back to auto-commit.
+    // Also true for the failure of a statement whose changed value rolled the transaction back
+    // (RefuseValueWarning).
     bool EndedTransaction(const EDatabaseError& e) override {
+        if (UndidTransaction) {
+            UndidTransaction = false;
+            return true;
+        }
         if (!InBlock || e.SqlState.rfind("40", 0) != 0) return false;
         try {
             EndTran(SQL_ROLLBACK);
@@ -263,8 +329,62 @@ public:
     template <class F>
     void Atomic(F&& work) {
         TTransactionGuard unit = OpenUnit();
-        work();
+        ++UnitDepth;
+        try {
+            work();
+        } catch (...) {
+            --UnitDepth;
+            throw;
+        }
+        --UnitDepth;
         unit.Commit();
+    }
+    // Runs an execution of options: one that refuses the server's warnings about values and would
+    // commit on its own runs as a unit, so that what it wrote can be undone.
+    template <class F>
+    void Refusing(const TExecOptions& options, F&& work) {
+        if (options.RefuseValueWarnings && !InBlock && UnitDepth == 0)
+            Atomic(work);
+        else
+            work();
+    }
+    // After an execution on h that refuses value warnings succeeded with information: raises the
+    // diagnostic about a value, if there is one, after undoing what the statement wrote where no
+    // unit of ours undoes it: inside the caller's transaction (no savepoint before the statement)
+    // the transaction is rolled back, as a server rolls back a deadlock victim's; a statement that
+    // changed no row (the driver's report of a refusal) leaves it as it is.
+    void RefuseValueWarning(SQLHSTMT h, const std::string& sql) {
+        std::optional<TCliDiag> d = ReadValueDiag(*Api, h, MysqlServer);
+        if (!d) return;
+        SQLLEN affected = -1;
+        if (!SQL_SUCCEEDED(Api->SQLRowCount(h, &affected))) affected = -1;
+        Api->SQLFreeStmt(h, SQL_CLOSE);
+        EDatabaseError e = CliError(*d, d->Message, sql);
+        if (UnitDepth == 0 && InBlock && affected != 0) {
+            try {
+                EndTran(SQL_ROLLBACK);
+            } catch (const EDatabaseError&) {
+                // A session that cannot roll back is broken, and its transaction goes with it.
+                InBlock = false;
+            }
+            UndidTransaction = true;
+        }
+        throw e;
+    }
+    // After an array execution on a MySQL or MariaDB server, which that driver answers as a success
+    // with every row's status a success even where the server refused the rows (an error of class
+    // 01 in strict mode: none stored) or stored one changed: the server's own record of the
+    // statement (SHOW WARNINGS), its first error or warning about a value, with the row its text
+    // names (counted from 0 within the array; -1 where it names none).
+    std::optional<EDatabaseError> ServerArrayWarning(const std::string& sql);
+    // The catalog (database) the session is in; empty where the driver has none.
+    std::string CurrentCatalog() const {
+        char buf[512] = {0};
+        SQLINTEGER len = 0;
+        if (!SQL_SUCCEEDED(Api->SQLGetConnectAttr(Dbc, SQL_ATTR_CURRENT_CATALOG, buf, sizeof buf - 1, &len)))
+            return std::string();
+        return std::string(
+            buf, std::min<size_t>(static_cast<size_t>(std::max<SQLINTEGER>(len, 0)), sizeof buf - 1));
     }
     TTransactionGuard OpenUnit() {
         if (InBlock && !Unit.Savepoint.empty()) {
@@ -322,6 +442,10 @@ public:
     SQLHDBC Dbc = SQL_NULL_HDBC;
     bool Connected = false;
     bool InBlock = false;
+    int UnitDepth = 0;              // units of ours (Atomic) open
+    bool UndidTransaction = false;  // RefuseValueWarning rolled the caller's transaction back
+    bool MysqlServer = false;       // the driver names a MySQL or MariaDB server
+    std::string QuoteReported;      // the driver's SQL_IDENTIFIER_QUOTE_CHAR, trimmed
     bool OneActiveResult = false;
     bool PlainBinary =
         false;  // bind long bytes as SQL_VARBINARY (psqlODBC's LONGVARBINARY is a large object)
@@ -377,6 +501,17 @@ void ReadCliValue(const TCliApi& api, SQLHSTMT h, SQLUSMALLINT col, const TColum
         case ftSmallint:
         case ftInteger:
         case ftLargeint: {
+            if (sqlType == SQL_BINARY || sqlType == SQL_VARBINARY) {
+                // A BIT(n) column: its bytes, the most significant first.
+                if (!GetLong(api, h, col, true, scratch, sql)) {
+                    v.Clear();
+                    return;
+                }
+                uint64_t bits = 0;
+                for (unsigned char c : scratch) bits = (bits << 8) | c;
+                v.SetInteger(static_cast<int64_t>(bits));
+                return;
+            }
             SQLBIGINT x = 0;
             rc = api.SQLGetData(h, col, SQL_C_SBIGINT, &x, sizeof x, &ind);
             if (!SQL_SUCCEEDED(rc)) RaiseCli(api, SQL_HANDLE_STMT, h, sql);
@@ -466,7 +601,16 @@ public:
             d.Name.assign(
                 reinterpret_cast<char*>(name),
                 std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), sizeof name - 1));
-            d.DataType = CliFieldType(type);
+            std::string typeName;
+            if (MayBeNamedType(type)) {
+                char tn[128] = {0};
+                SQLSMALLINT tl = 0;
+                if (SQL_SUCCEEDED(Conn.Api->SQLColAttribute(Stmt->H, static_cast<SQLUSMALLINT>(i),
+                                                            SQL_DESC_TYPE_NAME, tn, sizeof tn - 1, &tl,
+                                                            nullptr)))
+                    typeName = tn;
+            }
+            d.DataType = CliFieldType(type, typeName);
             d.Required = nullable == SQL_NO_NULLS;
             d.NativeType = std::to_string(type);
             if (d.DataType == ftFMTBcd) {
@@ -551,6 +695,43 @@ TTextRows ReadTextRows(const TCliApi& api, SQLHSTMT h, const std::string& what) 
     return rows;
 }
 
+std::optional<EDatabaseError> TCliConnection::ServerArrayWarning(const std::string& sql) {
+    static const std::string kShow = "SHOW WARNINGS";
+    Release();
+    auto s = NewStmt();
+    if (!SQL_SUCCEEDED(Api->SQLExecDirect(s->H, Chars(kShow), SQL_NTS)))
+        RaiseCli(*Api, SQL_HANDLE_STMT, s->H, kShow);
+    for (const auto& row : ReadTextRows(*Api, s->H, kShow)) {
+        if (row.size() < 3 || !row[0] || !row[1]) continue;
+        const int code = StrToIntDef(*row[1], 0);
+        if (!SameText(*row[0], "Error") && !IsMysqlValueWarning(code)) continue;
+        const std::string message = row[2] ? *row[2] : std::string();
+        EDatabaseError e(message, sql, code);
+        e.FailedRow = RowOfMysqlMessage(message);
+        return e;
+    }
+    return std::nullopt;
+}
+
+// The names of a result's columns, in order.
+std::vector<std::string> ResultColumnNames(const TCliApi& api, SQLHSTMT h) {
+    SQLSMALLINT n = 0;
+    api.SQLNumResultCols(h, &n);
+    std::vector<std::string> names;
+    for (SQLSMALLINT i = 1; i <= n; ++i) {
+        SQLCHAR name[256] = {0};
+        SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(api.SQLDescribeCol(h, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen,
+                                              &type, &size, &digits, &nullable)))
+            nameLen = 0;
+        names.emplace_back(
+            reinterpret_cast<char*>(name),
+            std::min<size_t>(static_cast<size_t>(std::max<SQLSMALLINT>(nameLen, 0)), sizeof name - 1));
+    }
+    return names;
+}
+
 // --- parameters -------------------------------------------------------------------------------
 
 enum class TBindKind { Text, Integer, Float, Boolean, Date, Timestamp, Binary };
@@ -622,20 +803,10 @@ public:
     TCliStatement(TCliConnection& conn, const TParsedSql& sql, bool persistent)
         : Conn(conn), Parsed(sql), Persistent(persistent) {}
 
-    void Execute(const TParams& params, size_t row, const TExecOptions&, TExecResult& result) override {
+    void Execute(const TParams& params, size_t row, const TExecOptions& options,
+                 TExecResult& result) override {
         Conn.CheckWritable(Parsed.NativeSql);
-        Begin();
-        SQLRETURN rc;
-        if (Parsed.Slots.empty() && !Persistent) {
-            rc = Conn.Api->SQLExecDirect(Stmt->H, Chars(Parsed.NativeSql), SQL_NTS);
-        } else {
-            EnsurePrepared();
-            Bind(params, 1, row);
-            rc = Conn.Api->SQLExecute(Stmt->H);
-        }
-        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-            RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
-        CollectResults(result);
+        Conn.Refusing(options, [&] { ExecuteOnce(params, row, options, result); });
     }
 
     void ExecuteArray(const TParams& params, size_t count, size_t offset, const TExecOptions& options,
@@ -653,6 +824,23 @@ public:
     }
 
 private:
+    void ExecuteOnce(const TParams& params, size_t row, const TExecOptions& options, TExecResult& result) {
+        Begin();
+        SQLRETURN rc;
+        if (Parsed.Slots.empty() && !Persistent) {
+            rc = Conn.Api->SQLExecDirect(Stmt->H, Chars(Parsed.NativeSql), SQL_NTS);
+        } else {
+            EnsurePrepared();
+            Bind(params, 1, row);
+            rc = Conn.Api->SQLExecute(Stmt->H);
+        }
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+            RaiseCli(*Conn.Api, SQL_HANDLE_STMT, Stmt->H, Parsed.NativeSql);
+        if (rc == SQL_SUCCESS_WITH_INFO && options.RefuseValueWarnings)
+            Conn.RefuseValueWarning(Stmt->H, Parsed.NativeSql);
+        CollectResults(result);
+    }
+
     int64_t ProbeFailedRow(const TParams& params, size_t count, size_t offset, const TExecOptions& options) {
         struct TUndo {};
         int64_t found = -1;
@@ -696,16 +884,23 @@ private:
                     Bind(params, count, offset);
                     SQLRETURN rc = Conn.Api->SQLExecute(Stmt->H);
                     bool failed = !SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA;
+                    // Inside the unit: a diagnostic about a value fails (and undoes) every row.
+                    std::optional<TCliDiag> valueDiag;
+                    if (!failed && rc == SQL_SUCCESS_WITH_INFO && options.RefuseValueWarnings) {
+                        valueDiag = ReadValueDiag(*Conn.Api, Stmt->H, Conn.MysqlServer);
+                        failed = valueDiag.has_value();
+                    }
                     int64_t bad = -1;
                     for (size_t i = 0; i < count && i < processed; ++i)
-                        if (status[i] == SQL_PARAM_ERROR) {
+                        if (status[i] == SQL_PARAM_ERROR ||
+                            (valueDiag && status[i] == SQL_PARAM_SUCCESS_WITH_INFO)) {
                             bad = static_cast<int64_t>(i);
                             break;
                         }
                     if (!failed && bad >= 0) failed = true;
                     if (failed) {
                         ArrayFailed = true;
-                        TCliDiag d = ReadDiag(*Conn.Api, SQL_HANDLE_STMT, Stmt->H);
+                        TCliDiag d = valueDiag ? *valueDiag : ReadDiag(*Conn.Api, SQL_HANDLE_STMT, Stmt->H);
                         if (bad < 0 && processed > 0 && processed <= count)
                             bad = static_cast<int64_t>(processed) - 1;
                         ResetArray();
@@ -716,6 +911,14 @@ private:
                     TExecResult one;
                     CollectResults(one);
                     ResetArray();
+                    if (options.RefuseValueWarnings && Conn.MysqlServer) {
+                        if (std::optional<EDatabaseError> e = Conn.ServerArrayWarning(Parsed.NativeSql)) {
+                            ArrayFailed = true;
+                            if (e->FailedRow >= static_cast<int64_t>(count)) e->FailedRow = -1;
+                            if (e->FailedRow >= 0) e->FailedRow += static_cast<int64_t>(offset);
+                            throw *e;
+                        }
+                    }
                     total = one.RowsAffected >= 0 ? one.RowsAffected : static_cast<int64_t>(count);
                     result.LastInsertId = one.LastInsertId;
                     return;
@@ -988,11 +1191,23 @@ void TCliConnection::Connect(const TConnectParams& p) {
     std::string driver = Info(SQL_DRIVER_NAME);
     PlainBinary = ContainsText(driver, "psqlodbc");
     Escape = Info(SQL_SEARCH_PATTERN_ESCAPE);
-    std::string q = Trim(Info(SQL_IDENTIFIER_QUOTE_CHAR));
-    if (!q.empty()) QuoteChar = q;
+    QuoteReported = Trim(Info(SQL_IDENTIFIER_QUOTE_CHAR));
+    QuoteChar = QuoteReported.empty() ? std::string("\"") : QuoteReported;
     ReadOnlyDriver.clear();
     for (const auto& ro : Profile.ReadOnlyDrivers)
         if (ContainsText(driver, ro)) ReadOnlyDriver = driver;
+    const std::string dbms = Trim(Info(SQL_DBMS_NAME));
+    MysqlServer = StartsText("MySQL", dbms) || StartsText("MariaDB", dbms);
+    UndidTransaction = false;
+    UnitDepth = 0;
+    if (Profile.SessionStatements) {
+        try {
+            for (const std::string& sql : Profile.SessionStatements(dbms)) Exec(sql);
+        } catch (const EDatabaseError&) {
+            Disconnect();
+            throw;
+        }
+    }
 }
 
 void TCliConnection::Disconnect() noexcept {
@@ -1057,7 +1272,7 @@ const std::vector<TColumnDesc>& MetaColumns(const std::string& kind) {
           MetaColumn("CREATE_PARAMS"), MetaColumn("AUTO_UNIQUE_VALUE", ftInteger)}},
         {"ServerInfo",
          {MetaColumn("DBMS_NAME"), MetaColumn("MAX_TABLE_NAME_LENGTH", ftInteger),
-          MetaColumn("MAX_COLUMN_NAME_LENGTH", ftInteger)}},
+          MetaColumn("MAX_COLUMN_NAME_LENGTH", ftInteger), MetaColumn("IDENTIFIER_QUOTE_CHAR")}},
     };
     return cols.at(kind);
 }
@@ -1082,7 +1297,8 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
     if (kind == "ServerInfo") {
         cursor->AddRow({TDBValue::Text(Trim(Info(SQL_DBMS_NAME))),
                         TDBValue::Integer(SmallIntInfo(SQL_MAX_TABLE_NAME_LEN)),
-                        TDBValue::Integer(SmallIntInfo(SQL_MAX_COLUMN_NAME_LEN))});
+                        TDBValue::Integer(SmallIntInfo(SQL_MAX_COLUMN_NAME_LEN)),
+                        TDBValue::Text(QuoteReported)});
         return cursor;
     }
     auto s = NewStmt();
@@ -1099,6 +1315,13 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
     auto sameName = [](const std::optional<std::string>& got, const std::string& want) {
         return want.empty() || (got && *got == want);
     };
+    // Without a catalog asked for, the objects of the session's own catalog: a driver whose
+    // catalogs are the server's databases (MariaDB's) lists those of every database otherwise,
+    // and a table of another database would be taken for the data source's own.
+    const std::string own = cat.empty() ? CurrentCatalog() : std::string();
+    auto inCatalog = [&](const std::optional<std::string>& got) {
+        return own.empty() || !got || got->empty() || *got == own;
+    };
     if (kind == "Tables" || kind == "Columns") {
         std::string ps = Pattern(schema), pt = table.empty() ? std::string("%") : Pattern(table);
         TTextRows rows;
@@ -1109,7 +1332,8 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
                                               Chars(types), SQL_NTS)))
                 RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLTables");
             for (auto& row : ReadTextRows(*Api, s->H, "SQLTables")) {
-                if (!sameName(At(row, 1), schema) || !sameName(At(row, 2), table)) continue;
+                if (!inCatalog(At(row, 0)) || !sameName(At(row, 1), schema) || !sameName(At(row, 2), table))
+                    continue;
                 std::string t = UpperCase(At(row, 3).value_or(""));
                 if (t == "BASE TABLE") t = "TABLE";
                 if (t != "TABLE" && t != "VIEW") continue;
@@ -1125,8 +1349,16 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             RaiseCli(*Api, SQL_HANDLE_STMT, s->H, "SQLColumns");
         int position = 0;
         std::string lastTable;
+        // The PostgreSQL driver gives a type without a declared length or precision (varchar,
+        // numeric, json) a size of its own defaults (255; 28 and 6), and tells it by its own
+        // column TYPMOD, -1 for such a type, as the server's catalog does.
+        const std::vector<std::string> resultNames = ResultColumnNames(*Api, s->H);
+        size_t typmod = std::string::npos;
+        for (size_t i = 0; i < resultNames.size(); ++i)
+            if (SameText(resultNames[i], "TYPMOD")) typmod = i;
         for (auto& row : ReadTextRows(*Api, s->H, "SQLColumns")) {
-            if (!sameName(At(row, 1), schema) || !sameName(At(row, 2), table) || !sameName(At(row, 3), col))
+            if (!inCatalog(At(row, 0)) || !sameName(At(row, 1), schema) || !sameName(At(row, 2), table) ||
+                !sameName(At(row, 3), col))
                 continue;
             std::string tname = At(row, 2).value_or("");
             if (tname != lastTable) {
@@ -1152,9 +1384,14 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             if (row.size() < 13) row.resize(13);
             if (declSize) row[6] = declSize;
             if (declScale) row[8] = declScale;
-            TFieldType ft = CliFieldType(static_cast<SQLSMALLINT>(sqlType));
-            bool sized = ft == ftString || ft == ftFixedChar;
+            const bool undeclared = typmod != std::string::npos && Trim(At(row, typmod).value_or("")) == "-1";
+            if (undeclared) row[6] = row[8] = std::nullopt;
+            TFieldType ft = CliFieldType(static_cast<SQLSMALLINT>(sqlType), typeName);
             std::string lowerType = LowerCase(typeName);
+            // The declared length of texts and binary data (a varchar(n) that a driver reports
+            // as a long text too), in the form the native kinds give it.
+            bool sized = ft == ftString || ft == ftFixedChar || ft == ftBytes || ft == ftVarBytes ||
+                         (ft == ftMemo && (lowerType == "varchar" || lowerType == "bpchar"));
             bool dec =
                 ft == ftFMTBcd || lowerType == "numeric" || lowerType == "decimal" || lowerType == "number";
             // A date-time's or time's DECIMAL_DIGITS are the digits of a second it keeps.
@@ -1182,8 +1419,9 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
             return StrToIntDef(At(a, 4).value_or(""), 0) < StrToIntDef(At(b, 4).value_or(""), 0);
         });
         for (auto& row : rows)
-            cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
-                            TextOrNull(At(row, 2)), TextOrNull(At(row, 3)), IntOrNull(At(row, 4))});
+            if (inCatalog(At(row, 0)))
+                cursor->AddRow({TextOrNull(At(row, 0)), TDBValue::Text(At(row, 1).value_or("")),
+                                TextOrNull(At(row, 2)), TextOrNull(At(row, 3)), IntOrNull(At(row, 4))});
         return cursor;
     }
     if (!SQL_SUCCEEDED(Api->SQLStatistics(s->H, arg(cat), len(cat), arg(schema), len(schema), Chars(table),
@@ -1192,7 +1430,9 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
     std::string wantIndex = r.Values("INDEX_NAME");
     std::vector<std::string> seen;
     for (auto& row : ReadTextRows(*Api, s->H, "SQLStatistics")) {
-        if (StrToIntDef(At(row, 6).value_or("0"), 0) == SQL_TABLE_STAT || !At(row, 5)) continue;
+        if (StrToIntDef(At(row, 6).value_or("0"), 0) == SQL_TABLE_STAT || !At(row, 5) ||
+            !inCatalog(At(row, 0)))
+            continue;
         std::string index = *At(row, 5);
         if (!wantIndex.empty() && index != wantIndex) continue;
         if (kind == "Indexes") {

@@ -56,6 +56,9 @@ struct TCliProfile {
     // Names (parts, letter case ignored) of drivers that can only read: any statement but a query
     // then fails with an error naming the driver, before it reaches the driver.
     std::vector<std::string> ReadOnlyDrivers;
+    // The statements a new session runs first, for the server the driver names (SQL_DBMS_NAME);
+    // none when empty. A failure of one fails the connect.
+    std::function<std::vector<std::string>(const std::string& dbmsName)> SessionStatements;
 };
 
 // A connection of the kind the profile describes.

@@ -12,13 +12,24 @@
 // A unit inside the caller's transaction is guarded by "SAVEPOINT qx_unit" where the data source
 // accepts it; the generated id of an insert is not known (LastInsertId stays 0). Options:
 // "ConnectionTimeout" (seconds, the connect's bound); "UseUnicode" is kept.
+//
+// A session of a server the program knows sets, first, what its statements assume, whatever the
+// data source and the server's defaults say (kSessionStatementsByDbms, by the DBMS name the driver
+// reports): the settings the native connections of that server pin (USessionSettings.h: the time
+// zone UTC, backslash escapes as the ODBC dialect writes its literals for those servers, MariaDB's
+// strict mode, so that a value a column cannot hold is refused, which the driver reports, instead
+// of being cut or replaced, which it does not, and PostgreSQL's date order).
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
 
 #include <odbcinst.h>
 
+#include <span>
+#include <string_view>
+
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/USessionSettings.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/USysUtils.h"
@@ -82,6 +93,18 @@ TOdbcDataSource ReadDataSource(const std::string& dsn) {
     return d;
 }
 
+struct TDbmsSession {
+    const char* DbmsName;  // the start of the name the driver reports (letter case ignored)
+    std::span<const std::string_view> Statements;
+};
+
+// The settings the native connections of those servers pin (USessionSettings.h).
+constexpr TDbmsSession kSessionStatementsByDbms[] = {
+    {"PostgreSQL", kPostgresSessionSql},
+    {"MariaDB", kMysqlSessionSql},
+    {"MySQL", kMysqlSessionSql},
+};
+
 TCliProfile OdbcProfile() {
     TCliProfile p;
     p.KindName = "ODBC";
@@ -105,6 +128,12 @@ TCliProfile OdbcProfile() {
         t.Username = c.Username;
         t.Password = c.Password;
         return t;
+    };
+    p.SessionStatements = [](const std::string& dbmsName) {
+        for (const TDbmsSession& row : kSessionStatementsByDbms)
+            if (StartsText(row.DbmsName, dbmsName))
+                return std::vector<std::string>(row.Statements.begin(), row.Statements.end());
+        return std::vector<std::string>();
     };
     return p;
 }

@@ -239,4 +239,122 @@ TEST_F(ProviderTest, MysqlDeadlockVictimLosesItsTransaction) {
     EXPECT_TRUE(q.Eof());
 }
 
+// A statement the writers run (Options.RefuseValueWarnings) fails where the server stored a value
+// other than the one sent and only warned or noted it, by every route a statement takes to the
+// server, with the server's number and text; nothing it wrote stays. sql_mode '' stands for a
+// server configured outside strict mode; the server's own strict mode still rounds a number into
+// a DECIMAL with a note.
+enum class TMyRoute { Text, Prepared, Sent, Array };
+
+struct TMyValueWarning {
+    const char* Name;
+    const char* SqlMode;  // nullptr: the session as connected
+    const char* E;        // the second row's values
+    const char* D;
+    const char* S;
+    int Code;
+};
+
+const TMyValueWarning kMyValueWarnings[] = {
+    {"EnumMemberOutsideStrictMode", "", "z", "1.5", "ok", 1265},
+    {"TextCutOutsideStrictMode", "", "a", "1.5", "too long", 1265},
+    {"DecimalRoundedInStrictMode", nullptr, "a", "1.25", "ok", 1265},
+};
+
+TEST_F(ProviderTest, MysqlValueWarningsFailWhatTheWritersRun) {
+    for (const TMyValueWarning& w : kMyValueWarnings) {
+        for (TMyRoute route : {TMyRoute::Text, TMyRoute::Prepared, TMyRoute::Sent, TMyRoute::Array}) {
+            SCOPED_TRACE(std::string(w.Name) + " route " + std::to_string(static_cast<int>(route)));
+            Table = UniqueName("w");
+            Create("id int primary key, e enum('a','b'), d decimal(5,1), s varchar(5)");
+            if (w.SqlMode) Conn.ExecSQL(std::string("set session sql_mode = '") + w.SqlMode + "'");
+            TUniQuery q(&Conn);
+            q.Options.RefuseValueWarnings = true;
+            q.SetSQL("insert into " + Table + " (id, e, d, s) values (:id, :e, :d, :s)");
+            const std::vector<std::vector<std::string>> rows = {
+                {"1", "a", "1.5", "ok"}, {"2", w.E, w.D, w.S}, {"3", "b", "2.5", "ok"}};
+            auto set = [&](size_t r, size_t item) {
+                for (size_t i = 0; i < 4; ++i) q.Params()[i][item].SetAsString(rows[r][i]);
+            };
+            auto check = [&](const EDatabaseError& e) {
+                EXPECT_EQ(e.ErrorCode, w.Code) << e.what();
+                EXPECT_NE(std::string(e.what()).find("Data truncated"), std::string::npos) << e.what();
+                EXPECT_FALSE(e.TransactionEnded);
+            };
+            if (route == TMyRoute::Prepared) q.Prepare();
+            if (route == TMyRoute::Array) {
+                // One unit: none of the rows stays, and the replay one by one finds the row.
+                q.Params().SetArraySize(3);
+                for (size_t r = 0; r < 3; ++r) set(r, r);
+                try {
+                    q.Execute(3);
+                    ADD_FAILURE() << "the array was taken";
+                } catch (const EDatabaseError& e) {
+                    check(e);
+                }
+                EXPECT_EQ(Count(), 0);
+            } else if (route == TMyRoute::Sent) {
+                for (size_t r = 0; r < 3; ++r) {
+                    set(r, 0);
+                    q.Send();
+                }
+                for (size_t r = 0; r < 3; ++r) {
+                    try {
+                        q.Collect();
+                        EXPECT_NE(r, 1u) << "the second row was taken";
+                    } catch (const EDatabaseError& e) {
+                        EXPECT_EQ(r, 1u) << e.what();
+                        check(e);
+                    }
+                }
+                EXPECT_EQ(Count(), 2);
+            } else {
+                for (size_t r = 0; r < 3; ++r) {
+                    set(r, 0);
+                    try {
+                        q.Execute();
+                        EXPECT_NE(r, 1u) << "the second row was taken";
+                    } catch (const EDatabaseError& e) {
+                        EXPECT_EQ(r, 1u) << e.what();
+                        check(e);
+                    }
+                }
+                EXPECT_EQ(Count(), 2);
+            }
+            Conn.ExecSQL("set session sql_mode = default");
+        }
+    }
+}
+
+// Inside the caller's transaction a statement that stored a changed value has no savepoint before
+// it: the transaction is rolled back, and the error says so, as for a deadlock victim. A statement
+// not run for a writer keeps what the server stored, and a note about no value (a table dropped
+// "if exists" that was not there) fails nothing.
+TEST_F(ProviderTest, MysqlValueWarningInTheCallersTransactionEndsIt) {
+    Create("id int primary key, e enum('a','b')");
+    Conn.ExecSQL("set session sql_mode = ''");  // a server configured outside strict mode
+    TUniQuery q(&Conn);
+    q.Options.RefuseValueWarnings = true;
+    Conn.StartTransaction();
+    q.SetSQL("insert into " + Table + " values (1, 'a')");
+    q.Execute();
+    q.SetSQL("insert into " + Table + " values (2, 'z')");
+    try {
+        q.Execute();
+        FAIL() << "the changed value was taken";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.ErrorCode, 1265) << e.what();
+        EXPECT_TRUE(e.TransactionEnded) << e.what();
+    }
+    EXPECT_FALSE(Conn.InTransaction());
+    EXPECT_EQ(Count(), 0);
+
+    q.SetSQL("drop table if exists " + UniqueName("absent"));
+    EXPECT_NO_THROW(q.Execute());
+    TUniQuery plain(&Conn);
+    plain.SetSQL("insert into " + Table + " values (3, 'z')");
+    EXPECT_NO_THROW(plain.Execute());
+    EXPECT_EQ(Count(), 1);
+}
+
 }  // namespace quorlix::test

@@ -11,7 +11,7 @@
 namespace quorlix::test {
 
 TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
-    OdbcTestConfig();  // system: qx_pg, qx_maria, qx_maria_ansi, qx_sqlite
+    OdbcTestConfig();  // system: qx_pg, qx_maria, qx_maria_ansi, qx_sqlite, then the default and zoned ones
     TTempDir user;
     WriteWholeFile(user.File("odbc.ini"),
                    "[qx_user_only]\nDriver=QxSQLite3\nDatabase=/nonexistent\n\n"
@@ -22,7 +22,8 @@ TEST(OdbcDataSources, ListsSystemSourcesThenTheUsersAndNamesInBothTwice) {
         return GetOdbcDataSourceNames();
     }();
     EXPECT_EQ(names, (std::vector<std::string>{"qx_pg", "qx_maria", "qx_maria_ansi", "qx_sqlite",
-                                               "qx_user_only", "qx_sqlite"}));
+                                               "qx_pg_default", "qx_maria_default", "qx_pg_zoned",
+                                               "qx_maria_zoned", "qx_user_only", "qx_sqlite"}));
 }
 
 TEST(OdbcConnect, UnknownOrMissingDataSourceNamesFailWithTheManagersMessage) {
