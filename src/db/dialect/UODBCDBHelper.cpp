@@ -49,14 +49,20 @@ bool TODBCDBHelper::DoBackslashEscapes() const {
 
 char TODBCDBHelper::DoOpenQuote() const {
     Learn();
-    if (Quote) return Quote;
-    return ServerDialect ? ServerDialect->OpenQuote() : Traits().OpenQuote;
+    // A server the program knows quotes as its own dialect does: the provider pins that server's
+    // session settings (MariaDB's without ANSI_QUOTES, whatever the data source set when the driver
+    // learnt its quote character). Any other server quotes as its driver says.
+    if (ServerDialect) return ServerDialect->OpenQuote();
+    return Quote ? Quote : Traits().OpenQuote;
 }
 
 char TODBCDBHelper::DoCloseQuote() const {
     Learn();
-    if (Quote) return Quote;
-    return ServerDialect ? ServerDialect->CloseQuote() : Traits().CloseQuote;
+    // A server the program knows quotes as its own dialect does: the provider pins that server's
+    // session settings (MariaDB's without ANSI_QUOTES, whatever the data source set when the driver
+    // learnt its quote character). Any other server quotes as its driver says.
+    if (ServerDialect) return ServerDialect->CloseQuote();
+    return Quote ? Quote : Traits().CloseQuote;
 }
 
 std::string TODBCDBHelper::DoGetNonFiniteLiteral(const std::string& word) const {
@@ -65,11 +71,12 @@ std::string TODBCDBHelper::DoGetNonFiniteLiteral(const std::string& word) const 
     return ServerDialect ? ServerDialect->GetNonFiniteLiteral(word) : std::string();
 }
 
-std::vector<std::string> TODBCDBHelper::DoGetScriptSessionSql(const std::string& encodingCode) const {
+std::vector<std::string> TODBCDBHelper::DoGetScriptSessionSql(const std::string& /*encodingCode*/) const {
     Learn();
-    // The script is replayed by the client of the server behind the driver.
-    // A server the program does not know has no settings it pins.
-    return ServerDialect ? ServerDialect->GetScriptSessionSql(encodingCode) : std::vector<std::string>();
+    // The settings the server's own connections pin; no character set: a script for a data
+    // source is run through its driver, which sets the session's (MariaDB's refuses SET NAMES). A
+    // server the program does not know has no settings it pins.
+    return ServerDialect ? ServerDialect->GetScriptSessionSql(std::string()) : std::vector<std::string>();
 }
 
 std::string TODBCDBHelper::GetFloatLiteral(const std::string& numberText) const {
