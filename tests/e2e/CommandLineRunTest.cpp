@@ -24,6 +24,7 @@
 #include "E2EEnv.h"
 #include "MongoTestServer.h"
 #include "db/logon/UMongoConnectionString.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UFileUtils.h"
@@ -2457,6 +2458,49 @@ TEST_P(CommandLineRunSqlite, FullDiskEndsTheItemAtTheFirstRefusal) {
     const int64_t written = CountRows("items");
     EXPECT_LT(written, kDocuments) << run->Log();
     ExpectEndedByTheTarget(run->Log(), ReadWholeFile(BadFile("items_bad.csv")), written, kDocuments);
+}
+
+// The same under a DBF table, whose rows are written by the program itself: a refused write ends
+// the item instead of every later row failing alone, and a write the system took into its buffer
+// only is not counted as written - the rows the table holds afterwards are the rows counted.
+TEST_P(CommandLineRunSqlite, DbfFullDiskEndsTheItemAtTheFirstRefusal) {
+    constexpr int kDocuments = 8000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    const std::string folder = Target->Dir.File("dbf");
+    std::filesystem::create_directories(folder);
+    TUniConnection conn;
+    conn.ProviderName = "DBF";
+    conn.Database = folder;
+    conn.Connect();
+    conn.ExecSQL("create table items (code varchar(20), qty integer, price numeric(12,2))");
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = text.substr(0, text.find("[TargetDB]")) + "[TargetDB]\r\nDBType=DBF\r\nDatabase=" + folder +
+           "\r\nCodePage=dpDefault\r\n";
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const std::string file = Write(text, "full-dbf.uld");
+    std::unique_ptr<TQuorlixRun> run;
+    {
+        const TFileSizeLimit limit(128 * 1024);
+        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    }
+    EXPECT_EQ(run->Wait(), 1) << run->Log();
+    TUniQuery q(&conn);
+    q.SetSQL("select count(*) from items");
+    q.Open();
+    const int64_t written = q.Fields()[0].AsLargeInt();
+    EXPECT_GT(written, 0) << run->Log();
+    EXPECT_LT(written, kDocuments) << run->Log();
+    // Rows go to a DBF table one at a time: the row refused is the one failed row, in the log and
+    // in the bad-row file, and the documents after it are not read.
+    const std::string log = run->Log();
+    EXPECT_NE(log.find("The target takes no more rows: Cannot write file"), std::string::npos) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Convert Records: "), written) << log;
+    EXPECT_EQ(Number(log, ".    ", " records can not convert."), 1) << log;
+    EXPECT_EQ(CountOf(log, "Write Data Error"), 1u) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), kDocuments - written - 1) << log;
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_EQ(CountOf(bad, "\"C-"), 1u) << bad;
+    EXPECT_NE(bad.find("\"" + Code(static_cast<int>(written)) + "\""), std::string::npos) << bad;
 }
 
 // Another writer holds the SQLite target locked for a moment (a second program writing to it):
