@@ -252,7 +252,9 @@ void TMongoCollectionSourceOptions::SetItemName(const std::string& name) {
     ConfigDataReader();
 }
 
-int64_t TMongoCollectionSourceOptions::CountItemRows() { return CountFindRows(FindCommand(SourceCollection)); }
+int64_t TMongoCollectionSourceOptions::CountItemRows() {
+    return CountFindRows(FindCommand(SourceCollection));
+}
 
 // --- TMongoQuerySourceOptions ------------------------------------------------------------------
 

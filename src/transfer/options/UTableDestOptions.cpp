@@ -339,8 +339,8 @@ void TTableDestOptions::CheckTargetTable() {
         if (std::string missing; p.MissingKeyFields(FieldNames, false, missing))
             throw ESessionSettingError("UpdateKey", KeyNotInColumnsMessage(table, missing));
         if (const std::string twice = FirstNamedTwice(p.KeyFieldNames()); !twice.empty())
-            throw ESessionSettingError("UpdateKey", "The key names the column " + twice +
-                                                        " twice. Name each key column once");
+            throw ESessionSettingError(
+                "UpdateKey", "The key names the column " + twice + " twice. Name each key column once");
     }
 }
 

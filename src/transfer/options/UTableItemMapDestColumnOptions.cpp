@@ -60,9 +60,9 @@ void LoadTableMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& ke
         throw ESessionSettingError(key.Key, e.what(), key.FileName());
     } catch (const EConvertError& e) {
         // An entry's include flag that is no Boolean: the message names it; the key and file here.
-        throw ESessionSettingError(key.Key, "An entry's include flag (-1 or 0) cannot be read: " +
-                                                std::string(e.what()),
-                                   key.FileName());
+        throw ESessionSettingError(
+            key.Key, "An entry's include flag (-1 or 0) cannot be read: " + std::string(e.what()),
+            key.FileName());
     }
     std::vector<std::string> mapped;
     for (const auto& item : *o.Items) mapped.push_back(item->SourceItemName);

@@ -411,7 +411,8 @@ std::string FindSessionFileFault(const std::string& sessionFile) {
     if (SameText(store, "Url"))
         return SessionSettingText("The source of a " + kind +
                                       " session is read from the MongoDB server, not downloaded from a URL "
-                                      "(\"" + store + "\" is a store of file sources); leave the key empty",
+                                      "(\"" +
+                                      store + "\" is a store of file sources); leave the key empty",
                                   storeKey, sessionFile);
     if (!store.empty())
         return SessionSettingText("\"" + store + "\" is no store of a " + kind +

@@ -11,11 +11,11 @@
 // failed), counted apart in the totals. A stop signal (UStopSignal.h) stops the run like Stop; a
 // failure of its configuration or row loop makes it "Failed" and the run goes on with the next
 // item; the rows it did not read count as not read, also when it failed before its first row
-// (its table could not be made, the target could not be prepared or emptied). The finished items' counts of the totals are published for a stop that cannot wait
-// (platform/rtl/URunTotals.h) as each item's row loop ends. A log that cannot take a line (its
-// disk is full) stops the run as Stop does, at the next row or before the next item; Execute then
-// answers false. A run with the window first saves a copy of the session as
-// "recent_<time stamp>.<ext>" in the configuration folder.
+// (its table could not be made, the target could not be prepared or emptied). The finished items' counts of
+// the totals are published for a stop that cannot wait (platform/rtl/URunTotals.h) as each item's row loop
+// ends. A log that cannot take a line (its disk is full) stops the run as Stop does, at the next row or
+// before the next item; Execute then answers false. A run with the window first saves a copy of the session
+// as "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages
 // and only sets flags.
