@@ -2569,6 +2569,84 @@ TEST_P(CommandLineRunTargets, StopEndsTheWaitForATargetThatStoppedAnswering) {
     EXPECT_EQ(committed + failed + inDoubt + unread, kDocuments) << log;
 }
 
+// A stop while the run is stalled in sending: the proxy takes no more of what the client sends
+// after the first 256 kB, so the client's write of its 4 MB statement blocks once the socket's
+// buffers are full. The send is given up as a wait for the server's answer is - the statement
+// cancelled, the connection cut 3 seconds later - and the log says so, with totals that add up to
+// the source; a second signal ends the process at once instead. With the proxy holding every later
+// connection too, the cancel request (sent on a connection of its own) is held as well: the cut
+// still comes on time. (PostgreSQL waited for its cancel request for as long as it was held, and
+// told the cut send as a server that had gone away.)
+TEST_P(CommandLineRunServer, StopWhileASendIsStalledEndsTheRun) {
+    constexpr int kDocuments = 1200;
+    std::vector<std::string> docs;
+    const std::string note(4500, 'n');
+    for (int i = 0; i < kDocuments; ++i)
+        docs.push_back(
+            Format(R"({"code": "%s", "qty": %d, "note": "%s"})", Code(i).c_str(), i, note.c_str()));
+    InsertItems(*Mongo, "items", docs);
+    struct TCase {
+        const char* Name;
+        bool CancelHeld;  // later connections to the proxy are held as well
+        int Signals;
+    };
+    const TCase cases[] = {
+        {"cancel answered", false, 1}, {"cancel held", true, 1}, {"second signal", true, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Target->Exec("drop table if exists " + Target->Qualified("items"));
+        Target->Exec("create table " + Target->Qualified("items") +
+                     " (code varchar(20) not null primary key, qty integer, note text)");
+        TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "", 0, true);
+        proxy.FreezeAfterClientBytes(256 * 1024);
+        if (c.CancelHeld) proxy.StayDown();
+        TKeys keys = Keys("items", "items");
+        for (auto& [key, value] : keys)
+            if (key == "DestFields") value = "code;;;|qty;;;|note;;;";
+        std::string text = SessionText(keys, *Mongo, *Target);
+        text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+        const std::string file = Write(text, "stalled" + IntToStr(static_cast<int64_t>(&c - cases)) + ".uld");
+        TQuorlixRun run(file, file + ".log");
+        ASSERT_TRUE(WaitFor([&] { return proxy.Cut() || run.Ended(); })) << run.Log();
+        ASSERT_TRUE(proxy.Cut()) << run.Log();
+        run.Signal(SIGTERM);
+        if (c.Signals == 2) {
+            ASSERT_TRUE(WaitFor([&] {
+                run.Signal(SIGTERM);
+                return run.Ended();
+            }));
+            EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
+            // What the run knew goes to standard error, and it adds up to the source.
+            const std::string err = run.Errors();
+            const int64_t committed = Number(err, "second SIGTERM: ", " records committed");
+            const int64_t failed = Number(err, "committed, ", " failed");
+            const int64_t inDoubt = Number(err, "failed, ", " in doubt");
+            const int64_t held = std::max<int64_t>(0, Number(err, "), ", " read and not yet sent"));
+            const int64_t unread = Number(err, ", ", " not read from the source.");
+            EXPECT_EQ(committed, 0) << err;
+            EXPECT_EQ(committed + failed + inDoubt + held + unread, kDocuments) << err;
+            EXPECT_EQ(CountRows("items"), 0) << err;
+            continue;
+        }
+        // Bounded: a run that waits on is killed at the end of the test.
+        ASSERT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+        EXPECT_EQ(run.Wait(), 1) << run.Log();
+        const std::string log = run.Log();
+        const std::string server = Target->Kind + " server " + Target->Conn->Server + ":" +
+                                   IntToStr(static_cast<int64_t>(proxy.Port()));
+        EXPECT_NE(log.find("The " + server + " did not answer for "), std::string::npos) << log;
+        EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+        EXPECT_NE(log.find("Stopped by SIGTERM after "), std::string::npos) << log;
+        const int64_t committed = NumberAfter(log, "Total Convert Records: ");
+        const int64_t failed = std::max<int64_t>(0, Number(log, ".    ", " records can not convert."));
+        const int64_t inDoubt = std::max<int64_t>(0, NumberAfter(log, "Total Records In Doubt: "));
+        const int64_t unread = std::max<int64_t>(0, NumberAfter(log, "Total Records Not Read: "));
+        // The held statement never reached the server whole: the table holds none of its rows.
+        EXPECT_EQ(CountRows("items"), committed) << log;
+        EXPECT_EQ(committed + failed + inDoubt + unread, kDocuments) << log;
+    }
+}
+
 // The README's example session, its logon sections replaced by the test servers', copies the
 // demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
 // README's own target, whose column types take only values of their kind.
