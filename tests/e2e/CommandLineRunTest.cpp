@@ -734,6 +734,26 @@ TEST_P(CommandLineRunSqlite, FuzzedValuesAreRefusedByName) {
                "\" in the file <file>)";
     };
     const std::string script = Target->Dir.File("fuzz.sql");
+    const std::string source = Mongo->Section();
+    const size_t portAt = source.find("\r\nPort=") + 7;
+    const int mongoPort = StrToIntDef(source.substr(portAt, source.find("\r\n", portAt) - portAt), 27017);
+    // The collection into the table "items" by a collections-to-tables session, with one key more
+    // (or one replaced).
+    auto tablesWith = [&](std::pair<std::string, std::string> extra) {
+        TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                      {"SourceType", "MongoCollectionSet"},
+                      {"DestType", "TableSet"},
+                      {"SelectedItems", "items"},
+                      {"UseComplexData", "0"},
+                      {"LoadType", "Replace"},
+                      {"TableMaps", "-1;items;items"}};
+        bool replaced = false;
+        for (auto& key : keys)
+            if (key.first == extra.first) key.second = extra.second, replaced = true;
+        if (!replaced) keys.push_back(extra);
+        const std::string text = SessionText(keys, *Mongo, *Target);
+        return [text](std::string) { return text; };
+    };
     const TSettingCase cases[] = {
         {"ColumnBeyondTheSource",
          convert("Columns", "65536"),
@@ -787,6 +807,76 @@ TEST_P(CommandLineRunSqlite, FuzzedValuesAreRefusedByName) {
          {"\"Nonsense\" is not the SourceType of a MongoCollectionToTable session, which is MongoCollection",
           "key \"SourceType\" " + inFile},
          {"TQuorlixSessionObjectFactory"}},
+        // Numbers are decimal digits as the program writes them: a sign or a hexadecimal form is
+        // refused like any other text, in every key that holds a number.
+        {"ErrorsToAllowWithASign",
+         convert("ErrorsToAllow", "+5"),
+         {"The value \"+5\" is not a whole number", "key \"ErrorsToAllow\" " + inFile}},
+        {"SkipRowsWithASign",
+         Both(Both(convert("LoadRowsType", "Part"), convert("LoadRows", "2")), convert("SkipRows", "+1")),
+         {"The value \"+1\" is not a whole number", "key \"SkipRows\" " + inFile}},
+        {"SourcePortInHex",
+         SetKey("SourceDB", "Port", Format("0x%x", mongoPort)),
+         {Format("\"0x%x\" is not a port", mongoPort), "\"Port\"", "<file>"}},
+        {"SourcePortWithASign",
+         SetKey("SourceDB", "Port", "+" + IntToStr(static_cast<int64_t>(mongoPort))),
+         {"\"+" + IntToStr(static_cast<int64_t>(mongoPort)) + "\" is not a port", "<file>"}},
+        // Words of a choice are the choice's words: another word is no choice, not the default.
+        {"LoadRowsTypeMisspelt",
+         convert("LoadRowsType", "Prat"),
+         {"\"Prat\" is not a choice of rows: write All for every row, or Part",
+          "key \"LoadRowsType\" " + inFile}},
+        {"SourceStoreTypeNonsense",
+         convert("SourceStoreType", "Nonsense"),
+         {"\"Nonsense\" is no store of a",
+          "whose source is read from the MongoDB server; leave the key empty", "\"SourceStoreType\""}},
+        {"SourceStoreTypeUrlInLowerCase",
+         convert("SourceStoreType", "url"),
+         {"(\"url\" is a store of file sources); leave the key empty", "\"SourceStoreType\""}},
+        // A column named twice: two source columns written into one, or one key column twice.
+        {"DestFieldsColumnTwice",
+         convert("DestFields", "code;;;|qty;;;|code;;;"),
+         {"The column code is named twice: two source columns would be written into it",
+          "key \"DestFields\" " + inFile}},
+        {"UpdateKeyColumnTwice",
+         Both(convert("LoadType", "3"), convert("UpdateKey", "code,code")),
+         {"The key names the column code twice", "key \"UpdateKey\" " + inFile}},
+        {"UpdateKeyColumnTwiceInAnotherCase",
+         Both(convert("LoadType", "3"), convert("UpdateKey", "code,CODE")),
+         {"twice. Name each key column once", "key \"UpdateKey\" " + inFile}},
+        // A collections-to-tables session: its maps name collections and their fields.
+        {"FieldsMapsWithoutACollection",
+         tablesWith({"FieldsMaps", "TRUE"}),
+         {"The entry \"TRUE\" names no collection: each entry is collection=map",
+          "key \"FieldsMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"FieldsMapsMapUnreadable",
+         tablesWith({"FieldsMaps", "items=code"}),
+         {"The map of the entry \"items=code\" cannot be read: ", "key \"FieldsMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"CollectionsNotChosen",
+         tablesWith({"Collections", "1"}),
+         {"The collection \"1\" is not one of the session's collections (SelectedItems: items)",
+          "key \"Collections\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"TableMapsEntryWithoutItsParts",
+         tablesWith({"TableMaps", "-1;items"}),
+         {"The entry \"-1;items\" is no include;collection;table", "key \"TableMaps\" " + inFile},
+         {"List index out of bounds"},
+         {},
+         ".ula"},
+        {"TableMapsIncludeFlagNoNumber",
+         tablesWith({"TableMaps", "yes;items;items"}),
+         {"An entry's include flag (-1 or 0) cannot be read: ", "key \"TableMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
     };
     for (const TSettingCase& c : cases) ExpectRefused(c, good);
     EXPECT_FALSE(FileExists(script));
@@ -983,7 +1073,8 @@ TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
 TEST_P(CommandLineRunSqlite, UnknownLoadTypeRunsAsAppendAndSaysSo) {
     InsertItems(*Mongo, "items", Items(3));
     int n = 0;
-    for (const char* loadType : {"99", "-1", "Bogus"}) {
+    // A code is its decimal digit: "0x1" and "+1" are no code of Replace.
+    for (const char* loadType : {"99", "-1", "Bogus", "0x1", "+1"}) {
         SCOPED_TRACE(loadType);
         const std::string table = "items_" + IntToStr(++n);
         CreateItems(table);
