@@ -2738,6 +2738,78 @@ TEST_P(CommandLineRunServer, StopWhileASendIsStalledEndsTheRun) {
     }
 }
 
+// Every kind of target.
+class CommandLineRunEveryKind : public CommandLineRun {};
+
+// A Replace whose emptying of the table fails - another table's row refers to one of its rows
+// (SQLite: a trigger refuses the delete) - ends the item before any document is read: the log
+// counts the documents as not read, so the totals add up to the source, and the old rows stay.
+// (The log said only "Total Convert Records: 0".)
+TEST_P(CommandLineRunEveryKind, ReplaceWhoseEmptyingFailsCountsTheSourceAsNotRead) {
+    constexpr int kDocuments = 300;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateFiveOldItems();
+    if (IsKind("SQLite")) {
+        Target->Exec(
+            "create trigger items_kept before delete on items begin select raise(abort, 'kept'); end");
+    } else {
+        Target->Exec("create table " + Target->Qualified("items_ref") + " (code varchar(20) references " +
+                     Target->Qualified("items") + " (code))");
+        Target->Exec("insert into " + Target->Qualified("items_ref") + " values ('OLD-0')");
+    }
+    const TRunResult r = RunKeys(KindKeys("items", "items", "1"), "kept.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_EQ(CountRows("items"), 5) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 0) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
+// The same when the server goes away as it empties the table (the connection is cut as the
+// server answers the TRUNCATE): the documents are counted as not read.
+TEST_P(CommandLineRunServer, ReplaceWhoseEmptyingLosesTheServerCountsTheSourceAsNotRead) {
+    constexpr int kDocuments = 300;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateFiveOldItems();
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "truncate table", 1);
+    const TRunResult r = RunThroughProxy(proxy, "1");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 0) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
+// A collections-to-tables session of which one table cannot be made (its name is taken by an
+// object that is no table: an index, a view): that item fails and its documents are counted as not
+// read; the other item is copied whole. (They were in no total.)
+TEST_P(CommandLineRunEveryKind, TableThatCannotBeMadeCountsItsSourceAsNotRead) {
+    InsertItems(*Mongo, "a2", Items(3));
+    InsertItems(*Mongo, "c2", Items(4));
+    const std::string other = Target->Qualified(Target->Name("other")),
+                      taken = Target->Qualified(Target->Name("c2"));
+    Target->Exec("create table " + other + " (x integer)");
+    // SQLite and PostgreSQL keep indexes among the names of tables, MariaDB and Firebird views.
+    if (IsKind("SQLite") || IsKind("PostgreSQL"))
+        Target->Exec("create index " + Target->Name("c2") + " on " + other + " (x)");
+    else
+        Target->Exec("create view " + taken + " as select x from " + other);
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "a2,c2"},
+                        {"UseComplexData", "0"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;a2;" + Target->Name("a2") + "|-1;c2;" + Target->Name("c2")}};
+    const TRunResult r = RunKeys(keys, "taken.ula");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_EQ(CountRows(Target->Name("a2")), 3) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 3) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), 4) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
 // The README's example session, its logon sections replaced by the test servers', copies the
 // demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
 // README's own target, whose column types take only values of their kind.
@@ -2791,6 +2863,7 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunEveryKind, ::testing::ValuesIn(kTargetKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]),
                          KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);

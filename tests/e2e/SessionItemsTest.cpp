@@ -325,7 +325,8 @@ TEST_F(SessionItemsDbf, NamesWithBackslashesAreCopied) {
 TEST_F(SessionItemsDbf, NamesWithBackticksAndPercentSignsMakeTheirTables) {
     const std::vector<std::string> collections = {"plain", "back`tick", "per%cent%s%n"};
     for (const std::string& c : collections)
-        Mongo->Insert(c, {R"({"_id": "o1", "qty": 1})", R"({"_id": "o2", "qty": 2})", R"({"_id": "o3", "qty": 3})"});
+        Mongo->Insert(
+            c, {R"({"_id": "o1", "qty": 1})", R"({"_id": "o2", "qty": 2})", R"({"_id": "o3", "qty": 3})"});
     const std::string file = Write(collections, "Append");
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + IntToStr(run));
