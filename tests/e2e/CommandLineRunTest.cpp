@@ -26,6 +26,7 @@
 #include "MongoHostileCommands.h"
 #include "MongoTestServer.h"
 #include "db/logon/UMongoConnectionString.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoProvider.h"
 #include "platform/rtl/UCodecs.h"
 #include "platform/rtl/UFileUtils.h"
@@ -784,6 +785,26 @@ TEST_P(CommandLineRunSqlite, FuzzedValuesAreRefusedByName) {
                "\" in the file <file>)";
     };
     const std::string script = Target->Dir.File("fuzz.sql");
+    const std::string source = Mongo->Section();
+    const size_t portAt = source.find("\r\nPort=") + 7;
+    const int mongoPort = StrToIntDef(source.substr(portAt, source.find("\r\n", portAt) - portAt), 27017);
+    // The collection into the table "items" by a collections-to-tables session, with one key more
+    // (or one replaced).
+    auto tablesWith = [&](std::pair<std::string, std::string> extra) {
+        TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                      {"SourceType", "MongoCollectionSet"},
+                      {"DestType", "TableSet"},
+                      {"SelectedItems", "items"},
+                      {"UseComplexData", "0"},
+                      {"LoadType", "Replace"},
+                      {"TableMaps", "-1;items;items"}};
+        bool replaced = false;
+        for (auto& key : keys)
+            if (key.first == extra.first) key.second = extra.second, replaced = true;
+        if (!replaced) keys.push_back(extra);
+        const std::string text = SessionText(keys, *Mongo, *Target);
+        return [text](std::string) { return text; };
+    };
     const TSettingCase cases[] = {
         {"ColumnBeyondTheSource",
          convert("Columns", "65536"),
@@ -837,6 +858,76 @@ TEST_P(CommandLineRunSqlite, FuzzedValuesAreRefusedByName) {
          {"\"Nonsense\" is not the SourceType of a MongoCollectionToTable session, which is MongoCollection",
           "key \"SourceType\" " + inFile},
          {"TQuorlixSessionObjectFactory"}},
+        // Numbers are decimal digits as the program writes them: a sign or a hexadecimal form is
+        // refused like any other text, in every key that holds a number.
+        {"ErrorsToAllowWithASign",
+         convert("ErrorsToAllow", "+5"),
+         {"The value \"+5\" is not a whole number", "key \"ErrorsToAllow\" " + inFile}},
+        {"SkipRowsWithASign",
+         Both(Both(convert("LoadRowsType", "Part"), convert("LoadRows", "2")), convert("SkipRows", "+1")),
+         {"The value \"+1\" is not a whole number", "key \"SkipRows\" " + inFile}},
+        {"SourcePortInHex",
+         SetKey("SourceDB", "Port", Format("0x%x", mongoPort)),
+         {Format("\"0x%x\" is not a port", mongoPort), "\"Port\"", "<file>"}},
+        {"SourcePortWithASign",
+         SetKey("SourceDB", "Port", "+" + IntToStr(static_cast<int64_t>(mongoPort))),
+         {"\"+" + IntToStr(static_cast<int64_t>(mongoPort)) + "\" is not a port", "<file>"}},
+        // Words of a choice are the choice's words: another word is no choice, not the default.
+        {"LoadRowsTypeMisspelt",
+         convert("LoadRowsType", "Prat"),
+         {"\"Prat\" is not a choice of rows: write All for every row, or Part",
+          "key \"LoadRowsType\" " + inFile}},
+        {"SourceStoreTypeNonsense",
+         convert("SourceStoreType", "Nonsense"),
+         {"\"Nonsense\" is no store of a",
+          "whose source is read from the MongoDB server; leave the key empty", "\"SourceStoreType\""}},
+        {"SourceStoreTypeUrlInLowerCase",
+         convert("SourceStoreType", "url"),
+         {"(\"url\" is a store of file sources); leave the key empty", "\"SourceStoreType\""}},
+        // A column named twice: two source columns written into one, or one key column twice.
+        {"DestFieldsColumnTwice",
+         convert("DestFields", "code;;;|qty;;;|code;;;"),
+         {"The column code is named twice: two source columns would be written into it",
+          "key \"DestFields\" " + inFile}},
+        {"UpdateKeyColumnTwice",
+         Both(convert("LoadType", "3"), convert("UpdateKey", "code,code")),
+         {"The key names the column code twice", "key \"UpdateKey\" " + inFile}},
+        {"UpdateKeyColumnTwiceInAnotherCase",
+         Both(convert("LoadType", "3"), convert("UpdateKey", "code,CODE")),
+         {"twice. Name each key column once", "key \"UpdateKey\" " + inFile}},
+        // A collections-to-tables session: its maps name collections and their fields.
+        {"FieldsMapsWithoutACollection",
+         tablesWith({"FieldsMaps", "TRUE"}),
+         {"The entry \"TRUE\" names no collection: each entry is collection=map",
+          "key \"FieldsMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"FieldsMapsMapUnreadable",
+         tablesWith({"FieldsMaps", "items=code"}),
+         {"The map of the entry \"items=code\" cannot be read: ", "key \"FieldsMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"CollectionsNotChosen",
+         tablesWith({"Collections", "1"}),
+         {"The collection \"1\" is not one of the session's collections (SelectedItems: items)",
+          "key \"Collections\" " + inFile},
+         {},
+         {},
+         ".ula"},
+        {"TableMapsEntryWithoutItsParts",
+         tablesWith({"TableMaps", "-1;items"}),
+         {"The entry \"-1;items\" is no include;collection;table", "key \"TableMaps\" " + inFile},
+         {"List index out of bounds"},
+         {},
+         ".ula"},
+        {"TableMapsIncludeFlagNoNumber",
+         tablesWith({"TableMaps", "yes;items;items"}),
+         {"An entry's include flag (-1 or 0) cannot be read: ", "key \"TableMaps\" " + inFile},
+         {},
+         {},
+         ".ula"},
     };
     for (const TSettingCase& c : cases) ExpectRefused(c, good);
     EXPECT_FALSE(FileExists(script));
@@ -1033,7 +1124,8 @@ TEST_P(CommandLineRunSqlite, Utf16SessionFileIsReadAsSuch) {
 TEST_P(CommandLineRunSqlite, UnknownLoadTypeRunsAsAppendAndSaysSo) {
     InsertItems(*Mongo, "items", Items(3));
     int n = 0;
-    for (const char* loadType : {"99", "-1", "Bogus"}) {
+    // A code is its decimal digit: "0x1" and "+1" are no code of Replace.
+    for (const char* loadType : {"99", "-1", "Bogus", "0x1", "+1"}) {
         SCOPED_TRACE(loadType);
         const std::string table = "items_" + IntToStr(++n);
         CreateItems(table);
@@ -2515,6 +2607,49 @@ TEST_P(CommandLineRunSqlite, FullDiskEndsTheItemAtTheFirstRefusal) {
     ExpectEndedByTheTarget(run->Log(), ReadWholeFile(BadFile("items_bad.csv")), written, kDocuments);
 }
 
+// The same under a DBF table, whose rows are written by the program itself: a refused write ends
+// the item instead of every later row failing alone, and a write the system took into its buffer
+// only is not counted as written - the rows the table holds afterwards are the rows counted.
+TEST_P(CommandLineRunSqlite, DbfFullDiskEndsTheItemAtTheFirstRefusal) {
+    constexpr int kDocuments = 8000;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    const std::string folder = Target->Dir.File("dbf");
+    std::filesystem::create_directories(folder);
+    TUniConnection conn;
+    conn.ProviderName = "DBF";
+    conn.Database = folder;
+    conn.Connect();
+    conn.ExecSQL("create table items (code varchar(20), qty integer, price numeric(12,2))");
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = text.substr(0, text.find("[TargetDB]")) + "[TargetDB]\r\nDBType=DBF\r\nDatabase=" + folder +
+           "\r\nCodePage=dpDefault\r\n";
+    text = WithKey(text, "Convert", "ErrorsToAllow", "0");
+    const std::string file = Write(text, "full-dbf.uld");
+    std::unique_ptr<TQuorlixRun> run;
+    {
+        const TFileSizeLimit limit(128 * 1024);
+        run = std::make_unique<TQuorlixRun>(file, file + ".log");
+    }
+    EXPECT_EQ(run->Wait(), 1) << run->Log();
+    TUniQuery q(&conn);
+    q.SetSQL("select count(*) from items");
+    q.Open();
+    const int64_t written = q.Fields()[0].AsLargeInt();
+    EXPECT_GT(written, 0) << run->Log();
+    EXPECT_LT(written, kDocuments) << run->Log();
+    // Rows go to a DBF table one at a time: the row refused is the one failed row, in the log and
+    // in the bad-row file, and the documents after it are not read.
+    const std::string log = run->Log();
+    EXPECT_NE(log.find("The target takes no more rows: Cannot write file"), std::string::npos) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Convert Records: "), written) << log;
+    EXPECT_EQ(Number(log, ".    ", " records can not convert."), 1) << log;
+    EXPECT_EQ(CountOf(log, "Write Data Error"), 1u) << log;
+    EXPECT_EQ(NumberAfter(log, "Total Records Not Read: "), kDocuments - written - 1) << log;
+    const std::string bad = ReadWholeFile(BadFile("items_bad.csv"));
+    EXPECT_EQ(CountOf(bad, "\"C-"), 1u) << bad;
+    EXPECT_NE(bad.find("\"" + Code(static_cast<int>(written)) + "\""), std::string::npos) << bad;
+}
+
 // Another writer holds the SQLite target locked for a moment (a second program writing to it):
 // the run waits for the lock instead of failing its rows with "database is locked".
 TEST_P(CommandLineRunSqlite, TargetLockedForAMomentIsWaitedFor) {
@@ -2581,6 +2716,156 @@ TEST_P(CommandLineRunTargets, StopEndsTheWaitForATargetThatStoppedAnswering) {
     EXPECT_EQ(committed + failed + inDoubt + unread, kDocuments) << log;
 }
 
+// A stop while the run is stalled in sending: the proxy takes no more of what the client sends
+// after the first 256 kB, so the client's write of its 4 MB statement blocks once the socket's
+// buffers are full. The send is given up as a wait for the server's answer is - the statement
+// cancelled, the connection cut 3 seconds later - and the log says so, with totals that add up to
+// the source; a second signal ends the process at once instead. With the proxy holding every later
+// connection too, the cancel request (sent on a connection of its own) is held as well: the cut
+// still comes on time. (PostgreSQL waited for its cancel request for as long as it was held, and
+// told the cut send as a server that had gone away.)
+TEST_P(CommandLineRunServer, StopWhileASendIsStalledEndsTheRun) {
+    constexpr int kDocuments = 1200;
+    std::vector<std::string> docs;
+    const std::string note(4500, 'n');
+    for (int i = 0; i < kDocuments; ++i)
+        docs.push_back(
+            Format(R"({"code": "%s", "qty": %d, "note": "%s"})", Code(i).c_str(), i, note.c_str()));
+    InsertItems(*Mongo, "items", docs);
+    struct TCase {
+        const char* Name;
+        bool CancelHeld;  // later connections to the proxy are held as well
+        int Signals;
+    };
+    const TCase cases[] = {
+        {"cancel answered", false, 1}, {"cancel held", true, 1}, {"second signal", true, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Target->Exec("drop table if exists " + Target->Qualified("items"));
+        Target->Exec("create table " + Target->Qualified("items") +
+                     " (code varchar(20) not null primary key, qty integer, note text)");
+        TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "", 0, true);
+        proxy.FreezeAfterClientBytes(256 * 1024);
+        if (c.CancelHeld) proxy.StayDown();
+        TKeys keys = Keys("items", "items");
+        for (auto& [key, value] : keys)
+            if (key == "DestFields") value = "code;;;|qty;;;|note;;;";
+        std::string text = SessionText(keys, *Mongo, *Target);
+        text = WithKey(text, "TargetDB", "Port", IntToStr(static_cast<int64_t>(proxy.Port())));
+        const std::string file = Write(text, "stalled" + IntToStr(static_cast<int64_t>(&c - cases)) + ".uld");
+        TQuorlixRun run(file, file + ".log");
+        ASSERT_TRUE(WaitFor([&] { return proxy.Cut() || run.Ended(); })) << run.Log();
+        ASSERT_TRUE(proxy.Cut()) << run.Log();
+        run.Signal(SIGTERM);
+        if (c.Signals == 2) {
+            ASSERT_TRUE(WaitFor([&] {
+                run.Signal(SIGTERM);
+                return run.Ended();
+            }));
+            EXPECT_EQ(run.Wait(), 128 + SIGTERM) << run.Log();
+            // What the run knew goes to standard error, and it adds up to the source.
+            const std::string err = run.Errors();
+            const int64_t committed = Number(err, "second SIGTERM: ", " records committed");
+            const int64_t failed = Number(err, "committed, ", " failed");
+            const int64_t inDoubt = Number(err, "failed, ", " in doubt");
+            const int64_t held = std::max<int64_t>(0, Number(err, "), ", " read and not yet sent"));
+            const int64_t unread = Number(err, ", ", " not read from the source.");
+            EXPECT_EQ(committed, 0) << err;
+            EXPECT_EQ(committed + failed + inDoubt + held + unread, kDocuments) << err;
+            EXPECT_EQ(CountRows("items"), 0) << err;
+            continue;
+        }
+        // Bounded: a run that waits on is killed at the end of the test.
+        ASSERT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+        EXPECT_EQ(run.Wait(), 1) << run.Log();
+        const std::string log = run.Log();
+        const std::string server = Target->Kind + " server " + Target->Conn->Server + ":" +
+                                   IntToStr(static_cast<int64_t>(proxy.Port()));
+        EXPECT_NE(log.find("The " + server + " did not answer for "), std::string::npos) << log;
+        EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+        EXPECT_NE(log.find("Stopped by SIGTERM after "), std::string::npos) << log;
+        const int64_t committed = NumberAfter(log, "Total Convert Records: ");
+        const int64_t failed = std::max<int64_t>(0, Number(log, ".    ", " records can not convert."));
+        const int64_t inDoubt = std::max<int64_t>(0, NumberAfter(log, "Total Records In Doubt: "));
+        const int64_t unread = std::max<int64_t>(0, NumberAfter(log, "Total Records Not Read: "));
+        // The held statement never reached the server whole: the table holds none of its rows.
+        EXPECT_EQ(CountRows("items"), committed) << log;
+        EXPECT_EQ(committed + failed + inDoubt + unread, kDocuments) << log;
+    }
+}
+
+// Every kind of target.
+class CommandLineRunEveryKind : public CommandLineRun {};
+
+// A Replace whose emptying of the table fails - another table's row refers to one of its rows
+// (SQLite: a trigger refuses the delete) - ends the item before any document is read: the log
+// counts the documents as not read, so the totals add up to the source, and the old rows stay.
+// (The log said only "Total Convert Records: 0".)
+TEST_P(CommandLineRunEveryKind, ReplaceWhoseEmptyingFailsCountsTheSourceAsNotRead) {
+    constexpr int kDocuments = 300;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateFiveOldItems();
+    if (IsKind("SQLite")) {
+        Target->Exec(
+            "create trigger items_kept before delete on items begin select raise(abort, 'kept'); end");
+    } else {
+        Target->Exec("create table " + Target->Qualified("items_ref") + " (code varchar(20) references " +
+                     Target->Qualified("items") + " (code))");
+        Target->Exec("insert into " + Target->Qualified("items_ref") + " values ('OLD-0')");
+    }
+    const TRunResult r = RunKeys(KindKeys("items", "items", "1"), "kept.uld");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_EQ(CountRows("items"), 5) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 0) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
+// The same when the server goes away as it empties the table (the connection is cut as the
+// server answers the TRUNCATE): the documents are counted as not read.
+TEST_P(CommandLineRunServer, ReplaceWhoseEmptyingLosesTheServerCountsTheSourceAsNotRead) {
+    constexpr int kDocuments = 300;
+    InsertItems(*Mongo, "items", Items(kDocuments));
+    CreateFiveOldItems();
+    TCutProxy proxy(Target->Conn->Server, Target->Conn->Port, "truncate table", 1);
+    const TRunResult r = RunThroughProxy(proxy, "1");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_TRUE(proxy.Cut()) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 0) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
+// A collections-to-tables session of which one table cannot be made (its name is taken by an
+// object that is no table: an index, a view): that item fails and its documents are counted as not
+// read; the other item is copied whole. (They were in no total.)
+TEST_P(CommandLineRunEveryKind, TableThatCannotBeMadeCountsItsSourceAsNotRead) {
+    InsertItems(*Mongo, "a2", Items(3));
+    InsertItems(*Mongo, "c2", Items(4));
+    const std::string other = Target->Qualified(Target->Name("other")),
+                      taken = Target->Qualified(Target->Name("c2"));
+    Target->Exec("create table " + other + " (x integer)");
+    // SQLite and PostgreSQL keep indexes among the names of tables, MariaDB and Firebird views.
+    if (IsKind("SQLite") || IsKind("PostgreSQL"))
+        Target->Exec("create index " + Target->Name("c2") + " on " + other + " (x)");
+    else
+        Target->Exec("create view " + taken + " as select x from " + other);
+    const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
+                        {"SourceType", "MongoCollectionSet"},
+                        {"DestType", "TableSet"},
+                        {"SelectedItems", "a2,c2"},
+                        {"UseComplexData", "0"},
+                        {"DestSchema", Target->Schema},
+                        {"LoadType", "Append"},
+                        {"TableMaps", "-1;a2;" + Target->Name("a2") + "|-1;c2;" + Target->Name("c2")}};
+    const TRunResult r = RunKeys(keys, "taken.ula");
+    EXPECT_EQ(r.Status, 1) << r.Log;
+    EXPECT_EQ(CountRows(Target->Name("a2")), 3) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Convert Records: "), 3) << r.Log;
+    EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), 4) << r.Log;
+    EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+}
+
 // The README's example session, its logon sections replaced by the test servers', copies the
 // demo's collection into the table the README says to create: in SQLite, and in PostgreSQL, the
 // README's own target, whose column types take only values of their kind.
@@ -2634,6 +2919,7 @@ TEST_P(CommandLineRunReadme, ReadmeExampleRunsAgainstTheDemoCollection) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRun, ::testing::ValuesIn(kKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunSqlite, ::testing::Values(kTargetKinds[0]), KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunEveryKind, ::testing::ValuesIn(kTargetKinds), KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunServer, ::testing::Values(kTargetKinds[1], kTargetKinds[2]),
                          KindName);
 INSTANTIATE_TEST_SUITE_P(Kinds, CommandLineRunMysql, ::testing::Values(kTargetKinds[2]), KindName);

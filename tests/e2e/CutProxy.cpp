@@ -147,6 +147,13 @@ void TCutProxy::Loop() {
                     ::close(client);
                 }
             } else if (client >= 0) {
+                if (FreezeAt > 0) {
+                    // A small receive buffer: once frozen, the proxy holds little of what the client
+                    // still sends, and the client's writes block soon, as against a server that
+                    // stopped reading.
+                    const int size = 64 * 1024;
+                    ::setsockopt(client, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+                }
                 TPair p;
                 p.Client = client;
                 p.Server = ConnectTo(Host, ServerPort);

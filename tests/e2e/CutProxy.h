@@ -11,7 +11,9 @@
 //
 // Frozen by volume instead (FreezeAfterClientBytes, before the client connects): the first client
 // bytes beyond that many on one connection never reach the server, and the connection freezes as
-// above - for a protocol whose statements cannot be told by their text (an encrypted wire).
+// above - for a protocol whose statements cannot be told by their text (an encrypted wire). The
+// proxy then takes client bytes into a small receive buffer only, so that a client that goes on
+// sending soon blocks in its write, as against a server that reads no more.
 //
 // Cut inside the answer instead (CutInsideAnswer, before the client connects): the client gets the
 // first half of the first part of the answer, then the connection ends, as when a server dies

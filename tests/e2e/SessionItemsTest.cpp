@@ -246,14 +246,23 @@ protected:
     }
     // A collections-to-tables session of the collection into the DBF folder Dir.
     std::string Write(const std::string& collection, const std::string& loadType) {
+        return Write(std::vector<std::string>{collection}, loadType);
+    }
+    // The same for collections, each into a table of its name.
+    std::string Write(const std::vector<std::string>& collections, const std::string& loadType) {
+        std::string selected, maps;
+        for (const std::string& c : collections) {
+            selected += (selected.empty() ? "" : ",") + c;
+            maps += (maps.empty() ? "" : "|") + ("-1;" + c + ";" + c);
+        }
         const TKeys keys = {{"ConvertType", "MongoCollectionSetToTableSet"},
                             {"SourceType", "MongoCollectionSet"},
                             {"DestType", "TableSet"},
-                            {"SelectedItems", collection},
+                            {"SelectedItems", selected},
                             {"IncludeMongoID", "1"},
                             {"UseComplexData", "0"},
                             {"LoadType", loadType},
-                            {"TableMaps", "-1;" + collection + ";" + collection}};
+                            {"TableMaps", maps}};
         std::string text = "[Convert]\r\n";
         for (const auto& [name, value] : keys) text += name + "=" + value + "\r\n";
         text += "\r\n" + Mongo->Section() +
@@ -306,6 +315,35 @@ TEST_F(SessionItemsDbf, NamesWithBackslashesAreCopied) {
         q.SetSQL("select count(*) from [" + table + "]");
         q.Open();
         EXPECT_EQ(q.Fields()[0].AsLargeInt(), 2 * run) << table;
+    }
+}
+
+// Collections whose names hold a backtick or a percent sign (a name as MongoDB allows it) get
+// tables of their own, as on the other kinds: every document is copied and counted, and the next
+// run finds the tables and appends to them. (The table was made under its bare name, which the
+// DBF statements do not take: "could not be created", and its documents were in no total.)
+TEST_F(SessionItemsDbf, NamesWithBackticksAndPercentSignsMakeTheirTables) {
+    const std::vector<std::string> collections = {"plain", "back`tick", "per%cent%s%n"};
+    for (const std::string& c : collections)
+        Mongo->Insert(
+            c, {R"({"_id": "o1", "qty": 1})", R"({"_id": "o2", "qty": 2})", R"({"_id": "o3", "qty": 3})"});
+    const std::string file = Write(collections, "Append");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + IntToStr(run));
+        const TRunResult r = RunQuorlix(file, Logs.File("names" + IntToStr(run) + ".log"));
+        ASSERT_EQ(r.Status, 0) << r.Log;
+        EXPECT_NE(r.Log.find("Total Convert Records: 9\r\n"), std::string::npos) << r.Log;
+        EXPECT_EQ(r.Log.find("Not Read"), std::string::npos) << r.Log;
+        TUniConnection conn;
+        conn.ProviderName = "DBF";
+        conn.Database = Dir.Path().string();
+        conn.Connect();
+        for (const std::string& c : collections) {
+            TUniQuery q(&conn);
+            q.SetSQL("select count(*) from [" + c + "]");
+            q.Open();
+            EXPECT_EQ(q.Fields()[0].AsLargeInt(), 3 * run) << c << "\n" << r.Log;
+        }
     }
 }
 

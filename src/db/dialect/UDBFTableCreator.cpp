@@ -35,7 +35,11 @@ std::string TDBFTableCreator::MapFieldType(const std::string& type) {
     return t;
 }
 
-std::string TDBFTableCreator::GetFullTableName() { return TableInfo->TableName; }
+// Quoted as every other statement names the table: a name the DBF statements take only in
+// brackets (a backtick, a percent sign) is still a file name the folder can hold.
+std::string TDBFTableCreator::GetFullTableName() {
+    return DBHelper->GetFullTableName("", TableInfo->TableName);
+}
 
 void TDBFTableCreator::BuildCreateIndexSqls() {
     CreateIndexSqls.Clear();

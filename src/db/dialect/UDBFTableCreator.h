@@ -25,7 +25,8 @@ public:
     void SetSqlExecutor(TSqlExecutor* executor) override;
     int GetMaxFieldNameLength() override;
     std::string MapFieldType(const std::string& type) override;
-    // The bare table name: DBF tables are files.
+    // The table name quoted as the dialect's other statements name it (no schema: DBF tables are
+    // files of the folder).
     std::string GetFullTableName() override;
     void BeforeExecute() override;
     void AfterExecute() override;

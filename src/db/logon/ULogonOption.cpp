@@ -106,7 +106,10 @@ std::string FieldPlace(const std::string& caption) { return "field \"" + caption
 std::string PortFault(const std::string& text, const std::string& place) {
     const std::string value = Trim(text);
     int port = 0;
-    if (value.empty() || (TryStrToInt(value, port) && port >= 1 && port <= 65535)) return std::string();
+    // Decimal digits only: the platform's conversion would also take "0x1538" and "+5432".
+    const bool decimal = value.find_first_not_of("0123456789") == std::string::npos;
+    if (value.empty() || (decimal && TryStrToInt(value, port) && port >= 1 && port <= 65535))
+        return std::string();
     return "\"" + text + "\" is not a port (" + place +
            "): a port is a number from 1 to 65535, or empty for the default port.";
 }

@@ -86,8 +86,8 @@ std::string ParamPlace(const std::string& name);
 std::string FieldPlace(const std::string& caption);
 
 // A port as a logon's file or parameters give it: empty (or blanks) gives def, a whole number from
-// 1 to 65535 gives itself. Anything else would connect to another port than the one meant, so it
-// raises Exception naming the value, the place and what a port is.
+// 1 to 65535 in decimal digits gives itself. Anything else would connect to another port than the one meant,
+// so it raises Exception naming the value, the place and what a port is.
 int PortNumber(const std::string& text, int def, const std::string& place);
 // The message PortNumber raises for the text, or empty when it takes the text: the check of a port
 // typed in a logon window, which refuses it instead of raising.

@@ -27,6 +27,9 @@ namespace quorlix {
 // after the cancel before its connection is cut.
 constexpr int kStopCancelAfterMs = 2000;
 constexpr int kStopAbortAfterMs = 3000;
+// How long a breaker's cancel request (CancelWait) may take: a request that a server or network
+// that stopped answering holds is given up after this, so that the cut comes on time.
+constexpr int kStopCancelRequestMs = 2000;
 
 // The keepalive of a connection to a server: after this many seconds without traffic the system
 // probes the peer, every kKeepAliveIntervalSeconds, and gives the connection up after
@@ -57,6 +60,9 @@ public:
     virtual std::string WaitServer() const = 0;
     // Asks the server to end what the call waits for; the call then returns with the server's
     // refusal and the connection stays usable. A kind that cannot ask leaves it to AbortWait.
+    // Gives its request up after a bound of its own (about kStopCancelRequestMs: timeouts of the
+    // request, or a wait for it) whatever the server does: the watcher makes the calls of all
+    // waits one after another, so a request that hung would hold off every cut.
     virtual void CancelWait() noexcept = 0;
     // Cuts the connection: the call returns at once, the connection lost.
     virtual void AbortWait() noexcept = 0;

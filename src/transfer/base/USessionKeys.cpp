@@ -27,6 +27,11 @@ void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool 
     ini.WriteBool(section, key, value, minusOne ? "-1" : "1");
 }
 
+int ReadInteger(TIniFile& ini, const std::string& section, const char* key, int def) {
+    return static_cast<int>(ReadSessionNumber(ini, section, key, def, std::numeric_limits<int>::min(),
+                                              std::numeric_limits<int>::max()));
+}
+
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def) {
     return ReadSessionNumber(ini, section, key, def, 0, std::numeric_limits<int64_t>::max());
 }

@@ -30,9 +30,12 @@
 //                                         current one gives the default
 //   bool .MinusOne()  "-1" / "0"          as bool
 //   (a flag whose text already spells the value is not rewritten: TIniFile::WriteBool)
-//   int           the number              the number, anything else the default
-//   int64_t       the number              a whole number of 0 or more; anything else raises
-//                                         ESessionSettingError naming the key and the file
+//   int           the number              a whole number in decimal digits (a minus sign
+//                                         allowed); anything else raises ESessionSettingError
+//                                         naming the key and the file
+//   int64_t       the number              a whole number of 0 or more in decimal digits;
+//                                         anything else raises ESessionSettingError naming the
+//                                         key and the file
 //
 // A key whose reading or writing is special (older values, a key written only in some cases, a
 // text with an encoding of its own) keeps its member and names the function that does that part,
@@ -272,6 +275,7 @@ std::string ReadText(const TIniFile& ini, const std::string& section, const char
 bool ReadFlag(const TIniFile& ini, const std::string& section, const char* key, bool def,
               std::span<const char* const> older);
 void WriteFlag(TIniFile& ini, const std::string& section, const char* key, bool value, bool minusOne);
+int ReadInteger(TIniFile& ini, const std::string& section, const char* key, int def);
 int64_t ReadCount(TIniFile& ini, const std::string& section, const char* key, int64_t def);
 // A row that lacks what its form needs (SessionKeyComplete) reached a walk.
 [[noreturn]] void RaiseIncompleteKey(const char* name, const char* walk);
@@ -327,7 +331,7 @@ void LoadSessionKeys(std::span<const TSessionKey<std::type_identity_t<M>>> keys,
                 model.*key.Flag = ReadFlag(ini, section, key.Name, key.NumberDefault != 0, key.OlderNames());
                 break;
             case TSessionKeyForm::Integer:
-                model.*key.Integer = ini.ReadInteger(section, key.Name, static_cast<int>(key.NumberDefault));
+                model.*key.Integer = ReadInteger(ini, section, key.Name, static_cast<int>(key.NumberDefault));
                 break;
             case TSessionKeyForm::Count:
                 model.*key.Count = ReadCount(ini, section, key.Name, key.NumberDefault);

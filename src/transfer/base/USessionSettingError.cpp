@@ -18,9 +18,10 @@ std::string SessionSettingText(const std::string& message, const std::string& ke
 
 int64_t SessionNumber(const std::string& text, const std::string& key, const std::string& sessionFile,
                       int64_t min, int64_t max) {
-    // Decimal digits only (a sign before them): the platform's conversion would also take "0x10".
+    // Decimal digits only, as the program writes them: the platform's conversion would also take
+    // "0x10" and "+5". A minus sign is read, so that a number below the range is told as such.
     const std::string digits = Trim(text);
-    const size_t start = !digits.empty() && (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+    const size_t start = !digits.empty() && digits[0] == '-' ? 1 : 0;
     const bool decimal =
         digits.size() > start && digits.find_first_not_of("0123456789", start) == std::string::npos;
     int64_t value = 0;

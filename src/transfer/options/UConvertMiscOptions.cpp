@@ -1,5 +1,7 @@
 #include "transfer/options/UConvertMiscOptions.h"
 
+#include <algorithm>
+
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
@@ -14,8 +16,23 @@ constexpr TSessionKey<TConvertMiscOptions> kMiscKeys[] = {
 };
 static_assert(SessionKeysComplete(kMiscKeys));
 
-constexpr TSessionKey<TConvertRowsSelectOptions> kRowsSelectKeys[] = {
-    {"LoadRowsType", &TConvertRowsSelectOptions::LoadRowsType},
+// "LoadRowsType": the summary page writes "All" or "Part"; a file may write them in any letter case
+// or leave the key empty (every row). Any other word would copy every row where a range may have
+// been meant.
+void LoadRowsType(TConvertRowsSelectOptions& o, const TSessionKeyPlace& key) {
+    o.LoadRowsType = key.Read();
+    const std::string type = Trim(o.LoadRowsType);
+    if (!type.empty() && !SameText(type, "All") && !SameText(type, "Part"))
+        throw ESessionSettingError(key.Key,
+                                   "\"" + o.LoadRowsType +
+                                       "\" is not a choice of rows: write All for every row, or Part for "
+                                       "the range of SkipRows and LoadRows",
+                                   key.FileName());
+}
+
+using TRowsSelectKey = TSessionKey<TConvertRowsSelectOptions>;
+constexpr TRowsSelectKey kRowsSelectKeys[] = {
+    TRowsSelectKey("LoadRowsType", &TConvertRowsSelectOptions::LoadRowsType).LoadedBy(LoadRowsType),
     {"LoadRows", &TConvertRowsSelectOptions::LoadRows, int64_t{0}},
     {"SkipRows", &TConvertRowsSelectOptions::SkipRows, int64_t{0}},
 };
@@ -29,6 +46,11 @@ std::span<const TSessionKey<TConvertRowsSelectOptions>> TConvertRowsSelectOption
 }
 
 bool TConvertRowsSelectOptions::LoadsPart() const { return LowerCase(LoadRowsType) == "part"; }
+
+int64_t TConvertRowsSelectOptions::RowsOf(int64_t total) const {
+    if (total < 0 || !LoadsPart()) return total;
+    return std::clamp<int64_t>(total - SkipRows, 0, std::max<int64_t>(0, LoadRows));
+}
 
 void TConvertRowsSelectOptions::CheckRange(const std::string& sessionFile) const {
     if (!LoadsPart() || LoadRows >= 1) return;

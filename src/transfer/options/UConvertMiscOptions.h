@@ -28,7 +28,8 @@ public:
 
 class TConvertRowsSelectOptions : public TKeyedModel<TConvertRowsSelectOptions> {
 public:
-    // "Part" or "All"; "part" in any letter case loads the range below, anything else every row.
+    // "Part" or "All" (any letter case; empty: every row): "part" loads the range below, "all" every
+    // row. A file holding another word is refused when it is loaded (ESessionSettingError).
     std::string LoadRowsType;
     int64_t LoadRows = 0;  // the most rows to load
     int64_t SkipRows = 0;  // rows skipped before the range
@@ -42,6 +43,9 @@ public:
     void CheckRange(const std::string& sessionFile) const;
     // LoadRowsType is "part" in any letter case.
     bool LoadsPart() const;
+    // The rows the selection takes of a source of total rows: all of them, or those of the range
+    // (after SkipRows, at most LoadRows); -1 when total is (-1).
+    int64_t RowsOf(int64_t total) const;
     std::string ClassName() const override { return "TConvertRowsSelectOptions"; }
 };
 

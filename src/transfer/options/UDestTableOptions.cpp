@@ -46,9 +46,11 @@ void SaveLoadType(const TDestTableOptions& o, const TSessionKeyPlace& key) {
 void LoadLoadType(TDestTableOptions& o, const TSessionKeyPlace& key) {
     const std::string stored = Trim(key.Read());
     int code = 0;
+    // A code is its decimal digit, as it is written: "0x1" or "+1" is no code of Replace.
+    const bool digits = stored.find_first_not_of("0123456789") == std::string::npos;
     if (stored.empty()) {
         o.LoadType = kLoadTypeCodes[0];
-    } else if (TryStrToInt(stored, code) && code >= 0 && code < 4) {
+    } else if (digits && TryStrToInt(stored, code) && code >= 0 && code < 4) {
         o.LoadType = kLoadTypeCodes[code];
     } else if (const char* word = KnownLoadTypeWord(stored)) {
         o.LoadType = word;

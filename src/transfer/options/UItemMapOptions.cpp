@@ -113,6 +113,7 @@ void TNToNItemMapOptions::SetSourceSet(TSourceSetOptions* sourceSet) {
     auto* nSet = dynamic_cast<TNItemSourceSetOptions*>(sourceSet);
     if (sourceSet && !nSet) RaiseInvalidCast(*sourceSet, "TNItemSourceSetOptions");
     TItemMapOptions::SetSourceSet(sourceSet);
+    SourceColumnOptions()->SourceSet = nSet;
     DestColumnOptions()->SourceSet = sourceSet;
     NSourceSet = nSet;
 }
@@ -146,7 +147,12 @@ void TNToNItemMapOptions::ConfigItem(int index) {
     TItemMapItem& item = *Items[origin];
     const std::string source = item.SourceItemName;
     int k = NSourceSet->IndexOfItem(source);
-    if (k < 0) throw Exception(source + " not exist.");
+    if (k < 0) {
+        // The source options name the item that failed, not the one before it: the run lists it
+        // under its own name and counts its own documents as not read.
+        SourceSet->SourceOptions()->SetItemName(source);
+        throw Exception(source + " not exist.");
+    }
     SourceSet->SelectItem(k);
 
     std::string dest = DestColumnOptions()->GetDestItemName(origin);

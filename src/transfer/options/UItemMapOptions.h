@@ -60,6 +60,8 @@ public:
 class TItemMapSourceColumnOptions : public TDataConvertModel {
 public:
     TItemMapItems* Items = nullptr;  // the item map's list, not owned
+    // The session's source set, whose items the entries name (not owned; set by the item map).
+    TNItemSourceSetOptions* SourceSet = nullptr;
 
     // The text shown for a source item on the item-map page.
     virtual std::string GetSourceItemCaption(const std::string& name) { return name; }

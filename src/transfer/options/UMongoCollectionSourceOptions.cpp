@@ -1,6 +1,7 @@
 #include "transfer/options/UMongoCollectionSourceOptions.h"
 
 #include "app/UApp.h"
+#include "app/ULog.h"
 #include "db/factory/UMongoObjectFactory.h"
 #include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniConnection.h"
@@ -140,6 +141,18 @@ void TMongoSourceOptions::AddSetColumnsOfItem() {
     }
 }
 
+int64_t TMongoSourceOptions::CountFindRows(const std::string& command) {
+    TUniConnection* connection = Reader->GetConnection();
+    if (!connection || !connection->Connected()) return -1;
+    try {
+        return GetMongoFindCount(*connection, command);
+    } catch (const std::exception& e) {
+        // A wait for the server that a stop ended: the count is not known.
+        TLog::Global().Debug(std::string("Counting the documents of the source: ") + e.what());
+        return -1;
+    }
+}
+
 TStringList TMongoSourceOptions::OwnColumnNames() {
     TStringList names;
     const THashedStringList& columns = Reader->GetColumnNames();
@@ -239,6 +252,10 @@ void TMongoCollectionSourceOptions::SetItemName(const std::string& name) {
     ConfigDataReader();
 }
 
+int64_t TMongoCollectionSourceOptions::CountItemRows() {
+    return CountFindRows(FindCommand(SourceCollection));
+}
+
 // --- TMongoQuerySourceOptions ------------------------------------------------------------------
 
 std::string TMongoQuerySourceOptions::GetQueryCollectionName() const {
@@ -274,5 +291,7 @@ void TMongoQuerySourceOptions::SetItemName(const std::string& name) {
     ItemName = name;
     TableName = name;
 }
+
+int64_t TMongoQuerySourceOptions::CountItemRows() { return CountFindRows(Query); }
 
 }  // namespace quorlix

@@ -68,6 +68,9 @@ public:
     TStringList OwnColumnNames() override;
 
 protected:
+    // The server's count of the documents a find command reads, on the reader's connection (a
+    // count command, nothing else is sent); -1 for another command, or when the count fails.
+    int64_t CountFindRows(const std::string& command);
     // The reader gets the source type, the command and our flags.
     void ConfigReader(const std::string& sourceType, const std::string& command);
     // The structure of the reader's columns for command with our flags: those of the look when it
@@ -123,6 +126,8 @@ public:
     std::string GetItemShortName() override;
     // Selects the collection and reconfigures the reader.
     void SetItemName(const std::string& name) override;
+    // The collection's documents, as the server counts them.
+    int64_t CountItemRows() override;
 };
 
 class TMongoQuerySourceOptions : public TKeyedModel<TMongoQuerySourceOptions, TMongoSourceOptions> {
@@ -148,6 +153,8 @@ public:
     std::string GetItemShortName() override { return ItemName; }
     // A query source has no items to choose by name: ItemName and TableName := name.
     void SetItemName(const std::string& name) override;
+    // The documents a find reads, as the server counts them; -1 for any other command.
+    int64_t CountItemRows() override;
 };
 
 }  // namespace quorlix

@@ -1,5 +1,7 @@
 #include "transfer/options/UMongoCollectionsChoiceOptions.h"
 
+#include <algorithm>
+
 #include "db/factory/UMongoObjectFactory.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UIniFile.h"
@@ -42,8 +44,11 @@ constexpr TChoiceKey kChoiceKeys[] = {
 };
 static_assert(SessionKeysComplete(kChoiceKeys));
 
-// "Collections": the names of the item map's entries, comma-delimited. Each name once; a file
-// without stored names keeps the chosen items the item map was filled with.
+// "Collections": the names of the item map's entries, comma-delimited. Each name once, and each
+// one of the chosen collections (the program writes no other: a name outside them would be read
+// and then copied by nobody); with IncludeAllSourceCollections the database's collections are the
+// chosen ones, and a name of a collection dropped since the file was saved is no fault of the file.
+// A file without stored names keeps the chosen items the item map was filled with.
 void SaveCollections(const TMongoCollectionItemMapSourceColumnOptions& o, const TSessionKeyPlace& key) {
     key.Write(o.GetSourceItemNames().DelimitedText());
 }
@@ -52,6 +57,19 @@ void LoadCollections(TMongoCollectionItemMapSourceColumnOptions& o, const TSessi
     TStringList names;
     names.SetDelimitedText(key.Read());
     RefuseNamedTwice(names.Lines(), key.Key, key.FileName());
+    if (o.SourceSet && !o.SourceSet->ChoiceOptions()->IncludesAllItems()) {
+        // Compared as MongoDB compares collection names: with their letter case.
+        const std::vector<std::string>& chosen = o.SourceSet->GetItems().Lines();
+        for (const std::string& name : names)
+            if (std::find(chosen.begin(), chosen.end(), name) == chosen.end())
+                throw ESessionSettingError(
+                    key.Key,
+                    "The collection \"" + name + "\" is not one of the session's collections (" +
+                        (chosen.empty() ? std::string("none is chosen")
+                                        : "SelectedItems: " + o.SourceSet->GetItems().DelimitedText()) +
+                        "): name only chosen collections, or choose it in SelectedItems too",
+                    key.FileName());
+    }
     if (!names.Empty()) o.SetSourceItems(names);
 }
 

@@ -94,6 +94,9 @@ public:
     virtual void AddSetColumnsOfItem() {}
     // The columns of the last Refresh that the item itself gives.
     virtual TStringList OwnColumnNames() { return MetaColumnNames; }
+    // The rows of the current item, as the source counts them without handing them out (for an
+    // item that ended before it read them); -1 when the source cannot tell [-1].
+    virtual int64_t CountItemRows() { return -1; }
     // For an item of a several-to-one set: "Fields not copied (...): a, b." for the columns the
     // item gives that the selection does not take; empty for other sets and when it takes them all.
     std::string GetUnselectedColumnsText();

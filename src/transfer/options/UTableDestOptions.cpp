@@ -1,5 +1,7 @@
 #include "transfer/options/UTableDestOptions.h"
 
+#include <set>
+
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
@@ -29,6 +31,14 @@ namespace quorlix {
 namespace {
 
 constexpr const char* kSqlFile = "SQL File";
+
+// The first name that stands twice among names (as the table spells them, so exactly), or empty.
+std::string FirstNamedTwice(const std::vector<std::string>& names) {
+    std::set<std::string> seen;
+    for (const std::string& name : names)
+        if (!seen.insert(name).second) return name;
+    return std::string();
+}
 
 }  // namespace
 
@@ -313,6 +323,12 @@ void TTableDestOptions::CheckTargetTable() {
     if (!missing.empty())
         throw ESessionSettingError(FieldsKey, "The target table \"" + table + "\" has no column " + missing +
                                                   " (its columns: " + p.FieldNames.CommaText() + ")");
+    // Two source columns into one column: a statement naming it twice is refused by most servers,
+    // and SQLite keeps the first value without a word. The names as the table spells them.
+    if (const std::string twice = FirstNamedTwice(p.SelectedFieldNames.Lines()); !twice.empty())
+        throw ESessionSettingError(FieldsKey, "The column " + twice +
+                                                  " is named twice: two source columns would be written "
+                                                  "into it. Name each target column once");
     const std::string loadType = GetLoadType();
     if (SameText(loadType, "Update") || SameText(loadType, "Upsert") || SameText(loadType, "Delete")) {
         const std::string key = p.PrimaryKey;
@@ -322,6 +338,9 @@ void TTableDestOptions::CheckTargetTable() {
                 "The load type " + loadType + " finds its rows by a key column, but no key column is named");
         if (std::string missing; p.MissingKeyFields(FieldNames, false, missing))
             throw ESessionSettingError("UpdateKey", KeyNotInColumnsMessage(table, missing));
+        if (const std::string twice = FirstNamedTwice(p.KeyFieldNames()); !twice.empty())
+            throw ESessionSettingError(
+                "UpdateKey", "The key names the column " + twice + " twice. Name each key column once");
     }
 }
 

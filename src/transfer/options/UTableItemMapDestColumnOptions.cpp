@@ -14,6 +14,7 @@
 #include "transfer/base/USessionKeys.h"
 #include "transfer/base/USessionSettingError.h"
 #include "transfer/options/UDestSetOptions.h"
+#include "transfer/options/UFieldsMapStringTranslator.h"
 #include "transfer/options/UFieldsMapper.h"
 #include "transfer/options/UNestedNameListText.h"
 #include "transfer/options/USchemaContainOptions.h"
@@ -53,7 +54,16 @@ void SaveTableMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPla
 }
 
 void LoadTableMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
-    o.SetTableMapsText(key.Read());
+    try {
+        o.SetTableMapsText(key.Read());
+    } catch (const ESessionSettingError& e) {
+        throw ESessionSettingError(key.Key, e.what(), key.FileName());
+    } catch (const EConvertError& e) {
+        // An entry's include flag that is no Boolean: the message names it; the key and file here.
+        throw ESessionSettingError(
+            key.Key, "An entry's include flag (-1 or 0) cannot be read: " + std::string(e.what()),
+            key.FileName());
+    }
     std::vector<std::string> mapped;
     for (const auto& item : *o.Items) mapped.push_back(item->SourceItemName);
     RefuseNamedTwice(mapped, key.Key, key.FileName());
@@ -63,8 +73,37 @@ void SaveFieldsMaps(const TTableItemMapDestColumnOptions& o, const TSessionKeyPl
     key.Write(o.GetFieldsMapsText());
 }
 
+// Each entry is collection=map. An entry without a collection would be nobody's map: its
+// collection's fields would go by name, all of them. A map that does not read would fail its item
+// only once the items before it were written. A collection's name may hold "=": any "=" may end it.
+void CheckFieldsMaps(const TStringList& maps, const TSessionKeyPlace& key) {
+    for (const std::string& entry : maps) {
+        std::string why;
+        bool read = false;
+        for (size_t eq = entry.find('=', 1); eq != std::string::npos && !read; eq = entry.find('=', eq + 1)) {
+            try {
+                TFieldsMapItemInfos infos;
+                ParseFieldsMapItemInfos(entry.substr(eq + 1), infos);
+                read = true;
+            } catch (const std::exception& e) {
+                if (why.empty()) why = e.what();
+            }
+        }
+        if (read) continue;
+        throw ESessionSettingError(
+            key.Key,
+            why.empty() ? "The entry \"" + entry +
+                              "\" names no collection: each entry is collection=map (the map's fields "
+                              "include;source field;target column;date format;numeric, joined by \"|\"), "
+                              "the entries separated by commas"
+                        : "The map of the entry \"" + entry + "\" cannot be read: " + why,
+            key.FileName());
+    }
+}
+
 void LoadFieldsMaps(TTableItemMapDestColumnOptions& o, const TSessionKeyPlace& key) {
     o.SetFieldsMapsText(key.Read());
+    CheckFieldsMaps(o.FieldsMaps, key);
 }
 
 bool SameFieldsMaps(const TTableItemMapDestColumnOptions& a, const TTableItemMapDestColumnOptions& b) {
@@ -382,8 +421,9 @@ void TTableItemMapDestColumnOptions::SetTableMapsText(const std::string& text) {
     LeftOutItems.clear();
     for (const auto& parts : entries) {
         if (parts.size() < 3)
-            throw Exception("List index out of bounds (" + IntToStr(static_cast<int64_t>(parts.size())) +
-                            ")");
+            throw ESessionSettingError(kTableMapsKey, "The entry \"" + JoinStrings(parts, ";") +
+                                                          "\" is no include;collection;table: each entry "
+                                                          "has the three parts, the entries joined by \"|\"");
         if (!ReadIncludeFlag(parts[0])) {
             LeftOutItems.push_back(parts[1]);
             continue;

@@ -22,6 +22,7 @@ bool TIterativeConverter::Execute() {
     // that arrives then must still end the loop before its first row.
     Stopped = false;
     RowsStarted = false;
+    RowsCounted = false;
     try {
         status.FireBeforeInit();
         try {
@@ -74,6 +75,7 @@ bool TIterativeConverter::Execute() {
 void TIterativeConverter::Prepare() {
     LoggedErrorCount = 0;
     CalcTotalRows();
+    RowsCounted = true;
     OwnedStatus->Start();
 }
 

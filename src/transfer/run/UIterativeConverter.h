@@ -67,6 +67,9 @@ public:
     // The last Execute started the item's rows (Prepare passed): the status's counts are the
     // item's, also when Execute raised.
     bool StartedRows() const { return RowsStarted; }
+    // The last Execute counted the item's rows (the status's TotalRows and RowCountIsEstimate are
+    // the item's), also when it raised before its rows started.
+    bool CountedRows() const { return RowsCounted; }
 
     // Stop requested (by Stop or by a stop signal, see UStopSignal.h), the error limit passed, the
     // output or target takes no more rows, the run's log takes no more lines (the status's
@@ -145,8 +148,9 @@ private:
     // The writer's count of unmatched rows when the item's rows started (a several-to-one writer
     // counts over all items).
     int64_t UnmatchedBase = 0;
-    // See StartedRows.
+    // See StartedRows and CountedRows.
     bool RowsStarted = false;
+    bool RowsCounted = false;
 };
 
 }  // namespace quorlix

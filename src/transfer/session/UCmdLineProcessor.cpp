@@ -22,6 +22,7 @@
 #include "db/logon/UDBLogonOption.h"
 #include "db/logon/UMongoLogon.h"
 #include "db/logon/UMongoLogonOption.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UDacLog.h"
 #include "platform/rtl/UControlChars.h"
 #include "platform/rtl/UFileUtils.h"
@@ -397,19 +398,27 @@ std::string FindSessionFileFault(const std::string& sessionFile) {
     // something else.
     if (ini.ValueExists("SourceDB", "DBType")) {
         const std::string type = Trim(ini.ReadString("SourceDB", "DBType", ""));
-        if (type != "MongoDB")
+        if (FindDBKind(type) != TDBKind::dkMongoDB)
             return "The source logon of a session is MongoDB, but " +
                    (type.empty() ? std::string("no kind") : "\"" + type + "\"") +
                    " is named (key \"DBType\" of section \"SourceDB\" in the file " + sessionFile +
-                   "): write DBType=MongoDB.";
+                   "): write DBType=" + DBKindTypeName(TDBKind::dkMongoDB) + ".";
     }
-    // Every kind reads its source from the MongoDB server; a downloaded source belongs to file kinds.
+    // Every kind reads its source from the MongoDB server, which has no store to name: "Url" (a
+    // downloaded source) belongs to file kinds, and any other word names nothing this run could
+    // read from.
     const char* storeKey = SessionKeyOf(typeKeys, &TType::SourceStoreType).Name;
     const std::string store = Trim(ini.ReadString("Convert", storeKey, ""));
-    if (store == "Url")
+    if (SameText(store, "Url"))
         return SessionSettingText("The source of a " + kind +
                                       " session is read from the MongoDB server, not downloaded from a URL "
-                                      "(\"Url\" is a store of file sources); leave the key empty",
+                                      "(\"" +
+                                      store + "\" is a store of file sources); leave the key empty",
+                                  storeKey, sessionFile);
+    if (!store.empty())
+        return SessionSettingText("\"" + store + "\" is no store of a " + kind +
+                                      " session, whose source is read from the MongoDB server; leave the key "
+                                      "empty",
                                   storeKey, sessionFile);
     return std::string();
 }

@@ -124,6 +124,11 @@ TSourceOptions* TConvertSession::CurrentSourceOptions() const { return SourceSet
 
 TDestOptions* TConvertSession::CurrentDestOptions() const { return DestSetModel->DestOptions(); }
 
+int64_t TConvertSession::CountItemRows() {
+    TSourceOptions* source = CurrentSourceOptions();
+    return source ? RowsSelect->RowsOf(source->CountItemRows()) : -1;
+}
+
 void TConvertSession::ConfigOne(int index) {
     ItemMapModel->ConfigItem(index);
     for (const auto& model : ModelList) TLog::Global().Debug(model->GetDescription());

@@ -9,6 +9,7 @@
 //
 // The models are made through gSessionObjectFactory, which must be set; a convert type it does not
 // know makes the constructor fail with its exception.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     // Before the first item of a run (TItemMapOptions::CheckBeforeConvert): raises to refuse it.
     void CheckBeforeConvert();
     void CloseOutput();
+    // The rows the current item takes from its source (its row selection applied), as the source
+    // counts them without reading them: what an item that ended before its rows were read left
+    // unread. -1 when the source cannot tell.
+    int64_t CountItemRows();
     TSourceOptions* CurrentSourceOptions() const;
     TDestOptions* CurrentDestOptions() const;
     std::string GetSourceItemShortName();

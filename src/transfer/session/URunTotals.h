@@ -12,8 +12,10 @@
 //   item as succeeded, the other two as failed (partly).
 // - "Failed" (its configuration or its row loop raised): started and failed; its converted rows
 //   and those in doubt do not count in the report, its rows not read do (those its source left
-//   when it failed at its open, or when its row loop raised after its rows had started). What it
-//   committed before it failed is in Counts all the same: the table holds it.
+//   when it failed at its open, or when its row loop raised after its rows had started; its whole
+//   source when it failed before its first row: its table could not be made, its target not be
+//   prepared or emptied). What it committed before it failed is in Counts all the same: the
+//   table holds it.
 // - not run (a stop came before its first row): not started; its rows not read, how many is not
 //   known.
 // Counts adds every item's counts as they are: rows committed, failed, in doubt and not read.

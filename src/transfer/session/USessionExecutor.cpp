@@ -61,15 +61,39 @@ TRunCounts ItemCounts(const TConvertStatus& status) {
     return counts;
 }
 
-// The same for an item whose row loop raised: what it wrote before is committed (the row loop
-// finished the target); a source that failed at its open left its rows not read, counted or not.
-// startedRows: the loop started the item's rows (else the status holds an earlier item's counts).
-TRunCounts FailedItemCounts(const TConvertStatus& status, bool startedRows) {
-    if (status.SourceOpenFailed) return NotReadCounts(status);
-    return startedRows ? ItemCounts(status) : TRunCounts();
+// Rows not read: rows of them, or an unknown number (-1).
+TRunCounts UnreadCounts(int64_t rows) {
+    TRunCounts counts;
+    counts.NotRead = std::max<int64_t>(0, rows);
+    counts.NotReadUnknown = rows < 0 ? 1 : 0;
+    return counts;
 }
 
 }  // namespace
+
+TRunCounts TConvertSessionExecutor::UnreadItemCounts() {
+    try {
+        return UnreadCounts(ConvertSession->CountItemRows());
+    } catch (const std::exception& e) {
+        // Only the figure is at stake: its number is not known.
+        TLog::Global().Debug(std::string("Counting the rows of the item: ") + e.what());
+        return UnreadCounts(-1);
+    }
+}
+
+TRunCounts TConvertSessionExecutor::FailedItemCounts() {
+    const TConvertStatus& status = OwnedConverter->Status();
+    // A source that failed at its open left its rows not read, counted or not.
+    if (status.SourceOpenFailed) return NotReadCounts(status);
+    // What it wrote before is committed (the row loop finished the target).
+    if (OwnedConverter->StartedRows()) return ItemCounts(status);
+    // It failed before its first row (the target could not be prepared, a Replace could not empty
+    // the table): its whole source is left, of the count the row loop took for it, else of the
+    // source's own (the status holds an earlier item's counts otherwise).
+    if (OwnedConverter->CountedRows() && !status.RowCountIsEstimate && status.TotalRows >= 0)
+        return UnreadCounts(status.TotalRows);
+    return UnreadItemCounts();
+}
 
 TConvertSessionExecutor::TConvertSessionExecutor() : OwnedConverter(std::make_unique<TGridDataConverter>()) {}
 
@@ -217,6 +241,8 @@ TItemResult TConvertSessionExecutor::ConvertOne(int index) {
         item.Name = source ? source->GetItemName() : std::string();
         if (item.Name.empty()) item.Name = "Item on index: " + IntToStr(index);
         item.End = TItemEnd::Failed;
+        // Its table could not be made (or found): none of its source's rows was read.
+        item.Counts = UnreadItemCounts();
         EndItem(item);
         return item;
     }
@@ -242,7 +268,7 @@ TItemResult TConvertSessionExecutor::ConvertOne(int index) {
             ranRows = true;
         } catch (const std::exception& e) {
             item.End = TItemEnd::Failed;
-            item.Counts = FailedItemCounts(status, OwnedConverter->StartedRows());
+            item.Counts = FailedItemCounts();
             EndItem(item);
             const std::string reason = OwnedConverter->StepName.empty() ? e.what() : OwnedConverter->StepName;
             TLog::Global().Debug("MaybeExceptReason: " + reason +

@@ -10,11 +10,12 @@
 // no rows); rows of Update and Delete that matched no row of the table are converted rows (nothing
 // failed), counted apart in the totals. A stop signal (UStopSignal.h) stops the run like Stop; a
 // failure of its configuration or row loop makes it "Failed" and the run goes on with the next
-// item. The finished items' counts of the totals are published for a stop that cannot wait
-// (platform/rtl/URunTotals.h) as each item's row loop ends. A log that cannot take a line (its
-// disk is full) stops the run as Stop does, at the next row or before the next item; Execute then
-// answers false. A run with the window first saves a copy of the session as
-// "recent_<time stamp>.<ext>" in the configuration folder.
+// item; the rows it did not read count as not read, also when it failed before its first row
+// (its table could not be made, the target could not be prepared or emptied). The finished items' counts of
+// the totals are published for a stop that cannot wait (platform/rtl/URunTotals.h) as each item's row loop
+// ends. A log that cannot take a line (its disk is full) stops the run as Stop does, at the next row or
+// before the next item; Execute then answers false. A run with the window first saves a copy of the session
+// as "recent_<time stamp>.<ext>" in the configuration folder.
 //
 // Window thread only; Stop is called from a handler that runs while the row loop pumps messages
 // and only sets flags.
@@ -101,6 +102,12 @@ private:
     // The item into the totals and into those kept for a stop that cannot wait.
     void EndItem(const TItemResult& item);
     void HandleItemException(const std::exception& e, const std::string& place);
+    // What the rows of an item whose row loop raised became: those it took as the status counts
+    // them; before its first row, its whole source not read (FailedItemCounts). UnreadItemCounts:
+    // the current item's rows, as its source counts them, not read (of an unknown number when the
+    // source cannot tell).
+    TRunCounts FailedItemCounts();
+    TRunCounts UnreadItemCounts();
     // The item's fields that no column held, named in the output (also after a failed item).
     void ReportUncopiedFields();
     void ReportItemResult(const std::string& state, int64_t rows);

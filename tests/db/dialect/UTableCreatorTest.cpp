@@ -471,12 +471,18 @@ TEST(KindRules, DbfFollowsTheConnectionFormat) {
     TDBFTableCreator autoFormat;
     autoFormat.SetSqlExecutor(&executor);
     EXPECT_EQ(autoFormat.GetMaxFieldNameLength(), 32);
-    TTableInfo t;
-    t.TableName = "My.dbf";
-    AddColumn(t, "a", "");
-    autoFormat.SetTableInfo(&t);
-    autoFormat.BuildSql();
-    EXPECT_EQ(autoFormat.CreateTableSql, "create table My.dbf (\r\n[a] char(254)\r\n)");
+    // The table is named in brackets, as the other statements of a DBF target name it: a name the
+    // DBF statements take bare only without a backtick or a percent sign (a collection's name, as
+    // it is) makes its table too.
+    for (const char* name : {"My.dbf", "back`tick", "per%cent%s%n"}) {
+        TTableInfo t;
+        t.TableName = name;
+        AddColumn(t, "a", "");
+        autoFormat.SetTableInfo(&t);
+        autoFormat.BuildSql();
+        EXPECT_EQ(autoFormat.CreateTableSql,
+                  "create table [" + std::string(name) + "] (\r\n[a] char(254)\r\n)");
+    }
 }
 
 TEST(KindRules, NoDefaultClauseWhereTheKindTakesNone) {

@@ -270,7 +270,9 @@ TEST_P(EveryKind, PortsThatAreNoPortsAreRefusedByName) {
         std::any_of(c.Defaults.begin(), c.Defaults.end(), [](const auto& d) { return d.first == "Port"; });
     if (!hasPort) return;
     TIniFile(file).WriteString("TargetDB", "SSHPort", "22");
-    for (const char* port : {"abc", "0", "65536"}) {
+    // A port is its decimal digits: the platform's conversion alone would take a hexadecimal form
+    // and a sign.
+    for (const char* port : {"abc", "0", "65536", "0x1538", "+5432"}) {
         TIniFile(file).WriteString("TargetDB", "Port", port);
         refused([&] { o->LoadFromIni(file, "TargetDB"); },
                 "\"" + std::string(port) +

@@ -174,8 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // A flag that is no Boolean spelling is refused, naming the key and the file.
                       TBadValueCase{"Flag=maybe", "\"maybe\" is not a Boolean value (key \"Flag\""},
                       TBadValueCase{"Flag=2", "\"2\" is not a Boolean value"},
-                      // A plain number that is none is read as the default, as INI readers do.
-                      TBadValueCase{"Limit=many", ""}));
+                      // A plain number is read from its decimal digits (a minus sign allowed) as a
+                      // count is; one that is none is refused, not read as the default as INI
+                      // readers do.
+                      TBadValueCase{
+                          "Limit=many",
+                          "\"many\" is not a whole number from -2147483648 to 2147483647 (key \"Limit\""},
+                      TBadValueCase{"Limit=0x10", "\"0x10\""}, TBadValueCase{"Limit=+5", "\"+5\""},
+                      TBadValueCase{"Count=+5", "\"+5\" is not a whole number"}));
 
 TEST(SessionKeys, EveryComparedRowTellsTwoModelsApartAndTheOthersDoNot) {
     using TChange = void (*)(TProbe&);

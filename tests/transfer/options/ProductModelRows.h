@@ -66,6 +66,8 @@ inline TModelRows ProductModelRows() {
     rows.Change<TSourceOptions>("Columns", [](auto& o) { o.Columns.Add("0"); });
     rows.Change<TSourceOptions>("SelectedColumnNames", [](auto& o) { o.SelectedColumnNames.Add("code"); });
     rows.Change<TSourceItemsOptions>("SelectedItems", [](auto& o) { o.Items.Add("orders"); });
+    // The choice of rows is one of two words.
+    rows.Change<TConvertRowsSelectOptions>("LoadRowsType", [](auto& o) { o.LoadRowsType = "Part"; });
     // The load types are a list of words; the update key counts for those that match rows by it.
     rows.Change<TDestTableOptions>("LoadType", [](auto& o) { o.LoadType = "Upsert"; });
     rows.Change<TDestTableOptions>(

@@ -135,8 +135,9 @@ void BuildCollectionsToTables(TConvertSession& s) {
     auto& map = dynamic_cast<TNToNItemMapOptions&>(s.ItemMap());
     auto& dest = dynamic_cast<TTableItemMapDestColumnOptions&>(*map.DestColumnOptions());
     dest.SetTableMapsText("-1;orders;orders|0;order items;order_items|-1;a,b;a_b");
+    // The entry of "a,b" holds a comma: quoted, as the program writes it.
     dest.SetFieldsMapsText(
-        "orders=-1;code;code;;0|-1;qty;qty;;-1|0;note;note;;0,a,b=-1;ordered;ordered;yyyy-mm-dd;0");
+        "orders=-1;code;code;;0|-1;qty;qty;;-1|0;note;note;;0,\"a,b=-1;ordered;ordered;yyyy-mm-dd;0\"");
     SetCommonKeys(s);
 }
 

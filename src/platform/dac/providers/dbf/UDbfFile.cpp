@@ -117,8 +117,19 @@ void PutBe32(char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
 }
 
+// A file the system refuses to write or make (its disk is full, the file may grow no further, it
+// is read-only, the device fails) is a fault of the whole table, not of the row being written:
+// every later write meets it too (EDatabaseError::TargetUnusable).
 [[noreturn]] void IoFail(const std::string& what, const std::string& path) {
-    throw EDatabaseError(what + " \"" + path + "\": " + std::strerror(errno));
+    EDatabaseError e(what + " \"" + path + "\": " + std::strerror(errno));
+    e.TargetUnusable = true;
+    throw e;
+}
+
+// Writes out what the stream still buffers: a write the system refuses only here (a full disk
+// seen when the buffer goes out) fails like any other write instead of being lost unnoticed.
+void FlushOrFail(std::FILE* f, const std::string& path) {
+    if (std::fflush(f) != 0) IoFail("Cannot write file", path);
 }
 
 void ReadAt(std::FILE* f, uint64_t pos, void* buf, size_t n, const std::string& path) {
@@ -134,7 +145,7 @@ uint64_t SizeOf(std::FILE* f) {
     return static_cast<uint64_t>(ftello(f));
 }
 void TruncateTo(std::FILE* f, uint64_t size, const std::string& path) {
-    std::fflush(f);
+    FlushOrFail(f, path);
     if (ftruncate(fileno(f), static_cast<off_t>(size)) != 0) IoFail("Cannot write file", path);
 }
 
@@ -641,8 +652,8 @@ void TDbfFile::Flush() {
     WriteAt(F, 1, date, 3, FilePath);
     char eof = 0x1A;
     WriteAt(F, HeaderLength + static_cast<uint64_t>(Count) * RecordLength, &eof, 1, FilePath);
-    std::fflush(F);
-    if (Memo) std::fflush(Memo);
+    FlushOrFail(F, FilePath);
+    if (Memo) FlushOrFail(Memo, MemoPath);
 }
 
 TDbfFile::TState TDbfFile::SaveState() {

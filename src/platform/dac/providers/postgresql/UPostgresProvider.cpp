@@ -30,14 +30,19 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
+#include <thread>
 
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
@@ -413,7 +418,7 @@ public:
                 const char* host = Api->PQhost(c);
                 const char* port = Api->PQport(c);
                 Breaker.Api = Api;
-                Breaker.Cancel = Api->PQgetCancel(c);
+                Breaker.SetCancel(Api->PQgetCancel(c));
                 Breaker.Socket = Api->PQsocket(c);
                 Breaker.Server = p.ProviderName + " server " +
                                  ServerAddress(host && *host ? std::string(host) : p.Server,
@@ -465,8 +470,7 @@ public:
     void Disconnect() noexcept override {
         if (Active) Active->Detach();
         if (Piping) Piping->Settle();
-        if (Breaker.Cancel) Api->PQfreeCancel(Breaker.Cancel);
-        Breaker.Cancel = nullptr;
+        Breaker.SetCancel(nullptr);
         Breaker.Socket = -1;
         if (Conn) Api->PQfinish(Conn);
         Conn = nullptr;
@@ -598,20 +602,67 @@ public:
     const TTransactionCalls UnitCalls =
         TTransactionCalls::Texts([this](const std::string& sql) { Exec(sql); });
 
+    // A cancel request of the session, shared by its breaker and the thread that sends it. libpq's
+    // request (PQcancel) has no time limit: it connects to the server and waits until the server
+    // closes that connection, which a server or network that stopped answering never does.
+    struct TCancelRequest {
+        TCancelRequest(const TPgApi* api, PGcancel* handle) : Api(api), Handle(handle) {}
+        ~TCancelRequest() { Api->PQfreeCancel(Handle); }
+        TCancelRequest(const TCancelRequest&) = delete;
+        TCancelRequest& operator=(const TCancelRequest&) = delete;
+        const TPgApi* Api;
+        PGcancel* Handle;
+        std::mutex Lock;
+        std::condition_variable Ended;
+        bool Running = false;  // a request is under way (guarded by Lock)
+    };
+
     // Ends a wait of the session from the stop watcher's thread: the server is asked to cancel
     // the statement (PQcancel, on a connection of its own), then the socket is shut down, which
-    // ends libpq's wait at once.
+    // ends libpq's wait at once - also a write that blocks because the server (or the network)
+    // takes no more. The request runs on a thread of its own and is waited for at most
+    // kStopCancelRequestMs, so that the cut comes on time when the request is held as well; a
+    // request still under way keeps what it uses until it ends, also past the session's end.
     struct TBreaker : IServerWaitBreaker {
         std::string WaitServer() const override { return Server; }
         void CancelWait() noexcept override {
-            char err[256];
-            if (Cancel) Api->PQcancel(Cancel, err, sizeof err);
+            const std::shared_ptr<TCancelRequest> request = Cancel;
+            if (!request) return;
+            std::unique_lock<std::mutex> lock(request->Lock);
+            // An earlier request has not ended: the server takes none now.
+            if (request->Running) return;
+            request->Running = true;
+            try {
+                std::thread([request] {
+                    char err[256];
+                    request->Api->PQcancel(request->Handle, err, sizeof err);
+                    const std::lock_guard<std::mutex> done(request->Lock);
+                    request->Running = false;
+                    request->Ended.notify_all();
+                }).detach();
+            } catch (const std::exception&) {
+                request->Running = false;  // no request: the cut that follows ends the wait
+                return;
+            }
+            request->Ended.wait_for(lock, std::chrono::milliseconds(kStopCancelRequestMs),
+                                    [&] { return !request->Running; });
         }
         void AbortWait() noexcept override {
             if (Socket >= 0) ::shutdown(Socket, SHUT_RDWR);
         }
+        // Takes handle (PQgetCancel's, null: none) as the session's cancel request.
+        void SetCancel(PGcancel* handle) {
+            Cancel.reset();
+            if (!handle) return;
+            try {
+                Cancel = std::make_shared<TCancelRequest>(Api, handle);
+            } catch (...) {
+                Api->PQfreeCancel(handle);
+                throw;
+            }
+        }
         const TPgApi* Api = nullptr;
-        PGcancel* Cancel = nullptr;  // owned by the connection
+        std::shared_ptr<TCancelRequest> Cancel;
         int Socket = -1;
         std::string Server;
     } Breaker;
@@ -1106,8 +1157,15 @@ void TPgStatement::SendPipelined(const TParams& params, size_t count, size_t off
         break;
     }
     // Its own Sync (which also pushes it to the server): the execution's implicit transaction ends
-    // here. When the Sync cannot go out, reading the results tells of the broken session.
-    pq.PQpipelineSync(Conn.Conn);
+    // here. A Sync that cannot go out means the session broke while the execution went out (the
+    // server went away, or a stop cut a send the server took no more of): the execution fails
+    // here, under this call's wait, never having committed; those sent before it stay sent, and
+    // reading their results tells of the broken session.
+    if (!pq.PQpipelineSync(Conn.Conn)) {
+        EDatabaseError e = PgError(pq, Conn.Conn, nullptr, Parsed.NativeSql);
+        if (InPipeline == 0) LeavePipeline();
+        throw e;
+    }
     TSentExecution e;
     e.Count = count;
     e.Offset = offset;

@@ -636,6 +636,56 @@ TEST_F(DbfTest, VisualFoxProFieldsHoldTheirValuesOrRefuseThemByName) {
     }
 }
 
+// A disk that fills under the table (here: a file that may grow no further). The write the system
+// refuses, of the table file or of its memo file, fails the statement as a fault of the whole
+// target, not of the row (the row loop ends the item on it instead of failing every later row
+// alone), and the rows before it stay whole and readable; once there is room again the table
+// takes rows.
+TEST_F(DbfTest, AFileThatCannotGrowFailsTheTargetAndKeepsTheRowsBefore) {
+    struct TCase {
+        const char* Name;
+        size_t MemoBytes;     // the memo of each row; 0: none (null)
+        const char* Refused;  // the file named in the error
+    };
+    const TCase cases[] = {{"table file", 0, "t.dbf"}, {"memo file", 6000, "t.fpt"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open("dfVisualFoxPro");
+        Conn.ExecSQL("create table t (id integer, s char(20), m memo)");
+        const std::string memo(c.MemoBytes, 'm');
+        int64_t written = 0;
+        bool targetUnusable = false;
+        std::string message;
+        {
+            const TFileSizeLimit limit(48 * 1024);
+            for (; written < 5000; ++written) {
+                try {
+                    Conn.ExecSQL("insert into t (id, s, m) values (" + std::to_string(written) + ", 'row', " +
+                                 (memo.empty() ? "null" : "'" + memo + "'") + ")");
+                } catch (const EDatabaseError& e) {
+                    targetUnusable = e.TargetUnusable;
+                    message = e.what();
+                    break;
+                }
+            }
+        }
+        EXPECT_LT(written, 5000);
+        EXPECT_TRUE(targetUnusable) << message;
+        EXPECT_NE(message.find("Cannot write file"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Refused), std::string::npos) << message;
+        EXPECT_EQ(Count("t"), written);
+        TUniQuery q(&Conn);
+        q.SetSQL("select id, m from t where id = " + std::to_string(written - 1));
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Fields()[1].AsString(), memo);
+        q.Close();
+        Conn.ExecSQL("insert into t (id, s, m) values (-1, 'after', 'x')");
+        EXPECT_EQ(Count("t"), written + 1);
+        Conn.ExecSQL("drop table t");
+    }
+}
+
 TEST_F(DbfTest, CountQueriesAndConditionsWorkAsTheReadersUseThem) {
     Open("dfdBaseIV");
     Conn.ExecSQL("create table c (a integer, b char(3))");
