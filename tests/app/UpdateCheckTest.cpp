@@ -23,6 +23,7 @@ struct TVersionCase {
     const char* Current;
     bool Other;
 };
+void PrintTo(const TVersionCase& c, std::ostream* os) { *os << c.Latest << " against " << c.Current; }
 class OtherVersion : public ::testing::TestWithParam<TVersionCase> {};
 TEST_P(OtherVersion, ComparesDottedNumbersAsFarAsTheAnswerGoes) {
     EXPECT_EQ(IsOtherVersion(GetParam().Latest, GetParam().Current), GetParam().Other)
@@ -63,6 +64,9 @@ struct TDueCase {
     const char* Date;  // "today", "yesterday", "2days", or the text itself
     bool Due;
 };
+void PrintTo(const TDueCase& c, std::ostream* os) {
+    *os << c.NotNotify << " " << ::testing::PrintToString(c.Date);
+}
 class UpdateCheckDue : public UpdateCheck, public ::testing::WithParamInterface<TDueCase> {};
 TEST_P(UpdateCheckDue, FollowsTheOptOutAndTheStoredDay) {
     WriteAppConfig("NotNotifyUpdate", GetParam().NotNotify);

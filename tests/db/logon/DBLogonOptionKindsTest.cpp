@@ -546,6 +546,7 @@ struct TAuthCase {
     const char* Param;
     const char* Authentication;  // the provider option applied
 };
+void PrintTo(const TAuthCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Param); }
 
 class MsSqlAuth : public ::testing::TestWithParam<TAuthCase> {};
 

@@ -243,6 +243,7 @@ struct TNullCase {
     bool BinarySource = false;  // the source gives binary data in the column
     bool SourceNull = false;    // the source marks the value as its null
 };
+void PrintTo(const TNullCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Value); }
 
 class FitterNulls : public ::testing::TestWithParam<TNullCase> {};
 
@@ -302,6 +303,9 @@ struct TDateCase {
     const char* Refused = "";        // the refusal's message, where it is refused
     bool SourceDates = false;
 };
+void PrintTo(const TDateCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Format);
+}
 
 class FitterDates : public ::testing::TestWithParam<TDateCase> {};
 
@@ -461,6 +465,9 @@ struct TNumberCase {
     const char* Text;  // the number's text, the word of one that is not finite, or the refusal
     TNumberFormat Format = nfUndefined;  // the column's number format, else the first value's
 };
+void PrintTo(const TNumberCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Value);
+}
 
 class FitterNumbers : public ::testing::TestWithParam<TNumberCase> {};
 

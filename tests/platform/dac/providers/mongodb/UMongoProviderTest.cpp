@@ -342,6 +342,7 @@ struct TErrorCase {
     const char* Command;
     const char* MessagePart;
 };
+void PrintTo(const TErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoCommandErrors : public ::testing::TestWithParam<TErrorCase> {};
 
