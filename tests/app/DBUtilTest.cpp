@@ -70,6 +70,7 @@ struct TParamNameCase {
     const char* Column;
     const char* Expected;
 };
+void PrintTo(const TParamNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Column); }
 
 class MakeParamNameCases : public ::testing::TestWithParam<TParamNameCase> {};
 

@@ -21,6 +21,7 @@ struct TElapsedCase {
     bool WithMilliseconds;
     const char* Expected;
 };
+void PrintTo(const TElapsedCase& c, std::ostream* os) { *os << c.Milliseconds; }
 
 class FormatElapsedTimeCases : public ::testing::TestWithParam<TElapsedCase> {};
 

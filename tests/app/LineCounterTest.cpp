@@ -21,6 +21,7 @@ struct TCountCase {
     std::string Bytes;
     int64_t Lines;
 };
+void PrintTo(const TCountCase& c, std::ostream* os) { *os << c.Lines; }
 
 class CountLinesCases : public ::testing::TestWithParam<TCountCase> {};
 

@@ -27,6 +27,7 @@ struct TDesVector {
     const char* Plain;
     const char* Cipher;
 };
+void PrintTo(const TDesVector& c, std::ostream* os) { *os << ::testing::PrintToString(c.Key); }
 
 class DesPublishedVectors : public ::testing::TestWithParam<TDesVector> {};
 

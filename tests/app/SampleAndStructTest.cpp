@@ -24,6 +24,7 @@ struct TColumnCase {
     std::vector<std::string> Values;
     bool Number, Integer, Int64, Float;
 };
+void PrintTo(const TColumnCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Values); }
 
 class SampleColumnCases : public ::testing::TestWithParam<TColumnCase> {};
 

@@ -16,6 +16,7 @@ struct TSplitCase {
     const char* Sep;
     std::vector<std::string> Expected;
 };
+void PrintTo(const TSplitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class SplitTextCases : public ::testing::TestWithParam<TSplitCase> {};
 
@@ -39,6 +40,7 @@ struct TDequoteCase {
     char Quote;
     const char* Expected;
 };
+void PrintTo(const TDequoteCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class DequoteTextCases : public ::testing::TestWithParam<TDequoteCase> {};
 

@@ -73,6 +73,7 @@ struct TDecodeCase {
     std::string Bytes;
     const char* Utf8;
 };
+void PrintTo(const TDecodeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Encoding); }
 
 class DecodeCases : public ::testing::TestWithParam<TDecodeCase> {};
 

@@ -1,4 +1,5 @@
 // The update check against a local version-check service the test starts.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "QxHttpTestServer.h"
@@ -23,6 +24,7 @@ struct TVersionCase {
     const char* Current;
     bool Other;
 };
+void PrintTo(const TVersionCase& c, std::ostream* os) { *os << c.Latest << " against " << c.Current; }
 class OtherVersion : public ::testing::TestWithParam<TVersionCase> {};
 TEST_P(OtherVersion, ComparesDottedNumbersAsFarAsTheAnswerGoes) {
     EXPECT_EQ(IsOtherVersion(GetParam().Latest, GetParam().Current), GetParam().Other)
@@ -63,6 +65,9 @@ struct TDueCase {
     const char* Date;  // "today", "yesterday", "2days", or the text itself
     bool Due;
 };
+void PrintTo(const TDueCase& c, std::ostream* os) {
+    *os << c.NotNotify << " " << ::testing::PrintToString(c.Date);
+}
 class UpdateCheckDue : public UpdateCheck, public ::testing::WithParamInterface<TDueCase> {};
 TEST_P(UpdateCheckDue, FollowsTheOptOutAndTheStoredDay) {
     WriteAppConfig("NotNotifyUpdate", GetParam().NotNotify);
@@ -145,7 +150,11 @@ TEST_F(UpdateCheck, BackgroundCheckNeverWaitsForTheService) {
     EXPECT_FALSE(Checker.PollCheck());
     EXPECT_FALSE(Checker.HasNewVersion);
     gate.Open();
-    while (!Checker.PollCheck()) {}
+    // Once the gate is open the service answers at once; 30 s is far beyond that.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool ended = Checker.PollCheck();
+    while (!ended && std::chrono::steady_clock::now() < end) ended = Checker.PollCheck();
+    ASSERT_TRUE(ended) << "the background check had not ended 30 s after the service answered";
     EXPECT_FALSE(Checker.IsChecking());
     EXPECT_TRUE(Checker.HasNewVersion);
     EXPECT_EQ(Checker.LatestVersion, "3.0");

@@ -16,6 +16,7 @@ struct TDefineCase {
     const char* Text;      // lines joined by "\n"
     const char* Expected;  // the text that runs, lines joined by "\n"
 };
+void PrintTo(const TDefineCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 // The text that runs after ParseDefines and ApplyDefines.
 std::string TextThatRuns(const std::string& text, TDefinedValuesParser* out = nullptr) {
@@ -81,6 +82,7 @@ struct TTokenCase {
     int Count;  // tokens after the first
     std::vector<std::string> Tokens;
 };
+void PrintTo(const TTokenCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class Tokenizer : public ::testing::TestWithParam<TTokenCase> {};
 

@@ -22,6 +22,7 @@ struct TOdbcTarget {
     // The column types (information_schema's data_type) of the fields i, big, d, b, s, dt, long.
     std::vector<std::string> Types;
 };
+void PrintTo(const TOdbcTarget& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 const TOdbcTarget kTargets[] = {
     {"postgresql",

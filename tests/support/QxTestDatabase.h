@@ -8,6 +8,7 @@
 //   Firebird    a database file of its own below QX_TEST_FB_DBDIR
 // Under CI a missing service fails the test, elsewhere it skips it: QX_REQUIRE_KIND.
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "QxTestEnv.h"
@@ -21,6 +22,10 @@ struct TKind {
     const char* Service;   // its QX_TEST_<Service>_* variables ("PG", "MYSQL", "FB"); "" for SQLite
     const char* Dsn = "";  // ODBC: the data source of OdbcTestDsn.h
 };
+// The provider, and for ODBC its data source: how a parameterised test names the kind.
+inline void PrintTo(const TKind& kind, std::ostream* os) {
+    *os << kind.DBType << (*kind.Dsn ? " " : "") << kind.Dsn;
+}
 
 inline const TKind kSqlite{"SQLite", ""};
 inline const TKind kPostgres{"PostgreSQL", "PG"};

@@ -2,7 +2,6 @@
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -15,46 +14,28 @@ TLogonFault TAccessDBLogonOption::FindFault(const TLogonCheck& check) const {
     return {};
 }
 
-void TAccessDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
+namespace {
+
+using O = TAccessDBLogonOption;
+using K = TLogonKey<O>;
+
+void ApplyDriverVersion(O& o, TUniConnection& connection) {
+    logon_keys::SetOption(connection, "DriverVersion",
+                          LowerCase(ExtractFileExt(o.Database)) == ".accdb" ? "dvAccdb" : "dvAuto");
 }
 
-void TAccessDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-}
+constexpr K kRows[] = {
+    K("Username", &O::Username).Param("username").OrPlain().Field(&TUniConnection::Username),
+    PasswordKey<O>().OrPlain(),
+    K("Database", &O::Database).Param("database").OrPlain().Field(&TUniConnection::Database),
+    UnicodeKey<O>().WhenEmpty("False"),
+    K("DriverVersion").AppliedBy(ApplyDriverVersion).NotReadBack("follows from the file's extension"),
+};
+constexpr TLogonKeys<O> kKeys{"access", kRows};
+static_assert(LogonKeysComplete(kKeys));
 
-void TAccessDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "access_username", "username");
-    Password = ParamPassword(params, "access_password", "password");
-    Database = ParamValue(params, "access_database", "database");
-    UseUnicode = UnicodeParam(params, "access_unicode", "", true);
-}
+}  // namespace
 
-std::string TAccessDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("access_username", Username) + CmdLinePair("access_database", Database) +
-           CmdLinePair("access_unicode", UseUnicode);
-}
-
-void TAccessDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Database = connection.Database;
-    UseUnicode = GetOption(connection, "UseUnicode");
-}
-
-void TAccessDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Database = Database;
-    connection.Username = Username;
-    connection.Password = Password;
-    SetOption(connection, "UseUnicode", UseUnicode);
-    SetOption(connection, "DriverVersion",
-              LowerCase(ExtractFileExt(Database)) == ".accdb" ? "dvAccdb" : "dvAuto");
-}
+const TLogonKeys<TAccessDBLogonOption>& TAccessDBLogonOption::LogonKeys() { return kKeys; }
 
 }  // namespace quorlix

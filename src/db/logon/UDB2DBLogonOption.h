@@ -1,11 +1,11 @@
 #pragma once
 // The logon option of DB2: a catalogued database ("Standard") or a TCP/IP host, port and database.
 // Creating one puts the DB2 CLI driver folder the user configured on the library path.
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
 
-class TDB2DBLogonOption : public TDBLogonOption {
+class TDB2DBLogonOption : public TKeyedLogon<TDB2DBLogonOption> {
 public:
     TDB2DBLogonOption();
 
@@ -18,17 +18,12 @@ public:
     std::string GetDBType() const override { return "DB2"; }
     // Over TCP/IP the host and port; then the database, the user and the password.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    // Reads the ";"-separated Database=...;Protocol=...;Hostname=...;Port=... form of the
-    // connection's server; a bare host name is taken as a TCPIP host with the connection's port and
-    // database, an empty one as a catalogued database.
-    void LoadFromConnection(const TUniConnection& connection) override;
-    // The port is converted strictly: a text that is no integer raises EConvertError; an empty
-    // one is the default port 50000.
-    void ApplyToConnection(TUniConnection& connection) override;
+    // The connection's server is the host name, read back also from the ";"-separated
+    // Database=...;Protocol=...;Hostname=...;Port=... form; a bare host name is taken as a TCPIP
+    // host with the connection's port and database, an empty one as a catalogued database. The
+    // port is applied strictly: a text that is no integer raises EConvertError; an empty one is
+    // the default port 50000 (also what parameters without a port give).
+    static const TLogonKeys<TDB2DBLogonOption>& LogonKeys();
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
 };
 

@@ -2,7 +2,6 @@
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -14,59 +13,31 @@ TLogonFault TDBFDBLogonOption::FindFault(const TLogonCheck&) const {
     return {};
 }
 
-void TDBFDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Username = ini->ReadString(section, "Username", "");
-    Database = ini->ReadString(section, "Database", "");
-    DBFFormat = ini->ReadString(section, "DBFFormat", "dfdBaseVII");
-    CodePage = ini->ReadString(section, "CodePage", "dpDefault");
-}
+namespace {
 
-void TDBFDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-    ini->WriteString(section, "DBFFormat", DBFFormat);
-    ini->WriteString(section, "CodePage", CodePage);
-}
+using O = TDBFDBLogonOption;
+using K = TLogonKey<O>;
 
-void TDBFDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "dbf_username");
-    Password = ParamPassword(params, "dbf_password");
-    Database = ParamValue(params, "dbf_database");
-    DBFFormat = ParamValue(params, "dbf_format");
-    CodePage = ParamValue(params, "dbf_codepage");
-    UseUnicode = UnicodeParam(params, "dbf_unicode", "", true);
-}
+constexpr K kRows[] = {
+    K("Username", &O::Username).Param("username").Field(&TUniConnection::Username),
+    PasswordKey<O>(),
+    K("Database", &O::Database).Param("database").Field(&TUniConnection::Database),
+    K("DBFFormat", &O::DBFFormat, "dfdBaseVII").Param("format").Option("DBFFormat"),
+    K("CodePage", &O::CodePage, "dpDefault").Param("codepage").Option("CodePage"),
+    UnicodeKey<O>().WhenEmpty("False"),
+    // The provider's tolerant reading, always.
+    ConstantOption<O>("IgnoreDataErrors", "True"),
+    ConstantOption<O>("IgnoreMetadataErrors", "True"),
+    ConstantOption<O>("IgnoreBrokenTables", "True"),
+    ConstantOption<O>("AllFieldsAsNullable", "True"),
+    ConstantOption<O>("Direct", "True"),
+};
+constexpr TLogonKeys<O> kKeys{"dbf", kRows};
+static_assert(LogonKeysComplete(kKeys));
 
-std::string TDBFDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("dbf_username", Username) + CmdLinePair("dbf_database", Database) +
-           CmdLinePair("dbf_format", DBFFormat) + CmdLinePair("dbf_codepage", CodePage) +
-           CmdLinePair("dbf_unicode", UseUnicode);
-}
+}  // namespace
 
-void TDBFDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Database = connection.Database;
-    DBFFormat = GetOption(connection, "DBFFormat");
-    CodePage = GetOption(connection, "CodePage");
-    UseUnicode = GetOption(connection, "UseUnicode");
-}
-
-void TDBFDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Database = Database;
-    connection.Username = Username;
-    connection.Password = Password;
-    SetOption(connection, "DBFFormat", DBFFormat);
-    SetOption(connection, "CodePage", CodePage);
-    SetOption(connection, "UseUnicode", UseUnicode);
-    for (const char* name :
-         {"IgnoreDataErrors", "IgnoreMetadataErrors", "IgnoreBrokenTables", "AllFieldsAsNullable", "Direct"})
-        SetOption(connection, name, "True");
-}
+const TLogonKeys<TDBFDBLogonOption>& TDBFDBLogonOption::LogonKeys() { return kKeys; }
 
 std::string TDBFDBLogonOption::ToLogString() const {
     return TDBLogonOption::ToLogString() + Format(", DBFFormat: %s, CodePage: %s", DBFFormat, CodePage);

@@ -1,6 +1,7 @@
 #include "db/logon/UDBLogonOption.h"
 
 #include "app/UDBUtil.h"
+#include "db/logon/ULogonKeys.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/net/USSHConnection.h"
 #include "platform/rtl/UFileUtils.h"
@@ -133,18 +134,6 @@ void TDBLogonOption::CheckSSLSettings(const TSettingPlace& place) const {
     if (fault) throw Exception(fault.Message);
 }
 
-void TDBLogonOption::ApplySSLFiles(TUniConnection& connection) const {
-    SetOption(connection, "SSLCACert", SSLOption->CACert);
-    SetOption(connection, "SSLCert", SSLOption->Cert);
-    SetOption(connection, "SSLKey", SSLOption->Key);
-}
-
-void TDBLogonOption::LoadSSLFiles(const TUniConnection& connection) {
-    SSLOption->CACert = UseSSL ? GetOption(connection, "SSLCACert") : std::string();
-    SSLOption->Cert = UseSSL ? GetOption(connection, "SSLCert") : std::string();
-    SSLOption->Key = UseSSL ? GetOption(connection, "SSLKey") : std::string();
-}
-
 void TDBLogonOption::TakeTunnelDestination(const TSSHConnection& ssh, std::string& server,
                                            std::string& port) {
     if (!ssh.IsTunnelOpen()) return;
@@ -157,24 +146,8 @@ std::string TDBLogonOption::SSHDescription(const std::string& username, const st
     return "SSH " + username + "@" + SSHOption->Host + ":" + port + ":" + database;
 }
 
-namespace {
-
-// Set while ReadParamNames runs: the parameter reads note their names here.
-thread_local std::vector<std::string>* gParamNameSink = nullptr;
-
-void NoteParamNames(const std::string& prefixed, const std::string& fallback) {
-    if (!gParamNameSink) return;
-    for (const std::string* name : {&prefixed, &fallback})
-        if (!name->empty()) gParamNameSink->push_back(*name);
-}
-
-}  // namespace
-
 void TDBLogonOption::LoadNotingNames(const TStringList& params, std::vector<std::string>& names) {
-    struct TSinkScope {
-        explicit TSinkScope(std::vector<std::string>* sink) { gParamNameSink = sink; }
-        ~TSinkScope() { gParamNameSink = nullptr; }
-    } scope(&names);
+    const logon_keys::TParamNameNote note(names);
     LoadFromParams(params);
 }
 
@@ -192,65 +165,6 @@ std::vector<std::string> TDBLogonOption::ReadParamNames() {
         // A kind that refuses empty parameters has read its names before it refused them.
     }
     return names;
-}
-
-std::string TDBLogonOption::ParamValue(const TStringList& params, const std::string& prefixed,
-                                       const std::string& fallback) {
-    NoteParamNames(prefixed, fallback);
-    std::string value = Trim(params.Values(prefixed));
-    if (value.empty() && !fallback.empty()) value = Trim(params.Values(fallback));
-    return value;
-}
-
-std::string TDBLogonOption::ParamPassword(const TStringList& params, const std::string& prefixed,
-                                          const std::string& fallback) {
-    NoteParamNames(prefixed, fallback);
-    std::string value = params.Values(prefixed);
-    if (value.empty() && !fallback.empty()) value = params.Values(fallback);
-    return value;
-}
-
-std::string TDBLogonOption::PortParam(const TStringList& params, const std::string& prefixed,
-                                      const std::string& fallback) {
-    const std::string value = ParamValue(params, prefixed, fallback);
-    const bool fromPrefixed = !Trim(params.Values(prefixed)).empty();
-    PortNumber(value, 0, ParamPlace(fromPrefixed || fallback.empty() ? prefixed : fallback));
-    return value;
-}
-
-std::string TDBLogonOption::CmdLinePair(const std::string& name, const std::string& value) {
-    return " " + name + "=\"" + value + "\"";
-}
-
-std::string TDBLogonOption::LowerParamValue(const TStringList& params, const std::string& prefixed,
-                                            const std::string& fallback, bool lowerFallback) {
-    NoteParamNames(prefixed, fallback);
-    std::string value = LowerCase(Trim(params.Values(prefixed)));
-    if (value.empty() && !fallback.empty()) {
-        value = Trim(params.Values(fallback));
-        if (lowerFallback) value = LowerCase(value);
-    }
-    return value;
-}
-
-std::string TDBLogonOption::UnicodeParam(const TStringList& params, const std::string& prefixed,
-                                         const std::string& fallback, bool defaultFalse, bool lowerFallback) {
-    std::string value = LowerParamValue(params, prefixed, fallback, lowerFallback);
-    if (value.empty() && defaultFalse) value = "False";
-    return value;
-}
-
-std::string TDBLogonOption::GetOption(const TUniConnection& connection, const std::string& name) {
-    return connection.SpecificOptions.Values(name);
-}
-
-void TDBLogonOption::SetOption(TUniConnection& connection, const std::string& name,
-                               const std::string& value) {
-    connection.SpecificOptions.SetValue(name, value);
-}
-
-std::string TDBLogonOption::PortText(int port, const std::string& ifZero) {
-    return port == 0 && !ifZero.empty() ? ifZero : IntToStr(port);
 }
 
 }  // namespace quorlix

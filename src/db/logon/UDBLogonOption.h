@@ -142,42 +142,12 @@ protected:
     // With UseSSH: the SSH host, port, user name and password of the tunnel ("SSHHost", "SSHPort",
     // "SSHUserName", "SSHPassword"; a password of blanks is one).
     TLogonFault SSHFault(const TLogonCheck& check) const;
-    // The SSL file options of the MySQL and PostgreSQL providers: applied from SSLOption, and read
-    // back into it (cleared when the connection does not use SSL).
-    void ApplySSLFiles(TUniConnection& connection) const;
-    void LoadSSLFiles(const TUniConnection& connection);
     // Through an open tunnel the connection points at its local end: server and port are the
     // tunnel's destination instead.
     static void TakeTunnelDestination(const TSSHConnection& ssh, std::string& server, std::string& port);
     // "SSH user@sshhost:port:database".
     std::string SSHDescription(const std::string& username, const std::string& port,
                                const std::string& database) const;
-    // The trimmed value of `prefixed`; when that is empty and fallback is not empty, the trimmed
-    // value of `fallback`.
-    static std::string ParamValue(const TStringList& params, const std::string& prefixed,
-                                  const std::string& fallback = std::string());
-    // The same for a password, which is taken exactly as given (never trimmed).
-    static std::string ParamPassword(const TStringList& params, const std::string& prefixed,
-                                     const std::string& fallback = std::string());
-    // ParamValue of a port: its text when it is empty or a port; any other value raises, naming the
-    // parameter it came from (PortNumber).
-    static std::string PortParam(const TStringList& params, const std::string& prefixed,
-                                 const std::string& fallback = std::string());
-    // " name=\"value\"".
-    static std::string CmdLinePair(const std::string& name, const std::string& value);
-    // ParamValue with the prefixed value lower-cased (and the fallback's too when lowerFallback).
-    static std::string LowerParamValue(const TStringList& params, const std::string& prefixed,
-                                       const std::string& fallback = std::string(),
-                                       bool lowerFallback = true);
-    // The unicode parameter (LowerParamValue); "False" when empty and defaultFalse.
-    static std::string UnicodeParam(const TStringList& params, const std::string& prefixed,
-                                    const std::string& fallback, bool defaultFalse,
-                                    bool lowerFallback = true);
-    // A connection's port as option text; `ifZero` when it is 0.
-    static std::string PortText(int port, const std::string& ifZero = std::string());
-    // A provider option of the connection, and setting one (an empty value removes it).
-    static std::string GetOption(const TUniConnection& connection, const std::string& name);
-    static void SetOption(TUniConnection& connection, const std::string& name, const std::string& value);
 
 private:
     // LoadFromParams(params) with the names it reads appended to names (also when it raises).

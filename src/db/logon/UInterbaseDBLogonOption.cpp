@@ -3,16 +3,26 @@
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/interbase/UInterbaseProvider.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
 
-const TServerLogonNames& TInterbaseDBLogonOption::ServerLogonNames() const {
-    static constexpr TServerLogonNames kNames{"interbase", false, 3050};
-    return kNames;
-}
+namespace {
+
+using O = TInterbaseDBLogonOption;
+using K = TLogonKey<O>;
+
+constexpr auto kRows =
+    JoinKeys(ServerKeys<O>(3050, false),
+             std::array{K("ClientLibrary", &O::ClientLibrary).Param("client_library").Option("ClientLibrary"),
+                        UnicodeKey<O>()});
+constexpr TLogonKeys<O> kKeys{"interbase", kRows, kServerSectionLead};
+static_assert(LogonKeysComplete(kKeys));
+
+}  // namespace
+
+const TLogonKeys<TInterbaseDBLogonOption>& TInterbaseDBLogonOption::LogonKeys() { return kKeys; }
 
 TLogonFault TInterbaseDBLogonOption::KindFault(const TLogonCheck&) const {
     if (Trim(Database).empty()) return {"Database", "Please enter Database."};
@@ -35,31 +45,6 @@ void TInterbaseDBLogonOption::CheckSettings(const TSettingPlace& place) const {
 std::string TInterbaseDBLogonOption::ClientLibraryFault(const std::string& library,
                                                         const std::string& place) {
     return TClientLibrary::LibraryNameFault(library, InterbaseClientLibraryNames(), place);
-}
-
-void TInterbaseDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
-    ClientLibrary = ini.ReadString(section, "ClientLibrary", "");
-}
-
-void TInterbaseDBLogonOption::SaveKindKeys(TIniFile& ini, const std::string& section) {
-    ini.WriteString(section, "ClientLibrary", ClientLibrary);
-}
-
-void TInterbaseDBLogonOption::LoadKindParams(const TStringList& params) {
-    ClientLibrary = ParamValue(params, "interbase_client_library");
-}
-
-std::string TInterbaseDBLogonOption::KindCmdLineParams() const {
-    return CmdLinePair("interbase_client_library", ClientLibrary);
-}
-
-void TInterbaseDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
-    ClientLibrary = GetOption(connection, "ClientLibrary");
-}
-
-void TInterbaseDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
-    SetOption(connection, "ClientLibrary", ClientLibrary);
-    TServerDBLogonOption::ApplyKindOptions(connection);
 }
 
 void TInterbaseDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection,

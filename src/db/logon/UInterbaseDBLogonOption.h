@@ -6,12 +6,13 @@
 namespace quorlix {
 
 // Parameters "interbase_*" only (no plain fallbacks); port 3050. The client library is the
-// kind's own key "ClientLibrary" and parameter "interbase_client_library".
-class TInterbaseDBLogonOption : public TServerDBLogonOption {
+// kind's own key "ClientLibrary", parameter "interbase_client_library" and provider option.
+class TInterbaseDBLogonOption : public TKeyedLogon<TInterbaseDBLogonOption, TServerDBLogonOption> {
 public:
     std::string ClientLibrary;
 
     std::string GetDBType() const override { return "InterBase"; }
+    static const TLogonKeys<TInterbaseDBLogonOption>& LogonKeys();
     // A database is named, and a client library is one of InterbaseClientLibraryNames (a library of
     // another name is never loaded: its code would run).
     void CheckSettings(const TSettingPlace& place) const override;
@@ -26,17 +27,9 @@ public:
     std::string GetConnectionDescription(const TUniConnection& connection) const override;
 
 protected:
-    const TServerLogonNames& ServerLogonNames() const override;
     // The database (without one the client would open a local file of the server's name), then a
     // client library of the kind's names (ClientLibraryFault).
     TLogonFault KindFault(const TLogonCheck& check) const override;
-    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
-    void SaveKindKeys(TIniFile& ini, const std::string& section) override;
-    void LoadKindParams(const TStringList& params) override;
-    std::string KindCmdLineParams() const override;
-    void LoadKindOptions(const TUniConnection& connection) override;
-    // "ClientLibrary", then "UseUnicode".
-    void ApplyKindOptions(TUniConnection& connection) override;
 };
 
 }  // namespace quorlix

@@ -5,7 +5,6 @@
 #include "app/UStringUtils.h"
 #include "db/logon/UMongoConnectionString.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -117,6 +116,129 @@ std::string WithTlsOptions(const std::string& options, const TSSLConnectionOptio
 
 }  // namespace
 
+namespace {
+
+using O = TMongoLogonOption;
+using K = TLogonKey<O>;
+
+bool InOptionsMode(const O& o) { return o.IsOptionsMode(); }
+
+// The password is the password itself; in the URI it is written percent-encoded.
+void LoadUri(O& o, const TLogonKeyPlace& place) {
+    if (o.IsOptionsMode()) return;
+    o.URI = place.Read();
+    if (!o.Password.empty()) o.URI = ReplaceFirst(o.URI, "<password>", PercentEncodeUriPart(o.Password));
+}
+
+// The password never stays in the URI text; it is stored (enciphered, as the password itself, not
+// its encoded form) only when the user chose to save the password.
+void TakeUriPassword(O& o) {
+    if (o.ConnectType != "URI") return;
+    const std::string uriPassword = GetUriPassword(o.URI);
+    if (!uriPassword.empty()) o.Password = PercentDecodeUriPart(uriPassword);
+}
+
+void SaveUri(const O& o, const TLogonKeyPlace& place) {
+    if (o.IsOptionsMode()) return;
+    const std::string uriPassword = o.ConnectType == "URI" ? GetUriPassword(o.URI) : std::string();
+    place.Write(uriPassword.empty() ? o.URI : ReplaceUriPassword(o.URI, uriPassword));
+}
+
+// Read in either way of connecting, so that ReadParamNames finds it.
+void ReadUri(O& o, const TStringList& params, const std::string& name) {
+    const std::string uri = logon_keys::ParamValue(params, name);
+    if (!o.IsOptionsMode()) {
+        o.URI = uri;
+        return;
+    }
+    // A connection string given and not used would let the run log on to another server.
+    if (!uri.empty())
+        throw Exception("The parameter \"" + name + "\" is given, but the logon connects by Options (" +
+                        ParamPlace("mongo_connect_type") +
+                        " is not URI): give mongo_connect_type=URI with it, or the server and database "
+                        "without it. Nothing was run.");
+}
+
+std::string UriPair(const O& o, const std::string& name) {
+    return o.IsOptionsMode() ? std::string() : logon_keys::CmdLinePair(name, MaskUriPassword(o.URI));
+}
+
+// The connection options, before the settings: URI mode parses the URI into them.
+void ApplyUri(O& o, TUniConnection&) {
+    o.ConnectionOptions.clear();
+    if (o.ConnectType == "URI") o.ParseUri();
+    // A user is authenticated against the database it is defined in: the one the logon names, or
+    // the one AuthDatabase gives, as a URI's path and its authSource do (never "admin" unasked).
+    if (o.IsOptionsMode() && !Trim(o.Username).empty()) {
+        const std::string source = Trim(o.AuthDatabase).empty() ? Trim(o.Database) : Trim(o.AuthDatabase);
+        if (!source.empty())
+            o.ConnectionOptions = WithOption(o.ConnectionOptions, "authSource", PercentEncodeUriPart(source));
+    }
+    if (o.UseSSL) o.ConnectionOptions = WithTlsOptions(o.ConnectionOptions, *o.SSLOption);
+}
+
+void ApplyProviderOptions(O& o, TUniConnection& connection) {
+    logon_keys::SetOption(connection, "MongoDB.ConnectionOptions", o.ConnectionOptions);
+    logon_keys::SetOption(connection, "MongoDB.BSONLibrary", GetBsonLibraryPath());
+    logon_keys::SetOption(connection, "MongoDB.ClientLibrary", GetMongoClientLibraryPath());
+}
+
+constexpr const char* kMadeByApply = "made anew by each apply, from the URI or the settings";
+
+constexpr K kRows[] = {
+    K("ConnectType", &O::ConnectType, "Options")
+        .Param("connect_type")
+        .WhenEmpty("Options")
+        .NotInCmdLine("the text names the URI or the settings, which tell the way")
+        .NoConnection("read by the URI's row when it is applied"),
+    K("URI", &O::URI)
+        .LoadedBy(LoadUri)
+        .SavedBy(SaveUri)
+        .BeforeSave(TakeUriPassword)
+        .Param("uri")
+        .ReadBy(ReadUri)
+        .CmdLineBy(UriPair)
+        .AppliedBy(ApplyUri)
+        .NotReadBack("a connection holds the settings the URI gave"),
+    K("Username", &O::Username)
+        .When(InOptionsMode)
+        .Param("username")
+        .Or("Username")
+        .Field(&TUniConnection::Username),
+    PasswordKey<O>().When(InOptionsMode).Or("Password"),
+    K("Server", &O::Server)
+        .OrOlder("Host", "localhost")
+        .When(InOptionsMode)
+        .Param("server")
+        .Or("mongo_host")
+        .Field(&TUniConnection::Server),
+    K("Port", &O::Port, 27017)
+        .Port(27017)
+        .When(InOptionsMode)
+        .Param("port")
+        .Or("Port")
+        .PortField()
+        .ZeroReadsDefault(),
+    K("Database", &O::Database)
+        .When(InOptionsMode)
+        .Param("database")
+        .Or("Database")
+        .Field(&TUniConnection::Database),
+    K("AuthDatabase", &O::AuthDatabase)
+        .Optional()
+        .When(InOptionsMode)
+        .Param("auth_database")
+        .NoConnection("goes into the connection options as authSource"),
+    K("MongoDB.ConnectionOptions").AppliedBy(ApplyProviderOptions).NotReadBack(kMadeByApply),
+};
+constexpr const char* kSectionLead[] = {"ConnectType", "URI", "Server", "Port", "Username", "Database"};
+constexpr TLogonKeys<O> kKeys{"mongo", kRows, kSectionLead};
+static_assert(LogonKeysComplete(kKeys));
+
+}  // namespace
+
+const TLogonKeys<TMongoLogonOption>& TMongoLogonOption::LogonKeys() { return kKeys; }
+
 TLogonFault TMongoLogonOption::FindFault(const TLogonCheck& check) const {
     if (IsOptionsMode()) {
         if (Server.empty()) return {"Server", "Please choose Server."};
@@ -133,110 +255,6 @@ TLogonFault TMongoLogonOption::FindFault(const TLogonCheck& check) const {
 
 bool TMongoLogonOption::UriNamesDatabase(const std::string& uri) {
     return !Trim(SplitMongoUri(Trim(uri)).Database).empty();
-}
-
-void TMongoLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    ConnectType = ini->ReadString(section, "ConnectType", "Options");
-    if (!IsOptionsMode()) {
-        URI = ini->ReadString(section, "URI", "");
-        // The password is the password itself; in the URI it is written percent-encoded.
-        if (!Password.empty()) URI = ReplaceFirst(URI, "<password>", PercentEncodeUriPart(Password));
-    } else {
-        Server = ini->ReadString(section, "Server", "");
-        if (Server.empty()) Server = ini->ReadString(section, "Host", "localhost");
-        Port = ReadPort(*ini, section, "Port", 27017);
-        Username = ini->ReadString(section, "Username", "");
-        Database = ini->ReadString(section, "Database", "");
-        AuthDatabase = Trim(ini->ReadString(section, "AuthDatabase", ""));
-    }
-}
-
-void TMongoLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    std::string storedUri = URI;
-    if (ConnectType == "URI") {
-        std::string uriPassword = GetUriPassword(URI);
-        if (!uriPassword.empty()) {
-            // The password never stays in the URI text; it is stored (enciphered, as the password
-            // itself, not its encoded form) only when the user chose to save the password.
-            storedUri = ReplaceUriPassword(URI, uriPassword);
-            Password = PercentDecodeUriPart(uriPassword);
-        }
-    }
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "ConnectType", ConnectType);
-    if (!IsOptionsMode()) {
-        ini->WriteString(section, "URI", storedUri);
-    } else {
-        ini->WriteString(section, "Server", Server);
-        ini->WriteInteger(section, "Port", Port);
-        ini->WriteString(section, "Username", Username);
-        ini->WriteString(section, "Database", Database);
-        if (!Trim(AuthDatabase).empty()) ini->WriteString(section, "AuthDatabase", Trim(AuthDatabase));
-    }
-}
-
-void TMongoLogonOption::LoadFromParams(const TStringList& params) {
-    ConnectType = ParamValue(params, "mongo_connect_type");
-    if (ConnectType.empty()) ConnectType = "Options";
-    // Read in either way of connecting, so that ReadParamNames finds it.
-    const std::string uri = ParamValue(params, "mongo_uri");
-    if (!IsOptionsMode()) {
-        URI = uri;
-        return;
-    }
-    // A connection string given and not used would let the run log on to another server.
-    if (!uri.empty())
-        throw Exception("The parameter \"mongo_uri\" is given, but the logon connects by Options (" +
-                        ParamPlace("mongo_connect_type") +
-                        " is not URI): give mongo_connect_type=URI with it, or the server and database "
-                        "without it. Nothing was run.");
-    Username = ParamValue(params, "mongo_username", "Username");
-    Password = ParamPassword(params, "mongo_password", "Password");
-    Server = ParamValue(params, "mongo_server", "mongo_host");
-    const std::string port = PortParam(params, "mongo_port", "Port");
-    Port = port.empty() ? 27017 : StrToInt(port);
-    Database = ParamValue(params, "mongo_database", "Database");
-    AuthDatabase = ParamValue(params, "mongo_auth_database");
-}
-
-std::string TMongoLogonOption::ToCmdLineParams() const {
-    if (!IsOptionsMode()) return CmdLinePair("mongo_uri", MaskUriPassword(URI));
-    return CmdLinePair("mongo_username", Username) + CmdLinePair("mongo_server", Server) +
-           CmdLinePair("mongo_port", IntToStr(Port)) + CmdLinePair("mongo_database", Database) +
-           (Trim(AuthDatabase).empty() ? std::string()
-                                       : CmdLinePair("mongo_auth_database", Trim(AuthDatabase)));
-}
-
-void TMongoLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Server = connection.Server;
-    Database = connection.Database;
-    Port = connection.Port == 0 ? 27017 : connection.Port;
-}
-
-void TMongoLogonOption::ApplyToConnection(TUniConnection& connection) {
-    ConnectionOptions.clear();
-    if (ConnectType == "URI") ParseUri();
-    // A user is authenticated against the database it is defined in: the one the logon names, or
-    // the one AuthDatabase gives, as a URI's path and its authSource do (never "admin" unasked).
-    if (IsOptionsMode() && !Trim(Username).empty()) {
-        const std::string source = Trim(AuthDatabase).empty() ? Trim(Database) : Trim(AuthDatabase);
-        if (!source.empty())
-            ConnectionOptions = WithOption(ConnectionOptions, "authSource", PercentEncodeUriPart(source));
-    }
-    if (UseSSL) ConnectionOptions = WithTlsOptions(ConnectionOptions, *SSLOption);
-    connection.Server = Server;
-    connection.Port = Port;
-    connection.Database = Database;
-    connection.Username = Username;
-    connection.Password = Password;
-    SetOption(connection, "MongoDB.ConnectionOptions", ConnectionOptions);
-    SetOption(connection, "MongoDB.BSONLibrary", GetBsonLibraryPath());
-    SetOption(connection, "MongoDB.ClientLibrary", GetMongoClientLibraryPath());
 }
 
 void TMongoLogonOption::FollowDatabase(const std::string& database) {

@@ -18,14 +18,14 @@
 #include <functional>
 #include <string>
 
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
 
 class TStringList;
 class TUniConnection;
 
-class TMongoLogonOption : public TDBLogonOption {
+class TMongoLogonOption : public TKeyedLogon<TMongoLogonOption> {
 public:
     // "Options" or "URI". Anything but "Options" is the URI mode for loading, saving, parameters
     // and descriptions; ApplyToConnection parses the URI only for "URI".
@@ -53,26 +53,21 @@ public:
     static bool UriNamesDatabase(const std::string& uri);
     // The inherited keys, then "ConnectType" and either "URI" (its "<password>" replaced by the
     // stored password, when there is one) or "Server" (else "Host"), "Port", "Username", "Database",
-    // "AuthDatabase" (written only when not empty).
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    // In URI mode the URI is stored with "<password>" in place of its password; the password itself
-    // goes to the enciphered "Password" key only when SavePassword is set.
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    // name=value pairs: mongo_connect_type, mongo_uri, mongo_username/Username,
-    // mongo_password/Password (taken as given), mongo_server/mongo_host, mongo_port/Port,
-    // mongo_database/Database, mongo_auth_database. The password flags are left alone. URI mode reads only
+    // "AuthDatabase" (written only when not empty). In URI mode the URI is stored with "<password>"
+    // in place of its password; the password itself goes to the enciphered "Password" key only when
+    // SavePassword is set.
+    // Parameters: mongo_connect_type, mongo_uri, mongo_username/Username, mongo_password/Password
+    // (taken as given), mongo_server/mongo_host, mongo_port/Port, mongo_database/Database,
+    // mongo_auth_database. The password flags are left alone. URI mode reads only
     // mongo_connect_type and mongo_uri; a mongo_uri given in Options mode raises, naming it.
-    void LoadFromParams(const TStringList& params) override;
-    // " name=\"value\"" per setting; never a password (a URI's is masked).
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    // URI mode: ParseUri first (an SRV host is looked up here and may raise); Options mode with a
-    // user name: "authSource" is AuthDatabase, or Database when that is empty. With UseSSL the
-    // options get "tls=true", "tlsCAFile" (SSLCACert) and "tlsCertificateKeyFile" (SSLCert) where
-    // they lack them; options that switch TLS off or weaken its check raise, naming the option. Then the
-    // connection's settings and its options "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary",
-    // "MongoDB.ClientLibrary".
-    void ApplyToConnection(TUniConnection& connection) override;
+    // The command-line text: " name=\"value\"" per setting; never a password (a URI's is masked).
+    // Applied to the connection: URI mode: ParseUri first (an SRV host is looked up here and may
+    // raise); Options mode with a user name: "authSource" is AuthDatabase, or Database when that is
+    // empty. With UseSSL the options get "tls=true", "tlsCAFile" (SSLCACert) and
+    // "tlsCertificateKeyFile" (SSLCert) where they lack them; options that switch TLS off or weaken
+    // its check raise, naming the option. Then the connection's settings and its options
+    // "MongoDB.ConnectionOptions", "MongoDB.BSONLibrary", "MongoDB.ClientLibrary".
+    static const TLogonKeys<TMongoLogonOption>& LogonKeys();
     // The logon now works on database: Database names it, and in URI mode so does the URI's path.
     // A user keeps being authenticated where it was: against the database before, when neither
     // AuthDatabase nor the URI's authSource named one.
@@ -98,8 +93,10 @@ public:
     // database but no "authSource" authenticates against that database, as the URI says.
     void ParseUri();
 
-private:
+    // Connects by the separate settings; anything but "Options" is the URI mode.
     bool IsOptionsMode() const { return ConnectType == "Options"; }
+
+private:
     void CheckTlsSettings(const std::function<std::string(const std::string& key)>& place) const;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UProcess.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
@@ -23,74 +22,50 @@ TLogonFault TMsSqlDBLogonOption::FindFault(const TLogonCheck& check) const {
     return {};
 }
 
-const TServerLogonNames& TMsSqlDBLogonOption::ServerLogonNames() const {
-    static constexpr TServerLogonNames kNames{"mssql", true, 1433};
-    return kNames;
+namespace {
+
+using O = TMsSqlDBLogonOption;
+using K = TLogonKey<O>;
+using logon_keys::SetOption;
+
+void ApplyAuthentication(O& o, TUniConnection& connection) {
+    const bool server = o.IsServerAuthentication();
+    SetOption(connection, "Authentication", server ? "auServer" : "auWindows");
+    connection.Username = server ? o.Username : std::string();
+    connection.Password = server ? o.Password : std::string();
 }
 
-void TMsSqlDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
-    Authentication = ini.ReadString(section, "Authentication", "");
-    SSLEncrypt = ini.ReadBool(section, "SSLEncrypt", false);
+void ReadAuthentication(O& o, const TUniConnection& connection) {
+    o.Authentication = logon_keys::GetOption(connection, "Authentication") == "auServer"
+                           ? "SQL Server Authentication"
+                           : "Windows Authentication";
 }
 
-void TMsSqlDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    // The server option's keys are written below, in this kind's own order.
-    TDBLogonOption::SaveToIni(fileName, section);  // NOLINT(bugprone-parent-virtual-call)
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Server", Server);
-    ini->WriteString(section, "Port", Port);
-    ini->WriteString(section, "Authentication", Authentication);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Database", Database);
-    ini->WriteBool(section, "SSLEncrypt", EncryptsConnection());
-}
+constexpr auto kRows = JoinKeys(ServerKeys<O>(1433, true, true),
+                                std::array{ConstantOption<O>("Provider", "prDirect"),
+                                           K("Authentication", &O::Authentication)
+                                               .Param("auth")
+                                               .OrPlain()
+                                               .LowerPrefixed()
+                                               .AppliedBy(ApplyAuthentication)
+                                               .ReadBackBy(ReadAuthentication),
+                                           K("SSLEncrypt", &O::SSLEncrypt)
+                                               .Param("ssl_encrypt")
+                                               .WrittenAs([](const O& o) { return o.EncryptsConnection(); })
+                                               .Option("Encrypt")});
+constexpr const char* kSectionLead[] = {"Server", "Port", "Authentication", "Username", "Database"};
+constexpr const char* kCmdLineLead[] = {"Username", "Server", "Port", "Database"};
+constexpr TLogonKeys<O> kKeys{"mssql", kRows, kSectionLead, kCmdLineLead};
+static_assert(LogonKeysComplete(kKeys));
 
-void TMsSqlDBLogonOption::LoadFromParams(const TStringList& params) {
-    LoadServerParams(params);
-    Authentication = LowerParamValue(params, "mssql_auth", "auth", false);
-    const std::string encrypt = LowerParamValue(params, "mssql_ssl_encrypt");
-    SSLEncrypt = encrypt.empty() ? false : StrToBool(encrypt);
-}
+}  // namespace
 
-std::string TMsSqlDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("mssql_username", Username) + CmdLinePair("mssql_server", Server) +
-           CmdLinePair("mssql_port", Port) + CmdLinePair("mssql_database", Database) +
-           CmdLinePair("mssql_auth", Authentication) +
-           CmdLinePair("mssql_ssl_encrypt", BoolToStr(EncryptsConnection()));
-}
-
-void TMsSqlDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Server = connection.Server;
-    SSLEncrypt = StrToBoolDef(Trim(GetOption(connection, "Encrypt")), false);
-    Port = PortText(connection.Port, "1433");
-    Database = connection.Database;
-    Authentication = GetOption(connection, "Authentication") == "auServer" ? "SQL Server Authentication"
-                                                                           : "Windows Authentication";
-}
+const TLogonKeys<TMsSqlDBLogonOption>& TMsSqlDBLogonOption::LogonKeys() { return kKeys; }
 
 bool TMsSqlDBLogonOption::IsServerAuthentication() const {
     // The command line lower-cases "mssql_auth", so the form's own word must match in any case.
     const std::string auth = Trim(Authentication);
     return SameText(auth, "SQL Server Authentication") || SameText(auth, "server");
-}
-
-void TMsSqlDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Server = Server;
-    connection.Port = StrToIntDef(Trim(Port), 1433);
-    connection.Database = Database;
-    SetOption(connection, "Provider", "prDirect");
-    SetOption(connection, "Encrypt", BoolToStr(EncryptsConnection()));
-    if (IsServerAuthentication()) {
-        SetOption(connection, "Authentication", "auServer");
-        connection.Username = Username;
-        connection.Password = Password;
-    } else {
-        SetOption(connection, "Authentication", "auWindows");
-        connection.Username.clear();
-        connection.Password.clear();
-    }
 }
 
 bool IsMsSqlLoginRefused(const std::exception& error) {

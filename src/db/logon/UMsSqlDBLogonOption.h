@@ -9,7 +9,9 @@ namespace quorlix {
 
 // Parameters "mssql_*" with plain fallbacks; port 1433. Its section keys and command-line text
 // keep their own order (the authentication among the server fields) and it sets no "UseUnicode".
-class TMsSqlDBLogonOption : public TServerDBLogonOption {
+// The provider options: "Provider" prDirect, "Authentication" auServer (with the user and password)
+// or auWindows (without), "Encrypt".
+class TMsSqlDBLogonOption : public TKeyedLogon<TMsSqlDBLogonOption, TServerDBLogonOption> {
 public:
     // "SQL Server Authentication" or "Windows Authentication" (forms), or a command-line word:
     // "server" (any letter case) also selects SQL Server authentication.
@@ -22,21 +24,13 @@ public:
     std::string GetDBType() const override { return "SQL Server"; }
     // Server, port, database (Complete), authentication.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
     // "mssql_ssl_encrypt" must be empty, "true"/"false" or a number; other text raises EConvertError.
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
+    static const TLogonKeys<TMsSqlDBLogonOption>& LogonKeys();
 
     // True when Authentication selects SQL Server authentication (letter case ignored).
     bool IsServerAuthentication() const;
     // Whether the connection is encrypted: SSLEncrypt, or always for Azure SQL.
     bool EncryptsConnection() const { return SSLEncrypt || IsAzure; }
-
-protected:
-    const TServerLogonNames& ServerLogonNames() const override;
-    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 };
 
 // True when a connect error says the server refused the user or password (SQL Server's error

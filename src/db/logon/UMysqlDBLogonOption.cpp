@@ -11,29 +11,35 @@
 namespace quorlix {
 
 namespace {
+
 constexpr int64_t kWantedMaxAllowedPacket = 524288000;  // 500 MiB
+
+using O = TMysqlDBLogonOption;
+using logon_keys::GetOption;
+using logon_keys::SetOption;
+
+void ApplySsl(O& o, TUniConnection& connection) {
+    SetOption(connection, "Protocol", "mpDefault");
+    if (!o.UseSSL) return;
+    SetOption(connection, "Protocol", "mpSSL");
+    o.SSLOption->ApplyFiles(connection);
+    SetOption(connection, "SSLCipherList", o.SSLOption->CipherList);
+}
+
+void ReadSsl(O& o, const TUniConnection& connection) {
+    o.UseSSL = GetOption(connection, "Protocol") == "mpSSL";
+    o.SSLOption->LoadFiles(connection, o.UseSSL);
+    o.SSLOption->CipherList = o.UseSSL ? GetOption(connection, "SSLCipherList") : std::string();
+}
+
+constexpr auto kRows =
+    JoinKeys(ServerKeys<O>(3306, true), std::array{UnicodeKey<O>().OrPlain(), SslKey<O>(ApplySsl, ReadSsl)});
+constexpr TLogonKeys<O> kKeys{"mysql", kRows, kServerSectionLead};
+static_assert(LogonKeysComplete(kKeys));
+
 }  // namespace
 
-const TServerLogonNames& TMysqlDBLogonOption::ServerLogonNames() const {
-    static constexpr TServerLogonNames kNames{"mysql", true, 3306};
-    return kNames;
-}
-
-void TMysqlDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
-    UseSSL = GetOption(connection, "Protocol") == "mpSSL";
-    LoadSSLFiles(connection);
-    SSLOption->CipherList = UseSSL ? GetOption(connection, "SSLCipherList") : std::string();
-}
-
-void TMysqlDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
-    TServerDBLogonOption::ApplyKindOptions(connection);
-    SetOption(connection, "Protocol", "mpDefault");
-    if (UseSSL) {
-        SetOption(connection, "Protocol", "mpSSL");
-        ApplySSLFiles(connection);
-        SetOption(connection, "SSLCipherList", SSLOption->CipherList);
-    }
-}
+const TLogonKeys<TMysqlDBLogonOption>& TMysqlDBLogonOption::LogonKeys() { return kKeys; }
 
 void TMysqlDBLogonOption::LoadFromConnectionWithSSH(const TUniConnection& connection,
                                                     const TSSHConnection& ssh) {

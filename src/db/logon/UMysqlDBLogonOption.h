@@ -11,10 +11,12 @@
 
 namespace quorlix {
 
-// Parameters "mysql_*" with plain fallbacks; port 3306.
-class TMysqlDBLogonOption : public TServerDBLogonOption {
+// Parameters "mysql_*" with plain fallbacks; port 3306. UseSSL is the provider option "Protocol"
+// mpSSL with the SSL files and "SSLCipherList" (else mpDefault).
+class TMysqlDBLogonOption : public TKeyedLogon<TMysqlDBLogonOption, TServerDBLogonOption> {
 public:
     std::string GetDBType() const override { return "MySQL"; }
+    static const TLogonKeys<TMysqlDBLogonOption>& LogonKeys();
     // Through an open tunnel server and port are the tunnel's destination.
     void LoadFromConnectionWithSSH(const TUniConnection& connection, const TSSHConnection& ssh) override;
     // On an open connection: RaiseMaxAllowedPacket (errors only logged), then reconnect so the
@@ -27,11 +29,6 @@ public:
     void RaiseMaxAllowedPacket(TUniConnection& connection);
 
 protected:
-    const TServerLogonNames& ServerLogonNames() const override;
-    // "Protocol" mpSSL, the SSL files and "SSLCipherList".
-    void LoadKindOptions(const TUniConnection& connection) override;
-    // "UseUnicode", then "Protocol" mpDefault, or mpSSL with the SSL files and "SSLCipherList".
-    void ApplyKindOptions(TUniConnection& connection) override;
     TSSLKeys AppliedSSLKeys() const override {
         return {.Tls = true, .ClientFiles = true, .CipherList = true};
     }

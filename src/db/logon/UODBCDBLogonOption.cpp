@@ -8,7 +8,6 @@
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/providers/odbc/UOdbcProvider.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -19,45 +18,23 @@ TLogonFault TODBCDBLogonOption::FindFault(const TLogonCheck&) const {
     return {};
 }
 
-void TODBCDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Username = ini->ReadString(section, "Username", "");
-    Server = ini->ReadString(section, "Server", "");
-}
+namespace {
 
-void TODBCDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Server", Server);
-}
+using O = TODBCDBLogonOption;
+using K = TLogonKey<O>;
 
-void TODBCDBLogonOption::LoadFromParams(const TStringList& params) {
-    Username = ParamValue(params, "ODBC_username", "username");
-    Password = ParamPassword(params, "ODBC_password", "password");
-    Server = ParamValue(params, "ODBC_server", "server");
-    UseUnicode = UnicodeParam(params, "ODBC_unicode", "unicode", true);
-}
+constexpr K kRows[] = {
+    K("Username", &O::Username).Param("username").OrPlain().Field(&TUniConnection::Username),
+    PasswordKey<O>().OrPlain(),
+    K("Server", &O::Server).Param("server").OrPlain().Field(&TUniConnection::Server),
+    UnicodeKey<O>().OrPlain().WhenEmpty("False"),
+};
+constexpr TLogonKeys<O> kKeys{"ODBC", kRows};
+static_assert(LogonKeysComplete(kKeys));
 
-std::string TODBCDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("ODBC_username", Username) + CmdLinePair("ODBC_server", Server) +
-           CmdLinePair("ODBC_unicode", UseUnicode);
-}
+}  // namespace
 
-void TODBCDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Server = connection.Server;
-    UseUnicode = GetOption(connection, "UseUnicode");
-}
-
-void TODBCDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Username = Username;
-    connection.Password = Password;
-    connection.Server = Server;
-    SetOption(connection, "UseUnicode", UseUnicode);
-}
+const TLogonKeys<TODBCDBLogonOption>& TODBCDBLogonOption::LogonKeys() { return kKeys; }
 
 std::vector<std::string> ListOdbcDataSources() {
     try {

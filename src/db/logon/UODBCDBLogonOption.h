@@ -2,11 +2,11 @@
 // The logon option of ODBC: a data source name (DSN) and the user.
 #include <vector>
 
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
 
-class TODBCDBLogonOption : public TDBLogonOption {
+class TODBCDBLogonOption : public TKeyedLogon<TODBCDBLogonOption> {
 public:
     std::string Username;
     std::string Server;  // the DSN
@@ -14,12 +14,8 @@ public:
     std::string GetDBType() const override { return "ODBC"; }
     // A data source is named.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
+    // Parameters "ODBC_*" with plain fallbacks; the DSN is the connection's server.
+    static const TLogonKeys<TODBCDBLogonOption>& LogonKeys();
 };
 
 // The data sources of unixODBC's driver manager: the system ones, then the user's (a name in both

@@ -3,7 +3,6 @@
 #include "app/UStringUtils.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -28,80 +27,82 @@ TLogonFault TOracleDBLogonOption::FindFault(const TLogonCheck& check) const {
     return {};
 }
 
-const TServerLogonNames& TOracleDBLogonOption::ServerLogonNames() const {
-    static constexpr TServerLogonNames kNames{"oracle", true, 1521};
-    return kNames;
+namespace {
+
+using O = TOracleDBLogonOption;
+using K = TLogonKey<O>;
+using logon_keys::GetOption;
+using logon_keys::SetOption;
+
+constexpr const char* kInServerText = "applied and read back with the database, in the server text";
+constexpr const char* kNotInParams =
+    "parameters name the database only: an alias or host:port:sid as the server text";
+
+std::string ServerTextPair(const O& o, const std::string& name) {
+    return logon_keys::CmdLinePair(name, o.GetServerText());
 }
 
-void TOracleDBLogonOption::LoadKindKeys(TIniFile& ini, const std::string& section) {
-    Protocol = ini.ReadString(section, "Protocol", "");
-    Mode = ini.ReadString(section, "Mode", "");
+void ApplyServerText(O& o, TUniConnection& connection) {
+    connection.Server = CountSubText(":", o.Database) >= 2 ? o.Database : o.GetServerText();
+    if (CountSubText(":", connection.Server) > 1) SetOption(connection, "Direct", "True");
 }
 
-void TOracleDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    // The server option's keys are written below, in this kind's own order.
-    TDBLogonOption::SaveToIni(fileName, section);  // NOLINT(bugprone-parent-virtual-call)
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Username", Username);
-    ini->WriteString(section, "Protocol", Protocol);
-    ini->WriteString(section, "Server", Server);
-    ini->WriteString(section, "Port", Port);
-    ini->WriteString(section, "Database", Database);
-    ini->WriteString(section, "Mode", Mode);
+void ReadServerText(O& o, const TUniConnection& connection) {
+    o.Server.clear();
+    o.Port.clear();
+    o.Database.clear();
+    const std::string text = connection.Server;
+    if (Pos(":", text) == 0) {
+        o.Protocol = "OCI Connect";
+        o.Database = text;
+    } else {
+        o.Protocol = "TCP/IP Connect";
+        const std::vector<std::string> parts = SplitString(text, ":");
+        o.Server = parts[0];
+        o.Port = parts.size() >= 2 ? parts[1] : "1521";
+        o.Database = parts.size() >= 3 ? parts[2] : "ORCL";
+    }
 }
 
-void TOracleDBLogonOption::LoadFromParams(const TStringList& params) {
-    // Parameters name the database only: an alias or host:port:sid as the server text.
-    Protocol.clear();
-    Server.clear();
-    Port.clear();
-    Username = ParamValue(params, "oracle_username", "username");
-    Password = ParamPassword(params, "oracle_password", "password");
-    Database = ParamValue(params, "oracle_database", "database");
-    Mode = LowerParamValue(params, "oracle_mode", "mode", false);
-    UseUnicode = UnicodeParam(params, "oracle_unicode", "unicode", true, false);
+void ApplyMode(O& o, TUniConnection& connection) {
+    SetOption(connection, "ConnectMode", o.Mode.empty() ? std::string("cmNormal") : "cm" + o.Mode);
 }
 
-std::string TOracleDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("oracle_username", Username) + CmdLinePair("oracle_database", GetServerText()) +
-           CmdLinePair("oracle_mode", Mode) + CmdLinePair("oracle_unicode", UseUnicode);
+void ReadMode(O& o, const TUniConnection& connection) {
+    o.Mode = LowerCase(TextAfter(GetOption(connection, "ConnectMode"), "cm"));
+    if (o.Mode.empty()) o.Mode = "normal";
 }
+
+void ApplyUnicode(O& o, TUniConnection& connection) {
+    SetOption(connection, "UseUnicode", o.UseUnicode);
+    SetOption(connection, "CharLength", LowerCase(o.UseUnicode) == "true" ? "1" : "0");
+}
+
+constexpr K kRows[] = {
+    K("Username", &O::Username).Param("username").OrPlain().Field(&TUniConnection::Username),
+    PasswordKey<O>().OrPlain(),
+    K("Protocol", &O::Protocol).ClearedByParams(kNotInParams).NoConnection(kInServerText),
+    K("Server", &O::Server).ClearedByParams(kNotInParams).NoConnection(kInServerText),
+    K("Port", &O::Port).Port(1521).ClearedByParams(kNotInParams).NoConnection(kInServerText),
+    K("Database", &O::Database)
+        .Param("database")
+        .OrPlain()
+        .CmdLineBy(ServerTextPair)
+        .AppliedBy(ApplyServerText)
+        .ReadBackBy(ReadServerText),
+    K("Mode", &O::Mode).Param("mode").OrPlain().LowerPrefixed().AppliedBy(ApplyMode).ReadBackBy(ReadMode),
+    UnicodeKey<O>().OrPlain().LowerPrefixed().WhenEmpty("False").AppliedBy(ApplyUnicode),
+};
+constexpr TLogonKeys<O> kKeys{"oracle", kRows};
+static_assert(LogonKeysComplete(kKeys));
+
+}  // namespace
+
+const TLogonKeys<TOracleDBLogonOption>& TOracleDBLogonOption::LogonKeys() { return kKeys; }
 
 std::string TOracleDBLogonOption::GetServerText() const {
     if (Protocol == "OCI Connect" || Protocol.empty()) return Database;
     return Server + ":" + Port + ":" + Database;
-}
-
-void TOracleDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Username = connection.Username;
-    Password = connection.Password;
-    Server.clear();
-    Port.clear();
-    Database.clear();
-    const std::string text = connection.Server;
-    if (Pos(":", text) == 0) {
-        Protocol = "OCI Connect";
-        Database = text;
-    } else {
-        Protocol = "TCP/IP Connect";
-        const std::vector<std::string> parts = SplitString(text, ":");
-        Server = parts[0];
-        Port = parts.size() >= 2 ? parts[1] : "1521";
-        Database = parts.size() >= 3 ? parts[2] : "ORCL";
-    }
-    Mode = LowerCase(TextAfter(GetOption(connection, "ConnectMode"), "cm"));
-    if (Mode.empty()) Mode = "normal";
-    UseUnicode = GetOption(connection, "UseUnicode");
-}
-
-void TOracleDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Username = Username;
-    connection.Password = Password;
-    connection.Server = CountSubText(":", Database) >= 2 ? Database : GetServerText();
-    if (CountSubText(":", connection.Server) > 1) SetOption(connection, "Direct", "True");
-    SetOption(connection, "UseUnicode", UseUnicode);
-    SetOption(connection, "CharLength", LowerCase(UseUnicode) == "true" ? "1" : "0");
-    SetOption(connection, "ConnectMode", Mode.empty() ? std::string("cmNormal") : "cm" + Mode);
 }
 
 bool IsOracleError(const std::exception& e, int code) {

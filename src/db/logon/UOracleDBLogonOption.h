@@ -19,8 +19,10 @@ bool IsOracleError(const std::exception& e, int code);
 bool IsOracleConnectFinal(const std::exception& e);
 
 // Port 1521. Database is the TNS alias (OCI Connect) or the SID / service name; its section keys,
-// parameters and connection text are its own.
-class TOracleDBLogonOption : public TServerDBLogonOption {
+// parameters and connection text are its own: the parameters name the database only (the server
+// text), and the connection's server is that text (the provider options "Direct", "UseUnicode",
+// "CharLength" and "ConnectMode" beside it).
+class TOracleDBLogonOption : public TKeyedLogon<TOracleDBLogonOption, TServerDBLogonOption> {
 public:
     std::string Protocol;  // "OCI Connect" or "TCP/IP Connect"; empty after command-line parameters
     std::string Mode;      // "Normal", "SYSDBA", ... (lower-case from the command line)
@@ -29,22 +31,14 @@ public:
     // User, password; over TCP/IP the server, port, SID or service name and no proxy user, else
     // the alias (or, without a protocol, the server text); then the tunnel, which needs TCP/IP.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    // "oracle_database" carries the server text.
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
+    // "oracle_database" carries the server text in the command-line text.
+    static const TLogonKeys<TOracleDBLogonOption>& LogonKeys();
     bool CanRetryConnect() const override { return true; }
     void RetryConnect(TUniConnection& connection, const std::exception& error) override;
 
     // The connection's server text: Database for "OCI Connect" and for an option from the command
     // line (no protocol: an alias, or host:port:sid as given); otherwise Server:Port:Database.
     std::string GetServerText() const;
-
-protected:
-    const TServerLogonNames& ServerLogonNames() const override;
-    void LoadKindKeys(TIniFile& ini, const std::string& section) override;
 
 private:
     // Connects to Server:Port:Database rather than to the alias or server text in Database.

@@ -9,10 +9,36 @@
 
 namespace quorlix {
 
-const TServerLogonNames& TPostgresDBLogonOption::ServerLogonNames() const {
-    static constexpr TServerLogonNames kNames{"postgres", true, 5432};
-    return kNames;
+namespace {
+
+using O = TPostgresDBLogonOption;
+using logon_keys::GetOption;
+using logon_keys::SetOption;
+
+void ApplySsl(O& o, TUniConnection& connection) {
+    SetOption(connection, "SSLMode", "smAllow");
+    SetOption(connection, "SSLHostName", "");
+    if (!o.UseSSL) return;
+    SetOption(connection, "SSLMode", "smVerifyFull");
+    o.SSLOption->ApplyFiles(connection);
+    // The tunnel's local end is an address no certificate names: the name checked stays this.
+    if (o.UseSSH) SetOption(connection, "SSLHostName", Trim(o.Server));
 }
+
+void ReadSsl(O& o, const TUniConnection& connection) {
+    const std::string mode = GetOption(connection, "SSLMode");
+    o.UseSSL = mode == "smRequire" || mode == "smVerifyCA" || mode == "smVerifyFull";
+    o.SSLOption->LoadFiles(connection, o.UseSSL);
+}
+
+constexpr auto kRows =
+    JoinKeys(ServerKeys<O>(5432, true), std::array{UnicodeKey<O>().OrPlain(), SslKey<O>(ApplySsl, ReadSsl)});
+constexpr TLogonKeys<O> kKeys{"postgres", kRows, kServerSectionLead};
+static_assert(LogonKeysComplete(kKeys));
+
+}  // namespace
+
+const TLogonKeys<TPostgresDBLogonOption>& TPostgresDBLogonOption::LogonKeys() { return kKeys; }
 
 TLogonFault TPostgresDBLogonOption::KindFault(const TLogonCheck&) const {
     if (Trim(Server).empty()) return {"Server", "Please enter Server (hostname or ip)."};
@@ -23,24 +49,6 @@ void TPostgresDBLogonOption::CheckSettings(const TSettingPlace& place) const {
     if (Trim(Server).empty())
         throw Exception("No server is named (" + place("Server", "postgres_server") +
                         "): a PostgreSQL logon needs the server's host name or address.");
-}
-
-void TPostgresDBLogonOption::LoadKindOptions(const TUniConnection& connection) {
-    const std::string mode = GetOption(connection, "SSLMode");
-    UseSSL = mode == "smRequire" || mode == "smVerifyCA" || mode == "smVerifyFull";
-    LoadSSLFiles(connection);
-}
-
-void TPostgresDBLogonOption::ApplyKindOptions(TUniConnection& connection) {
-    TServerDBLogonOption::ApplyKindOptions(connection);
-    SetOption(connection, "SSLMode", "smAllow");
-    SetOption(connection, "SSLHostName", "");
-    if (UseSSL) {
-        SetOption(connection, "SSLMode", "smVerifyFull");
-        ApplySSLFiles(connection);
-        // The tunnel's local end is an address no certificate names: the name checked stays this.
-        if (UseSSH) SetOption(connection, "SSLHostName", Trim(Server));
-    }
 }
 
 void TPostgresDBLogonOption::AdjustClientEncoding(TUniConnection& connection) {

@@ -11,10 +11,13 @@
 
 namespace quorlix {
 
-// Parameters "postgres_*" with plain fallbacks; port 5432.
-class TPostgresDBLogonOption : public TServerDBLogonOption {
+// Parameters "postgres_*" with plain fallbacks; port 5432. UseSSL is the provider option "SSLMode"
+// smVerifyFull (see above) with the SSL files and "SSLHostName" (the server's name through a
+// tunnel, else empty); without it smAllow. smRequire and smVerifyCA read back as UseSSL too.
+class TPostgresDBLogonOption : public TKeyedLogon<TPostgresDBLogonOption, TServerDBLogonOption> {
 public:
     std::string GetDBType() const override { return "PostgreSQL"; }
+    static const TLogonKeys<TPostgresDBLogonOption>& LogonKeys();
     // Refuses a logon that names no server (see KindFault).
     void CheckSettings(const TSettingPlace& place) const override;
     // On an open connection: AdjustClientEncoding; nothing of it reaches the caller.
@@ -24,15 +27,9 @@ public:
     void AdjustClientEncoding(TUniConnection& connection);
 
 protected:
-    const TServerLogonNames& ServerLogonNames() const override;
     // A server is named: without one libpq would take its default Unix socket, another server
     // than the window or file asked for.
     TLogonFault KindFault(const TLogonCheck& check) const override;
-    // UseSSL from "SSLMode" (smRequire, smVerifyCA or smVerifyFull) and the SSL files.
-    void LoadKindOptions(const TUniConnection& connection) override;
-    // "UseUnicode", then "SSLMode" smAllow, or with SSL smVerifyFull (see above), the SSL files and
-    // "SSLHostName" (the server's name through a tunnel, else empty).
-    void ApplyKindOptions(TUniConnection& connection) override;
     TSSLKeys AppliedSSLKeys() const override { return {.Tls = true, .ClientFiles = true}; }
 };
 

@@ -2,7 +2,6 @@
 
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -15,44 +14,32 @@ TLogonFault TRedshiftDBLogonOption::FindFault(const TLogonCheck& check) const {
     return {};
 }
 
-void TRedshiftDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Endpoint = ini->ReadString(section, "Endpoint", "");
-    Username = ini->ReadString(section, "Username", "");
+namespace {
+
+using O = TRedshiftDBLogonOption;
+using K = TLogonKey<O>;
+
+void ApplyEndpoint(O& o, TUniConnection& connection) {
+    connection.Server = TextBefore(o.Endpoint, ":");
+    connection.Port = StrToInt(TextBetween(o.Endpoint, ":", "/"));
+    connection.Database = TextAfter(o.Endpoint, "/");
 }
 
-void TRedshiftDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Endpoint", Endpoint);
-    ini->WriteString(section, "Username", Username);
+void ReadEndpoint(O& o, const TUniConnection& connection) {
+    o.Endpoint = connection.Server + ":" + IntToStr(connection.Port) + "/" + connection.Database;
 }
 
-void TRedshiftDBLogonOption::LoadFromParams(const TStringList& params) {
-    Endpoint = ParamValue(params, "redshift_endpoint");
-    Username = ParamValue(params, "redshift_username");
-    Password = ParamPassword(params, "redshift_password");
-    UseUnicode = UnicodeParam(params, "redshift_unicode", "", true);
-}
+constexpr K kRows[] = {
+    K("Endpoint", &O::Endpoint).Param("endpoint").AppliedBy(ApplyEndpoint).ReadBackBy(ReadEndpoint),
+    K("Username", &O::Username).Param("username").Field(&TUniConnection::Username),
+    PasswordKey<O>(),
+    UnicodeKey<O>().WhenEmpty("False").NoConnection("the Redshift provider takes no UseUnicode"),
+};
+constexpr TLogonKeys<O> kKeys{"redshift", kRows};
+static_assert(LogonKeysComplete(kKeys));
 
-std::string TRedshiftDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("redshift_endpoint", Endpoint) + CmdLinePair("redshift_username", Username) +
-           CmdLinePair("redshift_unicode", UseUnicode);
-}
+}  // namespace
 
-void TRedshiftDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Endpoint = connection.Server + ":" + IntToStr(connection.Port) + "/" + connection.Database;
-    Username = connection.Username;
-    Password = connection.Password;
-}
-
-void TRedshiftDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Server = TextBefore(Endpoint, ":");
-    connection.Port = StrToInt(TextBetween(Endpoint, ":", "/"));
-    connection.Database = TextAfter(Endpoint, "/");
-    connection.Username = Username;
-    connection.Password = Password;
-}
+const TLogonKeys<TRedshiftDBLogonOption>& TRedshiftDBLogonOption::LogonKeys() { return kKeys; }
 
 }  // namespace quorlix

@@ -1,10 +1,10 @@
 #pragma once
 // The logon option of Amazon Redshift: one endpoint text host:port/database and the user.
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
 
-class TRedshiftDBLogonOption : public TDBLogonOption {
+class TRedshiftDBLogonOption : public TKeyedLogon<TRedshiftDBLogonOption> {
 public:
     std::string Endpoint;  // host ":" port "/" database
     std::string Username;
@@ -14,13 +14,9 @@ public:
     TLogonFault FindFault(const TLogonCheck& check) const override;
     // The option's own check asks for no password (its logon window does).
     bool Validate() override { return ValidateWithoutPassword(); }
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    // The endpoint's port is converted strictly: a missing or non-numeric port raises EConvertError.
-    void ApplyToConnection(TUniConnection& connection) override;
+    // Parameters "redshift_*" only. The endpoint is the connection's server, port and database;
+    // its port is converted strictly: a missing or non-numeric port raises EConvertError.
+    static const TLogonKeys<TRedshiftDBLogonOption>& LogonKeys();
 };
 
 }  // namespace quorlix

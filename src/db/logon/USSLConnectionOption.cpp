@@ -1,5 +1,6 @@
 #include "db/logon/USSLConnectionOption.h"
 
+#include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
 #include "platform/rtl/UIniFile.h"
 
@@ -21,6 +22,19 @@ void TSSLConnectionOption::SaveToIni(const std::string& fileName, const std::str
     ini.WriteString(section, "SSLKey", Key);
     ini.WriteString(section, "SSLCipherList", CipherList);
     ini.WriteString(section, "SSLServerCertDN", ServerCertDN);
+}
+
+void TSSLConnectionOption::ApplyFiles(TUniConnection& connection) const {
+    connection.SpecificOptions.SetValue("SSLCACert", CACert);
+    connection.SpecificOptions.SetValue("SSLCert", Cert);
+    connection.SpecificOptions.SetValue("SSLKey", Key);
+}
+
+void TSSLConnectionOption::LoadFiles(const TUniConnection& connection, bool useSSL) {
+    const TStringList& options = connection.SpecificOptions;
+    CACert = useSSL ? options.Values("SSLCACert") : std::string();
+    Cert = useSSL ? options.Values("SSLCert") : std::string();
+    Key = useSSL ? options.Values("SSLKey") : std::string();
 }
 
 }  // namespace quorlix

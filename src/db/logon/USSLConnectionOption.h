@@ -5,6 +5,8 @@
 
 namespace quorlix {
 
+class TUniConnection;
+
 class TSSLConnectionOption {
 public:
     std::string CACert;
@@ -15,6 +17,10 @@ public:
 
     void LoadFromIni(const std::string& fileName, const std::string& section);
     void SaveToIni(const std::string& fileName, const std::string& section) const;
+    // The file options of the MySQL and PostgreSQL providers ("SSLCACert", "SSLCert", "SSLKey"):
+    // applied, and read back (cleared when the connection does not use SSL).
+    void ApplyFiles(TUniConnection& connection) const;
+    void LoadFiles(const TUniConnection& connection, bool useSSL);
 };
 
 }  // namespace quorlix

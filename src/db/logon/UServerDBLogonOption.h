@@ -1,71 +1,63 @@
 #pragma once
 // TServerDBLogonOption: the fields of the kinds that log on to a server by name: Username, Server,
-// Port (text) and Database, with their section keys, command-line parameters and connection fields
-// written once. A kind names its parameter prefix and port (ServerLogonNames) and adds only what is
-// its own through the Kind* hooks; a kind whose keys or parameters come in another order overrides
-// the whole operation and uses the building blocks.
+// Port (text) and Database, their check, and their key rows (ServerKeys), with which such a kind's
+// table begins.
 //
-// Section keys: the base keys, then "Server", "Port", "Username", "Database", then the kind's.
-// Parameters: <prefix>_username, _password, _server, _database, _port (each falling back to the
-// plain name when the kind has fallbacks), the kind's, then <prefix>_unicode.
+// Section keys: the base keys, then "Server", "Port", "Username", "Database" (kServerSectionLead),
+// then the kind's. Parameters: <prefix>_username, _password, _server, _database, _port (each falling
+// back to the plain name when the kind has fallbacks), then the kind's.
+#include <array>
 #include <string>
 
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
-
-class TIniFile;
-
-struct TServerLogonNames {
-    const char* ParamPrefix;  // "mysql": "mysql_username", "mysql_server", ...
-    bool PlainFallbacks;      // "username", "server", ... when the prefixed value is empty
-    int DefaultPort;          // read for a missing "Port" key, applied for a port that is no number
-};
 
 class TServerDBLogonOption : public TDBLogonOption {
 public:
     std::string Username;
     std::string Server;
-    std::string Port;  // text; DefaultPort when applied and not a number
+    std::string Port;  // text; the kind's default port when applied and not a number
     std::string Database;
 
     // User, password, server, port (given, then a port), the kind's own (KindFault), the SSL keys
     // (SSLFault), then the tunnel's (SSHFault). The texts are the MySQL, PostgreSQL and InterBase ones.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    // username, server, database, port, the kind's, unicode.
-    std::string ToCmdLineParams() const override;
-    // The four fields, the password and "UseUnicode", then LoadKindOptions.
-    void LoadFromConnection(const TUniConnection& connection) override;
-    // The four fields and the password, then ApplyKindOptions (which sets "UseUnicode" in the
-    // place of the kind's options).
-    void ApplyToConnection(TUniConnection& connection) override;
 
 protected:
-    virtual const TServerLogonNames& ServerLogonNames() const = 0;
-
     // The kind's rules between the port and the tunnel; none here.
     virtual TLogonFault KindFault(const TLogonCheck& check) const { return {}; }
-
-    virtual void LoadKindKeys(TIniFile& ini, const std::string& section) {}
-    virtual void SaveKindKeys(TIniFile& ini, const std::string& section) {}
-    virtual void LoadKindParams(const TStringList& params) {}
-    virtual std::string KindCmdLineParams() const { return std::string(); }
-    virtual void LoadKindOptions(const TUniConnection& connection) {}
-    // Sets "UseUnicode"; a kind with options of its own sets them in their place.
-    virtual void ApplyKindOptions(TUniConnection& connection);
-
-    // Building blocks.
-    // "Server", "Port" (the default port's text when missing; a value that is no port raises,
-    // PortNumber), "Username", "Database".
-    void LoadServerKeys(TIniFile& ini, const std::string& section);
-    // The four fields and the password from their parameters (the port checked, PortParam).
-    void LoadServerParams(const TStringList& params);
-    // "<prefix>_<name>" and the fallback name ("" without fallbacks).
-    std::string ParamName(const char* name) const;
-    std::string FallbackName(const char* name) const;
 };
+
+// The rows of the user, the password, the server, the database and the port, in the order the
+// parameters are read; each the connection's field of that name. The port: defaultPort when a
+// section has none and when it is no number, and with zeroPortReadsDefault a connection's port 0
+// reads back as it.
+template <class O>
+constexpr std::array<TLogonKey<O>, 5> ServerKeys(int defaultPort, bool plainFallbacks,
+                                                 bool zeroPortReadsDefault = false) {
+    using K = TLogonKey<O>;
+    auto plain = [&](K key) { return plainFallbacks ? key.OrPlain() : key; };
+    K port = plain(K("Port", &O::Port).Port(defaultPort).Param("port").PortField());
+    return {plain(K("Username", &O::Username).Param("username").Field(&TUniConnection::Username)),
+            plain(PasswordKey<O>()),
+            plain(K("Server", &O::Server).Param("server").Field(&TUniConnection::Server)),
+            plain(K("Database", &O::Database).Param("database").Field(&TUniConnection::Database)),
+            zeroPortReadsDefault ? port.ZeroReadsDefault() : port};
+}
+// The order in which a section writes the rows of ServerKeys.
+inline constexpr const char* kServerSectionLead[] = {"Server", "Port", "Username", "Database"};
+
+// UseSSL on a connection, as the kind's functions apply it and read it back (parameters never ask
+// for SSL; its keys are every logon's).
+template <class O>
+constexpr TLogonKey<O> SslKey(typename TLogonKey<O>::TApplyFn apply,
+                              typename TLogonKey<O>::TReadBackFn read) {
+    return TLogonKey<O>("UseSSL", &O::UseSSL)
+        .NotInSection("a key of every logon")
+        .NoParam("parameters never switch SSL on")
+        .AppliedBy(apply)
+        .ReadBackBy(read);
+}
 
 }  // namespace quorlix

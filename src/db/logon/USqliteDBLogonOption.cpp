@@ -2,7 +2,6 @@
 
 #include "platform/dac/UUniConnection.h"
 #include "platform/rtl/UFileUtils.h"
-#include "platform/rtl/UIniFile.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -15,44 +14,27 @@ TLogonFault TSqliteDBLogonOption::FindFault(const TLogonCheck& check) const {
     return {};
 }
 
-void TSqliteDBLogonOption::LoadFromIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::LoadFromIni(fileName, section);
-    auto ini = OpenIniForLoad(fileName);
-    Database = ini->ReadString(section, "Database", "");
-}
+namespace {
 
-void TSqliteDBLogonOption::SaveToIni(const std::string& fileName, const std::string& section) {
-    TDBLogonOption::SaveToIni(fileName, section);
-    auto ini = OpenIniForSave(fileName);
-    ini->WriteString(section, "Database", Database);
-}
+using O = TSqliteDBLogonOption;
+using K = TLogonKey<O>;
 
-void TSqliteDBLogonOption::LoadFromParams(const TStringList& params) {
-    Database = ParamValue(params, "sqlite_database", "database");
-    Password = ParamPassword(params, "sqlite_password", "password");
-    UseUnicode = UnicodeParam(params, "sqlite_unicode", "", true);
-}
+constexpr K kRows[] = {
+    K("Database", &O::Database).Param("database").OrPlain().Field(&TUniConnection::Database),
+    PasswordKey<O>().OrPlain(),
+    UnicodeKey<O>().WhenEmpty("False"),
+};
+constexpr TLogonKeys<O> kKeys{"sqlite", kRows};
+static_assert(LogonKeysComplete(kKeys));
 
-std::string TSqliteDBLogonOption::ToCmdLineParams() const {
-    return CmdLinePair("sqlite_database", Database) + CmdLinePair("sqlite_unicode", UseUnicode);
-}
+}  // namespace
 
-void TSqliteDBLogonOption::LoadFromConnection(const TUniConnection& connection) {
-    Database = connection.Database;
-    Password = connection.Password;
-    UseUnicode = GetOption(connection, "UseUnicode");
-}
-
-void TSqliteDBLogonOption::ApplyToConnection(TUniConnection& connection) {
-    connection.Database = Database;
-    connection.Password = Password;
-    SetOption(connection, "UseUnicode", UseUnicode);
-}
+const TLogonKeys<TSqliteDBLogonOption>& TSqliteDBLogonOption::LogonKeys() { return kKeys; }
 
 void TSqliteDBLogonOption::InitConnection(TUniConnection& connection) {
-    SetOption(connection, "Direct", "True");
-    SetOption(connection, "NativeDate", "False");
-    SetOption(connection, "LockingMode", "lmNormal");
+    logon_keys::SetOption(connection, "Direct", "True");
+    logon_keys::SetOption(connection, "NativeDate", "False");
+    logon_keys::SetOption(connection, "LockingMode", "lmNormal");
 }
 
 }  // namespace quorlix

@@ -1,22 +1,18 @@
 #pragma once
 // The logon option of SQLite: the database file; the password is its encryption password.
-#include "db/logon/UDBLogonOption.h"
+#include "db/logon/ULogonKeys.h"
 
 namespace quorlix {
 
-class TSqliteDBLogonOption : public TDBLogonOption {
+class TSqliteDBLogonOption : public TKeyedLogon<TSqliteDBLogonOption> {
 public:
     std::string Database;  // the database file
 
     std::string GetDBType() const override { return "SQLite"; }
     // A file is named and, when the check is Complete, exists when the check runs.
     TLogonFault FindFault(const TLogonCheck& check) const override;
-    void LoadFromIni(const std::string& fileName, const std::string& section) override;
-    void SaveToIni(const std::string& fileName, const std::string& section) override;
-    void LoadFromParams(const TStringList& params) override;
-    std::string ToCmdLineParams() const override;
-    void LoadFromConnection(const TUniConnection& connection) override;
-    void ApplyToConnection(TUniConnection& connection) override;
+    // Parameters "sqlite_*".
+    static const TLogonKeys<TSqliteDBLogonOption>& LogonKeys();
     // "Direct" True, "NativeDate" False, "LockingMode" lmNormal.
     void InitConnection(TUniConnection& connection) override;
 };

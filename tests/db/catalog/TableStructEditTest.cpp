@@ -220,6 +220,9 @@ struct TRefusalCase {
     const char* Change;
     const char* Message;
 };
+void PrintTo(const TRefusalCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Change);
+}
 class Refusals : public StructEdit, public ::testing::WithParamInterface<TRefusalCase> {};
 TEST_P(Refusals, SayWhatCannotBeDone) {
     Use(GetParam().Kind);

@@ -28,6 +28,7 @@ struct TKind {
     const char* DBType;
     const char* Service;  // "" for SQLite
 };
+void PrintTo(const TKind& c, std::ostream* os) { *os << ::testing::PrintToString(c.DBType); }
 
 // A connection of one kind with a schema of its own (PostgreSQL: a schema, MariaDB: a database),
 // removed with everything in it at the end.

@@ -11,6 +11,7 @@ struct TDetectCase {
     const char* Value;
     const char* Format;
 };
+void PrintTo(const TDetectCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Value); }
 
 // One value for every row of the table, in table order, plus the tie-breaks of the order.
 const TDetectCase kRows[] = {

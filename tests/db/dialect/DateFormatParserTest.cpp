@@ -15,6 +15,7 @@ struct TParseCase {
     const char* Format;
     const char* Expected;  // yyyy-mm-dd hh:nn:ss.zzz
 };
+void PrintTo(const TParseCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Value); }
 
 const TParseCase kParse[] = {
     {"2019-05-06 07:08:09", "yyyy-mm-dd hh24:mi:ss", "2019-05-06 07:08:09.000"},
@@ -76,6 +77,7 @@ struct TColumnCase {
     const char* Format;     // DetectColumnFormat of the base parser
     const char* RawFormat;  // DetectColumnRawFormat
 };
+void PrintTo(const TColumnCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 const TColumnCase kColumns[] = {
     {"LastValueDecides", {"13/05/2019", "12/31/2020"}, "mm/dd/yyyy", "mm/dd/yyyy"},

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "db/dialect/UDBHelper.h"
@@ -17,6 +18,9 @@
 #include "platform/dac/UDBKind.h"
 
 namespace quorlix {
+// A kind parameter prints as its type name (found by gtest beside the enum).
+inline void PrintTo(TDBKind kind, std::ostream* os) { *os << DBKindTypeName(kind); }
+
 namespace {
 
 constexpr TUpsertKeyNeed kNoKey = TUpsertKeyNeed::None;

@@ -59,6 +59,7 @@ struct TQuoteCase {
     const char* Tricky;  // QuoteName of a name holding the kind's quote characters
     const char* TrickyIn;
 };
+void PrintTo(const TQuoteCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class QuoteName : public ::testing::TestWithParam<TQuoteCase> {};
 TEST_P(QuoteName, EnclosesAndDoublesTheClosingQuote) {
     auto h = Helper(GetParam().Kind);
@@ -89,6 +90,7 @@ struct TFullNameCase {
     const char* Kind;
     const char* WithSchema;  // GetFullTableName(" s ", " t ")
 };
+void PrintTo(const TFullNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class FullTableName : public ::testing::TestWithParam<TFullNameCase> {};
 TEST_P(FullTableName, QuotesSchemaAndTable) {
     auto h = Helper(GetParam().Kind);
@@ -116,6 +118,7 @@ struct TFlagsCase {
     const char* WideClob;
     const char* AutoIncrement;
 };
+void PrintTo(const TFlagsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class DialectValues : public ::testing::TestWithParam<TFlagsCase> {};
 TEST_P(DialectValues, PerKind) {
     const TFlagsCase& c = GetParam();
@@ -304,6 +307,7 @@ struct TUpsertCase {
     const char* KeyOnly;  // column id alone with key id
     const char* TwoKeys;  // columns k, v, k2 with the key (k, k2): matched by both, neither updated
 };
+void PrintTo(const TUpsertCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class UpsertSql : public ::testing::TestWithParam<TUpsertCase> {};
 TEST_P(UpsertSql, Texts) {
     auto h = Helper(GetParam().Kind);
@@ -434,6 +438,7 @@ struct TLimitCase {
     const char* Kind;
     const char* Limited;  // GetLimitedSql("SELECT a FROM t WHERE a=1 OR b=2", 10)
 };
+void PrintTo(const TLimitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class LimitedSql : public ::testing::TestWithParam<TLimitCase> {};
 TEST_P(LimitedSql, FirstRows) {
     EXPECT_EQ(Helper(GetParam().Kind)->GetLimitedSql("SELECT a FROM t WHERE a=1 OR b=2", 10, nullptr),
@@ -506,6 +511,9 @@ struct TDefaultCase {
     const char* Default;
     const char* Clause;
 };
+void PrintTo(const TDefaultCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Type);
+}
 class DefaultClause : public ::testing::TestWithParam<TDefaultCase> {};
 TEST_P(DefaultClause, PerKindAndType) {
     TFieldInfo f;
@@ -584,6 +592,7 @@ struct TEditFlagsCase {
     // AlterNullable AlterKey StructChangesInTransaction, as '1'/'0'
     const char* Flags;
 };
+void PrintTo(const TEditFlagsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class EditFlags : public ::testing::TestWithParam<TEditFlagsCase> {};
 TEST_P(EditFlags, PerKind) {
     auto h = Helper(GetParam().Kind);
@@ -611,6 +620,7 @@ struct TEditTextCase {
     const char* DropIndex;     // ("t", "ix")
     const char* DropColumn;    // ("t", "c")
 };
+void PrintTo(const TEditTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class EditTexts : public ::testing::TestWithParam<TEditTextCase> {};
 TEST_P(EditTexts, PerKind) {
     auto h = Helper(GetParam().Kind);
@@ -654,6 +664,7 @@ struct TAlterCase {
     const char* TypeAndDefault;  // int/empty -> bigint/'5', not-null unchanged
     const char* NullOnly;        // only NotNull changes
 };
+void PrintTo(const TAlterCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class AlterColumn : public ::testing::TestWithParam<TAlterCase> {};
 TEST_P(AlterColumn, PerKind) {
     TFieldInfo oldF, newF;

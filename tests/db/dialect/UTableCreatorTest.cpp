@@ -61,6 +61,7 @@ struct TCreatorCase {
     // IndexNamesPerTable, SupportsAutoIncrement, SupportsDefaultValue, SupportsNotNull as '1'/'0'
     const char* Flags;
 };
+void PrintTo(const TCreatorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class CreatorValues : public ::testing::TestWithParam<TCreatorCase> {};
 TEST_P(CreatorValues, PerKind) {
     const TCreatorCase& c = GetParam();
@@ -136,6 +137,7 @@ struct TCreateCase {
     const char* Kind;
     const char* Sql;  // GetSqlText of SampleTable
 };
+void PrintTo(const TCreateCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 class CreateTableText : public ::testing::TestWithParam<TCreateCase> {};
 TEST_P(CreateTableText, SampleTable) {
     auto c = Creator(GetParam().Kind);
@@ -334,6 +336,9 @@ struct TNameCase {
     const char* Table;  // GetValidTableName
     const char* Field;  // GetValidFieldName
 };
+void PrintTo(const TNameCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.In);
+}
 class ValidNames : public ::testing::TestWithParam<TNameCase> {};
 TEST_P(ValidNames, Cleaned) {
     auto c = Creator(GetParam().Kind);

@@ -44,6 +44,7 @@ struct TMapCase {
     const char* Timestamp;
     const char* Largeint;  // holds every 64-bit integer wherever the server has such a type
 };
+void PrintTo(const TMapCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.DBType); }
 class DataSetFieldTypeMap : public ::testing::TestWithParam<TMapCase> {};
 TEST_P(DataSetFieldTypeMap, PerTable) {
     TDataSetFieldTypeMap map;

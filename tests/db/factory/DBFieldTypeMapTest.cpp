@@ -166,6 +166,7 @@ struct TLimitCase {
     const char* Type;
     const char* Expected;
 };
+void PrintTo(const TLimitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.To); }
 class LimitCharLength : public ::testing::TestWithParam<TLimitCase> {};
 TEST_P(LimitCharLength, FitsTheDestination) {
     TDBFieldTypeMap map;

@@ -24,6 +24,7 @@ struct TSimplifyCase {
     const char* In;
     const char* Out;
 };
+void PrintTo(const TSimplifyCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.In); }
 class SimplifyDefault : public ::testing::TestWithParam<TSimplifyCase> {};
 TEST_P(SimplifyDefault, AsTheCatalogsWriteThem) {
     EXPECT_EQ(TTableInfoMapper::SimplifyDefaultValue(GetParam().In), GetParam().Out);

@@ -11,6 +11,7 @@
 #include "db/logon/UDB2DBLogonOption.h"
 #include "db/logon/UDBFDBLogonOption.h"
 #include "db/logon/UInterbaseDBLogonOption.h"
+#include "db/logon/UMongoLogonOption.h"
 #include "db/logon/UMsSqlDBLogonOption.h"
 #include "db/logon/UMysqlDBLogonOption.h"
 #include "db/logon/UODBCDBLogonOption.h"
@@ -45,156 +46,258 @@ std::unique_ptr<T> Make(const std::string& dbType) {
     return std::unique_ptr<T>(typed);
 }
 
-// One kind: how to fill every own field with a distinct value, and a text of those fields.
+// The parameters that stand for an option: its command-line text, and its password under every
+// password name of names (a name the kind reads, ReadParamNames).
+TStringList TextParams(const TDBLogonOption& option, const std::vector<std::string>& names) {
+    TStringList params;
+    const std::string text = option.ToCmdLineParams();
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(" ", at + 1)) {
+        const size_t eq = text.find("=\"", at), close = text.find('"', eq + 2);
+        params.Add(text.substr(at + 1, eq - at - 1) + "=" + text.substr(eq + 2, close - eq - 2));
+        at = close;
+    }
+    for (const std::string& name : names)
+        if (EndsStr("_password", name)) params.Add(name + "=" + option.Password);
+    return params;
+}
+
+// One row of a kind's key table as the checks see it: what it has, how to make its member hold
+// another value, and the member as text.
+struct TRowProbe {
+    std::string Name;
+    bool InSection = false;
+    bool InCmdLine = false;
+    bool ReadsBack = false;
+    bool Applied = false;  // a connection-only row, applied and never read back
+    bool Cleared = false;
+    bool IsPort = false;
+    bool HasMember = false;
+    bool IsFlag = false;       // the text is written "True" / "False"
+    bool LowersParam = false;  // the parameter's value is read lower-cased
+    bool OwnCmdLine = false;   // the command-line text carries a value of its own making
+    bool Alone = false;        // its change switches a mode: made on its own, not with the others
+    bool Unchanged = false;    // what the kind saves and applies does not follow the member
+    std::string Param, Fallback;
+    std::string SectionDefault;  // what a section without the key gives
+    std::function<void(TDBLogonOption&)> Change;
+    std::function<std::string(const TDBLogonOption&)> Text;
+};
+
+// A change of one row a form cannot make by itself (a value the connection reads back as it is
+// written, a text of a form of its own), and what a kind needs set before any change counts.
+template <class O>
+struct TRowChanges {
+    std::map<std::string, std::function<void(O&)>> Changes;
+    std::function<void(O&)> Both;
+    std::vector<std::string> Alone;      // rows whose change switches a mode
+    std::vector<std::string> Unchanged;  // rows whose change cannot show
+    // Parameters the command-line text does not carry but a change needs (the MongoDB way).
+    std::function<void(const O&, TStringList&)> ExtraParams;
+};
+
+template <class O>
+std::vector<TRowProbe> RowsOf(const TRowChanges<O>& given) {
+    const TLogonKeys<O>& keys = O::LogonKeys();
+    std::vector<TRowProbe> rows;
+    for (const TLogonKey<O>& key : keys.Rows) {
+        TRowProbe row;
+        row.Name = key.Name;
+        row.InSection = key.InSection();
+        row.InCmdLine = key.InCmdLine();
+        row.ReadsBack = key.ReadsBack();
+        row.Applied = key.HasConnection() && !key.ReadsBack();
+        row.Cleared = key.Cleared;
+        row.IsPort = key.IsPort;
+        row.HasMember = key.Form != TLogonKeyForm::None;
+        row.LowersParam =
+            key.ParamForm == TLogonParamForm::Lower || key.ParamForm == TLogonParamForm::LowerPrefixed;
+        row.OwnCmdLine = key.HasCmdLine;
+        row.IsFlag = key.Form == TLogonKeyForm::Flag;
+        row.Alone = std::count(given.Alone.begin(), given.Alone.end(), row.Name) > 0;
+        row.Unchanged = std::count(given.Unchanged.begin(), given.Unchanged.end(), row.Name) > 0;
+        if (key.ParamWord) row.Param = std::string(keys.ParamPrefix) + "_" + key.ParamWord;
+        if (key.Fallback) row.Fallback = key.Fallback;
+        row.SectionDefault = key.IsPort && !*key.Default ? IntToStr(key.NumberDefault) : key.Default;
+        if (key.Form == TLogonKeyForm::Flag) row.SectionDefault = "0";
+        if (key.Form == TLogonKeyForm::Number) row.SectionDefault = IntToStr(key.NumberDefault);
+        if (key.Older && row.SectionDefault.empty()) row.SectionDefault = key.OlderDefault;
+        row.Text = [key](const TDBLogonOption& o) -> std::string {
+            const O& t = dynamic_cast<const O&>(o);
+            switch (key.Form) {
+                case TLogonKeyForm::Text: return t.*key.Text;
+                case TLogonKeyForm::Flag: return t.*key.Flag ? "1" : "0";
+                case TLogonKeyForm::Number: return IntToStr(t.*key.Number);
+                case TLogonKeyForm::None: break;
+            }
+            return std::string();
+        };
+        if (const auto at = given.Changes.find(row.Name); at != given.Changes.end()) {
+            row.Change = [change = at->second](TDBLogonOption& o) { change(dynamic_cast<O&>(o)); };
+        } else {
+            row.Change = [key](TDBLogonOption& o) {
+                O& t = dynamic_cast<O&>(o);
+                switch (key.Form) {
+                    case TLogonKeyForm::Text:
+                        t.*key.Text =
+                            key.IsPort ? (t.*key.Text == "4321" ? "4322" : "4321") : t.*key.Text + "~1";
+                        break;
+                    case TLogonKeyForm::Flag: t.*key.Flag = !(t.*key.Flag); break;
+                    case TLogonKeyForm::Number: t.*key.Number = t.*key.Number == 4321 ? 4322 : 4321; break;
+                    case TLogonKeyForm::None: break;
+                }
+            };
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// One kind: its option, the rows of its table, and the defaults a section without the kind's keys
+// gives (as the kind's documents name them).
 struct TKindCase {
     const char* DBType;
     const char* StoreName;
-    std::function<void(TDBLogonOption&)> Fill;
-    std::function<std::string(const TDBLogonOption&)> Fields;
-    // key=default pairs a section without the kind's own keys reads.
+    const char* ParamNames;  // ReadParamNames, in its order
     std::vector<std::pair<std::string, std::string>> Defaults;
+    std::function<std::unique_ptr<TDBLogonOption>()> New;
+    std::function<std::vector<TRowProbe>()> Rows;
+    std::function<void(TDBLogonOption&)> Both;
+    std::function<void(const TDBLogonOption&, TStringList&)> ExtraParams;
 };
 
-template <class T>
-std::function<void(TDBLogonOption&)> Filler(std::function<void(T&)> f) {
-    return [f](TDBLogonOption& o) { f(dynamic_cast<T&>(o)); };
+void PrintTo(const TKindCase& c, std::ostream* os) { *os << c.DBType; }
+
+template <class O>
+TKindCase Kind(const char* dbType, const char* storeName, const char* paramNames,
+               std::vector<std::pair<std::string, std::string>> defaults, TRowChanges<O> changes = {}) {
+    TKindCase c{dbType, storeName, paramNames, std::move(defaults), nullptr, nullptr, nullptr, nullptr};
+    const std::string type = dbType;
+    c.New = [type]() -> std::unique_ptr<TDBLogonOption> {
+        if (type == "MongoDB") return std::make_unique<TMongoLogonOption>();
+        return TDBObjectFactory::CreateDBLogonOption(type);
+    };
+    c.Rows = [changes] { return RowsOf<O>(changes); };
+    if (changes.Both) c.Both = [both = changes.Both](TDBLogonOption& o) { both(dynamic_cast<O&>(o)); };
+    if (changes.ExtraParams)
+        c.ExtraParams = [extra = changes.ExtraParams](const TDBLogonOption& o, TStringList& p) {
+            extra(dynamic_cast<const O&>(o), p);
+        };
+    return c;
 }
-template <class T>
-std::function<std::string(const TDBLogonOption&)> Texter(std::function<std::string(const T&)> f) {
-    return [f](const TDBLogonOption& o) { return f(dynamic_cast<const T&>(o)); };
+
+TRowChanges<TMsSqlDBLogonOption> MsSqlChanges(bool azure) {
+    TRowChanges<TMsSqlDBLogonOption> c;
+    // The user and password reach the connection under SQL Server authentication only.
+    c.Both = [](auto& o) { o.Authentication = "SQL Server Authentication"; };
+    c.Changes["Authentication"] = [](auto& o) { o.Authentication = "Windows Authentication"; };
+    if (azure) c.Unchanged = {"SSLEncrypt"};  // Azure SQL always encrypts
+    return c;
 }
 
 const std::vector<TKindCase>& KindCases() {
+    using Pw = std::vector<std::pair<std::string, std::string>>;
+    TRowChanges<TOracleDBLogonOption> oracle;
+    // Over TCP/IP the server text holds the server, port and database; the mode reads back lower-case.
+    oracle.Both = [](auto& o) { o.Protocol = "TCP/IP Connect"; };
+    oracle.Changes["Mode"] = [](auto& o) { o.Mode = "sysdba"; };
+    TRowChanges<TRedshiftDBLogonOption> redshift;
+    // The endpoint's port is applied strictly.
+    redshift.Both = [](auto& o) { o.Endpoint = "h:5439/dev"; };
+    redshift.Changes["Endpoint"] = [](auto& o) { o.Endpoint = "h2:5440/dev2"; };
+    TRowChanges<TMongoLogonOption> mongo;
+    mongo.Changes["URI"] = [](auto& o) {
+        o.ConnectType = "URI";
+        o.URI = "mongodb://h1:27018/db1";
+    };
+    mongo.Alone = {"ConnectType", "URI"};
+    mongo.ExtraParams = [](const auto& o, TStringList& p) { p.Add("mongo_connect_type=" + o.ConnectType); };
     static const std::vector<TKindCase> cases = {
-        {"Access",
-         "Access",
-         Filler<TAccessDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Database = "/d/a.mdb";
-         }),
-         Texter<TAccessDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Database; }),
-         {}},
-        {"DB2",
-         "DB2",
-         Filler<TDB2DBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Database = "SAMPLE";
-             o.Protocol = "TCPIP";
-             o.Hostname = "h";
-             o.Port = "50001";
-         }),
-         Texter<TDB2DBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Database + "|" + o.Protocol + "|" + o.Hostname + "|" + o.Port;
-         }),
-         {{"Port", "50000"}}},
-        {"InterBase",
-         "InterBase",
-         Filler<TInterbaseDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Server = "s";
-             o.Database = "/db.fdb";
-             o.Port = "3051";
-             o.ClientLibrary = "/lib.so";
-         }),
-         Texter<TInterbaseDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port + "|" + o.ClientLibrary;
-         }),
-         {{"Port", "3050"}}},
-        {"DBF",
-         "DBF",
-         Filler<TDBFDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Database = "/dbf";
-             o.DBFFormat = "dfFoxPro2";
-             o.CodePage = "dpCP866";
-         }),
-         Texter<TDBFDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Database + "|" + o.DBFFormat + "|" + o.CodePage;
-         }),
-         {{"DBFFormat", "dfdBaseVII"}, {"CodePage", "dpDefault"}}},
-        {"SQL Server",
-         "MsSql",
-         Filler<TMsSqlDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Server = "s";
-             o.Port = "1434";
-             o.Database = "d";
-             o.Authentication = "SQL Server Authentication";
-             o.SSLEncrypt = true;
-         }),
-         Texter<TMsSqlDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" + o.Authentication +
-                    "|" + (o.SSLEncrypt ? "1" : "0");
-         }),
-         {{"Port", "1433"}}},
-        {"Azure SQL",
-         "MsSql",
-         Filler<TMsSqlDBLogonOption>([](auto& o) { o.Server = "a.database.windows.net"; }),
-         Texter<TMsSqlDBLogonOption>([](const auto& o) { return o.Server; }),
-         {{"Port", "1433"}}},
-        {"MySQL",
-         "Mysql",
-         Filler<TMysqlDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Server = "s";
-             o.Database = "d";
-             o.Port = "3307";
-         }),
-         Texter<TMysqlDBLogonOption>(
-             [](const auto& o) { return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port; }),
-         {{"Port", "3306"}}},
-        {"ODBC",
-         "ODBC",
-         Filler<TODBCDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Server = "dsn";
-         }),
-         Texter<TODBCDBLogonOption>([](const auto& o) { return o.Username + "|" + o.Server; }),
-         {}},
-        {"Oracle",
-         "Oracle",
-         Filler<TOracleDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Protocol = "TCP/IP Connect";
-             o.Server = "s";
-             o.Port = "1522";
-             o.Database = "ORCL";
-             o.Mode = "SYSDBA";
-         }),
-         Texter<TOracleDBLogonOption>([](const auto& o) {
-             return o.Username + "|" + o.Protocol + "|" + o.Server + "|" + o.Port + "|" + o.Database + "|" +
-                    o.Mode;
-         }),
-         {{"Port", "1521"}}},
-        {"PostgreSQL",
-         "Postgres",
-         Filler<TPostgresDBLogonOption>([](auto& o) {
-             o.Username = "u";
-             o.Server = "s";
-             o.Database = "d";
-             o.Port = "5433";
-         }),
-         Texter<TPostgresDBLogonOption>(
-             [](const auto& o) { return o.Username + "|" + o.Server + "|" + o.Database + "|" + o.Port; }),
-         {{"Port", "5432"}}},
-        {"SQLite",
-         "Sqlite",
-         Filler<TSqliteDBLogonOption>([](auto& o) { o.Database = "/x.db"; }),
-         Texter<TSqliteDBLogonOption>([](const auto& o) { return o.Database; }),
-         {}},
-        {"Redshift",
-         "Redshift",
-         Filler<TRedshiftDBLogonOption>([](auto& o) {
-             o.Endpoint = "h:5439/dev";
-             o.Username = "u";
-         }),
-         Texter<TRedshiftDBLogonOption>([](const auto& o) { return o.Endpoint + "|" + o.Username; }),
-         {}},
+        Kind<TAccessDBLogonOption>(
+            "Access", "Access",
+            "access_username,username,access_password,password,access_database,database,access_unicode", {}),
+        Kind<TDB2DBLogonOption>(
+            "DB2", "DB2",
+            "db2_username,username,db2_password,password,db2_server,server,db2_protocol,protocol,"
+            "db2_hostname,hostname,db2_port,port,db2_unicode",
+            Pw{{"Port", "50000"}}),
+        Kind<TInterbaseDBLogonOption>(
+            "InterBase", "InterBase",
+            "interbase_username,interbase_password,interbase_server,interbase_database,"
+            "interbase_port,interbase_client_library,interbase_unicode",
+            Pw{{"Port", "3050"}}),
+        Kind<TDBFDBLogonOption>("DBF", "DBF",
+                                "dbf_username,dbf_password,dbf_database,dbf_format,dbf_codepage,dbf_unicode",
+                                Pw{{"DBFFormat", "dfdBaseVII"}, {"CodePage", "dpDefault"}}),
+        Kind<TMsSqlDBLogonOption>(
+            "SQL Server", "MsSql",
+            "mssql_username,username,mssql_password,password,mssql_server,server,mssql_database,"
+            "database,mssql_port,port,mssql_auth,auth,mssql_ssl_encrypt",
+            Pw{{"Port", "1433"}}, MsSqlChanges(false)),
+        Kind<TMsSqlDBLogonOption>(
+            "Azure SQL", "MsSql",
+            "mssql_username,username,mssql_password,password,mssql_server,server,mssql_database,"
+            "database,mssql_port,port,mssql_auth,auth,mssql_ssl_encrypt",
+            Pw{{"Port", "1433"}}, MsSqlChanges(true)),
+        Kind<TMysqlDBLogonOption>(
+            "MySQL", "Mysql",
+            "mysql_username,username,mysql_password,password,mysql_server,server,mysql_database,"
+            "database,mysql_port,port,mysql_unicode,unicode",
+            Pw{{"Port", "3306"}}),
+        Kind<TODBCDBLogonOption>(
+            "ODBC", "ODBC",
+            "ODBC_username,username,ODBC_password,password,ODBC_server,server,ODBC_unicode,unicode", {}),
+        Kind<TOracleDBLogonOption>(
+            "Oracle", "Oracle",
+            "oracle_username,username,oracle_password,password,oracle_database,database,"
+            "oracle_mode,mode,oracle_unicode,unicode",
+            Pw{{"Port", "1521"}}, oracle),
+        Kind<TPostgresDBLogonOption>(
+            "PostgreSQL", "Postgres",
+            "postgres_username,username,postgres_password,password,postgres_server,server,"
+            "postgres_database,database,postgres_port,port,postgres_unicode,unicode",
+            Pw{{"Port", "5432"}}),
+        Kind<TSqliteDBLogonOption>("SQLite", "Sqlite",
+                                   "sqlite_database,database,sqlite_password,password,sqlite_unicode", {}),
+        Kind<TRedshiftDBLogonOption>("Redshift", "Redshift",
+                                     "redshift_endpoint,redshift_username,redshift_password,redshift_unicode",
+                                     {}, redshift),
+        Kind<TMongoLogonOption>(
+            "MongoDB", "MongoDB",
+            "mongo_connect_type,mongo_uri,mongo_username,Username,mongo_password,Password,"
+            "mongo_server,mongo_host,mongo_port,Port,mongo_database,Database,mongo_auth_database",
+            Pw{{"Server", "localhost"}, {"Port", "27017"}, {"ConnectType", "Options"}}, mongo),
     };
     return cases;
 }
 
-class EveryKind : public ::testing::TestWithParam<TKindCase> {};
+class EveryKind : public ::testing::TestWithParam<TKindCase> {
+protected:
+    // A new option of the kind, with what its changes need set first.
+    std::unique_ptr<TDBLogonOption> Fresh() const {
+        auto o = GetParam().New();
+        if (GetParam().Both) GetParam().Both(*o);
+        return o;
+    }
+    // Every row's change that is made with the others.
+    std::unique_ptr<TDBLogonOption> Filled() const {
+        auto o = Fresh();
+        for (const TRowProbe& row : Rows)
+            if (!row.Alone) row.Change(*o);
+        return o;
+    }
+    std::string Fields(const TDBLogonOption& o) const {
+        std::string text;
+        for (const TRowProbe& row : Rows) text += row.Name + "=" + row.Text(o) + "|";
+        return text;
+    }
+    std::string ConnectionText(const TUniConnection& c) const {
+        return c.Server + "|" + IntToStr(c.Port) + "|" + c.Database + "|" + c.Username + "|" + c.Password +
+               "|" + c.SpecificOptions.Text();
+    }
+
+    const std::vector<TRowProbe> Rows = GetParam().Rows();
+    TTempDir Dir;
+};
 
 std::string CaseName(const ::testing::TestParamInfo<TKindCase>& info) {
     std::string n = info.param.DBType;
@@ -206,39 +309,120 @@ std::string CaseName(const ::testing::TestParamInfo<TKindCase>& info) {
 
 TEST_P(EveryKind, SectionRoundTripAndDefaults) {
     const TKindCase& c = GetParam();
-    TTempDir dir;
-    const std::string file = dir.File("session.uld");
-    auto o = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    const std::string file = Dir.File("session.uld");
+    auto o = Filled();
     ASSERT_TRUE(o);
     EXPECT_EQ(o->GetStoreName(), c.StoreName);
     EXPECT_EQ(o->GetDBTypeName(), std::string(c.DBType) == "Azure SQL" ? "SQL Server" : c.DBType);
-    c.Fill(*o);
     o->SavePassword = true;
     o->Password = " pw ";
     o->UseUnicode = "True";
     o->SaveToIni(file, "TargetDB");
     EXPECT_EQ(TIniFile(file).ReadString("TargetDB", "DBType", ""), o->GetDBType());
 
-    auto l = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    auto l = c.New();
     l->LoadFromIni(file, "TargetDB");
-    EXPECT_EQ(c.Fields(*l), c.Fields(*o));
+    EXPECT_EQ(Fields(*l), Fields(*o));
     EXPECT_EQ(l->Password, " pw ");
     EXPECT_EQ(l->UseUnicode, "True");
 
-    // A section holding only the base keys gives the kind's defaults.
+    // A section holding only the base keys gives the kind's defaults: each row's, and those the
+    // kind's documents name.
     TIniFile(file).WriteString("Bare", "SavePassword", "0");
-    auto d = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    auto d = c.New();
     d->LoadFromIni(file, "Bare");
+    for (const TRowProbe& row : Rows)
+        if (row.InSection) {
+            EXPECT_EQ(row.Text(*d), row.SectionDefault) << row.Name;
+        }
     for (const auto& [key, value] : c.Defaults) {
-        TTempDir probe;
-        d->SaveToIni(probe.File("p.ini"), "S");
-        EXPECT_EQ(TIniFile(probe.File("p.ini")).ReadString("S", key, "?"), value) << key;
+        const auto row =
+            std::find_if(Rows.begin(), Rows.end(), [&](const TRowProbe& r) { return r.Name == key; });
+        ASSERT_NE(row, Rows.end()) << key;
+        EXPECT_EQ(row->Text(*d), value) << key;
+    }
+}
+
+// Every row counts: the member changed alone comes back from a section, from the parameters that
+// stand for the option and from the connection it is applied to, and differs there from the
+// option unchanged.
+TEST_P(EveryKind, EachRowIsSavedLoadedAppliedAndReadBack) {
+    const TKindCase& c = GetParam();
+    auto names = c.New()->ReadParamNames();
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+    EXPECT_EQ(joined, c.ParamNames);
+    auto unchanged = Fresh();
+    unchanged->SavePassword = true;
+    TUniConnection plain;
+    auto forPlain = Fresh();
+    forPlain->ApplyToConnection(plain);
+    int n = 0;
+    for (const TRowProbe& row : Rows) {
+        const std::string what = row.Name;
+        if (!row.Param.empty()) {
+            EXPECT_NE(std::find(names.begin(), names.end(), row.Param), names.end()) << what;
+            if (!row.Fallback.empty()) {
+                EXPECT_NE(std::find(names.begin(), names.end(), row.Fallback), names.end()) << what;
+            }
+        }
+        auto changed = Fresh();
+        changed->SavePassword = true;
+        row.Change(*changed);
+        if (row.HasMember && !row.Unchanged) {
+            EXPECT_NE(row.Text(*changed), row.Text(*unchanged)) << what;
+        }
+        if (row.InSection) {
+            const std::string file = Dir.File("row" + IntToStr(n++) + ".uld");
+            changed->SaveToIni(file, "TargetDB");
+            auto loaded = c.New();
+            loaded->LoadFromIni(file, "TargetDB");
+            EXPECT_EQ(row.Text(*loaded), row.Text(*changed)) << what << ", from a section";
+        }
+        if (row.InCmdLine) {
+            // The text carries the member (a text of the row's own making as it is), and the
+            // parameters give back what the text says.
+            TStringList params = TextParams(*changed, names);
+            std::string given = params.Values(row.Param);
+            if (row.IsFlag) given = StrToBool(given) ? "1" : "0";
+            if (!row.OwnCmdLine) {
+                EXPECT_EQ(given, row.Text(*changed)) << what << ", in the command-line text";
+            } else {
+                EXPECT_NE(given, "") << what << ", in the command-line text";
+            }
+            if (c.ExtraParams) c.ExtraParams(*changed, params);
+            auto loaded = Fresh();
+            loaded->LoadFromParams(params);
+            EXPECT_EQ(row.Text(*loaded), row.LowersParam ? LowerCase(Trim(given)) : Trim(given))
+                << what << ", from parameters";
+        }
+        if (row.Cleared) {
+            auto loaded = Filled();
+            loaded->LoadFromParams(TStringList());
+            EXPECT_EQ(row.Text(*loaded), "") << what << ", emptied by parameters";
+        }
+        TUniConnection conn;
+        changed->ApplyToConnection(conn);
+        if (row.ReadsBack) {
+            auto back = Fresh();
+            back->LoadFromConnection(conn);
+            EXPECT_EQ(row.Text(*back), row.Text(*changed)) << what << ", read back from the connection";
+            if (!row.Unchanged) {
+                EXPECT_NE(ConnectionText(conn), ConnectionText(plain)) << what << ", applied";
+            }
+        } else if (row.Applied && row.HasMember) {
+            EXPECT_NE(ConnectionText(conn), ConnectionText(plain)) << what << ", applied";
+        } else if (row.Applied) {
+            // A provider option the kind always sets (from what the other rows hold).
+            TUniConnection filled;
+            Filled()->ApplyToConnection(filled);
+            EXPECT_NE(filled.SpecificOptions.Values(row.Name), "") << what << ", applied";
+        }
     }
 }
 
 TEST_P(EveryKind, CommandLineTextNeverHoldsThePassword) {
-    auto o = TDBObjectFactory::CreateDBLogonOption(GetParam().DBType);
-    GetParam().Fill(*o);
+    auto o = Filled();
     o->Password = "TopSecret";
     const std::string text = o->ToCmdLineParams();
     EXPECT_EQ(text.find("TopSecret"), std::string::npos) << text;
@@ -251,8 +435,7 @@ TEST_P(EveryKind, CommandLineTextNeverHoldsThePassword) {
 // "Port" and "SSHPort" and a port parameter are refused, naming where they were read.
 TEST_P(EveryKind, PortsThatAreNoPortsAreRefusedByName) {
     const TKindCase& c = GetParam();
-    TTempDir dir;
-    const std::string file = dir.File("session.uld");
+    const std::string file = Dir.File("session.uld");
     auto refused = [&](const std::function<void()>& load, const std::string& words) {
         try {
             load();
@@ -261,33 +444,27 @@ TEST_P(EveryKind, PortsThatAreNoPortsAreRefusedByName) {
             EXPECT_NE(e.Message().find(words), std::string::npos) << e.Message();
         }
     };
-    auto o = TDBObjectFactory::CreateDBLogonOption(c.DBType);
+    auto o = c.New();
     TIniFile(file).WriteString("TargetDB", "UseSSH", "1");
     TIniFile(file).WriteString("TargetDB", "SSHPort", "22x");
     refused([&] { o->LoadFromIni(file, "TargetDB"); },
             "\"22x\" is not a port (key \"SSHPort\" of section \"TargetDB\" in the file " + file + ")");
-    const bool hasPort =
-        std::any_of(c.Defaults.begin(), c.Defaults.end(), [](const auto& d) { return d.first == "Port"; });
-    if (!hasPort) return;
     TIniFile(file).WriteString("TargetDB", "SSHPort", "22");
-    // A port is its decimal digits: the platform's conversion alone would take a hexadecimal form
-    // and a sign.
-    for (const char* port : {"abc", "0", "65536", "0x1538", "+5432"}) {
-        TIniFile(file).WriteString("TargetDB", "Port", port);
-        refused([&] { o->LoadFromIni(file, "TargetDB"); },
-                "\"" + std::string(port) +
-                    "\" is not a port (key \"Port\" of section \"TargetDB\" in the file " + file + ")");
-    }
-    // clang-format off
-    const std::map<std::string, std::string> portParams = {
-        {"DB2", "db2_port"},         {"InterBase", "interbase_port"}, {"SQL Server", "mssql_port"},
-        {"Azure SQL", "mssql_port"}, {"MySQL", "mysql_port"},         {"PostgreSQL", "postgres_port"}};
-    // clang-format on
-    if (const auto at = portParams.find(c.DBType); at != portParams.end()) {
+    for (const TRowProbe& row : Rows) {
+        if (!row.IsPort) continue;
+        // A port is its decimal digits: the platform's conversion alone would take a hexadecimal
+        // form and a sign.
+        for (const char* port : {"abc", "0", "65536", "0x1538", "+5432"}) {
+            TIniFile(file).WriteString("TargetDB", row.Name, port);
+            refused([&] { o->LoadFromIni(file, "TargetDB"); },
+                    "\"" + std::string(port) + "\" is not a port (key \"" + row.Name +
+                        "\" of section \"TargetDB\" in the file " + file + ")");
+        }
+        TIniFile(file).WriteString("TargetDB", row.Name, "");
+        if (row.Param.empty()) continue;
         TStringList params;
-        params.SetValue(at->second, "-1");
-        refused([&] { o->LoadFromParams(params); },
-                "\"-1\" is not a port (parameter \"" + at->second + "\")");
+        params.SetValue(row.Param, "-1");
+        refused([&] { o->LoadFromParams(params); }, "\"-1\" is not a port (parameter \"" + row.Param + "\")");
     }
 }
 
@@ -371,6 +548,7 @@ struct TAuthCase {
     const char* Param;
     const char* Authentication;  // the provider option applied
 };
+void PrintTo(const TAuthCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Param); }
 
 class MsSqlAuth : public ::testing::TestWithParam<TAuthCase> {};
 
@@ -458,16 +636,7 @@ void ExpectValidate(TDBLogonOption& option, const std::string& message, const st
 
 // The parameters that stand for the option: its command-line text and its password.
 TStringList ParamsOf(TDBLogonOption& option, const std::string& dbType) {
-    TStringList params;
-    const std::string text = option.ToCmdLineParams();
-    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(" ", at + 1)) {
-        const size_t eq = text.find("=\"", at), close = text.find('"', eq + 2);
-        params.Add(text.substr(at + 1, eq - at - 1) + "=" + text.substr(eq + 2, close - eq - 2));
-        at = close;
-    }
-    for (const std::string& name : TDBObjectFactory::CreateDBLogonOption(dbType)->ReadParamNames())
-        if (EndsStr("_password", name)) params.Add(name + "=" + option.Password);
-    return params;
+    return TextParams(option, TDBObjectFactory::CreateDBLogonOption(dbType)->ReadParamNames());
 }
 
 // Each field a kind asks for is named by the first check that misses it, with the one message its

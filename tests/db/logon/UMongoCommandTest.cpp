@@ -14,6 +14,7 @@ struct TOpCase {
     const char* Collection;
     const char* Filter;
 };
+void PrintTo(const TOpCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoOperation : public ::testing::TestWithParam<TOpCase> {};
 
@@ -47,6 +48,7 @@ struct TFirstRowsCase {
     const char* Command;
     const char* Sent;  // for 25 rows
 };
+void PrintTo(const TFirstRowsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoCommandForFirstRowsCase : public ::testing::TestWithParam<TFirstRowsCase> {};
 

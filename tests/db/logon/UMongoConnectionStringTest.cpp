@@ -184,6 +184,7 @@ struct TParseCase {
     const char* Password;
     const char* Options;
 };
+void PrintTo(const TParseCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoParseUri : public ::testing::TestWithParam<TParseCase> {};
 

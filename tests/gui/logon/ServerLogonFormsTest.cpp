@@ -53,6 +53,7 @@ struct TServerCase {
     const char* PortEdit;
     const char* IdentitySql;  // answers the user logged on
 };
+void PrintTo(const TServerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.DBType); }
 
 constexpr TServerCase kServerCases[] = {
     {"PostgreSQL", "PG", "edtPort", "select current_user"},

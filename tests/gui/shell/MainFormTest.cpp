@@ -343,6 +343,7 @@ struct TTaskCase {
     const char* Task;
     const char* Call;  // empty: nothing happens
 };
+void PrintTo(const TTaskCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Task); }
 class TaskKeyword : public MainForm, public ::testing::WithParamInterface<TTaskCase> {};
 TEST_P(TaskKeyword, RunsTheFirstMatchingRow) {
     RegisterPieces();

@@ -98,6 +98,7 @@ struct TCheckCase {
     const char* Message;
     int Row;
 };
+void PrintTo(const TCheckCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MapFieldsChecks : public MapFieldsDlg, public ::testing::WithParamInterface<TCheckCase> {};
 

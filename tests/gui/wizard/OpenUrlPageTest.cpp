@@ -115,6 +115,7 @@ struct TNameCase {
     const char* Url;
     const char* Name;
 };
+void PrintTo(const TNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 const TNameCase kNameCases[] = {
     {"http://example.invalid/files/report.json", "report"},

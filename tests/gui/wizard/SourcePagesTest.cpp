@@ -67,6 +67,7 @@ struct TPreviewCase {
     int Documents;
     const char* Label;
 };
+void PrintTo(const TPreviewCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Label); }
 
 class CollectionPreview : public TWizardTest, public ::testing::WithParamInterface<TPreviewCase> {};
 

@@ -22,6 +22,7 @@ struct TKindCase {
     std::vector<std::string> Titles;
     std::vector<std::string> Pages;
 };
+void PrintTo(const TKindCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.ConvertType); }
 
 class WizardKinds : public TWizardTest, public ::testing::WithParamInterface<TKindCase> {};
 

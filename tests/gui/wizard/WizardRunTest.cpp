@@ -952,6 +952,11 @@ INSTANTIATE_TEST_SUITE_P(Targets, WizardErrorLimit, ::testing::Values("SQLite", 
 // the table holds, and the wizard ends only after the run has returned. Closing the window asks
 // first: Yes stops as Stop does and tells the totals before the wizard goes, No keeps it running.
 enum class TStopBy { StopButton, CloseWindowYes, CloseWindowNo };
+void PrintTo(TStopBy by, std::ostream* os) {
+    *os << (by == TStopBy::StopButton       ? "StopButton"
+            : by == TStopBy::CloseWindowYes ? "CloseWindowYes"
+                                            : "CloseWindowNo");
+}
 class WizardStop : public WizardRun, public ::testing::WithParamInterface<TStopBy> {};
 
 TEST_P(WizardStop, EndsTheRunAtARowBoundary) {

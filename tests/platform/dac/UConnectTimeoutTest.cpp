@@ -84,6 +84,7 @@ struct TSilentCase {
     std::function<void(const TSilentServer&)> Connect;
     TSilentServer& (*Server)() = Silent;
 };
+void PrintTo(const TSilentCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 void ConnectKind(const char* provider, const TSilentServer& server, const char* database,
                  const std::function<void(TUniConnection&)>& more = nullptr) {

@@ -20,6 +20,7 @@ struct TKind {
     const char* Provider;
     const char* Service;  // "" for SQLite
 };
+void PrintTo(const TKind& c, std::ostream* os) { *os << ::testing::PrintToString(c.Provider); }
 
 // One connection per kind for the whole program, with a schema (PostgreSQL) or database (MariaDB)
 // of its own, removed at the end.

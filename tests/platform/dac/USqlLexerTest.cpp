@@ -11,6 +11,7 @@ struct TParamCase {
     const char* Native;
     std::vector<std::string> Names;
 };
+void PrintTo(const TParamCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Sql); }
 
 TSqlLexRules RulesFor(TParamStyle style) {
     TSqlLexRules r;
@@ -74,6 +75,7 @@ struct TSplitCase {
     bool Firebird;
     std::vector<std::string> Statements;
 };
+void PrintTo(const TSplitCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Script); }
 
 class ScriptSplitting : public ::testing::TestWithParam<TSplitCase> {};
 

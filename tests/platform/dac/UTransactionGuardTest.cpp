@@ -35,6 +35,7 @@ struct TGuardCase {
     const char* Error;  // what reached the caller ("" nothing)
     bool Logged;        // a failed rollback was reported
 };
+void PrintTo(const TGuardCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class TRecorder {
 public:

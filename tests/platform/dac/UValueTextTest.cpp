@@ -20,6 +20,7 @@ struct TEscapeCase {
     std::string Copy;  // without NUL escapes
     std::string Load;  // with them
 };
+void PrintTo(const TEscapeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class Escaping : public ::testing::TestWithParam<TEscapeCase> {};
 

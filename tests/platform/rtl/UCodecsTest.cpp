@@ -79,6 +79,7 @@ struct TChunkCase {
     const char* From;
     std::string Bytes;
 };
+void PrintTo(const TChunkCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.From); }
 
 class ChunkedConversion : public ::testing::TestWithParam<TChunkCase> {};
 
@@ -126,6 +127,7 @@ struct TUtf8Case {
     std::string Text;
     bool Valid;
 };
+void PrintTo(const TUtf8Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class Utf8Validity : public ::testing::TestWithParam<TUtf8Case> {};
 

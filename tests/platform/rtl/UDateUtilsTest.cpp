@@ -14,6 +14,7 @@ struct TPatternCase {
     const char* Pattern;
     const char* Expected;
 };
+void PrintTo(const TPatternCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Pattern); }
 
 // 2024-03-05 07:08:09.045, a Tuesday.
 TDateTime SampleValue() { return EncodeDateTime(2024, 3, 5, 7, 8, 9, 45); }
@@ -55,6 +56,7 @@ struct TDecodeCase {
     TDateTime Value;
     const char* Expected;  // "yyyy-mm-dd hh:nn:ss.zzz"
 };
+void PrintTo(const TDecodeCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Expected); }
 
 class DecodeValue : public ::testing::TestWithParam<TDecodeCase> {};
 
@@ -152,6 +154,7 @@ struct TIsoCase {
     bool Ok;
     const char* Expected;  // "yyyy-mm-dd hh:nn:ss.zzz" when Ok
 };
+void PrintTo(const TIsoCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class IsoText : public ::testing::TestWithParam<TIsoCase> {};
 

@@ -55,6 +55,7 @@ struct TDocsCase {
     const char* EnvValue;  // XDG_DOCUMENTS_DIR, nullptr: unset
     const char* Expected;  // "~" stands for the home folder
 };
+void PrintTo(const TDocsCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.UserDirs); }
 
 class DocumentsFolder : public ::testing::TestWithParam<TDocsCase> {};
 

@@ -22,6 +22,7 @@ struct TPathCase {
     const char* Ext;
     const char* Changed;  // ChangeFileExt(Name, ".ini")
 };
+void PrintTo(const TPathCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class PathText : public ::testing::TestWithParam<TPathCase> {};
 
@@ -62,6 +63,7 @@ struct TMaskCase {
     const char* Mask;
     bool Match;
 };
+void PrintTo(const TMaskCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class FileMask : public ::testing::TestWithParam<TMaskCase> {};
 

@@ -139,6 +139,7 @@ struct TBoolCase {
     bool Default;
     bool Expected;
 };
+void PrintTo(const TBoolCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class IniBool : public ::testing::TestWithParam<TBoolCase> {};
 

@@ -15,6 +15,7 @@ struct TFloatTextCase {
     double Value;
     const char* Text;
 };
+void PrintTo(const TFloatTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class FloatText : public ::testing::TestWithParam<TFloatTextCase> {};
 
@@ -44,6 +45,7 @@ struct TPlainTextCase {
     int Decimals;
     const char* Text;
 };
+void PrintTo(const TPlainTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class PlainFloatText : public ::testing::TestWithParam<TPlainTextCase> {};
 
@@ -90,6 +92,7 @@ struct TReadCase {
     bool Ok;
     double Value;
 };
+void PrintTo(const TReadCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class ReadFloat : public ::testing::TestWithParam<TReadCase> {};
 

@@ -14,6 +14,7 @@ struct TMatchCase {
     const char* Match;  // nullptr: no match
     long Pos;
 };
+void PrintTo(const TMatchCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Pattern); }
 
 class RegExprMatch : public ::testing::TestWithParam<TMatchCase> {};
 
@@ -116,6 +117,7 @@ struct TReplaceCase {
     bool Substitution;
     const char* Expected;
 };
+void PrintTo(const TReplaceCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Pattern); }
 
 class RegExprReplace : public ::testing::TestWithParam<TReplaceCase> {};
 

@@ -72,6 +72,7 @@ struct TSetTextCase {
     const char* Text;
     TLines Lines;
 };
+void PrintTo(const TSetTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class StringListSetText : public ::testing::TestWithParam<TSetTextCase> {};
 
@@ -95,6 +96,7 @@ struct TDelimitedCase {
     bool Strict;
     const char* Text;
 };
+void PrintTo(const TDelimitedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class StringListDelimited : public ::testing::TestWithParam<TDelimitedCase> {};
 

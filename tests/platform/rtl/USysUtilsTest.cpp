@@ -12,6 +12,7 @@ struct TPosCase {
     size_t From;
     size_t Expected;
 };
+void PrintTo(const TPosCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class PosCases : public ::testing::TestWithParam<TPosCase> {};
 
@@ -49,6 +50,7 @@ struct TIntCase {
     bool Ok;
     int64_t Value;
 };
+void PrintTo(const TIntCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 
 class StrToIntCases : public ::testing::TestWithParam<TIntCase> {};
 
@@ -96,6 +98,7 @@ struct TQuoteCase {
     char Quote;
     const char* Quoted;
 };
+void PrintTo(const TQuoteCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Plain); }
 
 class QuoteCases : public ::testing::TestWithParam<TQuoteCase> {};
 

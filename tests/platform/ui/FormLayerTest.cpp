@@ -294,6 +294,7 @@ struct TFilterCase {
     const char* In;
     const char* Out;
 };
+void PrintTo(const TFilterCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.In); }
 class FileFilter : public ::testing::TestWithParam<TFilterCase> {};
 TEST_P(FileFilter, BecomesQtsForm) { EXPECT_EQ(ConvertFileFilter(GetParam().In), GetParam().Out); }
 INSTANTIATE_TEST_SUITE_P(Cases, FileFilter,

@@ -53,6 +53,9 @@
 #include "transfer/write/UUniDBWriters.h"
 
 namespace quorlix {
+// A kind parameter prints as its type name (found by gtest beside the enum).
+inline void PrintTo(TDBKind kind, std::ostream* os) { *os << DBKindTypeName(kind); }
+
 namespace {
 
 // What a kind's dialect answers for the writers, readers, catalogs and windows; the defaults are

@@ -144,6 +144,7 @@ struct TBadValueCase {
     const char* Line;
     const char* Words;  // what the message names; empty: taken as the default, no error
 };
+void PrintTo(const TBadValueCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Line); }
 
 class SessionKeysBadValue : public ::testing::TestWithParam<TBadValueCase> {};
 

@@ -127,6 +127,7 @@ struct TDetectCase {
     const char* Content;
     bool OneLineOneByOne, ObjectPerLine, MultiLineObjects, Array, ArrayOfObjectLines, OneLineArray;
 };
+void PrintTo(const TDetectCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Content); }
 
 class JsonDetect : public ::testing::TestWithParam<TDetectCase> {};
 
@@ -306,6 +307,7 @@ struct TBadNameCase {
     const char* Source;
     const char* Bad;
 };
+void PrintTo(const TBadNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Source); }
 
 class FileReaderBadName : public ::testing::TestWithParam<TBadNameCase> {};
 

@@ -155,6 +155,7 @@ struct TEncodingCase {
     const char* Bytes;
     size_t Size;
 };
+void PrintTo(const TEncodingCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Encoding); }
 
 class Encodings : public ::testing::TestWithParam<TEncodingCase> {};
 

@@ -18,6 +18,7 @@ struct TKindCase {
     const char* Dest;
     bool OneToOne, NToOne, NToN;
 };
+void PrintTo(const TKindCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class ConvertTypeByName : public ::testing::TestWithParam<TKindCase> {};
 

@@ -68,6 +68,7 @@ struct TValidateCase {
     const char* Map;
     const char* Message;
 };
+void PrintTo(const TValidateCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Map); }
 
 class FieldsMapValidate : public ::testing::TestWithParam<TValidateCase> {};
 
@@ -120,6 +121,7 @@ struct TByNameCase {
     std::vector<const char*> Source, Created, Fields;
     std::vector<int> Match;
 };
+void PrintTo(const TByNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class ColumnMatchByName : public ::testing::TestWithParam<TByNameCase> {};
 

@@ -25,6 +25,7 @@ struct TGoldenCase {
     TMake Make;
     const char* File;
 };
+void PrintTo(const TGoldenCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 std::unique_ptr<TDataConvertModel> ConvertType(bool v) {
     auto o = v ? TConvertTypeOptions::CreateByName("MongoCollectionSetToTable")

@@ -106,6 +106,7 @@ struct TTableNameCase {
     const char* Item;
     const char* Table;
 };
+void PrintTo(const TTableNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Item); }
 
 class JsonTableName : public ::testing::TestWithParam<TTableNameCase> {};
 

@@ -52,6 +52,7 @@ struct TTypeNameCase {
     const char* ItemType;
     const char* Word;
 };
+void PrintTo(const TTypeNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class TypeNames : public ::testing::TestWithParam<TTypeNameCase> {};
 

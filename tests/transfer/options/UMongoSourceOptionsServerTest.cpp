@@ -161,7 +161,7 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
     }
     reader->Close();
     EXPECT_EQ(rows, c.Rows);
-    if (looks.empty()) return;
+    if (looks.empty()) GTEST_SKIP() << "the rows are right; only the test server records what was sent";
     const TJson all = TJson::parse(test::RecordedMongoCommands(*Db->Conn, "q"));
     for (size_t k = known; k < all.size(); ++k) {
         const std::string name = all[k]["name"];

@@ -130,6 +130,7 @@ struct TUncountedCase {
     int FirstRow, RowCount, Step;  // the expected i values: FirstRow, FirstRow+Step, ...
     int64_t CountAfterOpen;
 };
+void PrintTo(const TUncountedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoReaderUncounted : public MongoReaderTest, public ::testing::WithParamInterface<TUncountedCase> {};
 

@@ -111,6 +111,7 @@ struct TAnswerCase {
     const char* Failure;  // the start of the error text (empty on success)
     size_t Requests;
 };
+void PrintTo(const TAnswerCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Path); }
 
 class DownloadAnswers : public Download, public ::testing::WithParamInterface<TAnswerCase> {};
 

@@ -146,6 +146,7 @@ struct TGoldenSession {
     const char* ConvertType;
     std::function<void(TConvertSession&)> Build;
 };
+void PrintTo(const TGoldenSession& c, std::ostream* os) { *os << ::testing::PrintToString(c.File); }
 
 const TGoldenSession kSessions[] = {
     {"orders.uld", "MongoCollectionToTable", BuildCollection},

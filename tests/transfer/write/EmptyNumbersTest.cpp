@@ -76,6 +76,9 @@ struct TNumberCase {
     const char* LoadType;
     const char* Forced;  // "" = the writer's own choice
 };
+void PrintTo(const TNumberCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.LoadType);
+}
 
 class EmptyNumbers : public test::TKindTargetTest<TNumberCase> {};
 

@@ -84,6 +84,7 @@ struct TErrorLineCase {
     std::function<void()> Raise;
     std::string Line;
 };
+void PrintTo(const TErrorLineCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 const std::string kTooLarge =
     "ORA-12899: value too large for column \"QX\".\"T\".\"NAME\" (actual: 12, maximum: 10)";

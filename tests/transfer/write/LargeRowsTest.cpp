@@ -32,6 +32,9 @@ struct TLargeCase {
     bool Committed;
     bool Answered;
 };
+void PrintTo(const TLargeCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Method);
+}
 
 std::string CaseName(const ::testing::TestParamInfo<TLargeCase>& info) {
     return std::string(info.param.Kind.DBType) + "_" + info.param.Method;
@@ -165,6 +168,9 @@ struct TFailedLargeCase {
     // being written.
     bool Group;
 };
+void PrintTo(const TFailedLargeCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.LoadType);
+}
 
 class FailedLargeRows : public test::TKindTargetTest<TFailedLargeCase> {};
 

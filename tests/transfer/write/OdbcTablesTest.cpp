@@ -23,6 +23,7 @@ struct TOdbcTablesCase {
     TDBKind ServerKind;  // the kind the driver's DBMS name names
     int NameLimit;
 };
+void PrintTo(const TOdbcTablesCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Kind); }
 
 class OdbcTables : public ::testing::TestWithParam<TOdbcTablesCase> {
 protected:

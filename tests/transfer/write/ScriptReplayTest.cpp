@@ -163,6 +163,9 @@ struct TReplayCase {
     TKind Kind;
     const char* LoadType;
 };
+void PrintTo(const TReplayCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.LoadType);
+}
 
 class ScriptReplay : public test::TKindTargetTest<TReplayCase> {};
 

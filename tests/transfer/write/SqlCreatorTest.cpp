@@ -91,6 +91,9 @@ struct TLiteralCase {
     std::string_view Value;
     const char* Literal;
 };
+void PrintTo(const TLiteralCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.DBType) << " " << ::testing::PrintToString(c.Value);
+}
 
 class Literals : public ::testing::TestWithParam<TLiteralCase> {};
 
@@ -347,6 +350,9 @@ struct TFitCase {
     bool Fits;
     const char* Key = "id";  // the key of the upsert (UpdateKey)
 };
+void PrintTo(const TFitCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.DBType) << " " << ::testing::PrintToString(c.Key);
+}
 
 class UpsertFits : public ::testing::TestWithParam<TFitCase> {};
 

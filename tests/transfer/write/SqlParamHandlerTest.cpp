@@ -36,6 +36,9 @@ struct TDateExprCase {
     const char* Format;
     const char* Expression;
 };
+void PrintTo(const TDateExprCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.DBType) << " " << ::testing::PrintToString(c.Format);
+}
 
 class DateExpressions : public ::testing::TestWithParam<TDateExprCase> {};
 

@@ -18,6 +18,9 @@ struct TUnmatchedCase {
     TKind Kind;
     const char* LoadType;
 };
+void PrintTo(const TUnmatchedCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.LoadType);
+}
 
 std::string CaseName(const ::testing::TestParamInfo<TUnmatchedCase>& info) {
     return std::string(info.param.Kind.DBType) + "_" + info.param.LoadType;

@@ -77,6 +77,9 @@ struct TUpsertCase {
     const char* Forced;    // "" = the writer's own choice
     const char* Expected;  // the write method used
 };
+void PrintTo(const TUpsertCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Forced);
+}
 
 std::string UpsertName(const ::testing::TestParamInfo<TUpsertCase>& info) {
     return std::string(info.param.Kind.DBType) +

@@ -250,6 +250,7 @@ struct TNullCase {
     bool SourceNull = false;    // the source marks the value as its null
     bool MarksNulls = false;    // the source tells its nulls from empty values
 };
+void PrintTo(const TNullCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Value); }
 
 class FitterNulls : public ::testing::TestWithParam<TNullCase> {};
 
@@ -326,6 +327,9 @@ struct TDateCase {
     const char* Refused = "";        // the refusal's message, where it is refused
     bool SourceDates = false;
 };
+void PrintTo(const TDateCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Format);
+}
 
 class FitterDates : public ::testing::TestWithParam<TDateCase> {};
 
@@ -496,6 +500,9 @@ struct TNumberCase {
     const char* Text;  // the number's text, the word of one that is not finite, or the refusal
     TNumberFormat Format = nfUndefined;  // the column's number format, else the first value's
 };
+void PrintTo(const TNumberCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Value);
+}
 
 class FitterNumbers : public ::testing::TestWithParam<TNumberCase> {};
 

@@ -44,6 +44,9 @@ struct TValueCase {
     const char* Forced;   // "" = the writer's own choice
     bool Script = false;  // the SQL script of the rows, run on the server, instead of the writer
 };
+void PrintTo(const TValueCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.LoadType);
+}
 
 std::string ValueCaseName(const ::testing::TestParamInfo<TValueCase>& info) {
     const TValueCase& c = info.param;

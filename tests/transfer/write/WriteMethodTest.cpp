@@ -19,6 +19,9 @@ struct TMethodCase {
     bool BinaryLob;
     const char* Method;
 };
+void PrintTo(const TMethodCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Provider) << " " << ::testing::PrintToString(c.Method);
+}
 
 class WriteMethods : public ::testing::TestWithParam<TMethodCase> {};
 

@@ -25,6 +25,7 @@ struct TLoad {
     int SeedTo;    // rows 1..SeedTo exist before (0: none)
     int From, To;  // ids written
 };
+void PrintTo(const TLoad& c, std::ostream* os) { *os << c.LoadType; }
 
 // Ids written and the table expected afterwards, per load type.
 constexpr TLoad kAppend{"Append", 0, 1, 2500};
@@ -62,6 +63,9 @@ struct TCase {
     const char* Forced;    // "" = the writer's own choice
     const char* Expected;  // the write method used
 };
+void PrintTo(const TCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Forced);
+}
 
 std::string CaseName(const ::testing::TestParamInfo<TCase>& info) {
     std::string kind = info.param.Kind.DBType;
@@ -228,6 +232,9 @@ struct TFailCase {
     TKind Kind;
     const char* Forced;
 };
+void PrintTo(const TFailCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.Kind) << " " << ::testing::PrintToString(c.Forced);
+}
 
 class FailedRows : public ::testing::TestWithParam<TFailCase> {
 protected:

@@ -41,6 +41,7 @@ struct TDB2Case {
     const char* Alias;
     const char* Text;
 };
+void PrintTo(const TDB2Case& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 class DB2Target : public ::testing::TestWithParam<TDB2Case> {};
 TEST_P(DB2Target, AddressesCataloguedOrTcpDatabases) {
     const auto& c = GetParam();

@@ -73,6 +73,7 @@ struct TFormatCase {
     bool OtherReader;      // dbfread knows the format
     const char* DateTime;  // how dbfread shows the datetime column's first value
 };
+void PrintTo(const TFormatCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Option); }
 
 class DbfFormats : public DbfTest, public ::testing::WithParamInterface<TFormatCase> {};
 

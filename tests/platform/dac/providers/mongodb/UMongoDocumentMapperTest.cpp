@@ -61,6 +61,7 @@ struct TUnmappedCase {
     std::vector<std::string> Docs;  // the first one gives the columns
     const char* Unmapped;
 };
+void PrintTo(const TUnmappedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoUnmappedFields : public ::testing::TestWithParam<TUnmappedCase> {};
 
@@ -128,6 +129,7 @@ struct TDeclaredCase {
     std::vector<std::string> Docs;  // the first one gives the columns
     const char* Mapping;
 };
+void PrintTo(const TDeclaredCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoDeclaredFields : public ::testing::TestWithParam<TDeclaredCase> {};
 

@@ -18,6 +18,7 @@ struct TValueCase {
     TFieldType Type;
     const char* Text;  // nullptr: NULL
 };
+void PrintTo(const TValueCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoValueMapping : public ::testing::TestWithParam<TValueCase> {};
 
@@ -342,6 +343,7 @@ struct TUriCase {
     const char* Options;
     const char* Uri;
 };
+void PrintTo(const TUriCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Server); }
 
 class MongoUri : public ::testing::TestWithParam<TUriCase> {};
 

@@ -150,7 +150,7 @@ TEST(MongoQuery, CursorPagesByFetchRowsWhenFetchAllIsFalse) {
     q.Close();
 
     std::string recorded = test::RecordedMongoCommands(*db.Conn, "paged");
-    if (recorded.empty()) return;  // a real server: the rows are all we can see
+    if (recorded.empty()) GTEST_SKIP() << "the rows are right; only the test server records the batch sizes";
     auto cmds = nlohmann::json::parse(recorded);
     std::vector<std::string> seen;
     for (auto& c : cmds) {
@@ -179,7 +179,7 @@ TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
     EXPECT_EQ(n, 30);
     q.reset();
     std::string recorded = test::RecordedMongoCommands(*db.Conn, "own");
-    if (recorded.empty()) return;
+    if (recorded.empty()) GTEST_SKIP() << "the rows are right; only the test server records the batch sizes";
     auto cmds = nlohmann::json::parse(recorded);
     std::vector<std::string> finds;
     for (auto& c : cmds)
@@ -342,6 +342,7 @@ struct TErrorCase {
     const char* Command;
     const char* MessagePart;
 };
+void PrintTo(const TErrorCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoCommandErrors : public ::testing::TestWithParam<TErrorCase> {};
 

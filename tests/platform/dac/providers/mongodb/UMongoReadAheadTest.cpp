@@ -164,6 +164,7 @@ struct THeldReadCase {
     const char* Name;
     bool FailHeldGetMore;
 };
+void PrintTo(const THeldReadCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MongoReadAheadHeld : public ::testing::TestWithParam<THeldReadCase> {};
 

@@ -67,6 +67,7 @@ struct TConnectValueCase {
     const char* In;
     const char* Out;
 };
+void PrintTo(const TConnectValueCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.In); }
 class CliConnectValueTest : public ::testing::TestWithParam<TConnectValueCase> {};
 TEST_P(CliConnectValueTest, BracesEveryValueThatCouldAddAttributes) {
     EXPECT_EQ(CliConnectValue(GetParam().In), GetParam().Out);

@@ -47,6 +47,7 @@ struct TOraTextCase {
     const char* Server;
     const char* Text;  // nullptr: refused
 };
+void PrintTo(const TOraTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Text); }
 class OracleConnectTextTest : public ::testing::TestWithParam<TOraTextCase> {};
 TEST_P(OracleConnectTextTest, TurnsServerTextsIntoConnectTexts) {
     const auto& c = GetParam();

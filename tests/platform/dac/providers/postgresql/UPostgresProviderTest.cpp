@@ -318,6 +318,7 @@ struct TCopyContextCase {
     const char* Context;
     int64_t Line;
 };
+void PrintTo(const TCopyContextCase& c, std::ostream* os) { *os << c.Line; }
 
 class PostgresCopyContext : public ::testing::TestWithParam<TCopyContextCase> {};
 

@@ -23,6 +23,7 @@ struct TMsSqlTextCase {
     const char* Password;
     const char* Expected;
 };
+void PrintTo(const TMsSqlTextCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
 class MsSqlConnectionText : public ::testing::TestWithParam<TMsSqlTextCase> {};
 
