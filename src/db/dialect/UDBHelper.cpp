@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "db/dialect/UDialectKindTable.h"
@@ -68,7 +69,7 @@ std::vector<std::string> TDBHelper::DoGetScriptSessionSql(const std::string& enc
             break;
         }
     }
-    for (const std::string_view statement : t.SessionSql) statements.emplace_back(statement);
+    for (std::string& statement : GetPinnedSessionSql()) statements.push_back(std::move(statement));
     return statements;
 }
 

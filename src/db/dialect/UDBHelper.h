@@ -175,6 +175,11 @@ public:
     std::vector<std::string> GetScriptSessionSql(const std::string& encodingCode) const {
         return DoGetScriptSessionSql(encodingCode);
     }
+    // The settings every connection of the kind pins (the row's SessionSql), without a character
+    // set.
+    std::vector<std::string> GetPinnedSessionSql() const {
+        return std::vector<std::string>(Traits().SessionSql.begin(), Traits().SessionSql.end());
+    }
     // The server reads the shortest text of a double as that double (false: some come back one
     // unit in the last digit off, so a double is bound as a double, and its literal is
     // GetFloatLiteral's exact form).

@@ -170,9 +170,11 @@ constexpr TDialectTraits kMysql{
     .NulInLiteral = "\\0",
     // The mariadb client drops a carriage return before a line feed.
     .CarriageReturnInLiteral = "\\r",
-    // A DATE column cuts a time of day off with a note, which fails a writer's statement as a
-    // value the server changed: the date part is what is sent.
+    // A DATE column cuts a time of day off with a note, and a TIME column the date, which fails
+    // a writer's statement as a value the server changed: the part the column keeps is what is
+    // sent.
     .DateColumnsTakeDateOnly = true,
+    .TimeColumnsTakeTimeOnly = true,
     // It reads a text of numbers year first, refusing "13/02/2024", and cuts a zone word away.
     .RefusesDoubtfulDateTexts = true,
     .SessionSql = kMysqlSessionSql,

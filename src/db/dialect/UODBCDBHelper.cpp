@@ -76,7 +76,7 @@ std::vector<std::string> TODBCDBHelper::DoGetScriptSessionSql(const std::string&
     // The settings the server's own connections pin; no character set: a script for a data
     // source is run through its driver, which sets the session's (MariaDB's refuses SET NAMES). A
     // server the program does not know has no settings it pins.
-    return ServerDialect ? ServerDialect->GetScriptSessionSql(std::string()) : std::vector<std::string>();
+    return ServerDialect ? ServerDialect->GetPinnedSessionSql() : std::vector<std::string>();
 }
 
 std::string TODBCDBHelper::GetFloatLiteral(const std::string& numberText) const {

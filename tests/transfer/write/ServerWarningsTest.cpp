@@ -37,8 +37,9 @@ const TBadValue kBadValues[] = {
     // refused, which the ODBC driver reports as success with information.
     {"EnumMemberOutsideStrictMode", "", 1, "z", "Data truncated for column 'e'"},
     {"EnumMember", nullptr, 1, "z", "Data truncated for column 'e'"},
-    // A number beyond INT: clipped to its maximum outside strict mode.
-    {"IntegerOutOfRangeOutsideStrictMode", "", 3, "99999999999", "column 'n'"},
+    // A number beyond INT, which the server would clip to its maximum outside strict mode: the
+    // column's range, read from the catalogue, refuses it before any statement is sent.
+    {"IntegerOutOfRangeOutsideStrictMode", "", 3, "99999999999", "beyond the range of column n"},
 };
 
 struct TWarningCase {
