@@ -11,9 +11,6 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TAccessDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    int GetMaxFieldNameLength() override { return 64; }
-    bool SupportsAutoIncrement() override { return true; }
-    bool SupportsDefaultValue() override { return false; }
     // "Date/Time", "AutoNumber", "Yes/No" and "OLE Object" in the DDL's own words.
     std::string MapFieldType(const std::string& type) override;
     // The quoted name and AUTOINCREMENT alone (the counter type carries its own type).

@@ -12,8 +12,6 @@ public:
     void LoadDataTypes() override;
     void LoadLobTypes() override;
     std::string AdjustNameCase(const std::string& name) override { return UpperCase(name); }
-    bool IndexNamesPerTable() override { return false; }
-    bool SupportsAutoIncrement() override { return true; }
 };
 
 }  // namespace quorlix

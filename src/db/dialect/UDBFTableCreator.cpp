@@ -25,7 +25,7 @@ void TDBFTableCreator::SetSqlExecutor(TSqlExecutor* executor) {
     if (DBFFormat != "dfVisualFoxPro") DefaultFieldType = "char(254)";
 }
 
-int TDBFTableCreator::GetMaxFieldNameLength() {
+int TDBFTableCreator::GetMaxFieldNameLength() const {
     return (DBFFormat == "dfdBaseVII" || DBFFormat == "dfAuto" || DBFFormat.empty()) ? 32 : 10;
 }
 

@@ -23,15 +23,14 @@ public:
     // Takes DBFFormat from the executor's connection (a TUniSqlExecutor's), and the code page a
     // new table is made in: a character of a name that it cannot hold becomes "_".
     void SetSqlExecutor(TSqlExecutor* executor) override;
-    int GetMaxFieldNameLength() override;
+    // The file format's: 32 for dBase VII, 10 for the others.
+    int GetMaxFieldNameLength() const override;
     std::string MapFieldType(const std::string& type) override;
     // The table name quoted as the dialect's other statements name it (no schema: DBF tables are
     // files of the folder).
     std::string GetFullTableName() override;
     void BeforeExecute() override;
     void AfterExecute() override;
-    bool SupportsDefaultValue() override { return false; }
-    bool SupportsNotNull() override { return false; }
 
 protected:
     // Leaves CreateIndexSqls empty; logs the table's indexes as not created.

@@ -12,7 +12,7 @@
 
 namespace quorlix {
 
-TDBHelper::TDBHelper(TDBKind kind) : DialectKind(kind), KindTraits(&DialectKindRow(kind).Traits) {}
+TDBHelper::TDBHelper(TDBKind kind) : DialectKind(kind), KindTraits(&DialectTraitsOf(kind)) {}
 
 namespace {
 

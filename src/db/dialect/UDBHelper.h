@@ -76,8 +76,8 @@ public:
     // with no folding of GetServerName.
     std::string QuoteServerName(const std::string& name) const;
 
-    // The longest name of a table, column or index the server takes, counted in characters or
-    // in bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
+    // The longest names of tables, columns and indexes the server takes, counted in characters or
+    // in bytes of the UTF-8 text (UDialectTraits.h).
     using TNameLimit = TDialectNameLimit;
     // connection: the target (not owned, may be null: then the limit every server of the kind
     // takes). [the row's; DoGetNameLimit]

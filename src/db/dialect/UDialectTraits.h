@@ -1,13 +1,17 @@
 #pragma once
-// TDialectTraits: the answers of a database kind's SQL dialect that are the same for every
-// statement, value and connection, as data: one per row of the dialect kind table
-// (kDialectKinds in UDialectKindTable.cpp), read by the TDBHelper operations of the same names
-// (GetCommitInterval reads CommitInterval). Each member holds the common answer; a row gives, by
-// designated initializers, only what its kind answers otherwise. What a kind computes (from the
+// TDialectTraits: the answers of a database kind's SQL dialect and table creator that are the same
+// for every statement, value and connection, as data: one per row of the dialect kind table
+// (kDialectKinds in UDialectKindTable.cpp), read by the TDBHelper and TTableCreator operations of
+// the same names (GetCommitInterval reads CommitInterval) or, where no operation needs more than
+// the row, by callers directly (DialectTraitsOf). Each member holds the common answer; a row gives,
+// by designated initializers, only what its kind answers otherwise. What a kind computes (from the
 // arguments, a connection, or what ReadServer learnt) stays the kind's override in its class.
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/dac/UDBKind.h"
 
 namespace quorlix {
 
@@ -28,15 +32,18 @@ enum class TUpsertKeyNeed {
 // names of the script's encodings: TDBHelper::GetScriptSessionSql).
 enum class TScriptCharsets { None, Mysql, Postgres };
 
-// The longest name of a table, column or index the server takes, counted in characters or in
-// bytes of the UTF-8 text. Length 0: the kind's table creator keeps its own limits.
+// The longest names of a kind's tables, columns and indexes (the primary-key constraint's too), as
+// the table creator keeps them: the server's limit where the kind has one. Counted in characters or
+// in bytes of the UTF-8 text.
 struct TDialectNameLimit {
-    int Length = 0;
+    int Length = 255;  // of column, index and constraint names; of table names too unless TableLength
     bool Characters = false;
+    int TableLength = 0;  // of table names; 0: Length
 };
 
-// The members mean what the TDBHelper operation of the same name (with "Get" for the texts and
-// numbers) says in UDBHelper.h.
+// The members mean what the TDBHelper or TTableCreator operation of the same name (with "Get" for
+// the texts and numbers) says in UDBHelper.h and UTableCreator.h; those with no operation say it
+// here.
 struct TDialectTraits {
     std::string_view ClassName = {};  // of the kind's dialect, for messages ("TMysqlDBHelper")
 
@@ -95,8 +102,10 @@ struct TDialectTraits {
     std::string_view BlobTypeName = "BLOB";
     std::string_view ClobTypeName = "CLOB";
     std::string_view WideClobTypeName = {};  // empty: ClobTypeName
+    // Empty: the kind's tables have no auto-increment column (TTableCreator::SupportsAutoIncrement).
     std::string_view AutoIncrementClause = {};
-    // A column's DEFAULT clause is written (false: the kind's tables keep no defaults).
+    // A column's DEFAULT clause is written (false: the kind's tables keep no defaults, and the
+    // create-table dialog shows no Default column: TTableCreator::SupportsDefaultValue).
     bool TakesColumnDefaults = true;
     bool SupportsAlterTable = true;
     bool SupportsRenameTable = true;
@@ -111,6 +120,12 @@ struct TDialectTraits {
     bool StructChangesInTransaction = false;
     bool QualifiesRenamedTable = false;
 
+    // New tables (TTableCreator)
+    bool IndexNamesPerTable = true;
+    std::string_view TableOptions = {};  // GetTableOptions
+    bool SupportsNotNull = true;
+    bool SupportsIndexes = true;
+
     // Readers and windows
     int FilteredQueryFetchRows = 0;
     bool TextsMayExceedDeclaredLength = false;
@@ -118,5 +133,13 @@ struct TDialectTraits {
     bool SupportsCachedUpdates = true;
     bool GridsShowMemoText = false;
 };
+
+// A kind's row: for a member that a kind's class computes (the TDBHelper operations with a private
+// hook, and ODBC's answers learnt from its server), the dialect's operation answers instead. A kind
+// without a dialect (MongoDB) has the common answers and no ClassName.
+const TDialectTraits& DialectTraitsOf(TDBKind kind);
+// The row of a database type name, found as CreateDBHelper finds it (a connection's provider name
+// serves too); nullptr for an empty or unknown name and for a kind without a dialect.
+const TDialectTraits* DialectTraitsOf(const std::string& dbType);
 
 }  // namespace quorlix

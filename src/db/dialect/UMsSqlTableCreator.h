@@ -12,8 +12,6 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TMsSqlDBHelper>(DialectKind); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    int GetMaxFieldNameLength() override { return 128; }
-    bool SupportsAutoIncrement() override { return true; }
 
 private:
     TDBKind DialectKind;

@@ -12,9 +12,6 @@ public:
     void LoadDataTypes() override;
     void LoadLobTypes() override;
     std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
-    bool SupportsAutoIncrement() override { return true; }
-    // utf8mb4, so that any Unicode text fits.
-    std::string GetTableOptions() override { return " default charset utf8mb4 COLLATE utf8mb4_general_ci"; }
 };
 
 }  // namespace quorlix

@@ -118,6 +118,7 @@ TDBHelper::TNameLimit TODBCDBHelper::DoGetNameLimit(TUniConnection* connection) 
     int limit = 0;
     for (int n : {info.MaxTableName, info.MaxColumnName, kindTable, kindColumn})
         if (n > 0) limit = limit > 0 ? std::min(limit, n) : n;
+    if (limit == 0) return Traits().NameLimit;
     return {limit, false};
 }
 

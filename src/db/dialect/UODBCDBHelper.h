@@ -72,7 +72,7 @@ private:
     // The shortest of the longest table and column names the driver reports and, where its DBMS
     // name names one of our kinds, that kind's limits (a driver may report more than its server
     // takes); counted in bytes (a server that counts characters takes at least as many). Without
-    // a connection, or where nothing gives one, the table creator's own limits.
+    // a connection, or where nothing gives one, the row's.
     TNameLimit DoGetNameLimit(TUniConnection* connection) const override;
 
     // Learns from Source what the answers above depend on, where it is connected to a data source

@@ -11,10 +11,7 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TOracleDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    int GetMaxTableNameLength() override { return 30; }
-    int GetMaxFieldNameLength() override { return 30; }
     std::string AdjustNameCase(const std::string& name) override { return UpperCase(name); }
-    bool IndexNamesPerTable() override { return false; }
 };
 
 }  // namespace quorlix

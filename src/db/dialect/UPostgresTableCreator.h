@@ -12,7 +12,6 @@ public:
     void LoadDataTypes() override;
     void LoadLobTypes() override;
     std::string AdjustNameCase(const std::string& name) override { return LowerCase(name); }
-    bool IndexNamesPerTable() override { return false; }
 
 protected:
     // For a kind derived from this one, whose own constructor calls Initialize (with its overrides).

@@ -11,8 +11,6 @@ public:
     void CreateDBHelper() override { DBHelper = std::make_unique<TSqliteDBHelper>(); }
     void LoadDataTypes() override;
     void LoadLobTypes() override;
-    bool IndexNamesPerTable() override { return false; }
-    bool SupportsAutoIncrement() override { return true; }
 };
 
 }  // namespace quorlix

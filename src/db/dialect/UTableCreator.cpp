@@ -118,17 +118,15 @@ TUniConnection* TTableCreator::ExecutorConnection() const {
 }
 
 size_t TTableCreator::NameLength(const std::string& name) const {
-    return NameLimit.Length > 0 && NameLimit.Characters ? Utf8CharCount(name) : name.size();
+    return NameLimit.Characters ? Utf8CharCount(name) : name.size();
 }
 
 std::string TTableCreator::CutName(const std::string& name, size_t maxLength) const {
-    if (NameLimit.Length > 0 && NameLimit.Characters) return std::string(Utf8Head(name, maxLength));
+    if (NameLimit.Characters) return std::string(Utf8Head(name, maxLength));
     return CutUtf8(name, maxLength);
 }
 
-std::string TTableCreator::NameLengthUnit() const {
-    return NameLimit.Length > 0 && NameLimit.Characters ? "characters" : "bytes";
-}
+std::string TTableCreator::NameLengthUnit() const { return NameLimit.Characters ? "characters" : "bytes"; }
 
 std::string TTableCreator::GetFullTableName() {
     return DBHelper->GetFullTableName(TableInfo->Schema, TableInfo->TableName);

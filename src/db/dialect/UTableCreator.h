@@ -10,9 +10,12 @@
 // Lengths count bytes of the UTF-8 text, or characters where the server counts them (the
 // dialect's GetNameLimit); a cut never splits a multi-byte character.
 //
-// Name limits: a kind whose dialect gives the server's limit (GetNameLimit) takes it from the
-// connection of the executor it is given (SetSqlExecutor), else the limit every server of the
-// kind takes; the other kinds have their own fixed limits (GetMaxTableNameLength, ...).
+// What a kind answers alike for every table (name limits, flags of the create-table dialog, the
+// index-name rule, the text after CREATE TABLE) is its row of the dialect kind table
+// (TDialectTraits), read through the dialect: the non-virtual operations below. A kind overrides
+// only what it computes: its type lists, a type text, the name case, or what it reads from the
+// executor's connection (SetSqlExecutor: the name limit where the dialect computes it, DBF's file
+// format).
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -54,16 +57,21 @@ public:
     virtual std::string GetFullTableName();
     virtual std::string MapFieldType(const std::string& type) { return type; }
     virtual std::string AddAutoIncrement(const std::string& columnText);
-    virtual std::string GetTableOptions() { return ""; }
-    virtual bool IndexNamesPerTable() { return true; }
+    // The text after the closing parenthesis of CREATE TABLE. [the row's TableOptions]
+    std::string GetTableOptions() const { return std::string(KindTraits().TableOptions); }
+    // Index names need not carry the table's name (false: GetValidIndexName appends it). [the row's]
+    bool IndexNamesPerTable() const { return KindTraits().IndexNamesPerTable; }
     virtual void LoadDataTypes() = 0;
     virtual void LoadLobTypes() = 0;
     // Also takes the server's name limit from the executor's connection.
     virtual void SetSqlExecutor(TSqlExecutor* executor);
-    // The server's limit where the dialect gives one, else 255.
-    virtual int GetMaxTableNameLength() { return NameLimit.Length > 0 ? NameLimit.Length : 255; }
-    // Also the limit of index names and of the primary-key constraint name.
-    virtual int GetMaxFieldNameLength() { return NameLimit.Length > 0 ? NameLimit.Length : 255; }
+    // The dialect's name limit (the row's NameLimit, or the server's where the dialect computes it).
+    int GetMaxTableNameLength() const {
+        return NameLimit.TableLength > 0 ? NameLimit.TableLength : NameLimit.Length;
+    }
+    // Also the limit of index names and of the primary-key constraint name. [the dialect's name
+    // limit]
+    virtual int GetMaxFieldNameLength() const { return NameLimit.Length; }
     virtual std::string AdjustNameCase(const std::string& name) { return name; }
     // The column type of a new column for a source field of a field type name ("ftInteger"), for
     // a kind whose types come from its server rather than the type table of TDataSetFieldTypeMap;
@@ -72,10 +80,13 @@ public:
         (void)fieldTypeName;
         return std::string();
     }
-    virtual bool SupportsAutoIncrement() { return false; }
-    virtual bool SupportsDefaultValue() { return true; }
-    virtual bool SupportsNotNull() { return true; }
-    virtual bool SupportsIndexes() { return true; }
+    // The flags of the create-table dialog: its auto-increment, Default and Not Null columns and
+    // its Indexes page. A kind has auto-increment columns where its dialect has a clause for them,
+    // and defaults where its tables take them (TakesColumnDefaults).
+    bool SupportsAutoIncrement() const { return !KindTraits().AutoIncrementClause.empty(); }
+    bool SupportsDefaultValue() const { return KindTraits().TakesColumnDefaults; }
+    bool SupportsNotNull() const { return KindTraits().SupportsNotNull; }
+    bool SupportsIndexes() const { return KindTraits().SupportsIndexes; }
 
     void SetTableInfo(TTableInfo* tableInfo) { TableInfo = tableInfo; }
     // BuildSql, then RunSql.
@@ -133,6 +144,8 @@ protected:
 
     // The server's name limit (see above); set by Initialize and SetSqlExecutor.
     TDBHelper::TNameLimit NameLimit;
+    // The row of the dialect's kind.
+    const TDialectTraits& KindTraits() const { return DialectTraitsOf(DBHelper->Kind()); }
 
 private:
     // nested: a field name (whose dotted parts are simplified), else a table name.

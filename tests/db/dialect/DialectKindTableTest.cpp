@@ -1,7 +1,7 @@
 // Every kind's dialect reads its own kind's row of the dialect kind table however it is made (by
 // type name, by the kind's table creator, or constructed as a class that serves several kinds or
-// that another kind derives from), and the rows give what users see of a kind: its quoting,
-// transactions, rows per commit, upsert statement and schemas.
+// that another kind derives from), the row read directly is that row, and the rows give what users
+// see of a kind: its quoting, transactions, rows per commit, upsert statement and schemas.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "db/dialect/UMsSqlDBHelper.h"
 #include "db/dialect/UMsSqlTableCreator.h"
 #include "db/dialect/UPostgresDBHelper.h"
@@ -77,6 +78,24 @@ TEST_P(KindDialect, AnswersAsTheKindsRow) {
     EXPECT_EQ(d->UpsertKeyNeed(), e.KeyNeed);
     EXPECT_EQ(d->HasSchemas(), e.Schemas);
     EXPECT_EQ(d->HoldsPrimaryKeys(), e.PrimaryKeys);
+}
+
+// The row read directly, by kind or by type name, is the one the kind's dialect reads; a name
+// without a dialect has none.
+TEST_P(KindDialect, RowByTypeNameIsTheDialectsRow) {
+    const TDialectTraits* row = DialectTraitsOf(TypeName());
+    if (*Expected().Quotes == '\0') {
+        EXPECT_EQ(row, nullptr);
+        return;
+    }
+    ASSERT_EQ(row, &DialectTraitsOf(GetParam()));
+    EXPECT_EQ(row->ClassName, CreateDBHelper(TypeName())->ClassName());
+    EXPECT_EQ(row->UseTransaction, Expected().RowTransactions);
+}
+
+TEST(KindDialect, NoRowForAnEmptyOrUnknownName) {
+    for (const char* name : {"", "mysql", "SQLServer", "No such kind"})
+        EXPECT_EQ(DialectTraitsOf(name), nullptr) << name;
 }
 
 // The table creator makes its dialect itself, outside the kind table.
