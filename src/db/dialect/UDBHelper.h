@@ -284,13 +284,11 @@ public:
     virtual void AdjustFieldTypes(TStringList& fieldTypes) const {}
 
     // What the writers, readers, catalogs and windows do differently for the kind. The writers
-    // and readers ask the dialect of their connection's provider name.
+    // and readers ask the dialect of their connection's provider name; where they need no dialect
+    // otherwise, they read its row (DialectTraitsOf: InsertsLiteralRowsByInsertAll,
+    // ArrayBatchesInTransaction, PacksEmptiedTables, HoldsPrimaryKeys, SupportsCachedUpdates,
+    // GridsShowMemoText).
     //
-    // A statement of several literal rows is INSERT ALL with an INTO per row and a closing
-    // "select 1 from dual", rather than one INSERT with a list of VALUES rows.
-    bool InsertsLiteralRowsByInsertAll() const { return Traits().InsertsLiteralRowsByInsertAll; }
-    // The batch write method's array executions run in a transaction of their own.
-    bool ArrayBatchesInTransaction() const { return Traits().ArrayBatchesInTransaction; }
     // The row-by-row writer binds an empty value of a memo column as the empty text (false: as
     // its LOB, as any other memo value).
     bool BindsEmptyMemoAsText() const { return Traits().BindsEmptyMemoAsText; }
@@ -299,9 +297,6 @@ public:
     bool BindsLobsAsColumnBytes() const { return Traits().BindsLobsAsColumnBytes; }
     // The row-by-row writer pads a date value to the whole ISO form of the column's date format.
     bool PadsIsoDates() const { return Traits().PadsIsoDates; }
-    // A table emptied for a replace is packed afterwards ("pack T"), which gives back the room of
-    // the deleted rows.
-    bool PacksEmptiedTables() const { return Traits().PacksEmptiedTables; }
     // The rows per fetch of a reader's query that holds a WHERE clause; 0 keeps the reader's own.
     int GetFilteredQueryFetchRows() const { return Traits().FilteredQueryFetchRows; }
     // Whether a reader opens its query once more after the first open failed with this message.
@@ -314,8 +309,6 @@ public:
     bool TextsMayExceedDeclaredLength() const { return Traits().TextsMayExceedDeclaredLength; }
     // The kind's tables stand in schemas.
     bool HasSchemas() const { return Traits().HasSchemas; }
-    // A table made with a primary key keeps it (an upsert by the table's key can find its rows).
-    bool HoldsPrimaryKeys() const { return Traits().HoldsPrimaryKeys; }
     // A session may name this schema for its target: any name where the kind has schemas; where it
     // has none, an empty one or a name the kind gives its one database ("main" of SQLite).
     virtual bool AcceptsSchemaName(const std::string& schema) const {
@@ -327,10 +320,6 @@ public:
     // The windows create and drop the kind's tables and show their structure (false where the
     // server behind the connection is not known).
     bool SupportsTableDesign() const { return Traits().SupportsTableDesign; }
-    // The SQL window keeps a grid's edits and applies them together (CachedUpdates).
-    bool SupportsCachedUpdates() const { return Traits().SupportsCachedUpdates; }
-    // The grids show memo values as text from the start.
-    bool GridsShowMemoText() const { return Traits().GridsShowMemoText; }
     // The text the SQL window shows for a statement that another window wrote.
     virtual std::string GetEditorSql(const std::string& sql) const { return sql; }
 

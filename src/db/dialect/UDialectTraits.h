@@ -2,9 +2,9 @@
 // TDialectTraits: the answers of a database kind's SQL dialect and table creator that are the same
 // for every statement, value and connection, as data: one per row of the dialect kind table
 // (kDialectKinds in UDialectKindTable.cpp), read by the TDBHelper and TTableCreator operations of
-// the same names (GetCommitInterval reads CommitInterval) or, where no operation needs more than
-// the row, by callers directly (DialectTraitsOf). Each member holds the common answer; a row gives,
-// by designated initializers, only what its kind answers otherwise. What a kind computes (from the
+// the same names (GetCommitInterval reads CommitInterval) or, for the members no operation reads,
+// by callers directly (DialectTraitsOf). Each member holds the common answer; a row gives, by
+// designated initializers, only what its kind answers otherwise. What a kind computes (from the
 // arguments, a connection, or what ReadServer learnt) stays the kind's override in its class.
 #include <cstddef>
 #include <span>
@@ -90,12 +90,18 @@ struct TDialectTraits {
     int CommitInterval = 1000;
     bool HasUpsertSql = false;
     TUpsertKeyNeed UpsertKeyNeed = TUpsertKeyNeed::None;
+    // A statement of several literal rows is INSERT ALL with an INTO per row and a closing
+    // "select 1 from dual", rather than one INSERT with a list of VALUES rows.
     bool InsertsLiteralRowsByInsertAll = false;
+    // The batch write method's array executions run in a transaction of their own.
     bool ArrayBatchesInTransaction = false;
     bool BindsEmptyMemoAsText = true;
     bool BindsLobsAsColumnBytes = false;
     bool PadsIsoDates = false;
+    // A table emptied for a replace is packed afterwards ("pack T"), which gives back the room of
+    // the deleted rows.
     bool PacksEmptiedTables = false;
+    // A table made with a primary key keeps it (an upsert by the table's key can find its rows).
     bool HoldsPrimaryKeys = true;
 
     // Column types and structure changes
@@ -130,13 +136,15 @@ struct TDialectTraits {
     int FilteredQueryFetchRows = 0;
     bool TextsMayExceedDeclaredLength = false;
     bool SupportsTableDesign = true;
+    // The SQL window keeps a grid's edits and applies them together (CachedUpdates).
     bool SupportsCachedUpdates = true;
+    // The grids show memo values as text from the start.
     bool GridsShowMemoText = false;
 };
 
-// A kind's row: for a member that a kind's class computes (the TDBHelper operations with a private
-// hook, and ODBC's answers learnt from its server), the dialect's operation answers instead. A kind
-// without a dialect (MongoDB) has the common answers and no ClassName.
+// A kind's row. Where a kind's class computes an answer (a TDBHelper operation with a private hook,
+// such as ODBC's answers learnt from its server), the dialect's operation gives it, not the member.
+// A kind without a dialect (MongoDB) has the common answers and no ClassName.
 const TDialectTraits& DialectTraitsOf(TDBKind kind);
 // The row of a database type name, found as CreateDBHelper finds it (a connection's provider name
 // serves too); nullptr for an empty or unknown name and for a kind without a dialect.

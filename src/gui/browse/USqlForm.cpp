@@ -33,6 +33,7 @@
 #include "db/USqlMruList.h"
 #include "db/catalog/UDBDictionary.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "gui/browse/UFieldEditor.h"
 #include "gui/browse/UQueryEditor.h"
@@ -277,9 +278,9 @@ void TSqlForm::SetDBObjectFactory(TDBObjectFactory& factory) {
     qrySql->SetConnection(connection);
     scrSql->SetConnection(connection);
     qrySql->SpecificOptions.SetValue("FetchAll", "False");
-    const std::unique_ptr<TDBHelper> dialect = TDBObjectFactory::CreateDBHelper(factory.GetDBType());
-    qrySql->CachedUpdates = !dialect || dialect->SupportsCachedUpdates();
-    if (dialect && dialect->GridsShowMemoText()) {
+    const TDialectTraits* kind = DialectTraitsOf(factory.GetDBType());
+    qrySql->CachedUpdates = !kind || kind->SupportsCachedUpdates;
+    if (kind && kind->GridsShowMemoText) {
         tbShowMemo->setChecked(true);
         dsQuery->SetShowMemoText(true);
     }

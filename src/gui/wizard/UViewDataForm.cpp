@@ -20,7 +20,7 @@
 #include "app/UApp.h"
 #include "app/UDBUtil.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
 #include "gui/browse/UTextViewerForm.h"
@@ -139,9 +139,8 @@ void TViewDataForm::SetObjectFactory(TDBObjectFactory* factory) {
     qrySql->ParamCheck = false;
     qrySql->FetchRows = kFetchRows;
     qrySql->SpecificOptions.SetValue("FetchAll", "False");
-    const std::unique_ptr<TDBHelper> dialect =
-        factory ? TDBObjectFactory::CreateDBHelper(factory->GetDBType()) : nullptr;
-    if (dialect && dialect->GridsShowMemoText()) chkShowMemo->setChecked(true);
+    const TDialectTraits* kind = factory ? DialectTraitsOf(factory->GetDBType()) : nullptr;
+    if (kind && kind->GridsShowMemoText) chkShowMemo->setChecked(true);
 }
 
 std::string TViewDataForm::CountText() const { return txtCount->text().toStdString(); }

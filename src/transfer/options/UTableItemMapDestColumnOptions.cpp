@@ -4,7 +4,7 @@
 #include "app/UStringUtils.h"
 #include "db/USqlExecutor.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "db/dialect/UTableCreator.h"
 #include "db/factory/UDBObjectFactory.h"
 #include "db/factory/UMultipleProxyDBObjectFactory.h"
@@ -248,8 +248,8 @@ std::string TTableItemMapDestColumnOptions::FieldsMapByName(const std::string& i
 // ---- tables ----
 
 std::string UpsertRefusalForTarget(const std::string& dbType) {
-    const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(dbType);
-    if (!helper || helper->HoldsPrimaryKeys()) return "";
+    const TDialectTraits* kind = DialectTraitsOf(dbType);
+    if (!kind || kind->HoldsPrimaryKeys) return "";
     return "Upsert matches each row by the primary key of its table, and " + dbType +
            " tables hold no primary key: no run could upsert into them. Use Append or Replace.";
 }
@@ -263,8 +263,8 @@ bool TTableItemMapDestColumnOptions::MakesKeylessUpsertTables() {
 }
 
 bool TTableItemMapDestColumnOptions::TargetHoldsKeys() {
-    const std::unique_ptr<TDBHelper> helper = TDBObjectFactory::CreateDBHelper(DestFactory().GetDBType());
-    return !helper || helper->HoldsPrimaryKeys();
+    const TDialectTraits* kind = DialectTraitsOf(DestFactory().GetDBType());
+    return !kind || kind->HoldsPrimaryKeys;
 }
 
 void TTableItemMapDestColumnOptions::RefuseKeylessUpsert(const std::vector<std::string>& tables) {

@@ -4,6 +4,7 @@
 #include "app/UDataStructUtil.h"
 #include "app/ULog.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
@@ -34,8 +35,8 @@ TBatchOperateExecutor::TBatchOperateExecutor()
 TBatchOperateExecutor::~TBatchOperateExecutor() = default;
 
 void TBatchOperateExecutor::Prepare() {
-    const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Query->Connection()->ProviderName);
-    InTransaction = dialect && dialect->ArrayBatchesInTransaction();
+    const TDialectTraits* kind = DialectTraitsOf(Query->Connection()->ProviderName);
+    InTransaction = kind && kind->ArrayBatchesInTransaction;
     ReadUseUnicode();
     Query->ParamCheck = true;
     Query->SetSQL(SqlCreator->GetArrayInsertSql());

@@ -43,8 +43,8 @@ public:
     // The rows of the batch being filled.
     TUnsettledRows UnsettledRows() const override { return {RecordList.Count(), 0}; }
 
-    // Whether the batches run in a transaction (TDBHelper::ArrayBatchesInTransaction of the
-    // connection's provider name), as set by Prepare.
+    // Whether the batches run in a transaction (ArrayBatchesInTransaction of the row of the
+    // connection's provider name, UDialectTraits.h), as set by Prepare.
     bool UsesTransaction() const { return InTransaction; }
     void InitParams();
     void CalcBatchSize();

@@ -5,7 +5,7 @@
 #include "app/ULog.h"
 #include "db/UTableInfo.h"
 #include "db/catalog/UDBDictionary.h"
-#include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "db/factory/UDBKindTable.h"
 #include "platform/dac/UDBError.h"
 #include "platform/dac/UUniConnection.h"
@@ -154,8 +154,8 @@ void TUniDBWriter::ClearTable() {
             throw Exception(sql + "\r\n" + e.Message());
         }
     }
-    if (const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Connection()->ProviderName);
-        dialect && dialect->PacksEmptiedTables()) {
+    if (const TDialectTraits* kind = DialectTraitsOf(Connection()->ProviderName);
+        kind && kind->PacksEmptiedTables) {
         try {
             Query->SetSQL(SqlCreator->GetPackSql());
             Query->Execute();

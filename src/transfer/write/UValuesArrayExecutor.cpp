@@ -3,6 +3,7 @@
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/dialect/UDBHelper.h"
+#include "db/dialect/UDialectTraits.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/UScopeExit.h"
@@ -19,9 +20,9 @@ TValuesArrayExecutor::TValuesArrayExecutor() : ReplayQuery(std::make_unique<TUni
 TValuesArrayExecutor::~TValuesArrayExecutor() = default;
 
 void TValuesArrayExecutor::Prepare() {
-    const std::unique_ptr<TDBHelper> dialect = CreateDBHelper(Query->Connection()->ProviderName);
+    const TDialectTraits* kind = DialectTraitsOf(Query->Connection()->ProviderName);
     if (SqlCreator->DBHelper) SqlCreator->DBHelper->ReadServer(Query->Connection());
-    InsertAll = dialect && dialect->InsertsLiteralRowsByInsertAll();
+    InsertAll = kind && kind->InsertsLiteralRowsByInsertAll;
     // The INSERT of the creator, taken in its two parts: a column name holding " values" or
     // "insert " never misplaces the split.
     SqlCreator->GetSql();

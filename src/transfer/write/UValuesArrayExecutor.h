@@ -50,7 +50,7 @@ public:
     // One row with the parameters of every column.
     std::string RowTemplate;
     std::string CurrentRow;
-    // The connection's kind writes its rows by INSERT ALL (TDBHelper::InsertsLiteralRowsByInsertAll).
+    // The connection's kind writes its rows by INSERT ALL (its row's InsertsLiteralRowsByInsertAll).
     bool InsertAll = false;
     std::unique_ptr<TUniQuery> ReplayQuery;
 

@@ -35,7 +35,7 @@ struct TKindAnswers {
     bool Upsert;  // HasUpsertSql
     TUpsertKeyNeed KeyNeed;
     bool Schemas;      // HasSchemas
-    bool PrimaryKeys;  // HoldsPrimaryKeys
+    bool PrimaryKeys;  // the row's HoldsPrimaryKeys
 };
 
 constexpr TKindAnswers kAnswers[] = {
@@ -77,7 +77,7 @@ TEST_P(KindDialect, AnswersAsTheKindsRow) {
     EXPECT_EQ(d->HasUpsertSql(), e.Upsert);
     EXPECT_EQ(d->UpsertKeyNeed(), e.KeyNeed);
     EXPECT_EQ(d->HasSchemas(), e.Schemas);
-    EXPECT_EQ(d->HoldsPrimaryKeys(), e.PrimaryKeys);
+    EXPECT_EQ(DialectTraitsOf(e.Kind).HoldsPrimaryKeys, e.PrimaryKeys);
 }
 
 // The row read directly, by kind or by type name, is the one the kind's dialect reads; a name

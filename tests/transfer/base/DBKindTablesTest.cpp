@@ -89,22 +89,24 @@ void PrintTo(const TDialectAnswers& a, std::ostream* os) {
         << a.EditorSql << "\"}";
 }
 
-// editorSql: the dialect's GetEditorSql of "select * from [t]", kept by the caller.
+// editorSql: the dialect's GetEditorSql of "select * from [t]", kept by the caller. What the
+// callers read from the kind's row directly is read so here.
 TDialectAnswers AnswersOf(const TDBHelper& d, const std::string& editorSql) {
-    return {d.InsertsLiteralRowsByInsertAll(),
-            d.ArrayBatchesInTransaction(),
+    const TDialectTraits& row = DialectTraitsOf(d.Kind());
+    return {row.InsertsLiteralRowsByInsertAll,
+            row.ArrayBatchesInTransaction,
             d.BindsEmptyMemoAsText(),
             d.BindsLobsAsColumnBytes(),
             d.PadsIsoDates(),
-            d.PacksEmptiedTables(),
+            row.PacksEmptiedTables,
             d.GetFilteredQueryFetchRows(),
             d.RetriesOpenAfter(" Invalid expression "),
             d.TextsMayExceedDeclaredLength(),
             d.HasSchemas(),
             d.QualifiesRenamedTable(),
             d.SupportsTableDesign(),
-            d.SupportsCachedUpdates(),
-            d.GridsShowMemoText(),
+            row.SupportsCachedUpdates,
+            row.GridsShowMemoText,
             editorSql};
 }
 
