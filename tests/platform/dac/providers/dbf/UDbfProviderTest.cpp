@@ -677,6 +677,7 @@ TEST_F(DbfTest, MemosReadBackAlikeWhetherBoundOrWrittenAsLiterals) {
         {"null", "", "null", "", "<null>", "<null>"},
         {"'x'", "", "X''", "", "x", ""},
         {":m", "line\r\n", ":g", "ab", "line\r\n", "6162"},
+        {"''", "", ":g", "", "<null>", ""},
     };
     const auto hex = [](const std::string& bytes) {
         std::string out;
