@@ -292,8 +292,8 @@ public:
     // The row-by-row writer binds an empty value of a memo column as the empty text (false: as
     // its LOB, as any other memo value).
     bool BindsEmptyMemoAsText() const { return Traits().BindsEmptyMemoAsText; }
-    // The row-by-row writer binds a LOB value as bytes of the column's own type, leaving an empty
-    // one without a value, rather than as a wide memo for a Unicode column.
+    // The row-by-row writer binds a LOB value as bytes of the column's own type, an empty one too,
+    // rather than as a wide memo for a Unicode column.
     bool BindsLobsAsColumnBytes() const { return Traits().BindsLobsAsColumnBytes; }
     // The row-by-row writer pads a date value to the whole ISO form of the column's date format.
     bool PadsIsoDates() const { return Traits().PadsIsoDates; }

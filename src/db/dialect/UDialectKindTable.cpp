@@ -105,7 +105,7 @@ constexpr TDialectTraits kDBF{
     .CloseQuote = ']',
     .HasSchemas = false,
     .UseTransaction = false,
-    // Memo files take the bytes as they are; an empty memo is left empty.
+    // Memo files take the bytes as they are; the file writes an empty text as no memo.
     .BindsEmptyMemoAsText = false,
     .BindsLobsAsColumnBytes = true,
     // Date fields take the whole ISO date.

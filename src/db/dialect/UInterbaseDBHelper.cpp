@@ -128,6 +128,19 @@ void TInterbaseDBHelper::AppendJoinedItems(std::string& out,
     AppendBalanced(out, views, 0, views.size());
 }
 
+std::string TInterbaseDBHelper::GetBinaryLiteral(std::string_view hex) const {
+    constexpr size_t kPieceDigits = 2 * 65535;
+    if (hex.size() <= kPieceDigits) return TDBHelper::GetBinaryLiteral(hex);
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < hex.size(); at += kPieceDigits)
+        parts.push_back("cast(" + TDBHelper::GetBinaryLiteral(hex.substr(at, kPieceDigits)) +
+                        " as blob sub_type binary)");
+    const std::vector<std::string_view> views(parts.begin(), parts.end());
+    std::string out;
+    AppendBalanced(out, views, 0, views.size());
+    return out;
+}
+
 std::string TInterbaseDBHelper::GetServerName(const std::string& name) const {
     bool plainLower = !name.empty() && name[0] >= 'a' && name[0] <= 'z';
     for (char c : name)

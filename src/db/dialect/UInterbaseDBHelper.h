@@ -24,6 +24,10 @@ public:
     // A text joined of more than 8000 bytes is joined in parts of at most that many, each made a
     // BLOB (the join of texts holds at most 32765 bytes; the join of BLOBs any length).
     void AppendJoinedItems(std::string& out, const std::vector<std::string_view>& items) const override;
+    // X'hex' for binary data of up to 65535 bytes, the most one binary literal holds; longer data
+    // as literals of at most that many bytes, each made a BLOB and joined (the join of binary
+    // strings holds at most 32765 bytes, that of BLOBs any length).
+    std::string GetBinaryLiteral(std::string_view hex) const override;
     // The server's reading of a number text is exact only for up to 15 significant digits within
     // ten to the power of 22 of a whole number (it refuses the smallest doubles and rounds many
     // longer texts to a neighbour): any other double is written as the exact product of an integer

@@ -609,8 +609,8 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
     if (lob && DBHelper->BindsLobsAsColumnBytes()) {
         p.DataType = t;
         p.ParamType = ptInput;
-        if (value.empty()) return;
-        // Texts are UTF-8 throughout this layer; the provider writes them in the file's encoding.
+        // Texts are UTF-8 throughout this layer; the provider writes them in the file's encoding
+        // (and an empty text as no memo, as a literal '' of the statements is).
         if (fromFile)
             p.LoadFromFile(fileName, t);
         else

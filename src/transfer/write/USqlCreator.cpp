@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/UDBUtil.h"
+#include "app/UStringUtils.h"
 #include "db/UTableInfo.h"
 #include "db/dialect/UDBHelper.h"
 #include "db/dialect/UDateFormatParser.h"
@@ -423,11 +424,18 @@ void TSqlCreator::AppendValueLiteral(int index, const std::string& value, std::s
         out += "null";
         return;
     }
-    fit.CheckLiteralNul(index, value);
     if (fit.TakeBytes(index, value, Bytes)) {
         out += Dialect().GetBinaryLiteral(value);
         return;
     }
+    if (f.Binary) {
+        // A text into a binary column: its UTF-8 bytes, as the write methods bind it. A text
+        // literal there would be read by the column type's own text form (bytea's escapes).
+        fit.CheckText(index, value);
+        out += Dialect().GetBinaryLiteral(TextToHex(value));
+        return;
+    }
+    fit.CheckLiteralNul(index, value);
     if (bool isInteger = false; fit.TakesNumber(index, value, isInteger)) {
         if (const std::string word = NonFiniteWord(value); !word.empty())
             out += fit.NonFiniteLiteral(index, value, word);

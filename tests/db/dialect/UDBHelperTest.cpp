@@ -276,6 +276,43 @@ TEST(EscapeString, FirebirdLongValuesAsJoinedPieces) {
     EXPECT_EQ(Helper("InterBase")->EscapeString("it's"), "it''s");
 }
 
+// Binary data in each kind's literal; Firebird's literal holds at most 65535 bytes of it, so
+// longer data is literals of at most that many bytes, each made a BLOB, joined (a join of binary
+// strings holds at most 32765 bytes).
+TEST(BinaryLiteral, EachKindsFormAndFirebirdsLongDataAsJoinedBlobs) {
+    const struct {
+        const char* Kind;
+        const char* Literal;
+    } cases[] = {{"SQLite", "X'00ff'"},       {"MySQL", "X'00ff'"},     {"InterBase", "X'00ff'"},
+                 {"PostgreSQL", "'\\x00ff'"}, {"SQL Server", "0x00ff"}, {"Oracle", "hextoraw('00ff')"},
+                 {"DBF", "X'00ff'"}};
+    for (const auto& c : cases) EXPECT_EQ(Helper(c.Kind)->GetBinaryLiteral("00ff"), c.Literal) << c.Kind;
+    EXPECT_EQ(Helper("InterBase")->GetBinaryLiteral(""), "X''");
+
+    const std::string whole(2 * 65535, 'a');
+    EXPECT_EQ(Helper("InterBase")->GetBinaryLiteral(whole), "X'" + whole + "'");
+    std::string hex;
+    for (int i = 0; hex.size() < 2 * 140000; ++i) hex += "0123456789abcdef"[i % 16];
+    const std::string literal = Helper("InterBase")->GetBinaryLiteral(hex);
+    const std::string open = "cast(X'", close = "' as blob sub_type binary)";
+    std::string joined;
+    size_t pieces = 0;
+    for (size_t at = literal.find(open); at != std::string::npos; at = literal.find(open, at)) {
+        const size_t end = literal.find(close, at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string piece = literal.substr(at + open.size(), end - at - open.size());
+        EXPECT_LE(piece.size(), 2u * 65535);
+        joined += piece;
+        ++pieces;
+        at = end;
+    }
+    EXPECT_EQ(pieces, 3u);
+    EXPECT_TRUE(joined == hex);
+    size_t joints = 0;
+    for (size_t at = literal.find("||"); at != std::string::npos; at = literal.find("||", at + 2)) ++joints;
+    EXPECT_EQ(joints, pieces - 1);
+}
+
 TEST(StringToDateFunction, PerKindAndFieldType) {
     EXPECT_EQ(Helper("DB2")->GetStringToDateFunction(ftDate), "TIMESTAMP_FORMAT");
     EXPECT_EQ(Helper("MySQL")->GetStringToDateFunction(ftDateTime), "str_to_date");

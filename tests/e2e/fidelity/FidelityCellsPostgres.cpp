@@ -16,7 +16,6 @@ std::string Fraction(size_t zeros, const std::string& last) { return "0." + std:
 std::vector<TTable> PostgresTables() {
     using namespace v;
     const std::string decTinyPlain = Fraction(6175, "1");
-    const std::string decZeroTinyPlain = Fraction(6175, "0");
     const std::string doubleMaxPlain = "17976931348623157" + std::string(292, '0');
     const std::string tinyPlain = Fraction(299, "1");
     const std::string kEmoji5Text =
@@ -62,11 +61,15 @@ std::vector<TTable> PostgresTables() {
               "int8",
               {Lands(kDouble1, "1"), Lands(kDouble2p53, "9007199254740992"),
                Lands(kDouble1e16, "10000000000000000"), Refused(kDoubleMax, "e+308")}},
+             // A number in exponent form is written as its plain number, without the zeros its
+             // exponent adds after the last digit: 1E-6176 keeps its 6176 decimals, a zero of any
+             // exponent is 0 (numeric's 0 equals 0E-6176). A text without an exponent is written
+             // as it stands, so 1.50 keeps its scale.
              {"num",
               "numeric",
               {Lands(R"({"$numberDecimal": "1"})", "1"), Lands(kDec34, "1234567890123456789012345678901234"),
                Lands(kDec34Frac, "1.234567890123456789012345678901234"), Lands(kDec1E3, "1000"),
-               Lands(kDec1_50, "1.50"), Lands(kDecTiny, decTinyPlain), Lands(kDecZeroTiny, decZeroTinyPlain),
+               Lands(kDec1_50, "1.50"), Lands(kDecTiny, decTinyPlain), Lands(kDecZeroTiny, "0"),
                Lands(kDecNaN, "NaN")}},
              {"num_dbl",
               "numeric",

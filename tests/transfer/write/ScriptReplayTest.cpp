@@ -293,6 +293,114 @@ TEST_P(ScriptReplay, ClientTellsBinaryNullsFromNoBytes) {
     EXPECT_EQ(test::CompareRows(expected, actual), "") << test::ReadWholeFile(file);
 }
 
+// Texts into binary columns: the live run binds a text's UTF-8 bytes, and the script's replay
+// stores the same bytes (a text literal would be read by the column type's own text form:
+// bytea's backslash escapes, a blob's text affinity in SQLite), padded in a fixed-length column as
+// its server pads them. Quotes, backslashes, a NUL, line breaks, characters beyond ASCII, the
+// empty text (no bytes, not NULL), and a text longer than one literal of the kind holds (Firebird:
+// 65535 bytes) in a column of the kind's longest binary type.
+TEST_P(ScriptReplay, TextsIntoBinaryColumnsLandAsTheirBytes) {
+    const TReplayCase& c = GetParam();
+    std::vector<test::TBinaryColumn> columns;
+    for (const test::TBinaryColumn& column : test::BinaryColumnsOf(c.Kind))
+        if (*column.Type) columns.push_back(column);  // a column without a type keeps a text as text
+    const std::string k = c.Kind.DBType;
+    columns.push_back({"lb", k == "MySQL" ? "longblob" : columns[0].Type, 0});
+    auto q = [&](const char* name) { return Target->Helper->QuoteName(name); };
+    std::string list = q("id") + " integer not null primary key";
+    for (const test::TBinaryColumn& column : columns) list += ", " + q(column.Name) + " " + column.Type;
+    const std::string live = test::UniqueName("live"), byScript = test::UniqueName("script");
+    for (const std::string& table : {live, byScript}) {
+        Target->Exec("create table " + Target->Table(table) + " (" + list + ")");
+        if (std::string(c.LoadType) == "Upsert")
+            for (int id = 1; id <= 2; ++id) {
+                std::string old;
+                for (size_t i = 0; i < columns.size(); ++i)
+                    old += ", " + Target->Helper->GetBinaryLiteral("0102");
+                Target->Exec("insert into " + Target->Table(table) + " values (" + IntToStr(id) + old + ")");
+            }
+    }
+    // Each text into every column; the long one only into the last.
+    const std::vector<std::string> texts = {"ab",
+                                            "",
+                                            "c:\\temp\\new",
+                                            "it's \\' \"q\"",
+                                            std::string("a\0b", 3),
+                                            "\xC3\xBC\r\n\r",
+                                            LongText(70001, "x'\\\r\n\xE2\x82\xAC")};
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<bool>> nulls;
+    std::map<int, std::string> expected;
+    for (size_t r = 0; r < texts.size(); ++r) {
+        const int id = static_cast<int>(r + 1);
+        const bool isLong = texts[r].size() > 16;
+        rows.push_back({IntToStr(id)});
+        nulls.push_back({false});
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const bool takes = !isLong || i + 1 == columns.size();
+            rows.back().push_back(takes ? texts[r] : "");
+            nulls.back().push_back(!takes);
+            const std::string hex = TextToHex(texts[r]);
+            expected[id] += (i ? "|" : "") + test::BinaryReadBack(columns[i], takes ? hex.c_str() : nullptr);
+        }
+    }
+    auto run = [&](TDataWriter& writer, const std::string& table) {
+        TTableStruct tableStruct;
+        Target->DescribeFromServer(tableStruct, table, c.LoadType);
+        if (auto* script = dynamic_cast<TSqlWriter*>(&writer))
+            script->SetDestTableStruct(&tableStruct);
+        else
+            static_cast<TUniDBWriter&>(writer).SetTableStruct(&tableStruct);
+        writer.SetSourceNullAsText(false);
+        writer.SetSourceMarksNulls(true);
+        const test::TRunResult result = test::RunRows(writer, rows, nulls);
+        EXPECT_EQ(result.Errors, 0) << result.Messages.substr(0, 2000);
+        EXPECT_EQ(result.CloseError, "");
+    };
+    auto writer = test::MakeWriter(Target->Connection, "");
+    run(*writer, live);
+    const std::string file = Target->Dir.File("texts.sql");
+    TSqlWriter script;
+    script.SetFileName(file);
+    script.SetEncoding("utf8");
+    run(script, byScript);
+    ASSERT_EQ(ReplayWithClient(*Target, file), 0) << test::ReadWholeFile(file).substr(0, 3000);
+
+    std::unique_ptr<TUniConnection> connection = Target->Connect();
+    std::string names = q("id");
+    for (const test::TBinaryColumn& column : columns) names += "," + q(column.Name);
+    for (const std::string& table : {live, byScript}) {
+        SCOPED_TRACE(table == live ? "live" : "script");
+        TUniQuery read(connection.get());
+        read.SetSQL("select " + names + " from " + Target->Table(table));
+        read.Open();
+        std::map<int, std::string> actual;
+        for (; !read.Eof(); read.Next()) {
+            std::string row;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                TField& f = read.Fields()[i + 1];
+                row += (i ? "|" : "") + (f.IsNull() ? std::string("-") : TextToHex(f.AsBytes()));
+            }
+            actual[read.Fields()[0].AsInteger()] = row;
+        }
+        EXPECT_EQ(actual.size(), expected.size());
+        for (const auto& [id, row] : expected) {
+            const auto it = actual.find(id);
+            const std::string got = it == actual.end() ? "no row" : it->second;
+            EXPECT_TRUE(got == row) << "row " << id << ": " << Shown(got) << ", expected " << Shown(row);
+        }
+        // SQLite gives a text's bytes back from any column: the value must be a blob.
+        if (k != "SQLite") continue;
+        for (const test::TBinaryColumn& column : columns) {
+            TUniQuery texts(connection.get());
+            texts.SetSQL("select count(*) from " + Target->Table(table) + " where typeof(" + q(column.Name) +
+                         ") = 'text'");
+            texts.Open();
+            EXPECT_EQ(texts.Fields()[0].AsInteger(), 0) << column.Name << " holds texts";
+        }
+    }
+}
+
 std::vector<TReplayCase> ReplayCases() {
     std::vector<TReplayCase> cases;
     for (const TKind& kind : {test::kSqlite, test::kPostgres, test::kMysql, test::kFirebird})

@@ -143,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         TLiteralCase{"SQLite", ftString, {"a\0b", 3}, "('a'||(char(0)||'b'))"},
         TLiteralCase{"MySQL", ftString, {"a\0b", 3}, "'a\\0b'"},
         TLiteralCase{"InterBase", ftString, {"x\0", 2}, "('x'||ascii_char(0))"},
+        // A text into a binary column: its UTF-8 bytes, as the write methods bind it (bytea would
+        // read a text literal's backslashes as escapes, SQLite keep it as a text).
+        TLiteralCase{"PostgreSQL", ftBlob, "c:\\temp\\new", "'\\x633A5C74656D705C6E6577'"},
+        TLiteralCase{"SQLite", ftBlob, "ab", "X'6162'"},
+        TLiteralCase{"MySQL", ftVarBytes, {"a\0'\xC3\xBC", 5}, "X'610027C3BC'"},
+        TLiteralCase{"InterBase", ftBlob, "\r\n", "X'0D0A'"},
         TLiteralCase{"SQLite", ftDate, "2024-03-05", "'2024-03-05'"},
         TLiteralCase{"SQLite", ftDate, "", "null"},
         TLiteralCase{"SQLite", ftDateTime, "0000-00-00 00:00:00.0", "null"}));

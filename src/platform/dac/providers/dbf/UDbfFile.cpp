@@ -253,6 +253,13 @@ std::string ShortestText(double x) {
     return CompactExponent(std::string(buf, r.ptr));
 }
 
+// The shortest text without an exponent that gives x (finite) back: 1e16 as 10000000000000000.
+std::string PlainShortestText(double x) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace
 
 TDbfCodePage DbfCodePageFromOption(const std::string& option, uint8_t fileMark, bool unicode, bool cpgUtf8) {
@@ -1036,29 +1043,29 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
             return;
         }
         case 'Y': {
-            // A count of ten-thousandths: from a number text exactly, as a double holds no more
-            // than 15 or so digits of it.
-            int64_t c = 0;
+            // A count of ten-thousandths, from the decimal digits of the value: of a number text
+            // as it stands, of an integer all its digits, of a double its shortest text. A product
+            // of doubles would round the larger amounts (99999999999999 * 10000 is no double).
             std::string digits;
-            if (v.Kind() == TValueKind::vkText && DecimalFieldText(Trim(v.RawText()), 4, digits)) {
-                digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-                const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), c);
-                if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
-                    fail(
-                        "is beyond the range of a currency field, -922337203685477.5808 to "
-                        "922337203685477.5807");
-            } else {
-                double x = 0;
-                number(x);
-                const double scaled = x * 10000.0;
-                if (!std::isfinite(x) || scaled != std::nearbyint(scaled))
+            if (v.Kind() != TValueKind::vkText || !DecimalFieldText(Trim(v.RawText()), 4, digits)) {
+                std::string text;
+                if (v.Kind() == TValueKind::vkInteger) {
+                    text = std::to_string(v.RawInteger());
+                } else {
+                    double x = 0;
+                    number(x);
+                    if (!std::isfinite(x)) fail("is not a finite number");
+                    text = PlainShortestText(x);
+                }
+                if (!DecimalFieldText(text, 4, digits))
                     fail("has more than the 4 decimals of a currency field");
-                if (scaled < -9223372036854775808.0 || scaled >= 9223372036854775808.0)
-                    fail(
-                        "is beyond the range of a currency field, -922337203685477.5808 to "
-                        "922337203685477.5807");
-                c = static_cast<int64_t>(scaled);
             }
+            digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+            int64_t c = 0;
+            const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), c);
+            if (r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+                fail(
+                    "is beyond the range of a currency field, -922337203685477.5808 to 922337203685477.5807");
             put(std::string(reinterpret_cast<const char*>(&c), 8));
             return;
         }
@@ -1096,6 +1103,12 @@ void TDbfFile::SetValue(std::string& raw, size_t index, const TDBValue& v) {
         case 'P': {
             bool text = f.Type == 'M';
             std::string data = text ? Encode(v.AsString(), f.Name) : v.AsBytes();
+            if (text && data.empty()) {
+                // An empty text is no memo: the pointer stays blank (zero where it is binary), as
+                // a text field keeps an empty text as blanks and as the formats write an empty memo.
+                put(std::string(len, len == 4 ? '\0' : ' '));
+                return;
+            }
             put(WriteMemo(data, !text, f.Length));
             return;
         }

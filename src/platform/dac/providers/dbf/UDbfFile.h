@@ -12,9 +12,11 @@
 // digits that give the double back: the declared decimals when they do, else the shortest such
 // text, an exponent allowed; a double no such text of the field's width holds is refused; an
 // integer keeps every digit, with its zero decimals where they fit), D "YYYYMMDD", L "T"/"F",
-// M/G/B/W memo blocks, I (Visual FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency (a
-// 64-bit count of ten-thousandths, written exactly from a number text; beyond its range or its 4
-// decimals refused), T (Visual FoxPro) and @ (dBase VII) date-times as two little-endian 32-bit
+// M/G/B/W memo blocks (an empty text no block: the M field's pointer stays blank), I (Visual
+// FoxPro) 32-bit little-endian, Y (Visual FoxPro) currency (a 64-bit count of ten-thousandths,
+// written exactly from the value's decimal digits: a number text as it stands, an integer's
+// digits, a double's shortest text; beyond its range or its 4 decimals refused), T (Visual FoxPro)
+// and @ (dBase VII) date-times as two little-endian 32-bit
 // numbers: the Julian day and the milliseconds of the day. A field that is all blanks (or zero for
 // the binary date-times) reads as null, and null is written as blanks. The binary numbers (I, B, Y
 // of Visual FoxPro, O of dBase VII) have no blank form: a NULL is refused there, unless the field

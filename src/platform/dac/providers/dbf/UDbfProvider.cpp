@@ -2,7 +2,9 @@
 // in it (letter case of the file name ignored). The file format is UDbfFile's.
 //
 // Statements interpreted (key words in any letter case; names bare, "quoted", [bracketed] or
-// `quoted`; values '...' texts with '' doubled, numbers, NULL, TRUE/FALSE or "?" parameters):
+// `quoted`; values '...' texts with '' doubled, X'...' bytes in hexadecimal digits, numbers (a field
+// is set to a number literal's text, digit for digit, as to a number text bound), NULL, TRUE/FALSE
+// or "?" parameters):
 //   CREATE TABLE t (column type [(n[,m])] [NOT NULL | NULL | PRIMARY KEY | UNIQUE | DEFAULT v]...,
 //                   [CONSTRAINT name] PRIMARY KEY (columns))
 //   DROP TABLE t
@@ -77,13 +79,20 @@ namespace fs = std::filesystem;
 
 // --- statement text -----------------------------------------------------------------------------
 
-enum class TTokKind { Word, Name, Text, Number, Symbol, Param, End };
+enum class TTokKind { Word, Name, Text, Bytes, Number, Symbol, Param, End };
 
 struct TTok {
     TTokKind Kind = TTokKind::End;
     std::string Text;
     int Param = -1;  // the marker's number, for Param
 };
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 std::vector<TTok> Tokenize(const std::string& sql) {
     std::vector<TTok> out;
@@ -99,7 +108,23 @@ std::vector<TTok> Tokenize(const std::string& sql) {
             continue;
         }
         TTok t;
-        if (c == '\'') {
+        if ((c == 'X' || c == 'x') && i + 1 < n && sql[i + 1] == '\'') {
+            // A binary string: two hexadecimal digits a byte.
+            t.Kind = TTokKind::Bytes;
+            i += 2;
+            for (;;) {
+                if (i >= n) fail("unterminated binary string");
+                if (sql[i] == '\'') {
+                    ++i;
+                    break;
+                }
+                const int high = HexDigitValue(sql[i]);
+                const int low = i + 1 < n ? HexDigitValue(sql[i + 1]) : -1;
+                if (high < 0 || low < 0) fail("a binary string that is no pairs of hexadecimal digits");
+                t.Text.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+            }
+        } else if (c == '\'') {
             t.Kind = TTokKind::Text;
             ++i;
             for (;;) {
@@ -168,6 +193,9 @@ std::vector<TTok> Tokenize(const std::string& sql) {
 struct TOperand {
     enum TKind { kLiteral, kParam, kColumn } Kind = kLiteral;
     TDBValue Value;
+    // A number literal's text (its sign included): a field takes its digits, which a double would
+    // round (the larger currency amounts, decimals beyond 15 digits) or lose (the sign of -0).
+    std::string NumberText;
     int Param = -1;
     std::string Column;
 };
@@ -302,12 +330,14 @@ private:
         const TTok& v = Peek();
         switch (v.Kind) {
             case TTokKind::Text: o.Value = TDBValue::Text(v.Text); break;
+            case TTokKind::Bytes: o.Value = TDBValue::Bytes(v.Text); break;
             case TTokKind::Param:
                 o.Kind = TOperand::kParam;
                 o.Param = v.Param;
                 break;
             case TTokKind::Number: {
                 std::string text = (minus ? "-" : "") + v.Text;
+                o.NumberText = text;
                 int64_t i = 0;
                 if (text.find_first_of(".eE") == std::string::npos && TryStrToInt64(text, i))
                     o.Value = TDBValue::Integer(i);
@@ -889,6 +919,12 @@ private:
         const TParam& p = params[static_cast<size_t>(Parsed.Slots[static_cast<size_t>(o.Param)])];
         return p.Items(row).Value();
     }
+    // The value a field is set to: a number literal as its text (TOperand::NumberText), which the
+    // field reads as a bound number text is read.
+    TDBValue Assigned(const TParams& params, size_t row, const TOperand& o) const {
+        if (o.Kind == TOperand::kLiteral && !o.NumberText.empty()) return TDBValue::Text(o.NumberText);
+        return Resolve(params, row, o);
+    }
     int FieldOrFail(TDbfFile& f, const std::string& name) const {
         int i = f.FieldIndex(name);
         if (i < 0)
@@ -988,7 +1024,7 @@ private:
                     std::string raw = file->BlankRecord();
                     for (size_t k = 0; k < fields.size(); ++k)
                         file->SetValue(raw, static_cast<size_t>(fields[k]),
-                                       Resolve(params, row, Stmt.Values[k]));
+                                       Assigned(params, row, Stmt.Values[k]));
                     file->AppendRecord(raw);
                     file->Flush();
                     return 1;
@@ -1012,7 +1048,7 @@ private:
                         fields.push_back(FieldOrFail(*file, Stmt.Columns[k]));
                         if (Stmt.Values[k].Kind == TOperand::kColumn)
                             throw EDatabaseError("DBF: only values can be assigned", Parsed.NativeSql);
-                        values.push_back(Resolve(params, row, Stmt.Values[k]));
+                        values.push_back(Assigned(params, row, Stmt.Values[k]));
                     }
                     int64_t n = 0;
                     std::string raw;

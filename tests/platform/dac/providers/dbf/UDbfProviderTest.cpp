@@ -574,12 +574,17 @@ void WriteVfpTable(const std::string& path, std::vector<TVfpField> fields) {
     WriteWholeFile(path, h + "\x1a");
 }
 
+// How a value reaches a field: bound as the row-by-row writer binds a number (its text), written
+// into the statement as the upsert's literals are (a number bare), or bound as a double.
+enum TRoute { kBoundText = 1, kLiteral = 2, kBoundDouble = 4 };
+
 // The fields of a Visual FoxPro table made by another program hold what their type holds: an
 // integer (I), a double (B) or a currency (Y) field without NULL refuses a NULL by name (its zero
 // would read back as 0), a field that holds NULL keeps it; a currency keeps every digit of its
-// text and refuses what lies beyond its four decimals and its 64 bits. (A numeric field rounds to
-// its decimals, as the other formats' do: the writers refuse such a value before, by the field's
-// declared numeric(12,3).)
+// number and refuses what lies beyond its four decimals and its 64 bits; a double keeps its sign
+// of zero. Alike whether the value is bound or a literal of the statement. (A numeric field rounds
+// to its decimals, as the other formats' do: the writers refuse such a value before, by the
+// field's declared numeric(12,3).)
 TEST_F(DbfTest, VisualFoxProFieldsHoldTheirValuesOrRefuseThemByName) {
     WriteVfpTable(Dir.File("vfp.dbf"), {{"ii", 'I', 4, 0, false},
                                         {"bb", 'B', 8, 2, false},
@@ -593,6 +598,7 @@ TEST_F(DbfTest, VisualFoxProFieldsHoldTheirValuesOrRefuseThemByName) {
         const char* Value;  // nullptr: NULL
         const char* Back;   // as the provider reads it back ("<null>"), or nullptr: refused
         const char* Says = "";
+        int Routes = kBoundText | kLiteral;
     } cases[] = {
         {"ii", nullptr, nullptr, "is NULL, which its field of type I cannot hold"},
         {"bb", nullptr, nullptr, "is NULL, which its field of type B cannot hold"},
@@ -608,32 +614,112 @@ TEST_F(DbfTest, VisualFoxProFieldsHoldTheirValuesOrRefuseThemByName) {
         {"yy", "10000000000000000", nullptr, "yy"},
         {"yy", "1.23456", nullptr, "yy"},
         {"nn", "1234.567", "1234.567"},
+        // A double's product with 10000 would be 99999999999999.0016.
+        {"yy", "99999999999999", "99999999999999", "", kBoundText | kLiteral | kBoundDouble},
+        {"yy", "0.125", "0.125", "", kBoundText | kLiteral | kBoundDouble},
+        {"yy", "1e16", nullptr, "yy", kBoundDouble},
+        {"bb", "-0", "-0", "", kBoundText | kLiteral | kBoundDouble},
+        {"bb", "-0.0", "-0", ""},
+        {"bb", "1.7976931348623157e+308", "1.7976931348623157e+308", "",
+         kBoundText | kLiteral | kBoundDouble},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Column) + " " + (c.Value ? c.Value : "NULL"));
-        Conn.ExecSQL("delete from vfp");
-        Conn.ExecSQL("pack vfp");
-        TUniQuery ins(&Conn);
-        ins.SetSQL(std::string("insert into vfp (") + c.Column + ") values (:v)");
-        if (c.Value)
-            ins.ParamByName("v").SetAsString(c.Value);
-        else
-            ins.ParamByName("v").Clear();
-        try {
-            ins.ExecSQL();
-            if (!c.Back) ADD_FAILURE() << "not refused";
-        } catch (const EDatabaseError& e) {
-            EXPECT_FALSE(c.Back) << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
-            EXPECT_EQ(Count("vfp"), 0);
-            continue;
+    for (const auto& c : cases)
+        for (const int route : {kBoundText, kLiteral, kBoundDouble}) {
+            if (!(c.Routes & route)) continue;
+            SCOPED_TRACE(std::string(c.Column) + " " + (c.Value ? c.Value : "NULL") +
+                         (route == kBoundText ? " bound"
+                          : route == kLiteral ? " as a literal"
+                                              : " as a double"));
+            Conn.ExecSQL("delete from vfp");
+            Conn.ExecSQL("pack vfp");
+            TUniQuery ins(&Conn);
+            const std::string literal = route == kLiteral ? (c.Value ? c.Value : "null") : ":v";
+            ins.SetSQL(std::string("insert into vfp (") + c.Column + ") values (" + literal + ")");
+            if (route == kBoundDouble)
+                ins.ParamByName("v").SetAsFloat(std::stod(c.Value));
+            else if (route == kBoundText && c.Value)
+                ins.ParamByName("v").SetAsString(c.Value);
+            else if (route == kBoundText)
+                ins.ParamByName("v").Clear();
+            try {
+                ins.ExecSQL();
+                if (!c.Back) ADD_FAILURE() << "not refused";
+            } catch (const EDatabaseError& e) {
+                EXPECT_FALSE(c.Back) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
+                EXPECT_EQ(Count("vfp"), 0);
+                continue;
+            }
+            if (!c.Back) continue;
+            TUniQuery q(&Conn);
+            q.SetSQL(std::string("select ") + c.Column + " from vfp");
+            q.Open();
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(q.Fields()[0].IsNull() ? std::string("<null>") : q.Fields()[0].AsString(), c.Back);
         }
-        if (!c.Back) continue;
+}
+
+// A memo of an empty text is no memo: its pointer stays blank, as a text field keeps an empty
+// text as blanks, so it reads back as NULL (also to dbfread) whether the text was bound or a
+// literal of the statement. Binary data goes into a memo field bound or as an X'...' literal,
+// binary data of no bytes too (a memo of no bytes), and a NULL is none.
+TEST_F(DbfTest, MemosReadBackAlikeWhetherBoundOrWrittenAsLiterals) {
+    const struct {
+        const char* Memo;  // the m value: a literal, or ":m" bound as the text Text
+        const char* Text;
+        const char* Binary;  // the g value: a literal, or ":g" bound as the bytes Bytes
+        std::string Bytes;
+        const char* MemoBack;    // read back: the text, or "<null>"
+        const char* BinaryBack;  // read back: the bytes in hexadecimal digits, or "<null>"
+    } rows[] = {
+        {":m", "", ":g", std::string("\x00\xff", 2), "<null>", "00ff"},
+        {"''", "", "X'00fF'", "", "<null>", "00ff"},
+        {"null", "", "null", "", "<null>", "<null>"},
+        {"'x'", "", "X''", "", "x", ""},
+        {":m", "line\r\n", ":g", "ab", "line\r\n", "6162"},
+        {"''", "", ":g", "", "<null>", ""},
+    };
+    const auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (unsigned char b : bytes) out += "0123456789abcdef"[b >> 4], out += "0123456789abcdef"[b & 15];
+        return out;
+    };
+    for (const char* format : {"dfdBaseIII", "dfdBaseIV", "dfdBaseVII", "dfFoxPro2", "dfVisualFoxPro"}) {
+        SCOPED_TRACE(format);
+        Open(format);
+        Conn.ExecSQL("create table memos (id integer, m memo, g blob)");
+        int id = 0;
+        for (const auto& r : rows) {
+            TUniQuery ins(&Conn);
+            ins.SetSQL("insert into memos (id, m, g) values (" + std::to_string(++id) + ", " + r.Memo + ", " +
+                       r.Binary + ")");
+            if (std::string(r.Memo) == ":m") ins.ParamByName("m").SetAsMemo(r.Text);
+            if (std::string(r.Binary) == ":g") {
+                ins.ParamByName("g").DataType = ftBlob;
+                ins.ParamByName("g").SetAsBytes(r.Bytes);
+            }
+            ins.ExecSQL();
+        }
         TUniQuery q(&Conn);
-        q.SetSQL(std::string("select ") + c.Column + " from vfp");
+        q.SetSQL("select m, g from memos");
         q.Open();
-        ASSERT_FALSE(q.Eof());
-        EXPECT_EQ(q.Fields()[0].IsNull() ? std::string("<null>") : q.Fields()[0].AsString(), c.Back);
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.Memo) + ", " + r.Binary);
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(q.Fields()[0].IsNull() ? std::string("<null>") : q.Fields()[0].AsString(), r.MemoBack);
+            EXPECT_EQ(q.Fields()[1].IsNull() ? std::string("<null>") : hex(q.Fields()[1].AsBytes()),
+                      r.BinaryBack);
+            q.Next();
+        }
+        q.Close();
+        if (std::string(format) != "dfdBaseVII") {
+            const std::string read = DbfRead(Dir.File("memos.dbf"));
+            EXPECT_NE(read.find("1 | None | "), std::string::npos) << read;
+            EXPECT_NE(read.find("2 | None | "), std::string::npos) << read;
+            EXPECT_NE(read.find("3 | None | None"), std::string::npos) << read;
+            EXPECT_NE(read.find("4 | 'x"), std::string::npos) << read;
+        }
+        Conn.ExecSQL("drop table memos");
     }
 }
 
