@@ -90,21 +90,6 @@ bool HoldsUnencoded(std::string_view text) {
     return false;
 }
 
-// Whether every host of an authority without a user part is "host", "host:port" or "[ipv6]:port"
-// with a port of digits: a "user:pass" cut short at a "/" or "?" of the password is none.
-bool HostsHavePlainPorts(std::string_view hosts) {
-    for (const std::string& host : SplitString(hosts, ",")) {
-        const size_t close = StartsStr("[", host) ? host.find(']') : std::string::npos;
-        const size_t colon = host.find(':', close == std::string::npos ? 0 : close);
-        if (colon == std::string::npos) continue;
-        const std::string port = host.substr(colon + 1);
-        if (port.empty() ||
-            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool UriHoldsUnencodedUserPart(const std::string& uri) {
@@ -140,8 +125,10 @@ bool UriHoldsUnencodedUserPart(const std::string& uri) {
             return true;
         optionAt = true;
     }
-    // Without a user part, an "@" in the options after hosts that are none ("u:p" of "u:p/w?...@h").
-    return optionAt && at == std::string::npos && !HostsHavePlainPorts(authority);
+    // Without a user part, an "@" in an option's value cannot be told from the end of a user part
+    // whose password holds a "/" or "?" ("u:5/db?appName=x@h": host "u", port 5, or user "u" with
+    // the password "5/db?appName=x"): written as it stands it is refused, "%40" is the option's.
+    return optionAt && at == std::string::npos;
 }
 
 std::string HideUriUserPart(const std::string& uri) {

@@ -319,7 +319,12 @@ TEST(MongoUriPassword, UnencodedUserPartsAreFoundAndHiddenWhole) {
         const char* Masked;
     } cases[] = {
         {"mongodb://u:p%40x%2F@h:1/db", false, "mongodb://u:<password>@h:1/db"},
-        {"mongodb://h/db?appName=a:b@c", false, "mongodb://h/db?appName=a:b@c"},
+        // Without a user part an "@" of an option's value may be a password's ("h/db?appName=a:b" then
+        // the user and password): written as it stands it is refused, as "%40" it is the value's.
+        {"mongodb://h/db?appName=a:b@c", true, "mongodb://<user>:<password>@c"},
+        {"mongodb://h/db?appName=a:b%40c", false, "mongodb://h/db?appName=a:b%40c"},
+        {"mongodb://qxu:5/db?appName=x@127.0.0.1:27017/db", true, "mongodb://<user>:<password>@127.0.0.1:27017/db"},
+        {"mongodb://u:12?x=3@host/db", true, "mongodb://<user>:<password>@host/db"},
         {"mongodb://u:pw@h/db?appName=a@b", false, "mongodb://u:<password>@h/db?appName=a@b"},
         {"mongodb://[::1]:27017/db", false, "mongodb://[::1]:27017/db"},
         {"mongodb+srv://u:pw@c.example.com/db", false, "mongodb+srv://u:<password>@c.example.com/db"},
@@ -338,7 +343,7 @@ TEST(MongoUriPassword, UnencodedUserPartsAreFoundAndHiddenWhole) {
         // "p/w?tlsInsecure=s3cr" and "p?a=b": a password cut at its "/" or "?" leaves no port.
         {"mongodb://u:p/w?tlsInsecure=s3cr@h/db", true, "mongodb://<user>:<password>@h/db"},
         {"mongodb://u:p?a=b@h/db", true, "mongodb://<user>:<password>@h/db"},
-        {"mongodb://h:27017,[::1]:1/db?appName=a@b", false, "mongodb://h:27017,[::1]:1/db?appName=a@b"},
+        {"mongodb://h:27017,[::1]:1/db?appName=a@b", true, "mongodb://<user>:<password>@b"},
         {"mongodb://h/my@db", true, "mongodb://<user>:<password>@db"},
     };
     for (const auto& c : cases) {

@@ -605,12 +605,17 @@ public:
     // A cancel request of the session, shared by its breaker and the thread that sends it. libpq's
     // request (PQcancel) has no time limit: it connects to the server and waits until the server
     // closes that connection, which a server or network that stopped answering never does.
+    // The request keeps its own copies of the two calls: a request still held when the program
+    // ends must not read the library's table of calls, which static destruction frees (the library
+    // itself stays loaded).
     struct TCancelRequest {
-        TCancelRequest(const TPgApi* api, PGcancel* handle) : Api(api), Handle(handle) {}
-        ~TCancelRequest() { Api->PQfreeCancel(Handle); }
+        TCancelRequest(const TPgApi* api, PGcancel* handle)
+            : Send(api->PQcancel), Free(api->PQfreeCancel), Handle(handle) {}
+        ~TCancelRequest() { Free(Handle); }
         TCancelRequest(const TCancelRequest&) = delete;
         TCancelRequest& operator=(const TCancelRequest&) = delete;
-        const TPgApi* Api;
+        decltype(TPgApi::PQcancel) Send;
+        decltype(TPgApi::PQfreeCancel) Free;
         PGcancel* Handle;
         std::mutex Lock;
         std::condition_variable Ended;
@@ -635,7 +640,7 @@ public:
             try {
                 std::thread([request] {
                     char err[256];
-                    request->Api->PQcancel(request->Handle, err, sizeof err);
+                    request->Send(request->Handle, err, sizeof err);
                     const std::lock_guard<std::mutex> done(request->Lock);
                     request->Running = false;
                     request->Ended.notify_all();
