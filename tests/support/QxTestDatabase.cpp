@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "OdbcTestDsn.h"
+#include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix::test {
@@ -107,6 +108,35 @@ void TTestDatabase::MakeCurrent() {
     Conn.Disconnect();
     Conn.Database = Schema;
     Conn.Connect();
+}
+
+TMysqlGlobalSettings::TMysqlGlobalSettings(const std::vector<std::pair<std::string, std::string>>& settings) {
+    SetUpKindConnection(Conn, kMysql);
+    Conn.Open();
+    const auto scalar = [this](const std::string& sql) {
+        TUniQuery q(&Conn);
+        q.SetSQL(sql);
+        q.Open();
+        const std::string value = q.Fields()[0].AsString();
+        q.Close();
+        return value;
+    };
+    // Another test's change ends within its test; two minutes is far beyond any.
+    if (scalar("select get_lock('qx_test_globals', 120)") != "1")
+        throw Exception("the lock of the test server's global settings was not granted");
+    for (const auto& [name, value] : settings) {
+        Saved.emplace_back(name, scalar("select @@global." + name));
+        Conn.ExecSQL("set global " + name + " = " + value);
+    }
+}
+
+TMysqlGlobalSettings::~TMysqlGlobalSettings() {
+    try {
+        for (const auto& [name, value] : Saved) Conn.ExecSQL("set global " + name + " = '" + value + "'");
+        Conn.ExecSQL("do release_lock('qx_test_globals')");
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the test server's global settings were not restored: " << e.what();
+    }
 }
 
 }  // namespace quorlix::test

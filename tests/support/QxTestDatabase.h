@@ -10,6 +10,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "QxTestEnv.h"
 #include "platform/dac/UUniConnection.h"
@@ -80,6 +82,23 @@ private:
 
     std::unique_ptr<TUniConnection> Own;
     TUniConnection& Conn;
+};
+
+// Global settings of the MariaDB test server changed for as long as the object lives, as a server
+// configured that way would have them for the sessions that connect meanwhile. One such change at
+// a time on the server: a lock of the server (GET_LOCK, held by the object's own connection) keeps
+// two tests from restoring each other's values. The destructor restores what the constructor read
+// and never throws. settings: the names and their new values as SQL texts ("'NO_BACKSLASH_ESCAPES'").
+class TMysqlGlobalSettings {
+public:
+    explicit TMysqlGlobalSettings(const std::vector<std::pair<std::string, std::string>>& settings);
+    ~TMysqlGlobalSettings();
+    TMysqlGlobalSettings(const TMysqlGlobalSettings&) = delete;
+    TMysqlGlobalSettings& operator=(const TMysqlGlobalSettings&) = delete;
+
+private:
+    TUniConnection Conn;
+    std::vector<std::pair<std::string, std::string>> Saved;  // names and their values, as read
 };
 
 }  // namespace quorlix::test

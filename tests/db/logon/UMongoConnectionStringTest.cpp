@@ -323,7 +323,8 @@ TEST(MongoUriPassword, UnencodedUserPartsAreFoundAndHiddenWhole) {
         // the user and password): written as it stands it is refused, as "%40" it is the value's.
         {"mongodb://h/db?appName=a:b@c", true, "mongodb://<user>:<password>@c"},
         {"mongodb://h/db?appName=a:b%40c", false, "mongodb://h/db?appName=a:b%40c"},
-        {"mongodb://qxu:5/db?appName=x@127.0.0.1:27017/db", true, "mongodb://<user>:<password>@127.0.0.1:27017/db"},
+        {"mongodb://qxu:5/db?appName=x@127.0.0.1:27017/db", true,
+         "mongodb://<user>:<password>@127.0.0.1:27017/db"},
         {"mongodb://u:12?x=3@host/db", true, "mongodb://<user>:<password>@host/db"},
         {"mongodb://u:pw@h/db?appName=a@b", false, "mongodb://u:<password>@h/db?appName=a@b"},
         {"mongodb://[::1]:27017/db", false, "mongodb://[::1]:27017/db"},

@@ -21,7 +21,6 @@
 #include "platform/rtl/UDateUtils.h"
 #include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UProcess.h"
-#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/file/USqlWriter.h"
 #include "transfer/table/UTableStruct.h"
@@ -85,19 +84,8 @@ protected:
         } else {
             // The server's defaults change only while the connection is made, so that other tests
             // on the server see them for as short a time as may be.
-            TUniQuery q(&Target->Connection);
-            q.SetSQL("select @@global.sql_mode, @@global.time_zone");
-            q.Open();
-            const std::string mode = q.Fields()[0].AsString(), zone = q.Fields()[1].AsString();
-            q.Close();
-            Target->Exec("set global sql_mode = 'NO_BACKSLASH_ESCAPES', global time_zone = '-03:30'");
-            const TScopeExit restore([&] {
-                try {
-                    Target->Exec("set global sql_mode = '" + mode + "', global time_zone = '" + zone + "'");
-                } catch (const std::exception& e) {
-                    ADD_FAILURE() << "the server's defaults were not restored: " << e.what();
-                }
-            });
+            const test::TMysqlGlobalSettings contrary(
+                {{"sql_mode", "'NO_BACKSLASH_ESCAPES'"}, {"time_zone", "'-03:30'"}});
             Reconnect(Target->Connection.Database);
         }
     }

@@ -883,12 +883,14 @@ protected:
             Target->Exec("create schema " + Target->Schema);
             ServerZoneSql = "set time zone 'Asia/Tokyo'";
         } else {
-            TUniQuery q(&Target->Connection);
-            q.SetSQL("select @@global.time_zone");
-            q.Open();
-            GlobalZone = q.Fields()[0].AsString();
-            Target->Exec("set global time_zone = '+05:00'");
-            Reconnect(Target->Connection.Database);
+            // The server's default zone changes only while the connection is made (a session keeps
+            // the zone it started with), so that other tests on the server see it for as short a
+            // time as may be.
+            {
+                const test::TMysqlGlobalSettings zone(
+                    std::vector<std::pair<std::string, std::string>>{{"time_zone", "'+05:00'"}});
+                Reconnect(Target->Connection.Database);
+            }
             ServerZoneSql = "set time_zone = '+05:00'";
         }
     }
@@ -898,7 +900,6 @@ protected:
                 Reconnect(test::ServiceVar("PG", "DATABASE"));
                 Target->Exec("drop database " + Database);
             }
-            if (!GlobalZone.empty()) Target->Exec("set global time_zone = '" + GlobalZone + "'");
         } catch (const std::exception& e) {
             ADD_FAILURE() << "clean-up: " << e.what();
         }
@@ -908,7 +909,7 @@ protected:
         Target->Connection.Database = database;
         Target->Connection.Connect();
     }
-    std::string Database, GlobalZone, ServerZoneSql;
+    std::string Database, ServerZoneSql;
 };
 
 TEST_P(ZonedDates, KeepTheirInstant) {
