@@ -11,8 +11,9 @@
 // (SQL_IDENTIFIER_QUOTE_CHAR: a backtick for MariaDB's, which reads a double quote as a text
 // unless the server runs with ANSI_QUOTES), and where the driver's DBMS name is one of our kinds
 // (KindOfDbmsName), the literals of that kind's own dialect: backslash escapes, doubles and their
-// negative zero, NaN and the infinities, binary data, and the statement that makes a session UTC
-// (the SQL script's first line); and that kind's value rules: what a column of a declared type
+// negative zero, NaN and the infinities, binary data, a carriage return as its server's client
+// keeps it in a script, and the statement that makes a session UTC (the SQL script's first line);
+// and that kind's value rules: what a column of a declared type
 // holds (GetColumnCapacity, so money's cents and a negative scale bind here as they do natively),
 // date texts its server would read by rules of its own, date and time columns that take no time
 // of day or no date, number texts it reads inexactly. Before ReadServer, and for a server of no
