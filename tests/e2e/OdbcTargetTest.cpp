@@ -21,6 +21,9 @@ struct TOdbcTarget {
     size_t NameLimit;  // the longest column name the server takes (bytes)
     // The column types (information_schema's data_type) of the fields i, big, d, b, s, dt, long.
     std::vector<std::string> Types;
+    // MariaDB: the session names a database of the test's own in DestSchema, not the data
+    // source's (PostgreSQL's sessions always name a schema of their own).
+    bool NamesDatabase = false;
 };
 void PrintTo(const TOdbcTarget& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
@@ -50,6 +53,14 @@ const TOdbcTarget kTargets[] = {
      "MySQL",
      64,
      {"bigint", "bigint", "double", "tinyint", "longtext", "datetime", "longtext"}},
+    // The driver has no schemas: the session's DestSchema names the database of its tables.
+    {"mariadb_default_database",
+     "qx_maria_default",
+     "MYSQL",
+     "MySQL",
+     64,
+     {"bigint", "bigint", "double", "tinyint", "longtext", "datetime", "longtext"},
+     true},
 };
 
 class OdbcTarget : public ::testing::TestWithParam<TOdbcTarget> {
@@ -61,9 +72,9 @@ protected:
         Home = std::make_unique<TTempConfigHome>();
         Mongo = std::make_unique<TMongoSource>();
         // PostgreSQL: a schema of its own; MariaDB: the data source's database (its tables are
-        // named by the test's collection, and dropped at the end).
+        // named by the test's collection, and dropped at the end), or one of its own.
         const TKind native{GetParam().NativeKind, GetParam().Service};
-        if (std::string(GetParam().Service) == "PG") {
+        if (std::string(GetParam().Service) == "PG" || GetParam().NamesDatabase) {
             Own = std::make_unique<TTestDatabase>(native, Native, "odbc");
             Schema = Own->Schema;
         } else {

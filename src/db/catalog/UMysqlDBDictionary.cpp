@@ -18,18 +18,26 @@ std::unique_ptr<TStringList> TMysqlDBDictionary::GetSchemas() {
 std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::string& schema,
                                                                  const std::string& table) {
     TLog::Global().Debug("TMysqlDBDictionary.GetDBFieldTypes: " + schema + "." + table);
+    return catalog::MysqlDBFieldTypes(*this, schema, table);
+}
+
+namespace catalog {
+
+std::unique_ptr<TStringList> MysqlDBFieldTypes(TUniDBDictionary& dictionary, const std::string& schema,
+                                               const std::string& table) {
     auto list = std::make_unique<TStringList>();
-    ForEachRow(std::string("select COLUMN_NAME, COLUMN_TYPE from INFORMATION_SCHEMA.COLUMNS where ") +
-                   kTableFilter + " order by ORDINAL_POSITION",
-               {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
-                   list->SetValue(q.FieldByName("COLUMN_NAME").AsString(),
-                                  LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
-               });
+    dictionary.ForEachRow(
+        std::string("select COLUMN_NAME, COLUMN_TYPE from INFORMATION_SCHEMA.COLUMNS where ") + kTableFilter +
+            " order by ORDINAL_POSITION",
+        {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
+            list->SetValue(q.FieldByName("COLUMN_NAME").AsString(),
+                           LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
+        });
     // MariaDB's JSON is a LONGTEXT whose column check is json_valid(`column`): it is named json
     // here, as MySQL names its own, so that a writer knows the column takes no empty text. (MySQL's
     // catalog has no such table by table name; nothing then changes.)
     try {
-        ForEachRow(
+        dictionary.ForEachRow(
             "select CONSTRAINT_NAME, CHECK_CLAUSE from INFORMATION_SCHEMA.CHECK_CONSTRAINTS where "
             "CONSTRAINT_SCHEMA = coalesce(nullif(:s, ''), database()) and TABLE_NAME = :t and "
             "LEVEL = 'Column'",
@@ -45,6 +53,8 @@ std::unique_ptr<TStringList> TMysqlDBDictionary::GetDBFieldTypes(const std::stri
     }
     return list;
 }
+
+}  // namespace catalog
 
 std::unique_ptr<TTableInfo> TMysqlDBDictionary::GetTableInfo(const std::string& schema,
                                                              const std::string& table) {

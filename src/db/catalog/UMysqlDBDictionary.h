@@ -19,4 +19,12 @@ public:
     std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table) override;
 };
 
+namespace catalog {
+// Each column's declared type (INFORMATION_SCHEMA.COLUMNS' COLUMN_TYPE in lower case: "tinyint(1)",
+// "enum('a','b')"; MariaDB's JSON columns as json), read through any connection to the server;
+// an empty schema is the session's current database.
+std::unique_ptr<TStringList> MysqlDBFieldTypes(TUniDBDictionary& dictionary, const std::string& schema,
+                                               const std::string& table);
+}  // namespace catalog
+
 }  // namespace quorlix

@@ -126,9 +126,10 @@ public:
     std::string_view NulInLiteral() const { return Traits().NulInLiteral; }
     // What stands for a carriage return (U+000D) inside a '...' literal: the kind's escape, or the
     // literal closed, joined to the kind's character function and opened again, where the kind's
-    // command-line client drops a carriage return that ends a line of a script it replays. The
-    // character as it is where the client keeps it. ["\r"]
-    std::string_view CarriageReturnInLiteral() const { return Traits().CarriageReturnInLiteral; }
+    // command-line client drops a carriage return that ends a line of a script it replays (an
+    // ODBC data source's: its server's client's). The character as it is where the client keeps
+    // it. ["\r"; DoServerRules]
+    std::string_view CarriageReturnInLiteral() const { return DoServerRules().CarriageReturnInLiteral; }
     // The most bytes one '...' literal of the kind holds, 0 for no limit: a longer value is
     // written as literals of at most that many bytes joined by "||" (cut between characters).
     size_t LiteralPieceBytes() const { return Traits().LiteralPieceBytes; }
@@ -151,20 +152,23 @@ public:
     // The literal of binary data for a binary column; hex is its bytes as hexadecimal digits, two
     // per byte. [X'hex', the standard's binary string]
     virtual std::string GetBinaryLiteral(std::string_view hex) const;
+    // The value rules below (and CarriageReturnInLiteral) are the row's, but for an ODBC data
+    // source, whose are its server's kind's, known after ReadServer (DoServerRules).
+    //
     // A date column (ftDate) refuses a text with a time of day: a date-time value is written as its
     // date part (the server would store no more of it).
-    bool DateColumnsTakeDateOnly() const { return Traits().DateColumnsTakeDateOnly; }
+    bool DateColumnsTakeDateOnly() const { return DoServerRules().DateColumnsTakeDateOnly; }
     // A time column (ftTime) refuses a text with a date: a date-time value is written as its time
     // of day (as the servers whose time columns take one store it).
-    bool TimeColumnsTakeTimeOnly() const { return Traits().TimeColumnsTakeTimeOnly; }
+    bool TimeColumnsTakeTimeOnly() const { return DoServerRules().TimeColumnsTakeTimeOnly; }
     // The server reads a date text by rules of its own (its settings, the text's separators): a
     // text of a column without a date format goes to it only in a form whose reading is beyond
     // doubt, or is refused by name (ReadUnformattedDate, db/dialect/UUnformattedDate.h).
     // [false: the kind stores the text as it is, or its reading is not known]
-    bool RefusesDoubtfulDateTexts() const { return Traits().RefusesDoubtfulDateTexts; }
+    bool RefusesDoubtfulDateTexts() const { return DoServerRules().RefusesDoubtfulDateTexts; }
     // A number column stores any number as it is (SQLite's affinity keeps 5.5 in an INTEGER
     // column), so a fraction there is no loss. [false: an integer column rounds it away]
-    bool NumberColumnsKeepAnyNumber() const { return Traits().NumberColumnsKeepAnyNumber; }
+    bool NumberColumnsKeepAnyNumber() const { return DoServerRules().NumberColumnsKeepAnyNumber; }
     // The statements an SQL script of the kind begins with, so that its client reads the script's
     // literals as the program's own connection does: the character set of the script's encoding
     // (encodingCode: "utf8", "cp1252", ... as TFileWriter::EncodingCode gives it; none where the
@@ -183,10 +187,10 @@ public:
     // The server reads the shortest text of a double as that double (false: some come back one
     // unit in the last digit off, so a double is bound as a double, and its literal is
     // GetFloatLiteral's exact form).
-    bool ReadsNumberTextsExactly() const { return Traits().ReadsNumberTextsExactly; }
+    bool ReadsNumberTextsExactly() const { return DoServerRules().ReadsNumberTextsExactly; }
     // What a column of the kind declared as declaredType (as the kind's catalog gives it) of field
     // type type holds (UColumnCapacity.h). [ReadColumnCapacity; nothing of the numbers where
-    // NumberColumnsKeepAnyNumber]
+    // NumberColumnsKeepAnyNumber; an ODBC data source's by its server's kind]
     virtual TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const;
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
@@ -370,6 +374,11 @@ private:
     virtual std::string DoGetNonFiniteLiteral(const std::string& word) const;
     virtual std::vector<std::string> DoGetScriptSessionSql(const std::string& encodingCode) const;
     virtual bool DoTextsHoldNul(TUniConnection* connection) const;
+    // The row whose answers about the server's reading of values and literals
+    // (DateColumnsTakeDateOnly, TimeColumnsTakeTimeOnly, RefusesDoubtfulDateTexts,
+    // NumberColumnsKeepAnyNumber, ReadsNumberTextsExactly, CarriageReturnInLiteral) the dialect
+    // gives. [the kind's own]
+    virtual const TDialectTraits& DoServerRules() const { return Traits(); }
     // Raises the Exception of GetStringToDateFunction where the row claims a function it does not
     // name.
     virtual std::string DoGetStringToDateFunction(TFieldType fieldType) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ULog.h"
+#include "db/dialect/UDialectKindTable.h"
 #include "db/dialect/UTableCreator.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniMetaData.h"
@@ -88,6 +89,17 @@ std::string TODBCDBHelper::GetFloatLiteral(const std::string& numberText) const 
 std::string TODBCDBHelper::GetBinaryLiteral(std::string_view hex) const {
     Learn();
     return ServerDialect ? ServerDialect->GetBinaryLiteral(hex) : TDBHelper::GetBinaryLiteral(hex);
+}
+
+TColumnCapacity TODBCDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
+    Learn();
+    return ServerDialect ? ServerDialect->GetColumnCapacity(declaredType, type)
+                         : TDBHelper::GetColumnCapacity(declaredType, type);
+}
+
+const TDialectTraits& TODBCDBHelper::DoServerRules() const {
+    Learn();
+    return ServerDialect ? DialectKindRow(*Server).Traits : Traits();
 }
 
 std::optional<TDBKind> TODBCDBHelper::KindOfDbmsName(const std::string& dbmsName) {

@@ -11,9 +11,14 @@
 // (SQL_IDENTIFIER_QUOTE_CHAR: a backtick for MariaDB's, which reads a double quote as a text
 // unless the server runs with ANSI_QUOTES), and where the driver's DBMS name is one of our kinds
 // (KindOfDbmsName), the literals of that kind's own dialect: backslash escapes, doubles and their
-// negative zero, NaN and the infinities, binary data, and the statement that makes a session UTC
-// (the SQL script's first line). Before ReadServer, and for a server of no kind of ours: names in
-// double quotes, the standard's literals, no non-finite numbers.
+// negative zero, NaN and the infinities, binary data, a carriage return as its server's client
+// keeps it in a script, and the statement that makes a session UTC (the SQL script's first line);
+// and that kind's value rules: what a column of a declared type
+// holds (GetColumnCapacity, so money's cents and a negative scale bind here as they do natively),
+// date texts its server would read by rules of its own, date and time columns that take no time
+// of day or no date, number texts it reads inexactly. Before ReadServer, and for a server of no
+// kind of ours: names in double quotes, the standard's literals, no non-finite numbers, the
+// common value rules.
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +37,7 @@ public:
     std::string GetDefaultClause(const TFieldInfo& field) const override;
     std::string GetFloatLiteral(const std::string& numberText) const override;
     std::string GetBinaryLiteral(std::string_view hex) const override;
+    TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
 
     // What the driver of a connected data source reports of its server (SQLGetInfo).
     struct TServerInfo {
@@ -69,6 +75,7 @@ private:
     char DoCloseQuote() const override;
     std::string DoGetNonFiniteLiteral(const std::string& word) const override;
     std::vector<std::string> DoGetScriptSessionSql(const std::string& encodingCode) const override;
+    const TDialectTraits& DoServerRules() const override;
     // The shortest of the longest table and column names the driver reports and, where its DBMS
     // name names one of our kinds, that kind's limits (a driver may report more than its server
     // takes); counted in bytes (a server that counts characters takes at least as many). Without

@@ -1,7 +1,9 @@
 // The statements of the dialects and creators run on the real servers, and the catalogs read back
-// the tables the creators made. One row per kind: SQLite (a file), PostgreSQL, MariaDB, Firebird.
+// the tables the creators made. One row per kind: SQLite (a file), PostgreSQL, MariaDB, Firebird;
+// and the declared types an ODBC data source of PostgreSQL or MariaDB gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -418,6 +420,66 @@ TEST(RedshiftCatalog, ReadsColumnsWithoutKeysAndListsTheSchemasOfTables) {
     EXPECT_EQ(redshift->QuoteName("Mixed"), "\"Mixed\"");
     EXPECT_EQ(redshift->QuoteName("lower"), "lower");
 }
+
+// An ODBC data source of PostgreSQL or MariaDB gives each column's declared type as the server's
+// own catalogue gives it to the native kind, also for a table in a schema or database that the
+// caller names and the data source's own is not: the drivers report the types in their terms
+// (psqlODBC numeric(5,-2) with a scale of 2046 and char(5) as bpchar; MariaDB's tinyint(1),
+// double(10,2), enum and set without their parentheses), which would hide what a column holds.
+struct TOdbcCatalogCase {
+    test::TKind Odbc;    // the data source (of the suite's, or one that keeps its driver's defaults)
+    test::TKind Native;  // the server's own kind
+    // A column: its name, its type as declared, its declared type as the catalogue gives it.
+    std::vector<std::array<const char*, 3>> Columns;
+};
+void PrintTo(const TOdbcCatalogCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Odbc); }
+
+class OdbcCatalog : public ::testing::TestWithParam<TOdbcCatalogCase> {};
+
+TEST_P(OdbcCatalog, DeclaredTypesAreTheServersOwn) {
+    const TOdbcCatalogCase& c = GetParam();
+    QX_REQUIRE_KIND(c.Odbc);
+    // A schema (PostgreSQL) or database (MariaDB) of the test's own, not the data source's.
+    test::TTestDatabase db(c.Odbc, "odbccat");
+    const std::string table = UniqueName("types");
+    std::string columns;
+    for (const auto& [name, declared, read] : c.Columns)
+        columns += std::string(columns.empty() ? "" : ", ") + name + " " + declared;
+    db.Connection().ExecSQL("create table " +
+                            CreateDBHelper(c.Native.DBType)->GetFullTableName(db.Schema, table) + " (" +
+                            columns + ")");
+
+    std::unique_ptr<TDBDictionary> odbc = CreateDBDictionary("ODBC");
+    odbc->SetConnection(&db.Connection());
+    const std::unique_ptr<TStringList> types = odbc->GetDBFieldTypes(db.Schema, table);
+    for (const auto& [name, declared, read] : c.Columns) EXPECT_EQ(types->Values(name), read) << declared;
+
+    TUniConnection server;
+    test::SetUpKindConnection(server, c.Native);
+    server.Connect();
+    std::unique_ptr<TDBDictionary> native = CreateDBDictionary(c.Native.DBType);
+    native->SetConnection(&server);
+    EXPECT_EQ(types->Text(), native->GetDBFieldTypes(db.Schema, table)->Text());
+}
+
+// clang-format off
+const std::vector<std::array<const char*, 3>> kPgOdbcColumns = {
+    {"n", "numeric(5,-2)", "numeric(5,-2)"}, {"m", "money", "money"}, {"c", "char(5)", "character(5)"},
+    {"v", "varchar(3)", "character varying(3)"}, {"ts", "timestamp(0)", "timestamp(0) without time zone"},
+    {"u", "uuid", "uuid"}};
+const std::vector<std::array<const char*, 3>> kMariaOdbcColumns = {
+    {"ti", "tinyint(1)", "tinyint(1)"}, {"d", "double(10,2)", "double(10,2)"}, {"e", "enum('a','b')", "enum('a','b')"},
+    {"s", "set('a','b')", "set('a','b')"}, {"b", "bit(2)", "bit(2)"}, {"dt", "datetime", "datetime"},
+    {"js", "json", "json"}};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, OdbcCatalog,
+    ::testing::Values(TOdbcCatalogCase{test::kOdbcPostgres, test::kPostgres, kPgOdbcColumns},
+                      TOdbcCatalogCase{test::kOdbcPostgresDefault, test::kPostgres, kPgOdbcColumns},
+                      TOdbcCatalogCase{test::kOdbcMariadb, test::kMysql, kMariaOdbcColumns},
+                      TOdbcCatalogCase{test::kOdbcMariadbDefault, test::kMysql, kMariaOdbcColumns}),
+    [](const auto& info) { return std::string(info.param.Odbc.Dsn); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, Catalog,
                          ::testing::Values(TKind{"SQLite", ""}, TKind{"PostgreSQL", "PG"},

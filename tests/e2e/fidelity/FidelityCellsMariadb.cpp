@@ -200,12 +200,10 @@ std::vector<TTable> Tables(bool odbc) {
         // statements have no literal form of it (see the script of a data source).
         tables[2].Columns.push_back(
             {"txt_nul", "text", {Lands(R"("a")", "61"), Lands(kNul, "610062")}, "", kHex});
-        // JSON is a text the server checks.
-        tables[2].Columns.push_back(
-            {"js_txt",
-             "json",
-             {Lands(R"("{\"a\": 1}")", R"({"a": 1})"), Refused(R"("not json")", "js_txt")}});
     }
+    // JSON is a text the server checks.
+    tables[2].Columns.push_back(
+        {"js_txt", "json", {Lands(R"("{\"a\": 1}")", R"({"a": 1})"), Refused(R"("not json")", "js_txt")}});
     return tables;
 }
 

@@ -101,7 +101,6 @@ public:
     }
     ~TSqlTarget() override {
         try {
-            for (const std::string& table : Shared) Native->Exec("drop table if exists " + table);
             if (!RoleToDrop.empty()) {
                 Native->Exec("drop owned by " + RoleToDrop);
                 Native->Exec("drop role " + RoleToDrop);
@@ -156,7 +155,6 @@ public:
         for (const TColumn& c : table.Columns)
             if (c.Missing.empty()) sql += ", " + c.Name + " " + c.Type;
         Native->Exec(sql + ")" + (table.Options.empty() ? "" : " " + table.Options));
-        if (SharedDatabase) Shared.push_back(Qualified(name));
     }
 
     void AddKeys(const std::string& name, const std::vector<int>& keys) override {
@@ -262,10 +260,10 @@ public:
         }
         if (kind == "MySQL") {
             const TScopedEnv mysqlPassword("MYSQL_PWD", Password);
-            return RunClient(
-                "mariadb",
-                {"--force", "-h", host, "-P", port, "-u", User, ReplayDatabase(), "-e", "source " + file},
-                output);
+            std::vector<std::string> args{"--force", "-h", host, "-P", port, "-u", User};
+            if (!ReplayCharset().empty()) args.push_back("--default-character-set=" + ReplayCharset());
+            args.insert(args.end(), {ReplayDatabase(), "-e", "source " + file});
+            return RunClient("mariadb", args, output);
         }
         return RunClient("isql-fb",
                          {"-q", "-ch", "UTF8", "-u", User, "-p", Password,
@@ -273,6 +271,8 @@ public:
                          output);
     }
     virtual std::string ReplayDatabase() { return Native->Schema; }
+    // The character set the client is told; empty: the script names its own.
+    virtual std::string ReplayCharset() { return ""; }
 
     std::vector<TTable> Tables() override {
         std::vector<TTable> tables;
@@ -309,9 +309,6 @@ protected:
     std::unique_ptr<TTarget> Native;
     std::string Kind;  // the provider of Native
     std::string User, Password;
-    // Tables made in a database other tests share (the MariaDB ODBC data source's): dropped at the end.
-    bool SharedDatabase = false;
-    std::vector<std::string> Shared;
     std::string RoleToDrop, MysqlUserToDrop;
     bool CitextChecked = false;
     std::string CitextError;
@@ -338,22 +335,20 @@ const char* DefaultsDsn(bool postgres) {
 }
 
 // PostgreSQL or MariaDB through its ODBC driver with the driver's default settings (DefaultsDsn):
-// the tables are made and read back through the server's own connection.
+// the tables are made and read back through the server's own connection, in the test's own schema
+// (PostgreSQL) or database (MariaDB), which the session names in DestSchema: the data source's own
+// database is the services' one, as a user's data source names the database they work in while a
+// session names the database of its table.
 class TOdbcTarget : public TSqlTarget {
 public:
     TOdbcTarget(const TTargetCase& c, const TTargetKind& native, bool postgres)
-        : TSqlTarget(c, native), Dsn(DefaultsDsn(postgres)) {
-        if (Kind == "MySQL") {
-            // The data source names the services' database: the tables go there, under names of
-            // their own, and are dropped at the end.
-            SharedDatabase = true;
-            Prefix = UniqueName("fid") + "_";
-        }
-    }
-    std::string TableName(const std::string& name) override { return Prefix + name; }
-    std::string DestTable(const std::string& name) override { return TableName(name); }
-    std::string DestSchema() override { return Kind == "MySQL" ? "" : Native->Schema; }
+        : TSqlTarget(c, native), Dsn(DefaultsDsn(postgres)) {}
+    // The client connects to the data source's database, as the session's user would; the
+    // script's statements name the table's.
     std::string ReplayDatabase() override { return ServiceVar("MYSQL", "DATABASE"); }
+    // A data source's script names no character set (its driver sets the session's and refuses
+    // SET NAMES): the server's own client is told the script's, as isql-fb is for Firebird's.
+    std::string ReplayCharset() override { return "utf8mb4"; }
     std::string Section() override {
         return "[TargetDB]\r\nDBType=ODBC\r\nServer=" + std::string(Dsn) + "\r\nUsername=" + User +
                "\r\nSavePassword=1\r\nPasswordEncrypted=0\r\nPassword=" + Password + "\r\n";
@@ -368,7 +363,6 @@ public:
 
 private:
     const char* Dsn;
-    std::string Prefix;
 };
 
 // A folder of DBF tables of one format, made as the user's own program makes them (their fields

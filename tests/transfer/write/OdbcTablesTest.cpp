@@ -86,10 +86,13 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
         auto writer = test::MakeWriter(Target->Connection, "");
         writer->SetTableStruct(&tableStruct);
         const std::string longText(300000, 'x');
-        const test::TRunResult result =
-            test::RunRows(*writer, {{"1", "5", "9007199254740993", "1.25", "True", "it's", longText,
-                                     "2024-05-06 07:08:09.123", "2024-05-06"},
-                                    {"2", "-7", "-9223372036854775808", "-0.5", "False", "", "", "", ""}});
+        // The first time type a driver lists may keep whole seconds (MariaDB's DATETIME, which
+        // fails a value with milliseconds by name, as its native kind does): that way the date-time
+        // has none.
+        const std::string dtValue = byDriverTypes ? "2024-05-06 07:08:09" : "2024-05-06 07:08:09.123";
+        const test::TRunResult result = test::RunRows(
+            *writer, {{"1", "5", "9007199254740993", "1.25", "True", "it's", longText, dtValue, "2024-05-06"},
+                      {"2", "-7", "-9223372036854775808", "-0.5", "False", "", "", "", ""}});
         EXPECT_EQ(result.Errors, 0) << result.Messages.substr(0, 2000);
         EXPECT_EQ(result.CloseError, "");
 
@@ -110,11 +113,8 @@ TEST_P(OdbcTables, TypesAndNameLimitComeFromTheDriver) {
         EXPECT_EQ(q.Fields()[1].AsLargeInt(), INT64_MIN);
         EXPECT_EQ(q.Fields()[2].AsFloat(), -0.5);
         EXPECT_FALSE(q.Fields()[3].AsBoolean());
-        // The date-time with its milliseconds, compared by the server (the first time type a driver
-        // lists may keep whole seconds: MariaDB's DATETIME).
-        const std::string dt =
-            byDriverTypes ? n("dt") + " >= '2024-05-06 07:08:09' and " + n("dt") + " < '2024-05-06 07:08:10'"
-                          : n("dt") + " = '2024-05-06 07:08:09.123'";
+        // The date-time as it was, compared by the server.
+        const std::string dt = n("dt") + " = '" + dtValue + "'";
         TUniQuery dates(&Target->Connection);
         dates.SetSQL("select count(*) from " + Target->Table(table) + " where " + dt + " and " + n("day") +
                      " = '2024-05-06'");

@@ -1012,13 +1012,6 @@ std::string TwoByteLetters(size_t n) {
 
 const std::nullopt_t kRefused = std::nullopt;
 
-// The cells of the given columns taken out.
-void EraseCells(std::vector<TCapacityCell>& cells, std::initializer_list<std::string> columns) {
-    std::erase_if(cells, [&](const TCapacityCell& c) {
-        return std::find(columns.begin(), columns.end(), c.Column) != columns.end();
-    });
-}
-
 // The cells of the notations no number format gives, into integer column i: none lands.
 void AddNotationCells(std::vector<TCapacityCell>& cells, const char* column) {
     for (const char* v : {"0x1F", "(5)", "5%", "$(3)"})
@@ -1030,7 +1023,6 @@ void AddNotationCells(std::vector<TCapacityCell>& cells, const char* column) {
 // for MySQL, and Firebird for InterBase.
 TCapacityTable CapacityTableOf(const TValueCase& c) {
     const std::string service = c.Kind.Service;
-    const bool odbc = *c.Kind.Dsn != '\0';
     TCapacityTable t;
     if (service == "PG") {
         t.Columns = {{"v", "varchar(3)", "cast(% as text)"},
@@ -1063,15 +1055,9 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                    {"nn", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
         AddNotationCells(t.Cells, "i");
         // PostgreSQL's text without letter case: an empty text is a text.
-        if (!odbc) {
-            t.Columns.push_back({"ct", "citext", "cast(% as text)"});
-            t.Cells.push_back({"ct", "", "", ""});
-            t.Cells.push_back({"ct", "Abc", "Abc", ""});
-        }
-        // The ODBC dialect knows no money of the server's (the driver names its type only), and
-        // the PostgreSQL driver reports a negative scale as no scale a server has (2046): those
-        // columns are checked natively only.
-        if (odbc) EraseCells(t.Cells, {"n", "m"});
+        t.Columns.push_back({"ct", "citext", "cast(% as text)"});
+        t.Cells.push_back({"ct", "", "", ""});
+        t.Cells.push_back({"ct", "Abc", "Abc", ""});
     } else if (service == "MYSQL") {
         t.Columns = {{"v", "varchar(3)", "cast(% as char)"},    {"tt", "tinytext", "cast(% as char)"},
                      {"b", "tinyint(1)", "cast(% as char)"},    {"d", "double(10,2)", "cast(% as char)"},
@@ -1101,10 +1087,6 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                    {"dc", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
                    {"dc", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
         AddNotationCells(t.Cells, "i");
-        // The MariaDB driver answers no catalogue question by schema ("Schemas are not supported"),
-        // and the test's table is in a database of its own: its columns get no declared types
-        // here, only what their field types tell.
-        if (odbc) EraseCells(t.Cells, {"v", "tt", "b", "d", "f", "dt", "tm", "dc"});
     } else if (service == "FB") {
         t.Columns = {{"c", "char(5) character set utf8", "cast(% as varchar(20) character set utf8)"},
                      {"v", "varchar(3)", "%"},
@@ -1141,7 +1123,7 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
 TEST_P(ColumnCapacities, EachCellReadsBackEqualOrFailsWithItsReason) {
     const TValueCase& c = GetParam();
     const TCapacityTable t = CapacityTableOf(c);
-    if (std::string(c.Kind.Service) == "PG" && !*c.Kind.Dsn) {
+    if (std::string(c.Kind.Service) == "PG") {
         // An extension is the database's, one for all its schemas; made once, by whichever test
         // comes first.
         try {

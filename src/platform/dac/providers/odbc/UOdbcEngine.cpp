@@ -305,6 +305,12 @@ public:
         if (!SQL_SUCCEEDED(Api->SQLGetInfo(Dbc, what, &value, sizeof value, &length))) return 0;
         return static_cast<int>(length == sizeof(SQLUSMALLINT) ? value & 0xFFFF : value);
     }
+    // A bit mask the driver reports as an SQLUINTEGER (0 when it reports none).
+    SQLUINTEGER MaskInfo(SQLUSMALLINT what) const {
+        SQLUINTEGER value = 0;
+        if (!SQL_SUCCEEDED(Api->SQLGetInfo(Dbc, what, &value, sizeof value, nullptr))) return 0;
+        return value;
+    }
     void SetAutoCommit(bool on) {
         SQLRETURN rc = Api->SQLSetConnectAttr(
             Dbc, SQL_ATTR_AUTOCOMMIT,
@@ -446,6 +452,9 @@ public:
     bool UndidTransaction = false;  // RefuseValueWarning rolled the caller's transaction back
     bool MysqlServer = false;       // the driver names a MySQL or MariaDB server
     std::string QuoteReported;      // the driver's SQL_IDENTIFIER_QUOTE_CHAR, trimmed
+    // The driver's catalogs are the server's databases and it has no schemas (MariaDB's, which
+    // refuses a schema argument): the schema a caller names is a catalog.
+    bool SchemasAreCatalogs = false;
     bool OneActiveResult = false;
     bool PlainBinary =
         false;  // bind long bytes as SQL_VARBINARY (psqlODBC's LONGVARBINARY is a large object)
@@ -1193,6 +1202,7 @@ void TCliConnection::Connect(const TConnectParams& p) {
     Escape = Info(SQL_SEARCH_PATTERN_ESCAPE);
     QuoteReported = Trim(Info(SQL_IDENTIFIER_QUOTE_CHAR));
     QuoteChar = QuoteReported.empty() ? std::string("\"") : QuoteReported;
+    SchemasAreCatalogs = MaskInfo(SQL_SCHEMA_USAGE) == 0 && MaskInfo(SQL_CATALOG_USAGE) != 0;
     ReadOnlyDriver.clear();
     for (const auto& ro : Profile.ReadOnlyDrivers)
         if (ContainsText(driver, ro)) ReadOnlyDriver = driver;
@@ -1291,6 +1301,12 @@ std::unique_ptr<IProviderCursor> TCliConnection::OpenMetaData(const std::string&
     Release();
     std::string cat = r.Values("TABLE_CATALOG"), schema = r.Values("TABLE_SCHEMA"),
                 table = r.Values("TABLE_NAME");
+    // The schema of a server whose databases are the driver's catalogs is the database the caller
+    // names (a session's DestSchema), whatever the connection's own database is.
+    if (SchemasAreCatalogs && !schema.empty()) {
+        cat = schema;
+        schema.clear();
+    }
     auto arg = [](const std::string& s) { return s.empty() ? nullptr : Chars(s); };
     auto len = [](const std::string& s) { return static_cast<SQLSMALLINT>(s.empty() ? 0 : SQL_NTS); };
     auto cursor = std::make_unique<TMemoryCursor>(MetaColumns(kind));

@@ -139,6 +139,22 @@ TEST_F(ProviderTest, TheCatalogIsTheDataSourcesDatabase) {
     for (; !md.Eof(); md.Next()) cols.push_back(md.FieldByName("COLUMN_NAME").AsString());
     EXPECT_EQ(cols, (std::vector<std::string>{"a", "b", "c"}));
     md.Close();
+    // So is a database named as the schema (a session's DestSchema), which the driver, having
+    // catalogs but no schemas, would refuse as a schema ("Schemas are not supported").
+    md.Restrictions.Clear();
+    md.Restrictions.SetValue("TABLE_SCHEMA", other.Schema);
+    md.Restrictions.SetValue("TABLE_NAME", Table);
+    md.Open();
+    cols.clear();
+    for (; !md.Eof(); md.Next()) cols.push_back(md.FieldByName("COLUMN_NAME").AsString());
+    EXPECT_EQ(cols, (std::vector<std::string>{"a", "b", "c"}));
+    md.Close();
+    md.MetaDataKind = "Tables";
+    md.Open();
+    named = 0;
+    for (; !md.Eof(); md.Next()) named += md.FieldByName("TABLE_NAME").AsString() == Table;
+    EXPECT_EQ(named, 1);
+    md.Close();
 
     md.MetaDataKind = "ServerInfo";
     md.Restrictions.Clear();
