@@ -1094,6 +1094,7 @@ struct TSavedCase {
     TWizardKind Kind;
     bool MakeBatch;
 };
+void PrintTo(const TSavedCase& c, std::ostream* os) { *os << c.Name; }
 class WizardSaved : public WizardRun, public ::testing::WithParamInterface<TSavedCase> {};
 
 TEST_P(WizardSaved, IsInFrontAndClosesWithoutAQuestion) {

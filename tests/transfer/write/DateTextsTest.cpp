@@ -50,6 +50,7 @@ struct TDateCase {
 };
 
 std::string DateCaseName(const ::testing::TestParamInfo<TDateCase>& info) { return info.param.Kind.DBType; }
+void PrintTo(const TDateCase& c, std::ostream* os) { *os << DateCaseName({c, 0}); }
 
 class DateTexts : public test::TKindTargetTest<TDateCase> {
 protected:

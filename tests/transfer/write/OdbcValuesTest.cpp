@@ -61,6 +61,7 @@ std::string CaseName(const ::testing::TestParamInfo<TOdbcValueCase>& info) {
     return std::string(c.Kind.Dsn) + "_" + c.LoadType + "_" + (*c.Forced ? c.Forced : "own") + "_" +
            c.Column.Name;
 }
+void PrintTo(const TOdbcValueCase& c, std::ostream* os) { *os << CaseName({c, 0}); }
 
 class OdbcValues : public test::TKindTargetTest<TOdbcValueCase> {};
 

@@ -55,6 +55,7 @@ std::string CaseName(const ::testing::TestParamInfo<TWarningCase>& info) {
     if (*c.Kind.Dsn) kind += std::string("_") + c.Kind.Dsn;
     return kind + "_" + c.LoadType + "_" + (*c.Forced ? c.Forced : "own") + "_" + c.Bad.Name;
 }
+void PrintTo(const TWarningCase& c, std::ostream* os) { *os << CaseName({c, 0}); }
 
 class ServerWarnings : public test::TKindTargetTest<TWarningCase> {};
 

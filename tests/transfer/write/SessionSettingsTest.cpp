@@ -65,6 +65,7 @@ struct TSettingsCase {
 std::string SettingsCaseName(const ::testing::TestParamInfo<TSettingsCase>& info) {
     return std::string(info.param.Kind.DBType) + (info.param.Contrary ? "_contrary" : "_as_installed");
 }
+void PrintTo(const TSettingsCase& c, std::ostream* os) { *os << SettingsCaseName({c, 0}); }
 
 // The server set up the case's way for the test's own database; Target connects to it.
 class SessionSettings : public test::TKindTargetTest<TSettingsCase> {
