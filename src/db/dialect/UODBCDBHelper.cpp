@@ -103,18 +103,7 @@ const TDialectTraits& TODBCDBHelper::DoServerRules() const {
 }
 
 std::optional<TDBKind> TODBCDBHelper::KindOfDbmsName(const std::string& dbmsName) {
-    // clang-format off
-    static constexpr struct { const char* Name; TDBKind Kind; } kNames[] = {
-        {"PostgreSQL", TDBKind::dkPostgreSQL}, {"MySQL", TDBKind::dkMySQL},   {"MariaDB", TDBKind::dkMySQL},
-        {"SQLite", TDBKind::dkSQLite},         {"Firebird", TDBKind::dkInterBase},
-        {"InterBase", TDBKind::dkInterBase},   {"Microsoft SQL Server", TDBKind::dkSQLServer},
-        {"Oracle", TDBKind::dkOracle},         {"DB2", TDBKind::dkDB2},
-    };
-    // clang-format on
-    const std::string name = Trim(dbmsName);
-    for (const auto& n : kNames)
-        if (StartsText(n.Name, name)) return n.Kind;
-    return std::nullopt;
+    return DBKindOfDbmsName(dbmsName);
 }
 
 TDBHelper::TNameLimit TODBCDBHelper::DoGetNameLimit(TUniConnection* connection) const {

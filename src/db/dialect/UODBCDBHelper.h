@@ -3,22 +3,22 @@
 // no row, an INSERT). The name limits and the column types of tables made here come from what the
 // driver reports (ReadServerInfo, ReadDataTypes).
 //
-// What a statement of the data source's server must say as that server reads it is learnt from
-// the connection given to ReadServer, which whoever writes statements or catalog texts for the
+// What a statement of the data source's server must say as that server reads it is learnt from the
+// connection given to ReadServer, which whoever writes statements or catalog texts for the
 // connection calls first: at once where it is connected, else when it is first needed with the
 // connection connected (a catalog made before the logon), and again once the connection is
-// connected to another data source. Names are quoted with the quote character the driver reports
-// (SQL_IDENTIFIER_QUOTE_CHAR: a backtick for MariaDB's, which reads a double quote as a text
-// unless the server runs with ANSI_QUOTES), and where the driver's DBMS name is one of our kinds
-// (KindOfDbmsName), the literals of that kind's own dialect: backslash escapes, doubles and their
-// negative zero, NaN and the infinities, binary data, a carriage return as its server's client
-// keeps it in a script, and the statement that makes a session UTC (the SQL script's first line);
-// and that kind's value rules: what a column of a declared type
-// holds (GetColumnCapacity, so money's cents and a negative scale bind here as they do natively),
-// date texts its server would read by rules of its own, date and time columns that take no time
-// of day or no date, number texts it reads inexactly. Before ReadServer, and for a server of no
-// kind of ours: names in double quotes, the standard's literals, no non-finite numbers, the
-// common value rules.
+// connected to another data source. Where the driver's DBMS name is one of our kinds
+// (KindOfDbmsName), names are quoted as that kind's own dialect quotes them (the ODBC provider pins
+// the server's session settings, so MariaDB's ANSI_QUOTES of a data source does not hold), with
+// that dialect's literals: backslash escapes, doubles and their negative zero, NaN and the
+// infinities, binary data, a carriage return as its server's client keeps it in a script, and the
+// settings its connections pin (the SQL script's first lines, without a character set: the driver
+// sets the session's); and that kind's value rules: what a column of a declared type holds
+// (GetColumnCapacity, so money's cents and a negative scale bind here as they do natively), date
+// texts its server would read by rules of its own, date and time columns that take no time of day
+// or no date, number texts it reads inexactly. Before ReadServer, and for a server of no kind of
+// ours: names quoted as the driver reports (SQL_IDENTIFIER_QUOTE_CHAR; double quotes when it
+// reports none), the standard's literals, no non-finite numbers, the common value rules.
 #include <memory>
 #include <optional>
 #include <string>

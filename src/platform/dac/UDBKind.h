@@ -73,6 +73,10 @@ constexpr const char* DBKindTypeName(TDBKind kind) { return DBKindInfo(kind).Typ
 
 // The kind of a type name, compared exactly; nothing for an empty or unknown name.
 std::optional<TDBKind> FindDBKind(std::string_view typeName);
+// The kind of a server by the DBMS name an ODBC driver reports of it (SQL_DBMS_NAME: "PostgreSQL",
+// "MariaDB", "Microsoft SQL Server", ...; its start, letter case and surrounding blanks ignored);
+// nothing for a server of no kind of ours.
+std::optional<TDBKind> DBKindOfDbmsName(std::string_view dbmsName);
 
 // Every kind, in the order of TDBKind.
 std::array<TDBKind, kDBKindCount> AllDBKinds();

@@ -32,6 +32,7 @@
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueWarnings.h"
 #include "platform/rtl/UStringList.h"
@@ -1207,7 +1208,7 @@ void TCliConnection::Connect(const TConnectParams& p) {
     for (const auto& ro : Profile.ReadOnlyDrivers)
         if (ContainsText(driver, ro)) ReadOnlyDriver = driver;
     const std::string dbms = Trim(Info(SQL_DBMS_NAME));
-    MysqlServer = StartsText("MySQL", dbms) || StartsText("MariaDB", dbms);
+    MysqlServer = DBKindOfDbmsName(dbms) == TDBKind::dkMySQL;
     UndidTransaction = false;
     UnitDepth = 0;
     if (Profile.SessionStatements) {

@@ -14,7 +14,7 @@
 // "ConnectionTimeout" (seconds, the connect's bound); "UseUnicode" is kept.
 //
 // A session of a server the program knows sets, first, what its statements assume, whatever the
-// data source and the server's defaults say (kSessionStatementsByDbms, by the DBMS name the driver
+// data source and the server's defaults say (SessionStatementsOfDbms, by the DBMS name the driver
 // reports): the settings the native connections of that server pin (USessionSettings.h: the time
 // zone UTC, backslash escapes as the ODBC dialect writes its literals for those servers, MariaDB's
 // strict mode, so that a value a column cannot hold is refused, which the driver reports, instead
@@ -29,6 +29,7 @@
 #include "platform/dac/UClientLibrary.h"
 #include "platform/dac/UConnectTimeout.h"
 #include "platform/dac/UDBError.h"
+#include "platform/dac/UDBKind.h"
 #include "platform/dac/USessionSettings.h"
 #include "platform/dac/providers/odbc/UOdbcEngine.h"
 #include "platform/rtl/UFileUtils.h"
@@ -93,17 +94,15 @@ TOdbcDataSource ReadDataSource(const std::string& dsn) {
     return d;
 }
 
-struct TDbmsSession {
-    const char* DbmsName;  // the start of the name the driver reports (letter case ignored)
-    std::span<const std::string_view> Statements;
-};
-
-// The settings the native connections of those servers pin (USessionSettings.h).
-constexpr TDbmsSession kSessionStatementsByDbms[] = {
-    {"PostgreSQL", kPostgresSessionSql},
-    {"MariaDB", kMysqlSessionSql},
-    {"MySQL", kMysqlSessionSql},
-};
+// The settings the native connections of a server of our kinds pin (USessionSettings.h), by the
+// DBMS name the driver reports.
+std::span<const std::string_view> SessionStatementsOfDbms(const std::string& dbmsName) {
+    switch (DBKindOfDbmsName(dbmsName).value_or(TDBKind::dkODBC)) {
+        case TDBKind::dkPostgreSQL: return kPostgresSessionSql;
+        case TDBKind::dkMySQL: return kMysqlSessionSql;
+        default: return {};
+    }
+}
 
 TCliProfile OdbcProfile() {
     TCliProfile p;
@@ -130,10 +129,8 @@ TCliProfile OdbcProfile() {
         return t;
     };
     p.SessionStatements = [](const std::string& dbmsName) {
-        for (const TDbmsSession& row : kSessionStatementsByDbms)
-            if (StartsText(row.DbmsName, dbmsName))
-                return std::vector<std::string>(row.Statements.begin(), row.Statements.end());
-        return std::vector<std::string>();
+        const std::span<const std::string_view> statements = SessionStatementsOfDbms(dbmsName);
+        return std::vector<std::string>(statements.begin(), statements.end());
     };
     return p;
 }
