@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "db/dialect/UDialectKindTable.h"
+#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/UProgrammingError.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -520,6 +521,15 @@ std::string NumberFlagDefault(const std::string& value) {
     if (d == "false") return " DEFAULT 0 ";
     if (d == "true") return " DEFAULT 1 ";
     return PlainOrQuotedDefault(value);
+}
+
+std::string ExactFloatLiteral(const std::string& numberText,
+                              bool (*readsExactly)(const std::string& numberText, double d)) {
+    double d = 0;
+    if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
+    if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
+    if (readsExactly(numberText, d)) return numberText;
+    return ExactDoubleProduct(d);
 }
 
 std::string ExactDoubleProduct(double d) {

@@ -424,6 +424,11 @@ bool BooleanDefaultIsTrue(const std::string& value);
 // the power of two, both exact, so that a server reads d exactly whatever its reading of number
 // texts (power(2e0,e) is never below the smallest double).
 std::string ExactDoubleProduct(double d);
+// The literal of a double given as numberText for a server whose reading of number texts
+// readsExactly tells: the text itself where it reads as the double exactly (and where it is no
+// finite number), "-0e0" for a negative zero, else ExactDoubleProduct.
+std::string ExactFloatLiteral(const std::string& numberText,
+                              bool (*readsExactly)(const std::string& numberText, double d));
 // A type text of a date or time column (contains "date" or "time", letter case ignored).
 bool IsDateTimeTypeText(const std::string& type);
 }  // namespace dialect

@@ -1,12 +1,10 @@
 #include "db/dialect/UInterbaseDBHelper.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "platform/dac/UUniConnection.h"
-#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -16,7 +14,7 @@ namespace {
 // Whether the server reads numberText (a plain number literal) exactly: its significant digits,
 // read as a whole number, and the power of ten that scales them are both exact doubles, so that the
 // one division or multiplication of the server's reading rounds once.
-bool ReadsExactly(std::string_view numberText) {
+bool ReadsExactly(const std::string& numberText, double) {
     std::string digits;
     int scale = 0;
     bool point = false;
@@ -30,7 +28,7 @@ bool ReadsExactly(std::string_view numberText) {
             if (point) --scale;
         }
     }
-    if (i < numberText.size()) scale += StrToIntDef(std::string(numberText.substr(i + 1)), 1000);
+    if (i < numberText.size()) scale += StrToIntDef(numberText.substr(i + 1), 1000);
     while (!digits.empty() && digits.back() == '0') {
         digits.pop_back();
         ++scale;
@@ -41,11 +39,7 @@ bool ReadsExactly(std::string_view numberText) {
 }  // namespace
 
 std::string TInterbaseDBHelper::GetFloatLiteral(const std::string& numberText) const {
-    double d = 0;
-    if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
-    if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
-    if (ReadsExactly(numberText)) return numberText;
-    return dialect::ExactDoubleProduct(d);
+    return dialect::ExactFloatLiteral(numberText, ReadsExactly);
 }
 
 std::string TInterbaseDBHelper::GetLimitedSql(const std::string& sql, int rowCount, TUniConnection*) const {

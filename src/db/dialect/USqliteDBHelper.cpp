@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/dac/UUniQuery.h"
-#include "platform/rtl/UNumberText.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -99,11 +98,7 @@ bool IsExactDecimalOf(const std::string& numberText, double d) {
 }  // namespace
 
 std::string TSqliteDBHelper::GetFloatLiteral(const std::string& numberText) const {
-    double d = 0;
-    if (!TryStrToFloat(numberText, d) || !std::isfinite(d)) return numberText;
-    if (d == 0) return std::signbit(d) ? "-0e0" : numberText;
-    if (IsExactDecimalOf(numberText, d)) return numberText;
-    return dialect::ExactDoubleProduct(d);
+    return dialect::ExactFloatLiteral(numberText, IsExactDecimalOf);
 }
 
 }  // namespace quorlix
