@@ -3,12 +3,14 @@
 // (QX_TEST_PG_*) and MySQL/MariaDB (QX_TEST_MYSQL_*) with the load types Append (multi-row INSERT
 // texts) and Upsert (one statement per row). Each run is a process of its own, so that the cases
 // do not mask each other; its peak resident memory (ru_maxrss) is printed next to the largest
-// document and the collection's size, with the rows that reached the table. A document holds a key,
-// a number, a short text, one long text (two thirds of its size, with an apostrophe now and then)
-// and an array of small embedded documents (the rest), which the target gets as JSON text.
+// document and the collection's size, with the rows that reached the table and the messages that
+// read them (finds and getMores; recorded by the test server, "-" against a real one). A document holds a
+// key, a number, a short text, one long text (two thirds of its size, with an apostrophe now and then) and an
+// array of small embedded documents (the rest), which the target gets as JSON text.
 //   bench_large_documents [targets [cases]]   (targets default "SQLite,PostgreSQL,MySQL", a server
 //                                      whose variables are not set is left out; cases: their
 //                                      numbers from 1, default "123")
+// QX_BENCH_QUORLIX=<path> runs another quorlix executable (an older build, for a before and after).
 // Not a test: it prints figures and checks only that every row arrived.
 #include <mongoc/mongoc.h>
 #include <unistd.h>
@@ -98,6 +100,32 @@ void Fill(const std::string& database, const std::string& collection, const TCas
     mongoc_client_destroy(client);
 }
 
+// The finds and getMores the test server recorded for the collection; -1 against a server that
+// records none.
+long long ReadMessages(const std::string& database, const std::string& collection) {
+    mongoc_client_t* client = mongoc_client_new(Env("QX_TEST_MONGO_URI").c_str());
+    bson_t* cmd = BCON_NEW("qxRecordedCommands", BCON_INT32(1), "collection", BCON_UTF8(collection.c_str()),
+                           "db", BCON_UTF8(database.c_str()));
+    bson_t reply;
+    long long n = -1;
+    if (mongoc_client_command_simple(client, "admin", cmd, nullptr, &reply, nullptr)) {
+        n = 0;
+        bson_iter_t it, commands, c;
+        if (bson_iter_init_find(&it, &reply, "commands") && BSON_ITER_HOLDS_ARRAY(&it) &&
+            bson_iter_recurse(&it, &commands))
+            while (bson_iter_next(&commands))
+                if (BSON_ITER_HOLDS_DOCUMENT(&commands) && bson_iter_recurse(&commands, &c) &&
+                    bson_iter_find(&c, "name") && BSON_ITER_HOLDS_UTF8(&c)) {
+                    const std::string name = bson_iter_utf8(&c, nullptr);
+                    if (name == "find" || name == "getMore") ++n;
+                }
+    }
+    bson_destroy(&reply);
+    bson_destroy(cmd);
+    mongoc_client_destroy(client);
+    return n;
+}
+
 // The documents table: key, number, short text and the two long texts.
 void Recreate(TTarget& target) {
     const std::string text = target.Kind == "MySQL" ? "longtext" : "text";
@@ -122,9 +150,10 @@ TChildRun Whole(TTarget& target, const std::string& dir, const std::string& data
     // QX_BENCH_WRAPPER (a program that runs another, e.g. /usr/bin/heaptrack) shows where a peak
     // comes from; its own memory is then in the figure.
     const std::string wrapper = Env("QX_BENCH_WRAPPER");
+    const std::string program = Env("QX_BENCH_QUORLIX").empty() ? QX_QUORLIX_EXE : Env("QX_BENCH_QUORLIX");
     if (!wrapper.empty())
-        return RunChild(wrapper, {QX_QUORLIX_EXE, "session=" + session, "logfile=" + dir + "/bench.log"});
-    return RunChild(QX_QUORLIX_EXE, {"session=" + session, "logfile=" + dir + "/bench.log"});
+        return RunChild(wrapper, {program, "session=" + session, "logfile=" + dir + "/bench.log"});
+    return RunChild(program, {"session=" + session, "logfile=" + dir + "/bench.log"});
 }
 
 }  // namespace
@@ -150,8 +179,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     const std::string database = "qx_bench_large_" + std::to_string(getpid());
-    std::printf("%-11s %-11s %-7s %9s %9s %8s %7s %6s\n", "documents", "target", "load", "peak MB",
-                "peak/doc", "seconds", "rows", "status");
+    std::printf("%-11s %-11s %-7s %9s %9s %8s %7s %6s %8s\n", "documents", "target", "load", "peak MB",
+                "peak/doc", "seconds", "rows", "status", "messages");
     const std::string cases = argc > 2 ? argv[2] : "123";
     for (size_t k = 0; k < std::size(kCases); ++k) {
         if (cases.find(static_cast<char>('1' + k)) == std::string::npos) continue;
@@ -161,11 +190,14 @@ int main(int argc, char** argv) {
             TTarget target(kind, dir, "documents");
             for (const auto& [load, code] :
                  {std::pair<const char*, const char*>{"Append", "0"}, {"Upsert", "3"}}) {
+                const long long before = ReadMessages(database, "docs");
                 const TChildRun run = Whole(target, dir, database, "docs", code);
+                const long long after = ReadMessages(database, "docs");
                 const double peakMb = run.MaxRssKb / 1024.0;
-                std::printf("%-11s %-11s %-7s %9.0f %9.1f %8.2f %7lld %6d\n", c.Label, kind.c_str(), load,
+                const std::string messages = before < 0 || after < 0 ? "-" : std::to_string(after - before);
+                std::printf("%-11s %-11s %-7s %9.0f %9.1f %8.2f %7lld %6d %8s\n", c.Label, kind.c_str(), load,
                             peakMb, peakMb / (static_cast<double>(c.Bytes) / (1 << 20)), run.Seconds,
-                            target.Count(), run.Status);
+                            target.Count(), run.Status, messages.c_str());
                 std::fflush(stdout);
             }
         }

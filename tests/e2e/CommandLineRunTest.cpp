@@ -245,11 +245,26 @@ protected:
             if (c["name"] == "getMore") ++n;
         return n;
     }
-    // Holds the second getMore of a run's read-ahead on the collection: the getMores before it are
-    // the first read-ahead's and, before that, those of the look at the first documents and of the
-    // run's first block (a first batch of one document and a getMore for the rest of 50 each).
-    static constexpr size_t kGetMoresBeforeReadAhead = 2;
+    // The getMores of a run before its read-ahead: the one for the rest of the first block (a
+    // first batch of one document and a getMore for the rest of 50), sent by the look at the
+    // first documents, whose cursor the run's read goes on with.
+    static constexpr size_t kGetMoresBeforeReadAhead = 1;
+    // The test server answers the collection's getMores as a real server answers those of large
+    // documents (its replies of 16 MiB hold thousands of the small documents of the tests): 50
+    // documents each. And the read-ahead waits until the server has answered the count sent beside
+    // the read: the run knows its total before it reads on (the count of a real server comes
+    // sooner or later; here the rows that follow are known to come after it).
+    // firstGetMores: the getMores before the read-ahead (more when the run reads the collection
+    // with another cursor than the look's, as a range does).
+    void ServeAsLargeDocuments(TMongoSource& mongo, const std::string& collection,
+                               size_t firstGetMores = kGetMoresBeforeReadAhead) {
+        mongo.Command("{\"qxBatchBound\": \"" + collection + "\", \"documents\": 50}");
+        mongo.Command("{\"qxGateGetMore\": \"" + collection + "\", \"after\": " +
+                      IntToStr(static_cast<int64_t>(firstGetMores)) + ", \"command\": \"count\"}");
+    }
+    // Holds the second getMore of a run's read-ahead on the collection (see ServeAsLargeDocuments).
     void HoldReadAhead(TMongoSource& mongo, const std::string& collection) {
+        ServeAsLargeDocuments(mongo, collection);
         mongo.Command("{\"qxHoldGetMore\": \"" + collection +
                       "\", \"after\": " + IntToStr(static_cast<int64_t>(kGetMoresBeforeReadAhead + 1)) + "}");
     }
@@ -294,31 +309,38 @@ class CommandLineRunLog : public CommandLineRun {};
 
 // A filtered query goes out once and is read through its cursor in blocks of 50: the time no
 // longer grows with the square of the rows, and a collection changing meanwhile can no longer
-// make pages overlap or leave gaps.
+// make pages overlap or leave gaps. The look at the first documents and the read are that one
+// cursor, and the query is counted beside the read.
 TEST_P(CommandLineRunSqlite, FilteredQueryIsReadThroughOneCursor) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "only the test server records the commands";
     InsertItems(*Mongo, "items", Items(500));
     CreateItems("items");
+    ServeAsLargeDocuments(*Mongo, "items");
     const TRunResult r = RunKeys(
         AsQuery(Keys("", "items"), R"({"find": "items", "filter": {"price": {"$gte": 100}}})"), "q.ulq");
     EXPECT_EQ(r.Status, 0) << r.Log;
     EXPECT_EQ(CountRows("items"), 400);
     EXPECT_NE(r.Log.find("Total Convert Records: 400"), std::string::npos) << r.Log;
-    // One look at the first documents, shared by the columns, the samples and the structure, and
-    // one find that reads them all: its first block of 50 is a first batch of one and a getMore
-    // of 49, the rows after it come in getMores of 100, 200 and 400.
-    size_t finds = 0;
-    std::vector<int> runBatches;
+    // One find, whose first documents are the look's (shared by the columns, the samples and the
+    // structure) and the first rows of the read: its first block of 50 is a first batch of one
+    // and a getMore of 49, the rows after it come in getMores that ask for no number, as many as
+    // the server puts into a reply (50 here). One count, of the query's filter.
+    size_t finds = 0, counts = 0;
+    std::vector<int> batches;
     for (const TJson& c : TJson::parse(Mongo->Recorded("items"))) {
         if (c["name"] == "find") {
             ++finds;
-            runBatches.clear();
             EXPECT_EQ(c["command"].value("skip", 0), 0) << c.dump();
         }
-        if (c["name"] == "getMore") runBatches.push_back(c["command"].value("batchSize", 0));
+        if (c["name"] == "count") {
+            ++counts;
+            EXPECT_EQ(c["command"]["query"], TJson::parse(R"({"price": {"$gte": 100}})")) << c.dump();
+        }
+        if (c["name"] == "getMore") batches.push_back(c["command"].value("batchSize", 0));
     }
-    EXPECT_EQ(finds, 2u);
-    EXPECT_EQ(runBatches, (std::vector<int>{49, 100, 200, 400}));
+    EXPECT_EQ(finds, 1u);
+    EXPECT_EQ(counts, 1u);
+    EXPECT_EQ(batches, (std::vector<int>{49, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // Also where the server answers listCollections with every collection, whatever its filter, as
@@ -1201,7 +1223,7 @@ TEST_P(CommandLineRunStop, StopSignalEndsTheRunAtARowBoundary) {
         HoldReadAhead(*Mongo, "items");
         const std::string file = Write(SessionText(KindKeys("items", "items"), *Mongo, *Target), "sig.uld");
         TQuorlixRun run(file, file + "." + IntToStr(signal) + ".log");
-        // The run waits for its read-ahead's second getMore: 150 rows have been read.
+        // The run waits for its read-ahead's second getMore: 100 rows have been read.
         ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", before)) << run.Log();
         run.Signal(signal);
         Mongo->Command(R"({"qxReleaseGetMore": "items"})");
@@ -2250,9 +2272,9 @@ TEST_P(CommandLineRunSqlite, SourceFailureInTheMiddleCountsEveryDocumentOnce) {
         std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
         std::unique_ptr<TCutProxy> proxy;
         if (fault == kCut || fault == kCutInsideAnswer) {
-            // The proxy stands for the server's connection: the run's second read-ahead (the fourth
-            // getMore, after the look at the first documents, the first block and the first
-            // read-ahead) is cut.
+            // The proxy stands for the server's connection: the run's second read-ahead (the third
+            // getMore, after the one of the first block, which the look at the first documents and
+            // the read share, and the first read-ahead) is cut.
             const auto [host, port] = MongoServer();
             proxy = std::make_unique<TCutProxy>(host, port, "getMore",
                                                 static_cast<int>(kGetMoresBeforeReadAhead + 2));
@@ -2260,7 +2282,10 @@ TEST_P(CommandLineRunSqlite, SourceFailureInTheMiddleCountsEveryDocumentOnce) {
             text = WithKey(text, "SourceDB", "Port", IntToStr(static_cast<int64_t>(proxy->Port())));
         }
         const size_t before = GetMores(*Mongo, "items");
-        if (!proxy) HoldReadAhead(*Mongo, "items");
+        if (proxy)
+            ServeAsLargeDocuments(*Mongo, "items");
+        else
+            HoldReadAhead(*Mongo, "items");
         const std::string file = Write(text, "fault.uld");
         TQuorlixRun run(file, file + "." + IntToStr(static_cast<int64_t>(fault)) + ".log");
         if (fault == kRestartedEmpty) {
@@ -2304,14 +2329,12 @@ TEST_P(CommandLineRunSqlite, StopEndsTheWaitForASourceThatStoppedAnswering) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server holds reads on request";
     InsertItems(*Mongo, "items", Items(3000));
     CreateItems("items");
-    // The first block is read whole, and the server holds every getMore after it: the run waits
-    // for the read-ahead while it writes, then for the read itself.
-    Mongo->Command(R"({"qxHoldGetMore": "items", "after": )" +
-                   IntToStr(static_cast<int64_t>(kGetMoresBeforeReadAhead)) + "}");
+    // The first block and a reply after it are read, and the server holds every getMore after
+    // them: the run waits for the read-ahead while it writes, then for the read itself.
+    HoldReadAhead(*Mongo, "items");
     const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "stall.uld");
     TQuorlixRun run(file, file + ".log");
-    ASSERT_TRUE(WaitFor([&] { return GetMores(*Mongo, "items") >= kGetMoresBeforeReadAhead + 1; }))
-        << run.Log();
+    ASSERT_TRUE(ReadAheadHeld(*Mongo, "items")) << run.Log();
     run.Signal(SIGTERM);
     EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
     EXPECT_EQ(run.Wait(), 1) << run.Log();
@@ -2336,11 +2359,12 @@ std::map<std::string, size_t> CommandsOf(TMongoSource& mongo, const std::string&
 }
 
 // Each question goes to the server once per item, counted where the server received it: a .uld
-// counts once, and reads besides the look at its first documents (asked for with a limit) through
-// one find; a .ulq with a sort and a limit whose look got every row sends its query once and
-// counts nothing (the rows are known); a range asks for its rows by skip and limit, and its cursor
-// ends with them (nothing left for the server to close). A server whose count scans the collection,
-// or whose sort sorts it whole, does each once.
+// sends one find, whose first documents are the look's and the read's, and counts once beside
+// the read; a .ulq with a sort and a limit whose look got every row sends its query once and
+// counts nothing (the rows are known); a range asks for its rows by skip and limit, its cursor
+// ends with them, and only the range is counted (the count has the same skip and limit; the look's
+// cursor, kept for a read of the whole collection, is closed). A server whose count scans the
+// collection, or whose sort sorts it whole, does each once.
 TEST_P(CommandLineRunSqlite, EachQuestionGoesToTheServerOnce) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "only the test server records the commands";
     InsertItems(*Mongo, "items", Items(3000));
@@ -2352,18 +2376,20 @@ TEST_P(CommandLineRunSqlite, EachQuestionGoesToTheServerOnce) {
     struct TCase {
         const char* Name;
         TKeys Session;
-        size_t Counts, Finds;
+        size_t Counts, Finds, Kills;
         int64_t Rows;
+        size_t FirstGetMores;  // before the read-ahead (see ServeAsLargeDocuments)
     };
     const TCase cases[] = {
-        {"s.uld", Keys("items", "items"), 1, 2, 3000},
+        {"s.uld", Keys("items", "items"), 1, 1, 0, 3000, kGetMoresBeforeReadAhead},
         {"s.ulq", AsQuery(Keys("items", "items"), R"({"find": "items", "sort": {"qty": -1}, "limit": 20})"),
-         0, 1, 20},
-        {"range.uld", range, 1, 2, 500},
+         0, 1, 0, 20, kGetMoresBeforeReadAhead},
+        {"range.uld", range, 1, 2, 1, 500, kGetMoresBeforeReadAhead + 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Target->Exec("delete from " + Target->Qualified("items"));
+        ServeAsLargeDocuments(*Mongo, "items", c.FirstGetMores);
         const std::vector<TJson> before = TJson::parse(Mongo->Recorded("items"));
         std::map<std::string, size_t> was = CommandsOf(*Mongo, "items");
         const TRunResult r = RunKeys(c.Session, c.Name);
@@ -2372,15 +2398,20 @@ TEST_P(CommandLineRunSqlite, EachQuestionGoesToTheServerOnce) {
         std::map<std::string, size_t> now = CommandsOf(*Mongo, "items");
         EXPECT_EQ(now["count"] - was["count"], c.Counts) << r.Log;
         EXPECT_EQ(now["find"] - was["find"], c.Finds) << r.Log;
-        EXPECT_EQ(now["killCursors"] - was["killCursors"], 0u) << r.Log;
+        EXPECT_EQ(now["killCursors"] - was["killCursors"], c.Kills) << r.Log;
         if (c.Rows == 500) {
             const std::vector<TJson> all = TJson::parse(Mongo->Recorded("items"));
-            const TJson* last = nullptr;
-            for (size_t i = before.size(); i < all.size(); ++i)
+            const TJson *last = nullptr, *count = nullptr;
+            for (size_t i = before.size(); i < all.size(); ++i) {
                 if (all[i]["name"] == "find") last = &all[i]["command"];
+                if (all[i]["name"] == "count") count = &all[i]["command"];
+            }
             ASSERT_TRUE(last);
             EXPECT_EQ((*last)["skip"], 1000) << last->dump();
             EXPECT_EQ((*last)["limit"], 500) << last->dump();
+            ASSERT_TRUE(count);
+            EXPECT_EQ((*count)["skip"], 1000) << count->dump();
+            EXPECT_EQ((*count)["limit"], 500) << count->dump();
         }
     }
 }
@@ -2423,57 +2454,114 @@ TEST_P(CommandLineRunSqlite, ClientLibraryWarningsGoToTheLog) {
     EXPECT_EQ(CountRows("items"), 10);
 }
 
-// A stop while the run waits for a count the server does not answer (frozen behind the proxy, as
-// a server whose count scans a large collection): the wait is given up 2 seconds after the signal,
-// the log names the server and the wait, and no row was read.
-TEST_P(CommandLineRunSqlite, StopDuringAStalledCountEndsTheRun) {
-    InsertItems(*Mongo, "items", Items(300));
+// A server without endSessions (as some MongoDB-compatible servers are; the test server refuses it
+// for the run's application name): the sessions the run's clients end when the source
+// disconnects at the end of the run are refused, which the client library reports as a warning:
+// it goes into the run's log, not to the terminal, and the run succeeds.
+TEST_P(CommandLineRunSqlite, ServerWithoutEndSessionsIsAWarningInTheLog) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server refuses endSessions on request";
+    InsertItems(*Mongo, "items", Items(120));
     CreateItems("items");
+    const std::string app = "qxNoEndSessions" + IntToStr(static_cast<int64_t>(getpid()));
+    Mongo->Command(R"({"qxRefuseEndSessions": ")" + app + "\"}");
     const auto [host, port] = MongoServer();
-    TCutProxy proxy(host, port, "count", 1, true);
-    const std::string text = WithKey(SessionText(Keys("items", "items"), *Mongo, *Target), "SourceDB", "Port",
-                                     IntToStr(static_cast<int64_t>(proxy.Port())));
-    const std::string file = Write(text, "count.uld");
+    std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
+    text = WithKey(WithKey(text, "SourceDB", "ConnectType", "URI"), "SourceDB", "URI",
+                   "mongodb://" + host + ":" + IntToStr(static_cast<int64_t>(port)) + "/" + Mongo->Database +
+                       "?appname=" + app);
+    const std::string file = Write(text, "sessions.uld");
     TQuorlixRun run(file, file + ".log");
-    ASSERT_TRUE(WaitFor([&] { return proxy.Cut(); })) << run.Log();
-    run.Signal(SIGTERM);
-    EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
-    EXPECT_EQ(run.Wait(), 1) << run.Log();
-    const std::string log = run.Log();
-    EXPECT_NE(log.find("The MongoDB server 127.0.0.1:" + IntToStr(static_cast<int64_t>(proxy.Port())) +
-                       " did not answer for "),
+    EXPECT_EQ(run.Wait(), 0) << run.Log();
+    Mongo->Command(R"({"qxRefuseEndSessions": ")" + app + R"(", "refuse": false})");
+    EXPECT_NE(run.Log().find("[warn]\tMongoDB client (client): Couldn't send \"endSessions\": "),
               std::string::npos)
-        << log;
-    EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
-    EXPECT_NE(log.find("Total Convert Records: 0"), std::string::npos) << log;
-    EXPECT_EQ(CountRows("items"), 0);
+        << run.Log();
+    EXPECT_EQ(run.Errors().find("endSessions"), std::string::npos) << run.Errors();
+    EXPECT_EQ(CountRows("items"), 120);
 }
 
-// The source fails before its first row: the connection is cut at the item's find (as when the
-// server is killed then), or the server stops answering there or in the middle (frozen behind the
-// proxy) and the client gives the read up at its socket timeout. The totals still add up to the
-// source - written + not read - with the count taken before the fault, and a wait that was given
-// up is named with its server and its length.
+// A server whose count takes long (as one whose count scans a large collection; the test server
+// answers it after a minute): the run does not wait for it. Read to its end, the run ends with
+// every row and its count never came; stopped while it waits for its read (a getMore the server
+// holds), the run ends too: the count is given up, never asked again, and the one message of a
+// wait is the read's; how many rows were left is not known then. The server got one count.
+TEST_P(CommandLineRunSqlite, SlowCountNeitherHoldsTheRunNorIsAskedAgain) {
+    if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server delays counts on request";
+    InsertItems(*Mongo, "items", Items(300));
+    CreateItems("items");
+    Mongo->Command(R"({"qxDelay": "items", "command": "count", "ms": 60000})");
+    Mongo->Command(R"({"qxBatchBound": "items", "documents": 50})");
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped while the read waits" : "read to its end");
+        Target->Exec("delete from " + Target->Qualified("items"));
+        std::map<std::string, size_t> was = CommandsOf(*Mongo, "items");
+        // The first block, the first getMore of the read-ahead and then no more (held as
+        // HoldReadAhead holds it, without waiting for the count).
+        if (stopped)
+            Mongo->Command(R"({"qxHoldGetMore": "items", "after": )" +
+                           IntToStr(static_cast<int64_t>(kGetMoresBeforeReadAhead + 1)) + "}");
+        const std::string file = Write(SessionText(Keys("items", "items"), *Mongo, *Target), "slow.uld");
+        TQuorlixRun run(file, file + "." + IntToStr(stopped ? 1 : 0) + ".log");
+        if (stopped) {
+            ASSERT_TRUE(ReadAheadHeld(*Mongo, "items", was["getMore"])) << run.Log();
+            ASSERT_TRUE(WaitFor([&] { return CommandsOf(*Mongo, "items")["count"] > was["count"]; }))
+                << run.Log();
+            run.Signal(SIGTERM);
+        }
+        EXPECT_TRUE(WaitFor([&] { return run.Ended(); })) << run.Log();
+        EXPECT_EQ(run.Wait(), stopped ? 1 : 0) << run.Log();
+        if (stopped) Mongo->Command(R"({"qxReleaseGetMore": "items"})");
+        const std::string log = run.Log();
+        const int64_t written = CountRows("items");
+        EXPECT_NE(log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << log;
+        std::map<std::string, size_t> now = CommandsOf(*Mongo, "items");
+        EXPECT_EQ(now["count"] - was["count"], 1u) << log;
+        EXPECT_EQ(now["find"] - was["find"], 1u) << log;
+        if (!stopped) {
+            EXPECT_EQ(written, 300) << log;
+            EXPECT_EQ(log.find("Total Records Not Read"), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_GT(written, 0) << log;
+        EXPECT_LT(written, 300) << log;
+        EXPECT_EQ(CountOf(log, " did not answer for "), 1u) << log;
+        EXPECT_NE(log.find("; the wait was ended after SIGTERM"), std::string::npos) << log;
+        EXPECT_NE(log.find("Total Records Not Read: 0 and more, how many is not known"), std::string::npos)
+            << log;
+    }
+    Mongo->Command(R"({"qxDelay": "items", "command": "count", "ms": 0})");
+}
+
+// The source fails: the connection is cut at the item's find (as when the server is killed then),
+// or the server stops answering there or in the middle (frozen behind the proxy) and the client
+// gives the read up at its socket timeout, never retrying it. A fault in the middle leaves totals
+// that add up to the source - written + not read - with the count taken beside the read before
+// the fault; one at the find (the look at the first documents sends it) ends the run before
+// anything was read or counted, with its one message. A connection that was cut is named with its
+// server, and a wait that was given up with its server and its length; no find was sent twice.
 TEST_P(CommandLineRunSqlite, SourceThatFailsOrFreezesLeavesTotalsThatAddUp) {
     if (!Mongo->IsTestServer()) GTEST_SKIP() << "the test server records the commands";
     constexpr int kDocuments = 3000;
     InsertItems(*Mongo, "items", Items(kDocuments));
     CreateItems("items");
+    ServeAsLargeDocuments(*Mongo, "items");
     const auto [host, port] = MongoServer();
     struct TCase {
         const char* Name;
         const char* Trigger;
-        int Nth;  // counted from the run's first: the look at the first documents sends one find
+        int Nth;  // counted from the run's first: the look at the first documents sends the one find
         bool Freeze;
         bool SomeWritten;
+        size_t Finds;  // that reached the server
     };
     const TCase cases[] = {
-        {"cut at the first find", "find", 2, false, false},
-        {"frozen at the first find", "find", 2, true, false},
-        {"frozen in the middle", "getMore", static_cast<int>(kGetMoresBeforeReadAhead + 2), true, true}};
+        {"cut at the first find", "find", 1, false, false, 1},
+        {"frozen at the first find", "find", 1, true, false, 0},
+        {"frozen in the middle", "getMore", static_cast<int>(kGetMoresBeforeReadAhead + 2), true, true, 1}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Target->Exec("delete from " + Target->Qualified("items"));
+        std::map<std::string, size_t> was = CommandsOf(*Mongo, "items");
         TCutProxy proxy(host, port, c.Trigger, c.Nth, c.Freeze);
         proxy.StayDown();
         std::string text = SessionText(Keys("items", "items"), *Mongo, *Target);
@@ -2486,9 +2574,21 @@ TEST_P(CommandLineRunSqlite, SourceThatFailsOrFreezesLeavesTotalsThatAddUp) {
         EXPECT_TRUE(proxy.Cut()) << r.Log;
         const int64_t written = CountRows("items");
         EXPECT_EQ(written > 0, c.SomeWritten) << r.Log;
-        EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << r.Log;
-        EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments - written) << r.Log;
-        EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+        if (c.SomeWritten) {
+            EXPECT_NE(r.Log.find("Total Convert Records: " + IntToStr(written)), std::string::npos) << r.Log;
+            EXPECT_EQ(NumberAfter(r.Log, "Total Records Not Read: "), kDocuments - written) << r.Log;
+            EXPECT_EQ(r.Log.find("how many is not known"), std::string::npos) << r.Log;
+        } else {
+            EXPECT_EQ(CountOf(r.Log, "[error]"), 1u) << r.Log;
+            EXPECT_EQ(r.Log.find("Total Records Not Read"), std::string::npos) << r.Log;
+        }
+        EXPECT_EQ(CommandsOf(*Mongo, "items")["find"] - was["find"], c.Finds) << r.Log;
+        if (!c.Freeze) {
+            EXPECT_NE(r.Log.find("The connection to the MongoDB server 127.0.0.1:" +
+                                 IntToStr(static_cast<int64_t>(proxy.Port())) + " was lost: "),
+                      std::string::npos)
+                << r.Log;
+        }
         if (c.Freeze) {
             EXPECT_NE(
                 r.Log.find("The MongoDB server 127.0.0.1:" + IntToStr(static_cast<int64_t>(proxy.Port())) +

@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -58,6 +60,8 @@ struct TPair {
     bool Started = false;   // the client sent more than requests for encryption
     size_t FromClient = 0;  // bytes the client sent
     bool Greeted = false;   // the server's first bytes went to the client
+    // DelayEachMessage: the client's pieces on their way, each with the time it goes on.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> Delayed;
     void Close() {
         if (Client >= 0) ::close(Client);
         if (Server >= 0) ::close(Server);
@@ -125,14 +129,33 @@ void TCutProxy::Loop() {
     std::vector<TPair> pairs;
     int seen = 0;
     char buf[65536];
+    using TClock = std::chrono::steady_clock;
     for (;;) {
+        // The pieces that are due go on; the poll wakes for the next one that will be.
+        int timeout = -1;
+        const TClock::time_point now = TClock::now();
+        for (TPair& p : pairs) {
+            while (p.Server >= 0 && !p.Delayed.empty() && p.Delayed.front().first <= now) {
+                if (!SendAll(p.Server, p.Delayed.front().second.data(), p.Delayed.front().second.size())) {
+                    p.Close();
+                    break;
+                }
+                p.Delayed.pop_front();
+            }
+            if (p.Client >= 0 && !p.Delayed.empty()) {
+                const auto wait =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(p.Delayed.front().first - now);
+                const int ms = static_cast<int>(std::max<int64_t>(1, wait.count() + 1));
+                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+            }
+        }
         std::vector<pollfd> fds{{WakeRead, POLLIN, 0}, {Listener, POLLIN, 0}};
         for (const TPair& p : pairs) {
             // A frozen pair is left out (poll skips negative descriptors): its bytes stay where they are.
             fds.push_back({p.Frozen ? -1 : p.Client, POLLIN, 0});
             fds.push_back({p.Frozen ? -1 : p.Server, POLLIN, 0});
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+        if (::poll(fds.data(), fds.size(), timeout) < 0) continue;
         if (fds[0].revents) break;
         if (fds[1].revents & POLLIN) {
             const int client = ::accept4(Listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -201,8 +224,11 @@ void TCutProxy::Loop() {
                     }
                     p.CutArmed = p.CutArmed || armed;
                 }
-                if (DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs.load()));
-                if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
+                if (DelayMs > 0 || !p.Delayed.empty()) {
+                    // Held without holding the other connections (or this one's answers) up.
+                    p.Delayed.emplace_back(TClock::now() + std::chrono::milliseconds(DelayMs.load()),
+                                           std::string(buf, static_cast<size_t>(n)));
+                } else if (!SendAll(p.Server, buf, static_cast<size_t>(n))) {
                     p.Close();
                     continue;
                 }

@@ -24,8 +24,10 @@
 // (or stopped) refuses (or ignores) the retries of its clients too.
 //
 // Slow instead (DelayEachMessage, before the client connects): every piece the client sends waits
-// that many milliseconds before it goes on to the server, as with a server that takes its time over
-// each command (a count that scans, a sort); nothing is cut.
+// that many milliseconds before it goes on to the server, as through a network that takes that
+// long one way, or a server that takes its time over each command; nothing is cut. The pieces of
+// one connection keep their order; other connections and the server's answers are not held up
+// meanwhile.
 //
 // With refuseEncryption the proxy stands for a PostgreSQL server without SSL: it answers the
 // client's SSL (or GSS encryption) request at the start of a connection with "N" itself, as such a

@@ -53,18 +53,24 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
     return RunMongoCommandText(BuildMongoConnectionString(connection), connection.Database, command);
 }
 
-int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command) {
-    TJson count = TJson::object();
+std::string MongoFindCountCommand(const std::string& command) {
     try {
-        TJson find = TJson::parse(Trim(command));
-        if (!find.is_object() || !find.contains("find") || !find["find"].is_string()) return -1;
+        const TJson find = TJson::parse(Trim(command));
+        if (!find.is_object() || !find.contains("find") || !find["find"].is_string()) return std::string();
+        TJson count = TJson::object();
         count["count"] = find["find"];
         if (find.contains("filter")) count["query"] = find["filter"];
         for (const char* key : {"skip", "limit", "hint", "collation"})
             if (find.contains(key)) count[key] = find[key];
+        return count.dump();
     } catch (const std::exception&) {
-        return -1;
+        return std::string();
     }
+}
+
+int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command) {
+    const std::string count = MongoFindCountCommand(command);
+    if (count.empty()) return -1;
     try {
         // On the connection itself: no client of its own to connect (and to end its sessions), and
         // its wait for the server is one a stop ends, like every read of the connection.
@@ -72,7 +78,7 @@ int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command
         query.ParamCheck = false;  // ":" belongs to the JSON
         // Made of a user's find: sent only when it reads, as the find itself.
         query.SpecificOptions.SetValue("ReadOnly", "True");
-        query.SetSQL(count.dump());
+        query.SetSQL(count);
         query.Open();
         int64_t n = -1;
         const TField* ok = query.FindField("ok");
@@ -88,6 +94,57 @@ int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command
         // Counting is an estimate for the caller: any other failure means "unknown".
         return -1;
     }
+}
+
+namespace {
+
+// The reply's "n" when it is "ok" 1, else -1.
+int64_t CountOfReply(const std::string& reply) {
+    const TJson r = TJson::parse(reply);
+    const auto ok = r.find("ok"), n = r.find("n");
+    if (ok == r.end() || n == r.end() || !ok->is_number() || ok->get<double>() != 1 ||
+        !n->is_number_integer())
+        return -1;
+    return n->get<int64_t>();
+}
+
+}  // namespace
+
+TMongoFindCount::TMongoFindCount(TUniConnection& connection, const std::string& findCommand) {
+    const std::string count = MongoFindCountCommand(findCommand);
+    if (count.empty()) {
+        FailureText = "no find on a named collection";
+        return;
+    }
+    try {
+        Command = StartMongoCommandBeside(connection.ProviderConnection(), count);
+    } catch (const std::exception& e) {
+        // Not connected, or no MongoDB connection: the count is unknown.
+        FailureText = e.what();
+    }
+}
+
+TMongoFindCount::~TMongoFindCount() = default;
+
+bool TMongoFindCount::Ready() { return Taken || !Command || Command->Ready(); }
+
+bool TMongoFindCount::WaitReady(int milliseconds) {
+    return Taken || !Command || Command->WaitReady(milliseconds);
+}
+
+int64_t TMongoFindCount::Count() {
+    if (Taken || !Command) return Result;
+    Taken = true;
+    try {
+        Result = CountOfReply(Command->Reply());
+        if (Result < 0) FailureText = "the server's reply holds no count";
+    } catch (const std::exception& e) {
+        // The count is an estimate for the caller: a failure leaves it unknown.
+        Result = -1;
+        FailureText = e.what();
+    }
+    Command.reset();
+    return Result;
 }
 
 std::string MongoCommandForFirstRows(const std::string& command, int64_t rows) {

@@ -9,6 +9,7 @@
 namespace quorlix {
 
 class TUniConnection;
+class TMongoCommandBeside;
 
 // The classification of a command text. Every "$" of the command stands as "_dollar_" in
 // Collection and Filter; a caller that needs the command's own text replaces "_dollar_" by "$".
@@ -34,6 +35,41 @@ std::string RunMongoCommand(const TUniConnection& connection, const std::string&
 // reply is not "ok" 1; the one failure it raises is a wait for the server that was given up (a
 // stop, the socket timeout: EDatabaseError with TargetUnusable), which ends the read.
 int64_t GetMongoFindCount(TUniConnection& connection, const std::string& command);
+
+// The count command of a find (its collection, its "filter" as the count's "query", its "skip",
+// "limit", "hint" and "collation"); empty when the text is no find on a named collection.
+std::string MongoFindCountCommand(const std::string& command);
+
+// The number of documents a find selects, counted beside the connection's own work: the count is
+// sent at once, through a client of the connection's settings on a thread of its own
+// (TMongoCommandBeside, platform/dac/providers/mongodb/UMongoProvider.h), while the connection
+// goes on reading. A stop ends its wait as it ends every wait for the server, and its failure is
+// never retried: the count is then unknown. Destroying the object abandons a count under way.
+// Called from the thread that made it.
+class TMongoFindCount {
+public:
+    // Starts the count of findCommand; one that cannot start (no find on a named collection, not
+    // connected) is unknown at once. Never raises.
+    TMongoFindCount(TUniConnection& connection, const std::string& findCommand);
+    ~TMongoFindCount();
+    TMongoFindCount(const TMongoFindCount&) = delete;
+    TMongoFindCount& operator=(const TMongoFindCount&) = delete;
+
+    // The count has come (or failed): Count does not wait.
+    bool Ready();
+    // Ready, waiting for it at most milliseconds.
+    bool WaitReady(int milliseconds);
+    // Waits for the count; -1 when it failed or could not start. Never raises.
+    int64_t Count();
+    // Why the count failed, once Count gave -1; empty otherwise.
+    const std::string& Failure() const { return FailureText; }
+
+private:
+    std::unique_ptr<TMongoCommandBeside> Command;
+    bool Taken = false;
+    int64_t Result = -1;
+    std::string FailureText;
+};
 
 // The command asking for no more than its first `rows` documents, for a look at its columns or
 // its first rows: a find gets "limit" = rows unless its own limit is positive and no larger; an

@@ -34,8 +34,9 @@ void PreviewMongoCommand(TWizardDlg& page, TMongoReader& reader, const std::stri
         } closer{reader};
         reader.Open();
         FillGridFromReader(grid, reader, kPreviewRows);
-        rowsLabel.setText(QString::fromStdString(
-            PreviewRowsText(grid.RowCount(), reader.GetRecordCount(), reader.RecordCountIsEstimate())));
+        const int64_t total = reader.CountForPreview();
+        rowsLabel.setText(
+            QString::fromStdString(PreviewRowsText(grid.RowCount(), total, reader.RecordCountIsEstimate())));
     } catch (...) {
         page.EnableNavigation();
         throw;

@@ -166,6 +166,13 @@ void TUniDataSet::First() {
     AtEof = RowsUsed == 0;
 }
 
+bool TUniDataSet::RewindFirstBlock() {
+    if (!Active() || !Uni || EditState != dsBrowse || BlockStart != 0 || RowsUsed == 0 || AtEof) return false;
+    Current = 0;
+    AtBof = true;
+    return true;
+}
+
 void TUniDataSet::Prior() {
     if (!Active()) throw EDatabaseError("Dataset is not active");
     CheckBrowseMode();

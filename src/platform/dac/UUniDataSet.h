@@ -86,6 +86,11 @@ public:
     void First();
     void Prior();
     void Last();
+    // A unidirectional data set that has not moved past its first block goes back to its first
+    // row, as it stood at Open (for a reader that looked at the first rows and now reads them
+    // all: none of them may have been taken from, see TakeCurrentText); false, moving nothing,
+    // otherwise.
+    bool RewindFirstBlock();
     // 1-based number of the current row; 0 when there is none.
     int64_t RecNo() const;
     // Rows of the result: the count query's answer when the query counted (QueryRecCount); else

@@ -8,10 +8,12 @@
 #include "app/UApp.h"
 #include "app/UAppConfig.h"
 #include "app/ULog.h"
+#include "app/UUIAgent.h"
 #include "db/logon/UMongoCommand.h"
 #include "platform/dac/UUniConnection.h"
 #include "platform/dac/UUniQuery.h"
 #include "platform/dac/providers/mongodb/UMongoCommandCheck.h"
+#include "platform/rtl/UStopSignal.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -97,8 +99,11 @@ void TMongoReader::Close() {
     KeepUncopiedFields();
     Serving.reset();
     ServingAt = 0;
+    // A count under way is not waited for: the rows it would count are read, or never will be.
+    CountBeside.reset();
+    CountDue = false;
+    if (!ParkLook()) Query->Close();
     RowEnd = -1;
-    Query->Close();
     PageFields.clear();
     UnboundFields.clear();
     Values.clear();  // the last row's texts, which a large document makes large
@@ -153,6 +158,7 @@ bool TMongoReader::OpenKeptResult() {
     if (!kept || !Connection || kept->Key != ColumnsKey() + ConnectionKey() || ColumnsOf != ColumnsKey())
         return false;
     TLog::Global().Debug("TMongoReader: the whole result of the first rows read before");
+    Parked = false;
     Query->Close();
     PageFields.clear();
     UnboundFields.clear();
@@ -162,7 +168,6 @@ bool TMongoReader::OpenKeptResult() {
     Operation = ParseMongoOperation(Command);
     CheckReadOnly(Command);
     Streamed = Operation->Operation != "find" || Operation->Collection.empty();
-    Uncounted = false;
     RecordCount = static_cast<int64_t>(kept->Rows.size());
     RowInPage = 0;
     RecNo = 0;
@@ -203,8 +208,12 @@ void TMongoReader::KeepWholeResult() {
 
 void TMongoReader::OpenCommand(bool keepColumns) {
     TLog::Global().Debug(Command);
-    // Whatever fails below leaves the reader closed, never on the rows of an earlier open.
-    Query->Close();
+    // The look's query kept open by Close goes on only for the open that sends the same query.
+    const std::string parked = Parked ? ParkedFor : std::string();
+    Parked = false;
+    Adopted = false;
+    // A look at the first rows counts nothing, and gives no count of an earlier open.
+    if (FirstRows >= 1) CountBeside.reset();
     PageFields.clear();
     UnboundFields.clear();
     Values.clear();
@@ -214,78 +223,104 @@ void TMongoReader::OpenCommand(bool keepColumns) {
     AtEnd = true;
     MoveFailure = nullptr;
     MovePending = false;
+    ReadFailed = false;
+    CountDue = false;
     RecordCount = -1;  // until counted: a failure below leaves the count unknown
-    if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
-    ReadCommandLimits();
-    Operation = ParseMongoOperation(Command);
-    CheckReadOnly(Command);
+    try {
+        if (!Connection) throw Exception("TMongoReader: no MongoDB connection");
+        ReadCommandLimits();
+        Operation = ParseMongoOperation(Command);
+        CheckReadOnly(Command);
 
-    // Only a find on a named collection can be counted or opened at a row with "skip" and "limit";
-    // anything else (an aggregate, a count, ...) is read as one stream to its end.
-    Streamed = Operation->Operation != "find" || Operation->Collection.empty();
-    if (Streamed) {
-        RecordCount = -1;
-        Uncounted = false;
-    } else if (!Operation->Filter.empty() || FirstRows >= 1) {
-        // A look at the first rows needs no count: its first block tells how many it gives.
-        RecordCount = -1;
-        Uncounted = true;
-    } else {
-        CountRecords();
-        Uncounted = RecordCount == -1;
-    }
-
-    RowInPage = 0;
-    RecNo = StartIndex;
-    AtEnd = false;
-    if (!keepColumns) {
-        SourceFieldNames.Clear();
-        ColumnNames.Clear();
-        ColumnTypes.clear();
-        ColumnBinary.clear();
-        ColumnDate.clear();
-        ColumnNumber.clear();
-    }
-    Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
-
-    int64_t firstBlock = 0;
-    bool whole = false;
-    if (PrepareCommand()) {
-        OpenQuery();
-        firstBlock = Query->RecordCount();
-        // A first block that holds the whole rest of the result gives the count. (A block of
-        // large documents is short before the end.)
-        whole = firstBlock < kPageSize && Query->RowsExhausted();
-        if (Uncounted && whole) RecordCount = StartIndex + firstBlock;
-        if (Streamed && whole) RecordCount = firstBlock;
-        // An open for the first rows gives no more than those.
-        if (FirstRows >= 1 && (Uncounted || Streamed) &&
-            (RecordCount > FirstRows || (RecordCount == -1 && firstBlock >= FirstRows)))
-            RecordCount = FirstRows;
-        if (Streamed) {
-            // The stream always starts at its first row: skip to the row asked for.
-            for (int64_t i = 0; i < StartIndex && !Query->Eof(); ++i) {
-                Query->Next();
-                ++RowInPage;
-            }
+        // Only a find on a named collection can be counted or opened at a row with "skip" and
+        // "limit"; anything else (an aggregate, a count, ...) is read as one stream to its end.
+        Streamed = Operation->Operation != "find" || Operation->Collection.empty();
+        RowInPage = 0;
+        RecNo = StartIndex;
+        AtEnd = false;
+        if (!keepColumns) {
+            SourceFieldNames.Clear();
+            ColumnNames.Clear();
+            ColumnTypes.clear();
+            ColumnBinary.clear();
+            ColumnDate.clear();
+            ColumnNumber.clear();
         }
+        Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
+
+        int64_t firstBlock = 0;
+        bool whole = false;
+        std::string text;
+        if (PrepareCommand(text)) {
+            if (!parked.empty() && parked == ColumnsKey() + ConnectionKey() + "\n" + text &&
+                Query->RewindFirstBlock()) {
+                TLog::Global().Debug("TMongoReader: the first documents of the look and their cursor");
+                Adopted = true;
+                AdoptedRows = Query->RecordCount();
+                BindFields();
+            } else {
+                OpenQuery(text);
+            }
+            firstBlock = Query->RecordCount();
+            // A first block that holds the whole rest of the result gives the count. (A block of
+            // large documents is short before the end.)
+            whole = firstBlock < kPageSize && Query->RowsExhausted();
+            if (whole) {
+                CountBeside.reset();
+                CountDue = false;
+                RecordCount = Streamed ? firstBlock : StartIndex + firstBlock;
+                // An open past the end: how many rows there are is counted once, for the caller
+                // to say (a range that skips every row).
+                if (!Streamed && StartIndex > 0 && firstBlock == 0 && FirstRows < 1)
+                    RecordCount = std::min<int64_t>(StartIndex, GetMongoFindCount(*Connection, Command));
+            } else if (!Streamed && FirstRows < 1) {
+                // The rest is counted beside the read once the read goes past its first block (its
+                // rows need no count: a look at them asks for none); one taken before serves at
+                // once. A look at the first rows counts nothing (its first block tells how many it
+                // gives).
+                FirstBlockRows = firstBlock;
+                CountDue = true;
+                StartCount(false);
+                TakeCount(false);
+            }
+            // An open for the first rows gives no more than those.
+            if (FirstRows >= 1 && (RecordCount > FirstRows || (RecordCount == -1 && firstBlock >= FirstRows)))
+                RecordCount = FirstRows;
+            if (Streamed) {
+                // The stream always starts at its first row: skip to the row asked for.
+                for (int64_t i = 0; i < StartIndex && !Query->Eof(); ++i) {
+                    Query->Next();
+                    ++RowInPage;
+                }
+            }
+        } else {
+            Query->Close();
+        }
+        // A find on a collection that is not there reads nothing, just like an empty collection: a
+        // misspelt name must not pass for an empty source.
+        if (!Streamed && StartIndex == 0 && firstBlock == 0) CheckCollectionExists();
+        if (keepColumns) {
+            BindFields();
+            FindUnboundFields();
+        } else {
+            LoadFieldNames();
+        }
+        // The look at the first rows got them all: the read that follows in a command-line run
+        // takes them from here. (A limit below the first documents, FirstRows, is not the whole
+        // result.)
+        if (whole && FirstRows >= 1 && StartIndex == 0 && !keepColumns && !gGUIMode && Query->Active()) {
+            KeepWholeResult();
+            return;
+        }
+        ResetValues();
+    } catch (...) {
+        // Whatever failed leaves the reader closed, never on the rows of an earlier open (or of
+        // the look kept open).
+        Query->Close();
+        CountBeside.reset();
+        CountDue = false;
+        throw;
     }
-    // A find on a collection that is not there reads nothing, just like an empty collection: a
-    // misspelt name must not pass for an empty source.
-    if (!Streamed && StartIndex == 0 && firstBlock == 0) CheckCollectionExists();
-    if (keepColumns) {
-        BindFields();
-        FindUnboundFields();
-    } else {
-        LoadFieldNames();
-    }
-    // The look at the first rows got them all: the read that follows in a command-line run takes
-    // them from here. (A limit below the first documents, FirstRows, is not the whole result.)
-    if (whole && FirstRows >= 1 && StartIndex == 0 && !keepColumns && !gGUIMode && Query->Active()) {
-        KeepWholeResult();
-        return;
-    }
-    ResetValues();
 }
 
 void TMongoReader::CheckCollectionExists() {
@@ -309,13 +344,87 @@ void TMongoReader::ReadCommandLimits() {
     }
 }
 
-void TMongoReader::CountRecords() {
-    const std::string key = Command + ConnectionKey();
-    if (CountedFor != key) {
-        KnownCount = GetMongoFindCount(*Connection, Command);
-        CountedFor = key;
+int64_t TMongoReader::RowsLeft() const {
+    int64_t left = CommandLimit > 0 ? CommandLimit - StartIndex : -1;
+    if (RowEnd >= 0 && FirstRows < 1)
+        left = left < 0 ? RowEnd - StartIndex : std::min(left, RowEnd - StartIndex);
+    return left;
+}
+
+void TMongoReader::StartCount(bool ask) {
+    // A range is counted as it is asked for (its skip and limit), so that the server counts the
+    // range only; the count is then of the rows from StartIndex on.
+    std::string counted = Command;
+    int64_t base = 0;
+    if (RowEnd >= 0) {
+        const int64_t left = RowsLeft();
+        if (!RewriteCommand(CommandSkip + StartIndex, left, left >= 0, counted))
+            counted = Command;
+        else
+            base = StartIndex;
     }
-    RecordCount = KnownCount;
+    const std::string key = MongoFindCountCommand(counted) + ConnectionKey();
+    if (CountedFor == key) {
+        CountDue = false;
+        if (KnownCount >= 0) RecordCount = CountedBase + KnownCount;
+        return;
+    }
+    if (CountBeside && CountBesideFor == key) {
+        CountDue = false;
+        return;
+    }
+    if (!ask) return;
+    CountDue = false;
+    CountBeside = std::make_unique<TMongoFindCount>(*Connection, counted);
+    CountBesideFor = key;
+    CountBesideBase = base;
+}
+
+bool TMongoReader::TakeCount(bool wait) {
+    if (!CountBeside || (!wait && !CountBeside->Ready())) return false;
+    const int64_t n = CountBeside->Count();
+    if (n < 0)
+        TLog::Global().Debug("TMongoReader: the count beside the read failed: " + CountBeside->Failure());
+    CountBeside.reset();
+    CountedFor = CountBesideFor;
+    KnownCount = n;
+    CountedBase = CountBesideBase;
+    if (n >= 0 && RecordCount == -1) RecordCount = CountedBase + n;
+    return true;
+}
+
+void TMongoReader::AwaitCount(bool keepWindow) {
+    if (StopSignal() != 0) {
+        // A stop does not wait for the server: a count under way is given up, none is asked
+        // for, and the number is unknown (unless it has come).
+        if (!TakeCount(false)) CountBeside.reset();
+        CountDue = false;
+        return;
+    }
+    if (CountDue) StartCount(true);
+    if (!CountBeside || TakeCount(false)) return;
+    // The count was asked for at the open and its answer is on the way (a stop signal meanwhile
+    // ends the wait as every wait for the server); a run's window stays responsive.
+    while (!CountBeside->WaitReady(50) && StopSignal() == 0)
+        if (keepWindow && gUIAgent) gUIAgent->ProcessMessages();
+    if (!TakeCount(StopSignal() == 0)) CountBeside.reset();
+}
+
+int64_t TMongoReader::GetRecordCount() {
+    if (RecordCount == -1 && (CountBeside || CountDue)) {
+        // After a failed read the count tells how many rows were not read: the answer to the
+        // question asked before is waited for (the server is not asked again).
+        if (ReadFailed)
+            AwaitCount(true);
+        else
+            TakeCount(false);
+    }
+    return RecordCount;
+}
+
+int64_t TMongoReader::CountForPreview() {
+    if (RecordCount == -1 && Operation && Operation->Filter.empty()) AwaitCount(false);
+    return RecordCount;
 }
 
 bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const {
@@ -335,54 +444,56 @@ bool TMongoReader::RewriteCommand(int64_t skip, int64_t limit, bool setLimit, st
     }
 }
 
-bool TMongoReader::PrepareCommand() {
-    std::string text = Command;
+bool TMongoReader::LookIsKept() const { return FirstRows >= 1 && !gGUIMode && StartIndex == 0 && RowEnd < 0; }
+
+bool TMongoReader::PrepareCommand(std::string& text) const {
+    text = Command;
     // The rows left of the command's own limit, and of the caller's end (LimitRows), from
     // StartIndex on; -1 when neither applies.
-    int64_t left = CommandLimit > 0 ? CommandLimit - StartIndex : -1;
-    if (RowEnd >= 0 && FirstRows < 1)
-        left = left < 0 ? RowEnd - StartIndex : std::min(left, RowEnd - StartIndex);
+    const int64_t left = RowsLeft();
     const bool setLimit = left >= 0;
-    if (setLimit && left <= 0 && !Streamed) {
-        AtEnd = true;
-        return false;
-    }
-    // An open for the first rows reads the documents an Open takes its columns from.
+    if (setLimit && left <= 0 && !Streamed) return false;
+    // A look at the first rows in the window reads the documents an Open takes its columns from
+    // and no more; one whose query the read takes over sends what the read would.
     const int64_t firstDocuments = std::max<int64_t>(FirstRows, kPageSize);
+    const bool limitLook = FirstRows >= 1 && !LookIsKept();
     if (Streamed) {
-        // Sent as it stands; an open for the first rows asks an aggregate for no more.
-        if (FirstRows >= 1) text = MongoCommandForFirstRows(Command, firstDocuments);
-    } else if (!Uncounted) {
-        // The count is known; the command is sent as it stands, or with the start row and the end
-        // moved into "skip" and "limit" (OpenFirst reads uncounted).
-        const bool limitMoved = setLimit && (left != CommandLimit || StartIndex > 0);
-        if ((StartIndex > 0 || limitMoved) && !RewriteCommand(CommandSkip + StartIndex, left, setLimit, text))
-            text = Command;
-    } else {
-        // One cursor read in blocks of 50: re-sending the command with a growing skip would cost the
-        // square of the rows and, without a sort, could miss or repeat documents. The command's own
-        // skip and limit hold; an open at a later row, for the first rows or up to an end moves them.
-        bool limitSet = setLimit, changed = StartIndex > 0 || (setLimit && left != CommandLimit);
-        int64_t limit = left;
-        if (FirstRows >= 1 && (!limitSet || firstDocuments < limit)) {
-            limit = firstDocuments;
-            limitSet = true;
-            changed = true;
-        }
-        if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, limitSet, text)) {
-            // Sending the command unchanged would start at its first row.
-            if (StartIndex > 0)
-                throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
-            text = Command;
-        }
+        // Sent as it stands; a look in the window asks an aggregate for no more.
+        if (limitLook) text = MongoCommandForFirstRows(Command, firstDocuments);
+        return true;
     }
-    Query->SetSQL(text);
+    // One cursor read in blocks of 50: re-sending the command with a growing skip would cost the
+    // square of the rows and, without a sort, could miss or repeat documents. The command's own
+    // skip and limit hold; an open at a later row, for the first rows or up to an end moves them.
+    bool limitSet = setLimit, changed = StartIndex > 0 || (setLimit && left != CommandLimit);
+    int64_t limit = left;
+    if (limitLook && (!limitSet || firstDocuments < limit)) {
+        limit = firstDocuments;
+        limitSet = true;
+        changed = true;
+    }
+    if (changed && !RewriteCommand(CommandSkip + StartIndex, limit, limitSet, text)) {
+        // Sending the command unchanged would start at its first row.
+        if (StartIndex > 0)
+            throw Exception("TMongoReader: cannot set the start row of the command: " + Command);
+        text = Command;
+    }
     return true;
 }
 
-void TMongoReader::OpenQuery() {
+void TMongoReader::OpenQuery(const std::string& text) {
+    Query->Close();
+    Query->SetSQL(text);
     Query->Open();
     BindFields();
+}
+
+bool TMongoReader::ParkLook() {
+    Parked = false;
+    if (!LookIsKept() || Serving || MoveFailure || !Query->Active() || Query->Eof()) return false;
+    Parked = true;
+    ParkedFor = ColumnsKey() + ConnectionKey() + "\n" + Query->SQL();
+    return true;
 }
 
 std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(
@@ -545,11 +656,35 @@ void TMongoReader::MovePast() {
     if (!MovePending) return;
     MovePending = false;
     try {
+        // The next move goes past the first block: the count beside the read is asked for now.
+        if (CountDue && RowInPage + 1 >= FirstBlockRows) StartCount(true);
         Query->Next();
         ++RowInPage;
+        if (Adopted && RowInPage > AdoptedRows) Adopted = false;
+    } catch (const std::exception& e) {
+        if (!ResendAfterLostCursor(e)) MoveFailure = std::current_exception();
+    }
+}
+
+bool TMongoReader::ResendAfterLostCursor(const std::exception& e) {
+    // The error of a cursor the server does not know (any more).
+    constexpr int kCursorNotFound = 43;
+    const auto* lost = dynamic_cast<const EDatabaseError*>(&e);
+    if (!Adopted || !lost || lost->ErrorCode != kCursorNotFound) return false;
+    Adopted = false;
+    TLog::Global().Log(llWarn,
+                       "The MongoDB server no longer had the cursor of the first documents (it ends cursors "
+                       "left idle); the query is sent again from row " +
+                           IntToStr(RecNo) + ": " + e.what());
+    try {
+        StartIndex = RecNo;
+        KeepUncopiedFields();
+        OpenCommand(true);
     } catch (const std::exception&) {
+        // The failure of the query sent again is the read's.
         MoveFailure = std::current_exception();
     }
+    return true;
 }
 
 void TMongoReader::Next() {
@@ -566,11 +701,13 @@ void TMongoReader::Next() {
     if (MoveFailure) {
         // The source cannot go on: the read ends here with the failure of the last move.
         AtEnd = true;
+        ReadFailed = true;
         std::exception_ptr failure = MoveFailure;
         MoveFailure = nullptr;
         std::rethrow_exception(failure);
     }
-    ReadRowValues(true);
+    // A look's rows are read again by the Open that takes its query over: nothing is moved out.
+    ReadRowValues(FirstRows < 1);
     if (!UnboundFields.empty() && Query->Active() && !Query->Eof()) {
         TUnmappedFields held;
         for (TField* field : UnboundFields)
@@ -585,8 +722,8 @@ int64_t TMongoReader::CountUnreadRows() {
     if (Serving)
         return static_cast<int64_t>(Serving->Rows.size() - std::min(ServingAt, Serving->Rows.size()));
     if (!Query->Active()) return -1;
-    int64_t total = RecordCount;
-    if (total < 0 && !Streamed && !AtEnd) total = GetMongoFindCount(*Connection, Command);
+    if (RecordCount < 0) AwaitCount(true);
+    const int64_t total = RecordCount;
     if (total < 0) return HasRow() ? -1 : 0;
     return std::max<int64_t>(0, total - RecNo);
 }

@@ -3,35 +3,47 @@
 // query on the MongoDB connection and hands the documents out as rows of texts, one column per field
 // the MongoDB provider reports (nested documents as dotted fields or as JSON text, see the provider).
 //
-// Each open decides how the documents are fetched:
-// - counted: a find without "filter" whose count command succeeded; the command is sent as it stands
-//   (or once with "skip"/"limit" moved for GotoIndex) and the provider streams it in blocks of 50;
-// - uncounted: a find with a "filter" (even an empty one), or one whose count failed; the command is
-//   sent once (with "skip"/"limit" moved for GotoIndex and OpenFirst) and read as one cursor in
-//   blocks of 50; its count is unknown (-1) unless the first block held the whole result;
-// - streamed: a command that names no collection (an aggregate, ...); it is sent once and read to its
+// Each open sends its command once and reads it as one cursor, in blocks of 50 (the provider's
+// getMores bring what the server puts into one reply; blocks of large documents hold fewer than
+// 50: the provider bounds them in bytes):
+// - a find on a named collection; "skip" and "limit" are moved for GotoIndex, OpenAt and
+//   LimitRows. A first block that holds the whole rest of the result gives the count itself;
+//   otherwise the count is asked for when the read goes past the first block (the rows of the
+//   first block need none), beside the read, on a client of the connection's own settings
+//   (TMongoFindCount), and the read goes on without waiting for it: it is unknown (-1) until it
+//   has come, and GetRecordCount and RecordCountIsEstimate give it from then on. Of a range (LimitRows) only
+//   the range is counted ("skip" and "limit" in the count), and the count is the rows up to the range's end.
+//   A count that has not come when the reader closes is given up. An open at a row past the end (a range that
+//   skips every row) counts the whole result, once, so that the caller can say how many there are;
+// - a command that names no collection (an aggregate, ...), "streamed": sent once and read to its
 //   end, its count unknown (-1) unless the first block already held every row.
-// (Blocks of large documents hold fewer than 50: the provider bounds them in bytes.)
 // The columns are the fields of the first block's documents (the provider's field discovery).
-// OpenFirst(n) hands out no more than n rows, with the columns an Open gives: it asks the server
-// for the first kPageSize documents (n when more) in every mode: a find gets a limit (a smaller one
-// of its own stays), an aggregate a $limit stage; it counts nothing (its count is that of the rows
-// this open gives, at most n, or unknown). Only a command that reads is run: find, aggregate,
-// count, distinct and the listing and statistics commands, judged on the document the server would
-// receive, with every field and every stage of every pipeline in it known to only read (the lists
-// of platform/dac/providers/mongodb/UMongoCommandCheck.h); any other (insert, drop, an aggregate
-// with $out or $merge at any depth, in any spelling, ...) is refused at open, naming it, and never
+// OpenFirst(n) hands out no more than n rows, with the columns an Open gives, and counts nothing
+// (its count is that of the rows this open gives, at most n, or unknown). In the window it asks
+// the server for the first kPageSize documents (n when more): a find gets a limit (a smaller one
+// of its own stays), an aggregate a $limit stage. In a command-line run it sends the command as
+// the Open after it will (the look at the first documents and the read are one cursor): Close
+// keeps that query open, on its first block, and the next Open of the same command, flags and
+// connection takes it over - the look's documents are its first rows and the cursor goes on with
+// getMore. Any other open drops it. When the server no longer has that cursor by the time it is
+// read on (it ends cursors left idle), the log says so and the command is sent again from the row
+// reached. Only a command that reads is run: find, aggregate, count, distinct and the listing and
+// statistics commands, judged on the document the server would receive, with every field and
+// every stage of every pipeline in it known to only read (the lists of
+// platform/dac/providers/mongodb/UMongoCommandCheck.h); any other (insert, drop, an aggregate with
+// $out or $merge at any depth, in any spelling, ...) is refused at open, naming it, and never
 // sent, so neither counting nor a preview can run it. The query asks the provider to judge again
 // what it sends after the reader's own changes (its "ReadOnly" option).
 //
 // A find that reads nothing from a collection the database does not have raises at open, naming the
 // collection and the database (an existing empty collection reads as 0 rows).
 //
-// Each question goes to the server once per item: the count is taken by the Open (or OpenAt) and
-// kept for the GotoIndex opens after it (of the same command on the same connection). In a
-// command-line run, an OpenFirst whose first block held the command's whole result keeps those rows,
-// and the next Open of the same command, flags and connection hands them out without asking the
-// server again (a window's open always asks: the data may have changed since its preview).
+// Each question goes to the server once per item: the count of an Open (or OpenAt) serves the
+// GotoIndex opens after it (of the same command on the same connection), and one that failed is
+// not asked again. In a command-line run, an OpenFirst whose first block held the command's whole
+// result keeps those rows, and the next Open of the same command, flags and connection hands them
+// out without asking the server again (a window's open always asks: the data may have changed
+// since its preview).
 // OpenAt(n) opens at row n directly when the columns of an earlier open of the same command and
 // flags are known (they stay those); LimitRows(end) puts the end into the command's "limit", so a
 // range of rows is asked for as "skip" and "limit" and its cursor ends with the range.
@@ -64,6 +76,7 @@
 namespace quorlix {
 
 class TField;
+class TMongoFindCount;
 class TMongoOperation;
 class TUniConnection;
 class TUniQuery;
@@ -102,8 +115,6 @@ public:
     // The number of columns of the latest open that come from its own documents (the first ones;
     // the rest are of SetFields).
     size_t OwnColumnCount() const { return OwnColumns; }
-    // True while a find is read whose count is not known beforehand.
-    bool IsUncounted() const { return Uncounted; }
     // True while a command that is no find is read as one stream.
     bool IsStreamed() const { return Streamed; }
 
@@ -140,14 +151,25 @@ public:
     // SetFields that this source does not give); binary data of no bytes and an empty string are
     // values.
     bool ValueIsNull(int index) override;
-    int64_t GetRecordCount() override { return RecordCount; }
+    // The count, once known (for a find: once the count beside the read has come); -1 before.
+    // After a read that failed, a count under way is waited for as by CountUnreadRows.
+    int64_t GetRecordCount() override;
+    // The count shown with a look at the first rows of an Open (the wizard's preview): that of a
+    // find without a filter is asked for now and waited for, as any other answer of the server
+    // (no window events meanwhile; a stop signal gives it up: -1) - the server counts a whole
+    // collection from what it keeps about it. A filtered find's count would cost the server a pass
+    // of its documents: it stays unknown unless the first block held the whole result.
+    int64_t CountForPreview();
     int GetFieldCount() override { return static_cast<int>(ColumnNames.Count()); }
-    bool RecordCountIsEstimate() override { return RecordCount == -1; }
+    bool RecordCountIsEstimate() override { return GetRecordCount() == -1; }
     // "From Mongo Query: " + command, or for a collection "Form Mongo Collection: " + its name.
     std::string GetSourceText() override;
     // The configuration folder (created when missing) + the cleaned collection name + "_bad.csv".
     std::string GetBadFileName() override;
-    // The rows after the current one; for an uncounted find the server counts them.
+    // The rows after the current one, by the count. A count beside the read that has not come
+    // yet is waited for (asked for first when it is still due; a run's window kept responsive
+    // meanwhile), unless a stop signal came: then none is asked for, one under way is given up,
+    // and the number is unknown (-1).
     int64_t CountUnreadRows() override;
     // "Fields not copied (...): note in 12 documents, ...", or empty when every field had a column.
     std::string GetUncopiedFieldsText() override;
@@ -178,8 +200,21 @@ private:
     // The command and flags the columns are discovered for.
     std::string ColumnsKey() const;
     void ReadCommandLimits();
-    // The count of the command, from the server unless taken since the latest Open or OpenAt.
-    void CountRecords();
+    // The count of what this open reads beside the read (see above): one taken, or under way,
+    // since the latest Open or OpenAt serves; otherwise ask: it is started (else it stays due).
+    void StartCount(bool ask);
+    // The count beside the read into RecordCount once it has come (wait: waiting for it); false
+    // while it has not.
+    bool TakeCount(bool wait);
+    // Waits for the count beside the read, asking for it when it is due, unless a stop signal
+    // came (see CountUnreadRows); keepWindow: a window's events are handled meanwhile.
+    void AwaitCount(bool keepWindow);
+    // The rows this open asks for from StartIndex on, by the command's limit and LimitRows; -1:
+    // no end.
+    int64_t RowsLeft() const;
+    // After Close of a look at the first rows: the query stays open for the Open that sends the
+    // same (see above). True when it was kept.
+    bool ParkLook();
     // The connection the commands go to, as a key of what was asked on it.
     std::string ConnectionKey() const;
     // Opens from the whole result an OpenFirst kept, when it is of this command, flags and
@@ -189,10 +224,16 @@ private:
     // there.
     void KeepWholeResult();
     void CheckCollectionExists();
-    // Sets the query text for the current position; false when nothing is left to read.
-    bool PrepareCommand();
+    // The query text for the current position; false when nothing is left to read.
+    bool PrepareCommand(std::string& text) const;
+    // The look's query may stay open for the read after it.
+    bool LookIsKept() const;
     bool RewriteCommand(int64_t skip, int64_t limit, bool setLimit, std::string& text) const;
-    void OpenQuery();
+    void OpenQuery(const std::string& text);
+    // A failure to move past the first block of a look taken over: the server lost the cursor
+    // (it ends cursors left idle); the command is sent again from the row reached. False for any
+    // other failure.
+    bool ResendAfterLostCursor(const std::exception& e);
     void LoadFieldNames();
     void BindFields();
     void ResetValues();
@@ -217,13 +258,31 @@ private:
     int64_t RowInPage = 0;  // rows moved past in the current open
     int FirstRows = 0;
     int64_t StartIndex = 0;
-    bool Uncounted = false;
     bool Streamed = false;
     bool AtEnd = false;   // nothing (more) to send: the command's limit is used up
     int64_t RowEnd = -1;  // LimitRows: no row from this one on is asked for; -1 none
-    // The count taken for this command on this connection (CountedFor: their key; empty: none).
+    // The count taken for a question on this connection (CountedFor: the count command and the
+    // connection; empty: none), of the rows from CountedBase on; -1: it failed.
     std::string CountedFor;
     int64_t KnownCount = -1;
+    int64_t CountedBase = 0;
+    // The count under way beside the read, of the question CountBesideFor, from CountBesideBase on.
+    std::unique_ptr<TMongoFindCount> CountBeside;
+    std::string CountBesideFor;
+    int64_t CountBesideBase = 0;
+    // This open's count is still to be asked for: when the read goes past the first block's
+    // FirstBlockRows rows, or when it is waited for.
+    bool CountDue = false;
+    int64_t FirstBlockRows = 0;
+    // The look's query kept open by Close (ParkedFor: ColumnsKey, ConnectionKey and the text sent).
+    bool Parked = false;
+    std::string ParkedFor;
+    // A read of this open failed (the failure was raised by Next).
+    bool ReadFailed = false;
+    // The open took a look's query over: the server's cursor may have been idle since the look,
+    // until the rows pass its first block (AdoptedRows).
+    bool Adopted = false;
+    int64_t AdoptedRows = 0;
     // The rows of a whole result (see the header comment).
     struct TWholeResult {
         std::string Key;  // ColumnsKey and ConnectionKey

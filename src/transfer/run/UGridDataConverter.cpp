@@ -208,8 +208,21 @@ void TGridDataConverter::CalcTotalRows() {
     TConvertStatus& status = Status();
     status.TotalRows = item.GetRecordCount();
     status.RowCountIsEstimate = item.RecordCountIsEstimate();
+    AwaitsCount = status.TotalRows < 0;
     TLog::Global().Debug("CalcTotalRows: " + IntToStr(status.TotalRows));
     TLog::Global().Debug(std::string("RowCountIsEstimate: ") + (status.RowCountIsEstimate ? "-1" : "0"));
+}
+
+void TGridDataConverter::RefreshTotalRows() {
+    if (!AwaitsCount) return;
+    TConvertItem& item = Item();
+    const int64_t total = item.GetRecordCount();
+    if (total < 0 || item.RecordCountIsEstimate()) return;
+    AwaitsCount = false;
+    TConvertStatus& status = Status();
+    status.TotalRows = total;
+    status.RowCountIsEstimate = false;
+    TLog::Global().Debug("CalcTotalRows: " + IntToStr(total) + " (counted beside the read)");
 }
 
 int64_t TGridDataConverter::GetWriteErrorCount() {
@@ -232,8 +245,10 @@ TUnsettledRows TGridDataConverter::GetUnsettledRows() { return Item().GetWriteUn
 int64_t TGridDataConverter::CountRowsLeft() {
     // A source that failed gives no more rows: those it announced and did not deliver are left
     // (the server that failed is not asked again).
-    if (SourceEnded)
+    if (SourceEnded) {
+        RefreshTotalRows();
         return IsTotalRowsUnknown() ? -1 : std::max<int64_t>(0, Status().TotalRows - CurrentIndex);
+    }
     return Item().CountUnreadRows();
 }
 

@@ -30,6 +30,7 @@ protected:
     void ConvertOneRecord() override;
     bool IsTotalRowsUnknown() override;
     void CalcTotalRows() override;
+    void RefreshTotalRows() override;
     int64_t GetWriteErrorCount() override;
     std::string GetPositionText() override;
     int64_t GetWriteInDoubtCount() override;
@@ -50,6 +51,8 @@ private:
     bool SourceEnded = false;
     // The writer was started and not yet finished (EndConvert not called).
     bool WriterOpen = false;
+    // The status's total is the source's count, which was not known at the start.
+    bool AwaitsCount = false;
 };
 
 // "config.ini" [DBExport] NotCreateEmptyExportFile: an item whose source has no rows is skipped

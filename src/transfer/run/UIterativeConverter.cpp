@@ -126,6 +126,7 @@ bool TIterativeConverter::StopsAtErrorLimit() {
 
 void TIterativeConverter::UpdateProgress(bool afterLoop) {
     TConvertStatus& status = *OwnedStatus;
+    RefreshTotalRows();
     const int64_t handled = afterLoop ? RowsTaken() : CurrentIndex + 1;
     status.ConvertedRows = std::max<int64_t>(0, handled - status.ErrorCount - status.InDoubtRows);
     ReadUnmatchedRows();

@@ -104,6 +104,9 @@ protected:
     virtual void IncCurrentIndex() { ++CurrentIndex; }
     virtual bool IsTotalRowsUnknown() { return OwnedStatus->TotalRows == -1; }
     virtual void CalcTotalRows() = 0;
+    // A total the source did not know at the start that it knows now (a count taken beside the
+    // read) becomes the status's [nothing].
+    virtual void RefreshTotalRows() {}
     // Rows a write failure concerns: those of the failed batch for batch writers, else 1 [1].
     virtual int64_t GetWriteErrorCount() { return 1; }
     virtual std::string GetPositionText() { return std::string(); }

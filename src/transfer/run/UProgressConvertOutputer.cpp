@@ -36,7 +36,9 @@ void TProgressConvertOutputer::DoStart() {
 }
 
 void TProgressConvertOutputer::DoProgress() {
+    // The total may come during the rows (a count taken beside the read).
     OwnedMonitor->SetTotal(Status->TotalRows);
+    OwnedMonitor->SetTotalIsEstimate(Status->RowCountIsEstimate);
     OwnedMonitor->SetPosition(Status->ConvertedRows);
 }
 

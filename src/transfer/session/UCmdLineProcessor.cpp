@@ -214,6 +214,15 @@ bool TQuorlixCmdLineProcessor::Run() {
         Logger->Error("No session file given (parameter session=...): nothing was run.");
         return false;
     }
+    // The MongoDB client ends its sessions when it disconnects, and what it reports then (a server
+    // without endSessions) belongs in this run's log: the source connection ends with the run.
+    const TScopeExit logoff([this] {
+        try {
+            if (MongoObjectFactory) MongoObjectFactory->GetMongoLogon().Logoff();
+        } catch (const std::exception& e) {
+            Logger->Error(e.what());
+        }
+    });
     return RunSession();
 }
 

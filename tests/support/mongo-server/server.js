@@ -9,7 +9,8 @@
 // Commands: hello/isMaster, ping, buildInfo, listDatabases, listCollections, create, drop,
 // dropDatabase, insert, find, getMore, killCursors, count, aggregate, endSessions, saslStart and
 // saslContinue (SCRAM-SHA-256), and the test-only qxRecordedCommands, qxFailGetMore, qxHoldGetMore,
-// qxReleaseGetMore, qxIgnoreListCollectionsFilter and qxFillBatches.
+// qxReleaseGetMore, qxIgnoreListCollectionsFilter, qxFillBatches, qxBatchBound, qxDelay,
+// qxGateGetMore and qxRefuseEndSessions.
 //
 // Failing reads: {"qxFailGetMore": "<collection>", "times": N} (run on the collection's database)
 // makes the next N getMore commands on that collection fail with CursorNotFound, as when a
@@ -21,6 +22,20 @@
 // answers them all and ends the hold. Held getMores are recorded when they arrive, so a test can
 // see that a client is waiting.
 //
+// Slow commands: {"qxDelay": "<collection>", "command": "<name>", "ms": N} (run on the collection's
+// database) makes every later command of that name on that collection answer N milliseconds after
+// it came (a count that costs as much as a find, as on a server whose count is a scan); the server
+// answers other commands meanwhile. "usPerDocument": M adds M microseconds for each document the
+// command passes over: a find its skip and its first batch, a getMore its batch, a count its skip
+// and the documents it counted (a server that scans what it reads and counts). "ms": 0 without
+// "usPerDocument" ends it.
+//
+// Gated reads: {"qxGateGetMore": "<collection>", "after": N, "command": "<name>"} (run on the
+// collection's database) lets the next N getMores on the collection through and makes every later
+// one wait until a command of that name on the collection has been answered (a count sent beside
+// the read), at the latest 10 seconds; then the gate is open for good (a held getMore is held
+// after it). So a test knows the command came before what the read does after the gate.
+//
 // Listing without filter: {"qxIgnoreListCollectionsFilter": true} (run on a database) makes every
 // later listCollections on that database ignore its "filter" and answer with all its collections,
 // as some MongoDB-compatible servers do; {"qxIgnoreListCollectionsFilter": false} ends it.
@@ -30,9 +45,20 @@
 // application (the connection string's "appname") as a compatible server that fills each reply:
 // their handshake tells them the limits N and M (a client refuses a reply larger than M), and
 // every batch of their finds, aggregates and getMores holds all the documents its batch size asks
-// for, however large (without a batch size the server's own 16 MiB bound stays). Small limits show
-// with small documents what documents of megabytes do against 16 MiB / 48 MB. Connections made
-// before the switch keep what they were told; "maxBsonObjectSize": 0 ends it for later ones.
+// for, however large (a batch without a batch size ends at N bytes, as a real server's ends at its
+// 16 MiB). Small limits show with small documents what documents of megabytes do against 16 MiB /
+// 48 MB. Connections made before the switch keep what they were told; "maxBsonObjectSize": 0 ends
+// it for later ones.
+//
+// Batch bounds: {"qxBatchBound": "<collection>", "bytes": N, "documents": M} (run on the
+// collection's database; either may be left out) ends every later batch of the collection's
+// cursors at N bytes of documents (one document at least), as a server's 16 MiB bound does with
+// documents a thousand times larger, and gives a batch that asks for no number M documents at
+// most (a server's own batch); both 0 end it.
+//
+// No endSessions: {"qxRefuseEndSessions": "<application name>"} answers endSessions with "no such
+// command" on the connections whose handshake names that application, as servers without
+// sessions do; "refuse": false ends it.
 //
 // Recorded commands: every command the server receives is kept (bulk arrays such as "documents"
 // are replaced by their length). A test reads them back with the admin command
@@ -409,15 +435,35 @@ function serializeReply(reply) {
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
-// Up to count documents (count <= 0: no number asked) from start, within MAX_BSON bytes unless the
-// batch is filled to the count asked (qxFillBatches).
-function batchOf(list, start, count, fill) {
+// Up to count documents (count <= 0: no number asked, the namespace's qxBatchBound documents if
+// set) from start, within a reply's bytes: MAX_BSON, or the bytes qxBatchBound set for the
+// namespace, or for a filled connection (qxFillBatches) the largest document it was told of; a
+// filled connection's batch that asks for a number holds them all, however large.
+// The BSON size of each document a batch looked at, so that the one that ended a batch (it did not
+// fit) is not measured again for the next: a real server reads a document's size from its first
+// bytes.
+const documentSizes = new WeakMap();
+
+function documentSize(doc) {
+  if (doc[RECEIVED]) return doc[RECEIVED].length;
+  let size = documentSizes.get(doc);
+  if (size === undefined) {
+    size = BSON.calculateObjectSize(doc);
+    documentSizes.set(doc, size);
+  }
+  return size;
+}
+
+function batchOf(list, start, count, fill, ns, asked = count > 0) {
   const out = [];
   let size = 0;
   let i = start;
+  const own = batchBounds.get(ns) || {};
+  const bound = own.bytes || (fill ? fill.maxBson : MAX_BSON);
+  if (!asked && own.documents) count = own.documents;
   while (i < list.length && (count <= 0 || out.length < count)) {
-    const s = list[i][RECEIVED] ? list[i][RECEIVED].length : BSON.calculateObjectSize(list[i]);
-    if (out.length > 0 && size + s > MAX_BSON && !(fill && count > 0)) break;
+    const s = documentSize(list[i]);
+    if (out.length > 0 && size + s > bound && !(fill && asked)) break;
     out.push(list[i]);
     size += s;
     i++;
@@ -426,9 +472,11 @@ function batchOf(list, start, count, fill) {
 }
 
 // Opens a cursor over results; returns the reply's cursor document with the first batch. fill:
-// its batches are filled to the batch size asked (the connection's qxFillBatches).
-function openCursor(ns, results, batchSize, singleBatch, fill = false) {
-  const first = batchOf(results, 0, batchSize === undefined ? DEFAULT_FIRST_BATCH : batchSize === 0 ? -1 : batchSize, fill);
+// the connection's qxFillBatches limits, or null.
+function openCursor(ns, results, batchSize, singleBatch, fill = null) {
+  const first = batchSize === undefined
+    ? batchOf(results, 0, DEFAULT_FIRST_BATCH, fill, ns, false)
+    : batchOf(results, 0, batchSize === 0 ? -1 : batchSize, fill, ns);
   const firstBatch = batchSize === 0 ? [] : first;
   const rest = firstBatch.length;
   let id = 0;
@@ -437,6 +485,94 @@ function openCursor(ns, results, batchSize, singleBatch, fill = false) {
     cursors.set(id, { ns, results, pos: rest, fill });
   }
   return { firstBatch, id: Long.fromNumber(id), ns };
+}
+
+// Namespace -> { bytes, documents }: the bytes each batch of its cursors holds at most, and the
+// documents of a batch that asks for no number (qxBatchBound).
+const batchBounds = new Map();
+
+function cmdBatchBound(dbName, cmd) {
+  const ns = `${dbName}.${cmd.qxBatchBound}`;
+  const bytes = num(cmd.bytes) || 0;
+  const documents = num(cmd.documents) || 0;
+  if (bytes > 0 || documents > 0) batchBounds.set(ns, { bytes, documents });
+  else batchBounds.delete(ns);
+  return { ok: 1 };
+}
+
+// "<db>.<collection>.<command name>" -> {ms, usPerDocument}: how long its answers wait (qxDelay).
+const delays = new Map();
+
+function cmdDelay(dbName, cmd) {
+  const key = `${dbName}.${cmd.qxDelay}.${cmd.command}`;
+  const ms = num(cmd.ms) || 0;
+  const usPerDocument = num(cmd.usPerDocument) || 0;
+  if (ms > 0 || usPerDocument > 0) delays.set(key, { ms, usPerDocument });
+  else delays.delete(key);
+  return { ok: 1 };
+}
+
+// The documents a command passed over by its reply (qxDelay's usPerDocument).
+function documentsPassed(name, body, reply) {
+  const skip = Math.max(0, num(body.skip) || 0);
+  if (name === 'count') return skip + (num(reply.n) || 0);
+  const cursor = reply.cursor || {};
+  const batch = cursor.firstBatch || cursor.nextBatch || [];
+  return (name === 'find' ? skip : 0) + batch.length;
+}
+
+// Namespace -> the gate of its getMores (qxGateGetMore): { after, command, waiting: [go, ...], timer }.
+const getMoreGates = new Map();
+// How long a gated getMore waits at most for the command, so that a client that never sends it is
+// answered in the end.
+const GATE_MS = 10000;
+
+function cmdGateGetMore(dbName, cmd) {
+  const ns = `${dbName}.${cmd.qxGateGetMore}`;
+  openGate(ns);
+  if (typeof cmd.command === 'string' && cmd.command !== '')
+    getMoreGates.set(ns, { after: cmd.after === undefined ? 0 : num(cmd.after), command: cmd.command, waiting: [], timer: null });
+  return { ok: 1 };
+}
+
+function openGate(ns) {
+  const gate = getMoreGates.get(ns);
+  if (!gate) return;
+  getMoreGates.delete(ns);
+  if (gate.timer) clearTimeout(gate.timer);
+  for (const go of gate.waiting) go();
+}
+
+// True when the getMore waits at the gate: go() carries it on once the gate opens.
+function gateGetMore(dbName, cmd, go) {
+  if (cmd.getMore === undefined || typeof cmd.collection !== 'string') return false;
+  const ns = `${dbName}.${cmd.collection}`;
+  const gate = getMoreGates.get(ns);
+  if (!gate) return false;
+  if (gate.after > 0) {
+    gate.after -= 1;
+    return false;
+  }
+  gate.waiting.push(go);
+  if (!gate.timer) gate.timer = setTimeout(() => openGate(ns), GATE_MS);
+  return true;
+}
+
+// The gate a command opens once it is answered, or null.
+function gateOpenedBy(dbName, name, cmd) {
+  const ns = `${dbName}.${commandCollectionName(name, cmd)}`;
+  const gate = getMoreGates.get(ns);
+  return gate && gate.command === name ? ns : null;
+}
+
+// Application names whose connections get no endSessions (qxRefuseEndSessions).
+const refusedEndSessions = new Set();
+
+function cmdRefuseEndSessions(cmd) {
+  const app = String(cmd.qxRefuseEndSessions);
+  if (cmd.refuse === undefined || num(cmd.refuse)) refusedEndSessions.add(app);
+  else refusedEndSessions.delete(app);
+  return { ok: 1 };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,7 +613,10 @@ function cmdFillBatches(cmd) {
 function helloReply(conn, cmd, legacy) {
   // The handshake names the application; later hellos of the connection do not.
   const app = cmd.client && cmd.client.application && cmd.client.application.name;
-  if (typeof app === 'string') conn.filled = filledApps.get(app) || null;
+  if (typeof app === 'string') {
+    conn.filled = filledApps.get(app) || null;
+    conn.app = app;
+  }
   const r = {};
   if (legacy) r.ismaster = true;
   else r.isWritablePrimary = true;
@@ -591,7 +730,7 @@ function cmdFind(conn, dbName, cmd) {
   }
   const batchSize = cmd.batchSize === undefined ? undefined : num(cmd.batchSize);
   if (batchSize !== undefined && batchSize < 0) fail(51024, 'Location51024', "BSON field 'batchSize' value must be >= 0, actual value '" + batchSize + "'");
-  return { cursor: openCursor(`${dbName}.${coll}`, results, batchSize, !!cmd.singleBatch, conn.filled !== null), ok: 1 };
+  return { cursor: openCursor(`${dbName}.${coll}`, results, batchSize, !!cmd.singleBatch, conn.filled), ok: 1 };
 }
 
 const failingGetMores = new Map();  // namespace -> getMore commands still to fail
@@ -605,12 +744,18 @@ function cmdFailGetMore(dbName, cmd) {
 const heldGetMores = new Map();  // namespace -> { after: getMores still let through, waiting: [...] }
 
 function cmdHoldGetMore(dbName, cmd) {
-  heldGetMores.set(`${dbName}.${cmd.qxHoldGetMore}`, { after: cmd.after === undefined ? 0 : num(cmd.after), waiting: [] });
+  heldGetMores.set(`${dbName}.${cmd.qxHoldGetMore}`, {
+    after: cmd.after === undefined ? 0 : num(cmd.after),
+    waiting: [],
+  });
   return { ok: 1 };
 }
 
 function cmdReleaseGetMore(dbName, cmd) {
-  const ns = `${dbName}.${cmd.qxReleaseGetMore}`;
+  return releaseGetMores(`${dbName}.${cmd.qxReleaseGetMore}`);
+}
+
+function releaseGetMores(ns) {
   const hold = heldGetMores.get(ns);
   heldGetMores.delete(ns);
   const waiting = hold ? hold.waiting : [];
@@ -644,7 +789,7 @@ function cmdGetMore(dbName, cmd) {
   if (c.ns !== `${dbName}.${cmd.collection}`)
     fail(13, 'Unauthorized', `Requested getMore on namespace '${dbName}.${cmd.collection}', but cursor belongs to a different namespace ${c.ns}`);
   const bs = cmd.batchSize === undefined ? 0 : num(cmd.batchSize);
-  const nextBatch = batchOf(c.results, c.pos, bs, c.fill);
+  const nextBatch = batchOf(c.results, c.pos, bs, c.fill, c.ns);
   c.pos += nextBatch.length;
   let outId = id;
   if (c.pos >= c.results.length) {
@@ -697,7 +842,7 @@ function cmdAggregate(conn, dbName, cmd) {
     fail(40324, 'Location40324', String(e.message || e));
   }
   const bs = cmd.cursor.batchSize === undefined ? undefined : num(cmd.cursor.batchSize);
-  return { cursor: openCursor(`${dbName}.${coll}`, results, bs, false, conn.filled !== null), ok: 1 };
+  return { cursor: openCursor(`${dbName}.${coll}`, results, bs, false, conn.filled), ok: 1 };
 }
 
 function cmdInsert(dbName, cmd) {
@@ -854,6 +999,7 @@ function runCommand(conn, dbName, cmd, recorded = false) {
       case 'saslContinue':
         return saslContinue(conn, dbName, cmd);
       case 'endSessions':
+        if (refusedEndSessions.has(conn.app)) return errorReply(59, 'CommandNotFound', "no such command: 'endSessions'");
         return { ok: 1 };
       case 'listDatabases':
         return cmdListDatabases(dbName, cmd);
@@ -889,6 +1035,14 @@ function runCommand(conn, dbName, cmd, recorded = false) {
         return cmdIgnoreListCollectionsFilter(dbName, cmd);
       case 'qxFillBatches':
         return cmdFillBatches(cmd);
+      case 'qxBatchBound':
+        return cmdBatchBound(dbName, cmd);
+      case 'qxDelay':
+        return cmdDelay(dbName, cmd);
+      case 'qxGateGetMore':
+        return cmdGateGetMore(dbName, cmd);
+      case 'qxRefuseEndSessions':
+        return cmdRefuseEndSessions(cmd);
       default:
         return errorReply(59, 'CommandNotFound', `no such command: '${name}'`);
     }
@@ -973,14 +1127,33 @@ function handleMessage(conn, socket, msg) {
     if (!body) throw new Error('OP_MSG without a body');
     for (const [id, docs] of sequences) body[id] = (body[id] || []).concat(docs);
     const dbName = typeof body.$db === 'string' ? body.$db : 'admin';
-    const answer = () => {
-      const reply = runCommand(conn, dbName, body, true);
-      if (!(flags & 2) && !socket.destroyed) replyMsg(socket, requestId, reply);
-    };
     const name = Object.keys(body)[0];
+    const opens = name === undefined ? null : gateOpenedBy(dbName, name, body);
+    const send = (reply) => {
+      if (!(flags & 2) && !socket.destroyed) replyMsg(socket, requestId, reply);
+      // The getMores waiting for this command go once its answer is on its way.
+      if (opens) openGate(opens);
+    };
+    const answer = () => send(runCommand(conn, dbName, body, true));
     if (name !== undefined && name !== 'qxRecordedCommands') record(dbName, name, body);
-    if (!(authRequired && !conn.authenticated) && holdGetMore(dbName, body, answer)) return;
-    answer();
+    const authorized = !(authRequired && !conn.authenticated);
+    const carryOn = () => {
+      if (authorized && holdGetMore(dbName, body, answer)) return;
+      const delay = name === undefined ? null : delays.get(`${dbName}.${commandCollectionName(name, body)}.${name}`);
+      // A slow command does not hold the server: the other connections are answered meanwhile.
+      if (!delay) {
+        answer();
+      } else if (delay.usPerDocument > 0) {
+        // What it costs depends on what it reads: the answer is made now and sent when paid for.
+        const reply = runCommand(conn, dbName, body, true);
+        const ms = delay.ms + (delay.usPerDocument * documentsPassed(name, body, reply)) / 1000;
+        setTimeout(() => send(reply), ms);
+      } else {
+        setTimeout(answer, delay.ms);
+      }
+    };
+    if (authorized && gateGetMore(dbName, body, carryOn)) return;
+    carryOn();
     return;
   }
   if (opCode === OP_QUERY) {
@@ -1002,7 +1175,7 @@ function handleMessage(conn, socket, msg) {
 
 // With a certificate the server speaks TLS only, as a server of "net.tls.mode: requireTLS".
 function onConnection(socket) {
-  const conn = { id: nextConnectionId++, authenticated: false, sasl: null, filled: null };
+  const conn = { id: nextConnectionId++, authenticated: false, sasl: null, filled: null, app: null };
   let pending = Buffer.alloc(0);
   socket.setNoDelay(true);
   let first = true;

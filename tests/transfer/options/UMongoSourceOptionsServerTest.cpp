@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
@@ -72,6 +73,8 @@ TEST_F(MongoSourceOptionsServer, CollectionSourcePreparesAndReadsEveryDocument) 
 
     TDataReader* reader = source->DataReader();
     reader->Open();
+    // Counted beside the read: waited for.
+    reader->CountUnreadRows();
     EXPECT_EQ(reader->GetRecordCount(), 70);
     int rows = 0;
     std::string last;
@@ -100,11 +103,12 @@ TEST_F(MongoSourceOptionsServer, QueryThatWritesIsNeverSent) {
 }
 
 // A query session looks at the query's first documents once (for its columns, its sample rows and
-// the structure: the documents the reader takes its columns from) and asks the server for no more
-// than it uses: a find gets a limit (a smaller one of the query's own stays), an aggregate a
-// $limit stage. A server may answer a find in one reply with every matching document, which for a
-// large result is more than a reply may hold. The run's own read then goes out as the query
-// stands, in its batches. The test server records what it was sent.
+// the structure: the documents the reader takes its columns from). In the window it asks the
+// server for no more than it uses: a find gets a limit (a smaller one of the query's own stays),
+// an aggregate a $limit stage; the run's own read then goes out as the query stands. In a
+// command-line run the look sends the query as it stands and the run's read goes on with its
+// cursor: the query is sent once. Either way the first batch is one document (see the MongoDB
+// provider). The test server records what it was sent.
 struct TQueryLookCase {
     const char* Name;
     const char* Query;  // %s: the collection
@@ -116,10 +120,12 @@ struct TQueryLookCase {
 void PrintTo(const TQueryLookCase& c, std::ostream* os) { *os << c.Name; }
 
 class MongoQueryLooks : public MongoSourceOptionsServer,
-                        public ::testing::WithParamInterface<TQueryLookCase> {};
+                        public ::testing::WithParamInterface<std::tuple<TQueryLookCase, bool>> {};
 
 TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
-    const TQueryLookCase& c = GetParam();
+    const TQueryLookCase& c = std::get<0>(GetParam());
+    const bool window = std::get<1>(GetParam());
+    const TRestoreOnExit windowRun(gGUIMode, window);
     Insert("q", 300);
     auto source = NewModel<TMongoQuerySourceOptions>();
     source->SetQuery(Format(c.Query, "q"));
@@ -135,6 +141,11 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
             const TJson& body = command["command"];
             if (name == "find") {
                 ++sent;
+                EXPECT_EQ(body.value("batchSize", 0), 1) << body.dump();
+                if (!window) {
+                    EXPECT_EQ(body.value("limit", 0), c.OwnLimit) << body.dump();
+                    continue;
+                }
                 ASSERT_TRUE(body.contains("limit")) << body.dump();
                 EXPECT_EQ(body["limit"], c.OwnLimit > 0 && c.OwnLimit <= TMongoReader::kPageSize
                                              ? c.OwnLimit
@@ -143,6 +154,10 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
             } else if (name == "aggregate") {
                 ++sent;
                 const TJson& last = body["pipeline"].back();
+                if (!window) {
+                    EXPECT_FALSE(last.contains("$limit")) << body.dump();
+                    continue;
+                }
                 ASSERT_TRUE(last.contains("$limit")) << body.dump();
                 EXPECT_EQ(last["$limit"], TMongoReader::kPageSize) << body.dump();
             } else {
@@ -163,33 +178,42 @@ TEST_P(MongoQueryLooks, AskForTheRowsTheyUse) {
     EXPECT_EQ(rows, c.Rows);
     if (looks.empty()) GTEST_SKIP() << "the rows are right; only the test server records what was sent";
     const TJson all = TJson::parse(test::RecordedMongoCommands(*Db->Conn, "q"));
+    size_t again = 0;
     for (size_t k = known; k < all.size(); ++k) {
         const std::string name = all[k]["name"];
         const TJson& body = all[k]["command"];
-        // The first batch is one document (see the MongoDB provider).
         if (name == "find") {
+            ++again;
             EXPECT_EQ(body.value("limit", 0), c.OwnLimit) << body.dump();
             EXPECT_EQ(body.value("batchSize", 0), 1) << body.dump();
         } else if (name == "aggregate") {
+            ++again;
             EXPECT_FALSE(body["pipeline"].back().contains("$limit")) << body.dump();
             EXPECT_EQ(body["cursor"].value("batchSize", 0), 1) << body.dump();
         }
     }
+    EXPECT_EQ(again, window ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MongoQueryLooks,
-    ::testing::Values(
-        TQueryLookCase{"Find", R"({"find": "%s"})", 0, 10, 300},
-        TQueryLookCase{"Filtered", R"({"find": "%s", "filter": {"i": {"$gte": 100}}, "sort": {"i": -1}})", 0,
-                       10, 200},
-        TQueryLookCase{"OwnSmallLimit",
-                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "limit": 5, "skip": 2})", 5, 5, 5},
-        TQueryLookCase{"OwnLargeLimit", R"({"find": "%s", "limit": 1000})", 1000, 10, 300},
-        TQueryLookCase{"Aggregate",
-                       R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})",
-                       0, 10, 200}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    ::testing::Combine(
+        ::testing::Values(
+            TQueryLookCase{"Find", R"({"find": "%s"})", 0, 10, 300},
+            TQueryLookCase{"Filtered", R"({"find": "%s", "filter": {"i": {"$gte": 100}}, "sort": {"i": -1}})",
+                           0, 10, 200},
+            TQueryLookCase{"OwnSmallLimit",
+                           R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "limit": 5, "skip": 2})", 5, 5, 5},
+            TQueryLookCase{"OwnLargeLimit", R"({"find": "%s", "limit": 1000})", 1000, 10, 300},
+            TQueryLookCase{
+                "Aggregate",
+                R"({"aggregate": "%s", "pipeline": [{"$match": {"i": {"$lt": 200}}}], "cursor": {}})", 0, 10,
+                200}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).Name) +
+               (std::get<1>(info.param) ? "InTheWindow" : "InACommandLineRun");
+    });
 
 // The meta columns (and the samples' columns), the structure a new table is made from and the
 // reader's columns come from the same documents: those the reader takes its columns from, its

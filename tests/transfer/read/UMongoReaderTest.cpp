@@ -1,6 +1,7 @@
-// TMongoReader against the server of QX_TEST_MONGO_URI. The test server records the commands it
-// receives, so the commands (skip, limit, batch sizes, getMores) are checked there; against a real
-// server only the rows are checked.
+// TMongoReader against the server of QX_TEST_MONGO_URI. The test server stands for a real MongoDB
+// and records the commands it receives, so the commands (skip, limit, batch sizes, getMores, the
+// counts beside the reads) are checked there; against a real server only the rows are checked.
+// The count of a find comes beside the read: a test that checks it waits for it (CountOf).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +11,11 @@
 #include "MongoHostileCommands.h"
 #include "MongoTestServer.h"
 #include "QxTestEnv.h"
+#include "app/UApp.h"
 #include "app/UAppConfig.h"
+#include "app/ULog.h"
 #include "platform/dac/UDBError.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/read/UMongoConvertObjectFactory.h"
 #include "transfer/read/UMongoReader.h"
@@ -90,6 +94,20 @@ protected:
         return v;
     }
 
+    // The reader's count once the count beside the read has come (waited for).
+    static int64_t CountOf(TMongoReader& reader) {
+        reader.CountUnreadRows();
+        return reader.GetRecordCount();
+    }
+
+    // The commands named name the test server received for the collection (empty against a real
+    // server).
+    std::vector<TJson> Sent(const std::string& coll, const char* name) {
+        std::vector<TJson> sent;
+        RecordedFinds(coll, sent, name);
+        return sent;
+    }
+
     int64_t CountDocuments(const std::string& coll) {
         auto q = RunMongo(*Db->Conn, "{\"count\": \"" + coll + "\"}");
         return q->FieldByName("n").AsLargeInt();
@@ -99,12 +117,13 @@ protected:
     TMongoConvertObjectFactory Factory;
 };
 
-TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
+// The count comes beside the read: the open does not wait for it, and once it has come it is the
+// reader's count (no estimate).
+TEST_F(MongoReaderTest, FindIsSentOnceAndCountedBesideTheRead) {
     InsertNumbered("c", 120);
     auto reader = NewReader("{\"find\": \"c\", \"sort\": {\"i\": 1}}");
     reader->Open();
-    EXPECT_FALSE(reader->IsUncounted());
-    EXPECT_EQ(reader->GetRecordCount(), 120);
+    EXPECT_EQ(CountOf(*reader), 120);
     EXPECT_FALSE(reader->RecordCountIsEstimate());
     EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 120));
     EXPECT_EQ(reader->GetRecNo(), 120);
@@ -113,34 +132,40 @@ TEST_F(MongoReaderTest, CountedFindIsSentOnceAndReadToTheEnd) {
         ASSERT_EQ(finds.size(), 1u);
         EXPECT_FALSE(finds[0].contains("skip"));
         EXPECT_FALSE(finds[0].contains("limit"));
+        const std::vector<TJson> counts = Sent("c", "count");
+        ASSERT_EQ(counts.size(), 1u);
+        EXPECT_EQ(counts[0], TJson::parse(R"({"count": "c"})"));
     }
     reader->Close();
     EXPECT_EQ(reader->GetRecordCount(), 0);
 }
 
-// One filtered find: the command as sent (skip and limit, -1 for absent), the rows read and the
-// count known after the open. The documents come through one cursor, handed out in blocks of 50:
-// one find and its getMores, never the command again with a growing skip. (The first batch is one
-// document: the size of the documents is not known before.)
-struct TUncountedCase {
+// One find: the command as sent (skip and limit, -1 for absent), the rows read and the count. The
+// documents come through one cursor: one find and its getMores, never the command again with a
+// growing skip. The first batch is one document (the size of the documents is not known before),
+// a getMore brings the rest of the first block of 50 (which decides the columns), and every
+// getMore after it asks for no number: the server fills its reply (to 16 MiB on MongoDB). A first
+// block that held the whole result is its count; otherwise the count is sent beside the read,
+// with the find's filter, skip and limit.
+struct TFindCase {
     const char* Name;
     int Documents;                 // i = 0 .. Documents-1
     const char* Command;           // %s: the collection
-    int Skip, Limit;               // of the one find sent; -1: the member is absent
+    int Skip, Limit;               // of the one find sent (and its count); -1: the member is absent
     int FirstRow, RowCount, Step;  // the expected i values: FirstRow, FirstRow+Step, ...
-    int64_t CountAfterOpen;
+    bool CountSent;                // a count went beside the read
 };
-void PrintTo(const TUncountedCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
+void PrintTo(const TFindCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.Name); }
 
-class MongoReaderUncounted : public MongoReaderTest, public ::testing::WithParamInterface<TUncountedCase> {};
+class MongoReaderFind : public MongoReaderTest, public ::testing::WithParamInterface<TFindCase> {};
 
-TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
-    const TUncountedCase& c = GetParam();
+TEST_P(MongoReaderFind, OneCursorAndTheCountBeside) {
+    const TFindCase& c = GetParam();
     InsertNumbered("p", c.Documents);
     auto reader = NewReader(Format(c.Command, "p"));
     reader->Open();
-    EXPECT_TRUE(reader->IsUncounted());
-    EXPECT_EQ(reader->GetRecordCount(), c.CountAfterOpen);
+    EXPECT_EQ(CountOf(*reader), c.RowCount);
+    EXPECT_FALSE(reader->RecordCountIsEstimate());
     std::vector<std::string> expected;
     for (int k = 0; k < c.RowCount; ++k) expected.push_back(IntToStr(c.FirstRow + k * c.Step));
     EXPECT_EQ(ReadColumn(*reader, "i"), expected);
@@ -159,42 +184,87 @@ TEST_P(MongoReaderUncounted, OneCursorInBlocksOfFifty) {
             EXPECT_FALSE(f.contains("limit"));
         else
             EXPECT_EQ(f.value("limit", -1), c.Limit);
-        // The first block of 50 is the first batch and a getMore of 49; the rows after it come in
-        // getMores that ask for twice as many each time (100, 200, ...), so a short read stays a
-        // few round trips.
-        int needed = c.RowCount > 1 ? 1 : 0;
-        for (int left = c.RowCount - 50, batch = 100; left > 0; left -= batch, batch *= 2) ++needed;
-        EXPECT_GE(static_cast<int>(getMores.size()), needed);
-        EXPECT_LE(static_cast<int>(getMores.size()), needed + 1);
-        for (size_t k = 0; k < getMores.size(); ++k)
-            EXPECT_EQ(getMores[k].value("batchSize", 0), k == 0 ? 49 : 100 << (k - 1));
+        // The first block of 50 is the first batch and a getMore of 49; the rest of small
+        // documents fits one reply of the server.
+        const size_t needed = c.RowCount <= 1 ? 0 : c.RowCount <= 50 ? 1 : 2;
+        EXPECT_EQ(getMores.size(), needed);
+        for (size_t k = 0; k < getMores.size(); ++k) {
+            if (k == 0)
+                EXPECT_EQ(getMores[k].value("batchSize", 0), 49);
+            else
+                EXPECT_FALSE(getMores[k].contains("batchSize")) << getMores[k].dump();
+        }
+        const std::vector<TJson> counts = Sent("p", "count");
+        ASSERT_EQ(counts.size(), c.CountSent ? 1u : 0u);
+        if (c.CountSent) {
+            EXPECT_EQ(counts[0]["query"], f["filter"]);
+            EXPECT_EQ(counts[0].value("skip", -1), c.Skip);
+            EXPECT_EQ(counts[0].value("limit", -1), c.Limit);
+            EXPECT_FALSE(counts[0].contains("sort"));
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MongoReaderUncounted,
+    Cases, MongoReaderFind,
     ::testing::Values(
-        TUncountedCase{"Matching120", 150,
-                       R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})", -1, -1, 0, 120,
-                       1, -1},
-        TUncountedCase{"MatchingExactly100", 150,
-                       R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})", -1, -1, 0, 100,
-                       1, -1},
-        TUncountedCase{"EmptyFilterIsUncountedToo", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})",
-                       -1, -1, 0, 60, 1, -1},
-        TUncountedCase{"Limit10", 150,
-                       R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})", -1, 10,
-                       0, 10, 2, 10},
-        TUncountedCase{"Limit120Of500", 500,
-                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})", -1,
-                       120, 0, 120, 1, -1},
-        TUncountedCase{"Skip30", 150,
-                       R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})", 30,
-                       -1, 30, 120, 1, -1},
-        TUncountedCase{"FewerThanAPageIsCounted", 150,
-                       R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})", -1, -1, 0, 20, 1,
-                       20}),
-    [](const ::testing::TestParamInfo<TUncountedCase>& info) { return std::string(info.param.Name); });
+        TFindCase{"Matching120", 150, R"({"find": "%s", "filter": {"i": {"$lt": 120}}, "sort": {"i": 1}})",
+                  -1, -1, 0, 120, 1, true},
+        TFindCase{"MatchingExactly100", 150,
+                  R"({"find": "%s", "filter": {"i": {"$lt": 100}}, "sort": {"i": 1}})", -1, -1, 0, 100, 1,
+                  true},
+        TFindCase{"EmptyFilter", 60, R"({"find": "%s", "filter": {}, "sort": {"i": 1}})", -1, -1, 0, 60, 1,
+                  true},
+        TFindCase{"ExactlyOneBlock", 150, R"({"find": "%s", "filter": {"i": {"$lt": 50}}, "sort": {"i": 1}})",
+                  -1, -1, 0, 50, 1, true},
+        TFindCase{"Limit10", 150,
+                  R"({"find": "%s", "filter": {"even": true}, "sort": {"i": 1}, "limit": 10})", -1, 10, 0, 10,
+                  2, false},
+        TFindCase{"Limit120Of500", 500,
+                  R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 120})", -1, 120,
+                  0, 120, 1, true},
+        TFindCase{"Skip30", 150,
+                  R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "skip": 30})", 30, -1, 30,
+                  120, 1, true},
+        TFindCase{"FewerThanABlockIsItsOwnCount", 150,
+                  R"({"find": "%s", "filter": {"i": {"$lt": 20}}, "sort": {"i": 1}})", -1, -1, 0, 20, 1,
+                  false},
+        TFindCase{"OneDocument", 150, R"({"find": "%s", "filter": {"i": 7}})", -1, -1, 7, 1, 1, false}),
+    [](const ::testing::TestParamInfo<TFindCase>& info) { return std::string(info.param.Name); });
+
+// The count is asked for when the read goes past its first block: an Open whose rows are taken from
+// the first block only (the wizard's preview of ten rows) sends no count of its own. The preview's
+// total (CountForPreview) counts a find without a filter, which the server answers from what it
+// keeps about the collection, and leaves a filtered one unknown; a first block that held the whole
+// result is the count without asking.
+TEST_F(MongoReaderTest, RowsOfTheFirstBlockAskForNoCount) {
+    struct TCase {
+        const char* Command;
+        bool Preview;   // CountForPreview is asked after the rows
+        int64_t Count;  // what it (or GetRecordCount) gives
+        size_t CountsSent;
+    };
+    InsertNumbered("c", 120);
+    const TCase cases[] = {
+        {R"({"find": "c"})", false, -1, 0},
+        {R"({"find": "c", "filter": {"i": {"$gte": 5}}})", false, -1, 0},
+        {R"({"find": "c"})", true, 120, 1},
+        {R"({"find": "c", "filter": {"i": {"$gte": 5}}})", true, -1, 0},
+        {R"({"find": "c", "filter": {"i": {"$gte": 90}}})", true, 30, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Command) + (c.Preview ? " previewed" : ""));
+        const size_t before = Sent("c", "count").size();
+        auto reader = NewReader(c.Command);
+        reader->Open();
+        for (int k = 0; k < 10 && reader->HasRow(); ++k) reader->Next();
+        EXPECT_EQ(c.Preview ? reader->CountForPreview() : reader->GetRecordCount(), c.Count);
+        reader->Close();
+        if (Recording("c")) {
+            EXPECT_EQ(Sent("c", "count").size() - before, c.CountsSent);
+        }
+    }
+}
 
 // A read that fails while moving to the next block (the server lost the cursor) keeps the row
 // already read: each document before it is handed out once, the failure comes once, and then
@@ -209,7 +279,7 @@ TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
     } catch (const std::exception&) {
         GTEST_SKIP() << "the server cannot fail a read on purpose";
     }
-    ASSERT_EQ(reader->GetRecordCount(), 120);
+    ASSERT_EQ(CountOf(*reader), 120);
     const int col = 0;
     ASSERT_EQ(reader->GetFieldName(col), "i");
     std::vector<std::string> ids;
@@ -230,25 +300,32 @@ TEST_F(MongoReaderTest, FailedMoveKeepsTheRowReadAndEndsTheSource) {
 }
 
 // OpenFirst(n) gives n rows with the columns an Open gives: it reads the documents of the first
-// block (a field first seen in the 30th is a column) and asks the server for no more (n when
-// more), in each mode; it counts nothing (only the Open does).
+// block (a field first seen in the 30th is a column); it counts nothing (only the Open does). In
+// the window it asks the server for no more than the first block (n when more); in a command-line
+// run it sends the command as an Open would (the Open after it takes its cursor over).
 TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
     struct TCase {
         const char* Command;  // %s: the collection
         const char* Name;     // of the command that reads
-        bool Uncounted;
+        bool Window;          // gGUIMode
     };
     const TCase cases[] = {{R"({"find": "%s", "filter": {"i": {"$gte": 0}}})", "find", true},
+                           {R"({"find": "%s"})", "find", true},
+                           {R"({"aggregate": "%s", "pipeline": [], "cursor": {}})", "aggregate", true},
                            {R"({"find": "%s"})", "find", false},
-                           {R"({"aggregate": "%s", "pipeline": [], "cursor": {}})", "aggregate", true}};
+                           {R"({"aggregate": "%s", "pipeline": [], "cursor": {}})", "aggregate", false}};
+    int made = 0;
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Command);
-        const std::string coll = std::string("f") + c.Name + (c.Uncounted ? "u" : "c");
+        SCOPED_TRACE(std::string(c.Command) + (c.Window ? " in the window" : " in a command-line run"));
+        const TRestoreOnExit window(gGUIMode, c.Window);
+        const std::string coll = "f" + IntToStr(++made);
         InsertNumbered(coll, 29);
         InsertNumbered(coll, 1, ", \"late\": \"x\"");
         InsertNumbered(coll, 50);
         auto reader = NewReader(Format(c.Command, coll.c_str()));
         reader->Open();
+        const bool find = c.Name[0] == 'f';
+        EXPECT_EQ(CountOf(*reader), find ? 80 : -1);
         std::vector<std::string> columns;
         for (int i = 0; i < reader->GetFieldCount(); ++i) columns.push_back(reader->GetFieldName(i));
         EXPECT_EQ(columns, (std::vector<std::string>{"i", "even", "name", "late"}));
@@ -265,19 +342,22 @@ TEST_F(MongoReaderTest, OpenFirstGivesTheColumnsOfAnOpen) {
         if (!RecordedFinds(coll, sent, c.Name)) continue;
         ASSERT_EQ(sent.size(), 3u);
         for (size_t k = 1; k < 3; ++k) {
-            const TJson& limit = c.Name[0] == 'a' ? sent[k]["pipeline"].back()["$limit"] : sent[k]["limit"];
+            if (!c.Window) {
+                EXPECT_EQ(sent[k], sent[0]);
+                continue;
+            }
+            const TJson& limit = find ? sent[k]["limit"] : sent[k]["pipeline"].back()["$limit"];
             EXPECT_EQ(limit, k == 1 ? 50 : 70) << sent[k].dump();
         }
-        std::vector<TJson> counts;
-        RecordedFinds(coll, counts, "count");
-        EXPECT_EQ(counts.size(), c.Uncounted ? 0u : 1u);
+        EXPECT_EQ(Sent(coll, "count").size(), find ? 1u : 0u);
     }
 }
 
 // Each question goes to the server once: the count of an Open serves the GotoIndex after it; a
 // range (LimitRows, then OpenAt after a look at the first rows gave the columns) is one find with
-// its "skip" and "limit", read to the cursor's end (nothing to kill); and the Open after a look
-// whose first block held the whole result sends nothing at all.
+// its "skip" and "limit", read to the cursor's end, and only the range is counted (a count with
+// the same "skip" and "limit"), or nothing when its first block holds all of it; and the Open
+// after a look whose first block held the whole result sends nothing at all.
 TEST_F(MongoReaderTest, EachQuestionIsAskedOnce) {
     InsertNumbered("q", 120);
     auto commands = [&](const char* name) {
@@ -289,7 +369,7 @@ TEST_F(MongoReaderTest, EachQuestionIsAskedOnce) {
     {
         auto reader = NewReader(R"({"find": "q", "sort": {"i": 1}})");
         reader->Open();
-        EXPECT_EQ(reader->GetRecordCount(), 120);
+        EXPECT_EQ(CountOf(*reader), 120);
         reader->GotoIndex(100);
         EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(100, 120));
         reader->Close();
@@ -297,25 +377,37 @@ TEST_F(MongoReaderTest, EachQuestionIsAskedOnce) {
             EXPECT_EQ(commands("count").size(), 1u);
         }
     }
-    {
+    // A range: the rows [From, End) of 120.
+    struct TRange {
+        int64_t From, End;
+        bool Counted;  // more than one block: the range is counted beside the read
+    };
+    for (const TRange& range : {TRange{20, 60, false}, TRange{20, 100, true}, TRange{100, 200, false}}) {
+        SCOPED_TRACE(Format("rows %d to %d", static_cast<int>(range.From), static_cast<int>(range.End)));
         auto reader = NewReader(R"({"find": "q", "sort": {"i": 1}})");
         reader->OpenFirst(10);
         EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
         reader->Close();
-        const size_t finds = commands("find").size(), kills = commands("killCursors").size();
-        reader->LimitRows(60);
-        reader->OpenAt(20);
-        EXPECT_EQ(reader->GetRecNo(), 20);
-        EXPECT_EQ(reader->GetRecordCount(), 120);
-        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(20, 60));
+        const size_t finds = commands("find").size(), counts = commands("count").size();
+        reader->LimitRows(range.End);
+        reader->OpenAt(range.From);
+        const int64_t end = std::min<int64_t>(range.End, 120);
+        EXPECT_EQ(reader->GetRecNo(), range.From);
+        // The rows up to the range's end: only the range is counted.
+        EXPECT_EQ(CountOf(*reader), end);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(static_cast<int>(range.From), static_cast<int>(end)));
         reader->Close();
         if (recording) {
             const std::vector<TJson> sent = commands("find");
             ASSERT_EQ(sent.size(), finds + 1);
-            EXPECT_EQ(sent.back()["skip"], 20) << sent.back().dump();
-            EXPECT_EQ(sent.back()["limit"], 40) << sent.back().dump();
-            EXPECT_EQ(commands("count").size(), 2u);
-            EXPECT_EQ(commands("killCursors").size(), kills);
+            EXPECT_EQ(sent.back()["skip"], range.From) << sent.back().dump();
+            EXPECT_EQ(sent.back()["limit"], range.End - range.From) << sent.back().dump();
+            const std::vector<TJson> counted = commands("count");
+            ASSERT_EQ(counted.size(), counts + (range.Counted ? 1 : 0));
+            if (range.Counted) {
+                EXPECT_EQ(counted.back()["skip"], range.From) << counted.back().dump();
+                EXPECT_EQ(counted.back()["limit"], range.End - range.From) << counted.back().dump();
+            }
         }
     }
     {
@@ -340,6 +432,121 @@ TEST_F(MongoReaderTest, EachQuestionIsAskedOnce) {
     }
 }
 
+// In a command-line run the look at the first documents and the read after it are one cursor:
+// the Open after the look takes its query over (the look's documents are its first rows, and the
+// cursor goes on with getMore), so the command is sent once. Not when the Open sends another
+// command (other flags), nor in the window (whose look asks for its first documents only, and
+// whose data may have changed since).
+TEST_F(MongoReaderTest, ReadAfterALookGoesOnWithTheLooksCursor) {
+    struct TCase {
+        const char* Name;
+        const char* Command;  // %s: the collection
+        bool Window;          // gGUIMode
+        bool OtherFlags;      // the Open reads nested documents as JSON, the look did not
+        size_t Sent;          // commands that read
+        size_t Killed;        // killCursors
+        int Rows;             // i = 0, 1, ... (documents: 150)
+    };
+    const TCase cases[] = {
+        {"Find", R"({"find": "%s", "sort": {"i": 1}})", false, false, 1, 0, 150},
+        {"SortAndLimit", R"({"find": "%s", "filter": {"i": {"$gte": 0}}, "sort": {"i": 1}, "limit": 123})",
+         false, false, 1, 0, 123},
+        {"Aggregate", R"({"aggregate": "%s", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})", false, false,
+         1, 0, 150},
+        {"OtherFlags", R"({"find": "%s", "sort": {"i": 1}})", false, true, 2, 1, 150},
+        {"Window", R"({"find": "%s", "sort": {"i": 1}})", true, false, 2, 0, 150},
+    };
+    int made = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRestoreOnExit window(gGUIMode, c.Window);
+        const std::string coll = "look" + IntToStr(++made);
+        InsertNumbered(coll, 150);
+        const bool find = std::string(c.Command).find("find") != std::string::npos;
+        auto reader = NewReader(Format(c.Command, coll.c_str()));
+        reader->OpenFirst(10);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
+        reader->Close();
+        reader->UseComplexData = c.OtherFlags;
+        reader->Open();
+        EXPECT_EQ(CountOf(*reader), find ? c.Rows : -1);
+        EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, c.Rows));
+        reader->Close();
+        if (!Recording(coll)) continue;
+        const std::vector<TJson> sent = Sent(coll, find ? "find" : "aggregate");
+        ASSERT_EQ(sent.size(), c.Sent);
+        EXPECT_EQ(Sent(coll, "killCursors").size(), c.Killed);
+        EXPECT_EQ(Sent(coll, "count").size(), find ? 1u : 0u);
+        // A getMore for the rest of the first block and one for the rest of the result: the
+        // look's first block is the read's when they are one cursor.
+        EXPECT_EQ(Sent(coll, "getMore").size(), c.Sent == 1 ? 2u : 3u);
+    }
+}
+
+// A cursor the server no longer has when the read after a look goes on with it (servers end
+// cursors left idle, ten minutes on MongoDB): the log says so, and the command is sent again from
+// the row reached; every document is handed out once, and nothing is counted again.
+TEST_F(MongoReaderTest, ReadAfterALookSendsTheCommandAgainWhenTheCursorIsGone) {
+    InsertNumbered("idle", 150);
+    auto reader = NewReader(R"({"find": "idle", "sort": {"i": 1}})");
+    reader->OpenFirst(10);
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 10));
+    reader->Close();
+    try {
+        RunMongo(*Db->Conn, R"({"qxFailGetMore": "idle", "times": 1})");
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "the server cannot lose a cursor on purpose";
+    }
+    TMemoryLogAppender log;
+    log.Level = llWarn;
+    TLog::Global().AddAppender(&log);
+    const TScopeExit remove([&] { TLog::Global().RemoveAppender(&log); });
+    reader->Open();
+    EXPECT_EQ(CountOf(*reader), 150);
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(0, 150));
+    reader->Close();
+    EXPECT_NE(
+        log.GetText().find("The MongoDB server no longer had the cursor of the first documents (it ends "
+                           "cursors left idle); the query is sent again from row 50: "),
+        std::string::npos)
+        << log.GetText();
+    const std::vector<TJson> finds = Sent("idle", "find");
+    ASSERT_EQ(finds.size(), 2u);
+    EXPECT_FALSE(finds[0].contains("skip"));
+    EXPECT_EQ(finds[1]["skip"], 50);
+    EXPECT_EQ(Sent("idle", "count").size(), 1u);
+}
+
+// A count the server does not answer within the socket timeout (the test server stands for one
+// whose count scans a large collection: it answers after a minute) leaves the count unknown: it is
+// sent once, never again for the opens of the item after it, and the rows are read all the same.
+TEST_F(MongoReaderTest, CountThatTimesOutIsUnknownAndNotAskedAgain) {
+    InsertNumbered("slow", 120);
+    if (!Recording("slow")) GTEST_SKIP() << "a real server counts at once";
+    auto conn = test::ConnectTestMongo(Db->Name);
+    const std::string options = conn->SpecificOptions.Values("MongoDB.ConnectionOptions");
+    conn->SpecificOptions.SetValue("MongoDB.ConnectionOptions",
+                                   options + (options.empty() ? "" : "&") + "socketTimeoutMS=1000");
+    conn->Disconnect();
+    conn->Connect();
+    TMongoConvertObjectFactory factory;
+    factory.SetConnection(conn.get());
+    RunMongo(*Db->Conn, R"({"qxDelay": "slow", "command": "count", "ms": 60000})");
+    const TScopeExit undelay(
+        [&] { RunMongo(*Db->Conn, R"({"qxDelay": "slow", "command": "count", "ms": 0})"); });
+    auto reader = factory.NewMongoReader();
+    reader->SourceType = "MongoCollection";
+    reader->SetCommand(R"({"find": "slow", "sort": {"i": 1}})");
+    reader->Open();
+    EXPECT_EQ(CountOf(*reader), -1);
+    EXPECT_TRUE(reader->RecordCountIsEstimate());
+    reader->GotoIndex(60);
+    EXPECT_EQ(CountOf(*reader), -1);
+    EXPECT_EQ(ReadColumn(*reader, "i"), Numbers(60, 120));
+    reader->Close();
+    EXPECT_EQ(Sent("slow", "count").size(), 1u);
+}
+
 TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
     InsertNumbered("g", 250);
     auto reader = NewReader(R"({"find": "g", "sort": {"i": 1}})");
@@ -347,7 +554,7 @@ TEST_F(MongoReaderTest, GotoIndexStartsAtThatRowOfTheResult) {
     const size_t known = Recording("g") ? 1 : 0;
     reader->GotoIndex(100);
     EXPECT_EQ(reader->GetRecNo(), 100);
-    EXPECT_EQ(reader->GetRecordCount(), 250);
+    EXPECT_EQ(CountOf(*reader), 250);
     ASSERT_TRUE(reader->HasRow());
     reader->Next();
     EXPECT_EQ(reader->GetValue(0), "100");  // the 101st document
@@ -576,18 +783,18 @@ TEST_F(MongoReaderTest, ShortBlocksOfLargeDocumentsAreNotTheEnd) {
     }
     struct TCase {
         const char* Command;
-        int64_t CountAtOpen;
+        int64_t Count;  // counted beside the read, or -1: not counted
     };
     const TCase cases[] = {
         {R"({"find": "large", "sort": {"i": 1}})", kDocs},
-        {R"({"find": "large", "filter": {}, "sort": {"i": 1}})", -1},
+        {R"({"find": "large", "filter": {}, "sort": {"i": 1}})", kDocs},
         {R"({"aggregate": "large", "pipeline": [{"$sort": {"i": 1}}], "cursor": {}})", -1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Command);
         auto reader = NewReader(c.Command);
         reader->Open();
-        EXPECT_EQ(reader->GetRecordCount(), c.CountAtOpen);
+        EXPECT_EQ(CountOf(*reader), c.Count);
         int textColumn = -1, extraColumn = -1;
         for (int i = 0; i < reader->GetFieldCount(); ++i) {
             if (reader->GetFieldName(i) == "text") textColumn = i;
@@ -654,7 +861,7 @@ TEST_F(MongoReaderTest, LargeValuesOfEveryRowOverSeveralBlocks) {
         auto reader = NewReader(R"({"find": "lv", "sort": {"i": 1}})");
         reader->UseComplexData = complex;
         reader->Open();
-        ASSERT_EQ(reader->GetRecordCount(), kDocs);
+        ASSERT_EQ(CountOf(*reader), kDocs);
         std::map<std::string, int> column;
         for (int c = 0; c < reader->GetFieldCount(); ++c) column[reader->GetFieldName(c)] = c;
         const std::string inner = complex ? "sub" : "t";
@@ -810,7 +1017,8 @@ TEST_F(MongoReaderTest, HostileCommandsNeverReachTheServer) {
         }
     }
     // The reader's own rewriting turns a "_dollar_" of the text into "$" (skip and limit moved for
-    // a look at the first rows): the provider judges the command as rewritten.
+    // the window's look at the first rows): the provider judges the command as rewritten.
+    const TRestoreOnExit window(gGUIMode, true);
     auto rewritten = NewReader(R"({"find": "items", "filter": {"_dollar_out": "made"}})");
     try {
         rewritten->OpenFirst(10);

@@ -6,9 +6,13 @@
 #include <mongoc/mongoc.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -32,14 +36,25 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Client errors
 
-[[noreturn]] void RaiseMongoError(const bson_error_t& error, const std::string& command = std::string()) {
+// servers: the host:port list of the connection, for the failures of a connection that was made
+// (empty while it connects: its failure is the connect's).
+[[noreturn]] void RaiseMongoError(const bson_error_t& error, const std::string& command = std::string(),
+                                  const std::string& servers = std::string()) {
     // A read that was given up (a stop, the socket timeout) is told with its server and its wait.
     const std::string givenUp = TakeGivenUpRead();
-    EDatabaseError e(givenUp.empty() ? std::string(error.message) : givenUp + ": " + error.message, command,
-                     static_cast<int>(error.code));
+    // The connection broke (the socket failed, or no server answers any more): the library's
+    // words alone ("No servers yet eligible for rescan") name neither the server nor what happened.
+    const bool lost = givenUp.empty() && !servers.empty() &&
+                      (error.domain == MONGOC_ERROR_STREAM || error.domain == MONGOC_ERROR_SERVER_SELECTION);
+    std::string message = error.message;
+    if (!givenUp.empty())
+        message = givenUp + ": " + message;
+    else if (lost)
+        message = "The connection to the MongoDB server " + servers + " was lost: " + message;
+    EDatabaseError e(message, command, static_cast<int>(error.code));
     // A wait that was given up: a retry would only wait again (as TServerWait::GivenUpError says).
     e.TargetUnusable = !givenUp.empty();
-    e.ConnectionLost = !givenUp.empty();
+    e.ConnectionLost = !givenUp.empty() || lost;
     throw e;
 }
 
@@ -139,75 +154,68 @@ void InitMongoClient() {
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
-// What the getMores ask for: the first block's size doubled at each getMore, up to as many
-// documents as fill kWireBatchBytes (by the first block's average) and at most kWireBatchRows. The
-// data set still hands out its blocks; only the round trips to the server become fewer, and a
-// short read stays a few small batches. Large documents come fewer than a block at a time (one
-// at least), so that a reply the driver holds stays near kWireBatchBytes instead of the server's
-// largest message.
-//
-// Batches are asked for by size too: a compatible server may send every document a batch size
-// asks for in one reply, however large, where a real one ends a batch at its 16 MiB, and the
-// client refuses a reply beyond the server's message size. So the first batch asks for one
-// document (nothing tells their size before; one is never larger than the server's largest
-// document), and every later one for no more documents than the server's largest document size
-// (maxBsonObjectSize of its hello, 16 MiB on a real server) holds of the largest one seen so far.
+// What the batches ask for. The first batch asks for one document: nothing tells the size of the
+// documents before, and a compatible server may send every document a batch size asks for in one
+// reply, however large, where a real one ends a batch at its 16 MiB (the client refuses a reply
+// beyond the server's message size); one document is never larger than the server's largest
+// document. The getMore for the rest of the first block (which decides the columns) asks for that
+// rest, no more documents than the server's largest document size (maxBsonObjectSize of its
+// hello, 16 MiB on a real server) holds of the largest one seen. Every getMore after the first
+// block asks for no number at all: the server fills its reply up to its own bound (16 MiB on
+// MongoDB, its largest document size), so a read takes as few round trips as the server allows
+// and a reply holds no more than the server's largest document size of documents.
 constexpr int kFirstBatch = 1;
 constexpr size_t kDefaultReplyBytes = 16u << 20;
-constexpr size_t kWireBatchBytes = 4u << 20;
-constexpr size_t kWireBatchRows = 2000;
-
-size_t WireBatchLimit(size_t blockRows, size_t bytes, size_t docs) {
-    if (docs == 0) return blockRows;
-    const size_t average = std::max<size_t>(1, bytes / docs);
-    return std::max<size_t>(1, std::min(kWireBatchRows, kWireBatchBytes / average));
-}
-
-// What the read-ahead holds for the caller besides the batch the driver holds: four wire batches,
-// so that a slow answer of the server (a pause of its own) does not leave the target without rows
-// while the reader and the target otherwise keep pace with each other.
-constexpr size_t kReadAheadBytes = 4 * kWireBatchBytes;
-constexpr size_t kReadAheadRows = 4 * kWireBatchRows;
-// A chunk handed over never holds more than this (a block of large documents is split).
-constexpr size_t kChunkBytes = kWireBatchBytes / 4;
 // A block handed to the data set ends once its documents pass this many bytes, with fewer than
 // the rows asked for (one document alone when it is larger): the rows of a block are held as
 // values, so large documents must not come FetchRows at a time. (The first block of a result that
 // ended within the first read holds all of it.)
-constexpr size_t kBlockBytes = kWireBatchBytes;
+constexpr size_t kBlockBytes = 4u << 20;
+// A chunk handed over by the read-ahead never holds more than this (a block of large documents is
+// split).
+constexpr size_t kChunkBytes = kBlockBytes / 4;
+// The read-ahead holds for the caller, besides the reply the driver holds, one reply's worth of
+// documents (the cursor's replyBytes, the server's largest document size: 16 MiB on MongoDB), as
+// the server sent them (raw BSON): when the reader asks for the next reply, up to a whole reply
+// of documents before it are left to convert, so the next reply is on its way while the caller
+// converts and writes them (the server builds a whole reply before it sends any of it). The count
+// bounds only the number of documents.
+constexpr size_t kReadAheadRows = 1u << 17;
 // The fields are discovered from the first block's rows, or from the first documents up to this
 // many bytes when they are large; the documents read for that and not yet handed out wait as they
 // came from the server.
-constexpr size_t kDiscoveryBytes = 4 * kWireBatchBytes;
+constexpr size_t kDiscoveryBytes = 4 * kBlockBytes;
 
 // The rows of a command's cursor. Holds the client session the command ran in, so that every
 // getMore goes out in the same session; destroying it kills a cursor still open on the server.
-// `blockRows` > 0: the batch sizes are ours: the first batch was kFirstBatch, the getMores of the
-// first block ask for the rest of the data set's block, later ones may ask for more, and none for
-// more documents than `replyBytes` hold by the largest document seen (a batch size the command
-// names itself is kept as it is).
+// `blockRows` > 0: the batch sizes are ours (see kFirstBatch): the first batch was kFirstBatch,
+// the getMore of the first block asks for the rest of the data set's block, within `replyBytes`
+// by the largest document seen, and every later getMore for the server's own batch (a batch size
+// the command names itself is kept as it is).
 //
 // The first block is read on the caller's thread (it decides the columns). From the second Fetch
 // on, a reader thread (TMongoReadAhead) owns mongoc_cursor_next and the getMores: it copies the
-// documents into chunks of at most one block, ending a chunk where a batch of ours is used up (so
-// the caller never waits for a round trip its own block does not need), and runs ahead by at most
-// kReadAheadBytes / kReadAheadRows. Mapping stays on the caller's thread, in order. The client is
-// shared with the connection and its other cursors: every use of it, on either thread, holds the
-// connection's client lock; the reader holds it for one chunk (or one getMore) at a time.
-// A server error reaches the caller after the documents read before it, as the EDatabaseError the
-// cursor itself would raise.
+// documents into chunks of at most one block, handing the documents it has over before each
+// getMore (so the caller never waits for a round trip its own rows do not need), and runs ahead by
+// at most one reply's worth (replyBytes), so that the next getMore goes out while the caller
+// converts the documents of the reply before. Mapping stays on the caller's thread, in order. The
+// client is shared with the connection and its other cursors: every use of it, on either thread,
+// holds the connection's client lock; the reader holds it for one chunk (or one getMore) at a
+// time. A server error reaches the caller after the documents read before it, as the
+// EDatabaseError the cursor itself would raise.
 class TMongoCursor : public IProviderCursor {
 public:
     TMongoCursor(std::mutex& clientLock, mongoc_cursor_t* cursor, mongoc_client_session_t* session,
                  bool complexAsString, std::string documentField, std::string command, size_t blockRows,
-                 size_t replyBytes, const std::vector<std::string>& declaredFields)
+                 size_t replyBytes, const std::vector<std::string>& declaredFields, std::string servers)
         : ClientLock(clientLock),
           Cursor(cursor),
           Session(session),
           Mapper(complexAsString, std::move(documentField)),
           Command(std::move(command)),
           BlockRows(blockRows),
-          ReplyBytes(std::max<size_t>(1, replyBytes)) {
+          ReplyBytes(std::max<size_t>(1, replyBytes)),
+          Servers(std::move(servers)) {
         Mapper.DeclareFields(declaredFields);
     }
     ~TMongoCursor() override {
@@ -230,14 +238,18 @@ public:
             }
             ChunkRows = maxRows;
             ReadAhead = std::make_unique<TMongoReadAhead>(
-                [this](TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping) {
-                    return ReadChunk(chunk, stopping);
+                [this](TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping,
+                       const std::function<void()>& handOver) {
+                    return ReadChunk(chunk, stopping, handOver);
                 },
-                kReadAheadBytes, kReadAheadRows);
+                ReplyBytes, kReadAheadRows);
         }
         size_t n = 0, bytes = 0;
         while (n < maxRows && bytes < kBlockBytes) {
             if (InChunk == Chunk.Count) {
+                // The rows at hand go now rather than wait for a round trip to the server: the
+                // block is short then, as one of large documents is.
+                if (n > 0 && !ReadAhead->HasNext()) break;
                 InChunk = 0;  // Next empties Chunk even when it gives none or raises
                 ChunkOffset = 0;
                 if (!ReadAhead->Next(Chunk)) break;
@@ -258,7 +270,7 @@ public:
         }
         // A chunk mapped to its end is not held while the rows are written: the reader would not
         // take a buffer that large back for reuse anyway.
-        if (InChunk == Chunk.Count && Chunk.Data.capacity() > kReadAheadBytes / 4) {
+        if (InChunk == Chunk.Count && Chunk.Data.capacity() > ReplyBytes / 4) {
             Chunk = TMongoDocumentChunk();
             InChunk = ChunkOffset = 0;
         }
@@ -290,10 +302,8 @@ private:
                     SetWireBatch(std::min(maxRows - Waiting.size(), Fitting()));
             }
             CheckError(!more);
-            if (BlockRows > 0 && !Done) {
-                WireLimit = WireBatchLimit(BlockRows, bytes, Waiting.size());
-                Grow();
-            }
+            // The reads after the first block take what the server sends in one reply.
+            if (BlockRows > 0 && !Done) SetWireBatch(0);
             // Everything is read (and copied into Waiting): the driver's reply goes now, not with
             // the cursor once the rows are written.
             if (Done) EndCursor();
@@ -325,10 +335,13 @@ private:
             for (TDBValue& v : block[i]) v.Clear(kChunkBytes);
     }
 
-    // On the reader thread: the next documents, as many as one block, fewer where a batch of ours
-    // is used up (the next document needs a getMore) or kChunkBytes are reached.
-    bool ReadChunk(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping) {
+    // On the reader thread: the next documents, as many as one block, fewer where kChunkBytes are
+    // reached. The documents read before a getMore go to the caller before it is sent: the end of
+    // a reply is not known before (the server decides what one holds).
+    bool ReadChunk(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping,
+                   const std::function<void()>& handOver) {
         std::lock_guard<std::mutex> lock(ClientLock);
+        const TMongoBeforeSend before(handOver);
         const bson_t* doc = nullptr;
         while (!stopping.load(std::memory_order_relaxed)) {
             if (!mongoc_cursor_next(Cursor, &doc)) {
@@ -337,33 +350,20 @@ private:
             }
             chunk.Data.append(reinterpret_cast<const char*>(bson_get_data(doc)), doc->len);
             ++chunk.Count;
-            if (doc->len > Largest) {
-                Largest = doc->len;
-                if (WireBatch > Fitting()) SetWireBatch(Fitting());
-            }
-            // The batch of the last getMore is used up by this document: the next getMore asks for more.
-            const bool batchEnd = WireBatch > 0 && ++InBatch >= WireBatch;
-            if (batchEnd) Grow();
-            if (batchEnd || chunk.Count >= ChunkRows || chunk.Data.size() >= kChunkBytes) return true;
+            if (chunk.Count >= ChunkRows || chunk.Data.size() >= kChunkBytes) return true;
         }
         return true;
-    }
-
-    // With the client lock held.
-    void Grow() {
-        const size_t next = WireBatch == 0 || WireBatch < BlockRows ? BlockRows * 2 : WireBatch * 2;
-        InBatch = 0;
-        SetWireBatch(std::min({next, WireLimit, Fitting()}));
     }
 
     // The most documents a reply may hold by the largest document seen.
     size_t Fitting() const { return std::max<size_t>(1, ReplyBytes / std::max<size_t>(1, Largest)); }
 
-    // With the client lock held: what the next getMore asks for.
+    // With the client lock held: what the next getMore asks for (0: no number, the server's own
+    // batch).
     void SetWireBatch(size_t documents) {
         if (documents == WireBatch) return;
         WireBatch = documents;
-        mongoc_cursor_set_batch_size(Cursor, static_cast<uint32_t>(WireBatch));
+        mongoc_cursor_set_batch_size(Cursor, static_cast<uint32_t>(documents));
     }
 
     // With the client lock held.
@@ -371,7 +371,7 @@ private:
         if (!stopped) return;
         Done = true;
         bson_error_t error;
-        if (Cursor && mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command);
+        if (Cursor && mongoc_cursor_error(Cursor, &error)) RaiseMongoError(error, Command, Servers);
     }
 
     // With the client lock held: the driver's cursor (with the reply it holds) and its session go.
@@ -388,14 +388,13 @@ private:
     TDocumentMapper Mapper;            // the caller's thread only
     std::string Command;
     size_t BlockRows;
-    size_t ReplyBytes;  // the documents of one reply, at most (the server's largest document)
-    // Used by FetchFirst, then by the reader thread only.
-    size_t WireLimit = 0;  // the largest batch a getMore asks for, by the average document
-    size_t Largest = 0;    // the largest document seen
-    size_t WireBatch = 0;  // what the next getMore asks for; 0: the command's own batch size
-    size_t InBatch = 0;    // documents read of the current getMore's batch
-    bool Done = false;     // the cursor has ended (or failed) before the reader started
-    size_t ChunkRows = 0;  // the block size, set before the reader starts
+    size_t ReplyBytes;    // the documents of one reply, at most (the server's largest document)
+    std::string Servers;  // of the connection, for its failures
+    // Used by FetchFirst only.
+    size_t Largest = 0;           // the largest document seen
+    size_t WireBatch = SIZE_MAX;  // what the next getMore asks for (0: no number; SIZE_MAX: not set yet)
+    bool Done = false;            // the cursor has ended (or failed) before the reader started
+    size_t ChunkRows = 0;         // the block size, set before the reader starts
     // The caller's thread.
     bool Started = false;
     std::deque<TBsonPtr> Waiting;  // documents of the first read, not handed out yet
@@ -591,6 +590,165 @@ bool ReplyHasCursor(const bson_t* reply) {
     return hasId && hasBatch;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Commands beside
+
+// A client for commands beside a connection, with the watch of its streams (the initiator holds the
+// watch's address: the two go together).
+struct TSideClient {
+    TMongoSideWatch Watch;
+    TSideClient() = default;
+    TSideClient(const TSideClient&) = delete;
+    TSideClient& operator=(const TSideClient&) = delete;
+    // Ends the sessions the client used, as every client does at its end.
+    ~TSideClient() {
+        if (Watch.Client) mongoc_client_destroy(Watch.Client);
+    }
+};
+
+// What a connection shares with the commands it started beside: its settings and the client kept
+// for them. The connection and every command hold it; the client is made at the first command,
+// used by one command at a time (a second one at the same time makes a client of its own, which
+// goes with it), and destroyed when the connection disconnects (by the command still using it,
+// when there is one, at its end).
+struct TSideClients {
+    std::mutex Lock;              // guards Idle and Closed
+    mongoc_uri_t* Uri = nullptr;  // owned: the connection's, with the options its Connect set
+    std::string Database;
+    std::unique_ptr<TSideClient> Idle;
+    bool Closed = false;
+
+    TSideClients(const mongoc_uri_t* uri, std::string database)
+        : Uri(mongoc_uri_copy(uri)), Database(std::move(database)) {}
+    TSideClients(const TSideClients&) = delete;
+    TSideClients& operator=(const TSideClients&) = delete;
+    ~TSideClients() { mongoc_uri_destroy(Uri); }
+
+    // The kept client, or a new one; raises EDatabaseError when none can be made.
+    std::unique_ptr<TSideClient> Take() {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (Idle) return std::move(Idle);
+        auto client = std::make_unique<TSideClient>();
+        bson_error_t error;
+        client->Watch.Client = mongoc_client_new_from_uri_with_error(Uri, &error);
+        if (!client->Watch.Client)
+            throw EDatabaseError(std::string("Invalid MongoDB connection settings: ") + error.message);
+        mongoc_client_set_error_api(client->Watch.Client, MONGOC_ERROR_API_VERSION_2);
+        WatchMongoSideReads(client->Watch);
+        return client;
+    }
+    // Keeps the client for the next command, unless the connection is gone or one is kept (it is
+    // destroyed then, on the caller's thread).
+    void Give(std::unique_ptr<TSideClient> client) {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (!Closed && !Idle) {
+                Idle = std::move(client);
+                return;
+            }
+        }
+        client.reset();
+    }
+    // The connection disconnects: the kept client goes now, one in use at its command's end.
+    void Close() {
+        std::unique_ptr<TSideClient> idle;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            Closed = true;
+            idle = std::move(Idle);
+        }
+    }
+};
+
+class TSideCommand : public TMongoCommandBeside {
+public:
+    TSideCommand(std::shared_ptr<TSideClients> clients, TBsonPtr command, std::string text)
+        : Clients(std::move(clients)), Command(std::move(command)), Text(std::move(text)) {
+        Thread = std::thread([this] { Run(); });
+    }
+    ~TSideCommand() override {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            Abandoned = true;
+            if (Running) Running->Watch.Abandon = true;
+        }
+        if (Thread.joinable()) Thread.join();
+    }
+
+    bool Ready() override {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Done;
+    }
+
+    bool WaitReady(int milliseconds) override {
+        std::unique_lock<std::mutex> lock(Lock);
+        return Answered.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)),
+                                 [this] { return Done; });
+    }
+
+    std::string Reply() override {
+        std::unique_lock<std::mutex> lock(Lock);
+        Answered.wait(lock, [this] { return Done; });
+        if (Failure) std::rethrow_exception(Failure);
+        return ReplyText;
+    }
+
+private:
+    // On the command's thread.
+    void Run() {
+        std::string reply;
+        std::exception_ptr failure;
+        std::unique_ptr<TSideClient> client;
+        try {
+            client = Clients->Take();
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                client->Watch.Abandon = Abandoned;
+                Running = client.get();
+            }
+            bson_t replyDoc;
+            bson_error_t error;
+            const bool ok =
+                mongoc_client_read_command_with_opts(client->Watch.Client, Clients->Database.c_str(),
+                                                     Command.get(), nullptr, nullptr, &replyDoc, &error);
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                Running = nullptr;
+            }
+            TBsonPtr replyGuard(&replyDoc);
+            // The client's message as it stands: what a given-up read of ours noted stays on this
+            // thread, which ends with the command.
+            if (!ok) throw EDatabaseError(error.message, Text, static_cast<int>(error.code));
+            CheckReplyErrors(&replyDoc, Text);
+            AppendLibbsonDocumentJson(reply, bson_get_data(&replyDoc), replyDoc.len);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Kept also after a failure: the client connects again at its next command, and is
+        // destroyed with the connection rather than here, where its end would wait for a server.
+        if (client) Clients->Give(std::move(client));
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            ReplyText = std::move(reply);
+            Failure = failure;
+            Done = true;
+        }
+        Answered.notify_all();
+    }
+
+    std::shared_ptr<TSideClients> Clients;
+    TBsonPtr Command;
+    std::string Text;
+    std::mutex Lock;  // guards what follows
+    std::condition_variable Answered;
+    TSideClient* Running = nullptr;  // not owned: the command's client while it waits for the server
+    bool Abandoned = false;
+    bool Done = false;
+    std::string ReplyText;
+    std::exception_ptr Failure;
+    std::thread Thread;  // last: started when everything above is ready
+};
+
 class TMongoConnection;
 
 class TMongoStatement : public IProviderStatement {
@@ -644,10 +802,17 @@ public:
             if (selection > 0 && selection < bound) bound = selection;
             mongoc_uri_set_option_as_int32(uri, MONGOC_URI_CONNECTTIMEOUTMS, bound);
         }
+        // A failed read or command is never retried by the library: a retry of a read that timed
+        // out (or that a stop ended) would wait once more, and a stop or a timeout is the end of
+        // the read (unless the connection string asks for retries itself).
+        if (!mongoc_uri_has_option(uri, MONGOC_URI_RETRYREADS))
+            mongoc_uri_set_option_as_bool(uri, MONGOC_URI_RETRYREADS, false);
         std::string servers;
         for (const mongoc_host_list_t* h = mongoc_uri_get_hosts(uri); h; h = h->next)
             servers += (servers.empty() ? "" : ",") + std::string(h->host_and_port);
         Client = mongoc_client_new_from_uri_with_error(uri, &error);
+        Database = Trim(params.Database);
+        if (Client) Side = std::make_shared<TSideClients>(uri, DatabaseName());
         mongoc_uri_destroy(uri);
         reading.reset();
         if (!Client)
@@ -655,7 +820,6 @@ public:
                                  HideMongoUriPieces(error.message));
         mongoc_client_set_error_api(Client, MONGOC_ERROR_API_VERSION_2);
         WatchMongoReads(Client);
-        Database = Trim(params.Database);
         TBsonPtr ping(BCON_NEW("ping", BCON_INT32(1)));
         bson_t reply;
         const TConnectDeadline deadline(bound);
@@ -669,11 +833,15 @@ public:
                 throw NoAnswerError(servers, bound, error.message);
             RaiseMongoError(error);
         }
+        ServerList = servers;
     }
 
     void Disconnect() noexcept override {
+        if (Side) Side->Close();
+        Side.reset();
         if (Client) mongoc_client_destroy(Client);
         Client = nullptr;
+        ServerList.clear();
         FlushMongoLog();
     }
 
@@ -787,9 +955,15 @@ public:
     // threads use the client too. Connect and Disconnect run with no cursor open (the connection's
     // data sets are closed first).
     std::mutex& ClientLock() { return Lock; }
+    // What the commands beside the connection share with it; null when not connected.
+    const std::shared_ptr<TSideClients>& SideClients() const { return Side; }
+    // The host:port list of the connection string, once connected.
+    const std::string& Servers() const { return ServerList; }
 
 private:
     mongoc_client_t* Client = nullptr;  // owned
+    std::shared_ptr<TSideClients> Side;
+    std::string ServerList;
     std::string Database;
     std::mutex Lock;
 };
@@ -838,7 +1012,7 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
     bool read = IsReadCommand(name) && !(name == "aggregate" && PipelineWrites(cmd.get()));
     bool write = IsWriteCommand(name);
     mongoc_server_description_t* server = mongoc_client_select_server(client, !read, nullptr, &error);
-    if (!server) RaiseMongoError(error, Text);
+    if (!server) RaiseMongoError(error, Text, Conn.Servers());
     uint32_t serverId = mongoc_server_description_id(server);
     const size_t replyBytes = ServerDocumentLimit(server);
     mongoc_server_description_destroy(server);
@@ -869,7 +1043,7 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
         ok = mongoc_client_command_with_opts(client, dbName.c_str(), cmd.get(), nullptr, opts.get(), &reply,
                                              &error);
     TBsonPtr replyGuard(&reply);
-    if (!ok) RaiseMongoError(error, Text);
+    if (!ok) RaiseMongoError(error, Text, Conn.Servers());
     CheckReplyErrors(&reply, Text);
 
     bson_iter_t it;
@@ -895,7 +1069,8 @@ void TMongoStatement::Run(const TExecOptions& options, TExecResult& result) {
         result.Cursor = std::make_unique<TMongoCursor>(
             Conn.ClientLock(), cursor, sessionGuard.release(), complexAsString, documentField, Text,
             blockRows, replyBytes,
-            name == "find" ? ProjectedFields(cmd.get(), complexAsString) : std::vector<std::string>());
+            name == "find" ? ProjectedFields(cmd.get(), complexAsString) : std::vector<std::string>(),
+            Conn.Servers());
         return;
     }
     result.Cursor = std::make_unique<TMongoDocumentCursor>(&reply, complexAsString, documentField);
@@ -934,6 +1109,21 @@ void RegisterMongoProvider() {
     std::call_once(once, [] {
         if (!HasProvider("MongoDB")) RegisterProvider("MongoDB", CreateMongoProvider);
     });
+}
+
+std::unique_ptr<TMongoCommandBeside> StartMongoCommandBeside(IProviderConnection& connection,
+                                                             const std::string& command) {
+    auto* mongo = dynamic_cast<TMongoConnection*>(&connection);
+    if (!mongo) throw EDatabaseError("A command beside a connection needs a MongoDB connection", command);
+    if (!mongo->SideClients()) throw EDatabaseError("Connection is not connected", command);
+    const std::string text = Trim(command);
+    bson_t parsed;
+    bson_error_t error;
+    if (!bson_init_from_json(&parsed, text.data(), static_cast<ssize_t>(text.size()), &error))
+        throw EDatabaseError(error.message, command, static_cast<int>(error.code));
+    TBsonPtr cmd(bson_copy(&parsed));
+    bson_destroy(&parsed);
+    return std::make_unique<TSideCommand>(mongo->SideClients(), std::move(cmd), command);
 }
 
 std::string MongoPercentEncode(std::string_view text) {

@@ -28,18 +28,25 @@
 // Query options (TUniQuery SpecificOptions):
 //   "FetchAll"  "False": the cursor hands out blocks of FetchRows documents (fewer once a block's
 //               documents pass 4 MiB, at least one, unless the result ended within the first
-//               16 MiB; Exhausted tells the end): a find command without
-//               its own "batchSize" gets batchSize 1, an aggregate command without a cursor batch
-//               size cursor.batchSize 1 (the size of the documents is not known before the first),
-//               a getMore asks for the rest of the first block, and the getMores after the first
-//               block ask for larger batches, never for more documents than the server's largest
-//               document size (its hello's maxBsonObjectSize) holds of the largest seen, as a server
-//               may fill a reply to the batch size asked (see TMongoCursor). "True" (the default):
-//               the server's batch sizes.
+//               16 MiB, or when the next documents have not come yet and some are at hand;
+//               Exhausted tells the end): a find command without its own "batchSize" gets
+//               batchSize 1, an aggregate command without a cursor batch size cursor.batchSize 1
+//               (the size of the documents is not known before the first), a getMore asks for the
+//               rest of the first block, never for more documents than the server's largest
+//               document size (its hello's maxBsonObjectSize) holds of the largest seen (a server
+//               may fill a reply to the batch size asked), and the getMores after the first block
+//               ask for no number: the server fills each reply up to its own bound (16 MiB on
+//               MongoDB), the fewest round trips (see TMongoCursor). "True" (the default): the
+//               server's batch sizes.
 //   Either way, from the second block on the cursor reads ahead on a thread of its own (at most
-//   about one batch more than the caller has taken); rows, their order and the errors the caller
-//   sees are those of a plain read. While a read-ahead waits for the server, other calls on the
-//   same connection wait for that answer.
+//   4 MiB of documents more than the caller has taken, besides the reply the client library
+//   holds, so that the next getMore is on its way while the caller converts the last documents
+//   before it); rows, their order and the errors the caller sees are those of a plain read. While a
+//   read-ahead waits for the server, other calls on the same connection wait for that answer.
+//   The connection's reads and commands are not retried by the client library after a failure or
+//   a timeout (retryReads is off unless the connection string sets it), and a failure of a
+//   connection that was made names its servers ("The connection to the MongoDB server h:p was
+//   lost: ...").
 //   "ComplexAsString"  "True": an embedded document or array is one field holding its relaxed
 //               Extended JSON text. "False" (the default): embedded documents become dotted fields
 //               ("address.city", recursively, names of at most 100 parts, as deep as MongoDB lets a
@@ -152,6 +159,35 @@ std::string MongoPercentEncode(std::string_view text);
 inline constexpr const char* kHiddenUriPiece = "<not shown>";
 std::string HideMongoUris(const std::string& text);
 std::string HideMongoUriPieces(const std::string& text);
+
+// A command run beside a connection's own work (a count while the documents are read): on a thread
+// of its own, through a client of the connection's own settings that the connection keeps for its
+// commands beside (made at the first, destroyed with the connection, which ends its sessions with
+// it, as the connection's own client does). Its reads are watched as the connection's are (a stop
+// ends them, see UMongoStream.h), and its failure is its caller's to tell: it is never logged or
+// noted for the other reads. Destroying the object abandons the command: a wait for the server
+// ends at once (a connect in progress within its timeout) and the thread is joined.
+//
+// Thread: each object runs one thread, started by StartMongoCommandBeside and joined by the
+// destructor; it uses only its client and the object's result, which Ready and Reply read under
+// a lock. Ready, WaitReady and Reply are called from the thread that started it.
+class TMongoCommandBeside {
+public:
+    virtual ~TMongoCommandBeside() = default;
+    // The reply (or the failure) has come: Reply does not wait.
+    virtual bool Ready() = 0;
+    // Ready, waiting for it at most milliseconds.
+    virtual bool WaitReady(int milliseconds) = 0;
+    // Waits for the reply and returns it as relaxed Extended JSON text; raises the failure as
+    // EDatabaseError (a reply with "ok" 0 included).
+    virtual std::string Reply() = 0;
+};
+
+// Starts command (JSON text) on the database of connection, which must be a connected connection
+// of this provider. Raises EDatabaseError for another connection, or when the text is no JSON
+// document (nothing is started then).
+std::unique_ptr<TMongoCommandBeside> StartMongoCommandBeside(IProviderConnection& connection,
+                                                             const std::string& command);
 
 // Runs one command (JSON text, as a query's) on database ("admin" when empty) through a client of
 // its own made from the connection string uri, and returns the reply document as relaxed Extended

@@ -17,6 +17,7 @@ TMongoReadAhead::~TMongoReadAhead() { Stop(); }
 
 void TMongoReadAhead::Run() {
     TMongoDocumentChunk chunk;
+    const std::function<void()> handOver = [this, &chunk] { HandOver(chunk); };
     try {
         for (;;) {
             {
@@ -37,7 +38,7 @@ void TMongoReadAhead::Run() {
             bool more = true;
             std::exception_ptr error;
             try {
-                more = Read(chunk, Stopping);
+                more = Read(chunk, Stopping, handOver);
             } catch (...) {
                 error = std::current_exception();
                 more = false;
@@ -76,6 +77,29 @@ bool TMongoReadAhead::Push(TMongoDocumentChunk& chunk, bool last, std::exception
     }
     Ready.notify_all();
     return true;
+}
+
+void TMongoReadAhead::HandOver(TMongoDocumentChunk& chunk) {
+    if (chunk.Count == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        if (Stopping.load()) return;  // dropped with the rest
+        QueuedBytes += chunk.Data.size();
+        QueuedDocs += chunk.Count;
+        Queue.push_back(std::move(chunk));
+        chunk = TMongoDocumentChunk();
+        if (!Spares.empty()) {
+            chunk = std::move(Spares.back());
+            Spares.pop_back();
+        }
+    }
+    chunk.Clear();
+    Ready.notify_all();
+}
+
+bool TMongoReadAhead::HasNext() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    return !Queue.empty() || Ended;
 }
 
 bool TMongoReadAhead::Next(TMongoDocumentChunk& chunk) {

@@ -37,8 +37,13 @@ public:
     // Appends the next documents to chunk (which comes empty) and returns true while more may
     // follow, false after the last one. When `stopping` turns true it should return soon (what it
     // appended then is dropped). An exception it throws ends the stream: the caller gets it after
-    // the documents appended before it.
-    using TReadChunk = std::function<bool(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping)>;
+    // the documents appended before it. handOver() hands the documents appended to chunk so far
+    // to the caller at once and empties chunk for the documents that follow: for the moment before
+    // a round trip to the server, so that the caller never waits for one that the documents it
+    // could have do not need. It does not wait for room (room for a chunk was there when the read
+    // began).
+    using TReadChunk = std::function<bool(TMongoDocumentChunk& chunk, const std::atomic<bool>& stopping,
+                                          const std::function<void()>& handOver)>;
 
     // Starts the reader thread. The queue holds at most maxBytes and maxDocs of documents, except
     // that one chunk always fits into an empty queue. The reader reads a chunk only when one of
@@ -54,6 +59,8 @@ public:
     // the reader is still reading it. False at the end; the reader's exception is rethrown at the
     // end instead, at every call. False after Stop.
     bool Next(TMongoDocumentChunk& chunk);
+    // Next would not wait: a chunk is queued, or the stream has ended.
+    bool HasNext();
 
     // Asks the reader to stop, wakes it when it waits for room, and joins it. Returns once the read
     // in progress (a round trip to the server) has come back. Idempotent.
@@ -61,6 +68,8 @@ public:
 
 private:
     void Run();
+    // The documents of chunk so far into the queue (the read function's handOver).
+    void HandOver(TMongoDocumentChunk& chunk);
     // Queues chunk (waiting for room) and, when last, ends the stream with error. False when
     // stopped.
     bool Push(TMongoDocumentChunk& chunk, bool last, std::exception_ptr error);

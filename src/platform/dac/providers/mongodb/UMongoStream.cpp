@@ -20,6 +20,9 @@ namespace {
 
 // How long one wait of the library's stream lasts before ours looks whether to give the read up.
 constexpr int32_t kSliceMs = 250;
+// The same for a read beside, whose caller may abandon it at the end of the rows: it is not kept
+// waiting for longer.
+constexpr int32_t kSideSliceMs = 50;
 // Not one of the library's stream types.
 constexpr int kWatchedStreamType = 0x5158;
 
@@ -36,8 +39,9 @@ void NoteGivenUp(const std::string& text) {
     gGivenUpRead = text;
 }
 
-void ForgetGivenUp() {
+void ForgetGivenUp(bool quiet) {
     tGivenUpRead.clear();
+    if (quiet) return;
     std::lock_guard<std::mutex> lock(gGivenUpLock);
     gGivenUpRead.clear();
 }
@@ -47,8 +51,9 @@ struct TStreamState : IServerWaitBreaker {
     mongoc_stream_t* Inner = nullptr;   // owned
     mongoc_stream_t* Reader = nullptr;  // what the reads read: Inner, or the stream Inner buffers
     std::string Server;
-    std::atomic<bool> GiveUp{false};  // the watcher ended the read in progress
-    bool TimedOut = false;            // the last read ended at its timeout (or was given up)
+    std::atomic<bool> GiveUp{false};        // the watcher ended the read in progress
+    bool TimedOut = false;                  // the last read ended at its timeout (or was given up)
+    const TMongoSideWatch* Side = nullptr;  // not owned: set for the streams of a read beside
 
     std::string WaitServer() const override { return Server; }
     // A read cannot be cancelled on the server: either way it is given up.
@@ -84,7 +89,20 @@ void Failed(mongoc_stream_t* stream) {
 int Close(mongoc_stream_t* stream) { return mongoc_stream_close(StateOf(stream).Inner); }
 int Flush(mongoc_stream_t* stream) { return mongoc_stream_flush(StateOf(stream).Inner); }
 
+// The TMongoBeforeSend of this thread, or none.
+thread_local const std::function<void()>* tBeforeSend = nullptr;
+
 ssize_t Writev(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, int32_t timeoutMs) {
+    if (const std::function<void()>* before = tBeforeSend) {
+        // Not again from within itself.
+        tBeforeSend = nullptr;
+        try {
+            (*before)();
+        } catch (...) {
+            // Out of memory handing documents over: the message goes out all the same.
+        }
+        tBeforeSend = before;
+    }
     return mongoc_stream_writev(StateOf(stream).Inner, iov, iovcnt, timeoutMs);
 }
 
@@ -144,16 +162,19 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
     const TServerWait wait(&s);
     for (;;) {
         const int64_t now = MonotonicMs();
-        int32_t slice = kSliceMs;
+        int32_t slice = s.Side ? kSideSliceMs : kSliceMs;
         const bool stopped = s.GiveUp.load();
+        const bool abandoned = s.Side && s.Side->Abandon.load();
         if (timeoutMs > 0 && now - start >= timeoutMs) slice = 0;
-        if (stopped || slice == 0) {
+        if (stopped || abandoned || slice == 0) {
             s.TimedOut = true;
             tGivenUpRead = TServerWait::GivenUpText(s.Server, now - start, stopped);
-            NoteGivenUp(tGivenUpRead);
             // Told with the failure of the read (TakeGivenUpRead), or at the end of the item when
-            // the failure never reaches the user.
-            if (stopped) NoteEndedWait(tGivenUpRead);
+            // the failure never reaches the user; a read beside is the caller's to tell.
+            if (!s.Side) {
+                NoteGivenUp(tGivenUpRead);
+                if (stopped) NoteEndedWait(tGivenUpRead);
+            }
             errno = ETIMEDOUT;
             return -1;
         }
@@ -169,7 +190,7 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
                 if (rest[at].iov_len == 0) ++at;
             }
             if (total >= minBytes || at == rest.size()) {
-                ForgetGivenUp();
+                ForgetGivenUp(s.Side != nullptr);
                 return static_cast<ssize_t>(total);
             }
             continue;
@@ -187,10 +208,11 @@ ssize_t Readv(mongoc_stream_t* stream, mongoc_iovec_t* iov, size_t iovcnt, size_
     }
 }
 
-mongoc_stream_t* Wrap(mongoc_stream_t* inner, const std::string& server) {
+mongoc_stream_t* Wrap(mongoc_stream_t* inner, const std::string& server, const TMongoSideWatch* side) {
     auto* w = new TWatchedStream{};
     w->State = new TStreamState;
     w->State->Inner = inner;
+    w->State->Side = side;
     // A buffered stream fills its buffer with all that a read asks for, and a read of the socket
     // that times out with a part of it drops that part: read in slices, a read through it would
     // lose the data of every slice that ends early. The reads go to the stream it buffers (TCP or
@@ -225,22 +247,43 @@ mongoc_stream_initiator_t DefaultInitiator() {
     return initiator;
 }
 
-mongoc_stream_t* Initiate(const mongoc_uri_t* uri, const mongoc_host_list_t* host, void* client,
-                          bson_error_t* error) {
+mongoc_stream_t* InitiateFor(const mongoc_uri_t* uri, const mongoc_host_list_t* host, mongoc_client_t* client,
+                             const TMongoSideWatch* side, bson_error_t* error) {
     mongoc_stream_t* inner = DefaultInitiator()(uri, host, client, error);
     if (!inner) return nullptr;
     try {
-        return Wrap(inner, std::string("MongoDB server ") + host->host_and_port);
+        return Wrap(inner, std::string("MongoDB server ") + host->host_and_port, side);
     } catch (const std::exception&) {
         // Out of memory: the library's stream serves unwatched.
         return inner;
     }
 }
 
+mongoc_stream_t* Initiate(const mongoc_uri_t* uri, const mongoc_host_list_t* host, void* client,
+                          bson_error_t* error) {
+    return InitiateFor(uri, host, static_cast<mongoc_client_t*>(client), nullptr, error);
+}
+
+mongoc_stream_t* InitiateSide(const mongoc_uri_t* uri, const mongoc_host_list_t* host, void* watch,
+                              bson_error_t* error) {
+    auto* side = static_cast<TMongoSideWatch*>(watch);
+    return InitiateFor(uri, host, side->Client, side, error);
+}
+
 }  // namespace
+
+TMongoBeforeSend::TMongoBeforeSend(const std::function<void()>& before) : Outer(tBeforeSend) {
+    tBeforeSend = &before;
+}
+
+TMongoBeforeSend::~TMongoBeforeSend() { tBeforeSend = Outer; }
 
 void WatchMongoReads(mongoc_client_t* client) {
     if (DefaultInitiator()) mongoc_client_set_stream_initiator(client, Initiate, client);
+}
+
+void WatchMongoSideReads(TMongoSideWatch& watch) {
+    if (DefaultInitiator()) mongoc_client_set_stream_initiator(watch.Client, InitiateSide, &watch);
 }
 
 std::string TakeGivenUpRead() {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <mongoc/mongoc.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "BsonInsert.h"
@@ -156,11 +158,12 @@ TEST(MongoQuery, CursorPagesByFetchRowsWhenFetchAllIsFalse) {
     for (auto& c : cmds) {
         std::string name = c["name"];
         if (name != "find" && name != "getMore") continue;
-        seen.push_back(name + ":" + std::to_string(c["command"]["batchSize"].get<int>()));
+        seen.push_back(name + ":" + std::to_string(c["command"].value("batchSize", 0)));
     }
     // The first batch is one document (nothing tells their size before), a getMore the rest of the
-    // block; the getMores after it ask for more (doubling), so the 70 rows after the block come in one.
-    EXPECT_EQ(seen, (std::vector<std::string>{"find:1", "getMore:49", "getMore:100"}));
+    // block; the getMores after it ask for no number (0 here): the server fills its reply, so the
+    // 70 rows after the block come in one.
+    EXPECT_EQ(seen, (std::vector<std::string>{"find:1", "getMore:49", "getMore:0"}));
 }
 
 TEST(MongoQuery, OwnBatchSizeAndFetchAllAreRespected) {
@@ -269,9 +272,11 @@ TEST(MongoQuery, AggregateGivesCursorRows) {
 // A compatible server may fill each reply with every document the batch size asks for, however
 // large, where a real one ends a batch at 16 MiB; the client refuses a reply beyond the server's
 // message size. So the cursor asks for batches by size: one document first (nothing tells their
-// size before), then as many as keep a reply within the server's largest document size by the
-// largest document seen. The test server answers as such a server, with a limit of 64 KiB
-// standing for 16 MiB: documents of nearly the limit (as 15 MB ones) and of a sixteenth of it.
+// size before), then for the rest of the first block as many as keep a reply within the server's
+// largest document size by the largest document seen, and after the first block for no number:
+// the server fills each reply up to its own bound (its largest document size), which takes the
+// fewest replies. The test server answers as such a server, with a limit of 64 KiB standing for
+// 16 MiB: documents of nearly the limit (as 15 MB ones) and of a sixteenth of it.
 struct TFilledCase {
     const char* Name;
     int Documents;
@@ -311,19 +316,30 @@ TEST_P(MongoFilledBatches, StayWithinTheServersLimit) {
     EXPECT_EQ(n, c.Documents);
     q.Close();
 
-    // Each batch asked for, at the size of a document (its text and a few bytes more), fits.
+    // Each batch asked for by number, at the size of a document (its text and a few bytes more),
+    // fits; the first is one document, and once a getMore asked for no number none does again.
     const auto cmds = nlohmann::json::parse(test::RecordedMongoCommands(*db.Conn, "big"));
     int batches = 0;
+    bool numberless = false;
     for (const auto& cmd : cmds) {
         const std::string name = cmd["name"];
         const auto& body = cmd["command"];
         if (name != "find" && name != "getMore" && name != "aggregate") continue;
         const int asked = (name == "aggregate" ? body["cursor"] : body).value("batchSize", 0);
-        EXPECT_GE(asked, 1) << body.dump();
+        if (batches == 0) {
+            EXPECT_EQ(asked, 1) << body.dump();
+        }
+        if (numberless) {
+            EXPECT_EQ(asked, 0) << body.dump();
+        }
+        numberless = asked == 0;
         EXPECT_LE(asked * (c.Bytes + 64), kLimit) << body.dump();
         ++batches;
     }
+    // As few replies as the limit allows, but for the few of the first block.
+    const int perReply = kLimit / (c.Bytes + 64);
     EXPECT_GE(batches, 2);
+    EXPECT_LE(batches, (c.Documents + perReply - 1) / perReply + 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -366,6 +382,99 @@ INSTANTIATE_TEST_SUITE_P(
                       TErrorCase{"InvalidJson", R"({"find": )", "JSON"}, TErrorCase{"Empty", "{}", "empty"},
                       TErrorCase{"CollectionExists", R"({"create": "e"})", "already exists"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A command beside the connection (a count while the documents are read): its reply comes on a
+// client of its own while the connection goes on with its own commands; a command the server
+// refuses raises its error at Reply, one that is no JSON document at the start; destroying one that waits for
+// the server abandons it, without waiting for the answer. The test server stands for a server whose count
+// takes a minute; each command reaches it once.
+TEST(MongoCommandBeside, RunsBesideTheConnectionAndIsAbandonedUnanswered) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "b", 3);
+    IProviderConnection& provider = db.Conn->ProviderConnection();
+    {
+        auto count = StartMongoCommandBeside(provider, R"({"count": "b"})");
+        EXPECT_EQ(nlohmann::json::parse(count->Reply())["n"], 3);
+        EXPECT_TRUE(count->Ready());
+    }
+    {
+        auto refused = StartMongoCommandBeside(provider, R"({"qxNoSuchCommand": "b"})");
+        EXPECT_TRUE(refused->WaitReady(60000));
+        EXPECT_THROW(refused->Reply(), EDatabaseError);
+    }
+    EXPECT_THROW(StartMongoCommandBeside(provider, R"({"count": )"), EDatabaseError);
+    if (test::RecordedMongoCommands(*db.Conn, "b").empty()) return;  // a real server counts at once
+    RunMongo(*db.Conn, R"({"qxDelay": "b", "command": "count", "ms": 60000})");
+    {
+        auto slow = StartMongoCommandBeside(provider, R"({"count": "b"})");
+        // The connection is not held up meanwhile.
+        auto q = RunMongo(*db.Conn, R"({"find": "b"})", "False", 10);
+        int n = 0;
+        for (; !q->Eof(); q->Next()) ++n;
+        EXPECT_EQ(n, 3);
+        q->Close();
+        const auto counted = [&] {
+            size_t k = 0;
+            for (const auto& c : nlohmann::json::parse(test::RecordedMongoCommands(*db.Conn, "b")))
+                if (c["name"] == "count") ++k;
+            return k;
+        };
+        // Abandoned while the server holds it (not before it was sent).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (counted() < 2 && std::chrono::steady_clock::now() < end) {}
+        EXPECT_EQ(counted(), 2u);
+        EXPECT_FALSE(slow->Ready());
+    }
+    RunMongo(*db.Conn, R"({"qxDelay": "b", "command": "count", "ms": 0})");
+    size_t counts = 0;
+    for (const auto& c : nlohmann::json::parse(test::RecordedMongoCommands(*db.Conn, "b")))
+        if (c["name"] == "count") ++counts;
+    EXPECT_EQ(counts, 2u);
+}
+
+// A server without endSessions (as some MongoDB-compatible servers are; the test server refuses it
+// for one application name): the sessions a connection ends when it disconnects are refused, and
+// the client library's warning about it reaches the log sink as a warning.
+TEST(MongoConnection, EndSessionsRefusedIsAWarning) {
+    QX_REQUIRE_SERVICE("MONGO");
+    TMongoTestDatabase db;
+    InsertNumbered(*db.Conn, "s", 3);
+    const std::string app = test::UniqueName("sessions");
+    try {
+        RunMongo(*db.Conn, R"({"qxRefuseEndSessions": ")" + app + "\"}");
+    } catch (const EDatabaseError&) {
+        GTEST_SKIP() << "the server has endSessions";
+    }
+    std::vector<std::pair<TDacLogLevel, std::string>> logged;
+    const TDacLevelLogSink previous =
+        SetDacLevelLogSink([&](TDacLogLevel level, const std::string& m) { logged.emplace_back(level, m); });
+    {
+        auto conn = test::ConnectTestMongo(db.Name);
+        std::string options = conn->SpecificOptions.Values("MongoDB.ConnectionOptions");
+        conn->SpecificOptions.SetValue("MongoDB.ConnectionOptions",
+                                       options + (options.empty() ? "" : "&") + "appname=" + app);
+        conn->Disconnect();
+        conn->Connect();
+        auto q = RunMongo(*conn, R"({"find": "s"})", "False", 10);
+        int n = 0;
+        for (; !q->Eof(); q->Next()) ++n;
+        EXPECT_EQ(n, 3);
+        q->Close();
+        conn->Disconnect();
+    }
+    SetDacLevelLogSink(previous);
+    RunMongo(*db.Conn, R"({"qxRefuseEndSessions": ")" + app + R"(", "refuse": false})");
+    std::string all;
+    bool warned = false;
+    for (const auto& [level, text] : logged) {
+        all += text + "\n";
+        if (level == TDacLogLevel::Warning && text.find("MongoDB client (") == 0 &&
+            text.find("endSessions") != std::string::npos)
+            warned = true;
+    }
+    EXPECT_TRUE(warned) << all;
+}
 
 TEST(MongoMetaData, TablesListsCollectionsAndViews) {
     QX_REQUIRE_SERVICE("MONGO");

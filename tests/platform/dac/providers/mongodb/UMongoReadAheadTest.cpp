@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -43,7 +44,7 @@ TEST(MongoReadAhead, HandsOutEveryDocumentInOrderWithinItsBound) {
     constexpr uint32_t kDocs = 1000, kChunk = 7, kMaxDocs = 50;
     std::atomic<uint32_t> produced{0};
     TMongoReadAhead ahead(
-        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&) {
+        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&, const std::function<void()>&) {
             while (chunk.Count < kChunk && produced < kDocs) AppendNumber(chunk, produced++);
             return produced < kDocs;
         },
@@ -63,7 +64,7 @@ TEST(MongoReadAhead, HandsOutEveryDocumentInOrderWithinItsBound) {
 TEST(MongoReadAhead, AnErrorComesAfterTheDocumentsBeforeIt) {
     uint32_t produced = 0;
     TMongoReadAhead ahead(
-        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&) {
+        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&, const std::function<void()>&) {
             for (int i = 0; i < 5; ++i) AppendNumber(chunk, produced++);
             if (produced > 15) throw EDatabaseError("connection lost");
             return true;
@@ -81,12 +82,38 @@ TEST(MongoReadAhead, AnErrorComesAfterTheDocumentsBeforeIt) {
     EXPECT_THROW(ahead.Next(chunk), EDatabaseError);
 }
 
+// The documents a read handed over reach the caller while the read goes on (waits for a round
+// trip); those appended after come in the next chunk, and nothing is lost or repeated.
+TEST(MongoReadAhead, HandedOverDocumentsComeBeforeTheReadEnds) {
+    std::promise<void> taken;
+    std::shared_future<void> takenFuture = taken.get_future().share();
+    int reads = 0;
+    TMongoReadAhead ahead(
+        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&, const std::function<void()>& handOver) {
+            if (++reads > 1) return false;
+            for (uint32_t n = 0; n < 3; ++n) AppendNumber(chunk, n);
+            handOver();
+            EXPECT_EQ(chunk.Count, 0u);
+            takenFuture.wait();  // the round trip, answered once the caller has the documents
+            AppendNumber(chunk, 3);
+            return true;
+        },
+        1u << 20, 100);
+    TMongoDocumentChunk chunk;
+    ASSERT_TRUE(ahead.Next(chunk));
+    EXPECT_EQ(Numbers(chunk), (std::vector<uint32_t>{0, 1, 2}));
+    taken.set_value();
+    ASSERT_TRUE(ahead.Next(chunk));
+    EXPECT_EQ(Numbers(chunk), (std::vector<uint32_t>{3}));
+    EXPECT_FALSE(ahead.Next(chunk));
+}
+
 // Stopping ends a reader that waits for room, and one whose read is still out (it ends once the
 // read comes back), and Next then gives nothing.
 TEST(MongoReadAhead, StopEndsTheReaderWhetherItWaitsForRoomOrForItsRead) {
     {
         TMongoReadAhead full(
-            [](TMongoDocumentChunk& chunk, const std::atomic<bool>&) {
+            [](TMongoDocumentChunk& chunk, const std::atomic<bool>&, const std::function<void()>&) {
                 AppendNumber(chunk, 1);
                 return true;
             },
@@ -99,7 +126,7 @@ TEST(MongoReadAhead, StopEndsTheReaderWhetherItWaitsForRoomOrForItsRead) {
     std::promise<void> entered, answer;
     std::shared_future<void> answered = answer.get_future().share();
     TMongoReadAhead held(
-        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&) {
+        [&](TMongoDocumentChunk& chunk, const std::atomic<bool>&, const std::function<void()>&) {
             entered.set_value();
             answered.wait();  // a round trip the server has not answered yet
             AppendNumber(chunk, 1);
@@ -168,30 +195,33 @@ void PrintTo(const THeldReadCase& c, std::ostream* os) { *os << ::testing::Print
 
 class MongoReadAheadHeld : public ::testing::TestWithParam<THeldReadCase> {};
 
-// While the caller has taken two blocks, the reader has asked for the third batch already; held
-// there, then answered, the rows come complete and in order with the batch sizes of a reading
-// without read-ahead. When the held getMore fails instead, the caller gets exactly the 350 rows of
-// the batches before it, then the server's error.
+// The server's own batches are 150 documents here (a real server's are 16 MiB). While the caller
+// has taken two blocks, the reader has read on to the fourth getMore already (it runs up to 4 MiB
+// of documents ahead, and these are small); held there, then answered, the rows come
+// complete and in order, the getMores after the first block asking for no number. When the held
+// getMore fails instead, the caller gets exactly the 350 rows of the batches before it, then the
+// server's error.
 TEST_P(MongoReadAheadHeld, RowsBeforeAndAfterAHeldGetMore) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
     auto other = test::ConnectTestMongo(db.Name);
     InsertNumbered(*db.Conn, "held", 1000);
     if (test::RecordedMongoCommands(*db.Conn, "held").empty()) GTEST_SKIP() << "the test server holds reads";
+    RunMongo(*db.Conn, R"({"qxBatchBound": "held", "documents": 150})");
     RunMongo(*db.Conn, R"({"qxHoldGetMore": "held", "after": 3})");
     auto q = OpenPaged(*db.Conn, "held");
     ASSERT_EQ(ReadRows(*q, 0, 100), 100);
-    // The first block (a first batch of one, a getMore of 49) and batches of 100 and 200 are read:
-    // the reader waits for the getMore after them.
+    // The first block (a first batch of one, a getMore of 49) and two batches of 150 are read: the
+    // reader waits for the getMore after them.
     ASSERT_TRUE(WaitForGetMores(*other, "held", 4));
     if (GetParam().FailHeldGetMore) RunMongo(*other, R"({"qxFailGetMore": "held", "times": 1})");
     RunMongo(*other, R"({"qxReleaseGetMore": "held"})");
     if (!GetParam().FailHeldGetMore) {
         EXPECT_EQ(ReadRows(*q, 100), 900);
         q->Close();
-        EXPECT_EQ(Recorded(*db.Conn, "held", "getMore"),
-                  (std::vector<std::string>{"getMore:49", "getMore:100", "getMore:200", "getMore:400",
-                                            "getMore:800"}));
+        std::vector<std::string> expected(8, "getMore:0");
+        expected[0] = "getMore:49";
+        EXPECT_EQ(Recorded(*db.Conn, "held", "getMore"), expected);
         return;
     }
     int rows = 100;
@@ -215,18 +245,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, MongoReadAheadHeld,
 
 // Closing a cursor early, while its reader waits for room or while it waits for a held getMore
 // (the close then ends once the getMore is answered), kills the cursor on the server and leaves
-// the connection usable.
+// the connection usable. The reader runs 4 MiB ahead: the collection holds 6 MB of documents, and
+// the server's replies 500 of them (a real server's hold 16 MiB).
 TEST(MongoReadAheadClose, ClosingEarlyEndsTheReaderAndKillsTheCursor) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
     auto other = test::ConnectTestMongo(db.Name);
-    InsertNumbered(*db.Conn, "early", 6000);
+    const std::string pad(1000, 'p');
+    for (int part = 0; part < 6; ++part) {
+        std::string docs;
+        for (int i = part * 1000; i < (part + 1) * 1000; ++i)
+            docs += Format("%s{\"i\": %d, \"nested\": {\"k\": %d}, \"pad\": \"%s\"}", docs.empty() ? "" : ",",
+                           i, 2 * i, pad.c_str());
+        RunMongo(*db.Conn, "{\"insert\": \"early\", \"documents\": [" + docs + "]}");
+    }
     if (test::RecordedMongoCommands(*db.Conn, "early").empty()) GTEST_SKIP() << "the test server holds reads";
+    RunMongo(*db.Conn, R"({"qxBatchBound": "early", "documents": 500})");
     for (bool held : {false, true}) {
         SCOPED_TRACE(held ? "held getMore" : "reader waiting for room");
         const size_t before = Recorded(*other, "early", "getMore").size();
         const size_t killsBefore = Recorded(*other, "early", "killCursors").size();
-        // Past the getMores of the first two blocks.
+        // Past the getMores of the first block and of the reply after it.
         if (held) RunMongo(*db.Conn, R"({"qxHoldGetMore": "early", "after": 2})");
         auto q = OpenPaged(*db.Conn, "early");
         ASSERT_EQ(ReadRows(*q, 0, 100), 100);
