@@ -188,6 +188,12 @@ public:
     // type type holds (UColumnCapacity.h). [ReadColumnCapacity; nothing of the numbers where
     // NumberColumnsKeepAnyNumber]
     virtual TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const;
+    // The same of a column of a table that refuses every value its column's type does not keep
+    // (TFieldProperties::StrictTypes: SQLite's STRICT tables). [GetColumnCapacity: every other
+    // kind's tables always do]
+    virtual TColumnCapacity GetStrictColumnCapacity(std::string_view declaredType, TFieldType type) const {
+        return GetColumnCapacity(declaredType, type);
+    }
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.
