@@ -49,6 +49,12 @@ struct TColumnCapacity {
     // A time type whose values are times of day (0:00 to 24:00), not MySQL's TIME, which holds a
     // span of up to 838 hours.
     bool TimeOfDay = false;
+    // A time type that holds that span (MySQL's TIME, -838:59:59 to 838:59:59): its value goes as
+    // the text the server reads, never as a date-time, which holds no time beyond a day's.
+    bool TimeSpan = false;
+    // An integer type whose text is its bytes (MySQL's BIT(n) reads the text "3" as the byte
+    // 0x33): a number goes there as a number, never as its digits.
+    bool Bits = false;
     // The range of a date-time type narrower than the program's dates (years 1 to 9999), as
     // "yyyy-mm-dd hh:nn:ss.zzz" in UTC, both included: MySQL's TIMESTAMP. Empty: none.
     std::string MinDateTime, MaxDateTime;

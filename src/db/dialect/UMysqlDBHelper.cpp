@@ -127,7 +127,10 @@ TColumnCapacity TMysqlDBHelper::GetColumnCapacity(std::string_view declaredType,
     if ((t.Name == "datetime" || t.Name == "time" || t.Name == "timestamp") && t.Arguments == 0)
         c.FractionDigits = 0;
     // TIME is a span of time, from -838:59:59 to 838:59:59.
-    if (t.Name == "time") c.TimeOfDay = false;
+    if (t.Name == "time") {
+        c.TimeOfDay = false;
+        c.TimeSpan = true;
+    }
     // TIMESTAMP counts seconds from 1970 in 32 bits (unsigned ones from MariaDB 11.5 on).
     if (t.Name == "timestamp") {
         c.MinDateTime = "1970-01-01 00:00:01";
@@ -139,6 +142,7 @@ TColumnCapacity TMysqlDBHelper::GetColumnCapacity(std::string_view declaredType,
     if (t.Name == "bit") {
         const int64_t bits = t.First && *t.First >= 1 && *t.First <= 64 ? *t.First : 1;
         const uint64_t max = bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
+        c.Bits = true;
         c.Min = "0";
         c.Max = std::to_string(max);
         c.HasScale = true;

@@ -155,6 +155,9 @@ struct TLoaderColumn {
     std::string Name;
     TFieldType DataType = ftUnknown;
     int Size = 0;
+    // A column of bits (MySQL's BIT(n)), which reads a text as its bytes: a number goes there as
+    // the number.
+    bool Bits = false;
 };
 
 // The provider's bulk path for one table.

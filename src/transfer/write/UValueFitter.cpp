@@ -268,6 +268,29 @@ TFitColumn DescribeFitColumn(const std::string& name, TFieldType type, const std
     return c;
 }
 
+uint64_t BitsNumber(std::string_view number, std::string_view value) {
+    const std::string plain = PlainNumberText(Trim(std::string(number)));
+    const size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const bool fraction =
+        point != std::string::npos && plain.find_first_not_of('0', point + 1) != std::string::npos;
+    uint64_t bits = 0;
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), bits);
+    if (fraction || error != std::errc() || end != whole.data() + whole.size())
+        throw EConvertError("\"" + std::string(value) + "\" is not a whole number of 0 or more");
+    return bits;
+}
+
+std::string BitsBytes(std::string_view number, std::string_view value) {
+    uint64_t bits = BitsNumber(number, value);
+    std::string bytes;
+    do {
+        bytes.insert(bytes.begin(), static_cast<char>(bits & 0xff));
+        bits >>= 8;
+    } while (bits != 0);
+    return bytes;
+}
+
 std::string PlainNumberText(std::string_view number) {
     size_t i = 0;
     const size_t n = number.size();

@@ -91,6 +91,14 @@ bool EmptyIsNullIn(TFieldType type, std::string_view declaredType);
 // without an exponent, or whose plain form would be absurdly long, comes back unchanged.
 std::string PlainNumberText(std::string_view number);
 
+// The whole number (0 to 2^64-1) of a column of bits (TColumnCapacity::Bits) whose text
+// FitNumberValue gives as number ("3", "3.0", "3e0"). Raises EConvertError naming value where it
+// is no such number.
+uint64_t BitsNumber(std::string_view number, std::string_view value);
+// That number as the column's binary value: its bytes, most significant first, without the zero
+// bytes before the first that is not ("\x03" for 3, "\x01\x00" for 256; "\x00" for 0).
+std::string BitsBytes(std::string_view number, std::string_view value);
+
 // number (the value's number text, "." as its point) as an exact column takes it: without its
 // exponent, and with no more digits after the point than the column holds ("5.0" is 5 in an
 // integer column, "1.500" is 1.50 in a column of scale 2; "0E-6176" is 0). Raises EConvertError naming

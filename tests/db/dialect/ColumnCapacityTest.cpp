@@ -31,6 +31,8 @@ std::string Summary(const TColumnCapacity& c) {
     if (c.FloatBits > 0) add("float " + std::to_string(c.FloatBits));
     if (c.FractionDigits >= 0) add("second " + std::to_string(c.FractionDigits));
     if (c.TimeOfDay) add("time of day");
+    if (c.TimeSpan) add("time span");
+    if (c.Bits) add("bits");
     if (!c.MinDateTime.empty() || !c.MaxDateTime.empty())
         add("dates " + c.MinDateTime + ".." + c.MaxDateTime);
     using R = TColumnCapacity::TTextRule;
@@ -124,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A time of day, but for MySQL's TIME, a span of up to 838 hours.
         TCapacityCase{"PostgreSQL", "time without time zone", ftTime, "time of day"},
         TCapacityCase{"InterBase", "time", ftTime, "time of day"},
-        TCapacityCase{"MySQL", "time", ftTime, "second 0"},
-        TCapacityCase{"MySQL", "time(3)", ftTime, "second 3"},
+        TCapacityCase{"MySQL", "time", ftTime, "second 0 time span"},
+        TCapacityCase{"MySQL", "time(3)", ftTime, "second 3 time span"},
         // The texts a type takes as they are: JSON, UUIDs, the members of an ENUM or a SET (their
         // letter case and quotes as declared).
         TCapacityCase{"PostgreSQL", "json", ftMemo, "json"},
@@ -136,9 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"MySQL", "set('a','b')", ftString, "members a|b"},
         TCapacityCase{"MySQL", "enum(", ftString, "-"},
         // MySQL's BIT(n): the numbers of n bits.
-        TCapacityCase{"MySQL", "bit(2)", ftLargeint, "digits any,0 range 0..3 finite"},
-        TCapacityCase{"MySQL", "bit(1)", ftLargeint, "digits any,0 range 0..1 finite"},
-        TCapacityCase{"MySQL", "bit(64)", ftLargeint, "digits any,0 range 0..18446744073709551615 finite"},
+        TCapacityCase{"MySQL", "bit(2)", ftLargeint, "digits any,0 range 0..3 finite bits"},
+        TCapacityCase{"MySQL", "bit(1)", ftLargeint, "digits any,0 range 0..1 finite bits"},
+        TCapacityCase{"MySQL", "bit(64)", ftLargeint,
+                      "digits any,0 range 0..18446744073709551615 finite bits"},
         TCapacityCase{"ODBC", "datetime2(7)", ftDateTime, "second 7"},
         // SQLite holds any value in any column, whatever its declared type.
         TCapacityCase{"SQLite", "varchar(3)", ftString, "-"},

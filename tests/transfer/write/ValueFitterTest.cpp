@@ -237,6 +237,35 @@ std::string Refusal(F fit) {
     return std::string();
 }
 
+// A number into a column of bits goes as its bytes, most significant first; what is no whole
+// number of 64 bits fails by its value.
+TEST(ValueFitter, BitsAreTheBytesOfTheNumber) {
+    const struct {
+        const char* In;
+        std::optional<std::string> Bytes;  // nullopt: refused
+    } cases[] = {
+        {"0", std::string(1, '\0')},
+        {"3", "\x03"},
+        {"3.0", "\x03"},
+        {"3e0", "\x03"},
+        {"255", "\xff"},
+        {"256", std::string("\x01\0", 2)},
+        {"18446744073709551615", std::string(8, '\xff')},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {"3.5", std::nullopt},
+        {"x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.Bytes)
+            EXPECT_EQ(BitsBytes(c.In, c.In), *c.Bytes) << c.In;
+        else
+            EXPECT_EQ(Refusal([&] { BitsBytes(c.In, c.In); }),
+                      "\"" + std::string(c.In) + "\" is not a whole number of 0 or more");
+    }
+    EXPECT_EQ(BitsNumber("18446744073709551615", "v"), UINT64_MAX);
+}
+
 // The NULL rule of every write method: the column's NULL text, the source's NULL word, and an
 // empty text where the type has none; in a column of binary data of the source only the source's
 // mark of its null (binary data of no bytes is an empty value, which a fixed-length column pads).
