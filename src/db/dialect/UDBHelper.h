@@ -1,8 +1,9 @@
 #pragma once
 // TDBHelper: the SQL dialect of one target database kind. Every answer depends on the arguments,
 // the class and the kind's row of the dialect kind table (TDialectTraits), which the constant
-// answers are read from; beyond that only ODBC's on what ReadServer learnt and DBF's names on
-// the code page it was given (NameCodePage). Whoever creates a dialect owns it.
+// answers are read from; beyond that only ODBC's and MySQL's (its TIMESTAMP range by the
+// server's version) on what ReadServer learnt and DBF's names on the code page it was given
+// (NameCodePage). Whoever creates a dialect owns it.
 //
 // Each kind's class gives the base its kind; a class that serves several kinds (SQL Server's, for
 // Azure SQL) or that another derives from (PostgreSQL's, for Redshift) takes the kind it is made
