@@ -158,31 +158,47 @@ void CheckNumberCapacity(const TFitColumn& column, const TDecimalParts& n, const
 
 // Raises the refusal of a number (literal: IsNumberLiteral; n its parts) that floating-point
 // column would change: one beyond the range of the column's bits (which overflows, or is too near
-// zero to be any but zero), or one whose nearest value of those bits reads back as another number
-// (9007199254740993 as the double 9007199254740992, 3.141592653589793 as the real 3.1415927).
+// zero to be any but zero), or one whose nearest value of those bits, to as many digits as the
+// number has, is another number (9007199254740993 as the double 9007199254740992,
+// 3.141592653589793 as the real 3.1415927). A text of more digits than the shortest of its value
+// is that value all the same (0.10000000000000001 is the double 0.1, as a double's seventeen
+// digits give it).
 void CheckFloatNumber(const TFitColumn& column, std::string_view literal, const TDecimalParts& n,
                       const std::string& value) {
     if (n.Digits.empty()) return;  // zero, of either sign
     if (!literal.empty() && literal[0] == '+') literal.remove_prefix(1);
     const char* end = literal.data() + literal.size();
+    // A double's exact digits are at most 767; more than that no value of the column has.
+    constexpr size_t kMostDigits = 800;
+    const int digits = static_cast<int>(std::min(n.Digits.size(), kMostDigits));
     char shortest[64];
-    std::to_chars_result written{};
+    std::string same(kMostDigits + 32, '\0');
+    std::to_chars_result written{}, sameWritten{};
     bool inRange = false;
     if (column.Capacity.FloatBits == 32) {
         float f = 0;
         const auto r = std::from_chars(literal.data(), end, f);
         inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(f);
-        if (inRange) written = std::to_chars(shortest, shortest + sizeof shortest, f);
+        if (inRange) {
+            written = std::to_chars(shortest, shortest + sizeof shortest, f);
+            sameWritten =
+                std::to_chars(same.data(), same.data() + same.size(), f, std::chars_format::general, digits);
+        }
     } else {
         double d = 0;
         const auto r = std::from_chars(literal.data(), end, d);
         inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(d);
-        if (inRange) written = std::to_chars(shortest, shortest + sizeof shortest, d);
+        if (inRange) {
+            written = std::to_chars(shortest, shortest + sizeof shortest, d);
+            sameWritten =
+                std::to_chars(same.data(), same.data() + same.size(), d, std::chars_format::general, digits);
+        }
     }
     const std::string of = "column " + column.Name + " (" + TypeForMessage(column) + ")";
     if (!inRange) throw EConvertError("\"" + value + "\" is beyond the range of " + of);
     const std::string_view back(shortest, static_cast<size_t>(written.ptr - shortest));
-    if (CompareDecimal(SplitNumber(back), n) != 0)
+    const std::string_view atItsDigits(same.data(), static_cast<size_t>(sameWritten.ptr - same.data()));
+    if (n.Digits.size() > kMostDigits || CompareDecimal(SplitNumber(atItsDigits), n) != 0)
         throw EConvertError("\"" + value + "\" has more digits than " + of +
                             " holds: it would read back as " + std::string(back));
 }

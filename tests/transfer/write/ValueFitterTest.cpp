@@ -836,6 +836,23 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"PostgreSQL", ftFloat, "double precision", "5e-324", "5e-324"},
         TCapacityCase{"PostgreSQL", ftFloat, "double precision", "1.2345678901234567890", std::nullopt,
                       "it would read back as 1.2345678901234567"},
+        // A text of more digits than the shortest of its double is that double where it gives its
+        // digits: seventeen of them, or all of its exact ones. Seventeen digits the double rounds
+        // to others read back as those.
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "0.10000000000000001",
+                      "0.10000000000000001"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision",
+                      "0.1000000000000000055511151231257827021181583404541015625",
+                      "0.1000000000000000055511151231257827021181583404541015625"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "0.10000000000000000556", std::nullopt,
+                      "it would read back as 0.1"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "-1.2345678901234568e-300",
+                      "-1.2345678901234568e-300"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "-1.2345678901234567e-300", std::nullopt,
+                      "it would read back as -1.2345678901234568e-300"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.100000001", "0.100000001"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.123456789", std::nullopt,
+                      "it would read back as 0.12345679"},
         TCapacityCase{"MySQL", ftFloat, "double", "1e309", std::nullopt,
                       "is beyond the range of column c (double)"},
         TCapacityCase{"MySQL", ftFloat, "double", "1e-400", std::nullopt,
