@@ -43,6 +43,9 @@ public:
     virtual std::unique_ptr<TStringList> GetViews(const std::string& schema) = 0;
     // column name = declared type, one line per column.
     virtual std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema, const std::string& table);
+    // The table refuses every value its columns' declared types do not keep (SQLite's STRICT
+    // tables; every other kind's tables always do, and answer false).
+    virtual bool HoldsOnlyDeclaredTypes(const std::string& schema, const std::string& table) { return false; }
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
     virtual void GetCollations(const std::string& schema, const std::string& table, TStringList& list) {}
     // The columns that carry a single-column unique index.

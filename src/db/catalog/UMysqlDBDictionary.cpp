@@ -9,6 +9,18 @@ namespace quorlix {
 namespace {
 // An empty schema means the connection's current database.
 const char* const kTableFilter = "TABLE_SCHEMA = coalesce(nullif(:s, ''), database()) and TABLE_NAME = :t";
+
+// A column type in lower case but for its quoted parts: the members of an ENUM or SET keep their
+// letter case ("enum('A','b')"), which tells them apart from other spellings.
+std::string LowerCaseType(const std::string& type) {
+    std::string out = type;
+    bool quoted = false;
+    for (char& c : out) {
+        if (c == '\'') quoted = !quoted;  // a doubled quote inside a member toggles twice
+        if (!quoted && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
 }  // namespace
 
 std::unique_ptr<TStringList> TMysqlDBDictionary::GetSchemas() {
@@ -31,7 +43,7 @@ std::unique_ptr<TStringList> MysqlDBFieldTypes(TUniDBDictionary& dictionary, con
             " order by ORDINAL_POSITION",
         {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
             list->SetValue(q.FieldByName("COLUMN_NAME").AsString(),
-                           LowerCase(q.FieldByName("COLUMN_TYPE").AsString()));
+                           LowerCaseType(q.FieldByName("COLUMN_TYPE").AsString()));
         });
     // MariaDB's JSON is a LONGTEXT whose column check is json_valid(`column`): it is named json
     // here, as MySQL names its own, so that a writer knows the column takes no empty text. (MySQL's
@@ -44,8 +56,10 @@ std::unique_ptr<TStringList> MysqlDBFieldTypes(TUniDBDictionary& dictionary, con
             {{"s", schema}, {"t", table}}, [&](TUniQuery& q) {
                 const std::string column = q.FieldByName("CONSTRAINT_NAME").AsString();
                 const std::string clause = LowerCase(q.FieldByName("CHECK_CLAUSE").AsString());
+                // The server quotes the name as the session does: ` or, under ANSI_QUOTES, ".
+                const std::string name = LowerCase(column);
                 if (list->IndexOfName(column) >= 0 && list->Values(column) == "longtext" &&
-                    clause == "json_valid(`" + LowerCase(column) + "`)")
+                    (clause == "json_valid(`" + name + "`)" || clause == "json_valid(\"" + name + "\")"))
                     list->SetValue(column, "json");
             });
     } catch (const Exception& e) {

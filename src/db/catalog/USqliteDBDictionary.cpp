@@ -45,6 +45,21 @@ void TSqliteDBDictionary::GetConstraints(const std::string& schema, const std::s
     }
 }
 
+bool TSqliteDBDictionary::HoldsOnlyDeclaredTypes(const std::string& schema, const std::string& table) {
+    bool strict = false;
+    try {
+        // The table an unqualified name finds: temp's before main's.
+        ForEachRow(
+            "select \"strict\" as s from pragma_table_list(:t) order by case \"schema\" when 'temp' "
+            "then 0 when 'main' then 1 else 2 end limit 1",
+            {{"t", table}}, [&](TUniQuery& q) { strict = q.FieldByName("s").AsString() == "1"; });
+    } catch (const Exception& e) {
+        TLog::Global().Debug("TSqliteDBDictionary.HoldsOnlyDeclaredTypes: " + schema + "." + table + ": " +
+                             e.Message());
+    }
+    return strict;
+}
+
 std::string TSqliteDBDictionary::GetSelectAllSql(const std::string& schema, const std::string& table) {
     std::unique_ptr<TTableInfo> info = GetTableInfo(schema, table);
     // A table the catalog does not know has no columns to list: SQLite's own answer to the plain

@@ -17,6 +17,8 @@ public:
     std::unique_ptr<TStringList> GetUniqueIndexFields(const std::string& schema,
                                                       const std::string& table) override;
     void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;
+    // A STRICT table (PRAGMA table_list; a library before 3.37 has none).
+    bool HoldsOnlyDeclaredTypes(const std::string& schema, const std::string& table) override;
     // Long or overfull varchar columns are cast to TEXT so that no value is cut when read.
     std::string GetSelectAllSql(const std::string& schema, const std::string& table) override;
 };

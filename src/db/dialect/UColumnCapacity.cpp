@@ -34,6 +34,16 @@ int IntegerBits(std::string_view name) {
     return 0;
 }
 
+// The bits of a floating-point type's numbers by its name (real and float4 are single, float of
+// up to 24 binary digits too; float alone is a double, as PostgreSQL and SQL Server read it); 0
+// for another type.
+int FloatBitsOf(const std::string& name, const TDeclaredType& t) {
+    if (IsOneOf(name, {"real", "float4"})) return 32;
+    if (IsOneOf(name, {"double", "double precision", "float8"})) return 64;
+    if (name == "float") return t.Arguments == 1 && t.First && *t.First >= 1 && *t.First <= 24 ? 32 : 64;
+    return 0;
+}
+
 int IntegerBitsOfFieldType(TFieldType type) {
     switch (type) {
         case ftSmallint:
@@ -53,6 +63,9 @@ void TColumnCapacity::ClearNumber() {
     Scale = 0;
     Min.clear();
     Max.clear();
+    HoldsNaN = true;
+    HoldsInfinity = true;
+    FloatBits = 0;
 }
 
 bool TDeclaredType::Unsigned() const {
@@ -103,8 +116,39 @@ void SetIntegerRange(TColumnCapacity& capacity, int bits, bool isUnsigned) {
         capacity.Max = isUnsigned ? r.UnsignedMax : r.SignedMax;
         capacity.HasScale = true;
         capacity.Scale = 0;
+        capacity.HoldsNaN = false;
+        capacity.HoldsInfinity = false;
         return;
     }
+}
+
+std::vector<std::string> DeclaredMembers(std::string_view declaredType) {
+    std::vector<std::string> members;
+    const size_t open = declaredType.find('(');
+    if (open == std::string_view::npos) return members;
+    // 'a','it''s': each member in quotes, a quote inside doubled.
+    size_t i = open + 1;
+    while (i < declaredType.size()) {
+        while (i < declaredType.size() && declaredType[i] == ' ') ++i;
+        if (i >= declaredType.size() || declaredType[i] != '\'') break;
+        std::string member;
+        for (++i; i < declaredType.size(); ++i) {
+            if (declaredType[i] != '\'') {
+                member += declaredType[i];
+            } else if (i + 1 < declaredType.size() && declaredType[i + 1] == '\'') {
+                member += '\'';
+                ++i;
+            } else {
+                break;
+            }
+        }
+        if (i >= declaredType.size()) return {};  // no closing quote: nothing sure
+        members.push_back(std::move(member));
+        ++i;
+        while (i < declaredType.size() && declaredType[i] == ' ') ++i;
+        if (i < declaredType.size() && declaredType[i] == ',') ++i;
+    }
+    return members;
 }
 
 TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType type) {
@@ -132,18 +176,24 @@ TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType typ
             // says nothing sure.
             if (t.Arguments == 2 && (!t.Second || *t.Second > 1000 || *t.Second < -1000)) c.ClearNumber();
         }
+        // A decimal of declared digits overflows on an infinity.
+        if (c.Precision >= 0) c.HoldsInfinity = false;
         if (IsInt32FieldType(type) || type == ftLargeint) {
             c.HasScale = true;
             if (c.Scale > 0) c.Scale = 0;
+            c.HoldsNaN = false;
+            c.HoldsInfinity = false;
         }
         return c;
     }
-    if (IsOneOf(n, {"float", "double", "real", "double precision"}) && t.Arguments == 2 && t.First &&
-        t.Second && *t.First > 0 && *t.Second >= 0) {
-        // Digits before and after the point, as MySQL's DOUBLE(10,2) rounds to them.
-        c.Precision = static_cast<int>(*t.First);
-        c.HasScale = true;
-        c.Scale = static_cast<int>(*t.Second);
+    if (const int bits = FloatBitsOf(n, t); bits > 0) {
+        c.FloatBits = bits;
+        if (t.Arguments == 2 && t.First && t.Second && *t.First > 0 && *t.Second >= 0) {
+            // Digits before and after the point, as MySQL's DOUBLE(10,2) rounds to them.
+            c.Precision = static_cast<int>(*t.First);
+            c.HasScale = true;
+            c.Scale = static_cast<int>(*t.Second);
+        }
         return c;
     }
     if (const int bits = IntegerBits(n.substr(0, n.find(' '))); bits > 0) {
@@ -152,8 +202,19 @@ TColumnCapacity ReadColumnCapacity(std::string_view declaredType, TFieldType typ
         return c;
     }
     if (IsOneOf(n,
-                {"timestamp", "datetime", "time", "datetime2", "timestamptz", "timetz", "datetimeoffset"})) {
+                {"timestamp", "datetime", "time", "datetime2", "timestamptz", "timetz", "datetimeoffset"}) ||
+        n.starts_with("time with")) {
         if (oneNumber) c.FractionDigits = static_cast<int>(*t.First);
+        c.TimeOfDay = n == "time" || n == "timetz" || n.starts_with("time with");
+        return c;
+    }
+    if (IsOneOf(n, {"json", "jsonb"})) {
+        c.Text = TColumnCapacity::TTextRule::Json;
+        return c;
+    }
+    if (n.empty() && type == ftFloat) {
+        // A floating-point column the catalog names no type of is the provider's double.
+        c.FloatBits = 64;
         return c;
     }
     if (IsDateTimeFieldType(type) || !IsNumberColumnFieldType(type) || type == ftFloat) return c;

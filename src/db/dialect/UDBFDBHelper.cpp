@@ -78,6 +78,8 @@ TColumnCapacity TDBFDBHelper::GetColumnCapacity(std::string_view declaredType, T
     c.MaxChars = -1;
     c.MaxBytes = -1;
     c.Precision = -1;
+    // A float field (F) keeps its number's digits as text, as a numeric field does.
+    if (SplitDeclaredType(declaredType).Name == "float") c.FloatBits = 0;
     if (SplitDeclaredType(declaredType).Name == "currency") {
         c.HasScale = true;
         c.Scale = 4;

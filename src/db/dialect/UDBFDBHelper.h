@@ -10,7 +10,8 @@ class TDBFDBHelper : public TDBHelper {
 public:
     // A currency field (Y) keeps 4 digits after the point within its 64-bit range; a numeric
     // field's size counts characters (the sign and the point too) and its text fields bytes of the
-    // table's code page, which the provider checks.
+    // table's code page, which the provider checks; a float field (F) keeps digits as a numeric
+    // one does, no double.
     TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     TDBFDBHelper() : TDBHelper(TDBKind::dkDBF) {}
 

@@ -1,8 +1,9 @@
 #pragma once
 // TDBHelper: the SQL dialect of one target database kind. Every answer depends on the arguments,
 // the class and the kind's row of the dialect kind table (TDialectTraits), which the constant
-// answers are read from; beyond that only ODBC's on what ReadServer learnt and DBF's names on
-// the code page it was given (NameCodePage). Whoever creates a dialect owns it.
+// answers are read from; beyond that only ODBC's and MySQL's (its TIMESTAMP range by the
+// server's version) on what ReadServer learnt and DBF's names on the code page it was given
+// (NameCodePage). Whoever creates a dialect owns it.
 //
 // Each kind's class gives the base its kind; a class that serves several kinds (SQL Server's, for
 // Azure SQL) or that another derives from (PostgreSQL's, for Redshift) takes the kind it is made
@@ -192,6 +193,12 @@ public:
     // type type holds (UColumnCapacity.h). [ReadColumnCapacity; nothing of the numbers where
     // NumberColumnsKeepAnyNumber; an ODBC data source's by its server's kind]
     virtual TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const;
+    // The same of a column of a table that refuses every value its column's type does not keep
+    // (TFieldProperties::StrictTypes: SQLite's STRICT tables). [GetColumnCapacity: every other
+    // kind's tables always do]
+    virtual TColumnCapacity GetStrictColumnCapacity(std::string_view declaredType, TFieldType type) const {
+        return GetColumnCapacity(declaredType, type);
+    }
     // The row-by-row writer wraps its rows in transactions.
     bool UseTransaction() const { return Traits().UseTransaction; }
     // The rows between two commits of the row-by-row writer.

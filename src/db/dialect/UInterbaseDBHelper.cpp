@@ -165,6 +165,8 @@ TDBHelper::TNameLimit TInterbaseDBHelper::NameLimitOfVersion(const std::string& 
 TColumnCapacity TInterbaseDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
     TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
     c.Precision = -1;
+    // FLOAT is single precision (a FLOAT of more binary digits is a DOUBLE PRECISION).
+    if (SplitDeclaredType(declaredType).Name == "float") c.FloatBits = 32;
     return c;
 }
 

@@ -18,7 +18,7 @@ public:
     // Names are stored in UNICODE_FSS, which holds no character beyond U+FFFF.
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0 && ch <= 0xFFFF; }
     // A NUMERIC or DECIMAL holds every number of its storage (its precision is no limit); the
-    // server refuses one beyond that.
+    // server refuses one beyond that. FLOAT is single precision.
     TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
 
     // A text joined of more than 8000 bytes is joined in parts of at most that many, each made a

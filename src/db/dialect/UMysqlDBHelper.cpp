@@ -1,5 +1,11 @@
 #include "db/dialect/UMysqlDBHelper.h"
 
+#include <charconv>
+#include <cstdint>
+#include <exception>
+
+#include "app/ULog.h"
+#include "platform/dac/UUniConnection.h"
 #include "platform/rtl/USysUtils.h"
 
 namespace quorlix {
@@ -120,7 +126,66 @@ TColumnCapacity TMysqlDBHelper::GetColumnCapacity(std::string_view declaredType,
         if (t.Name == b.Name && t.Arguments == 0) c.MaxBytes = b.Bytes;
     if ((t.Name == "datetime" || t.Name == "time" || t.Name == "timestamp") && t.Arguments == 0)
         c.FractionDigits = 0;
+    // TIME is a span of time, from -838:59:59 to 838:59:59.
+    if (t.Name == "time") {
+        c.TimeOfDay = false;
+        c.TimeSpan = true;
+    }
+    // TIMESTAMP counts seconds from 1970 in 32 bits (unsigned ones from MariaDB 11.5 on).
+    if (t.Name == "timestamp") {
+        c.MinDateTime = "1970-01-01 00:00:01";
+        c.MaxDateTime = TimestampsTo2106 ? "2106-02-07 06:28:15.999999" : "2038-01-19 03:14:07.999999";
+    }
+    // FLOAT is single precision, also with digits (FLOAT(7,2)); FLOAT(p) beyond 24 is a DOUBLE.
+    if (t.Name == "float") c.FloatBits = 32;
+    // BIT(n) holds the numbers of n bits.
+    if (t.Name == "bit") {
+        const int64_t bits = t.First && *t.First >= 1 && *t.First <= 64 ? *t.First : 1;
+        const uint64_t max = bits == 64 ? UINT64_MAX : (uint64_t{1} << bits) - 1;
+        c.Bits = true;
+        c.Min = "0";
+        c.Max = std::to_string(max);
+        c.HasScale = true;
+        c.Scale = 0;
+        c.Precision = -1;
+        c.HoldsNaN = false;
+        c.HoldsInfinity = false;
+    }
+    // ENUM and SET hold their members, as the catalog spells them (letter case kept).
+    if (t.Name == "enum" || t.Name == "set") {
+        c.Members = DeclaredMembers(declaredType);
+        if (!c.Members.empty())
+            c.Text =
+                t.Name == "enum" ? TColumnCapacity::TTextRule::Member : TColumnCapacity::TTextRule::Members;
+    }
     return c;
+}
+
+void TMysqlDBHelper::ReadServer(TUniConnection* connection) {
+    TimestampsTo2106 = false;
+    if (!connection || !connection->Connected()) return;
+    std::string version;
+    try {
+        version = connection->ServerVersion();
+    } catch (const std::exception& e) {
+        // A server that does not say its version gets the range every server keeps.
+        TLog::Global().Debug(std::string("TMysqlDBHelper.ReadServer: ") + e.what());
+        return;
+    }
+    TimestampsTo2106 = TimestampsTo2106Of(version);
+}
+
+bool TMysqlDBHelper::TimestampsTo2106Of(const std::string& version) {
+    // "11.5.2-MariaDB-log"; an older client shows a MariaDB server as "5.5.5-10.11.6-MariaDB".
+    if (!ContainsText(version, "MariaDB")) return false;
+    std::string_view v = version;
+    if (v.starts_with("5.5.5-")) v.remove_prefix(6);
+    int major = 0, minor = 0;
+    const char* end = v.data() + v.size();
+    const auto m = std::from_chars(v.data(), end, major);
+    if (m.ec != std::errc() || m.ptr == end || *m.ptr != '.') return false;
+    if (std::from_chars(m.ptr + 1, end, minor).ec != std::errc()) return false;
+    return major > 11 || (major == 11 && minor >= 5);
 }
 
 }  // namespace quorlix

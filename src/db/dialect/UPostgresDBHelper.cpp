@@ -62,12 +62,16 @@ std::string TPostgresDBHelper::GetAlterColumnSql(const std::string& table, const
 
 TColumnCapacity TPostgresDBHelper::GetColumnCapacity(std::string_view declaredType, TFieldType type) const {
     TColumnCapacity c = TDBHelper::GetColumnCapacity(declaredType, type);
-    if (SplitDeclaredType(declaredType).Name == "money") {
+    const std::string name = SplitDeclaredType(declaredType).Name;
+    if (name == "money") {
         c.HasScale = true;
         c.Scale = 2;
         c.Min = "-92233720368547758.08";
         c.Max = "92233720368547758.07";
+        c.HoldsNaN = false;
+        c.HoldsInfinity = false;
     }
+    if (name == "uuid") c.Text = TColumnCapacity::TTextRule::Uuid;
     return c;
 }
 

@@ -11,7 +11,8 @@ public:
     TPostgresDBHelper() : TDBHelper(TDBKind::dkPostgreSQL) {}
 
     bool NameHoldsChar(uint32_t ch) const override { return ch != 0; }
-    // money keeps cents (the two digits of lc_monetary C) within its 64-bit range.
+    // money keeps cents (the two digits of lc_monetary C) within its 64-bit range, and no NaN or
+    // infinity; uuid takes the texts of a UUID alone.
     TColumnCapacity GetColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     // A number literal is a numeric, which has no negative zero: that one goes as the text the
     // column reads.

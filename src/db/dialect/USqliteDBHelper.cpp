@@ -8,6 +8,14 @@
 
 namespace quorlix {
 
+TColumnCapacity TSqliteDBHelper::GetStrictColumnCapacity(std::string_view declaredType, TFieldType) const {
+    TColumnCapacity c;
+    const std::string name = SplitDeclaredType(declaredType).Name;
+    if (name == "int" || name == "integer") SetIntegerRange(c, 64, false);
+    if (name == "real") c.FloatBits = 64;
+    return c;
+}
+
 bool TSqliteDBHelper::AcceptsSchemaName(const std::string& schema) const {
     return TDBHelper::AcceptsSchemaName(schema) || SameText(Trim(schema), "main");
 }

@@ -10,6 +10,10 @@ public:
 
     // Any column holds any value as it is: declared lengths and digits bind nothing.
     TColumnCapacity GetColumnCapacity(std::string_view, TFieldType) const override { return {}; }
+    // A STRICT table's INT and INTEGER columns hold integers of 64 bits, its REAL columns doubles
+    // (a number either would change fails; SQLite itself would refuse it without naming it); its
+    // TEXT, BLOB and ANY columns take any value.
+    TColumnCapacity GetStrictColumnCapacity(std::string_view declaredType, TFieldType type) const override;
     // SQLite's reading of a number text is one unit in the last digit off for some doubles
     // (0.000906946, most of those below 1e-290): a double that is no whole number of at most 15
     // digits is written as the exact product of a whole number and a power of two

@@ -1,5 +1,6 @@
 #include "platform/dac/UUniProvider.h"
 
+#include <charconv>
 #include <map>
 #include <mutex>
 
@@ -174,14 +175,35 @@ void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColum
                       const std::vector<TRow>& rows) {
     TParams params;
     for (size_t i = 0; i < columns.size(); ++i)
-        params.Add("p" + std::to_string(i)).DataType = columns[i].DataType;
+        params.Add("p" + std::to_string(i)).DataType = columns[i].Bits ? ftVarBytes : columns[i].DataType;
     params.SetArraySize(rows.size());
     for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t i = 0; i < columns.size(); ++i) params[i].Items(r).SetValue(rows[r][i]);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const TDBValue& v = rows[r][i];
+            uint64_t bits = 0;
+            const std::string& text = v.RawText();
+            if (columns[i].Bits && v.Kind() == TValueKind::vkText &&
+                std::from_chars(text.data(), text.data() + text.size(), bits).ptr ==
+                    text.data() + text.size()) {
+                // The loader's digits of a number into a column of bits, bound as its bytes.
+                params[i].Items(r).SetValue(TDBValue::Bytes(BitsColumnBytes(bits)));
+            } else {
+                params[i].Items(r).SetValue(v);
+            }
+        }
     TExecOptions options;
     options.RefuseValueWarnings = true;
     TExecResult result;
     insert.ExecuteArray(params, rows.size(), 0, options, result);
+}
+
+std::string BitsColumnBytes(uint64_t number) {
+    std::string bytes;
+    do {
+        bytes.insert(bytes.begin(), static_cast<char>(number & 0xff));
+        number >>= 8;
+    } while (number != 0);
+    return bytes;
 }
 
 TParsedSql LoaderInsert(const std::string& table, const std::vector<TLoaderColumn>& columns,

@@ -155,7 +155,14 @@ struct TLoaderColumn {
     std::string Name;
     TFieldType DataType = ftUnknown;
     int Size = 0;
+    // A column of bits (MySQL's BIT(n)), which reads a text as its bytes: a number goes there as
+    // the number.
+    bool Bits = false;
 };
+
+// The bytes that a column of bits reads, bound, as number: most significant first, without
+// leading zero bytes (one byte for 0).
+std::string BitsColumnBytes(uint64_t number);
 
 // The provider's bulk path for one table.
 class IProviderLoader {
@@ -319,7 +326,8 @@ void ExecuteRowByRow(IProviderStatement& statement, const TParams& params, size_
                      const TExecOptions& options, TExecResult& result);
 
 // The bulk path of providers whose loader is the array execution of an insert (LoaderInsert):
-// the rows become parameter arrays p0, p1, ... typed as the columns, executed as one unit. A load
+// the rows become parameter arrays p0, p1, ... typed as the columns (a column of bits takes the
+// digits of its numbers as their bytes, BitsColumnBytes), executed as one unit. A load
 // refuses the server's warnings about a value (TExecOptions::RefuseValueWarnings), as every loader
 // does: its rows count as written only when they were stored as sent.
 void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColumn>& columns,

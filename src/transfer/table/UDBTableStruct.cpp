@@ -33,6 +33,7 @@ void TDBTableStruct::FillStruct() {
         const std::unique_ptr<TStringList> types = dictionary->GetDBFieldTypes(p.Schema, p.TableName);
         p.FieldDBTypes.Clear();
         if (types) p.FieldDBTypes.AddStrings(*types);
+        p.StrictTypes = dictionary->HoldsOnlyDeclaredTypes(p.Schema, p.TableName);
     }
     log.Debug("TDBTableStruct.FillStruct, GetFieldDBTypes: " + p.Schema + "." + p.TableName);
     const std::string sql = dictionary->GetSelectAllSql(p.Schema, p.TableName) + " where 1=0";

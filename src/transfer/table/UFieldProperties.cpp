@@ -10,6 +10,7 @@ void TFieldProperties::Clear() {
     PrimaryKey.clear();
     LoadType = "Replace";
     FieldNamesFromTable = false;
+    StrictTypes = false;
     for (THashedStringList* list : {&FieldNames, &SelectedFieldNames, &NumberFields, &DateTimeFields,
                                     &LobFields, &FieldDBTypes, &DateFormats, &NullValues, &Collations})
         list->Clear();

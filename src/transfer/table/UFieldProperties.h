@@ -9,7 +9,7 @@
 // holds names exactly (FindFieldType also finds a name written in another letter case). A
 // name=value list holds "name=value" lines and is read by name.
 //
-// Filled by the table structures (DBType, FieldNames, SelectedFieldNames, FieldTypes,
+// Filled by the table structures (DBType, FieldNames, SelectedFieldNames, FieldTypes, StrictTypes,
 // FieldDBTypes, Collations), the destination options (Schema, TableName, LoadType, PrimaryKey,
 // SelectedFieldNames, DateFormats, NullValues), the sample parser (DateTimeFields, NumberFields,
 // DateFormats, FieldTypes) and the statement builder (the three kind lists, NumberFormats).
@@ -51,6 +51,9 @@ public:
     THashedStringList LobFields;
     // column = declared type as the database reports it.
     THashedStringList FieldDBTypes;
+    // The table refuses every value its columns' declared types do not keep, so they bind what
+    // they hold (SQLite's STRICT tables: TDBDictionary::HoldsOnlyDeclaredTypes).
+    bool StrictTypes = false;
     // column = XML node kind; kept by Clear.
     THashedStringList NodeKinds;
     // column = date format (a format of the date-format parser, or "Auto Detect").

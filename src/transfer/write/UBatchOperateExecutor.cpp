@@ -140,6 +140,8 @@ void TBatchOperateExecutor::SetElement(int index, const std::string& value) {
         if (number.Kind == TNumberValue::Null) return;
         const std::string& n = number.Text;
         if (number.Kind == TNumberValue::NonFinite) return e.SetAsString(n);
+        // A column of bits reads a text as its bytes: the number goes as the bytes of its bits.
+        if (fit.Column(index).Capacity.Bits) return e.SetAsBytes(BitsBytes(n, value));
         if (IsInt32FieldType(t)) {
             int i32 = 0;
             int64_t i64 = 0;

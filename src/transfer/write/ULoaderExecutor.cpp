@@ -46,6 +46,7 @@ void TLoaderExecutor::InitBuffer() {
             if (line.find('(') != std::string::npos && line.find(')') != std::string::npos)
                 column.Size = StrToIntDef(Trim(TextBetween(line, "(", ")")), 0);
         }
+        column.Bits = SqlCreator->Fitter().Column(static_cast<int>(i)).Capacity.Bits;
         Loader->Columns().push_back(column);
     }
     Current.assign(FieldNames->Count(), TDBValue());
@@ -98,6 +99,8 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
                                                 : -std::numeric_limits<double>::infinity());
         }
         if (t == ftFMTBcd) return f.SetText(v);
+        // A column of bits: the digits, which the server reads as the number (TLoaderColumn::Bits).
+        if (fit.Column(index).Capacity.Bits) return f.SetText(std::to_string(BitsNumber(v, value)));
         int64_t i64 = 0;
         // 64-bit integers stay exact; only fractional numbers become floating-point values.
         if ((integer || t == ftLargeint) && TryStrToInt64(v, i64)) return f.SetInteger(i64);
@@ -112,6 +115,12 @@ void TLoaderExecutor::SetField(int index, const std::string& value) {
     if (!IsDateTimeFieldType(t)) {
         fit.CheckText(index, value);
         return f.SetText(value);
+    }
+    // A span of time beyond a day's clock goes as the text the other write methods bind.
+    if (fit.Column(index).Capacity.TimeSpan) {
+        std::string text;
+        if (fit.FitDateValue(index, value, text)) f.SetText(text);
+        return;
     }
     TDateTime stamp = 0;
     if (fit.FitDateTime(index, value, stamp)) f.SetDateTime(stamp);

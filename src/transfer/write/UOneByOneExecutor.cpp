@@ -654,7 +654,10 @@ void TOneByOneExecutor::BindValue(TParam& p, int index, const std::string& value
             return;
         }
         bool isInteger = false;
-        if (IsInt32FieldType(t))
+        // A column of bits reads a text as its bytes: the number goes as the bytes of its bits.
+        if (fit.Column(index).Capacity.Bits)
+            p.SetAsBytes(BitsBytes(n.Text, value));
+        else if (IsInt32FieldType(t))
             SetIntegerParam(p, n.Text);
         else if (t == ftFloat && !DBHelper->ReadsNumberTextsExactly() &&
                  IsExactNumberText(n.Text, isInteger) && !isInteger) {

@@ -1,6 +1,7 @@
 #include "transfer/write/UValueFitter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,9 @@
 #include "db/dialect/UNumberFormatParser.h"
 #include "db/dialect/UUnformattedDate.h"
 #include "platform/dac/UDBValue.h"
+#include "platform/dac/UUniProvider.h"
+#include "platform/rtl/UJsonDocument.h"
+#include "platform/rtl/URegExpr.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
@@ -153,7 +157,76 @@ void CheckNumberCapacity(const TFitColumn& column, const TDecimalParts& n, const
                             cap.Max);
 }
 
+// Raises the refusal of a number (literal: IsNumberLiteral; n its parts) that floating-point
+// column would change: one beyond the range of the column's bits (which overflows, or is too near
+// zero to be any but zero), or one whose nearest value of those bits, to as many digits as the
+// number has, is another number (9007199254740993 as the double 9007199254740992,
+// 3.141592653589793 as the real 3.1415927). A text of more digits than the shortest of its value
+// is that value all the same (0.10000000000000001 is the double 0.1, as a double's seventeen
+// digits give it).
+void CheckFloatNumber(const TFitColumn& column, std::string_view literal, const TDecimalParts& n,
+                      const std::string& value) {
+    if (n.Digits.empty()) return;  // zero, of either sign
+    if (!literal.empty() && literal[0] == '+') literal.remove_prefix(1);
+    const char* end = literal.data() + literal.size();
+    // A double's exact digits are at most 767; more than that no value of the column has.
+    constexpr size_t kMostDigits = 800;
+    const int digits = static_cast<int>(std::min(n.Digits.size(), kMostDigits));
+    char shortest[64];
+    std::string same(kMostDigits + 32, '\0');
+    std::to_chars_result written{}, sameWritten{};
+    bool inRange = false;
+    if (column.Capacity.FloatBits == 32) {
+        float f = 0;
+        const auto r = std::from_chars(literal.data(), end, f);
+        inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(f);
+        if (inRange) {
+            written = std::to_chars(shortest, shortest + sizeof shortest, f);
+            sameWritten =
+                std::to_chars(same.data(), same.data() + same.size(), f, std::chars_format::general, digits);
+        }
+    } else {
+        double d = 0;
+        const auto r = std::from_chars(literal.data(), end, d);
+        inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(d);
+        if (inRange) {
+            written = std::to_chars(shortest, shortest + sizeof shortest, d);
+            sameWritten =
+                std::to_chars(same.data(), same.data() + same.size(), d, std::chars_format::general, digits);
+        }
+    }
+    const std::string of = "column " + column.Name + " (" + TypeForMessage(column) + ")";
+    if (!inRange) throw EConvertError("\"" + value + "\" is beyond the range of " + of);
+    const std::string_view back(shortest, static_cast<size_t>(written.ptr - shortest));
+    const std::string_view atItsDigits(same.data(), static_cast<size_t>(sameWritten.ptr - same.data()));
+    if (n.Digits.size() > kMostDigits || CompareDecimal(SplitNumber(atItsDigits), n) != 0)
+        throw EConvertError("\"" + value + "\" has more digits than " + of +
+                            " holds: it would read back as " + std::string(back));
+}
+
+// The members of an ENUM or SET as a message lists them: "a", "B".
+std::string MembersText(const std::vector<std::string>& members) {
+    std::string text;
+    for (const std::string& m : members) text += (text.empty() ? "\"" : ", \"") + m + "\"";
+    return text;
+}
+
 }  // namespace
+
+bool IsUuidText(std::string_view text) {
+    // As PostgreSQL reads one: 32 hexadecimal digits in either letter case, a "-" after any group
+    // of four but the last, the whole in braces or not, nothing else.
+    size_t i = 0;
+    const bool braces = !text.empty() && text[0] == '{';
+    if (braces) ++i;
+    for (int pair = 0; pair < 16; ++pair) {
+        for (int k = 0; k < 2; ++k, ++i)
+            if (i >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+        if (i < text.size() && text[i] == '-' && pair % 2 == 1 && pair < 15) ++i;
+    }
+    if (braces && (i >= text.size() || text[i++] != '}')) return false;
+    return i == text.size();
+}
 
 bool IsNumberLiteral(const std::string& text) {
     size_t i = 0;
@@ -190,8 +263,8 @@ bool EmptyIsNullIn(TFieldType type, std::string_view declaredType) {
     // The catalogs' spellings: PostgreSQL's information_schema data_type ("USER-DEFINED" for an
     // enum or another type of the user's, "ARRAY"), MySQL's COLUMN_TYPE ("enum('a','b')", "json").
     static constexpr std::string_view kTypes[] = {
-        "uuid",      "json",     "jsonb",      "user-defined", "array", "enum(", "bytea",   "blob", "binary",
-        "varbinary", "tinyblob", "mediumblob", "longblob",     "inet",  "cidr",  "macaddr", "xml"};
+        "uuid",   "json",      "jsonb",    "user-defined", "array",    "enum(", "set(", "bytea",   "blob",
+        "binary", "varbinary", "tinyblob", "mediumblob",   "longblob", "inet",  "cidr", "macaddr", "xml"};
     for (std::string_view t : kTypes) {
         if (declaredType == t) return true;
         if (t.back() == '(' || t == "binary" || t == "varbinary") {
@@ -207,9 +280,26 @@ TFitColumn DescribeFitColumn(const std::string& name, TFieldType type, const std
     c.Type = type;
     c.DeclaredType = LowerCase(Trim(declaredType));
     c.ExactNumber = IsNumberColumnFieldType(type) && type != ftFloat;
-    c.Capacity = ReadColumnCapacity(c.DeclaredType, type);
+    c.Capacity = ReadColumnCapacity(declaredType, type);
     c.EmptyIsNull = EmptyIsNullIn(type, c.DeclaredType);
     return c;
+}
+
+uint64_t BitsNumber(std::string_view number, std::string_view value) {
+    const std::string plain = PlainNumberText(Trim(std::string(number)));
+    const size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    const bool fraction =
+        point != std::string::npos && plain.find_first_not_of('0', point + 1) != std::string::npos;
+    uint64_t bits = 0;
+    const auto [end, error] = std::from_chars(whole.data(), whole.data() + whole.size(), bits);
+    if (fraction || error != std::errc() || end != whole.data() + whole.size())
+        throw EConvertError("\"" + std::string(value) + "\" is not a whole number of 0 or more");
+    return bits;
+}
+
+std::string BitsBytes(std::string_view number, std::string_view value) {
+    return BitsColumnBytes(BitsNumber(number, value));
 }
 
 std::string PlainNumberText(std::string_view number) {
@@ -255,11 +345,12 @@ std::string PlainNumberText(std::string_view number) {
 std::string FitNumberText(const TFitColumn& column, const std::string& number, const std::string& value) {
     const TColumnCapacity& cap = column.Capacity;
     const bool limited = cap.HasScale || cap.Precision >= 0 || !cap.Max.empty();
-    if (!column.ExactNumber && !limited) return number;
+    if (!column.ExactNumber && !limited && cap.FloatBits == 0) return number;
     const std::string t = Trim(number);
     if (!IsNumberLiteral(t)) return number;
     const TDecimalParts n = SplitNumber(t);
     if (limited) CheckNumberCapacity(column, n, value);
+    if (cap.FloatBits > 0 && !column.ExactNumber) CheckFloatNumber(column, t, n, value);
     if (!column.ExactNumber) return number;
     // A zero of any exponent ("0E-6176") is 0.
     if (n.Digits.empty()) return n.Negative ? "-0" : "0";
@@ -390,10 +481,14 @@ void TValueFitter::Describe() {
         const std::string& name = p.SelectedFieldNames[i];
         const TFieldType type = p.GetFieldType(static_cast<int>(i));
         TFitColumn& c = Columns[i];
-        c = DescribeFitColumn(name, type, p.FieldDBTypes.Values(name));
-        // The kind reads its declared types (SQLite's hold anything; a kind whose number columns
-        // keep any number loses nothing to a fraction).
-        if (Dialect) c.Capacity = Dialect->GetColumnCapacity(c.DeclaredType, type);
+        const std::string declared = p.FieldDBTypes.Values(name);
+        c = DescribeFitColumn(name, type, declared);
+        // The kind reads its declared types (SQLite's hold anything but in a STRICT table; a kind
+        // whose number columns keep any number loses nothing to a fraction), as the catalog spells
+        // them (the members of an ENUM keep their letter case).
+        if (Dialect)
+            c.Capacity = p.StrictTypes ? Dialect->GetStrictColumnCapacity(declared, type)
+                                       : Dialect->GetColumnCapacity(declared, type);
         c.DateTime = p.IsDateTimeField(name);
         c.Boolean = !c.DateTime && type == ftBoolean;
         c.Number = p.IsNumberField(name);
@@ -497,6 +592,61 @@ bool TValueFitter::TakeBytes(int index, std::string_view value, std::string& byt
 void TValueFitter::CheckText(int index, std::string_view value) {
     const TFitColumn& c = Column(index);
     if (c.Capacity.MaxChars >= 0 || c.Capacity.MaxBytes >= 0) CheckTextLength(c, value);
+    if (c.Capacity.Text != TColumnCapacity::TTextRule::Any) CheckTextRule(c, value);
+}
+
+void TValueFitter::CheckTextRule(const TFitColumn& c, std::string_view value) {
+    using R = TColumnCapacity::TTextRule;
+    const std::string of = "column " + c.Name + " (" + TypeForMessage(c) + ")";  // of JSON, a UUID
+    switch (c.Capacity.Text) {
+        case R::Any: return;
+        case R::Json:
+            try {
+                if (!Json) Json = std::make_unique<TJsonDocument>();
+                Json->Parse(value);
+                Json->Clear();
+            } catch (const EJsonParseError& e) {
+                throw EConvertError(ShortQuoted(value) + " is no JSON text, which " + of +
+                                    " holds: " + e.what());
+            }
+            return;
+        case R::Uuid:
+            if (!IsUuidText(value))
+                throw EConvertError(
+                    ShortQuoted(value) + " is no UUID, which " + of +
+                    " holds: 32 hexadecimal digits, as in a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11");
+            return;
+        case R::Member:
+            if (std::find(c.Capacity.Members.begin(), c.Capacity.Members.end(), value) ==
+                c.Capacity.Members.end())
+                throw EConvertError(ShortQuoted(value) + " is none of the members of column " + c.Name +
+                                    ": " + MembersText(c.Capacity.Members));
+            return;
+        case R::Members: {
+            // Each member once and in the declared order: the server would store others in its
+            // order, without the repeats.
+            size_t next = 0;
+            for (size_t start = 0; start <= value.size();) {
+                const size_t comma = std::min(value.find(',', start), value.size());
+                const std::string_view part = value.substr(start, comma - start);
+                const auto at = std::find(c.Capacity.Members.begin() + static_cast<std::ptrdiff_t>(next),
+                                          c.Capacity.Members.end(), part);
+                if (at == c.Capacity.Members.end()) {
+                    const bool member = std::find(c.Capacity.Members.begin(), c.Capacity.Members.end(),
+                                                  part) != c.Capacity.Members.end();
+                    throw EConvertError(ShortQuoted(value) +
+                                        (member ? " gives members of column " + c.Name +
+                                                      " more than once or in another order than its own: "
+                                                : " holds \"" + std::string(part) +
+                                                      "\", none of the members of column " + c.Name + ": ") +
+                                        MembersText(c.Capacity.Members));
+                }
+                next = static_cast<size_t>(at - c.Capacity.Members.begin()) + 1;
+                start = comma + 1;
+            }
+            return;
+        }
+    }
 }
 
 TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger) {
@@ -529,11 +679,18 @@ bool TValueFitter::TakesNumber(int index, std::string_view value, bool& isIntege
 bool TValueFitter::ParseBoolean(int index, const std::string& value) {
     const std::string t = Trim(value);
     if (SameText(t, "True") || SameText(t, "False")) return SameText(t, "True");
-    // An integer in decimal digits (0 is false); "0x1F" or "$1F" is no Boolean.
+    // An integer in decimal digits is a Boolean when it is 0 or 1: any other would read back as
+    // true, not as itself. "0x1F" or "$1F" is no Boolean.
     if (!t.empty() &&
         t.find_first_not_of("0123456789", t[0] == '-' || t[0] == '+' ? 1 : 0) == std::string::npos &&
-        t.find_first_of("0123456789") != std::string::npos)
-        return t.find_first_not_of("+-0") != std::string::npos;
+        t.find_first_of("0123456789") != std::string::npos) {
+        const std::string digits = t.substr(t.find_first_of("0123456789"));
+        const size_t first = digits.find_first_not_of('0');
+        if (first == std::string::npos) return false;
+        if (digits.substr(first) == "1" && t[0] != '-') return true;
+        throw EConvertError("\"" + value + "\" is not a valid Boolean (column " + ColumnName(index) +
+                            "): a number in a Boolean column is 0 or 1");
+    }
     // Boolean words ("yes", "n", ...) read through the column's number format.
     const std::string n = Trim(ParseNumber(index, value, "DB"));
     if ((n == "1" || n == "0") && NumberFormatParser->DetectFormat(value) == nfBoolean) return n == "1";
@@ -549,26 +706,35 @@ bool TValueFitter::FitBoolean(int index, const std::string& value, bool& out) {
 std::string TValueFitter::ParseNumber(int index, const std::string& value, const std::string& target) {
     TFieldProperties& p = *FieldProperties;
     if (p.NumberFormats.size() != p.SelectedFieldNames.Count()) p.ResetNumberFormats();
+    const std::string& column = p.SelectedFieldNames[static_cast<size_t>(index)];
     TNumberFormat& format = p.NumberFormats[static_cast<size_t>(index)];
     if (format == nfUndefined) {
         format = NumberFormatParser->DetectFormat(value);
-        TLog::Global().Debug("In TSqlCreator.ParseNumber, " +
-                             p.SelectedFieldNames[static_cast<size_t>(index)] + " => " +
-                             NumberFormatToName(format));
+        TLog::Global().Debug("In TSqlCreator.ParseNumber, " + column + " => " + NumberFormatToName(format));
     }
+    // The format's own refusal ("\"1.5\" is an invalid integer" of a hexadecimal number) says
+    // nothing of the column: it is named here.
+    const auto convert = [&](TNumberFormat by) {
+        try {
+            return NumberFormatParser->ConvertNumber(value, by, target);
+        } catch (const EConvertError& e) {
+            throw EConvertError(
+                std::string(e.what()) + " (column " + column +
+                (by == nfHex ? ", whose number format is hexadecimal by its first value)" : ")"));
+        }
+    };
     // A Boolean word is read as one in any column, and a column whose first value was one reads
     // its other values by their own format ("7" is no "false").
     if (const TNumberFormat own = NumberFormatParser->DetectFormat(value);
         (own == nfBoolean) != (format == nfBoolean))
-        return NumberFormatParser->ConvertNumber(value, own, target);
+        return convert(own);
     if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
         const char group = NumberFormatParser->DroppedGroupSeparator(value, format);
         throw EConvertError(
-            "\"" + value + "\" is no number in column " + p.SelectedFieldNames[static_cast<size_t>(index)] +
-            ": its \"" + std::string(1, group) +
+            "\"" + value + "\" is no number in column " + column + ": its \"" + std::string(1, group) +
             "\" is neither the decimal point nor a thousands separator of the column's number format");
     }
-    return NumberFormatParser->ConvertNumber(value, format, target);
+    return convert(format);
 }
 
 std::string TValueFitter::FitNumber(int index, const std::string& value, const std::string& target) {
@@ -597,6 +763,13 @@ std::string TValueFitter::NonFiniteLiteral(int index, const std::string& value, 
     if (literal.empty())
         throw EConvertError("\"" + value + "\" is not a finite number, and the number column " +
                             ColumnName(index) + " of " + Props().DBType + " cannot store " + word);
+    // The kind has the value, but not every type of it does (an integer none, numeric(10,2) no
+    // infinity).
+    const TFitColumn& c = Column(index);
+    if (!(word == "NaN" ? c.Capacity.HoldsNaN : c.Capacity.HoldsInfinity))
+        throw EConvertError("\"" + value + "\" is not a finite number" +
+                            (Trim(value) == word ? std::string() : " (" + word + ")") + ", which column " +
+                            c.Name + " (" + TypeForMessage(c) + ") cannot hold");
     return literal;
 }
 
@@ -671,6 +844,63 @@ std::string TValueFitter::ConvertDateValue(int index, const std::string& value) 
 void TValueFitter::CheckDateTakesText(int index, std::string_view value) {
     const TFitColumn& c = Column(index);
     if (c.Type != ftDate && c.Type != ftDateTime && c.Type != ftTimeStamp) return;
+    TDateTextParts parts;
+    if (!ReadTimeAlone(value, parts)) return;
+    throw EConvertError("\"" + std::string(value) + "\" is a time of day without a date, which column " +
+                        c.Name + " (" + TypeForMessage(c) + ") cannot take");
+}
+
+void TValueFitter::CheckTimeOfDay(int index, std::string_view value) {
+    const TFitColumn& c = Column(index);
+    if (!c.Capacity.TimeOfDay) return;
+    TDateTextParts parts;
+    if (!ReadTimeAlone(value, parts) || DateTextPartsExist(parts)) return;
+    throw EConvertError("\"" + std::string(value) + "\" names no time of day that exists, which column " +
+                        c.Name + " (" + TypeForMessage(c) + ") holds");
+}
+
+void TValueFitter::CheckDateYears(int index, std::string_view value) {
+    // The source's date beyond what a date text can say (a MongoDB date of the year 10000, or
+    // before the year 1) comes as its Extended JSON.
+    if (value.empty() || value[0] != '{' || value.find("\"$date\"") == std::string_view::npos) return;
+    const TFitColumn& c = Column(index);
+    throw EConvertError(ShortQuoted(value) + " is a date outside the years 1 to 9999, which column " +
+                        c.Name + " (" + TypeForMessage(c) + ") cannot take");
+}
+
+void TValueFitter::CheckDateRange(int index, std::string_view converted, const std::string& value,
+                                  const TDateTime* stamp) {
+    const TFitColumn& c = Column(index);
+    const TColumnCapacity& cap = c.Capacity;
+    if (cap.MinDateTime.empty() && cap.MaxDateTime.empty()) return;
+    // The instant as "yyyy-mm-dd hh:nn:ss.f" in UTC, whose texts compare as their instants do.
+    std::string iso;
+    if (stamp) {
+        iso = FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", *stamp);
+    } else {
+        iso = std::string(converted);
+        TDateFormatParser::ShiftOffsetToUtc(iso, false);
+        if (iso.size() > 10 && iso[10] == 'T') iso[10] = ' ';
+        thread_local TRegExpr isoText("^\\d{4}-\\d{2}-\\d{2}(?: \\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$");
+        if (!isoText.Exec(iso)) {
+            // A text the column's format reads (MySQL's str_to_date): read here as the loader
+            // reads it; one the program does not read is the server's to judge.
+            TDateTime t = 0;
+            try {
+                ReadDateTime(index, value, t);
+            } catch (const EConvertError&) {
+                return;
+            }
+            iso = FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t);
+        }
+    }
+    if ((!cap.MinDateTime.empty() && iso < cap.MinDateTime) ||
+        (!cap.MaxDateTime.empty() && iso > cap.MaxDateTime))
+        throw EConvertError("\"" + value + "\" is outside the range of column " + c.Name + " (" +
+                            TypeForMessage(c) + "), " + cap.MinDateTime + " to " + cap.MaxDateTime + " UTC");
+}
+
+bool TValueFitter::ReadTimeAlone(std::string_view value, TDateTextParts& parts) {
     // h:nn, h:nn:ss, h:nn:ss.zzz, with or without am/pm: no date in it.
     size_t i = 0;
     auto digits = [&](size_t most) {
@@ -678,21 +908,36 @@ void TValueFitter::CheckDateTakesText(int index, std::string_view value) {
         while (i < value.size() && i - from < most && IsDigit(value[i])) ++i;
         return i - from;
     };
-    if (digits(2) == 0 || i >= value.size() || value[i] != ':') return;
+    auto take = [&](size_t from) { return std::string(value.substr(from, i - from)); };
+    size_t from = i;
+    if (digits(2) == 0 || i >= value.size() || value[i] != ':') return false;
+    parts = TDateTextParts();
+    parts.Hour = take(from);
     ++i;
-    if (digits(2) != 2) return;
+    from = i;
+    if (digits(2) != 2) return false;
+    parts.Minute = take(from);
     if (i < value.size() && value[i] == ':') {
         ++i;
-        if (digits(2) != 2) return;
+        from = i;
+        if (digits(2) != 2) return false;
+        parts.Second = take(from);
         if (i < value.size() && (value[i] == '.' || value[i] == ',')) {
             ++i;
-            if (digits(9) == 0) return;
+            from = i;
+            if (digits(9) == 0) return false;
+            parts.Fraction = take(from);
         }
     }
     std::string_view rest = TrimView(value.substr(i));
-    if (!rest.empty() && !SameText(rest, "am") && !SameText(rest, "pm")) return;
-    throw EConvertError("\"" + std::string(value) + "\" is a time of day without a date, which column " +
-                        c.Name + " (" + TypeForMessage(c) + ") cannot take");
+    if (!rest.empty() && !SameText(rest, "am") && !SameText(rest, "pm")) return false;
+    if (!rest.empty()) {
+        // A 12-hour clock: 12 AM is midnight, 12 PM noon; an hour beyond 12 names no time.
+        const int hour = std::stoi(parts.Hour);
+        parts.Hour =
+            hour < 1 || hour > 12 ? "99" : std::to_string(hour % 12 + (SameText(rest, "pm") ? 12 : 0));
+    }
+    return true;
 }
 
 void TValueFitter::CheckFraction(int index, std::string_view converted, std::string_view value) {
@@ -744,10 +989,13 @@ bool TValueFitter::IsNullDateText(std::string_view text) {
 bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& out) {
     std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    CheckDateYears(index, text);
     CheckDateTakesText(index, text);
+    CheckTimeOfDay(index, text);
     ReadUnformattedDateText(index, text);
     out = ConvertDateValue(index, text);
     CheckFraction(index, out, text);
+    CheckDateRange(index, out, text);
     if (Dialect && Dialect->PadsIsoDates()) out = PadIsoDate(out, Column(index).DateFormat);
     FitDateText(index, out);
     return true;
@@ -756,11 +1004,14 @@ bool TValueFitter::FitDateValue(int index, std::string_view value, std::string& 
 bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out) {
     std::string text(DateText(value, Buffer));
     if (IsNullDateText(text)) return false;
+    CheckDateYears(index, text);
     CheckDateTakesText(index, text);
+    CheckTimeOfDay(index, text);
     if (Column(index).Unformatted) text = ReadUnformattedDate(*DateFormatParser, text, ColumnName(index));
     CheckDateText(index, text);
     ReadDateTime(index, text, out);
     CheckFraction(index, FormatDateTime("hh:nn:ss.zzz", out), text);
+    CheckDateRange(index, std::string_view(), text, &out);
     return true;
 }
 

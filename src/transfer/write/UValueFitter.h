@@ -26,6 +26,8 @@ namespace quorlix {
 class TDateFormatParser;
 class TDBHelper;
 class TFieldProperties;
+class TJsonDocument;
+struct TDateTextParts;
 class TNumberFormatParser;
 class TStringList;
 
@@ -73,17 +75,29 @@ struct TFitColumn {
 // An optional sign, digits with at most one ".", an optional exponent; at least one digit.
 bool IsNumberLiteral(const std::string& text);
 
+// text is a UUID as PostgreSQL reads one: 32 hexadecimal digits (either letter case), a "-" after
+// any group of four of them but the last, the whole in braces or not.
+bool IsUuidText(std::string_view text);
+
 // The column's facts taken from its field type and declared type.
 TFitColumn DescribeFitColumn(const std::string& name, TFieldType type, const std::string& declaredType);
 
 // The column's type has no empty value, so an empty text of the source (a null or missing field)
-// is NULL there: binary columns, UUIDs, JSON, PostgreSQL enums and arrays, MySQL enums.
+// is NULL there: binary columns, UUIDs, JSON, PostgreSQL enums and arrays, MySQL enums and sets.
 bool EmptyIsNullIn(TFieldType type, std::string_view declaredType);
 
 // A number literal (sign, digits, one ".", an exponent) written without its exponent, exactly:
 // "12345678901234567890123E+3" -> "12345678901234567890123000", "1.5e-3" -> "0.0015". A text
 // without an exponent, or whose plain form would be absurdly long, comes back unchanged.
 std::string PlainNumberText(std::string_view number);
+
+// The whole number (0 to 2^64-1) of a column of bits (TColumnCapacity::Bits) whose text
+// FitNumberValue gives as number ("3", "3.0", "3e0"). Raises EConvertError naming value where it
+// is no such number.
+uint64_t BitsNumber(std::string_view number, std::string_view value);
+// That number as the column's binary value: its bytes, most significant first, without the zero
+// bytes before the first that is not ("\x03" for 3, "\x01\x00" for 256; "\x00" for 0).
+std::string BitsBytes(std::string_view number, std::string_view value);
 
 // number (the value's number text, "." as its point) as an exact column takes it: without its
 // exponent, and with no more digits after the point than the column holds ("5.0" is 5 in an
@@ -231,7 +245,10 @@ public:
     // Raises EConvertError naming the column when the bytes are more than it holds.
     bool TakeBytes(int index, std::string_view value, std::string& bytes);
     // A value of column index that goes as text (any column but those of numbers, dates, Booleans
-    // and bytes): raises as CheckTextLength where it is longer than the column holds.
+    // and bytes): raises as CheckTextLength where it is longer than the column holds, and raises
+    // EConvertError naming the value and the column where it is no text of the column's type
+    // (TColumnCapacity::Text: no JSON text, no UUID, no member of an ENUM, members of a SET not
+    // each once in their declared order).
     void CheckText(int index, std::string_view value);
     // Whether value of column index, a column that takes each value as it is (ftVariant), goes as
     // a number: the column receives numbers of the source (NumberSourceColumns) and the text is
@@ -323,6 +340,19 @@ public:
     // digits after the seconds' point) has more significant digits of a second than the column
     // keeps (Capacity.FractionDigits): the server would round it into another second.
     void CheckFraction(int index, std::string_view converted, std::string_view value);
+    // Raises EConvertError naming value and column index when value is a time of day alone that
+    // does not exist ("25:00:00", "13:00 pm") and the column holds times of day
+    // (Capacity.TimeOfDay).
+    void CheckTimeOfDay(int index, std::string_view value);
+    // Raises EConvertError naming value and column index when value is a date of the source
+    // outside the years 1 to 9999, which the source gives as its Extended JSON
+    // ({ "$date" : "10000-01-01T00:00:00Z" }): no date column takes it as a date.
+    void CheckDateYears(int index, std::string_view value);
+    // Raises EConvertError naming value and column index when the date is outside the range of
+    // the column's type (Capacity.MinDateTime, MaxDateTime: MySQL's TIMESTAMP). The date is the
+    // text converted (ISO, or else read by the column's format), or stamp where given.
+    void CheckDateRange(int index, std::string_view converted, const std::string& value,
+                        const TDateTime* stamp = nullptr);
 
 private:
     void Describe();
@@ -339,6 +369,11 @@ private:
     static bool IsNullNumberText(const std::string& text);
     // Raises the refusal of a value of number column index that is no number.
     [[noreturn]] void RefuseNumberText(int index, const std::string& value);
+    // value is a time of day alone (h:nn, h:nn:ss, h:nn:ss.zzz, with or without am/pm): parts
+    // holds its hour (of 24; "99" for an hour a 12-hour clock lacks), minutes, seconds, fraction.
+    static bool ReadTimeAlone(std::string_view value, TDateTextParts& parts);
+    // CheckText's check of the column's TColumnCapacity::Text.
+    void CheckTextRule(const TFitColumn& column, std::string_view value);
     // The date-time of a date text (FitDateTime's reading).
     void ReadDateTime(int index, const std::string& text, TDateTime& out);
     const TFieldProperties& Props() const;
@@ -358,7 +393,8 @@ private:
     std::vector<size_t> KeyColumns;
     // Per column: the layout FitDateTime detected for a column without a format.
     std::vector<std::string> DetectedFormats;
-    std::string Buffer;  // DateText's, kept between values
+    std::string Buffer;                   // DateText's, kept between values
+    std::unique_ptr<TJsonDocument> Json;  // CheckTextRule's, made at its first JSON text
 };
 
 }  // namespace quorlix

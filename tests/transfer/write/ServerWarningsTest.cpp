@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,21 @@ struct TBadValue {
     // The writer's session's sql_mode, set after the connect; nullptr: as the connection made it.
     // '' stands for a server configured outside strict mode (sql_mode '' in its configuration).
     const char* SqlMode;
-    size_t Column;  // of the row id|e|d|n
+    size_t Column;  // of the row id|e|d|n|t
     const char* Value;
-    const char* Message;  // part of the server's text the failure carries
+    // Part of the text the failure carries: the server's, or the program's own refusal where the
+    // column's type read from the catalogue refuses the value before any statement is sent.
+    const char* Message;
 };
 
 const TBadValue kBadValues[] = {
     // A member the ENUM lacks: outside strict mode stored as '' with a warning; in strict mode
-    // refused, which the ODBC driver reports as success with information.
-    {"EnumMemberOutsideStrictMode", "", 1, "z", "Data truncated for column 'e'"},
-    {"EnumMember", nullptr, 1, "z", "Data truncated for column 'e'"},
+    // refused, which the ODBC driver reports as success with information. The members read from
+    // the catalogue refuse it first, natively and through the driver.
+    {"EnumMemberOutsideStrictMode", "", 1, "z", "\"z\" is none of the members of column e"},
+    {"EnumMember", nullptr, 1, "z", "\"z\" is none of the members of column e"},
+    // A TIME beyond 838:59:59, which the server clips outside strict mode with a warning.
+    {"TimeSpanOutsideStrictMode", "", 4, "839:00:00", "Out of range value for column 't'"},
     // A number beyond INT, which the server would clip to its maximum outside strict mode: the
     // column's range, read from the catalogue, refuses it before any statement is sent.
     {"IntegerOutOfRangeOutsideStrictMode", "", 3, "99999999999", "beyond the range of column n"},
@@ -63,14 +69,16 @@ TEST_P(ServerWarnings, FailTheRowTheServerChanged) {
     const TWarningCase& c = GetParam();
     const std::string table = test::UniqueName("warned");
     Target->Exec("create table " + Target->Table(table) +
-                 " (id int not null primary key, e enum('a','b'), d decimal(5,1), n int)");
+                 " (id int not null primary key, e enum('a','b'), d decimal(5,1), n int, t time)");
     const std::string loadType = c.LoadType;
     // Upsert finds the first row there.
-    if (loadType == "Upsert") Target->Exec("insert into " + Target->Table(table) + " values (1, 'b', 0, 0)");
+    if (loadType == "Upsert")
+        Target->Exec("insert into " + Target->Table(table) + " values (1, 'b', 0, 0, '00:00:00')");
     if (c.Bad.SqlMode) Target->Exec(std::string("set session sql_mode = '") + c.Bad.SqlMode + "'");
 
-    std::vector<std::vector<std::string>> rows = {
-        {"1", "a", "1.5", "1"}, {"2", "b", "2.5", "2"}, {"3", "b", "3.5", "3"}};
+    std::vector<std::vector<std::string>> rows = {{"1", "a", "1.5", "1", "10:00:00"},
+                                                  {"2", "b", "2.5", "2", "20:00:00"},
+                                                  {"3", "b", "3.5", "3", "23:00:00"}};
     rows[1][c.Bad.Column] = c.Bad.Value;
     TTableStruct tableStruct;
     Target->DescribeFromServer(tableStruct, table, c.LoadType);
@@ -90,13 +98,14 @@ TEST_P(ServerWarnings, FailTheRowTheServerChanged) {
     test::SetUpKindConnection(reader, test::kMysql);
     reader.Connect();
     TUniQuery q(&reader);
-    q.SetSQL("select id, e, d, n from `" + Target->Schema + "`.`" + table + "`");
+    q.SetSQL("select id, e, d, n, t from `" + Target->Schema + "`.`" + table + "`");
     q.Open();
     std::map<int, std::string> actual;
     for (; !q.Eof(); q.Next())
-        actual[q.Fields()[0].AsInteger()] =
-            q.Fields()[1].AsString() + "|" + q.Fields()[2].AsString() + "|" + q.Fields()[3].AsString();
-    EXPECT_EQ(test::CompareRows({{1, "a|1.5|1"}, {3, "b|3.5|3"}}, actual), "") << writer->WriteMethod;
+        actual[q.Fields()[0].AsInteger()] = q.Fields()[1].AsString() + "|" + q.Fields()[2].AsString() + "|" +
+                                            q.Fields()[3].AsString() + "|" + q.Fields()[4].AsString();
+    EXPECT_EQ(test::CompareRows({{1, "a|1.5|1|10:00:00"}, {3, "b|3.5|3|23:00:00"}}, actual), "")
+        << writer->WriteMethod;
 }
 
 std::vector<TWarningCase> WarningCases() {

@@ -237,6 +237,35 @@ std::string Refusal(F fit) {
     return std::string();
 }
 
+// A number into a column of bits goes as its bytes, most significant first; what is no whole
+// number of 64 bits fails by its value.
+TEST(ValueFitter, BitsAreTheBytesOfTheNumber) {
+    const struct {
+        const char* In;
+        std::optional<std::string> Bytes;  // nullopt: refused
+    } cases[] = {
+        {"0", std::string(1, '\0')},
+        {"3", "\x03"},
+        {"3.0", "\x03"},
+        {"3e0", "\x03"},
+        {"255", "\xff"},
+        {"256", std::string("\x01\0", 2)},
+        {"18446744073709551615", std::string(8, '\xff')},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {"3.5", std::nullopt},
+        {"x", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        if (c.Bytes)
+            EXPECT_EQ(BitsBytes(c.In, c.In), *c.Bytes) << c.In;
+        else
+            EXPECT_EQ(Refusal([&] { BitsBytes(c.In, c.In); }),
+                      "\"" + std::string(c.In) + "\" is not a whole number of 0 or more");
+    }
+    EXPECT_EQ(BitsNumber("18446744073709551615", "v"), UINT64_MAX);
+}
+
 // The NULL rule of every write method: the column's NULL text, the source's NULL word, and an
 // empty text where the type has none; in a column of binary data of the source only the source's
 // mark of its null (binary data of no bytes is an empty value, which a fixed-length column pads).
@@ -272,6 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TNullCase{ftString, "text", "null", false, false},
                       TNullCase{ftString, "text", "", false}, TNullCase{ftGuid, "uuid", "", true},
                       TNullCase{ftMemo, "jsonb", "", true}, TNullCase{ftBlob, "bytea", "", true},
+                      // MySQL's ENUM and SET have no empty value of their own for a null.
+                      TNullCase{ftString, "enum('a','b')", "", true},
+                      TNullCase{ftString, "set('a','b')", "", true},
                       // Binary data of no bytes is no bytes, also in BINARY(16); the null is NULL.
                       TNullCase{ftBlob, "bytea", "", false, true, true},
                       TNullCase{ftBytes, "binary(16)", "", false, true, true},
@@ -422,6 +454,37 @@ TEST(FitterDateTimes, ByFormatOrReadWithoutDoubt) {
     EXPECT_NE(Refusal([&] { t.Prepared().FitDateTime(0, "1999-12-31", out); }), "");
 }
 
+// The bulk loader's date-times meet the checks the statements' texts meet: a date of the source
+// beyond the years 1 to 9999, a time of day that does not exist, a date outside the range of
+// MariaDB's TIMESTAMP.
+TEST(FitterDateTimes, StayWithinTheColumnsRange) {
+    const struct {
+        const char* Kind;
+        TFieldType Type;
+        const char* Declared;
+        const char* Value;
+        const char* Says;  // "": the value lands
+    } cases[] = {
+        {"MySQL", ftDateTime, "timestamp", "1800-01-01 00:00:00.000",
+         "\"1800-01-01 00:00:00.000\" is outside the range of column c (timestamp), 1970-01-01 00:00:01 to "
+         "2038-01-19 03:14:07.999999 UTC"},
+        {"MySQL", ftDateTime, "timestamp", "2024-05-06 07:08:09.000", ""},
+        {"MySQL", ftDateTime, "datetime(3)", "1800-01-01 00:00:00.000", ""},
+        {"PostgreSQL", ftTime, "time without time zone", "25:00:00",
+         "\"25:00:00\" names no time of day that exists, which column c (time without time zone) holds"},
+        {"PostgreSQL", ftDate, "date", "{ \"$date\" : \"10000-01-01T00:00:00Z\" }",
+         "\"{ \"$date\" : \"10000-01-01T00:00:00Z\" }\" is a date outside the years 1 to 9999, which column "
+         "c "
+         "(date) cannot take"},
+    };
+    for (const auto& c : cases) {
+        TFitTarget t(c.Kind, c.Type, c.Declared);
+        TDateTime out = 0;
+        EXPECT_EQ(Refusal([&] { t.Prepared().FitDateTime(0, c.Value, out); }), c.Says)
+            << c.Kind << " " << c.Value;
+    }
+}
+
 // Booleans of every form a source gives, read alike by every write method; what is no Boolean is
 // refused, never a false.
 TEST(FitterBooleans, EveryFormReadsAlike) {
@@ -429,12 +492,16 @@ TEST(FitterBooleans, EveryFormReadsAlike) {
         const char* Value;
         std::optional<bool> Out;  // nullopt: NULL
         bool Refused = false;
+        const char* Why = "";  // after the refusal's "(column c)"
     } cases[] = {
         {"true", true},
         {"True", true},
         {"FALSE", false},
         {"1", true},
         {"0", false},
+        {"+1", true},
+        {"00", false},
+        {"-0", false},
         {" yes ", true},
         {"no", false},
         {"", std::nullopt},
@@ -442,6 +509,10 @@ TEST(FitterBooleans, EveryFormReadsAlike) {
         {"N/A", std::nullopt},
         {"(null)", std::nullopt},
         {"maybe", std::nullopt, true},
+        // Any other integer would read back as true, not as itself.
+        {"2", std::nullopt, true, ": a number in a Boolean column is 0 or 1"},
+        {"-1", std::nullopt, true, ": a number in a Boolean column is 0 or 1"},
+        {"007", std::nullopt, true, ": a number in a Boolean column is 0 or 1"},
     };
     for (const auto& c : cases) {
         TFitTarget t("MySQL", ftBoolean);
@@ -449,7 +520,7 @@ TEST(FitterBooleans, EveryFormReadsAlike) {
         bool out = false;
         if (c.Refused) {
             EXPECT_EQ(Refusal([&] { fitter.FitBoolean(0, c.Value, out); }),
-                      std::string("\"") + c.Value + "\" is not a valid Boolean (column c)");
+                      std::string("\"") + c.Value + "\" is not a valid Boolean (column c)" + c.Why);
             continue;
         }
         const bool written = fitter.FitBoolean(0, c.Value, out);
@@ -552,7 +623,21 @@ INSTANTIATE_TEST_SUITE_P(
             "PostgreSQL", ftFloat, "1,5", NV::Number,
             "\"1,5\" is no number in column c: its \",\" is neither the decimal point nor a thousands "
             "separator of the column's number format",
-            nfNormal}));
+            nfNormal},
+        // A column whose first value was a hexadecimal number reads the others so.
+        TNumberCase{"PostgreSQL", ftInteger, "7F", NV::Number, "127", nfHex},
+        TNumberCase{
+            "MySQL", ftInteger, "1.5", NV::Number,
+            "\"1.5\" is an invalid integer (column c, whose number format is hexadecimal by its first "
+            "value)",
+            nfHex},
+        // The kind has NaN and the infinities, an integer column none of them.
+        TNumberCase{"PostgreSQL", ftInteger, "NaN", NV::NonFinite,
+                    "\"NaN\" is not a finite number, which column c (integer) cannot hold"},
+        TNumberCase{"PostgreSQL", ftInteger, "-Infinity", NV::NonFinite,
+                    "\"-Infinity\" is not a finite number, which column c (integer) cannot hold"},
+        TNumberCase{"PostgreSQL", ftInteger, "INF", NV::NonFinite,
+                    "\"INF\" is not a finite number (Infinity), which column c (integer) cannot hold"}));
 
 // What a column holds by its declared type, each kind's dialect reading it, for every value the
 // column gets by any write method: a value the column would cut, round or clip fails by name (the
@@ -566,7 +651,11 @@ struct TCapacityCase {
     std::optional<std::string> Out;
     const char* Says = "";      // a part of the refusal's message (after the value)
     bool BinarySource = false;  // the source gives binary data in the column
+    bool Strict = false;        // the table keeps only values of its types (SQLite's STRICT)
 };
+void PrintTo(const TCapacityCase& c, std::ostream* os) {
+    *os << c.Kind << " " << c.Declared << " " << ::testing::PrintToString(c.Value);
+}
 
 // What column c of t is given for value: the number text (the same for statements and
 // parameters), the date text, the Boolean, the bytes' count, or the text.
@@ -598,6 +687,7 @@ TEST_P(FitterCapacity, RefusesWhatTheColumnWouldChange) {
     const TCapacityCase& c = GetParam();
     TFitTarget t(c.Kind, c.Type, c.Declared);
     t.Fitter.HexBytesColumns = {c.BinarySource};
+    t.Props.StrictTypes = c.Strict;
     std::string given;
     const std::string refusal = Refusal([&] { given = Given(t, c.Value); });
     if (c.Out) {
@@ -707,7 +797,11 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"MySQL", ftFMTBcd, "decimal(10,2)", "12.5%", std::nullopt, "is not a valid number"},
         TCapacityCase{"PostgreSQL", ftInteger, "integer", "NumberLong(42)", "42"},
         TCapacityCase{"MySQL", ftBoolean, "", "0x1F", std::nullopt, "is not a valid Boolean"},
-        TCapacityCase{"MySQL", ftBoolean, "", "7", "true"},
+        // A Boolean is 0 or 1: 7 would read back as true.
+        TCapacityCase{"MySQL", ftBoolean, "", "7", std::nullopt, "a number in a Boolean column is 0 or 1"},
+        TCapacityCase{"PostgreSQL", ftBoolean, "boolean", "1", "true"},
+        TCapacityCase{"PostgreSQL", ftBoolean, "boolean", "2", std::nullopt,
+                      "is not a valid Boolean (column c)"},
         // The digits of a second a date-time keeps: never rounded into another second.
         TCapacityCase{"PostgreSQL", ftDateTime, "timestamp(0) without time zone", "1999-12-31 23:59:59",
                       "1999-12-31 23:59:59"},
@@ -729,7 +823,143 @@ INSTANTIATE_TEST_SUITE_P(
         TCapacityCase{"DBF", ftDateTime, "", "13:14:15", std::nullopt, "is a time of day without a date"},
         TCapacityCase{"PostgreSQL", ftDateTime, "timestamp without time zone", "1:02 pm", std::nullopt,
                       "is a time of day without a date"},
-        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "13:14:15", "13:14:15"}),
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "13:14:15", "13:14:15"},
+        // A floating-point column holds the numbers of its bits: a number beyond their range, or
+        // one that would read back as another, fails.
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "9007199254740992", "9007199254740992"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "9007199254740993", std::nullopt,
+                      "has more digits than column c (double precision) holds: it would read back as "
+                      "9007199254740992"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "0.1", "0.1"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "1.50", "1.50"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "-0", "-0"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "5e-324", "5e-324"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "1.2345678901234567890", std::nullopt,
+                      "it would read back as 1.2345678901234567"},
+        // A text of more digits than the shortest of its double is that double where it gives its
+        // digits: seventeen of them, or all of its exact ones. Seventeen digits the double rounds
+        // to others read back as those.
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "0.10000000000000001",
+                      "0.10000000000000001"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision",
+                      "0.1000000000000000055511151231257827021181583404541015625",
+                      "0.1000000000000000055511151231257827021181583404541015625"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "0.10000000000000000556", std::nullopt,
+                      "it would read back as 0.1"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "-1.2345678901234568e-300",
+                      "-1.2345678901234568e-300"},
+        TCapacityCase{"PostgreSQL", ftFloat, "double precision", "-1.2345678901234567e-300", std::nullopt,
+                      "it would read back as -1.2345678901234568e-300"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.100000001", "0.100000001"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.123456789", std::nullopt,
+                      "it would read back as 0.12345679"},
+        TCapacityCase{"MySQL", ftFloat, "double", "1e309", std::nullopt,
+                      "is beyond the range of column c (double)"},
+        TCapacityCase{"MySQL", ftFloat, "double", "1e-400", std::nullopt,
+                      "is beyond the range of column c (double)"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.125", "0.125"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "0.1", "0.1"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "16777217", std::nullopt,
+                      "it would read back as 16777216"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "1.7976931348623157e+308", std::nullopt,
+                      "is beyond the range of column c (real)"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "1e-300", std::nullopt,
+                      "is beyond the range of column c (real)"},
+        TCapacityCase{"MySQL", ftFloat, "float(7,2)", "12345.67", "12345.67"},
+        TCapacityCase{"InterBase", ftFloat, "float", "3.141592653589793", std::nullopt,
+                      "it would read back as 3.1415927"},
+        // SQLite's REAL keeps any number as it is but in a STRICT table, which holds doubles.
+        TCapacityCase{"SQLite", ftFloat, "real", "9007199254740993", "9007199254740993"},
+        TCapacityCase{"SQLite", ftFloat, "real", "9007199254740993", std::nullopt, "it would read back as",
+                      false, true},
+        TCapacityCase{"SQLite", ftLargeint, "integer", "5.5", "5.5"},
+        TCapacityCase{"SQLite", ftLargeint, "integer", "5.5", std::nullopt,
+                      "has a fraction, which column c (integer) cannot hold", false, true},
+        TCapacityCase{"SQLite", ftLargeint, "integer", "5.0", "5", "", false, true},
+        TCapacityCase{"SQLite", ftLargeint, "integer", "1e19", std::nullopt, "is beyond the range", false,
+                      true},
+        TCapacityCase{"SQLite", ftMemo, "text", "abcdef", "abcdef", "", false, true},
+        // NaN and the infinities where the type has them: a decimal of declared digits no
+        // infinity, money neither.
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(10,2)", "NaN", "NaN"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric(10,2)", "Infinity", std::nullopt,
+                      "is not a finite number, which column c (numeric(10,2)) cannot hold"},
+        TCapacityCase{"PostgreSQL", ftFMTBcd, "numeric", "-Infinity", "-Infinity"},
+        TCapacityCase{"PostgreSQL", ftFloat, "real", "Infinity", "Infinity"},
+        TCapacityCase{"PostgreSQL", ftCurrency, "money", "NaN", std::nullopt,
+                      "is not a finite number, which column c (money) cannot hold"},
+        TCapacityCase{"PostgreSQL", ftSmallint, "smallint", "NaN", std::nullopt,
+                      "which column c (smallint) cannot hold"},
+        // MariaDB's BIT(n): the numbers of n bits.
+        TCapacityCase{"MySQL", ftLargeint, "bit(2)", "3", "3"},
+        TCapacityCase{"MySQL", ftLargeint, "bit(2)", "4", std::nullopt,
+                      "is beyond the range of column c (bit(2)), 0 to 3"},
+        TCapacityCase{"MySQL", ftLargeint, "bit(2)", "-1", std::nullopt, "is beyond the range"},
+        // Texts of a type: JSON, a UUID as PostgreSQL reads one, the members of an ENUM or SET.
+        TCapacityCase{"PostgreSQL", ftMemo, "json", "{\"a\": [1, 2.5, null]}", "{\"a\": [1, 2.5, null]}"},
+        TCapacityCase{"PostgreSQL", ftMemo, "jsonb", "5", "5"},
+        TCapacityCase{"PostgreSQL", ftMemo, "jsonb", "not json", std::nullopt,
+                      "is no JSON text, which column c (jsonb) holds"},
+        TCapacityCase{"MySQL", ftMemo, "json", "[1,", std::nullopt,
+                      "is no JSON text, which column c (json) holds"},
+        TCapacityCase{"MySQL", ftMemo, "json", "{ \"a\" : 1, \"b\" : \"x\" }",
+                      "{ \"a\" : 1, \"b\" : \"x\" }"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11",
+                      "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "{A0EEBC99-9C0B4EF8-BB6D6BB9-BD380A11}",
+                      "{A0EEBC99-9C0B4EF8-BB6D6BB9-BD380A11}"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "a0eebc999c0b4ef8bb6d6bb9bd380a11",
+                      "a0eebc999c0b4ef8bb6d6bb9bd380a11"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "nope", std::nullopt,
+                      "is no UUID, which column c (uuid) holds"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a1", std::nullopt,
+                      "is no UUID"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", "a0e-ebc99-9c0b-4ef8-bb6d-6bb9bd380a11", std::nullopt,
+                      "is no UUID"},
+        TCapacityCase{"PostgreSQL", ftGuid, "uuid", " a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", std::nullopt,
+                      "is no UUID"},
+        TCapacityCase{"MySQL", ftString, "enum('a','B')", "B", "B"},
+        TCapacityCase{"MySQL", ftString, "enum('a','B')", "b", std::nullopt,
+                      "is none of the members of column c: \"a\", \"B\""},
+        TCapacityCase{"MySQL", ftString, "enum('a','B')", "1", std::nullopt, "is none of the members"},
+        TCapacityCase{"MySQL", ftString, "enum('a','B')", "a ", std::nullopt, "is none of the members"},
+        TCapacityCase{"MySQL", ftString, "set('a','b')", "a,b", "a,b"},
+        TCapacityCase{"MySQL", ftString, "set('a','b')", "b", "b"},
+        TCapacityCase{
+            "MySQL", ftString, "set('a','b')", "b,a", std::nullopt,
+            "gives members of column c more than once or in another order than its own: \"a\", \"b\""},
+        TCapacityCase{"MySQL", ftString, "set('a','b')", "a,a", std::nullopt, "more than once"},
+        TCapacityCase{"MySQL", ftString, "set('a','b')", "a,c", std::nullopt,
+                      "holds \"c\", none of the members of column c: \"a\", \"b\""},
+        // A time of day that exists in a column of times of day (MariaDB's TIME is a span).
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "25:00:00", std::nullopt,
+                      "names no time of day that exists, which column c (time without time zone) holds"},
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "24:00:00", "24:00:00"},
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "12:60", std::nullopt,
+                      "names no time of day that exists"},
+        TCapacityCase{"PostgreSQL", ftTime, "time without time zone", "13:00 pm", std::nullopt,
+                      "names no time of day that exists"},
+        TCapacityCase{"MySQL", ftTime, "time", "25:00:00", "25:00:00"},
+        // MariaDB's TIMESTAMP: 1970-01-01 00:00:01 to 2038-01-19 03:14:07 UTC.
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "1970-01-01 00:00:01", "1970-01-01 00:00:01"},
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "2038-01-19 03:14:07", "2038-01-19 03:14:07"},
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "1800-01-01 00:00:00", std::nullopt,
+                      "is outside the range of column c (timestamp), 1970-01-01 00:00:01 to 2038-01-19 "
+                      "03:14:07.999999 UTC"},
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "2038-01-19 03:14:08", std::nullopt,
+                      "is outside the range"},
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "1970-01-01", std::nullopt, "is outside the range"},
+        TCapacityCase{"MySQL", ftDateTime, "timestamp", "1970-01-01T02:00:00+02:00", std::nullopt,
+                      "is outside the range"},
+        TCapacityCase{"MySQL", ftDateTime, "datetime", "1800-01-01 00:00:00", "1800-01-01 00:00:00"},
+        // A date of the source outside the years 1 to 9999 comes as its Extended JSON.
+        TCapacityCase{"PostgreSQL", ftDate, "date", "{ \"$date\" : \"10000-01-01T00:00:00Z\" }", std::nullopt,
+                      "is a date outside the years 1 to 9999, which column c (date) cannot take"},
+        TCapacityCase{"InterBase", ftDateTime, "timestamp",
+                      "{ \"$date\" : { \"$numberLong\" : \"-62135596800001\" } }", std::nullopt,
+                      "is a date outside the years 1 to 9999"},
+        TCapacityCase{"SQLite", ftDateTime, "datetime", "{ \"$date\" : \"10000-01-01T00:00:00Z\" }",
+                      std::nullopt, "is a date outside the years 1 to 9999"}),
     [](const auto& info) { return std::string(info.param.Kind) + "_" + std::to_string(info.index); });
 
 // Binary data of no bytes into a number column is binary data like any other: refused, never

@@ -402,7 +402,7 @@ TEST_P(ValueReadBack, DoublesReadBackEqual) {
                                             "0.1",
                                             "1e+22",
                                             "123456789012345680",
-                                            "-1.2345678901234567e-300",
+                                            "-1.2345678901234568e-300",
                                             "0.000906946",
                                             "-0",
                                             "0"};
@@ -978,7 +978,11 @@ INSTANTIATE_TEST_SUITE_P(Servers, ZonedDates, ::testing::ValuesIn(ZonedCases()),
 // given. The column types are those users make: texts of a length, decimals of a scale (a
 // negative one too), money, integers of every width, doubles with digits, date-times that keep
 // whole seconds; and the number notations that no number format gives.
-class ColumnCapacities : public ValueReadBack {};
+struct TCapacityTable;
+class ColumnCapacities : public ValueReadBack {
+protected:
+    void ExpectCapacityCells(const TValueCase& c, const TCapacityTable& t);
+};
 
 // A column of the capacity table: its name, its declared type, and the expression that reads it
 // as the server's text ("%" for the quoted column; SQLite's values are read with their storage
@@ -1002,6 +1006,7 @@ struct TCapacityTable {
     std::vector<TCapacityColumn> Columns;
     std::vector<TCapacityCell> Cells;
     std::vector<bool> NumberColumns;  // per column (after id): the source gives numbers there
+    std::string Options;              // after the column list of its create table ("strict")
 };
 
 std::string TwoByteLetters(size_t n) {
@@ -1021,9 +1026,11 @@ void AddNotationCells(std::vector<TCapacityCell>& cells, const char* column) {
 // The table of the server behind the case's kind (an ODBC kind's: its data source's server). The
 // texts read back are the server's own casts, as its own client shows them; our MariaDB stands
 // for MySQL, and Firebird for InterBase.
-TCapacityTable CapacityTableOf(const TValueCase& c) {
+std::vector<TCapacityTable> CapacityTablesOf(const TValueCase& c) {
     const std::string service = c.Kind.Service;
-    TCapacityTable t;
+    const bool odbc = *c.Kind.Dsn != '\0';
+    std::vector<TCapacityTable> tables(1);
+    TCapacityTable& t = tables[0];
     if (service == "PG") {
         t.Columns = {{"v", "varchar(3)", "cast(% as text)"},
                      {"n", "numeric(5,-2)", "cast(% as text)"},
@@ -1032,7 +1039,14 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                      {"i", "integer", "cast(% as text)"},
                      {"s", "smallint", "cast(% as text)"},
                      {"d", "double precision", "cast(% as text)"},
-                     {"nn", "numeric(10,2)", "cast(% as text)"}};
+                     {"nn", "numeric(10,2)", "cast(% as text)"},
+                     {"r", "real", "cast(% as text)"},
+                     {"nf", "numeric(10,2)", "cast(% as text)"},
+                     {"ni", "integer", "cast(% as text)"},
+                     {"bo", "boolean", "cast(% as text)"},
+                     {"u", "uuid", "cast(% as text)"},
+                     {"j", "jsonb", "cast(% as text)"},
+                     {"tm", "time", "cast(% as text)"}};
         t.Cells = {{"v", "abc", "abc", ""},
                    {"v", "abc ", kRefused, "\"abc \" has 4 characters"},
                    {"v", "abc\t", kRefused, "\"abc\t\" has 4 characters"},
@@ -1052,47 +1066,115 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                    {"d", "12.5%", kRefused, "\"12.5%\" is not a valid number"},
                    {"d", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
                    {"nn", "0E-6176", "0.00", ""},
-                   {"nn", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
+                   {"nn", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"},
+                   // Each floating-point type holds the numbers of its own bits, exactly.
+                   {"d", "9007199254740993", kRefused, "it would read back as 9007199254740992"},
+                   {"r", "0.125", "0.125", ""},
+                   {"r", "16777217", kRefused, "it would read back as 16777216"},
+                   {"r", "1.7976931348623157e+308", kRefused, "is beyond the range of column r"},
+                   // NaN where the type has it: a decimal of declared digits has no infinity, an
+                   // integer neither.
+                   {"nf", "NaN", "NaN", ""},
+                   {"nf", "Infinity", kRefused, "\"Infinity\" is not a finite number"},
+                   {"ni", "NaN", kRefused, "\"NaN\" is not a finite number"},
+                   // A Boolean of a number is 0 or 1; a UUID, JSON and a time of day are valid
+                   // texts of their types.
+                   {"bo", "1", "true", ""},
+                   {"bo", "2", kRefused, "\"2\" is not a valid Boolean (column bo)"},
+                   {"u", "A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11", "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", ""},
+                   {"u", "nope", kRefused, "\"nope\" is no UUID, which column u (uuid) holds"},
+                   {"j", "{\"a\": 1}", "{\"a\": 1}", ""},
+                   {"j", "not json", kRefused, "\"not json\" is no JSON text, which column j (jsonb) holds"},
+                   {"tm", "24:00:00", "24:00:00", ""},
+                   {"tm", "25:00:00", kRefused, "\"25:00:00\" names no time of day that exists"}};
         AddNotationCells(t.Cells, "i");
         // PostgreSQL's text without letter case: an empty text is a text.
         t.Columns.push_back({"ct", "citext", "cast(% as text)"});
         t.Cells.push_back({"ct", "", "", ""});
         t.Cells.push_back({"ct", "Abc", "Abc", ""});
+        // The bulk load reads a time as a date-time's time of day, which has no 24:00:00: that
+        // value fails there by its text.
+        if (std::string(c.Forced) == "loader")
+            for (TCapacityCell& cell : t.Cells)
+                if (cell.Value == "24:00:00") {
+                    cell.Back = kRefused;
+                    cell.Says = "\"24:00:00\" is not a valid date and time";
+                }
     } else if (service == "MYSQL") {
-        t.Columns = {{"v", "varchar(3)", "cast(% as char)"},    {"tt", "tinytext", "cast(% as char)"},
-                     {"b", "tinyint(1)", "cast(% as char)"},    {"d", "double(10,2)", "cast(% as char)"},
-                     {"f", "float(7,2)", "cast(% as char)"},    {"dt", "datetime", "cast(% as char)"},
-                     {"tm", "time", "cast(% as char)"},         {"i", "int", "cast(% as char)"},
-                     {"dc", "decimal(10,2)", "cast(% as char)"}};
-        t.Cells = {{"v", "abc", "abc", ""},
-                   {"v", "abc ", kRefused, "\"abc \" has 4 characters"},
-                   {"tt", std::string(255, 'x'), std::string(255, 'x'), ""},
-                   {"tt", TwoByteLetters(128), kRefused, "has 256 bytes"},
-                   {"b", "7", "7", ""},
-                   {"b", "-1", "-1", ""},
-                   {"b", "100", "100", ""},
-                   {"b", "128", kRefused, "\"128\" is beyond the range"},
-                   {"d", "12345678.91", "12345678.91", ""},
-                   {"d", "1.234", kRefused, "\"1.234\" has more digits after the point"},
-                   {"f", "12345.67", "12345.67", ""},
-                   {"f", "0.125", kRefused, "\"0.125\" has more digits after the point"},
-                   {"dt", "1999-12-31 23:59:59", "1999-12-31 23:59:59", ""},
-                   {"dt", "1999-12-31 23:59:59.999", kRefused,
-                    "\"1999-12-31 23:59:59.999\" has a fraction of a second"},
-                   {"tm", "13:14:15", "13:14:15", ""},
-                   {"tm", "13:14:15.5", kRefused, "\"13:14:15.5\" has a fraction of a second"},
-                   {"i", "0E-6176", "0", ""},
-                   {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
-                   {"dc", "1234.5", "1234.50", ""},
-                   {"dc", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
-                   {"dc", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"}};
+        t.Columns = {{"v", "varchar(3)", "cast(% as char)"},
+                     {"tt", "tinytext", "cast(% as char)"},
+                     {"b", "tinyint(1)", "cast(% as char)"},
+                     {"d", "double(10,2)", "cast(% as char)"},
+                     {"f", "float(7,2)", "cast(% as char)"},
+                     {"dt", "datetime", "cast(% as char)"},
+                     {"tm", "time", "cast(% as char)"},
+                     {"i", "int", "cast(% as char)"},
+                     {"dc", "decimal(10,2)", "cast(% as char)"},
+                     {"bi", "bit(2)", "cast(% + 0 as char)"},
+                     {"b8", "bit(8)", "cast(% + 0 as char)"},
+                     {"b64", "bit(64)", "cast(% + 0 as char)"},
+                     {"e", "enum('a','B')", "cast(% as char)"},
+                     {"st", "set('a','b')", "cast(% as char)"},
+                     {"ts", "timestamp null", "cast(% as char)"},
+                     {"dd", "double", "cast(% as char)"},
+                     {"j", "json", "cast(% as char)"}};
+        t.Cells = {
+            {"v", "abc", "abc", ""},
+            {"v", "abc ", kRefused, "\"abc \" has 4 characters"},
+            {"tt", std::string(255, 'x'), std::string(255, 'x'), ""},
+            {"tt", TwoByteLetters(128), kRefused, "has 256 bytes"},
+            {"b", "7", "7", ""},
+            {"b", "-1", "-1", ""},
+            {"b", "100", "100", ""},
+            {"b", "128", kRefused, "\"128\" is beyond the range"},
+            {"d", "12345678.91", "12345678.91", ""},
+            {"d", "1.234", kRefused, "\"1.234\" has more digits after the point"},
+            {"f", "12345.67", "12345.67", ""},
+            {"f", "0.125", kRefused, "\"0.125\" has more digits after the point"},
+            {"dt", "1999-12-31 23:59:59", "1999-12-31 23:59:59", ""},
+            {"dt", "1999-12-31 23:59:59.999", kRefused,
+             "\"1999-12-31 23:59:59.999\" has a fraction of a second"},
+            {"tm", "13:14:15", "13:14:15", ""},
+            {"tm", "13:14:15.5", kRefused, "\"13:14:15.5\" has a fraction of a second"},
+            {"i", "0E-6176", "0", ""},
+            {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
+            {"dc", "1234.5", "1234.50", ""},
+            {"dc", "(1,234.5)", kRefused, "\"(1,234.5)\" is not a valid number"},
+            {"dc", "1E-6176", kRefused, "\"1E-6176\" has more digits after the point"},
+            // A TIME is a span of time, beyond a day too; a BIT(n) holds the numbers of n
+            // bits (never the bytes of their digits); an ENUM one of its members exactly,
+            // a SET its members once each, in its order.
+            {"tm", "25:00:00", "25:00:00", ""},
+            {"tm", "-01:30:00", "-01:30:00", ""},
+            {"bi", "3", "3", ""},
+            {"b8", "3", "3", ""},
+            {"b8", "255", "255", ""},
+            {"b8", "3.0", "3", ""},
+            {"b64", "18446744073709551615", "18446744073709551615", ""},
+            {"b64", "9223372036854775808", "9223372036854775808", ""},
+            {"bi", "4", kRefused, "\"4\" is beyond the range of column bi (bit(2)), 0 to 3"},
+            {"e", "B", "B", ""},
+            {"e", "b", kRefused, "\"b\" is none of the members of column e: \"a\", \"B\""},
+            {"st", "a,b", "a,b", ""},
+            {"st", "b,a", kRefused, "\"b,a\" gives members of column st more than once or in another order"},
+            {"st", "a,c", kRefused, "holds \"c\", none of the members of column st"},
+            // A TIMESTAMP holds the seconds from 1970 its server counts.
+            {"ts", "2024-01-02 03:04:05", "2024-01-02 03:04:05", ""},
+            {"ts", "1800-01-01 00:00:00", kRefused, "is outside the range of column ts (timestamp)"},
+            {"dd", "0.1", "0.1", ""},
+            {"dd", "9007199254740993", kRefused, "it would read back as 9007199254740992"},
+            {"j", "{\"a\": 1}", "{\"a\": 1}", ""},
+            {"j", "not json", kRefused, "\"not json\" is no JSON text, which column j"}};
         AddNotationCells(t.Cells, "i");
     } else if (service == "FB") {
         t.Columns = {{"c", "char(5) character set utf8", "cast(% as varchar(20) character set utf8)"},
                      {"v", "varchar(3)", "%"},
                      {"i", "integer", "cast(% as varchar(30))"},
                      {"bi", "bigint", "cast(% as varchar(30))"},
-                     {"n", "numeric(9,2)", "cast(% as varchar(30))"}};
+                     {"n", "numeric(9,2)", "cast(% as varchar(30))"},
+                     {"fl", "float", "cast(% as varchar(30))"},
+                     {"bo", "boolean", "cast(% as varchar(30))"},
+                     {"tm", "time", "cast(% as varchar(30))"}};
         t.Cells = {{"c", TwoByteLetters(5), TwoByteLetters(5), ""},
                    {"c", "123456", kRefused, "\"123456\" has 6 characters"},
                    {"v", "abc\n", kRefused, "\"abc\n\" has 4 characters"},
@@ -1100,7 +1182,15 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                    {"bi", "0E-6176", "0", ""},
                    {"i", "1E-6176", kRefused, "\"1E-6176\" has a fraction"},
                    {"n", "1.5", "1.50", ""},
-                   {"n", "1.234", kRefused, "\"1.234\" has more digits after the point"}};
+                   {"n", "1.234", kRefused, "\"1.234\" has more digits after the point"},
+                   // FLOAT is single precision; a Boolean of a number is 0 or 1; a TIME a time
+                   // of day.
+                   {"fl", "0.125", "0.12500000", ""},
+                   {"fl", "3.141592653589793", kRefused, "it would read back as 3.1415927"},
+                   {"bo", "1", "TRUE", ""},
+                   {"bo", "2", kRefused, "\"2\" is not a valid Boolean (column BO)"},
+                   {"tm", "13:14:15", "13:14:15.0000", ""},
+                   {"tm", "25:00:00", kRefused, "\"25:00:00\" names no time of day that exists"}};
         AddNotationCells(t.Cells, "i");
     } else {
         // SQLite holds any value in any column; a column without a type takes a field of doubles
@@ -1116,27 +1206,33 @@ TCapacityTable CapacityTableOf(const TValueCase& c) {
                    {"v", "abcdef", "text abcdef", ""},
                    {"i", "0E-6176", "integer 0", ""}};
         AddNotationCells(t.Cells, "i");
-    }
-    return t;
-}
-
-TEST_P(ColumnCapacities, EachCellReadsBackEqualOrFailsWithItsReason) {
-    const TValueCase& c = GetParam();
-    const TCapacityTable t = CapacityTableOf(c);
-    if (std::string(c.Kind.Service) == "PG") {
-        // An extension is the database's, one for all its schemas; made once, by whichever test
-        // comes first.
-        try {
-            Target->Exec("create extension if not exists citext schema public");
-        } catch (const Exception&) {
-            Target->Exec("create extension if not exists citext schema public");
+        // A STRICT table holds each column's own type alone: an INTEGER a whole number of 64
+        // bits, a REAL a double, a TEXT the text as it is. The ODBC dialect asks no table whether
+        // it is strict, and leaves its values to the server.
+        if (!odbc) {
+            TCapacityTable strict;
+            strict.Options = " strict";
+            strict.Columns = {{"si", "integer", "%"}, {"sr", "real", "%"}, {"st", "text", "%"}};
+            strict.Cells = {
+                {"si", "5.0", "integer 5", ""},
+                {"si", "5.5", kRefused, "\"5.5\" has a fraction, which column si (integer) cannot hold"},
+                {"si", "1e19", kRefused, "\"1e19\" is beyond the range of column si"},
+                {"sr", "1.5", "real 1.5", ""},
+                {"sr", "9007199254740993", kRefused, "it would read back as 9007199254740992"},
+                {"st", "007", "text 007", ""}};
+            tables.push_back(strict);
         }
     }
+    return tables;
+}
+
+// Writes each cell of the table into a table of its columns, and reads them back.
+void ColumnCapacities::ExpectCapacityCells(const TValueCase& c, const TCapacityTable& t) {
     const std::string table = test::UniqueName("cap");
     std::string list = Q("id") + " integer not null primary key";
     for (const TCapacityColumn& col : t.Columns)
         list += ", " + Q(col.Name) + (col.Type == "citext" ? " public.citext" : " " + col.Type);
-    Target->Exec("create table " + Target->Table(table) + " (" + list + ")");
+    Target->Exec("create table " + Target->Table(table) + " (" + list + ")" + t.Options);
     // Row i + 1 holds cell i's value in its column, the other columns empty.
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < t.Cells.size(); ++i) {
@@ -1200,6 +1296,23 @@ TEST_P(ColumnCapacities, EachCellReadsBackEqualOrFailsWithItsReason) {
     const std::string loadType = c.LoadType;
     if (loadType == "Append" || loadType == "Replace") {
         EXPECT_EQ(static_cast<int64_t>(actual.size()) + result.Errors, static_cast<int64_t>(rows.size()));
+    }
+}
+
+TEST_P(ColumnCapacities, EachCellReadsBackEqualOrFailsWithItsReason) {
+    const TValueCase& c = GetParam();
+    if (std::string(c.Kind.Service) == "PG") {
+        // An extension is the database's, one for all its schemas; made once, by whichever test
+        // comes first.
+        try {
+            Target->Exec("create extension if not exists citext schema public");
+        } catch (const Exception&) {
+            Target->Exec("create extension if not exists citext schema public");
+        }
+    }
+    for (const TCapacityTable& t : CapacityTablesOf(c)) {
+        SCOPED_TRACE(t.Columns[0].Name);
+        ExpectCapacityCells(c, t);
     }
 }
 

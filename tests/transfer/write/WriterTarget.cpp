@@ -141,13 +141,14 @@ void TWriterTarget::DescribeFromServer(TTableStruct& tableStruct, const std::str
         p.SelectedFieldNames.Add(name);
         p.FieldTypes[name] = query.Fields()[i].DataType();
     }
-    // The declared types, as a run's table structure reads them from the catalog (which an ODBC
-    // driver may not answer by schema: then none, as before).
+    // The declared types, and whether the table holds only those, as a run's table structure reads
+    // them from the catalog (which an ODBC driver may not answer by schema: then none, as before).
     if (std::unique_ptr<TDBDictionary> dictionary = CreateDBDictionary(Kind.DBType)) {
         dictionary->SetConnection(&Connection);
         try {
             if (const std::unique_ptr<TStringList> types = dictionary->GetDBFieldTypes(Schema, table))
                 p.FieldDBTypes.AddStrings(*types);
+            p.StrictTypes = dictionary->HoldsOnlyDeclaredTypes(Schema, table);
         } catch (const Exception&) {
             p.FieldDBTypes.Clear();
         }

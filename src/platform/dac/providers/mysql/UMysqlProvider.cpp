@@ -1168,11 +1168,14 @@ public:
             std::string q = "`" + ReplaceAll(Cols[i].Name, "`", "``") + "`";
             hex[i] = IsBinaryFieldType(Cols[i].DataType);
             if (i) list += ", ";
-            if (hex[i]) {
-                // Bytes travel as hexadecimal text and are turned back on the server.
+            if (hex[i] || Cols[i].Bits) {
+                // Bytes travel as hexadecimal text and are turned back on the server; a number
+                // into a column of bits as its digits, read as the number there (the text itself
+                // would be its bytes).
                 std::string var = "@qx_v" + std::to_string(i);
                 list += var;
-                sets += std::string(sets.empty() ? " SET " : ", ") + q + " = UNHEX(" + var + ")";
+                sets += std::string(sets.empty() ? " SET " : ", ") + q + " = " +
+                        (hex[i] ? "UNHEX(" + var + ")" : "cast(" + var + " as unsigned)");
             } else {
                 list += q;
             }
