@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "app/UDBUtil.h"
 #include "app/UDateTimeText.h"
@@ -653,11 +654,18 @@ TTakenNumber ReadTakenNumber(std::string_view value, bool isInteger) {
     TTakenNumber n;
     n.IsInteger = isInteger;
     const char *begin = value.data(), *end = begin + value.size();
-    // from_chars reads "-0" as a negative zero and "inf" in any letter case as an infinity.
-    if (isInteger)
+    if (isInteger) {
         std::from_chars(begin, end, n.Integer);
-    else
-        std::from_chars(begin, end, n.Double);
+        return n;
+    }
+    // The words TakesNumber takes for an infinity (" +Infinity" as well), which from_chars would
+    // not read; it reads "-0" as a negative zero.
+    if (const std::string word = NonFiniteWord(std::string(value)); !word.empty()) {
+        const double inf = std::numeric_limits<double>::infinity();
+        n.Double = word == "NaN" ? std::numeric_limits<double>::quiet_NaN() : word[0] == '-' ? -inf : inf;
+        return n;
+    }
+    std::from_chars(begin, end, n.Double);
     return n;
 }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -239,6 +242,24 @@ std::string Refusal(F fit) {
 
 // A number into a column of bits goes as its bytes, most significant first; what is no whole
 // number of 64 bits fails by its value.
+// What a column that takes any value is given for a double's text: every spelling of an
+// infinity TakesNumber takes reads as that infinity, never as 0.
+TEST(ValueFitter, TakenDoublesReadAsTheirValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* In;
+        double Double;
+    } cases[] = {{"1.5", 1.5},   {"INF", inf},        {"-INF", -inf}, {"+Infinity", inf},
+                 {" inf ", inf}, {"-infinity", -inf}, {"-0", -0.0},   {"5e-324", 5e-324}};
+    for (const auto& c : cases) {
+        const TTakenNumber n = ReadTakenNumber(c.In, false);
+        EXPECT_EQ(n.Double, c.Double) << c.In;
+        EXPECT_EQ(std::signbit(n.Double), std::signbit(c.Double)) << c.In;
+    }
+    EXPECT_TRUE(std::isnan(ReadTakenNumber("NaN", false).Double));
+    EXPECT_EQ(ReadTakenNumber("-9223372036854775808", true).Integer, INT64_MIN);
+}
+
 TEST(ValueFitter, BitsAreTheBytesOfTheNumber) {
     const struct {
         const char* In;
