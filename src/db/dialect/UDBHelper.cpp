@@ -532,6 +532,23 @@ std::string ExactFloatLiteral(const std::string& numberText,
     return ExactDoubleProduct(d);
 }
 
+TLiteralDigits LiteralDigits(std::string_view numberText) {
+    TLiteralDigits out;
+    bool point = false;
+    size_t i = 0;
+    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
+        const char c = numberText[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!(out.Digits.empty() && c == '0')) out.Digits += c;
+            if (point) --out.Scale;
+        }
+    }
+    if (i < numberText.size()) out.Scale += StrToIntDef(numberText.substr(i + 1), 1000);
+    return out;
+}
+
 std::string ExactDoubleProduct(double d) {
     // d = mantissa * 2^exponent with a whole mantissa of at most 53 bits, both exact as doubles; the
     // trailing zero bits go into the exponent, so that the power of two is never below the

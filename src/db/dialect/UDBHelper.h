@@ -436,6 +436,14 @@ std::string ExactDoubleProduct(double d);
 // finite number), "-0e0" for a negative zero, else ExactDoubleProduct.
 std::string ExactFloatLiteral(const std::string& numberText,
                               bool (*readsExactly)(const std::string& numberText, double d));
+// The significant digits of a plain number literal ("-0.01250e3": "1250", leading zeros dropped,
+// trailing ones kept) and the power of ten of the last of them (-2), so that the number is
+// Digits * 10^Scale with its sign. An exponent that is no number counts as 1000.
+struct TLiteralDigits {
+    std::string Digits;
+    int Scale = 0;
+};
+TLiteralDigits LiteralDigits(std::string_view numberText);
 // A type text of a date or time column (contains "date" or "time", letter case ignored).
 bool IsDateTimeTypeText(const std::string& type);
 }  // namespace dialect

@@ -15,25 +15,12 @@ namespace {
 // read as a whole number, and the power of ten that scales them are both exact doubles, so that the
 // one division or multiplication of the server's reading rounds once.
 bool ReadsExactly(const std::string& numberText, double) {
-    std::string digits;
-    int scale = 0;
-    bool point = false;
-    size_t i = 0;
-    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
-        const char c = numberText[i];
-        if (c == '.') {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (!(digits.empty() && c == '0')) digits += c;
-            if (point) --scale;
-        }
+    dialect::TLiteralDigits n = dialect::LiteralDigits(numberText);
+    while (!n.Digits.empty() && n.Digits.back() == '0') {
+        n.Digits.pop_back();
+        ++n.Scale;
     }
-    if (i < numberText.size()) scale += StrToIntDef(numberText.substr(i + 1), 1000);
-    while (!digits.empty() && digits.back() == '0') {
-        digits.pop_back();
-        ++scale;
-    }
-    return digits.size() <= 15 && scale >= -22 && scale <= 22;
+    return n.Digits.size() <= 15 && n.Scale >= -22 && n.Scale <= 22;
 }
 
 }  // namespace

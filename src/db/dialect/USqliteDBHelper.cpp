@@ -68,25 +68,10 @@ namespace {
 bool IsExactDecimalOf(const std::string& numberText, double d) {
     if (std::trunc(d) == d) return std::fabs(d) < 1e15 && numberText.find_first_of("eE") == std::string::npos;
     // The text's digits s and power of ten: s * 10^-f.
-    uint64_t s = 0;
-    int digits = 0, f = 0;
-    bool point = false;
-    size_t i = 0;
-    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
-        const char c = numberText[i];
-        if (c == '.') {
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (s == 0 && c == '0') {
-                if (point) ++f;
-                continue;
-            }
-            if (++digits > 17) return false;
-            s = s * 10 + static_cast<uint64_t>(c - '0');
-            if (point) ++f;
-        }
-    }
-    if (i < numberText.size()) f -= StrToIntDef(numberText.substr(i + 1), 1000);
+    const dialect::TLiteralDigits n = dialect::LiteralDigits(numberText);
+    if (n.Digits.size() > 17) return false;
+    const uint64_t s = std::stoull(n.Digits.empty() ? std::string("0") : n.Digits);
+    const int f = -n.Scale;
     if (f <= 0 || f > 22) return false;
     // d = m * 2^e, m odd; equal when s * 2^-e == m * 10^f.
     int e = 0;

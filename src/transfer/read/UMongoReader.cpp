@@ -238,14 +238,7 @@ void TMongoReader::OpenCommand(bool keepColumns) {
         RowInPage = 0;
         RecNo = StartIndex;
         AtEnd = false;
-        if (!keepColumns) {
-            SourceFieldNames.Clear();
-            ColumnNames.Clear();
-            ColumnTypes.clear();
-            ColumnBinary.clear();
-            ColumnDate.clear();
-            ColumnNumber.clear();
-        }
+        if (!keepColumns) ClearColumns();
         Query->SpecificOptions.SetValue("ComplexAsString", UseComplexData ? "True" : "False");
 
         int64_t firstBlock = 0;
@@ -514,13 +507,17 @@ std::vector<TMongoReader::TColumnOfField> TMongoReader::ColumnsOfFields(
     return out;
 }
 
-void TMongoReader::LoadFieldNames() {
+void TMongoReader::ClearColumns() {
     SourceFieldNames.Clear();
     ColumnNames.Clear();
     ColumnTypes.clear();
     ColumnBinary.clear();
     ColumnDate.clear();
     ColumnNumber.clear();
+}
+
+void TMongoReader::LoadFieldNames() {
+    ClearColumns();
     ColumnsOf = ColumnsKey();
     std::vector<std::string> fields;
     if (Query->Active())

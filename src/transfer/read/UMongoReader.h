@@ -234,6 +234,7 @@ private:
     // (it ends cursors left idle); the command is sent again from the row reached. False for any
     // other failure.
     bool ResendAfterLostCursor(const std::exception& e);
+    void ClearColumns();
     void LoadFieldNames();
     void BindFields();
     void ResetValues();
