@@ -86,6 +86,12 @@ int64_t Number(const std::string& log, const std::string& before, const std::str
     return StrToInt64Def(Trim(log.substr(start + before.size(), end - start - before.size())), -1);
 }
 
+// Whether the stop's message says the rest of the source is of a size not known: the count sent
+// beside the read had not come back when the process ended (it does not wait for it then).
+bool UnreadNotKnown(const std::string& err) {
+    return err.find("and more (how many is not known) not read from the source.") != std::string::npos;
+}
+
 // The rows a range text of the log names: "row 7", "rows 51 to 100", "48 rows from 51 to 102".
 int64_t RowsNamed(const std::string& range) {
     if (range.rfind("row ", 0) == 0) return 1;
@@ -1271,8 +1277,12 @@ TEST_P(CommandLineRunSqlite, SecondStopSignalEndsTheProcessAtOnce) {
     const int64_t held = Number(err, "), ", " read and not yet sent (not in the table)");
     EXPECT_GT(held, 0) << err;
     EXPECT_LT(held, 300) << err;
-    // The rows never read are named too: the figures add up to the source.
-    EXPECT_EQ(held + Number(err, "table), ", " not read from the source."), 300) << err;
+    // The rows never read are named too: the figures add up to the source, or, when the count sent
+    // beside the read had not come back by the second signal (the process does not wait for it),
+    // the rest is said to be of a size not known.
+    if (!UnreadNotKnown(err)) {
+        EXPECT_EQ(held + Number(err, "table), ", " not read from the source."), 300) << err;
+    }
     EXPECT_EQ(CountRows("items"), 0);
 }
 
@@ -2871,7 +2881,9 @@ TEST_P(CommandLineRunServer, StopWhileASendIsStalledEndsTheRun) {
             const int64_t held = std::max<int64_t>(0, Number(err, "), ", " read and not yet sent"));
             const int64_t unread = Number(err, ", ", " not read from the source.");
             EXPECT_EQ(committed, 0) << err;
-            EXPECT_EQ(committed + failed + inDoubt + held + unread, kDocuments) << err;
+            if (!UnreadNotKnown(err)) {
+                EXPECT_EQ(committed + failed + inDoubt + held + unread, kDocuments) << err;
+            }
             EXPECT_EQ(CountRows("items"), 0) << err;
             continue;
         }
