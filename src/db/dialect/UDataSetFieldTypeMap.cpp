@@ -116,7 +116,9 @@ constexpr TTypeRow kRows[] = {
       .Interbase = "timestamp"}},
     // MySQL's and InterBase's "float" hold single precision: a double would lose digits silently.
     // A DBF "double" is the format's own double or floating field, which keeps the digits, where a
-    // numeric(15,4) rounds to four decimals.
+    // numeric(15,4) rounds to four decimals. PostgreSQL's numeric keeps the digits of a double's
+    // shortest text as they read (a database table copied into PostgreSQL makes a source real a real
+    // and a double a decimal, as the source column held them: kDestRows of UDBFieldTypeMap.cpp).
     {"float",
      {.Access = "number",
       .MsSql = "float",

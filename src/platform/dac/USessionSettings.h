@@ -5,6 +5,12 @@
 // (TDBHelper::GetScriptSessionSql), so that the kind's own client reads the script's literals as
 // the program's connection reads its statements. The character set of a connection is given at
 // its connect (MYSQL_SET_CHARSET_NAME, libpq's client_encoding), that of a script by its encoding.
+//
+// They hold for every use of a connection, so the SQL window and the data viewers work in them
+// too. The ODBC provider runs the same statements on a data source of a PostgreSQL or MariaDB
+// server, after the driver's own settings (SessionStatementsOfDbms). The PostgreSQL provider also
+// sets what its own readers assume (bytea_output, extra_float_digits: kPgReadSessionSql, in
+// PinSession).
 #include <string_view>
 
 namespace quorlix {

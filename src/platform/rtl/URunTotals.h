@@ -2,7 +2,8 @@
 // The totals of the run in progress, kept where the run cannot report them itself: when a second
 // stop signal ends the process at once (its handler may interrupt any call) or when the run's log
 // cannot be written. The row loop publishes them between rows; WriteRunTotals writes them as one
-// line.
+// line: the second signal's handler does (UStopSignal.cpp), and a command-line run whose log failed
+// (TOutputer::WriteFailure) writes them to standard error at its end (TConvertSessionCmdHandler::Run).
 //
 // What the counts mean: Committed rows the target confirmed; Failed rows counted as failed (the
 // bad-row file's); InDoubt rows sent to the target whose commit is not confirmed (the target may

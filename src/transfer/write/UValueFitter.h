@@ -11,6 +11,13 @@
 // column description), the target's date parser and its dialect's answers; it builds no statement
 // text. Errors are EConvertError with a message naming the value and the column (a row without its
 // key an Exception naming the key columns); the row fails, the rows after it go on.
+//
+// Every write method asks the same entry points: IsNull, TakeBytes, FitBoolean, FitNumberValue and
+// FitDateValue (the bulk loader FitDateTime); the literals of statements and of the SQL script come
+// from TSqlCreator::AppendValueLiteral, which asks them too. What a column holds by its declared
+// type (TColumnCapacity, db/dialect/UColumnCapacity.h) is checked by FitNumberText,
+// NonFiniteLiteral, ParseBoolean, CheckText / CheckTextLength / CheckTextRule, TakeBytes,
+// CheckFraction, CheckDateYears, CheckTimeOfDay and CheckDateRange.
 #include <cstdint>
 #include <memory>
 #include <string>
