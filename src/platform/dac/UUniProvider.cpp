@@ -182,9 +182,11 @@ void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColum
             const TDBValue& v = rows[r][i];
             uint64_t bits = 0;
             const std::string& text = v.RawText();
-            if (columns[i].Bits && v.Kind() == TValueKind::vkText &&
-                std::from_chars(text.data(), text.data() + text.size(), bits).ptr ==
-                    text.data() + text.size()) {
+            const char* end = text.data() + text.size();
+            const auto read = columns[i].Bits && v.Kind() == TValueKind::vkText
+                                  ? std::from_chars(text.data(), end, bits)
+                                  : std::from_chars_result{text.data(), std::errc::invalid_argument};
+            if (read.ec == std::errc() && read.ptr == end) {
                 // The loader's digits of a number into a column of bits, bound as its bytes.
                 params[i].Items(r).SetValue(TDBValue::Bytes(BitsColumnBytes(bits)));
             } else {
