@@ -56,7 +56,7 @@ inline constexpr std::string_view kCliValueStates[] = {
     "22007",  // Invalid date-time format
     "22008",  // Date-time field overflow
     "22012",  // Division by zero
-    "22018",  // Invalid character value for cast specification
+    "22018",  // A character value that no cast to the column's type reads
 };
 // clang-format on
 
