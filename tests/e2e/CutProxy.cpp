@@ -60,7 +60,7 @@ struct TPair {
     bool Started = false;   // the client sent more than requests for encryption
     size_t FromClient = 0;  // bytes the client sent
     bool Greeted = false;   // the server's first bytes went to the client
-    // DelayEachMessage: the client's pieces on their way, each with the time it goes on.
+    // DelayEachMessage: the chunks the client sent, on their way, each with the time it goes on.
     std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> Delayed;
     void Close() {
         if (Client >= 0) ::close(Client);
@@ -131,7 +131,7 @@ void TCutProxy::Loop() {
     char buf[65536];
     using TClock = std::chrono::steady_clock;
     for (;;) {
-        // The pieces that are due go on; the poll wakes for the next one that will be.
+        // The chunks that are due go on; the poll wakes for the next one that will be.
         int timeout = -1;
         const TClock::time_point now = TClock::now();
         for (TPair& p : pairs) {
@@ -192,7 +192,7 @@ void TCutProxy::Loop() {
             const short fromClient = fds[2 + 2 * i].revents, fromServer = fds[3 + 2 * i].revents;
             if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(p.Client, buf, sizeof buf, 0);
-                // libpq sends a request for encryption alone, in one piece, and waits for the answer.
+                // libpq sends a request for encryption alone, in one chunk, and waits for the answer.
                 if (n == 8 && RefuseEncryption && !p.Started && IsEncryptionRequest(buf, 8)) {
                     if (!SendAll(p.Client, "N", 1)) p.Close();
                     continue;

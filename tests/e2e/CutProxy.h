@@ -23,9 +23,9 @@
 // every later connection is closed at once (or frozen as it comes), as a server that was killed
 // (or stopped) refuses (or ignores) the retries of its clients too.
 //
-// Slow instead (DelayEachMessage, before the client connects): every piece the client sends waits
+// Slow instead (DelayEachMessage, before the client connects): every chunk the client sends waits
 // that many milliseconds before it goes on to the server, as through a network that takes that
-// long one way, or a server that takes its time over each command; nothing is cut. The pieces of
+// long one way, or a server that takes its time over each command; nothing is cut. The chunks of
 // one connection keep their order; other connections and the server's answers are not held up
 // meanwhile.
 //

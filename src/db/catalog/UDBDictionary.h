@@ -43,8 +43,9 @@ public:
     virtual std::unique_ptr<TStringList> GetViews(const std::string& schema) = 0;
     // column name = declared type, one line per column.
     virtual std::unique_ptr<TStringList> GetDBFieldTypes(const std::string& schema, const std::string& table);
-    // The table refuses every value its columns' declared types do not keep (SQLite's STRICT
-    // tables; every other kind's tables always do, and answer false).
+    // The table is one of SQLite's STRICT tables, which refuse every value their columns' declared
+    // types do not keep; false for every other table, whose kind's column capacity already says
+    // what it holds.
     virtual bool HoldsOnlyDeclaredTypes(const std::string& schema, const std::string& table) { return false; }
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const std::string& schema, const std::string& table);
     virtual void GetCollations(const std::string& schema, const std::string& table, TStringList& list) {}

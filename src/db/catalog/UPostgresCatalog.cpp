@@ -1,5 +1,7 @@
 #include "db/catalog/UPostgresCatalog.h"
 
+#include <algorithm>
+
 #include "platform/dac/UUniQuery.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -64,7 +66,7 @@ std::unique_ptr<TStringList> PgDBFieldTypes(TUniDBDictionary& dictionary, const 
             const std::string precision = Trim(q.FieldByName("datetime_precision").AsString());
             if ((StartsStr("timestamp", type) || StartsStr("time ", type)) && !precision.empty() &&
                 precision != "6") {
-                const size_t blank = type.find(' ');
+                const size_t blank = std::min(type.find(' '), type.size());
                 type = type.substr(0, blank) + "(" + precision + ")" + type.substr(blank);
             }
             if (type == "user-defined" && LowerCase(q.FieldByName("udt_name").AsString()) == "citext")

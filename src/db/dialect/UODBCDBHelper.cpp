@@ -21,16 +21,17 @@ bool TODBCDBHelper::DoTextsHoldNul(TUniConnection* connection) const {
 
 void TODBCDBHelper::ReadServer(TUniConnection* connection) {
     Source = connection;
-    LearntFrom.clear();
+    Learnt = false;
     Learn();
 }
 
 void TODBCDBHelper::Learn() const {
     if (!Source || !Source->Connected()) return;
     // Once per data source the connection is connected to.
-    const std::string from = Source->ProviderName + "\n" + Source->Server;
-    if (from == LearntFrom) return;
-    LearntFrom = from;
+    if (Learnt && Source->ProviderName == LearntProvider && Source->Server == LearntServer) return;
+    Learnt = true;
+    LearntProvider = Source->ProviderName;
+    LearntServer = Source->Server;
     const TServerInfo info = ReadServerInfo(Source);
     Server = KindOfDbmsName(info.DbmsName);
     ServerDialect = Server ? CreateDBHelper(DBKindTypeName(*Server)) : nullptr;
@@ -59,9 +60,7 @@ char TODBCDBHelper::DoOpenQuote() const {
 
 char TODBCDBHelper::DoCloseQuote() const {
     Learn();
-    // A server the program knows quotes as its own dialect does: the provider pins that server's
-    // session settings (MariaDB's without ANSI_QUOTES, whatever the data source set when the driver
-    // learnt its quote character). Any other server quotes as its driver says.
+    // As DoOpenQuote.
     if (ServerDialect) return ServerDialect->CloseQuote();
     return Quote ? Quote : Traits().CloseQuote;
 }

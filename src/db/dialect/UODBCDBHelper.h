@@ -87,7 +87,9 @@ private:
     void Learn() const;
 
     TUniConnection* Source = nullptr;  // of ReadServer (not owned)
-    mutable std::string LearntFrom;    // the data source learnt from; empty: none
+    // The data source learnt from (provider and server), compared on every call.
+    mutable bool Learnt = false;
+    mutable std::string LearntProvider, LearntServer;
     mutable std::optional<TDBKind> Server;
     mutable std::unique_ptr<TDBHelper> ServerDialect;  // the dialect of Server's kind
     mutable char Quote = 0;                            // the driver's quote character; 0: none learnt

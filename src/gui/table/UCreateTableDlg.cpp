@@ -205,8 +205,8 @@ std::string TCreateTableDlg::CreateTable() {
         std::vector<std::string> made;
         for (const std::string& table : SchemaTables())
             if (std::find(before.begin(), before.end(), table) == before.end()) made.push_back(table);
-        const bool asNamed =
-            made.size() == 1 && (SameText(made[0], name) || made[0] == creator.AdjustNameCase(name));
+        // The catalog may spell the name in the server's letter case.
+        const bool asNamed = made.size() == 1 && SameText(made[0], name);
         if (!made.empty() && !asNamed) {
             MadeTableName = made[0];
             name = JoinStrings(made, ", ");

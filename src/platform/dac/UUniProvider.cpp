@@ -180,18 +180,17 @@ void LoadThroughArray(IProviderStatement& insert, const std::vector<TLoaderColum
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t i = 0; i < columns.size(); ++i) {
             const TDBValue& v = rows[r][i];
-            uint64_t bits = 0;
-            const std::string& text = v.RawText();
-            const char* end = text.data() + text.size();
-            const auto read = columns[i].Bits && v.Kind() == TValueKind::vkText
-                                  ? std::from_chars(text.data(), end, bits)
-                                  : std::from_chars_result{text.data(), std::errc::invalid_argument};
-            if (read.ec == std::errc() && read.ptr == end) {
+            if (columns[i].Bits && v.Kind() == TValueKind::vkText) {
                 // The loader's digits of a number into a column of bits, bound as its bytes.
-                params[i].Items(r).SetValue(TDBValue::Bytes(BitsColumnBytes(bits)));
-            } else {
-                params[i].Items(r).SetValue(v);
+                const std::string& text = v.RawText();
+                uint64_t bits = 0;
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bits);
+                if (error == std::errc() && end == text.data() + text.size()) {
+                    params[i].Items(r).SetValue(TDBValue::Bytes(BitsColumnBytes(bits)));
+                    continue;
+                }
             }
+            params[i].Items(r).SetValue(v);
         }
     TExecOptions options;
     options.RefuseValueWarnings = true;

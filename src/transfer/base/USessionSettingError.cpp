@@ -39,15 +39,20 @@ int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const
     return SessionNumber(ini.ReadString(section, key, ""), key, ini.FileName(), min, max);
 }
 
-void RefuseNamedTwice(const std::vector<std::string>& names, const std::string& key,
-                      const std::string& sessionFile) {
+std::optional<std::string> FirstNamedTwice(const std::vector<std::string>& names) {
     std::set<std::string> seen;
     for (const std::string& name : names)
-        if (!seen.insert(name).second)
-            throw ESessionSettingError(key,
-                                       "The list names the collection \"" + name +
-                                           "\" twice: it would be copied twice. Name each collection once",
-                                       sessionFile);
+        if (!seen.insert(name).second) return name;
+    return std::nullopt;
+}
+
+void RefuseNamedTwice(const std::vector<std::string>& names, const std::string& key,
+                      const std::string& sessionFile) {
+    if (const std::optional<std::string> name = FirstNamedTwice(names))
+        throw ESessionSettingError(key,
+                                   "The list names the collection \"" + *name +
+                                       "\" twice: it would be copied twice. Name each collection once",
+                                   sessionFile);
 }
 
 }  // namespace quorlix

@@ -7,6 +7,7 @@
 // The number keys of a session are read through ReadSessionNumber / SessionNumber: a value that is
 // no number, or lies outside the key's range, is refused instead of being taken as a default.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ int64_t SessionNumber(const std::string& text, const std::string& key, const std
 // value is refused: the program always writes the number).
 int64_t ReadSessionNumber(const TIniFile& ini, const std::string& section, const std::string& key,
                           int64_t def, int64_t min, int64_t max);
+
+// The first name that stands twice among names (compared exactly), or nullopt.
+std::optional<std::string> FirstNamedTwice(const std::vector<std::string>& names);
 
 // A list of collections (or other source items) names each once: a name given twice would be
 // copied twice into the target. Names compare with their letter case, as MongoDB's collection

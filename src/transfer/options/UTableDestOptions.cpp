@@ -1,7 +1,5 @@
 #include "transfer/options/UTableDestOptions.h"
 
-#include <set>
-
 #include "app/ULog.h"
 #include "app/UStringUtils.h"
 #include "db/catalog/UDBDictionary.h"
@@ -31,14 +29,6 @@ namespace quorlix {
 namespace {
 
 constexpr const char* kSqlFile = "SQL File";
-
-// The first name that stands twice among names (as the table spells them, so exactly), or empty.
-std::string FirstNamedTwice(const std::vector<std::string>& names) {
-    std::set<std::string> seen;
-    for (const std::string& name : names)
-        if (!seen.insert(name).second) return name;
-    return std::string();
-}
 
 }  // namespace
 
@@ -325,8 +315,8 @@ void TTableDestOptions::CheckTargetTable() {
                                                   " (its columns: " + p.FieldNames.CommaText() + ")");
     // Two source columns into one column: a statement naming it twice is refused by most servers,
     // and SQLite keeps the first value without a word. The names as the table spells them.
-    if (const std::string twice = FirstNamedTwice(p.SelectedFieldNames.Lines()); !twice.empty())
-        throw ESessionSettingError(FieldsKey, "The column " + twice +
+    if (const auto twice = FirstNamedTwice(p.SelectedFieldNames.Lines()); twice && !twice->empty())
+        throw ESessionSettingError(FieldsKey, "The column " + *twice +
                                                   " is named twice: two source columns would be written "
                                                   "into it. Name each target column once");
     const std::string loadType = GetLoadType();
@@ -338,9 +328,9 @@ void TTableDestOptions::CheckTargetTable() {
                 "The load type " + loadType + " finds its rows by a key column, but no key column is named");
         if (std::string missing; p.MissingKeyFields(FieldNames, false, missing))
             throw ESessionSettingError("UpdateKey", KeyNotInColumnsMessage(table, missing));
-        if (const std::string twice = FirstNamedTwice(p.KeyFieldNames()); !twice.empty())
+        if (const auto twice = FirstNamedTwice(p.KeyFieldNames()); twice && !twice->empty())
             throw ESessionSettingError(
-                "UpdateKey", "The key names the column " + twice + " twice. Name each key column once");
+                "UpdateKey", "The key names the column " + *twice + " twice. Name each key column once");
     }
 }
 

@@ -263,8 +263,7 @@ bool TTableItemMapDestColumnOptions::MakesKeylessUpsertTables() {
 }
 
 bool TTableItemMapDestColumnOptions::TargetHoldsKeys() {
-    const TDialectTraits* kind = DialectTraitsOf(DestFactory().GetDBType());
-    return !kind || kind->HoldsPrimaryKeys;
+    return UpsertRefusalForTarget(DestFactory().GetDBType()).empty();
 }
 
 void TTableItemMapDestColumnOptions::RefuseKeylessUpsert(const std::vector<std::string>& tables) {

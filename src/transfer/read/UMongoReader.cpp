@@ -483,7 +483,7 @@ void TMongoReader::OpenQuery(const std::string& text) {
 
 bool TMongoReader::ParkLook() {
     Parked = false;
-    if (!LookIsKept() || Serving || MoveFailure || !Query->Active() || Query->Eof()) return false;
+    if (!LookIsKept() || MoveFailure || !Query->Active() || Query->Eof()) return false;
     Parked = true;
     ParkedFor = ColumnsKey() + ConnectionKey() + "\n" + Query->SQL();
     return true;

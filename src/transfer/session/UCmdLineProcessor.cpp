@@ -495,10 +495,18 @@ bool TQuorlixCmdLineProcessor::CheckSessionKeys() {
     return true;
 }
 
+namespace {
+// The kinds of target database the factory knows, for a message: "SQLite, PostgreSQL, ...".
+std::string KnownDBTypesText(const TMultipleProxyDBObjectFactory& factory) {
+    std::string words;
+    for (const std::string& t : factory.GetDBTypes()) words += (words.empty() ? "" : ", ") + t;
+    return words;
+}
+}  // namespace
+
 void TQuorlixCmdLineProcessor::RefuseSessionWithoutTargetKind() {
     if (!DBObjectFactory || !FileExists(SessionFile) || !SessionTargetDBType(SessionFile).empty()) return;
-    std::string words;
-    for (const std::string& t : DBObjectFactory->GetDBTypes()) words += (words.empty() ? "" : ", ") + t;
+    const std::string words = KnownDBTypesText(*DBObjectFactory);
     throw Exception(
         "The session file " + SessionFile +
         " names no kind of target database: it has no [TargetDB] section with a DBType (a session "
@@ -535,14 +543,12 @@ bool TQuorlixCmdLineProcessor::Logon() {
         }
     }
     if (DBObjectFactory) {
-        RefuseSessionWithoutTargetKind();
+        if (!fromParams) RefuseSessionWithoutTargetKind();
         const std::string dbType = SessionFile.empty() || !FileExists(SessionFile)
                                        ? std::string()
                                        : ReadIniString(SessionFile, "TargetDB", "DBType", "");
         if (!DBObjectFactory->FindFactory(dbType)) {
-            std::string words;
-            for (const std::string& t : DBObjectFactory->GetDBTypes())
-                words += (words.empty() ? "" : ", ") + t;
+            const std::string words = KnownDBTypesText(*DBObjectFactory);
             throw Exception("Can not logon Target DB: the database type \"" + dbType +
                             "\" (key \"DBType\" of section \"TargetDB\" in the session file " + SessionFile +
                             ") is not a known database type; the known types are " + words +

@@ -382,7 +382,7 @@ void TSqlCreator::ReadServer(TUniConnection* connection) {
 }
 std::string TSqlCreator::GetTruncateSql() const { return "truncate table " + GetFullTableName(); }
 std::string TSqlCreator::GetDeleteAllSql() const { return "delete from " + GetFullTableName(); }
-std::string TSqlCreator::GetPackSql() const { return "pack " + Props().TableName; }
+std::string TSqlCreator::GetPackSql() const { return "pack " + GetFullTableName(); }
 
 void TSqlCreator::CacheColumns() {
     const TFieldProperties& p = *FieldProperties;

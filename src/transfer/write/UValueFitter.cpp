@@ -22,6 +22,7 @@
 #include "platform/rtl/URegExpr.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
+#include "platform/rtl/UUtf8.h"
 #include "transfer/base/UDBConvertObjectFactory.h"
 #include "transfer/table/UFieldProperties.h"
 
@@ -125,36 +126,30 @@ std::string ShortQuoted(std::string_view value) {
     return "\"" + std::string(value.substr(0, cut)) + "...\"";
 }
 
-int64_t CountChars(std::string_view text) {
-    int64_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // Raises the refusal of a number (n, value as the source gave it) that column cannot hold
 // exactly by its capacity.
 void CheckNumberCapacity(const TFitColumn& column, const TDecimalParts& n, const std::string& value) {
     const TColumnCapacity& cap = column.Capacity;
     if (n.Digits.empty()) return;  // zero
-    const std::string of = " column " + column.Name + " (" + TypeForMessage(column) + ")";
+    // Made only for a refusal: the checks run for every number written.
+    const auto of = [&] { return " column " + column.Name + " (" + TypeForMessage(column) + ")"; };
     if (cap.HasScale && n.Exponent < -static_cast<int64_t>(cap.Scale)) {
         if (cap.Scale == 0)
-            throw EConvertError("\"" + value + "\" has a fraction, which" + of + " cannot hold");
+            throw EConvertError("\"" + value + "\" has a fraction, which" + of() + " cannot hold");
         if (cap.Scale > 0)
-            throw EConvertError("\"" + value + "\" has more digits after the point than" + of + " holds");
+            throw EConvertError("\"" + value + "\" has more digits after the point than" + of() + " holds");
         throw EConvertError("\"" + value + "\" has digits below 1" +
-                            std::string(static_cast<size_t>(-cap.Scale), '0') + ", which" + of +
+                            std::string(static_cast<size_t>(-cap.Scale), '0') + ", which" + of() +
                             " does not hold");
     }
     if (cap.Precision >= 0) {
         const int64_t before = static_cast<int64_t>(n.Digits.size()) + n.Exponent;
         if (before > cap.Precision - (cap.HasScale ? cap.Scale : 0))
-            throw EConvertError("\"" + value + "\" has more digits before the point than" + of + " holds");
+            throw EConvertError("\"" + value + "\" has more digits before the point than" + of() + " holds");
     }
     if (!cap.Max.empty() &&
         (CompareDecimal(n, SplitNumber(cap.Max)) > 0 || CompareDecimal(n, SplitNumber(cap.Min)) < 0))
-        throw EConvertError("\"" + value + "\" is beyond the range of" + of + ", " + cap.Min + " to " +
+        throw EConvertError("\"" + value + "\" is beyond the range of" + of() + ", " + cap.Min + " to " +
                             cap.Max);
 }
 
@@ -174,34 +169,23 @@ void CheckFloatNumber(const TFitColumn& column, std::string_view literal, const 
     constexpr size_t kMostDigits = 800;
     const int digits = static_cast<int>(std::min(n.Digits.size(), kMostDigits));
     char shortest[64];
-    std::string same(kMostDigits + 32, '\0');
-    std::to_chars_result written{}, sameWritten{};
-    bool inRange = false;
-    if (column.Capacity.FloatBits == 32) {
-        float f = 0;
-        const auto r = std::from_chars(literal.data(), end, f);
-        inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(f);
-        if (inRange) {
-            written = std::to_chars(shortest, shortest + sizeof shortest, f);
-            sameWritten =
-                std::to_chars(same.data(), same.data() + same.size(), f, std::chars_format::general, digits);
-        }
-    } else {
-        double d = 0;
-        const auto r = std::from_chars(literal.data(), end, d);
-        inRange = r.ec == std::errc() && r.ptr == end && std::isfinite(d);
-        if (inRange) {
-            written = std::to_chars(shortest, shortest + sizeof shortest, d);
-            sameWritten =
-                std::to_chars(same.data(), same.data() + same.size(), d, std::chars_format::general, digits);
-        }
-    }
-    const std::string of = "column " + column.Name + " (" + TypeForMessage(column) + ")";
-    if (!inRange) throw EConvertError("\"" + value + "\" is beyond the range of " + of);
-    const std::string_view back(shortest, static_cast<size_t>(written.ptr - shortest));
-    const std::string_view atItsDigits(same.data(), static_cast<size_t>(sameWritten.ptr - same.data()));
+    char same[kMostDigits + 32];
+    std::string_view back, atItsDigits;
+    // The value of the column's bits nearest the literal, written shortest and to the literal's
+    // own number of digits; false beyond the bits' range.
+    const auto nearest = [&](auto x) {
+        const auto r = std::from_chars(literal.data(), end, x);
+        if (r.ec != std::errc() || r.ptr != end || !std::isfinite(x)) return false;
+        back = std::string_view(shortest, std::to_chars(shortest, shortest + sizeof shortest, x).ptr);
+        atItsDigits = std::string_view(
+            same, std::to_chars(same, same + sizeof same, x, std::chars_format::general, digits).ptr);
+        return true;
+    };
+    const bool inRange = column.Capacity.FloatBits == 32 ? nearest(0.0f) : nearest(0.0);
+    const auto of = [&] { return "column " + column.Name + " (" + TypeForMessage(column) + ")"; };
+    if (!inRange) throw EConvertError("\"" + value + "\" is beyond the range of " + of());
     if (n.Digits.size() > kMostDigits || CompareDecimal(SplitNumber(atItsDigits), n) != 0)
-        throw EConvertError("\"" + value + "\" has more digits than " + of +
+        throw EConvertError("\"" + value + "\" has more digits than " + of() +
                             " holds: it would read back as " + std::string(back));
 }
 
@@ -374,7 +358,7 @@ void CheckTextLength(const TFitColumn& column, std::string_view value) {
                             " bytes, more than column " + column.Name + " (" + TypeForMessage(column) +
                             ") holds: " + IntToStr(cap.MaxBytes));
     if (cap.MaxChars < 0 || static_cast<int64_t>(value.size()) <= cap.MaxChars) return;
-    const int64_t chars = CountChars(value);
+    const auto chars = static_cast<int64_t>(Utf8CharCount(value));
     if (chars > cap.MaxChars)
         throw EConvertError(ShortQuoted(value) + " has " + IntToStr(chars) +
                             " characters, more than column " + column.Name + " (" + TypeForMessage(column) +
@@ -732,8 +716,13 @@ std::string TValueFitter::ParseNumber(int index, const std::string& value, const
         }
     };
     // A Boolean word is read as one in any column, and a column whose first value was one reads
-    // its other values by their own format ("7" is no "false").
-    if (const TNumberFormat own = NumberFormatParser->DetectFormat(value);
+    // its other values by their own format ("7" is no "false"). Every Boolean word has a letter
+    // (or a character beyond ASCII): other values of other columns need no look at their format.
+    const bool mayBeWord = format == nfBoolean || std::any_of(value.begin(), value.end(), [](char c) {
+                               const auto u = static_cast<unsigned char>(c);
+                               return u >= 0x80 || std::isalpha(u);
+                           });
+    if (const TNumberFormat own = mayBeWord ? NumberFormatParser->DetectFormat(value) : format;
         (own == nfBoolean) != (format == nfBoolean))
         return convert(own);
     if (!NumberFormatParser->GroupsWithoutDoubt(value, format)) {
@@ -1018,7 +1007,9 @@ bool TValueFitter::FitDateTime(int index, std::string_view value, TDateTime& out
     if (Column(index).Unformatted) text = ReadUnformattedDate(*DateFormatParser, text, ColumnName(index));
     CheckDateText(index, text);
     ReadDateTime(index, text, out);
-    CheckFraction(index, FormatDateTime("hh:nn:ss.zzz", out), text);
+    // A date-time holds milliseconds: only a column of fewer digits can refuse them.
+    if (const int keeps = Column(index).Capacity.FractionDigits; keeps >= 0 && keeps < 3)
+        CheckFraction(index, FormatDateTime("hh:nn:ss.zzz", out), text);
     CheckDateRange(index, std::string_view(), text, &out);
     return true;
 }

@@ -82,7 +82,13 @@ TEST_F(SqlCreatorTest, ClearingStatements) {
     Creator.SetFieldProperties(&Props);
     EXPECT_EQ(Creator.GetTruncateSql(), "truncate table \"s\".\"T\"");
     EXPECT_EQ(Creator.GetDeleteAllSql(), "delete from \"s\".\"T\"");
-    EXPECT_EQ(Creator.GetPackSql(), "pack T");
+    // Only a DBF table is packed after it was emptied: its name stands as the other statements
+    // write it, so that a name of any characters reaches the same table.
+    Describe(Props, "DBF", {{"a", ftString}});
+    Props.TableName = "back`tick";
+    Creator.SetFieldProperties(&Props);
+    EXPECT_EQ(Creator.GetDeleteAllSql(), "delete from [back`tick]");
+    EXPECT_EQ(Creator.GetPackSql(), "pack [back`tick]");
 }
 
 struct TLiteralCase {

@@ -240,8 +240,6 @@ std::string Refusal(F fit) {
     return std::string();
 }
 
-// A number into a column of bits goes as its bytes, most significant first; what is no whole
-// number of 64 bits fails by its value.
 // What a column that takes any value is given for a double's text: every spelling of an
 // infinity TakesNumber takes reads as that infinity, never as 0.
 TEST(ValueFitter, TakenDoublesReadAsTheirValue) {
@@ -260,6 +258,8 @@ TEST(ValueFitter, TakenDoublesReadAsTheirValue) {
     EXPECT_EQ(ReadTakenNumber("-9223372036854775808", true).Integer, INT64_MIN);
 }
 
+// A number into a column of bits goes as its bytes, most significant first; what is no whole
+// number of 64 bits fails by its value.
 TEST(ValueFitter, BitsAreTheBytesOfTheNumber) {
     const struct {
         const char* In;

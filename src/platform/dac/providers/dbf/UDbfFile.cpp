@@ -610,8 +610,7 @@ void TDbfFile::SetNullFlag(std::string& raw, const TDbfField& f, bool null) cons
 void TDbfFile::PutNull(std::string& raw, size_t index) {
     const TDbfField& f = FieldList[index];
     const size_t len = static_cast<size_t>(f.Length);
-    const bool memoType = f.Type == 'M' || f.Type == 'G' || f.Type == 'W' || f.Type == 'P' ||
-                          (f.Type == 'B' && !IsVfp(VersionByte));
+    const bool memoType = IsMemoType(f.Type, VersionByte);
     // Binary numbers and binary memo pointers have no blank form: zero stands for none.
     raw.replace(static_cast<size_t>(f.Offset) + 1, len,
                 std::string(len, IsBinaryNumberField(f, VersionByte) || (memoType && len == 4) ? '\0' : ' '));

@@ -39,8 +39,8 @@
 //               MongoDB), the fewest round trips (see TMongoCursor). "True" (the default): the
 //               server's batch sizes.
 //   Either way, from the second block on the cursor reads ahead on a thread of its own (at most
-//   4 MiB of documents more than the caller has taken, besides the reply the client library
-//   holds, so that the next getMore is on its way while the caller converts the last documents
+//   one reply's worth of documents more than the caller has taken, besides the reply the client
+//   library holds, so that the next getMore is on its way while the caller converts the last documents
 //   before it); rows, their order and the errors the caller sees are those of a plain read. While a
 //   read-ahead waits for the server, other calls on the same connection wait for that answer.
 //   The connection's reads and commands are not retried by the client library after a failure or

@@ -35,6 +35,7 @@
 #include "platform/dac/UDBKind.h"
 #include "platform/dac/UUniParams.h"
 #include "platform/dac/UValueWarnings.h"
+#include "platform/rtl/UScopeExit.h"
 #include "platform/rtl/UStringList.h"
 #include "platform/rtl/USysUtils.h"
 
@@ -336,14 +337,10 @@ public:
     template <class F>
     void Atomic(F&& work) {
         TTransactionGuard unit = OpenUnit();
-        ++UnitDepth;
-        try {
+        {
+            const TRestoreOnExit depth(UnitDepth, UnitDepth + 1);
             work();
-        } catch (...) {
-            --UnitDepth;
-            throw;
         }
-        --UnitDepth;
         unit.Commit();
     }
     // Runs an execution of options: one that refuses the server's warnings about values and would

@@ -196,8 +196,8 @@ void PrintTo(const THeldReadCase& c, std::ostream* os) { *os << ::testing::Print
 class MongoReadAheadHeld : public ::testing::TestWithParam<THeldReadCase> {};
 
 // The server's own batches are 150 documents here (a real server's are 16 MiB). While the caller
-// has taken two blocks, the reader has read on to the fourth getMore already (it runs up to 4 MiB
-// of documents ahead, and these are small); held there, then answered, the rows come
+// has taken two blocks, the reader has read on to the fourth getMore already (it runs up to one
+// reply's worth of documents ahead, and these are small); held there, then answered, the rows come
 // complete and in order, the getMores after the first block asking for no number. When the held
 // getMore fails instead, the caller gets exactly the 350 rows of the batches before it, then the
 // server's error.
@@ -243,10 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, MongoReadAheadHeld,
                          ::testing::Values(THeldReadCase{"Answered", false}, THeldReadCase{"Failed", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Closing a cursor early, while its reader waits for room or while it waits for a held getMore
+// Closing a cursor early, while its reader still reads ahead or while it waits for a held getMore
 // (the close then ends once the getMore is answered), kills the cursor on the server and leaves
-// the connection usable. The reader runs 4 MiB ahead: the collection holds 6 MB of documents, and
-// the server's replies 500 of them (a real server's hold 16 MiB).
+// the connection usable. The reader runs up to one reply's worth (16 MiB) ahead: the collection
+// holds 6 MB of documents and the server's replies 500 of them, so the close comes while the
+// reader is still asking for more (a real server's replies hold 16 MiB).
 TEST(MongoReadAheadClose, ClosingEarlyEndsTheReaderAndKillsTheCursor) {
     QX_REQUIRE_SERVICE("MONGO");
     TMongoTestDatabase db;
@@ -262,7 +263,7 @@ TEST(MongoReadAheadClose, ClosingEarlyEndsTheReaderAndKillsTheCursor) {
     if (test::RecordedMongoCommands(*db.Conn, "early").empty()) GTEST_SKIP() << "the test server holds reads";
     RunMongo(*db.Conn, R"({"qxBatchBound": "early", "documents": 500})");
     for (bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held getMore" : "reader waiting for room");
+        SCOPED_TRACE(held ? "held getMore" : "reader reading ahead");
         const size_t before = Recorded(*other, "early", "getMore").size();
         const size_t killsBefore = Recorded(*other, "early", "killCursors").size();
         // Past the getMores of the first block and of the reply after it.
