@@ -1,5 +1,7 @@
 #include "db/dialect/UDBHelper.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -532,21 +534,47 @@ std::string ExactFloatLiteral(const std::string& numberText,
     return ExactDoubleProduct(d);
 }
 
-TLiteralDigits LiteralDigits(std::string_view numberText) {
-    TLiteralDigits out;
-    bool point = false;
+namespace {
+// Beyond any exponent a number text of a column could mean; keeps the sums of exponents from
+// overflowing.
+constexpr int64_t kHugeExponent = 1'000'000'000'000'000LL;
+}  // namespace
+
+TDecimalParts SplitNumber(std::string_view literal) {
+    TDecimalParts p;
     size_t i = 0;
-    for (; i < numberText.size() && numberText[i] != 'e' && numberText[i] != 'E'; ++i) {
-        const char c = numberText[i];
-        if (c == '.') {
+    if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) p.Negative = literal[i++] == '-';
+    int64_t fraction = 0;
+    bool point = false;
+    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
+        if (literal[i] == '.') {
             point = true;
-        } else if (c >= '0' && c <= '9') {
-            if (!(out.Digits.empty() && c == '0')) out.Digits += c;
-            if (point) --out.Scale;
+            continue;
         }
+        p.Digits += literal[i];
+        if (point) ++fraction;
     }
-    if (i < numberText.size()) out.Scale += StrToIntDef(numberText.substr(i + 1), 1000);
-    return out;
+    int64_t exponent = 0;
+    if (i < literal.size()) {
+        std::string_view e = literal.substr(i + 1);
+        const bool minus = !e.empty() && e[0] == '-';
+        if (!e.empty() && (e[0] == '+' || e[0] == '-')) e.remove_prefix(1);
+        const auto r = std::from_chars(e.data(), e.data() + e.size(), exponent);
+        if (r.ec != std::errc() || exponent > kHugeExponent) exponent = kHugeExponent;
+        if (minus) exponent = -exponent;
+    }
+    p.Exponent = exponent - fraction;
+    const size_t first = p.Digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        p.Digits.clear();
+        p.Exponent = 0;
+        return p;
+    }
+    p.Digits.erase(0, first);
+    const size_t last = p.Digits.find_last_not_of('0');
+    p.Exponent += static_cast<int64_t>(p.Digits.size() - 1 - last);
+    p.Digits.resize(last + 1);
+    return p;
 }
 
 std::string ExactDoubleProduct(double d) {

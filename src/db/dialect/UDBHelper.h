@@ -436,14 +436,16 @@ std::string ExactDoubleProduct(double d);
 // finite number), "-0e0" for a negative zero, else ExactDoubleProduct.
 std::string ExactFloatLiteral(const std::string& numberText,
                               bool (*readsExactly)(const std::string& numberText, double d));
-// The significant digits of a plain number literal ("-0.01250e3": "1250", leading zeros dropped,
-// trailing ones kept) and the power of ten of the last of them (-2), so that the number is
-// Digits * 10^Scale with its sign. An exponent that is no number counts as 1000.
-struct TLiteralDigits {
+// A plain number literal ("-0.01250e3") as its sign, its significant digits without leading or
+// trailing zeros ("125") and the power of ten of the last of them (0), so that the number is
+// Digits * 10^Exponent; zero has no digits. An exponent that is no number, or one beyond any a
+// column could mean, counts as a huge one.
+struct TDecimalParts {
+    bool Negative = false;
     std::string Digits;
-    int Scale = 0;
+    int64_t Exponent = 0;
 };
-TLiteralDigits LiteralDigits(std::string_view numberText);
+TDecimalParts SplitNumber(std::string_view literal);
 // A type text of a date or time column (contains "date" or "time", letter case ignored).
 bool IsDateTimeTypeText(const std::string& type);
 }  // namespace dialect

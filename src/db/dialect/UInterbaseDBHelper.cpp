@@ -15,12 +15,8 @@ namespace {
 // read as a whole number, and the power of ten that scales them are both exact doubles, so that the
 // one division or multiplication of the server's reading rounds once.
 bool ReadsExactly(const std::string& numberText, double) {
-    dialect::TLiteralDigits n = dialect::LiteralDigits(numberText);
-    while (!n.Digits.empty() && n.Digits.back() == '0') {
-        n.Digits.pop_back();
-        ++n.Scale;
-    }
-    return n.Digits.size() <= 15 && n.Scale >= -22 && n.Scale <= 22;
+    const dialect::TDecimalParts n = dialect::SplitNumber(numberText);
+    return n.Digits.size() <= 15 && n.Exponent >= -22 && n.Exponent <= 22;
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ namespace {
 bool IsExactDecimalOf(const std::string& numberText, double d) {
     if (std::trunc(d) == d) return std::fabs(d) < 1e15 && numberText.find_first_of("eE") == std::string::npos;
     // The text's digits s and power of ten: s * 10^-f.
-    const dialect::TLiteralDigits n = dialect::LiteralDigits(numberText);
+    const dialect::TDecimalParts n = dialect::SplitNumber(numberText);
     if (n.Digits.size() > 17) return false;
     const uint64_t s = std::stoull(n.Digits.empty() ? std::string("0") : n.Digits);
-    const int f = -n.Scale;
+    const int64_t f = -n.Exponent;
     if (f <= 0 || f > 22) return false;
     // d = m * 2^e, m odd; equal when s * 2^-e == m * 10^f.
     int e = 0;

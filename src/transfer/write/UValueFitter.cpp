@@ -53,52 +53,8 @@ std::string_view TrimView(std::string_view text) {
 
 // A number literal's value as its significant digits (no leading or trailing zeros; none for
 // zero) and the power of ten of the last of them: "-12.50" is -, "125", -1.
-struct TDecimalParts {
-    bool Negative = false;
-    std::string Digits;
-    int64_t Exponent = 0;
-};
-
-// Beyond any exponent a number text of a column could mean; keeps the sums below from overflowing.
-constexpr int64_t kHugeExponent = 1'000'000'000'000'000LL;
-
-// literal: IsNumberLiteral.
-TDecimalParts SplitNumber(std::string_view literal) {
-    TDecimalParts p;
-    size_t i = 0;
-    if (i < literal.size() && (literal[i] == '+' || literal[i] == '-')) p.Negative = literal[i++] == '-';
-    int64_t fraction = 0;
-    bool point = false;
-    for (; i < literal.size() && literal[i] != 'e' && literal[i] != 'E'; ++i) {
-        if (literal[i] == '.') {
-            point = true;
-            continue;
-        }
-        p.Digits += literal[i];
-        if (point) ++fraction;
-    }
-    int64_t exponent = 0;
-    if (i < literal.size()) {
-        std::string_view e = literal.substr(i + 1);
-        const bool minus = !e.empty() && e[0] == '-';
-        if (!e.empty() && (e[0] == '+' || e[0] == '-')) e.remove_prefix(1);
-        const auto r = std::from_chars(e.data(), e.data() + e.size(), exponent);
-        if (r.ec != std::errc() || exponent > kHugeExponent) exponent = kHugeExponent;
-        if (minus) exponent = -exponent;
-    }
-    p.Exponent = exponent - fraction;
-    const size_t first = p.Digits.find_first_not_of('0');
-    if (first == std::string::npos) {
-        p.Digits.clear();
-        p.Exponent = 0;
-        return p;
-    }
-    p.Digits.erase(0, first);
-    const size_t last = p.Digits.find_last_not_of('0');
-    p.Exponent += static_cast<int64_t>(p.Digits.size() - 1 - last);
-    p.Digits.resize(last + 1);
-    return p;
-}
+using dialect::SplitNumber;
+using dialect::TDecimalParts;
 
 // a < b: -1, equal: 0, a > b: 1.
 int CompareDecimal(const TDecimalParts& a, const TDecimalParts& b) {
