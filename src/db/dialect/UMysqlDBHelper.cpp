@@ -176,10 +176,12 @@ void TMysqlDBHelper::ReadServer(TUniConnection* connection) {
 }
 
 bool TMysqlDBHelper::TimestampsTo2106Of(const std::string& version) {
-    // "11.5.2-MariaDB-log"; an older client shows a MariaDB server as "5.5.5-10.11.6-MariaDB".
+    // "11.5.2-MariaDB-log"; an older client shows a MariaDB server as "5.5.5-10.11.6-MariaDB", an
+    // ODBC data source as its DBMS name and version ("MariaDB 11.05.000002").
     if (!ContainsText(version, "MariaDB")) return false;
     std::string_view v = version;
     if (v.starts_with("5.5.5-")) v.remove_prefix(6);
+    if (v.starts_with("MariaDB ")) v.remove_prefix(8);
     int major = 0, minor = 0;
     const char* end = v.data() + v.size();
     const auto m = std::from_chars(v.data(), end, major);

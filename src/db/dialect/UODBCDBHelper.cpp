@@ -35,6 +35,8 @@ void TODBCDBHelper::Learn() const {
     const TServerInfo info = ReadServerInfo(Source);
     Server = KindOfDbmsName(info.DbmsName);
     ServerDialect = Server ? CreateDBHelper(DBKindTypeName(*Server)) : nullptr;
+    // What the server's own dialect reads of it (the version that sets a MariaDB TIMESTAMP's range).
+    if (ServerDialect) ServerDialect->ReadServer(Source);
     // One character that quotes a name on both sides; a blank says the driver quotes none.
     Quote = info.QuoteChar.size() == 1 && info.QuoteChar[0] != ' ' ? info.QuoteChar[0] : 0;
 }

@@ -184,7 +184,8 @@ TEST(StrictColumnCapacity, BindsSqliteStrictTablesAlone) {
     EXPECT_EQ(Summary(postgres->GetStrictColumnCapacity("varchar(3)", ftString)), "chars 3");
 }
 
-// MySQL's TIMESTAMP reaches 2106 on MariaDB from 11.5 on, by the version its server gives.
+// MySQL's TIMESTAMP reaches 2106 on MariaDB from 11.5 on, by the version its server gives, natively
+// or through the MariaDB ODBC driver.
 TEST(TimestampRange, ByTheServersVersion) {
     const struct {
         const char* Version;
@@ -196,6 +197,10 @@ TEST(TimestampRange, ByTheServersVersion) {
         {"12.0.1-MariaDB-ubu2404", true},
         {"5.5.5-11.6.1-MariaDB", true},
         {"5.5.5-10.6.18-MariaDB", false},
+        // As an ODBC data source says it: the DBMS name, then the version in fixed-width parts.
+        {"MariaDB 11.05.000002", true},
+        {"MariaDB 10.11.000019", false},
+        {"MySQL 8.0.36", false},
         {"8.0.36", false},
         {"", false},
     };
