@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "BrowseTestEnv.h"
@@ -136,6 +137,45 @@ TEST_F(Look, PostgresTree) {
         dynamic_cast<TDBObjectView&>(*f.DBObjectView).actViewTableData->trigger();
     }
     Save(&f, "pg_tree_grid");
+}
+// The MongoDB query window with a command of a syntax error on its third line, and one that
+// runs: the error's line and column are those of the text in the editor.
+TEST_F(Look, MongoCommandError) {
+    RegisterLogon({"SQLite", ""});
+    TMainForm& f = Form();
+    f.Actions->actLogon->trigger();
+    Mongo("{\"insert\":\"orders\",\"documents\":[{\"name\":\"a\",\"qty\":1},{\"name\":\"b\",\"qty\":2}]}");
+    dynamic_cast<TMongoObjectView&>(*f.MongoObjectView).RefreshAction->trigger();
+    f.Actions->actQuerySource->trigger();
+    auto* mq = f.pgcChild->currentWidget()->findChild<TMongoQueryForm*>();
+    SetEditorText(mq->edtQuery, "{\n  \"find\": \"orders\",\n  \"filter\": {\"qty\": {\"$gt\": 1}\n}");
+    mq->actRunQuery->trigger();
+    Save(&f, "mongo_command_error");
+    SetEditorText(mq->edtQuery, "{\"find\": \"orders\", \"filter\": {\"qty\": {\"$gt\": 1}}}");
+    mq->actRunQuery->trigger();
+    Save(&f, "mongo_command_ran");
+}
+// An ODBC data source (the PostgreSQL driver): the tree, a table of a name in mixed case and its
+// grid in the SQL window.
+TEST_F(Look, OdbcTree) {
+    RegisterLogon(test::kOdbcPostgres);
+    TMainForm& f = Form();
+    f.Actions->actLogon->trigger();
+    const std::string table = (Schema.empty() ? "" : Schema + ".") + "\"Mixed Orders\"";
+    Exec("create table " + table + " (id integer primary key, \"Name\" varchar(40), note text)");
+    Exec("insert into " + table + " values (1, 'first', 'a long note')");
+    std::printf("schemas listed: %d, the test's at %d\n", f.cbbTargetSchema->count(),
+                f.cbbTargetSchema->findText(QString::fromStdString(Schema)));
+    if (const int at = f.cbbTargetSchema->findText(QString::fromStdString(Schema)); at >= 0)
+        f.cbbTargetSchema->setCurrentIndex(at);
+    dynamic_cast<TDBObjectView&>(*f.DBObjectView).actRefresh->trigger();
+    QTreeWidgetItem* tables = f.tvTargetDB->topLevelItem(0)->child(0);
+    if (tables && tables->childCount() > 0) {
+        f.tvTargetDB->setCurrentItem(tables->child(0));
+        dynamic_cast<TDBObjectView&>(*f.DBObjectView).actViewTableData->trigger();
+    }
+    f.pgcDB->setCurrentIndex(1);
+    Save(&f, "odbc_tree_grid");
 }
 }  // namespace
 }  // namespace quorlix
