@@ -43,7 +43,15 @@ void LoadSetSource(TNItemSourceSetOptions& o, const TSessionKeyPlace& key) {
         source->UpdateColumnsBySelectedNames();
     } else {
         o.ChoiceOptions()->ConfigSourceItem(*source, 0);
-        source->Refresh();
+        try {
+            source->Refresh();
+        } catch (const std::exception& e) {
+            // A session opened in the window whose first chosen item cannot be read (a collection
+            // renamed or dropped since) still opens: its list page names the chosen items the
+            // source no longer has, and the user chooses again. A run without a window fails here.
+            if (!gGUIMode || !gSessionLoading) throw;
+            TLog::Global().Debug(std::string("TNItemSourceSetOptions, the first chosen item: ") + e.what());
+        }
     }
 }
 

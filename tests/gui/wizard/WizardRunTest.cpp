@@ -392,6 +392,23 @@ TEST_F(WizardRun, AReopenedSessionNamesTheChosenCollectionsThatAreGone) {
     EXPECT_TRUE(Errors.empty()) << Errors.front();
     EXPECT_EQ(Rows("select name, qty from orders order by name"), (TRows{"a|1", "a|1"}));
     EXPECT_EQ(Rows("select login from people order by login"), (TRows{"u1", "u1", "u2", "u2"}));
+
+    // The first chosen collection gone too: the session still opens, on the list page, which
+    // names both. (The program's window runs in window mode, which the fixture leaves unset.)
+    const TRestoreOnExit window(gGUIMode, true);
+    test::RunMongo(*Db->Conn, R"({"drop": "orders"})");
+    OnPage<TSourceMongoCollectionListDlg>("first one gone", [&](TSourceMongoCollectionListDlg& p) {
+        EXPECT_EQ(LastMessage(),
+                  "The collections \"orders\", \"people\" chosen in the session do not exist in the "
+                  "MongoDB database \"" +
+                      Db->Name +
+                      "\" (renamed or dropped since): they are left out. Tick the collections to "
+                      "copy under the names they have now.");
+        EXPECT_EQ(ticks(*p.findChild<TStringGrid*>("grdCollectionList")), (TRows{"0|persons", "0|scratch"}));
+        Click(&p, "btnCancel");
+    });
+    RunScript([&] { form.OpenSessionFile(sessionFile); });
+    EXPECT_TRUE(Errors.empty()) << Errors.front();
 }
 
 // A reopened session of one collection that is gone says so as it opens (it reads the collection
